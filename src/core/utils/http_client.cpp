@@ -1,0 +1,343 @@
+#include "core/utils/http_client.h"
+
+#include <QCoroNetworkReply>
+#include <QNetworkRequest>
+#include <QTimer>
+
+namespace orvane {
+
+namespace {
+
+// Watches one reply: collects the body, runs the time-outs of the phase the request is in,
+// honours the byte limit and the cancel token. Lives in the coroutine frame of HttpClient::send.
+class ReplyWatch : public QObject {
+ public:
+  enum class Phase { Connecting, Sending, Receiving };
+
+  ReplyWatch(QNetworkReply* reply, const HttpRequest& request, milliseconds connectTimeout,
+             milliseconds sendTimeout, milliseconds receiveTimeout, qint64 maxBodyBytes)
+      : reply_(reply),
+        connectTimeout_(connectTimeout),
+        sendTimeout_(sendTimeout),
+        receiveTimeout_(receiveTimeout),
+        maxBodyBytes_(maxBodyBytes),
+        hasBody_(!request.body.isEmpty()) {
+    timer_.setSingleShot(true);
+    connect(&timer_, &QTimer::timeout, this, [this] { onTimeout(); });
+    connect(reply, &QNetworkReply::readyRead, this, [this] { onReadyRead(); });
+    connect(reply, &QNetworkReply::metaDataChanged, this, [this] { enter(Phase::Receiving); });
+    // Qt reports the request sent once its head is out; a body may still be on its way.
+    connect(reply, &QNetworkReply::requestSent, this,
+            [this] { enter(hasBody_ ? Phase::Sending : Phase::Receiving); });
+    connect(reply, &QNetworkReply::uploadProgress, this,
+            [this, cb = request.onSendProgress](qint64 sent, qint64 total) {
+              if (sent <= 0) return;
+              enter(total > 0 && sent >= total ? Phase::Receiving : Phase::Sending);
+              if (cb) cb(sent, total);
+            });
+    connect(reply, &QNetworkReply::downloadProgress, this,
+            [this, cb = request.onReceiveProgress](qint64 received, qint64 total) {
+              if (phase_ == Phase::Receiving) restart();
+              if (cb) cb(received, total);
+            });
+    if (const auto& token = request.cancelToken) {
+      if (token->isCancelled()) {
+        failure_ = HttpFailureKind::Cancelled;
+        QTimer::singleShot(0, reply, &QNetworkReply::abort);
+      } else {
+        connect(token.get(), &HttpCancelToken::cancelled, this, [this] {
+          if (!failure_) failure_ = HttpFailureKind::Cancelled;
+          reply_->abort();
+        });
+      }
+    }
+    restart();
+  }
+
+  std::optional<HttpFailureKind> failure() const { return failure_; }
+  bool limitReached() const { return limitReached_; }
+  QByteArray takeBody() {
+    onReadyRead();
+    return std::move(body_);
+  }
+
+ private:
+  milliseconds currentLimit() const {
+    switch (phase_) {
+      case Phase::Connecting: return connectTimeout_;
+      case Phase::Sending: return sendTimeout_;
+      case Phase::Receiving: return receiveTimeout_;
+    }
+    return milliseconds{0};
+  }
+
+  void restart() {
+    const auto limit = currentLimit();
+    if (limit.count() > 0) {
+      timer_.start(limit);
+    } else {
+      timer_.stop();
+    }
+  }
+
+  // Phases only move forward; entering the current phase again restarts its time-out.
+  void enter(Phase phase) {
+    if (phase < phase_) return;
+    phase_ = phase;
+    restart();
+  }
+
+  void onTimeout() {
+    if (failure_) return;
+    switch (phase_) {
+      case Phase::Connecting: failure_ = HttpFailureKind::ConnectTimeout; break;
+      case Phase::Sending: failure_ = HttpFailureKind::SendTimeout; break;
+      case Phase::Receiving: failure_ = HttpFailureKind::ReceiveTimeout; break;
+    }
+    reply_->abort();
+  }
+
+  void onReadyRead() {
+    if (limitReached_) return;
+    if (phase_ != Phase::Receiving) enter(Phase::Receiving);
+    body_.append(reply_->readAll());
+    if (maxBodyBytes_ >= 0 && body_.size() >= maxBodyBytes_) {
+      body_.truncate(maxBodyBytes_);
+      limitReached_ = true;
+      timer_.stop();
+      reply_->abort();
+    } else if (phase_ == Phase::Receiving) {
+      restart();
+    }
+  }
+
+  QNetworkReply* reply_;
+  QTimer timer_;
+  Phase phase_ = Phase::Connecting;
+  milliseconds connectTimeout_, sendTimeout_, receiveTimeout_;
+  qint64 maxBodyBytes_;
+  bool hasBody_;
+  bool limitReached_ = false;
+  std::optional<HttpFailureKind> failure_;
+  QByteArray body_;
+};
+
+QString hostText(const QUrl& url) {
+  QString host = url.host();
+  if (url.port() > 0) host += QLatin1Char(':') + QString::number(url.port());
+  return host.isEmpty() ? QStringLiteral("the server") : host;
+}
+
+QString failureMessage(HttpFailureKind kind, const QUrl& url, int status = 0) {
+  switch (kind) {
+    case HttpFailureKind::ConnectTimeout:
+      return QStringLiteral("Connecting to %1 timed out").arg(hostText(url));
+    case HttpFailureKind::SendTimeout:
+      return QStringLiteral("Sending the request to %1 timed out").arg(hostText(url));
+    case HttpFailureKind::ReceiveTimeout:
+      return QStringLiteral("Waiting for an answer from %1 timed out").arg(hostText(url));
+    case HttpFailureKind::BadResponse:
+      return QStringLiteral("The server answered with status %1").arg(status);
+    case HttpFailureKind::BadCertificate:
+      return QStringLiteral("The certificate of %1 could not be verified").arg(hostText(url));
+    case HttpFailureKind::TooManyRedirects:
+      return QStringLiteral("Too many redirects from %1").arg(hostText(url));
+    case HttpFailureKind::Cancelled:
+      return QStringLiteral("The request was cancelled");
+    case HttpFailureKind::ConnectionError:
+      return QStringLiteral("Could not connect to %1").arg(hostText(url));
+    case HttpFailureKind::Unknown:
+      break;
+  }
+  return QStringLiteral("The request to %1 failed").arg(hostText(url));
+}
+
+// Kind of a failure QNetworkAccessManager reported (never its errorString: it embeds the URL).
+HttpFailureKind kindOf(QNetworkReply::NetworkError error) {
+  switch (error) {
+    case QNetworkReply::TimeoutError:
+    case QNetworkReply::ProxyTimeoutError: return HttpFailureKind::ReceiveTimeout;
+    case QNetworkReply::SslHandshakeFailedError: return HttpFailureKind::BadCertificate;
+    case QNetworkReply::TooManyRedirectsError:
+    case QNetworkReply::InsecureRedirectError: return HttpFailureKind::TooManyRedirects;
+    case QNetworkReply::OperationCanceledError: return HttpFailureKind::Cancelled;
+    default: break;
+  }
+  if (error >= QNetworkReply::ConnectionRefusedError && error <= QNetworkReply::UnknownProxyError)
+    return HttpFailureKind::ConnectionError;
+  return HttpFailureKind::Unknown;
+}
+
+bool isDateHeader(const QByteArray& name) {
+  for (const char* n : {"date", "expires", "last-modified", "if-modified-since"})
+    if (name.compare(n, Qt::CaseInsensitive) == 0) return true;
+  return false;
+}
+
+bool defaultStatusCheck(int status) { return status >= 200 && status <= 299; }
+
+}  // namespace
+
+void HttpCancelToken::cancel() {
+  if (cancelled_) return;
+  cancelled_ = true;
+  Q_EMIT cancelled();
+}
+
+HttpClient::HttpClient(HttpOptions options, QObject* parent)
+    : QObject(parent), options_(std::move(options)), nam_(new QNetworkAccessManager(this)) {
+  // Keep-alive connections and caches are per client; nothing is shared with other clients.
+  nam_->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+}
+
+HttpClient::~HttpClient() = default;
+
+QString HttpClient::redactedUrl(const QUrl& url) {
+  return url.adjusted(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment)
+      .toString(QUrl::FullyEncoded);
+}
+
+QCoro::Task<HttpResponse> HttpClient::get(QUrl url, HttpHeaderList headers) {
+  HttpRequest request;
+  request.url = std::move(url);
+  request.headers = std::move(headers);
+  co_return co_await send(std::move(request));
+}
+
+QCoro::Task<HttpResponse> HttpClient::post(QUrl url, QByteArray body, HttpHeaderList headers) {
+  HttpRequest request;
+  request.method = "POST";
+  request.url = std::move(url);
+  request.body = std::move(body);
+  request.headers = std::move(headers);
+  co_return co_await send(std::move(request));
+}
+
+QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request) {
+  const QUrl url = request.url;
+  if (!url.isValid() || url.host().isEmpty() ||
+      (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https"))) {
+    throw HttpException(HttpFailureKind::ConnectionError,
+                        QStringLiteral("Not a valid web address: %1").arg(redactedUrl(url)));
+  }
+
+  QNetworkRequest nr(url);
+  const bool follow = request.followRedirects.value_or(options_.followRedirects);
+  nr.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                  follow ? QNetworkRequest::NoLessSafeRedirectPolicy
+                         : QNetworkRequest::ManualRedirectPolicy);
+  nr.setMaximumRedirectsAllowed(request.maxRedirects.value_or(options_.maxRedirects));
+  nr.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+  nr.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+  for (const auto& [name, value] : options_.headers) nr.setRawHeader(name, value);
+  for (const auto& [name, value] : request.headers) nr.setRawHeader(name, value);
+
+  // get() and head() report when the request is on the wire; an empty custom request does not.
+  QNetworkReply* reply = nullptr;
+  if (request.body.isEmpty() && request.method == "GET") {
+    reply = nam_->get(nr);
+  } else if (request.body.isEmpty() && request.method == "HEAD") {
+    reply = nam_->head(nr);
+  } else if (request.body.isEmpty() && request.method == "DELETE") {
+    reply = nam_->deleteResource(nr);
+  } else {
+    reply = nam_->sendCustomRequest(nr, request.method, request.body);
+  }
+  ReplyWatch watch(reply, request, request.connectTimeout.value_or(options_.connectTimeout),
+                   request.sendTimeout.value_or(options_.sendTimeout),
+                   request.receiveTimeout.value_or(options_.receiveTimeout),
+                   request.maxBodyBytes.value_or(options_.maxBodyBytes));
+  if (!reply->isFinished()) co_await qCoro(reply).waitForFinished(std::chrono::milliseconds(-1));
+
+  HttpResponse response;
+  const QVariant statusAttr = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+  response.status = statusAttr.isValid() ? statusAttr.toInt() : 0;
+  response.reasonPhrase = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray();
+  for (const auto& [name, value] : reply->rawHeaderPairs()) {
+    // Qt folds a repeated header into one value joined by ", " (Set-Cookie by "\n"); split it
+    // back, except where the value itself holds ", " (dates).
+    if (isDateHeader(name)) {
+      response.headers.append({name, value});
+      continue;
+    }
+    const QByteArrayView sep = name.compare("set-cookie", Qt::CaseInsensitive) == 0 ? "\n" : ", ";
+    qsizetype from = 0;
+    while (true) {
+      const qsizetype at = value.indexOf(sep, from);
+      response.headers.append({name, value.mid(from, at < 0 ? -1 : at - from).trimmed()});
+      if (at < 0) break;
+      from = at + sep.size();
+    }
+  }
+  response.url = reply->url();
+  response.body = watch.takeBody();
+  response.bodyLimitReached = watch.limitReached();
+  const QNetworkReply::NetworkError error = reply->error();
+  reply->deleteLater();
+
+  if (response.bodyLimitReached && !watch.failure()) {
+    // Reading stopped on purpose; the status still decides.
+  } else if (auto kind = watch.failure()) {
+    std::optional<HttpResponse> partial;
+    if (response.status != 0) partial = response;
+    throw HttpException(*kind, failureMessage(*kind, url), std::move(partial));
+  } else if (error == QNetworkReply::RemoteHostClosedError && response.status != 0 &&
+             !response.hasHeader("content-length") && !response.hasHeader("transfer-encoding")) {
+    // A body without a length ends when the server closes the connection: that is complete.
+  } else if (error != QNetworkReply::NoError &&
+             (response.status == 0 || error < QNetworkReply::ContentAccessDenied)) {
+    // A transport failure; a status means the answer was cut short after its headers.
+    const HttpFailureKind kind = kindOf(error);
+    std::optional<HttpResponse> partial;
+    if (response.status != 0) partial = response;
+    QString message = failureMessage(kind, url);
+    if (response.status != 0 && kind == HttpFailureKind::ConnectionError)
+      message = QStringLiteral("The connection to %1 closed before the answer was complete")
+                    .arg(hostText(url));
+    throw HttpException(kind, message, std::move(partial));
+  }
+
+  const auto& check = request.validateStatus ? request.validateStatus : options_.validateStatus;
+  const bool accepted = response.status != 0 && (check ? check(response.status)
+                                                       : defaultStatusCheck(response.status));
+  if (!accepted) {
+    const int status = response.status;
+    throw HttpException(HttpFailureKind::BadResponse,
+                        failureMessage(HttpFailureKind::BadResponse, url, status),
+                        std::move(response));
+  }
+  co_return response;
+}
+
+HttpException::HttpException(HttpFailureKind kind, QString message,
+                             std::optional<HttpResponse> response)
+    : kind_(kind),
+      message_(std::move(message)),
+      response_(std::move(response)),
+      what_(message_.toUtf8()) {}
+
+bool HttpException::isTimeout() const {
+  return kind_ == HttpFailureKind::ConnectTimeout || kind_ == HttpFailureKind::SendTimeout ||
+         kind_ == HttpFailureKind::ReceiveTimeout;
+}
+
+QByteArray HttpResponse::header(QByteArrayView name) const {
+  for (const auto& [n, v] : headers)
+    if (QByteArrayView(n).compare(name, Qt::CaseInsensitive) == 0) return v;
+  return {};
+}
+
+QList<QByteArray> HttpResponse::headerValues(QByteArrayView name) const {
+  QList<QByteArray> out;
+  for (const auto& [n, v] : headers)
+    if (QByteArrayView(n).compare(name, Qt::CaseInsensitive) == 0) out.append(v);
+  return out;
+}
+
+bool HttpResponse::hasHeader(QByteArrayView name) const {
+  for (const auto& [n, v] : headers)
+    if (QByteArrayView(n).compare(name, Qt::CaseInsensitive) == 0) return true;
+  return false;
+}
+
+}  // namespace orvane

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QString>
+
+#include <exception>
+#include <optional>
+
+#include "core/utils/http_response.h"
+
+namespace orvane {
+
+enum class HttpFailureKind {
+  ConnectTimeout,
+  SendTimeout,
+  ReceiveTimeout,
+  BadResponse,  // a response whose status the request does not accept
+  BadCertificate,
+  TooManyRedirects,
+  Cancelled,
+  ConnectionError,  // refused, unreachable, name not found, closed mid-answer
+  Unknown,
+};
+
+// A failure of HttpClient. The message never holds a URL's query (it may carry credentials).
+class HttpException : public std::exception {
+ public:
+  HttpException(HttpFailureKind kind, QString message, std::optional<HttpResponse> response = {});
+
+  HttpFailureKind kind() const { return kind_; }
+  const QString& message() const { return message_; }
+  // The response when one arrived (always for BadResponse, sometimes a partial one).
+  const std::optional<HttpResponse>& response() const { return response_; }
+  int status() const { return response_ ? response_->status : 0; }
+  bool isTimeout() const;
+  const char* what() const noexcept override { return what_.constData(); }
+
+ private:
+  HttpFailureKind kind_;
+  QString message_;
+  std::optional<HttpResponse> response_;
+  QByteArray what_;
+};
+
+}  // namespace orvane

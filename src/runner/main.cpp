@@ -1,0 +1,19 @@
+#include <QApplication>
+
+#include "app/app_entry.h"
+#include "runner/runner_window.h"
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("Orvane"));
+  QApplication::setOrganizationName(QStringLiteral("Orvane"));
+  orvane::loadPackagedFonts();
+
+  QStringList arguments = QApplication::arguments();
+  if (!arguments.isEmpty()) arguments.removeFirst();
+
+  orvane::RunnerWindow window;
+  orvane::startApp(&window, arguments);
+  window.show();
+  return QApplication::exec();
+}

@@ -1,0 +1,194 @@
+#include "core/utils/http_client.h"
+
+#include <gtest/gtest.h>
+
+#include "loopback_server.h"
+#include "run_task.h"
+
+using namespace orvane;
+using namespace orvane::testkit;
+using namespace std::chrono_literals;
+
+namespace {
+
+class HttpClientTest : public ::testing::Test {
+ protected:
+  HttpResponse get(const QString& path, HttpRequest request = {}) {
+    request.url = server.url(path);
+    return runTask(client.send(std::move(request)));
+  }
+  HttpException failure(const QString& path, HttpRequest request = {}) {
+    try {
+      get(path, std::move(request));
+    } catch (const HttpException& e) {
+      return e;
+    }
+    ADD_FAILURE() << "request to " << path.toStdString() << " did not fail";
+    return HttpException(HttpFailureKind::Unknown, {});
+  }
+
+  LoopbackServer server;
+  HttpClient client;
+};
+
+TEST_F(HttpClientTest, ReturnsStatusHeadersBodyAndFinalUrl) {
+  server.route("/hello", ScriptedResponse::text(200, "héllo").header("X-Multi", "a").header("X-Multi", "b"));
+  const HttpResponse r = get("/hello");
+  EXPECT_EQ(r.status, 200);
+  EXPECT_EQ(r.text(), QStringLiteral("héllo"));
+  EXPECT_EQ(r.headerValues("x-multi"), (QList<QByteArray>{"a", "b"}));
+  EXPECT_EQ(r.header("content-type"), "text/plain; charset=utf-8");
+  EXPECT_EQ(r.url, server.url("/hello"));
+}
+
+TEST_F(HttpClientTest, SendsDefaultAndRequestHeadersAndBody) {
+  client.options().headers = {{"User-Agent", "VLC/3.0.20 LibVLC/3.0.20"}, {"Accept", "*/*"}};
+  server.route("/echo", ScriptedResponse::text(200, "ok"));
+  HttpRequest request;
+  request.method = "PUT";
+  request.body = R"({"a":1})";
+  request.headers = {{"Accept", "application/json"}, {"Content-Type", "application/json"}};
+  get("/echo", request);
+  const RecordedRequest seen = server.requests().last();
+  EXPECT_EQ(seen.method, "PUT");
+  EXPECT_EQ(seen.header("user-agent"), "VLC/3.0.20 LibVLC/3.0.20");
+  EXPECT_EQ(seen.header("accept"), "application/json");
+  EXPECT_EQ(seen.body, R"({"a":1})");
+}
+
+TEST_F(HttpClientTest, QueryIsSentAsEncoded) {
+  server.route("/q", ScriptedResponse::text(200, "ok"));
+  get("/q?username=a%2Bb&password=p%26%3D%20x");
+  EXPECT_EQ(server.requests().last().query, "username=a%2Bb&password=p%26%3D%20x");
+  EXPECT_EQ(server.requests().last().queryValue("password"), "p&= x");
+}
+
+TEST_F(HttpClientTest, StatusValidation) {
+  server.route("/missing", ScriptedResponse::text(404, "nope"));
+  const HttpException e = failure("/missing");
+  EXPECT_EQ(e.kind(), HttpFailureKind::BadResponse);
+  ASSERT_TRUE(e.response().has_value());
+  EXPECT_EQ(e.status(), 404);
+  EXPECT_EQ(e.response()->body, "nope");
+
+  HttpRequest below500;
+  below500.validateStatus = [](int s) { return s < 500; };
+  EXPECT_EQ(get("/missing", below500).status, 404);
+}
+
+TEST_F(HttpClientTest, RedirectsFollowedUpToTheLimit) {
+  server.redirectChain("/r0", {"/r1", "/r2", "/done"}, ScriptedResponse::text(200, "end"));
+  const HttpResponse r = get("/r0");
+  EXPECT_EQ(r.body, "end");
+  EXPECT_EQ(r.url, server.url("/done"));
+
+  HttpRequest tight;
+  tight.maxRedirects = 2;
+  EXPECT_EQ(failure("/r0", tight).kind(), HttpFailureKind::TooManyRedirects);
+}
+
+TEST_F(HttpClientTest, RedirectsNotFollowedGiveTheRedirectItself) {
+  server.route("/short", ScriptedResponse::redirect(301, "http://127.0.0.1:1/target?x=1"));
+  HttpRequest manual;
+  manual.followRedirects = false;
+  manual.validateStatus = [](int s) { return s < 500; };
+  const HttpResponse r = get("/short", manual);
+  EXPECT_EQ(r.status, 301);
+  EXPECT_EQ(r.header("location"), "http://127.0.0.1:1/target?x=1");
+  EXPECT_EQ(server.requests().size(), 1);
+}
+
+TEST_F(HttpClientTest, TimeoutsByPhase) {
+  server.route("/slow-head", ScriptedResponse::hang(3000));
+  HttpRequest request;
+  request.receiveTimeout = 300ms;
+  const HttpException e = failure("/slow-head", request);
+  EXPECT_EQ(e.kind(), HttpFailureKind::ReceiveTimeout);
+  EXPECT_TRUE(e.isTimeout());
+
+  // A pause in the middle of the body counts against the receive time-out too.
+  ScriptedResponse stall = ScriptedResponse::text(200, "body");
+  stall.bodyDelayMs = 3000;
+  server.route("/slow-body", stall);
+  EXPECT_EQ(failure("/slow-body", request).kind(), HttpFailureKind::ReceiveTimeout);
+
+  // The connect time-out does not cover waiting for the answer.
+  ScriptedResponse late = ScriptedResponse::text(200, "late");
+  late.delayMs = 400;
+  server.route("/late", late);
+  HttpRequest connectOnly;
+  connectOnly.connectTimeout = 200ms;
+  EXPECT_EQ(get("/late", connectOnly).body, "late");
+}
+
+TEST_F(HttpClientTest, TruncatedAndDroppedAnswersAreConnectionErrors) {
+  ScriptedResponse cut = ScriptedResponse::text(200, QByteArray(10000, 'x'));
+  cut.cutAfter = 1000;
+  server.route("/cut", cut);
+  const HttpException e = failure("/cut");
+  EXPECT_EQ(e.kind(), HttpFailureKind::ConnectionError);
+  ASSERT_TRUE(e.response().has_value());
+  EXPECT_EQ(e.status(), 200);
+
+  server.route("/drop", ScriptedResponse::dropped());
+  EXPECT_EQ(failure("/drop").kind(), HttpFailureKind::ConnectionError);
+
+  // Without a length, the body ends with the connection and is complete.
+  ScriptedResponse closeDelimited = ScriptedResponse::text(200, "all of it");
+  closeDelimited.noContentLength = true;
+  server.route("/close", closeDelimited);
+  EXPECT_EQ(get("/close").body, "all of it");
+}
+
+TEST_F(HttpClientTest, RefusedConnectionIsConnectionError) {
+  HttpRequest request;
+  request.url = QUrl(QStringLiteral("http://127.0.0.1:%1/x?password=secret").arg(LoopbackServer::closedPort()));
+  try {
+    runTask(client.send(request));
+    FAIL() << "expected a failure";
+  } catch (const HttpException& e) {
+    EXPECT_EQ(e.kind(), HttpFailureKind::ConnectionError);
+    EXPECT_FALSE(e.message().contains(QStringLiteral("secret")));
+  }
+}
+
+TEST_F(HttpClientTest, CancelBeforeAndDuring) {
+  server.route("/hang", ScriptedResponse::hang(5000));
+  auto token = std::make_shared<HttpCancelToken>();
+  HttpRequest request;
+  request.cancelToken = token;
+  QTimer::singleShot(100, token.get(), [token] { token->cancel(); });
+  EXPECT_EQ(failure("/hang", request).kind(), HttpFailureKind::Cancelled);
+  EXPECT_EQ(failure("/hang", request).kind(), HttpFailureKind::Cancelled);  // already cancelled
+}
+
+TEST_F(HttpClientTest, ByteLimitStopsReadingAndReportsProgress) {
+  server.route("/big", ScriptedResponse::text(200, QByteArray(1 << 20, 'a')));
+  HttpRequest request;
+  request.maxBodyBytes = 4096;
+  const HttpResponse limited = get("/big", request);
+  EXPECT_EQ(limited.body.size(), 4096);
+  EXPECT_TRUE(limited.bodyLimitReached);
+
+  qint64 lastReceived = 0;
+  HttpRequest watched;
+  watched.onReceiveProgress = [&](qint64 received, qint64) { lastReceived = received; };
+  EXPECT_EQ(get("/big", watched).body.size(), 1 << 20);
+  EXPECT_EQ(lastReceived, 1 << 20);
+}
+
+TEST_F(HttpClientTest, FailureTextsNeverCarryTheQuery) {
+  server.route("/player_api.php", ScriptedResponse::text(500, "boom"));
+  const HttpException e = failure("/player_api.php?username=u&password=hunter2");
+  EXPECT_FALSE(QString::fromUtf8(e.what()).contains(QStringLiteral("hunter2")));
+  EXPECT_EQ(HttpClient::redactedUrl(QUrl(QStringLiteral("http://u:p@h:8080/a/b?password=x#f"))),
+            QStringLiteral("http://h:8080/a/b"));
+}
+
+TEST_F(HttpClientTest, InvalidAddressFailsWithoutRequest) {
+  HttpRequest request;
+  request.url = QUrl(QStringLiteral("file:///etc/passwd"));
+  EXPECT_THROW(runTask(client.send(request)), HttpException);
+}
+
+}  // namespace

@@ -1,0 +1,280 @@
+#include "loopback_server.h"
+
+#include <QHostAddress>
+#include <QMutexLocker>
+#include <QPointer>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+#include <QUrlQuery>
+
+namespace orvane::testkit {
+
+namespace {
+
+QByteArray reasonFor(int status) {
+  switch (status) {
+    case 200: return "OK";
+    case 206: return "Partial Content";
+    case 301: return "Moved Permanently";
+    case 302: return "Found";
+    case 303: return "See Other";
+    case 307: return "Temporary Redirect";
+    case 308: return "Permanent Redirect";
+    case 400: return "Bad Request";
+    case 401: return "Unauthorized";
+    case 403: return "Forbidden";
+    case 404: return "Not Found";
+    case 500: return "Internal Server Error";
+    case 503: return "Service Unavailable";
+    default: return "Status";
+  }
+}
+
+}  // namespace
+
+class LoopbackServer::Core : public QObject {
+ public:
+  explicit Core(LoopbackServer* owner) : owner_(owner) {}
+
+  quint16 listen() {
+    server_ = new QTcpServer(this);
+    if (!server_->listen(QHostAddress::LocalHost, 0)) return 0;
+    connect(server_, &QTcpServer::newConnection, this, [this] {
+      while (QTcpSocket* socket = server_->nextPendingConnection()) accept(socket);
+    });
+    return server_->serverPort();
+  }
+
+ private:
+  void accept(QTcpSocket* socket) {
+    auto buffer = std::make_shared<QByteArray>();
+    auto handled = std::make_shared<bool>(false);
+    connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+    connect(socket, &QTcpSocket::readyRead, socket, [this, socket, buffer, handled] {
+      buffer->append(socket->readAll());
+      if (*handled) return;
+      const qsizetype end = buffer->indexOf("\r\n\r\n");
+      if (end < 0) return;
+      RecordedRequest request;
+      const QList<QByteArray> lines = buffer->left(end).split('\n');
+      const QList<QByteArray> first = lines.value(0).trimmed().split(' ');
+      request.method = first.value(0);
+      request.target = first.value(1);
+      const qsizetype q = request.target.indexOf('?');
+      request.path = q < 0 ? request.target : request.target.left(q);
+      request.query = q < 0 ? QByteArray() : request.target.mid(q + 1);
+      qsizetype length = 0;
+      for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QByteArray line = lines[i].trimmed();
+        const qsizetype colon = line.indexOf(':');
+        if (colon <= 0) continue;
+        const QByteArray name = line.left(colon).trimmed();
+        const QByteArray value = line.mid(colon + 1).trimmed();
+        request.headers.append({name, value});
+        if (name.compare("content-length", Qt::CaseInsensitive) == 0) length = value.toLongLong();
+      }
+      if (buffer->size() < end + 4 + length) return;
+      request.body = buffer->mid(end + 4, length);
+      *handled = true;
+      respond(socket, owner_->dispatch(request));
+    });
+  }
+
+  void respond(QTcpSocket* socket, ScriptedResponse r) {
+    QPointer<QTcpSocket> guard(socket);
+    auto send = [guard, r] {
+      if (!guard) return;
+      if (r.drop) {
+        guard->abort();
+        return;
+      }
+      QByteArray head = "HTTP/1.1 " + QByteArray::number(r.status) + ' ' + reasonFor(r.status) + "\r\n";
+      bool hasType = false;
+      for (const auto& [n, v] : r.headers) {
+        head += n + ": " + v + "\r\n";
+        if (n.compare("content-type", Qt::CaseInsensitive) == 0) hasType = true;
+      }
+      if (!hasType && !r.body.isEmpty()) head += "Content-Type: application/octet-stream\r\n";
+      if (!r.noContentLength) head += "Content-Length: " + QByteArray::number(r.body.size()) + "\r\n";
+      head += "Connection: close\r\n\r\n";
+      guard->write(head);
+      auto sendBody = [guard, r] {
+        if (!guard) return;
+        const QByteArray part = r.cutAfter >= 0 ? r.body.left(r.cutAfter) : r.body;
+        guard->write(part);
+        guard->flush();
+        guard->disconnectFromHost();
+      };
+      if (r.bodyDelayMs > 0) {
+        guard->flush();
+        QTimer::singleShot(r.bodyDelayMs, guard.data(), sendBody);
+      } else {
+        sendBody();
+      }
+    };
+    if (r.delayMs > 0) {
+      QTimer::singleShot(r.delayMs, socket, send);
+    } else {
+      send();
+    }
+  }
+
+  LoopbackServer* owner_;
+  QTcpServer* server_ = nullptr;
+};
+
+QByteArray RecordedRequest::header(QByteArrayView name) const {
+  for (const auto& [n, v] : headers)
+    if (QByteArrayView(n).compare(name, Qt::CaseInsensitive) == 0) return v;
+  return {};
+}
+
+QString RecordedRequest::queryValue(const QString& key) const {
+  for (const QByteArray& pair : query.split('&')) {
+    const qsizetype eq = pair.indexOf('=');
+    QByteArray k = eq < 0 ? pair : pair.left(eq);
+    QByteArray v = eq < 0 ? QByteArray() : pair.mid(eq + 1);
+    k.replace('+', ' ');
+    v.replace('+', ' ');
+    if (QString::fromUtf8(QByteArray::fromPercentEncoding(k)) == key)
+      return QString::fromUtf8(QByteArray::fromPercentEncoding(v));
+  }
+  return {};
+}
+
+ScriptedResponse ScriptedResponse::text(int status, QByteArray body, QByteArray contentType) {
+  ScriptedResponse r;
+  r.status = status;
+  r.body = std::move(body);
+  r.headers.append({"Content-Type", std::move(contentType)});
+  return r;
+}
+
+ScriptedResponse ScriptedResponse::json(QByteArray body, int status) {
+  return text(status, std::move(body), "application/json");
+}
+
+ScriptedResponse ScriptedResponse::redirect(int status, QByteArray location) {
+  ScriptedResponse r;
+  r.status = status;
+  r.headers.append({"Location", std::move(location)});
+  return r;
+}
+
+ScriptedResponse ScriptedResponse::dropped() {
+  ScriptedResponse r;
+  r.drop = true;
+  return r;
+}
+
+ScriptedResponse ScriptedResponse::hang(int ms) {
+  ScriptedResponse r;
+  r.delayMs = ms;
+  return r;
+}
+
+ScriptedResponse& ScriptedResponse::header(QByteArray name, QByteArray value) {
+  headers.append({std::move(name), std::move(value)});
+  return *this;
+}
+
+LoopbackServer::LoopbackServer() {
+  thread_.setObjectName(QStringLiteral("loopback-server"));
+  thread_.start();
+  core_ = new Core(this);
+  core_->moveToThread(&thread_);
+  QMetaObject::invokeMethod(core_, [this] { port_ = core_->listen(); },
+                            Qt::BlockingQueuedConnection);
+  Q_ASSERT(port_ != 0);
+}
+
+LoopbackServer::~LoopbackServer() {
+  QMetaObject::invokeMethod(core_, [this] { delete core_; }, Qt::BlockingQueuedConnection);
+  thread_.quit();
+  thread_.wait();
+}
+
+QString LoopbackServer::base() const {
+  return QStringLiteral("http://127.0.0.1:%1").arg(port_);
+}
+
+QUrl LoopbackServer::url(const QString& pathAndQuery) const {
+  return QUrl(base() + pathAndQuery, QUrl::StrictMode);
+}
+
+void LoopbackServer::route(const QByteArray& path, ScriptedResponse response) {
+  route(path, [response](const RecordedRequest&) { return response; });
+}
+
+void LoopbackServer::route(const QByteArray& path, Handler handler) {
+  QMutexLocker lock(&mutex_);
+  routes_.prepend({path, std::move(handler)});
+}
+
+void LoopbackServer::routeSequence(const QByteArray& path, QList<ScriptedResponse> responses) {
+  auto index = std::make_shared<int>(0);
+  route(path, [responses, index](const RecordedRequest&) {
+    const int i = std::min<int>(*index, responses.size() - 1);
+    ++*index;
+    return responses.value(i);
+  });
+}
+
+void LoopbackServer::redirectChain(const QByteArray& from, const QList<QByteArray>& hops,
+                                   ScriptedResponse final, int status) {
+  QByteArray current = from;
+  for (const QByteArray& hop : hops) {
+    route(current, ScriptedResponse::redirect(status, hop));
+    current = hop;
+  }
+  route(current, std::move(final));
+}
+
+void LoopbackServer::fallback(Handler handler) {
+  QMutexLocker lock(&mutex_);
+  fallback_ = std::move(handler);
+}
+
+ScriptedResponse LoopbackServer::dispatch(const RecordedRequest& request) {
+  Handler handler;
+  {
+    QMutexLocker lock(&mutex_);
+    requests_.append(request);
+    for (const auto& [path, h] : routes_) {
+      if (path == request.path) {
+        handler = h;
+        break;
+      }
+    }
+    if (!handler) handler = fallback_;
+  }
+  if (!handler) return ScriptedResponse::text(404, "no route");
+  return handler(request);
+}
+
+QList<RecordedRequest> LoopbackServer::requests() const {
+  QMutexLocker lock(&mutex_);
+  return requests_;
+}
+
+int LoopbackServer::hits(const QByteArray& path) const {
+  QMutexLocker lock(&mutex_);
+  return static_cast<int>(std::count_if(requests_.begin(), requests_.end(),
+                                        [&](const RecordedRequest& r) { return r.path == path; }));
+}
+
+void LoopbackServer::clearRequests() {
+  QMutexLocker lock(&mutex_);
+  requests_.clear();
+}
+
+quint16 LoopbackServer::closedPort() {
+  QTcpServer probe;
+  probe.listen(QHostAddress::LocalHost, 0);
+  const quint16 port = probe.serverPort();
+  probe.close();
+  return port;
+}
+
+}  // namespace orvane::testkit

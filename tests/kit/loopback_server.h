@@ -1,0 +1,98 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QMutex>
+#include <QPair>
+#include <QThread>
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+
+namespace orvane::testkit {
+
+using HeaderList = QList<QPair<QByteArray, QByteArray>>;
+
+struct RecordedRequest {
+  QByteArray method;
+  QByteArray target;  // as sent: path and query
+  QByteArray path;
+  QByteArray query;  // raw, without "?"
+  HeaderList headers;
+  QByteArray body;
+
+  QByteArray header(QByteArrayView name) const;
+  // A query parameter, percent-decoded ("+" read as a blank); empty when absent.
+  QString queryValue(const QString& key) const;
+};
+
+// What the server does with one request.
+struct ScriptedResponse {
+  int status = 200;
+  HeaderList headers;
+  QByteArray body;
+  int delayMs = 0;             // before anything is sent
+  int bodyDelayMs = 0;         // between the headers and the body
+  qint64 cutAfter = -1;        // send only this many body bytes, then close (Content-Length full)
+  bool noContentLength = false;  // body ends when the connection closes
+  bool drop = false;           // close the connection without answering
+
+  static ScriptedResponse text(int status, QByteArray body,
+                               QByteArray contentType = "text/plain; charset=utf-8");
+  static ScriptedResponse json(QByteArray body, int status = 200);
+  static ScriptedResponse redirect(int status, QByteArray location);
+  static ScriptedResponse dropped();
+  static ScriptedResponse hang(int ms = 60'000);
+  ScriptedResponse& header(QByteArray name, QByteArray value);
+};
+
+using Handler = std::function<ScriptedResponse(const RecordedRequest&)>;
+
+// An HTTP/1.1 server on 127.0.0.1 (port chosen by the system), running in its own thread so it
+// answers while a test blocks its own event loop. Every request is recorded.
+class LoopbackServer {
+ public:
+  LoopbackServer();
+  ~LoopbackServer();
+  LoopbackServer(const LoopbackServer&) = delete;
+  LoopbackServer& operator=(const LoopbackServer&) = delete;
+
+  quint16 port() const { return port_; }
+  QString base() const;              // "http://127.0.0.1:PORT"
+  QUrl url(const QString& pathAndQuery) const;
+
+  // Routes match the request's path exactly (query ignored). Later routes replace earlier ones.
+  void route(const QByteArray& path, ScriptedResponse response);
+  void route(const QByteArray& path, Handler handler);
+  // Answers in turn; the last answer repeats.
+  void routeSequence(const QByteArray& path, QList<ScriptedResponse> responses);
+  // from -> hops[0] -> ... -> hops.last(), which answers with `final`.
+  void redirectChain(const QByteArray& from, const QList<QByteArray>& hops,
+                     ScriptedResponse final, int status = 302);
+  // For paths with no route; the default answers 404.
+  void fallback(Handler handler);
+
+  QList<RecordedRequest> requests() const;
+  int hits(const QByteArray& path) const;
+  void clearRequests();
+
+  // A loopback port where nothing listens: connecting to it is refused.
+  static quint16 closedPort();
+
+  class Core;
+
+ private:
+  friend class Core;
+  ScriptedResponse dispatch(const RecordedRequest& request);
+
+  mutable QMutex mutex_;
+  QList<QPair<QByteArray, Handler>> routes_;
+  Handler fallback_;
+  QList<RecordedRequest> requests_;
+  QThread thread_;
+  Core* core_ = nullptr;
+  quint16 port_ = 0;
+};
+
+}  // namespace orvane::testkit
