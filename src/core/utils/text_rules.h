@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+
+namespace orvane {
+
+// Unicode white space as ECMAScript's \s and String.trim see it, plus U+FEFF.
+bool isTrimSpace(char16_t c);
+
+// Trims leading and trailing Unicode white space and the byte-order mark U+FEFF
+// (QString::trimmed keeps U+FEFF and misses some spaces).
+QString trimText(QStringView text);
+
+// Locale-independent Unicode lower-case mapping.
+inline QString lowerText(const QString& text) { return text.toLower(); }
+inline QString trimLower(QStringView text) { return trimText(text).toLower(); }
+
+// True when the text is empty after trimming.
+bool isBlankText(QStringView text);
+
+// Percent-encodes a URI component: everything but A-Z a-z 0-9 - _ . ! ~ * ' ( ) is escaped as
+// UTF-8 bytes, so "+", "&", "=", "?", "#", "%" and blanks in passwords survive a query.
+QString encodeUriComponent(QStringView text);
+
+// The character class to use for \s in QRegularExpression patterns: QRegularExpression's own \s
+// misses U+00A0, U+FEFF and the other Unicode spaces.
+inline constexpr const char* kSpaceClass =
+    "[\\t\\n\\x{0B}\\f\\r \\x{A0}\\x{1680}\\x{2000}-\\x{200A}\\x{2028}\\x{2029}\\x{202F}\\x{205F}"
+    "\\x{3000}\\x{FEFF}]";
+
+// qBound's meaning: lo wins when lo > hi (std::clamp is undefined then).
+template <typename T>
+constexpr T safeClamp(T value, T lo, T hi) {
+  return value < lo ? lo : (hi < value ? (hi < lo ? lo : hi) : value);
+}
+
+}  // namespace orvane

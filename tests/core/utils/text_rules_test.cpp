@@ -1,0 +1,40 @@
+#include "core/utils/text_rules.h"
+
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+using namespace orvane;
+
+TEST(TextRules, TrimStripsUnicodeSpaceAndByteOrderMark) {
+  EXPECT_EQ(trimText(u"\uFEFF\u00A0 abc \u3000\u2009"), QStringLiteral("abc"));
+  EXPECT_EQ(trimText(u"a b"), QStringLiteral("a b"));
+  EXPECT_EQ(trimText(u"\uFEFF"), QString());
+  EXPECT_TRUE(isBlankText(u" \uFEFF\u2028"));
+  EXPECT_FALSE(isBlankText(u" x "));
+}
+
+TEST(TextRules, LowerIsLocaleIndependent) {
+  EXPECT_EQ(lowerText(QStringLiteral("ISTANBUL")), QStringLiteral("istanbul"));
+  EXPECT_EQ(trimLower(u"  HTTP://Host:8080//  "), QStringLiteral("http://host:8080//"));
+}
+
+TEST(TextRules, EncodeUriComponentEscapesQueryBreakers) {
+  EXPECT_EQ(encodeUriComponent(u"a+b&c=d?e#f%g h"), QStringLiteral("a%2Bb%26c%3Dd%3Fe%23f%25g%20h"));
+  EXPECT_EQ(encodeUriComponent(u"safe-_.!~*'()"), QStringLiteral("safe-_.!~*'()"));
+  EXPECT_EQ(encodeUriComponent(u"ş"), QStringLiteral("%C5%9F"));
+}
+
+TEST(TextRules, SpaceClassMatchesUnicodeSpaces) {
+  const QRegularExpression re(QStringLiteral("^a%1+b$").arg(QLatin1String(kSpaceClass)));
+  ASSERT_TRUE(re.isValid());
+  EXPECT_TRUE(re.match(QStringLiteral("a\u00A0\u3000b")).hasMatch());
+  EXPECT_FALSE(re.match(QStringLiteral("a_b")).hasMatch());
+}
+
+TEST(TextRules, SafeClampKeepsLowWhenRangeIsEmpty) {
+  EXPECT_EQ(safeClamp(5, 0, 10), 5);
+  EXPECT_EQ(safeClamp(-1, 0, 10), 0);
+  EXPECT_EQ(safeClamp(11, 0, 10), 10);
+  EXPECT_EQ(safeClamp(5, 10, 0), 10);
+}
