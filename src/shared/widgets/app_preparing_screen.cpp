@@ -9,6 +9,7 @@
 #include <numbers>
 
 #include "app/app_theme.h"
+#include "app/boot_progress.h"
 #include "core/utils/text_rules.h"
 #include "shared/widgets/app_brand_lockup.h"
 
@@ -57,7 +58,8 @@ AppPreparingScreen::AppPreparingScreen(std::optional<double> progress, ProgressS
                                        Clock clock, QWidget* parent)
     : QWidget(parent),
       progress_(progress),
-      bootProgress_(std::move(bootProgress)),
+      bootProgress_(bootProgress ? std::move(bootProgress)
+                                 : ProgressSource([] { return BootProgress::progress(); })),
       clock_(clock ? std::move(clock) : Clock([] { return QDateTime::currentMSecsSinceEpoch(); })),
       origin_(clock_()),
       shown_(safeClamp(std::max(kFloorStart, this->bootProgress()), kFloorStart, 1.0)) {
@@ -69,7 +71,6 @@ AppPreparingScreen::AppPreparingScreen(std::optional<double> progress, ProgressS
 }
 
 double AppPreparingScreen::bootProgress() const {
-  if (!bootProgress_) return 0;
   const double value = bootProgress_();
   return std::isfinite(value) ? value : 0;
 }

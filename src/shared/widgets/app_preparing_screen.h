@@ -23,8 +23,8 @@ class AppPreparingScreen : public QWidget {
   using Clock = std::function<qint64()>;
 
   // `progress` is the caller's boot progress when the cover is built; absent on pages that only
-  // bridge a frame. Without a source the boot progress reads as 0; without a clock the system
-  // clock is used.
+  // bridge a frame. Without a source the cover reads BootProgress; without a clock it uses the
+  // system clock.
   explicit AppPreparingScreen(std::optional<double> progress = std::nullopt,
                               ProgressSource bootProgress = {}, Clock clock = {},
                               QWidget* parent = nullptr);

@@ -2,6 +2,7 @@
 
 #include "app/app_entry.h"
 #include "app/app_theme.h"
+#include "app/boot_progress.h"
 #include "run_task.h"
 #include "shared/widgets/app_brand_lockup.h"
 #include "widget_images.h"
@@ -87,11 +88,14 @@ TEST(AppPreparingScreen, StartsFromTheBootProgressAndClampsTheCallersValue) {
   // The page for an unmatched location after a finished start: 100 at once.
   Cover finished(std::nullopt, 1.0);
   EXPECT_EQ(finished.screen.percent(), 100);
-  AppPreparingScreen quiet;  // no source: starts at the floor
-  EXPECT_DOUBLE_EQ(quiet.shown(), 0.08);
-  EXPECT_EQ(quiet.percent(), 8);
-  quiet.setProgress(3.0);
-  EXPECT_DOUBLE_EQ(quiet.shown(), 1.0);
+  // Without a source the cover reads the process-wide boot progress.
+  BootProgress::reset();
+  BootProgress::set(0.3);
+  AppPreparingScreen plain;
+  EXPECT_EQ(plain.percent(), 30);
+  plain.setProgress(3.0);
+  EXPECT_DOUBLE_EQ(plain.shown(), 1.0);
+  BootProgress::reset();
   EXPECT_EQ(AppPreparingScreen::percentText(42), QStringLiteral("%42"));
 }
 
