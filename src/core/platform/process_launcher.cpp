@@ -2,7 +2,7 @@
 
 #include <QProcess>
 
-#include <qcoro/qcoroprocess.h>
+#include <qcoro/qcorosignal.h>
 
 namespace orvane {
 
@@ -11,8 +11,15 @@ QCoro::Task<std::optional<int>> SystemProcessLauncher::run(QString program,
   QProcess process;  // lives in this coroutine's frame until the program has ended
   process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
   process.setStandardOutputFile(QProcess::nullDevice());
-  if (!co_await qCoro(process).start(program, arguments)) co_return std::nullopt;
-  if (!co_await qCoro(process).waitForFinished(timeout_)) {
+  process.start(program, arguments);
+  // A failed start ends the Starting state as well; waiting for `started` alone would sit out the
+  // whole time-out.
+  if (process.state() == QProcess::Starting) {
+    co_await qCoro(&process, &QProcess::stateChanged, timeout_);
+  }
+  if (process.error() == QProcess::FailedToStart) co_return std::nullopt;
+  if (process.state() != QProcess::NotRunning &&
+      !co_await qCoro(&process, &QProcess::finished, timeout_)) {
     process.kill();
     process.waitForFinished(1000);
     co_return std::nullopt;
