@@ -1,8 +1,6 @@
 #include "core/utils/focus_tree.h"
 
 #include <QApplication>
-#include <QPointer>
-#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -212,13 +210,13 @@ void giveFocus(QWidget* node) {
 }
 
 void requestAutofocus(QWidget* widget) {
-  QTimer::singleShot(0, widget, [guard = QPointer<QWidget>(widget)] {
-    if (!guard || !guard->isVisible()) return;
-    QWidget* scope = nearestScope(guard->parentWidget() ? guard->parentWidget() : guard.data());
-    QWidget* focused = guard->window()->focusWidget();
-    if (focused && scope && (focused == scope || scope->isAncestorOf(focused))) return;
-    guard->setFocus(Qt::OtherFocusReason);
-  });
+  // At once, while the widget is being shown: a window that is not active yet then gives focus
+  // to this widget when it activates, instead of picking its first tab stop.
+  if (!widget || !widget->isVisible()) return;
+  QWidget* scope = nearestScope(widget->parentWidget() ? widget->parentWidget() : widget);
+  QWidget* focused = widget->window()->focusWidget();
+  if (focused && scope && (focused == scope || scope->isAncestorOf(focused))) return;
+  widget->setFocus(Qt::OtherFocusReason);
 }
 
 }  // namespace orvane::focus

@@ -64,7 +64,8 @@ bool moveInDirection(QWidget* current, FocusDirection direction);
 // Gives focus to `node` as a directional move does.
 void giveFocus(QWidget* node);
 
-// Takes focus when `widget` is first shown, unless something inside its scope already holds it.
+// Called when `widget` is first shown: it takes focus unless something inside its scope already
+// holds it.
 void requestAutofocus(QWidget* widget);
 
 }  // namespace focus

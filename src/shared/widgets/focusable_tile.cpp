@@ -136,10 +136,12 @@ FocusableTile::FocusableTile(QWidget* child, Options options, QWidget* parent)
     : QWidget(parent), options_(std::move(options)), child_(child) {
   setFocusPolicy(Qt::TabFocus);
   setSoleChild(this, child_);
+  holdTimer_.setParent(this);
   holdTimer_.setObjectName(QStringLiteral("holdTimer"));
   holdTimer_.setSingleShot(true);
   holdTimer_.setInterval(kHoldTime);
   connect(&holdTimer_, &QTimer::timeout, this, &FocusableTile::onHoldTimeout);
+  pointerHold_.setParent(this);
   pointerHold_.setSingleShot(true);
   pointerHold_.setInterval(QGuiApplication::styleHints()->mousePressAndHoldInterval());
   connect(&pointerHold_, &QTimer::timeout, this, &FocusableTile::onPointerHoldTimeout);
