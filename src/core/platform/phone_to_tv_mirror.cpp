@@ -14,8 +14,11 @@ constexpr const char* kProjectionUri = "ms-settings:project";
 QString ProjectionPrograms::settingsOpener() { return QStringLiteral("powershell.exe"); }
 
 QStringList ProjectionPrograms::settingsArguments() {
-  return {QStringLiteral("-NoProfile"), QStringLiteral("-NonInteractive"),
-          QStringLiteral("-WindowStyle"), QStringLiteral("Hidden"), QStringLiteral("-Command"),
+  return {QStringLiteral("-NoProfile"),
+          QStringLiteral("-NonInteractive"),
+          QStringLiteral("-WindowStyle"),
+          QStringLiteral("Hidden"),
+          QStringLiteral("-Command"),
           QStringLiteral("Start-Process '%1'").arg(QLatin1String(kProjectionUri))};
 }
 

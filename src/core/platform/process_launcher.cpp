@@ -1,13 +1,12 @@
 #include "core/platform/process_launcher.h"
 
-#include <QProcess>
-
 #include <qcoro/qcorosignal.h>
+
+#include <QProcess>
 
 namespace orvane {
 
-QCoro::Task<std::optional<int>> SystemProcessLauncher::run(QString program,
-                                                           QStringList arguments) {
+QCoro::Task<std::optional<int>> SystemProcessLauncher::run(QString program, QStringList arguments) {
   QProcess process;  // lives in this coroutine's frame until the program has ended
   process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
   process.setStandardOutputFile(QProcess::nullDevice());

@@ -20,11 +20,16 @@ void DirectionalFocus::ensureInstalled() {
 std::optional<FocusDirection> DirectionalFocus::directionOf(const QKeyEvent& event) {
   if (event.modifiers() & ~Qt::KeypadModifier) return std::nullopt;
   switch (event.key()) {
-    case Qt::Key_Up: return FocusDirection::Up;
-    case Qt::Key_Right: return FocusDirection::Right;
-    case Qt::Key_Down: return FocusDirection::Down;
-    case Qt::Key_Left: return FocusDirection::Left;
-    default: return std::nullopt;
+    case Qt::Key_Up:
+      return FocusDirection::Up;
+    case Qt::Key_Right:
+      return FocusDirection::Right;
+    case Qt::Key_Down:
+      return FocusDirection::Down;
+    case Qt::Key_Left:
+      return FocusDirection::Left;
+    default:
+      return std::nullopt;
   }
 }
 

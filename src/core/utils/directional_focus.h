@@ -2,7 +2,6 @@
 
 #include <QObject>
 #include <QWidget>
-
 #include <optional>
 
 #include "core/utils/focus_direction.h"

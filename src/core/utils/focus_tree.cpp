@@ -1,7 +1,6 @@
 #include "core/utils/focus_tree.h"
 
 #include <QApplication>
-
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -39,10 +38,14 @@ void collect(QWidget* parent, QList<QWidget*>& out) {
 
 bool liesBeyond(const QRectF& c, const QRectF& r, FocusDirection direction) {
   switch (direction) {
-    case FocusDirection::Up: return c.bottom() <= r.top();
-    case FocusDirection::Down: return c.top() >= r.bottom();
-    case FocusDirection::Left: return c.right() <= r.left();
-    case FocusDirection::Right: return c.left() >= r.right();
+    case FocusDirection::Up:
+      return c.bottom() <= r.top();
+    case FocusDirection::Down:
+      return c.top() >= r.bottom();
+    case FocusDirection::Left:
+      return c.right() <= r.left();
+    case FocusDirection::Right:
+      return c.left() >= r.right();
   }
   return false;
 }
@@ -58,10 +61,14 @@ bool sharesBand(const QRectF& c, const QRectF& r, FocusDirection direction) {
 
 double edgeGap(const QRectF& c, const QRectF& r, FocusDirection direction) {
   switch (direction) {
-    case FocusDirection::Up: return r.top() - c.bottom();
-    case FocusDirection::Down: return c.top() - r.bottom();
-    case FocusDirection::Left: return r.left() - c.right();
-    case FocusDirection::Right: return c.left() - r.right();
+    case FocusDirection::Up:
+      return r.top() - c.bottom();
+    case FocusDirection::Down:
+      return c.top() - r.bottom();
+    case FocusDirection::Left:
+      return r.left() - c.right();
+    case FocusDirection::Right:
+      return c.left() - r.right();
   }
   return 0;
 }

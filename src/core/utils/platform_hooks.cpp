@@ -10,8 +10,6 @@ QCoro::Task<void> preparePlayerRoute(bool) { co_return; }
 
 QCoro::Task<void> lockPlayerLandscape() { co_return; }
 
-QCoro::Task<std::optional<QSizeF>> AndroidTvProbe::fixNativeViewport() {
-  co_return std::nullopt;
-}
+QCoro::Task<std::optional<QSizeF>> AndroidTvProbe::fixNativeViewport() { co_return std::nullopt; }
 
 }  // namespace orvane

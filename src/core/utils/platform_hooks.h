@@ -2,7 +2,6 @@
 
 #include <QCoroTask>
 #include <QSizeF>
-
 #include <functional>
 #include <optional>
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QWidget>
-
 #include <utility>
 
 #include "core/utils/directional_focus_policy.h"

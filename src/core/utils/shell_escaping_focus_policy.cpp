@@ -15,10 +15,14 @@ constexpr double kOffBandPenalty = 100000;
 bool isInDirection(const QRectF& r, const QRectF& c, FocusDirection direction) {
   const QPointF centre = c.center();
   switch (direction) {
-    case FocusDirection::Up: return centre.y() < r.top() - kEdgeSlack;
-    case FocusDirection::Right: return centre.x() > r.right() + kEdgeSlack;
-    case FocusDirection::Down: return centre.y() > r.bottom() + kEdgeSlack;
-    case FocusDirection::Left: return centre.x() < r.left() - kEdgeSlack;
+    case FocusDirection::Up:
+      return centre.y() < r.top() - kEdgeSlack;
+    case FocusDirection::Right:
+      return centre.x() > r.right() + kEdgeSlack;
+    case FocusDirection::Down:
+      return centre.y() > r.bottom() + kEdgeSlack;
+    case FocusDirection::Left:
+      return centre.x() < r.left() - kEdgeSlack;
   }
   return false;
 }

@@ -2,7 +2,6 @@
 
 #include <QEvent>
 #include <QWindow>
-
 #include <cmath>
 
 namespace orvane {
@@ -87,8 +86,8 @@ void ViewportSync::rebuild() {
   if (ratio == 0) ratio = 1;
   const QSizeF physical = QSizeF(top->size()) * ratio;
   const QSizeF windowSize = physical / ratio;
-  ScreenMetrics metrics = parentWidget() ? ScreenMetrics::of(parentWidget())
-                                         : ScreenMetrics::ofWindow(this);
+  ScreenMetrics metrics =
+      parentWidget() ? ScreenMetrics::of(parentWidget()) : ScreenMetrics::ofWindow(this);
   metrics.size = resolve(metrics.size, windowSize);
   setMetrics(metrics);
   Q_EMIT rebuilt();

@@ -5,7 +5,6 @@
 #include <QPointer>
 #include <QSize>
 #include <QSizeF>
-
 #include <optional>
 
 #include "core/utils/screen_metrics_scope.h"

@@ -17,22 +17,31 @@ constexpr const char* kObscureStyle =
 
 Qt::InputMethodHints keyboardHints(std::optional<KeyboardType> type) {
   switch (type.value_or(KeyboardType::Text)) {
-    case KeyboardType::Text: return Qt::ImhNone;
-    case KeyboardType::Number: return Qt::ImhFormattedNumbersOnly;
-    case KeyboardType::Phone: return Qt::ImhDialableCharactersOnly;
-    case KeyboardType::Email: return Qt::ImhEmailCharactersOnly;
-    case KeyboardType::Url: return Qt::ImhUrlCharactersOnly;
-    case KeyboardType::VisiblePassword: return Qt::ImhSensitiveData | Qt::ImhNoPredictiveText;
+    case KeyboardType::Text:
+      return Qt::ImhNone;
+    case KeyboardType::Number:
+      return Qt::ImhFormattedNumbersOnly;
+    case KeyboardType::Phone:
+      return Qt::ImhDialableCharactersOnly;
+    case KeyboardType::Email:
+      return Qt::ImhEmailCharactersOnly;
+    case KeyboardType::Url:
+      return Qt::ImhUrlCharactersOnly;
+    case KeyboardType::VisiblePassword:
+      return Qt::ImhSensitiveData | Qt::ImhNoPredictiveText;
   }
   return Qt::ImhNone;
 }
 
 Qt::InputMethodHints capitalisationHints(TextCapitalization mode) {
   switch (mode) {
-    case TextCapitalization::None: return Qt::ImhNoAutoUppercase;
-    case TextCapitalization::Characters: return Qt::ImhPreferUppercase;
+    case TextCapitalization::None:
+      return Qt::ImhNoAutoUppercase;
+    case TextCapitalization::Characters:
+      return Qt::ImhPreferUppercase;
     case TextCapitalization::Words:
-    case TextCapitalization::Sentences: return Qt::ImhNone;
+    case TextCapitalization::Sentences:
+      return Qt::ImhNone;
   }
   return Qt::ImhNone;
 }
@@ -82,8 +91,8 @@ void AdaptiveTextField::applyOptions() {
   if (!d.prefixIcon.isNull()) edit_->addAction(d.prefixIcon, QLineEdit::LeadingPosition);
   for (QAction* action : d.suffixActions) edit_->addAction(action, QLineEdit::TrailingPosition);
 
-  Qt::InputMethodHints hints = keyboardHints(options_.keyboardType) |
-                               capitalisationHints(options_.textCapitalization);
+  Qt::InputMethodHints hints =
+      keyboardHints(options_.keyboardType) | capitalisationHints(options_.textCapitalization);
   if (!options_.autocorrect || !options_.enableSuggestions) hints |= Qt::ImhNoPredictiveText;
   if (options_.obscureText) {
     edit_->setEchoMode(QLineEdit::Password);

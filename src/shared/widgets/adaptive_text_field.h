@@ -7,7 +7,6 @@
 #include <QPointer>
 #include <QString>
 #include <QWidget>
-
 #include <functional>
 #include <optional>
 
@@ -21,12 +20,12 @@ class TextController;
 
 // Hint, label and icons around a text field.
 struct InputDecoration {
-  QString hintText;                // shown while the field is empty
-  QString labelText;               // a caption above the field
-  QIcon prefixIcon;                // at the leading end
-  QList<QAction*> suffixActions;   // buttons at the trailing end (QR, paste and the like)
-  bool dense = false;              // tighter inner spacing
-  bool frame = true;               // false: no border or fill
+  QString hintText;               // shown while the field is empty
+  QString labelText;              // a caption above the field
+  QIcon prefixIcon;               // at the leading end
+  QList<QAction*> suffixActions;  // buttons at the trailing end (QR, paste and the like)
+  bool dense = false;             // tighter inner spacing
+  bool frame = true;              // false: no border or fill
 };
 
 // What the keyboard's enter key does besides submitting.
@@ -52,7 +51,7 @@ class AdaptiveTextField : public QWidget {
     bool autofocus = false;
     TextCapitalization textCapitalization = TextCapitalization::None;
     std::function<void(const QString&)> onChanged;
-    std::optional<QFont> font;    // style of the typed text
+    std::optional<QFont> font;  // style of the typed text
     std::optional<QColor> color;
   };
 

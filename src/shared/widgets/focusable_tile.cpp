@@ -12,7 +12,6 @@
 #include <QScrollBar>
 #include <QStyleHints>
 #include <QVariantAnimation>
-
 #include <algorithm>
 #include <cmath>
 
@@ -281,7 +280,8 @@ void FocusableTile::mouseMoveEvent(QMouseEvent* event) {
 void FocusableTile::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return QWidget::mouseReleaseEvent(event);
   event->accept();
-  const bool wasTap = pressed_ && !pointerLongFired_ && rect().contains(event->position().toPoint());
+  const bool wasTap =
+      pressed_ && !pointerLongFired_ && rect().contains(event->position().toPoint());
   pressed_ = false;
   pointerHold_.stop();
   if (wasTap) runAction(options_.onTap);
@@ -392,7 +392,8 @@ void FocusableTile::paintEvent(QPaintEvent*) {
   const CornerRadii radii = options_.borderRadius.value_or(CornerRadii{});
   const QRectF outer = QRectF(rect());
   const QRectF inner = outer.adjusted(width, width, -width, -width);
-  QPainterPath ring = roundedPath(outer, radii).subtracted(roundedPath(inner, shrink(radii, width)));
+  QPainterPath ring =
+      roundedPath(outer, radii).subtracted(roundedPath(inner, shrink(radii, width)));
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
   painter.fillPath(ring, colour);

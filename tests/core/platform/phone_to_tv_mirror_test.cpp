@@ -1,8 +1,9 @@
+#include "core/platform/phone_to_tv_mirror.h"
+
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 
-#include "core/platform/phone_to_tv_mirror.h"
 #include "core/platform/process_launcher.h"
 #include "run_task.h"
 
@@ -26,10 +27,14 @@ class FakeLauncher : public ProcessLauncher {
   QCoro::Task<std::optional<int>> run(QString program, QStringList arguments) override {
     calls.push_back({program, arguments, true});
     switch (run_) {
-      case Run::Exit0: co_return 0;
-      case Run::Exit1: co_return 1;
-      case Run::NotStarted: co_return std::nullopt;
-      case Run::Throws: throw std::runtime_error("spawn failed");
+      case Run::Exit0:
+        co_return 0;
+      case Run::Exit1:
+        co_return 1;
+      case Run::NotStarted:
+        co_return std::nullopt;
+      case Run::Throws:
+        throw std::runtime_error("spawn failed");
     }
     co_return std::nullopt;
   }
@@ -74,12 +79,11 @@ TEST_P(OpenPhoneToTvMirror, SettingsPageFirstThenDisplaySwitcher) {
 
 INSTANTIATE_TEST_SUITE_P(
     Ways, OpenPhoneToTvMirror,
-    ::testing::Values(
-        MirrorCase{"settings_open", FakeLauncher::Run::Exit0, false, true, false},
-        MirrorCase{"exit_code_1", FakeLauncher::Run::Exit1, true, true, true},
-        MirrorCase{"not_started", FakeLauncher::Run::NotStarted, true, true, true},
-        MirrorCase{"launcher_throws", FakeLauncher::Run::Throws, true, true, true},
-        MirrorCase{"both_fail", FakeLauncher::Run::Exit1, false, false, true}),
+    ::testing::Values(MirrorCase{"settings_open", FakeLauncher::Run::Exit0, false, true, false},
+                      MirrorCase{"exit_code_1", FakeLauncher::Run::Exit1, true, true, true},
+                      MirrorCase{"not_started", FakeLauncher::Run::NotStarted, true, true, true},
+                      MirrorCase{"launcher_throws", FakeLauncher::Run::Throws, true, true, true},
+                      MirrorCase{"both_fail", FakeLauncher::Run::Exit1, false, false, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ProjectionPrograms, OpenTheProjectionSettingsUri) {

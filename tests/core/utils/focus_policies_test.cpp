@@ -1,8 +1,8 @@
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QLineEdit>
 #include <QTest>
-
-#include <gtest/gtest.h>
 
 #include "core/utils/focus_marks.h"
 #include "core/utils/focus_traversal_group.h"
@@ -57,15 +57,15 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(NearestInDirectionScore, EqualScoresKeepTheEarlierCandidate) {
   auto window = std::make_unique<QWidget>();
   QWidget* current = node(window.get(), kCurrent);
-  QWidget* above = node(window.get(), {300, 0, 50, 50});   // 100 above the centre
+  QWidget* above = node(window.get(), {300, 0, 50, 50});    // 100 above the centre
   QWidget* below = node(window.get(), {300, 200, 50, 50});  // 100 below the centre
   window = showWindow(std::move(window));
-  EXPECT_EQ(ShellEscapingFocusPolicy::nearestInDirection(current, FocusDirection::Right,
-                                                         {above, below}),
-            above);
-  EXPECT_EQ(ShellEscapingFocusPolicy::nearestInDirection(current, FocusDirection::Right,
-                                                         {below, above}),
-            below);
+  EXPECT_EQ(
+      ShellEscapingFocusPolicy::nearestInDirection(current, FocusDirection::Right, {above, below}),
+      above);
+  EXPECT_EQ(
+      ShellEscapingFocusPolicy::nearestInDirection(current, FocusDirection::Right, {below, above}),
+      below);
 }
 
 TEST(NearestInDirectionScore, OverlappingSpanWinsUnlessAboutAHundredThousandFarther) {
@@ -116,8 +116,8 @@ struct ShellWithMiniPlayer {
   QWidget* miniExpand = nullptr;
 
   ShellWithMiniPlayer() {
-    auto* group =
-        new FocusTraversalGroup(std::make_unique<ShellEscapingFocusPolicy>(), nullptr, window.get());
+    auto* group = new FocusTraversalGroup(std::make_unique<ShellEscapingFocusPolicy>(), nullptr,
+                                          window.get());
     group->setGeometry(0, 0, 900, 600);
     QWidget* page = box(group, {0, 0, 600, 400});
     focus::setFocusScope(page);
@@ -246,7 +246,8 @@ struct ProfileCards {
     QWidget* page = box(window.get(), {0, 0, 900, 600});
     focus::setFocusScope(page);
     for (int i = 0; i < 2; ++i) {
-      auto* group = new FocusTraversalGroup(std::make_unique<ProfileCardFocusPolicy>(), nullptr, page);
+      auto* group =
+          new FocusTraversalGroup(std::make_unique<ProfileCardFocusPolicy>(), nullptr, page);
       group->setGeometry(10 + 220 * i, 50, 200, 120);
       card[i] = node(group, {0, 0, 200, 120}, kFocusMarkProfileCard);
       remove[i] = node(group, {158, 2, 40, 40}, kFocusMarkProfileRemove);

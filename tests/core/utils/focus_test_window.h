@@ -2,7 +2,6 @@
 
 #include <QTest>
 #include <QWidget>
-
 #include <memory>
 
 #include "core/utils/focus_marks.h"
@@ -10,7 +9,8 @@
 namespace orvane::testing {
 
 // A shown, active top-level window; focus events only flow in an active window.
-inline std::unique_ptr<QWidget> showWindow(std::unique_ptr<QWidget> window, QSize size = {900, 600}) {
+inline std::unique_ptr<QWidget> showWindow(std::unique_ptr<QWidget> window,
+                                           QSize size = {900, 600}) {
   window->resize(size);
   window->show();
   window->activateWindow();

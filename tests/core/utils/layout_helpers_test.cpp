@@ -1,9 +1,8 @@
+#include <gtest/gtest.h>
+
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
-
-#include <gtest/gtest.h>
-
 #include <stdexcept>
 
 #include "core/utils/layout_queries.h"
@@ -50,7 +49,8 @@ TEST(ViewportSync, FollowsTheWindowAndRebuildsOnBumps) {
   EXPECT_EQ(ScreenMetrics::of(label).size, QSizeF(800, 500));
 
   window.resize(1024, 600);
-  ASSERT_TRUE(testkit::spinUntil([&] { return ScreenMetrics::of(label).size == QSizeF(1024, 600); }));
+  ASSERT_TRUE(
+      testkit::spinUntil([&] { return ScreenMetrics::of(label).size == QSizeF(1024, 600); }));
 
   QSignalSpy rebuilt(sync, &ViewportSync::rebuilt);
   ViewportSync::bump();

@@ -1,11 +1,11 @@
 #include "shared/widgets/adaptive_text_field.h"
 
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QLineEdit>
 #include <QTest>
 #include <QVBoxLayout>
-
-#include <gtest/gtest.h>
 
 #include "run_task.h"
 #include "shared/widgets/text_controller.h"

@@ -1,5 +1,7 @@
 #include "shared/widgets/focusable_tile.h"
 
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEnterEvent>
@@ -9,8 +11,6 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
-
-#include <gtest/gtest.h>
 
 #include "core/utils/focus_marks.h"
 #include "core/utils/focus_node.h"
@@ -313,9 +313,8 @@ TEST(FocusableTilePointer, WithoutZoomTheHighlightOnlyDrawsTheRing) {
 
   QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
   QApplication::sendEvent(&tile, &enter);
-  ASSERT_TRUE(testkit::spinUntil([&] {
-    return tile.grab().toImage().pixelColor(1, 30) == QColor(0xFF00E8C8);
-  }));
+  ASSERT_TRUE(testkit::spinUntil(
+      [&] { return tile.grab().toImage().pixelColor(1, 30) == QColor(0xFF00E8C8); }));
   EXPECT_EQ(tile.zoom(), 1.0);
   EXPECT_EQ(tile.grab().toImage().pixelColor(50, 30), QColor(Qt::black));
 }
