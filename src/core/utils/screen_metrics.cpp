@@ -3,7 +3,6 @@
 #include <QWidget>
 
 #include "core/utils/screen_metrics_scope.h"
-#include "core/utils/sole_child.h"
 
 namespace orvane {
 
@@ -22,18 +21,6 @@ ScreenMetrics ScreenMetrics::ofWindow(const QWidget* widget) {
   const qreal ratio = window->devicePixelRatioF();
   metrics.devicePixelRatio = ratio > 0 ? ratio : 1.0;
   return metrics;
-}
-
-ScreenMetricsScope::ScreenMetricsScope(QWidget* child, QWidget* parent) : QWidget(parent) {
-  if (child) setChild(child);
-}
-
-void ScreenMetricsScope::setChild(QWidget* child) { setSoleChild(this, child); }
-
-void ScreenMetricsScope::setMetrics(const ScreenMetrics& metrics) {
-  if (metrics == metrics_) return;
-  metrics_ = metrics;
-  Q_EMIT metricsChanged(metrics_);
 }
 
 }  // namespace orvane

@@ -46,23 +46,23 @@ FocusableTile::Options optionsFor(Counts& counts, bool withLongPress) {
   return options;
 }
 
-struct KeySpec {
+struct KeyCase {
   const char* name;
   Qt::Key key;
   Qt::KeyboardModifiers modifiers;
 };
 
-const KeySpec kEnter{"enter", Qt::Key_Return, Qt::NoModifier};
-const KeySpec kNumpadEnter{"numpad_enter", Qt::Key_Enter, Qt::KeypadModifier};
-const KeySpec kSelect{"select", Qt::Key_Select, Qt::NoModifier};
-const KeySpec kSpace{"space", Qt::Key_Space, Qt::NoModifier};
+const KeyCase kEnter{"enter", Qt::Key_Return, Qt::NoModifier};
+const KeyCase kNumpadEnter{"numpad_enter", Qt::Key_Enter, Qt::KeypadModifier};
+const KeyCase kSelect{"select", Qt::Key_Select, Qt::NoModifier};
+const KeyCase kSpace{"space", Qt::Key_Space, Qt::NoModifier};
 
-void down(QWidget* w, const KeySpec& k, bool repeat = false) {
+void down(QWidget* w, const KeyCase& k, bool repeat = false) {
   QKeyEvent event(QEvent::KeyPress, k.key, k.modifiers, QString(), repeat);
   QApplication::sendEvent(w, &event);
 }
 
-void up(QWidget* w, const KeySpec& k) {
+void up(QWidget* w, const KeyCase& k) {
   QKeyEvent event(QEvent::KeyRelease, k.key, k.modifiers);
   QApplication::sendEvent(w, &event);
 }
@@ -75,7 +75,7 @@ std::unique_ptr<QWidget> shown(std::unique_ptr<QWidget> window, QSize size = {60
   return window;
 }
 
-class ActivationKeys : public ::testing::TestWithParam<KeySpec> {};
+class ActivationKeys : public ::testing::TestWithParam<KeyCase> {};
 
 TEST_P(ActivationKeys, WithoutLongPressTapOnKeyDownAndEveryRepeat) {
   Counts counts;
@@ -93,7 +93,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, ActivationKeys,
                          ::testing::Values(kEnter, kNumpadEnter, kSelect, kSpace),
                          [](const auto& info) { return std::string(info.param.name); });
 
-class SelectKeys : public ::testing::TestWithParam<KeySpec> {};
+class SelectKeys : public ::testing::TestWithParam<KeyCase> {};
 
 TEST_P(SelectKeys, WithLongPressReleaseBeforeTheHoldTimeTapsOnce) {
   Counts counts;
