@@ -1,7 +1,7 @@
 #include "core/backend/backend_api.h"
 
-#include <stdexcept>
-
+#include "core/errors/parse_exception.h"
+#include "core/utils/json_rules.h"
 #include "core/utils/text_rules.h"
 
 namespace orvane {
@@ -13,45 +13,30 @@ using namespace std::chrono_literals;
 constexpr auto kConnectTimeout = 20s;
 constexpr auto kReceiveTimeout = 30s;
 
-[[noreturn]] void unexpectedAnswer(const char* what) {
-  throw std::runtime_error(std::string("Unexpected answer from the backend: ") + what);
+std::string_view bytesOf(const QByteArray& body) {
+  return std::string_view(body.constData(), static_cast<std::size_t>(body.size()));
 }
 
+// Every answer that is read must be a JSON object; anything else fails with ParseException.
 boost::json::object parseObject(const QByteArray& body) {
-  boost::system::error_code ec;
-  boost::json::value value = boost::json::parse(
-      boost::json::string_view(body.constData(), static_cast<std::size_t>(body.size())), ec);
-  if (ec || !value.is_object()) unexpectedAnswer("not a JSON object");
+  boost::json::value value = parseJsonText(bytesOf(body));
+  if (!value.is_object()) throw ParseException(QStringLiteral("The backend's answer is not a JSON object"));
   return std::move(value.as_object());
 }
 
-QString toQString(boost::json::string_view s) {
-  return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
-
-boost::json::string jsonText(const QString& text) {
-  const QByteArray utf8 = text.toUtf8();
-  return boost::json::string(boost::json::string_view(utf8.constData(), utf8.size()));
-}
-
-// A text member; absent or null gives the empty text, any other kind is a failure.
-QString textMember(const boost::json::object& object, boost::json::string_view key) {
-  const auto* value = object.if_contains(key);
-  if (!value || value->is_null()) return {};
-  if (!value->is_string()) unexpectedAnswer("a member is not text");
-  return toQString(value->get_string());
+// A text member; absent or null gives the empty text, any other kind fails.
+QString textMember(const boost::json::object& object, std::string_view key) {
+  return readOptionalText(object, key).value_or(QString());
 }
 
 // The "error" member of a failed response's body, as text, when it holds a non-null one.
 std::optional<QString> errorMember(const QByteArray& body) {
   boost::system::error_code ec;
-  const boost::json::value value = boost::json::parse(
-      boost::json::string_view(body.constData(), static_cast<std::size_t>(body.size())), ec);
+  const boost::json::value value = boost::json::parse(bytesOf(body), ec);
   if (ec || !value.is_object()) return std::nullopt;
   const auto* error = value.as_object().if_contains("error");
   if (!error || error->is_null()) return std::nullopt;
-  if (error->is_string()) return toQString(error->get_string());
-  return QString::fromStdString(boost::json::serialize(*error));
+  return jsonTextForm(*error);
 }
 
 [[noreturn]] void throwMapped(const HttpException& failure) {
@@ -137,18 +122,41 @@ QCoro::Task<boost::json::object> BackendApi::callForObject(HttpRequest request, 
   co_return parseObject(response.body);
 }
 
+QCoro::Task<QList<PlaylistProfile>> BackendApi::fetchPlaylists() {
+  const boost::json::object answer = co_await callForObject(request("GET", u"/auth/playlists", nullptr));
+  QList<PlaylistProfile> profiles;
+  const boost::json::value* playlists = answer.if_contains("playlists");
+  if (!playlists || playlists->is_null()) co_return profiles;
+  if (!playlists->is_array())
+    throw ParseException(QStringLiteral("\"playlists\" must be a list"));
+  for (const boost::json::value& element : playlists->get_array()) {
+    if (!element.is_object()) continue;
+    PlaylistProfile profile = PlaylistProfile::fromJson(element.get_object());
+    if (!profile.id.isEmpty()) profiles.append(std::move(profile));
+  }
+  co_return profiles;
+}
+
+QCoro::Task<void> BackendApi::savePlaylists(QList<PlaylistProfile> profiles) {
+  boost::json::array list;
+  list.reserve(profiles.size());
+  for (const PlaylistProfile& profile : profiles) list.push_back(profile.toJson());
+  const boost::json::object body{{"playlists", std::move(list)}};
+  co_await call(request("PUT", u"/auth/playlists", &body));
+}
+
 QCoro::Task<boost::json::object> BackendApi::fetchPlaylistAlerts(QString fingerprint) {
   co_return co_await callForObject(
       request("GET", QString(u"/playlist-alerts?fp=" + encodeUriComponent(fingerprint)), nullptr));
 }
 
 QCoro::Task<boost::json::object> BackendApi::postPlaylistAlert(QString fingerprint, QString kind) {
-  const boost::json::object body{{"fp", jsonText(fingerprint)}, {"kind", jsonText(kind)}};
+  const boost::json::object body{{"fp", toJsonString(fingerprint)}, {"kind", toJsonString(kind)}};
   co_return co_await callForObject(request("POST", u"/playlist-alerts", &body));
 }
 
 QCoro::Task<QString> BackendApi::fetchPlaylistViaProxy(QString url) {
-  const boost::json::object body{{"url", jsonText(url)}};
+  const boost::json::object body{{"url", toJsonString(url)}};
   HttpRequest r = request("POST", u"/proxy/m3u", &body);
   r.receiveTimeout = 90s;
   r.sendTimeout = 20s;
@@ -159,10 +167,10 @@ QCoro::Task<QString> BackendApi::fetchPlaylistViaProxy(QString url) {
 }
 
 QCoro::Task<boost::json::value> BackendApi::xtreamAction(XtreamActionArgs args) {
-  boost::json::object body{{"server", jsonText(args.host)},
-                           {"username", jsonText(args.username)},
-                           {"password", jsonText(args.password)},
-                           {"action", jsonText(args.action)}};
+  boost::json::object body{{"server", toJsonString(args.host)},
+                           {"username", toJsonString(args.username)},
+                           {"password", toJsonString(args.password)},
+                           {"action", toJsonString(args.action)}};
   if (args.extra && !args.extra->empty()) body["extra"] = std::move(*args.extra);
   HttpRequest r = request("POST", u"/xtream/action", &body);
   // A login answers fast or not at all; catalogue actions can take long on big panels.
@@ -174,7 +182,7 @@ QCoro::Task<boost::json::value> BackendApi::xtreamAction(XtreamActionArgs args) 
 }
 
 QCoro::Task<ResolvedHost> BackendApi::resolveHost(QString host) {
-  const boost::json::object body{{"host", jsonText(host)}};
+  const boost::json::object body{{"host", toJsonString(host)}};
   const boost::json::object answer = co_await callForObject(request("POST", u"/proxy/resolve-host", &body));
   co_return ResolvedHost{trimText(textMember(answer, "base")),
                          trimText(textMember(answer, "password")),

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QStringView>
@@ -13,6 +14,7 @@
 #include "core/backend/backend_api_exception.h"
 #include "core/backend/backend_config.h"
 #include "core/utils/http_client.h"
+#include "shared/models/playlist_profile.h"
 
 namespace orvane {
 
@@ -58,6 +60,10 @@ class BackendApi : public QObject {
 
   // Every operation below fails with BackendApiException when the request fails; an answer that
   // is not a JSON object, or holds a member of the wrong kind, fails with ParseException.
+  // The account's profiles: objects of the answer's "playlists" list with a non-empty id.
+  QCoro::Task<QList<PlaylistProfile>> fetchPlaylists();
+  // Replaces the account's copy with these profiles, passwords included.
+  QCoro::Task<void> savePlaylists(QList<PlaylistProfile> profiles);
   QCoro::Task<boost::json::object> fetchPlaylistAlerts(QString fingerprint);
   QCoro::Task<boost::json::object> postPlaylistAlert(QString fingerprint, QString kind);
   // The playlist text as it came; a blank one fails with "Empty playlist".

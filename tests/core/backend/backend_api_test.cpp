@@ -1,5 +1,7 @@
 #include "core/backend/backend_api.h"
 
+#include "core/errors/parse_exception.h"
+
 #include <QElapsedTimer>
 
 #include <gtest/gtest.h>
@@ -36,15 +38,13 @@ class BackendApiTest : public ::testing::Test {
     return BackendApiException({});
   }
 
-  // Unreadable answers fail on their own, not as a mapped backend failure.
+  // Unreadable answers fail on their own, not as a mapped BackendApiException.
   template <typename T>
   void expectUnmapped(QCoro::Task<T> task) {
     try {
       runTask(std::move(task));
       ADD_FAILURE() << "the call did not fail";
-    } catch (const BackendApiException& e) {
-      ADD_FAILURE() << "mapped: " << e.what();
-    } catch (const std::exception&) {
+    } catch (const ParseException&) {
     }
   }
 
@@ -132,6 +132,37 @@ TEST_F(BackendApiTest, EndpointsSendTheirRequestsAndReadTheirAnswers) {
   EXPECT_EQ(server.requests().last().body, R"({"url":"http://x/get.php"})");
 }
 
+TEST_F(BackendApiTest, PlaylistsTravelWholeInTheirJsonForm) {
+  server.route("/auth/playlists", [](const RecordedRequest& r) {
+    if (r.method == "PUT") return ScriptedResponse::text(204, "");
+    return ScriptedResponse::json(R"({"playlists":[
+        {"id":"a","name":"Home","type":"xtream","host":"http://h","username":"u","password":"p"},
+        7, {"id":"","name":"no id"}, {"name":"missing id"},
+        {"id":42,"type":"m3uUrl","m3uUrl":"http://x/list.m3u"}]})");
+  });
+  const QList<PlaylistProfile> cloud = runTask(api.fetchPlaylists());
+  ASSERT_EQ(cloud.size(), 2);
+  EXPECT_EQ(cloud[0].id, QStringLiteral("a"));
+  EXPECT_EQ(cloud[0].password, QStringLiteral("p"));
+  EXPECT_EQ(cloud[1].id, QStringLiteral("42"));
+  EXPECT_EQ(cloud[1].type, PlaylistType::m3uUrl);
+
+  runTask(api.savePlaylists(cloud));
+  const RecordedRequest put = server.requests().last();
+  EXPECT_EQ(put.method, "PUT");
+  boost::json::array sent;
+  for (const PlaylistProfile& p : cloud) sent.push_back(p.toJson());
+  EXPECT_EQ(parsed(put.body), (boost::json::object{{"playlists", sent}}));
+  EXPECT_TRUE(put.body.contains(R"("password":"p")"));
+
+  for (const char* body : {R"({})", R"({"playlists":null})"}) {
+    server.route("/auth/playlists", ScriptedResponse::json(body));
+    EXPECT_TRUE(runTask(api.fetchPlaylists()).isEmpty()) << body;
+  }
+  server.route("/auth/playlists", ScriptedResponse::json(R"({"playlists":{"id":"a"}})"));
+  expectUnmapped(api.fetchPlaylists());
+}
+
 TEST_F(BackendApiTest, ErrorMapping) {
   struct Case {
     const char* name;
@@ -146,7 +177,7 @@ TEST_F(BackendApiTest, ErrorMapping) {
       {"own text", ScriptedResponse::json(R"({"error":"Panel offline"})", 502),
        QStringLiteral("Panel offline"), 502},
       {"non-text error", ScriptedResponse::json(R"({"error":{"code":7}})", 500),
-       QStringLiteral(R"({"code":7})"), 500},
+       QStringLiteral("{code: 7}"), 500},
       {"null error", ScriptedResponse::json(R"({"error":null})", 403),
        QStringLiteral("The server answered with status 403"), 403},
       {"no JSON", ScriptedResponse::text(404, "<html>nope</html>"),
