@@ -4,9 +4,7 @@
 
 namespace orvane {
 
-DeviceInfo readDeviceInfo() {
-  return {QSysInfo::machineHostName(), QSysInfo::prettyProductName()};
-}
+DeviceInfo readDeviceInfo() { return {QSysInfo::machineHostName(), QSysInfo::prettyProductName()}; }
 
 QString platformFamilyName() {
 #if defined(Q_OS_WIN)

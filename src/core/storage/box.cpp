@@ -34,16 +34,16 @@ QCoro::Task<std::optional<BoxValue>> noValue() { co_return std::nullopt; }
 // the jobs), and a memory-only box skips the disk.
 QCoro::Task<void> BoxBase::writeEntries(std::vector<BoxEntry> entries) {
   if (!db_) return nothing();
-  return runInPool(pool_, [db = db_, box = name_, cipher = cipher_, entries = std::move(entries)]() {
-    db->write(box, entries, cipher ? &*cipher : nullptr);
-  });
+  return runInPool(pool_,
+                   [db = db_, box = name_, cipher = cipher_, entries = std::move(entries)]() {
+                     db->write(box, entries, cipher ? &*cipher : nullptr);
+                   });
 }
 
 QCoro::Task<void> BoxBase::removeKeys(QStringList keys) {
   if (!db_) return nothing();
-  return runInPool(pool_, [db = db_, box = name_, keys = std::move(keys)]() {
-    db->remove(box, keys);
-  });
+  return runInPool(pool_,
+                   [db = db_, box = name_, keys = std::move(keys)]() { db->remove(box, keys); });
 }
 
 QCoro::Task<void> BoxBase::removeAllEntries() {

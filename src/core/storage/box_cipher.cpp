@@ -45,16 +45,16 @@ QByteArray BoxCipher::seal(const QByteArray& plain, const QByteArray& associated
   if (RAND_bytes(nonce, kNonceSize) != 1) throw BoxException("no random nonce");
   CipherContext ctx = newContext();
   int len = 0;
-  bool ok = EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1 &&
-            EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, kNonceSize, nullptr) == 1 &&
-            EVP_EncryptInit_ex(ctx.get(), nullptr, nullptr, bytes(key_), nonce) == 1 &&
-            EVP_EncryptUpdate(ctx.get(), nullptr, &len, bytes(associated),
-                              int(associated.size())) == 1 &&
-            EVP_EncryptUpdate(ctx.get(), nonce + kNonceSize, &len, bytes(plain),
-                              int(plain.size())) == 1 &&
-            EVP_EncryptFinal_ex(ctx.get(), nonce + kNonceSize + len, &len) == 1 &&
-            EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, kTagSize,
-                                nonce + kNonceSize + plain.size()) == 1;
+  bool ok =
+      EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1 &&
+      EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, kNonceSize, nullptr) == 1 &&
+      EVP_EncryptInit_ex(ctx.get(), nullptr, nullptr, bytes(key_), nonce) == 1 &&
+      EVP_EncryptUpdate(ctx.get(), nullptr, &len, bytes(associated), int(associated.size())) == 1 &&
+      EVP_EncryptUpdate(ctx.get(), nonce + kNonceSize, &len, bytes(plain), int(plain.size())) ==
+          1 &&
+      EVP_EncryptFinal_ex(ctx.get(), nonce + kNonceSize + len, &len) == 1 &&
+      EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, kTagSize,
+                          nonce + kNonceSize + plain.size()) == 1;
   if (!ok) throw BoxException("sealing a value failed");
   return out;
 }
@@ -68,14 +68,14 @@ QByteArray BoxCipher::open(const QByteArray& sealed, const QByteArray& associate
   CipherContext ctx = newContext();
   int len = 0;
   int tail = 0;
-  bool ok = EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1 &&
-            EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, kNonceSize, nullptr) == 1 &&
-            EVP_DecryptInit_ex(ctx.get(), nullptr, nullptr, bytes(key_), nonce) == 1 &&
-            EVP_DecryptUpdate(ctx.get(), nullptr, &len, bytes(associated),
-                              int(associated.size())) == 1 &&
-            EVP_DecryptUpdate(ctx.get(), bytes(plain), &len, nonce + kNonceSize, plainSize) == 1 &&
-            EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, kTagSize, bytes(tag)) == 1 &&
-            EVP_DecryptFinal_ex(ctx.get(), bytes(plain) + len, &tail) == 1;
+  bool ok =
+      EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1 &&
+      EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, kNonceSize, nullptr) == 1 &&
+      EVP_DecryptInit_ex(ctx.get(), nullptr, nullptr, bytes(key_), nonce) == 1 &&
+      EVP_DecryptUpdate(ctx.get(), nullptr, &len, bytes(associated), int(associated.size())) == 1 &&
+      EVP_DecryptUpdate(ctx.get(), bytes(plain), &len, nonce + kNonceSize, plainSize) == 1 &&
+      EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, kTagSize, bytes(tag)) == 1 &&
+      EVP_DecryptFinal_ex(ctx.get(), bytes(plain) + len, &tail) == 1;
   if (!ok) throw BoxException("a sealed value does not open with this key");
   return plain;
 }

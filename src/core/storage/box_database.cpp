@@ -2,9 +2,9 @@
 
 #include <QRegularExpression>
 
+#include <sqlite3.h>
 #include <boost/json/parse.hpp>
 #include <boost/json/serialize.hpp>
-#include <sqlite3.h>
 
 #include "core/storage/box_exception.h"
 
@@ -115,7 +115,9 @@ BoxDatabase::BoxDatabase(const QString& filePath) {
     sqlite3_busy_timeout(db_, 5000);
     exec("PRAGMA journal_mode=WAL");
     exec("PRAGMA synchronous=NORMAL");
-    exec("CREATE TABLE IF NOT EXISTS box_markers (name TEXT PRIMARY KEY, encrypted INTEGER NOT NULL)");
+    exec(
+        "CREATE TABLE IF NOT EXISTS box_markers (name TEXT PRIMARY KEY, encrypted INTEGER NOT "
+        "NULL)");
   } catch (...) {
     sqlite3_close(db_);
     db_ = nullptr;
@@ -212,10 +214,16 @@ std::optional<BoxValue> BoxDatabase::readOne(const QString& box, const QString& 
 
 void BoxDatabase::write(const QString& box, const std::vector<BoxEntry>& entries,
                         const BoxCipher* cipher) {
+  inTransaction([&] { writeRows(box, entries, cipher); });
+}
+
+void BoxDatabase::writeRows(const QString& box, const std::vector<BoxEntry>& entries,
+                            const BoxCipher* cipher) {
   const QString table = tableOf(box);
-  inTransaction([&] {
-    Statement st(db_, QStringLiteral("INSERT OR REPLACE INTO %1 (k, kind, v) VALUES (?1, ?2, ?3)")
-                          .arg(table));
+  {
+    Statement st(
+        db_,
+        QStringLiteral("INSERT OR REPLACE INTO %1 (k, kind, v) VALUES (?1, ?2, ?3)").arg(table));
     for (const auto& [key, value] : entries) {
       const int kind = value.is_string() ? kTextKind : kJsonKind;
       std::string encoded;
@@ -238,7 +246,7 @@ void BoxDatabase::write(const QString& box, const std::vector<BoxEntry>& entries
       st.step();
       st.reset();
     }
-  });
+  }
 }
 
 void BoxDatabase::remove(const QString& box, const QStringList& keys) {
@@ -256,6 +264,22 @@ void BoxDatabase::remove(const QString& box, const QStringList& keys) {
 void BoxDatabase::clear(const QString& box) {
   const QString table = tableOf(box);
   inTransaction([&] { Statement(db_, QStringLiteral("DELETE FROM %1").arg(table)).step(); });
+}
+
+std::vector<BoxEntry> BoxDatabase::encryptBox(const QString& box, const BoxCipher& cipher) {
+  std::vector<BoxEntry> entries;
+  inTransaction([&] {
+    const std::optional<bool> encrypted = boxEncrypted(box);
+    if (!encrypted) throw BoxException("no such box");
+    if (*encrypted) throw BoxException("box is already encrypted");
+    entries = readAll(box, nullptr);
+    Statement(db_, QStringLiteral("DELETE FROM %1").arg(tableOf(box))).step();
+    Statement marker(db_, QStringLiteral("UPDATE box_markers SET encrypted = 1 WHERE name = ?1"));
+    marker.bindText(1, box);
+    marker.step();
+    writeRows(box, entries, &cipher);
+  });
+  return entries;
 }
 
 void BoxDatabase::checkpoint() { exec("PRAGMA wal_checkpoint(PASSIVE)"); }

@@ -43,6 +43,9 @@ class BoxDatabase {
   void write(const QString& box, const std::vector<BoxEntry>& entries, const BoxCipher* cipher);
   void remove(const QString& box, const QStringList& keys);
   void clear(const QString& box);
+  // Seals every value of a plain box under the cipher and marks it encrypted, all in one
+  // transaction; returns its entries. Throws when the box is missing or already encrypted.
+  std::vector<BoxEntry> encryptBox(const QString& box, const BoxCipher& cipher);
 
   // Makes committed changes durable on disk.
   void checkpoint();
@@ -53,6 +56,7 @@ class BoxDatabase {
 
  private:
   void exec(const char* sql);
+  void writeRows(const QString& box, const std::vector<BoxEntry>& entries, const BoxCipher* cipher);
   template <typename F>
   void inTransaction(F&& body);
 

@@ -116,6 +116,18 @@ QCoro::Task<std::shared_ptr<LazyBox>> BoxStore::openLazyBox(QString name) {
   co_return opened;
 }
 
+QCoro::Task<std::shared_ptr<Box>> BoxStore::encryptBox(QString name, BoxCipher cipher) {
+  if (isBoxOpen(name)) throw BoxException("box is open");
+  auto db = database();
+  auto seal = [db, name, cipher]() { return db->encryptBox(name, cipher); };
+  auto entries = co_await runInPool(&pool_, std::move(seal));
+  if (isBoxOpen(name)) throw BoxException("box was opened meanwhile");
+  std::shared_ptr<Box> opened(new Box(name, db, &pool_, std::move(cipher)));
+  for (auto& [key, value] : entries) opened->values_.insert(key, std::move(value));
+  open_.insert(name, opened);
+  co_return opened;
+}
+
 QCoro::Task<void> BoxStore::deleteBoxFromDisk(QString name) {
   if (const auto open = open_.value(name)) open->close();
   auto db = database();

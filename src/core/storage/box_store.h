@@ -39,6 +39,9 @@ class BoxStore {
   // cipher, and a plain one never opens with one (so ciphertext is never read as plain text).
   QCoro::Task<std::shared_ptr<Box>> openBox(QString name, std::optional<BoxCipher> cipher = {});
   QCoro::Task<std::shared_ptr<LazyBox>> openLazyBox(QString name);
+  // Seals a plain box on disk under the cipher, in one transaction, and opens it; its entries
+  // are kept. Throws when the box is open or not a plain box.
+  QCoro::Task<std::shared_ptr<Box>> encryptBox(QString name, BoxCipher cipher);
   // Closes the box when it is open and removes it from disk.
   QCoro::Task<void> deleteBoxFromDisk(QString name);
   // Closes every open box and the database (the next initFolder opens it again).

@@ -19,7 +19,9 @@ namespace {
 
 std::string keyOf(const QString& key) { return key.toStdString(); }
 
-QString textOf(const boost::json::string& s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
+QString textOf(const boost::json::string& s) {
+  return QString::fromUtf8(s.data(), qsizetype(s.size()));
+}
 
 boost::json::string jsonText(const QString& text) {
   const QByteArray utf8 = text.toUtf8();
@@ -70,7 +72,8 @@ bool PreferenceStore::containsKey(const QString& key) const { return find(key) !
 
 QStringList PreferenceStore::keys() const {
   QStringList out;
-  for (const auto& entry : values_) out.append(QString::fromUtf8(entry.key().data(), qsizetype(entry.key().size())));
+  for (const auto& entry : values_)
+    out.append(QString::fromUtf8(entry.key().data(), qsizetype(entry.key().size())));
   return out;
 }
 

@@ -61,7 +61,8 @@ QCoro::Task<R> takeFuture(QFuture<R> future) {
 // calling thread.
 //
 // GCC 12 destroys a capturing lambda twice when it is written as a temporary inside a co_await
-// expression; bind it to a local first: `auto job = [..] {..}; co_await runInPool(p, std::move(job));`
+// expression; bind it to a local first: `auto job = [..] {..}; co_await runInPool(p,
+// std::move(job));`
 template <typename F>
 QCoro::Task<std::invoke_result_t<F>> runInPool(QThreadPool* pool, F fn) {
   return takeFuture(QtConcurrent::run(pool, std::move(fn)));

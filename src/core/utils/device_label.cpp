@@ -53,7 +53,8 @@ QCoro::Task<QString> resolveDeviceLabel(std::shared_ptr<PreferenceStore> prefs, 
   }
   const QString label = cleanLabel(built, family);
   auto labelWrite = prefs->setString(QString::fromLatin1(kDeviceLabelKey), label);
-  auto versionWrite = prefs->setInt(QString::fromLatin1(kDeviceLabelVersionKey), kDeviceLabelVersion);
+  auto versionWrite =
+      prefs->setInt(QString::fromLatin1(kDeviceLabelVersionKey), kDeviceLabelVersion);
   co_await std::move(labelWrite);
   co_await std::move(versionWrite);
   co_return label;

@@ -23,8 +23,8 @@ inline constexpr int kDeviceLabelMaxLength = 80;
 // family + " " + name + " (" + product + ")" (parts left out when empty), cleaned, stored with
 // the current version and returned. A label equal to the bare family name is built again at the
 // next call. `family` and `readInfo` come from the platform unless given.
-QCoro::Task<QString> resolveDeviceLabel(
-    std::shared_ptr<PreferenceStore> prefs, QString family = platformFamilyName(),
-    std::function<DeviceInfo()> readInfo = readDeviceInfo);
+QCoro::Task<QString> resolveDeviceLabel(std::shared_ptr<PreferenceStore> prefs,
+                                        QString family = platformFamilyName(),
+                                        std::function<DeviceInfo()> readInfo = readDeviceInfo);
 
 }  // namespace orvane

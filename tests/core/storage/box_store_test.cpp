@@ -149,10 +149,12 @@ TEST_F(BoxStoreTest, EncryptedValuesAreSealedOnDiskAndOpenOnlyWithTheirKey) {
   EXPECT_FALSE(databaseBytes().contains(secret.toUtf8()));
 
   // Asked for with another cipher while open: refused.
-  EXPECT_THROW(runTask(store().openBox(QStringLiteral("secrets_vault"), cipher('x'))), BoxException);
+  EXPECT_THROW(runTask(store().openBox(QStringLiteral("secrets_vault"), cipher('x'))),
+               BoxException);
 
   reopenStore();
-  EXPECT_THROW(runTask(store().openBox(QStringLiteral("secrets_vault"), cipher('x'))), BoxException);
+  EXPECT_THROW(runTask(store().openBox(QStringLiteral("secrets_vault"), cipher('x'))),
+               BoxException);
   // Without a cipher an encrypted box never opens, so ciphertext is never taken as plain text.
   EXPECT_THROW(runTask(store().openBox(QStringLiteral("secrets_vault"))), BoxException);
   EXPECT_FALSE(store().isBoxOpen(QStringLiteral("secrets_vault")));
@@ -164,7 +166,8 @@ TEST_F(BoxStoreTest, EncryptedValuesAreSealedOnDiskAndOpenOnlyWithTheirKey) {
 TEST_F(BoxStoreTest, PlainBoxDoesNotOpenWithCipher) {
   runTask(runTask(store().openBox(QStringLiteral("secrets_vault")))->put(QStringLiteral("a"), 1));
   reopenStore();
-  EXPECT_THROW(runTask(store().openBox(QStringLiteral("secrets_vault"), cipher('k'))), BoxException);
+  EXPECT_THROW(runTask(store().openBox(QStringLiteral("secrets_vault"), cipher('k'))),
+               BoxException);
 }
 
 TEST_F(BoxStoreTest, MemoryBoxNeverReachesTheDisk) {

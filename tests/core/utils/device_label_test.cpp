@@ -67,9 +67,10 @@ TEST_F(DeviceLabelTest, OlderLabelIsRebuiltOnceAndBareFamilyEveryTime) {
 }
 
 TEST_F(DeviceLabelTest, FailingDeviceInfoGivesTheFamilyName) {
-  const QString label = runTask(resolveDeviceLabel(prefs_, QStringLiteral("Windows"), []() -> DeviceInfo {
-    throw std::runtime_error("no device information");
-  }));
+  const QString label =
+      runTask(resolveDeviceLabel(prefs_, QStringLiteral("Windows"), []() -> DeviceInfo {
+        throw std::runtime_error("no device information");
+      }));
   EXPECT_EQ(label, QStringLiteral("Windows"));
   EXPECT_EQ(prefs_->getInt(QString::fromLatin1(kDeviceLabelVersionKey)), 2);
 }
