@@ -27,11 +27,11 @@ struct CatalogSnapshot {
   std::optional<QString> playlistId{};
 
   // The one shared snapshot that stands for a catalogue that yielded nothing.
-  static const CatalogSnapshot &empty();
+  static const CatalogSnapshot& empty();
 
   // Strict: throws ParseException when a list or an element breaks its rules. A
   // "fetchedAt" text that is not a date gives no date.
-  static CatalogSnapshot fromJson(const boost::json::object &json);
+  static CatalogSnapshot fromJson(const boost::json::object& json);
   boost::json::object toJson() const;
   // The catalogue cache's text form; same text as serialising toJson(), made
   // directly.
@@ -44,7 +44,7 @@ struct CatalogSnapshot {
   CatalogSnapshot copyWith(std::optional<QString> playlistId) const;
 
   // Over the six lists and playlistId (fetchedAt does not take part).
-  bool operator==(const CatalogSnapshot &other) const;
+  bool operator==(const CatalogSnapshot& other) const;
 };
 
-} // namespace orvane
+}  // namespace orvane

@@ -15,14 +15,14 @@ struct Category {
 
   // Strict: id and name must be text, parentId text or null; throws
   // ParseException otherwise.
-  static Category fromJson(const boost::json::object &json);
+  static Category fromJson(const boost::json::object& json);
   boost::json::object toJson() const;
   // Appends the same object as toJson, already encoded as JSON text.
-  void appendJsonText(std::string &out) const;
+  void appendJsonText(std::string& out) const;
 
-  bool operator==(const Category &other) const = default;
+  bool operator==(const Category& other) const = default;
 };
 
-size_t qHash(const Category &category, size_t seed = 0) noexcept;
+size_t qHash(const Category& category, size_t seed = 0) noexcept;
 
-} // namespace orvane
+}  // namespace orvane

@@ -14,17 +14,17 @@ namespace orvane {
 enum class ContentType { live, vod, series };
 
 // Member name as stored in JSON ("live", "vod", "series").
-const char *contentTypeName(ContentType type) noexcept;
+const char* contentTypeName(ContentType type) noexcept;
 std::optional<ContentType> contentTypeFromName(QStringView name) noexcept;
 std::optional<ContentType> contentTypeFromName(std::string_view utf8) noexcept;
 // Text form "ContentType.<member>".
 QString contentTypeText(ContentType type);
 // Reads a JSON member that must name a member; throws ParseException otherwise
 // (nullptr too).
-ContentType contentTypeFromJson(const boost::json::value *value);
+ContentType contentTypeFromJson(const boost::json::value* value);
 
 inline size_t qHash(ContentType type, size_t seed = 0) noexcept {
   return ::qHash(static_cast<int>(type), seed);
 }
 
-} // namespace orvane
+}  // namespace orvane

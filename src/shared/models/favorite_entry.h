@@ -11,14 +11,14 @@ namespace orvane {
 
 // One entry of the favourites or of the watchlist.
 struct FavoriteEntry {
-  QString id{}; // the MediaItem id
+  QString id{};  // the MediaItem id
   ContentType type = ContentType::live;
   DateTime addedAt{};
   std::optional<QString> folder{};
 
   // Strict: throws ParseException on a missing id, type or addedAt, or a wrong
   // type.
-  static FavoriteEntry fromJson(const boost::json::object &json);
+  static FavoriteEntry fromJson(const boost::json::object& json);
   // "folder" is written only when present and not empty.
   boost::json::object toJson() const;
 
@@ -27,11 +27,11 @@ struct FavoriteEntry {
   FavoriteEntry copyWith(std::optional<QString> folder = std::nullopt,
                          bool clearFolder = false) const;
 
-  bool operator==(const FavoriteEntry &o) const {
+  bool operator==(const FavoriteEntry& o) const {
     return id == o.id && type == o.type && folder == o.folder;
   }
 };
 
-size_t qHash(const FavoriteEntry &entry, size_t seed = 0) noexcept;
+size_t qHash(const FavoriteEntry& entry, size_t seed = 0) noexcept;
 
-} // namespace orvane
+}  // namespace orvane

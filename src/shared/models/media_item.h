@@ -53,19 +53,19 @@ struct MediaItem {
 
   // Strict: throws ParseException on a missing id, name or type, or a value of
   // the wrong type.
-  static MediaItem fromJson(const boost::json::object &json);
+  static MediaItem fromJson(const boost::json::object& json);
   boost::json::object toJson() const;
   // Appends the same object as toJson, already encoded as JSON text.
-  void appendJsonText(std::string &out) const;
+  void appendJsonText(std::string& out) const;
 
   // id, type, streamId, streamUrl, epgChannelId and the archive fields are
   // always kept.
-  MediaItem copyWith(const MediaItemChanges &changes) const;
+  MediaItem copyWith(const MediaItemChanges& changes) const;
 
   // Over id, name, type, streamId and categoryId only.
-  bool operator==(const MediaItem &other) const;
+  bool operator==(const MediaItem& other) const;
 };
 
-size_t qHash(const MediaItem &item, size_t seed = 0) noexcept;
+size_t qHash(const MediaItem& item, size_t seed = 0) noexcept;
 
-} // namespace orvane
+}  // namespace orvane

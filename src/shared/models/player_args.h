@@ -17,10 +17,9 @@ struct PlayerArgs {
   std::optional<QString> streamUrl{};
   // The list to zap through, or the season's episodes.
   std::optional<QList<MediaItem>> playlist{};
-  int index = 0; // position of item in playlist; 0 without one
+  int index = 0;  // position of item in playlist; 0 without one
   std::optional<qint64> startPositionMs{};
-  bool catchUp =
-      false; // a guide catch-up URL, which makes a live entry seekable
+  bool catchUp = false;  // a guide catch-up URL, which makes a live entry seekable
 };
 
-} // namespace orvane
+}  // namespace orvane

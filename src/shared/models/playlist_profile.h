@@ -25,7 +25,7 @@ struct PlaylistProfile {
 
   // Lenient: missing keys, an unknown type or a bad date never fail; only a
   // non-text value for a text field throws ParseException.
-  static PlaylistProfile fromJson(const boost::json::object &json);
+  static PlaylistProfile fromJson(const boost::json::object& json);
   boost::json::object toJson() const;
 
   // A value given replaces the field; std::nullopt keeps it.
@@ -34,16 +34,16 @@ struct PlaylistProfile {
 
   // Trimmed, lower-cased, without a leading "http://" or "https://" or trailing
   // "/".
-  static QString canonicalXtreamHost(const std::optional<QString> &host);
+  static QString canonicalXtreamHost(const std::optional<QString>& host);
   // Stable key of the source, or nothing when the profile lacks the parts that
   // name it.
   std::optional<QString> sourceKey() const;
-  bool sameSourceAs(const PlaylistProfile &other) const;
+  bool sameSourceAs(const PlaylistProfile& other) const;
 
   // Leaves out password and createdAt.
-  bool operator==(const PlaylistProfile &other) const;
+  bool operator==(const PlaylistProfile& other) const;
 };
 
-size_t qHash(const PlaylistProfile &profile, size_t seed = 0) noexcept;
+size_t qHash(const PlaylistProfile& profile, size_t seed = 0) noexcept;
 
-} // namespace orvane
+}  // namespace orvane

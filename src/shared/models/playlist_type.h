@@ -11,7 +11,7 @@ namespace orvane {
 enum class PlaylistType { xtream, m3uUrl, m3uFile };
 
 // Member name as stored in JSON ("xtream", "m3uUrl", "m3uFile").
-const char *playlistTypeName(PlaylistType type) noexcept;
+const char* playlistTypeName(PlaylistType type) noexcept;
 std::optional<PlaylistType> playlistTypeFromName(QStringView name) noexcept;
 // Text form "PlaylistType.<member>".
 QString playlistTypeText(PlaylistType type);
@@ -20,4 +20,4 @@ inline size_t qHash(PlaylistType type, size_t seed = 0) noexcept {
   return ::qHash(static_cast<int>(type), seed);
 }
 
-} // namespace orvane
+}  // namespace orvane

@@ -17,11 +17,11 @@ struct SeriesEpisode {
   std::optional<QString> duration{};
   std::optional<QString> image{};
 
-  bool operator==(const SeriesEpisode &o) const {
+  bool operator==(const SeriesEpisode& o) const {
     return id == o.id && season == o.season && episodeNum == o.episodeNum;
   }
 };
 
-size_t qHash(const SeriesEpisode &episode, size_t seed = 0) noexcept;
+size_t qHash(const SeriesEpisode& episode, size_t seed = 0) noexcept;
 
-} // namespace orvane
+}  // namespace orvane

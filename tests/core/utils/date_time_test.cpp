@@ -10,7 +10,7 @@ namespace {
 
 // Runs a test in a fixed zone three hours east of UTC, without daylight saving.
 class FixedZone : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     saved_ = qgetenv("TZ");
     hadTz_ = qEnvironmentVariableIsSet("TZ");
@@ -25,43 +25,39 @@ protected:
     tzset();
   }
 
-private:
+ private:
   QByteArray saved_;
   bool hadTz_ = false;
 };
 
 constexpr qint64 kUs = 1'000'000;
 
-} // namespace
+}  // namespace
 
 TEST(DateTime, WritesMillisecondsAndMicrosecondsOnlyWhenPresent) {
   struct Case {
     DateTime value;
-    const char *iso;
+    const char* iso;
   };
   const Case cases[] = {
       {DateTime::utc(2024, 3, 5, 7, 8, 9), "2024-03-05T07:08:09.000Z"},
       {DateTime::utc(2024, 3, 5, 7, 8, 9, 120), "2024-03-05T07:08:09.120Z"},
-      {DateTime::utc(2024, 3, 5, 7, 8, 9, 120, 7),
-       "2024-03-05T07:08:09.120007Z"},
-      {DateTime::utc(1969, 12, 31, 23, 59, 59, 999, 999),
-       "1969-12-31T23:59:59.999999Z"},
+      {DateTime::utc(2024, 3, 5, 7, 8, 9, 120, 7), "2024-03-05T07:08:09.120007Z"},
+      {DateTime::utc(1969, 12, 31, 23, 59, 59, 999, 999), "1969-12-31T23:59:59.999999Z"},
       {DateTime::utc(12, 1, 1), "0012-01-01T00:00:00.000Z"},
       {DateTime::utc(-5, 1, 1), "-0005-01-01T00:00:00.000Z"},
       {DateTime::utc(12345, 6, 7), "+012345-06-07T00:00:00.000Z"},
       {DateTime::utc(2024, 13, 1), "2025-01-01T00:00:00.000Z"},
   };
-  for (const Case &c : cases)
-    EXPECT_EQ(c.value.toIsoString(), QLatin1String(c.iso)) << c.iso;
+  for (const Case& c : cases) EXPECT_EQ(c.value.toIsoString(), QLatin1String(c.iso)) << c.iso;
 }
 
 TEST(DateTime, ReadsIsoForms) {
   struct Case {
-    const char *text;
-    qint64 utcMicros; // for texts with a zone
+    const char* text;
+    qint64 utcMicros;  // for texts with a zone
   };
-  const qint64 base =
-      DateTime::utc(2024, 3, 5, 7, 8, 9).microsecondsSinceEpoch();
+  const qint64 base = DateTime::utc(2024, 3, 5, 7, 8, 9).microsecondsSinceEpoch();
   const Case cases[] = {
       {"2024-03-05T07:08:09Z", base},
       {"2024-03-05 07:08:09z", base},
@@ -76,7 +72,7 @@ TEST(DateTime, ReadsIsoForms) {
       {"+002024-03-05T07:08:09Z", base},
       {"2024-03-05T07:08:09+03", base - 3 * 3600 * kUs},
   };
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     const auto value = DateTime::tryParse(std::string_view(c.text));
     ASSERT_TRUE(value) << c.text;
     EXPECT_TRUE(value->isUtc()) << c.text;
@@ -85,12 +81,11 @@ TEST(DateTime, ReadsIsoForms) {
 }
 
 TEST(DateTime, RejectsTextsThatAreNotIsoDates) {
-  for (const char *text :
-       {"", "2024", "2024-03", "2024-3-5", "2024-13-01", "2023-02-29",
-        "2024-03-05T24:00:00", "2024-03-05T07:60", "2024-03-05T07:08:09.",
-        "2024-03-05T07:08:09Zjunk", "2024-03-05T07:08:09+3", "2024-03-05x07:08",
-        "12345-01-01", "2024-03-05T07:08:09Z\n", " 2024-03-05", "yesterday",
-        "1700000000"}) {
+  for (const char* text :
+       {"", "2024", "2024-03", "2024-3-5", "2024-13-01", "2023-02-29", "2024-03-05T24:00:00",
+        "2024-03-05T07:60", "2024-03-05T07:08:09.", "2024-03-05T07:08:09Zjunk",
+        "2024-03-05T07:08:09+3", "2024-03-05x07:08", "12345-01-01", "2024-03-05T07:08:09Z\n",
+        " 2024-03-05", "yesterday", "1700000000"}) {
     EXPECT_FALSE(DateTime::tryParse(std::string_view(text))) << text;
   }
   EXPECT_FALSE(DateTime::tryParse(QStringView(u"２０２４-03-05")));
@@ -110,15 +105,13 @@ TEST(DateTime, EqualityKeepsZoneKindButComparisonsUseTheInstant) {
   EXPECT_TRUE(utc.isAtSameMomentAs(local));
   EXPECT_TRUE(utc.isBefore(utc.addMicroseconds(1)));
   EXPECT_EQ(utc.microsecondsTo(utc.addSeconds(2)), 2 * kUs);
-  EXPECT_THROW(
-      DateTime::fromMillisecondsSinceEpoch(DateTime::kMaxMilliseconds + 1),
-      std::out_of_range);
+  EXPECT_THROW(DateTime::fromMillisecondsSinceEpoch(DateTime::kMaxMilliseconds + 1),
+               std::out_of_range);
 }
 
 TEST_F(FixedZone, LocalValuesWriteAndReadWallClockTime) {
   const DateTime local = DateTime::fromMicrosecondsSinceEpoch(
-      DateTime::utc(2024, 3, 5, 7, 8, 9, 0, 42).microsecondsSinceEpoch(),
-      false);
+      DateTime::utc(2024, 3, 5, 7, 8, 9, 0, 42).microsecondsSinceEpoch(), false);
   EXPECT_EQ(local.offsetFromUtcSeconds(), 3 * 3600);
   EXPECT_EQ(local.toIsoString(), QStringLiteral("2024-03-05T10:08:09.000042"));
   EXPECT_EQ(local.hour(), 10);
@@ -130,9 +123,9 @@ TEST_F(FixedZone, LocalValuesWriteAndReadWallClockTime) {
 }
 
 TEST(DateTime, RoundTripsThroughText) {
-  for (qint64 us : {qint64(0), qint64(-1), qint64(1'700'000'000'123'456),
-                    qint64(-62'135'596'800'000'000), DateTime::kMaxMicroseconds,
-                    -DateTime::kMaxMicroseconds}) {
+  for (qint64 us :
+       {qint64(0), qint64(-1), qint64(1'700'000'000'123'456), qint64(-62'135'596'800'000'000),
+        DateTime::kMaxMicroseconds, -DateTime::kMaxMicroseconds}) {
     for (bool utc : {true, false}) {
       const DateTime value = DateTime::fromMicrosecondsSinceEpoch(us, utc);
       const auto back = DateTime::tryParse(value.toIsoString());

@@ -18,12 +18,11 @@ namespace {
 // Writes a record, reads the text back and writes it again: the texts must be
 // the same.
 template <typename T>
-T roundTrip(const T &record, std::string *text = nullptr) {
+T roundTrip(const T& record, std::string* text = nullptr) {
   const std::string first = json::serialize(record.toJson());
   const T back = T::fromJson(json::parse(first).as_object());
   EXPECT_EQ(json::serialize(back.toJson()), first);
-  if (text)
-    *text = first;
+  if (text) *text = first;
   return back;
 }
 
@@ -51,18 +50,17 @@ MediaItem fullItem() {
 
 const DateTime kWhen = DateTime::utc(2024, 5, 6, 7, 8, 9, 10, 11);
 
-} // namespace
+}  // namespace
 
 TEST(RecordsJson, MediaItemWritesAllKeysInOrder) {
   MediaItem m;
   m.id = QStringLiteral("live_1");
   m.name = QStringLiteral("One");
-  EXPECT_EQ(
-      json::serialize(m.toJson()),
-      R"({"id":"live_1","name":"One","type":"live","streamId":null,"categoryId":null,)"
-      R"("logo":null,"streamUrl":null,"containerExtension":null,"plot":null,"rating":null,)"
-      R"("releaseDate":null,"duration":null,"genre":null,"cover":null,"director":null,)"
-      R"("cast":null,"epgChannelId":null,"tvArchive":false,"tvArchiveDuration":null})");
+  EXPECT_EQ(json::serialize(m.toJson()),
+            R"({"id":"live_1","name":"One","type":"live","streamId":null,"categoryId":null,)"
+            R"("logo":null,"streamUrl":null,"containerExtension":null,"plot":null,"rating":null,)"
+            R"("releaseDate":null,"duration":null,"genre":null,"cover":null,"director":null,)"
+            R"("cast":null,"epgChannelId":null,"tvArchive":false,"tvArchiveDuration":null})");
   std::string direct;
   fullItem().appendJsonText(direct);
   EXPECT_EQ(direct, json::serialize(fullItem().toJson()));
@@ -76,12 +74,10 @@ TEST(RecordsJson, RoundTripsKeepEveryField) {
   EXPECT_EQ(itemBack.plot, QString());
   EXPECT_EQ(itemBack.tvArchiveDuration, 3);
 
-  const Category category{QStringLiteral("1"), QStringLiteral("News"),
-                          QStringLiteral("0")};
+  const Category category{QStringLiteral("1"), QStringLiteral("News"), QStringLiteral("0")};
   EXPECT_EQ(roundTrip(category), category);
 
-  PlaylistProfile profile{QStringLiteral("id-1"), QStringLiteral("Home"),
-                          PlaylistType::m3uUrl};
+  PlaylistProfile profile{QStringLiteral("id-1"), QStringLiteral("Home"), PlaylistType::m3uUrl};
   profile.host = QStringLiteral("http://h:8080");
   profile.username = QStringLiteral("u");
   profile.password = QStringLiteral("p&=+");
@@ -94,26 +90,20 @@ TEST(RecordsJson, RoundTripsKeepEveryField) {
   EXPECT_EQ(profileBack.password, profile.password);
   EXPECT_EQ(profileBack.createdAt, profile.createdAt);
 
-  const EpgProgram program{QStringLiteral("News"), kWhen,
-                           kWhen.addSeconds(1800), QStringLiteral("d"),
-                           QStringLiteral("ch.1")};
+  const EpgProgram program{QStringLiteral("News"), kWhen, kWhen.addSeconds(1800),
+                           QStringLiteral("d"), QStringLiteral("ch.1")};
   std::string programText;
   EXPECT_EQ(roundTrip(program, &programText), program);
-  EXPECT_EQ(
-      programText,
-      R"({"title":"News","start":"2024-05-06T07:08:09.010011Z",)"
-      R"("end":"2024-05-06T07:38:09.010011Z","description":"d","channelId":"ch.1"})");
+  EXPECT_EQ(programText,
+            R"({"title":"News","start":"2024-05-06T07:08:09.010011Z",)"
+            R"("end":"2024-05-06T07:38:09.010011Z","description":"d","channelId":"ch.1"})");
 
-  const FavoriteEntry favorite{QStringLiteral("live_1"), ContentType::live,
-                               kWhen, QStringLiteral("Sports")};
+  const FavoriteEntry favorite{QStringLiteral("live_1"), ContentType::live, kWhen,
+                               QStringLiteral("Sports")};
   EXPECT_EQ(roundTrip(favorite), favorite);
 
-  WatchProgress progress{QStringLiteral("ep_9"),
-                         ContentType::series,
-                         QStringLiteral("S — E1"),
-                         1000,
-                         5000,
-                         kWhen};
+  WatchProgress progress{
+      QStringLiteral("ep_9"), ContentType::series, QStringLiteral("S — E1"), 1000, 5000, kWhen};
   progress.seasonNumber = 2;
   progress.episodeNumber = 3;
   progress.streamUrl = QStringLiteral("http://s/9.mkv");
@@ -144,48 +134,38 @@ TEST(RecordsJson, EqualityCoversOnlyTheListedFields) {
 
 TEST(RecordsJson, StrictReadersRejectBrokenValues) {
   struct Case {
-    const char *what;
-    std::function<void(const json::object &)> read;
-    const char *json;
+    const char* what;
+    std::function<void(const json::object&)> read;
+    const char* json;
     bool ok;
   };
-  auto item = [](const json::object &o) { MediaItem::fromJson(o); };
-  auto category = [](const json::object &o) { Category::fromJson(o); };
-  auto program = [](const json::object &o) { EpgProgram::fromJson(o); };
-  auto favorite = [](const json::object &o) { FavoriteEntry::fromJson(o); };
-  auto progress = [](const json::object &o) { WatchProgress::fromJson(o); };
-  auto profile = [](const json::object &o) { PlaylistProfile::fromJson(o); };
+  auto item = [](const json::object& o) { MediaItem::fromJson(o); };
+  auto category = [](const json::object& o) { Category::fromJson(o); };
+  auto program = [](const json::object& o) { EpgProgram::fromJson(o); };
+  auto favorite = [](const json::object& o) { FavoriteEntry::fromJson(o); };
+  auto progress = [](const json::object& o) { WatchProgress::fromJson(o); };
+  auto profile = [](const json::object& o) { PlaylistProfile::fromJson(o); };
   const Case cases[] = {
       {"item minimal", item, R"({"id":"a","name":"b","type":"vod"})", true},
-      {"item nulls", item,
-       R"({"id":"a","name":"b","type":"vod","logo":null,"tvArchive":null})",
+      {"item nulls", item, R"({"id":"a","name":"b","type":"vod","logo":null,"tvArchive":null})",
        true},
       {"item no type", item, R"({"id":"a","name":"b"})", false},
-      {"item unknown type", item, R"({"id":"a","name":"b","type":"movie"})",
-       false},
+      {"item unknown type", item, R"({"id":"a","name":"b","type":"movie"})", false},
       {"item numeric id", item, R"({"id":1,"name":"b","type":"live"})", false},
-      {"item numeric streamId", item,
-       R"({"id":"a","name":"b","type":"live","streamId":5})", false},
-      {"item archive text", item,
-       R"({"id":"a","name":"b","type":"live","tvArchive":"1"})", false},
+      {"item numeric streamId", item, R"({"id":"a","name":"b","type":"live","streamId":5})", false},
+      {"item archive text", item, R"({"id":"a","name":"b","type":"live","tvArchive":"1"})", false},
       {"item fractional archive days", item,
        R"({"id":"a","name":"b","type":"live","tvArchiveDuration":2.5})", false},
       {"category null name", category, R"({"id":"a","name":null})", false},
-      {"category numeric parent", category,
-       R"({"id":"a","name":"b","parentId":3})", false},
-      {"program", program,
-       R"({"title":"t","start":"2024-01-01","end":"2024-01-01T01:00"})", true},
-      {"program bad start", program,
-       R"({"title":"t","start":"soon","end":"2024-01-01"})", false},
-      {"program numeric end", program,
-       R"({"title":"t","start":"2024-01-01","end":1})", false},
-      {"favorite", favorite,
-       R"({"id":"a","type":"series","addedAt":"2024-01-01"})", true},
+      {"category numeric parent", category, R"({"id":"a","name":"b","parentId":3})", false},
+      {"program", program, R"({"title":"t","start":"2024-01-01","end":"2024-01-01T01:00"})", true},
+      {"program bad start", program, R"({"title":"t","start":"soon","end":"2024-01-01"})", false},
+      {"program numeric end", program, R"({"title":"t","start":"2024-01-01","end":1})", false},
+      {"favorite", favorite, R"({"id":"a","type":"series","addedAt":"2024-01-01"})", true},
       {"favorite no date", favorite, R"({"id":"a","type":"series"})", false},
       {"favorite numeric folder", favorite,
        R"({"id":"a","type":"live","addedAt":"2024-01-01","folder":1})", false},
-      {"progress minimal", progress, R"({"id":"a","type":"vod","title":"t"})",
-       true},
+      {"progress minimal", progress, R"({"id":"a","type":"vod","title":"t"})", true},
       {"progress no title", progress, R"({"id":"a","type":"vod"})", false},
       {"progress text position", progress,
        R"({"id":"a","type":"vod","title":"t","positionMs":"5"})", false},
@@ -193,7 +173,7 @@ TEST(RecordsJson, StrictReadersRejectBrokenValues) {
       {"profile numeric host", profile, R"({"host":8080})", false},
       {"profile numeric name", profile, R"({"name":1})", false},
   };
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     const json::object o = json::parse(c.json).as_object();
     if (c.ok)
       EXPECT_NO_THROW(c.read(o)) << c.what;
@@ -203,11 +183,10 @@ TEST(RecordsJson, StrictReadersRejectBrokenValues) {
 }
 
 TEST(RecordsJson, ProfileReadsLeniently) {
-  const auto read = [](const char *text) {
+  const auto read = [](const char* text) {
     return PlaylistProfile::fromJson(json::parse(text).as_object());
   };
-  const PlaylistProfile blank =
-      read(R"({"type":"m3u","panelUnlimited":"true"})");
+  const PlaylistProfile blank = read(R"({"type":"m3u","panelUnlimited":"true"})");
   EXPECT_EQ(blank.type, PlaylistType::xtream);
   EXPECT_FALSE(blank.panelUnlimited);
   EXPECT_EQ(blank.id, QString());
@@ -219,14 +198,12 @@ TEST(RecordsJson, ProfileReadsLeniently) {
   EXPECT_EQ(read(R"({"createdAt":1700000000123})").createdAt,
             DateTime::fromMillisecondsSinceEpoch(1'700'000'000'123));
   EXPECT_EQ(read(R"({"createdAt":999999999})").createdAt, std::nullopt);
-  EXPECT_EQ(read(R"({"createdAt":1.7e9,"panelExpiresAt":"never"})").createdAt,
-            std::nullopt);
+  EXPECT_EQ(read(R"({"createdAt":1.7e9,"panelExpiresAt":"never"})").createdAt, std::nullopt);
   EXPECT_TRUE(read(R"({"panelUnlimited":true})").panelUnlimited);
 }
 
 TEST(RecordsJson, FavoriteFolderAndHistoryFallbacks) {
-  const FavoriteEntry filed{QStringLiteral("a"), ContentType::vod, kWhen,
-                            QString()};
+  const FavoriteEntry filed{QStringLiteral("a"), ContentType::vod, kWhen, QString()};
   const json::object written = filed.toJson();
   EXPECT_FALSE(written.contains("folder"));
   EXPECT_EQ(FavoriteEntry::fromJson(written).folder, std::nullopt);
@@ -252,14 +229,12 @@ TEST(RecordsJson, ProgressGetters) {
     qint64 position, duration;
     double fraction;
   };
-  for (const Case &c :
-       {Case{500, 1000, 0.5}, Case{10, 0, 0}, Case{2000, 1000, 1},
-        Case{-5, 1000, 0}, Case{7, -1, 0}}) {
+  for (const Case& c : {Case{500, 1000, 0.5}, Case{10, 0, 0}, Case{2000, 1000, 1},
+                        Case{-5, 1000, 0}, Case{7, -1, 0}}) {
     WatchProgress p;
     p.positionMs = c.position;
     p.durationMs = c.duration;
-    EXPECT_DOUBLE_EQ(p.fraction(), c.fraction)
-        << c.position << "/" << c.duration;
+    EXPECT_DOUBLE_EQ(p.fraction(), c.fraction) << c.position << "/" << c.duration;
   }
   WatchProgress p;
   p.id = QStringLiteral("ep_123");

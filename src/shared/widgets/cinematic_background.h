@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QPixmap>
+#include <QTimer>
+#include <QWidget>
+
+namespace orvane {
+
+// The dark moving backdrop behind the shell and the sign-in scenes: a tinted gradient, three
+// drifting soft orbs, a faint light sweep and a vignette, with `child` drawn on top. It stands
+// still on small screens (shorter side below 600) and while the app is not active.
+class CinematicBackground : public QWidget {
+  Q_OBJECT
+ public:
+  explicit CinematicBackground(QWidget* child = nullptr, bool safeArea = false,
+                               QWidget* parent = nullptr);
+
+  QWidget* child() const { return child_; }
+  bool safeArea() const { return safeArea_; }
+
+  // Shorter side of the window below 600: smaller orbs, no drift, no sweep, no motion.
+  bool isCompact() const { return compact_; }
+  // Whether the 14 s back-and-forth motion is running, and where it stands (0..1).
+  bool isMoving() const { return running_; }
+  double motionValue() const { return value_; }
+
+  static constexpr int kCompactBelow = 600;
+  static constexpr int kHalfCycleMs = 14000;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
+
+ private:
+  void dependenciesChanged();
+  void syncTicker(bool resumed);
+  void tick();
+  void updateFrameTimer();
+  void rebuildCaches();
+
+  QWidget* child_;
+  bool safeArea_;
+  bool compact_ = false;
+
+  // The back-and-forth controller: value 0 -> 1 -> 0 ..., 14 s each way.
+  bool running_ = false;
+  double value_ = 0;
+  int direction_ = 1;
+  QElapsedTimer sinceTick_;
+  QTimer frame_;
+
+  // Layers that do not move are drawn once per size, accent and pixel ratio.
+  QPixmap base_;
+  QPixmap vignette_;
+  QPixmap orbs_[3];
+  QPixmap sweep_;
+  QSize cachedSize_;
+  QColor cachedAccent_;
+  double cachedDpr_ = 0;
+  bool cachedCompact_ = false;
+};
+
+}  // namespace orvane

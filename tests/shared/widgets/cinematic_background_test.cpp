@@ -1,0 +1,102 @@
+#include "shared/widgets/cinematic_background.h"
+
+#include "app/app_entry.h"
+#include "app/app_theme.h"
+#include "run_task.h"
+#include "shared/widgets/app_brand_lockup.h"
+#include "widget_images.h"
+
+#include <QGuiApplication>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+using namespace orvane;
+using namespace orvane::testkit;
+
+namespace {
+
+void showAt(QWidget& w, int width, int height) {
+  w.setPalette(buildAppTheme(accentForIndex(0)).palette());
+  w.resize(width, height);
+  w.show();
+  spin(20);
+}
+
+void setAppState(Qt::ApplicationState state) {
+  Q_EMIT qApp->applicationStateChanged(state);
+  spin(10);
+}
+
+}  // namespace
+
+TEST(CinematicBackground, MovesOnLargeScreens) {
+  CinematicBackground bg;
+  showAt(bg, 1280, 720);
+  EXPECT_FALSE(bg.isCompact());
+  EXPECT_TRUE(bg.isMoving());
+  const double before = bg.motionValue();
+  spin(120);
+  EXPECT_GT(bg.motionValue(), before);
+  EXPECT_LT(bg.motionValue(), 0.05);  // 14 s for the whole way
+}
+
+TEST(CinematicBackground, StandsStillBelowSixHundredAndStartsFromItsRestingPlace) {
+  CinematicBackground bg;
+  showAt(bg, 800, 599);
+  EXPECT_TRUE(bg.isCompact());
+  EXPECT_FALSE(bg.isMoving());
+  EXPECT_DOUBLE_EQ(bg.motionValue(), 0.35);
+  spin(60);
+  EXPECT_DOUBLE_EQ(bg.motionValue(), 0.35);
+
+  bg.resize(800, 600);
+  spin(60);
+  EXPECT_FALSE(bg.isCompact());
+  EXPECT_TRUE(bg.isMoving());
+  EXPECT_GT(bg.motionValue(), 0.35);
+  EXPECT_LT(bg.motionValue(), 0.4);
+}
+
+TEST(CinematicBackground, PausesWhileTheAppIsInactiveAndGoesOnFromThere) {
+  CinematicBackground bg;
+  showAt(bg, 1440, 900);
+  spin(60);
+  setAppState(Qt::ApplicationInactive);
+  EXPECT_FALSE(bg.isMoving());
+  const double paused = bg.motionValue();
+  EXPECT_GT(paused, 0);
+  spin(80);
+  EXPECT_DOUBLE_EQ(bg.motionValue(), paused);
+  setAppState(Qt::ApplicationActive);
+  EXPECT_TRUE(bg.isMoving());
+  spin(60);
+  EXPECT_GT(bg.motionValue(), paused);
+  EXPECT_LT(bg.motionValue(), paused + 0.05);
+}
+
+TEST(CinematicBackground, RendersTheBackdropUnderItsChild) {
+  loadPackagedFonts();
+  auto* content = new QWidget;
+  auto* layout = new QVBoxLayout(content);
+  layout->addWidget(new AppBrandLockup(42, 16, AppBrandLayout::row), 0,
+                    Qt::AlignLeft | Qt::AlignTop);
+  CinematicBackground bg(content);
+  showAt(bg, 1440, 900);
+  EXPECT_EQ(bg.child(), content);
+  EXPECT_EQ(content->geometry(), bg.rect());
+  const QImage image = render(bg);
+  keepScreenshot(image, QStringLiteral("cinematic_background_1440x900.png"));
+  EXPECT_GT(distinctColours(image), 200);
+  // Orb A glows in the accent near the top right; the bottom-left corner stays dark.
+  const QColor orb = image.pixelColor(1440 - 60, 30);
+  const QColor corner = image.pixelColor(1439, 899);
+  EXPECT_GT(orb.green(), orb.red() + 20);
+  EXPECT_LT(corner.lightness(), orb.lightness());
+
+  CinematicBackground small;
+  showAt(small, 800, 599);
+  const QImage still = render(small);
+  keepScreenshot(still, QStringLiteral("cinematic_background_800x599.png"));
+  EXPECT_GT(distinctColours(still), 100);
+}
