@@ -6,6 +6,7 @@
 #include "shared/widgets/app_brand_lockup.h"
 #include "widget_images.h"
 
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QVBoxLayout>
 
@@ -36,9 +37,12 @@ TEST(CinematicBackground, MovesOnLargeScreens) {
   EXPECT_FALSE(bg.isCompact());
   EXPECT_TRUE(bg.isMoving());
   const double before = bg.motionValue();
+  QElapsedTimer clock;
+  clock.start();
   spin(120);
   EXPECT_GT(bg.motionValue(), before);
-  EXPECT_LT(bg.motionValue(), 0.05);  // 14 s for the whole way
+  // 14 s for the whole way; a loaded machine may stretch the wait, so bound by the time it took.
+  EXPECT_LE(bg.motionValue() - before, clock.elapsed() / 14000.0 + 0.01);
 }
 
 TEST(CinematicBackground, StandsStillBelowSixHundredAndStartsFromItsRestingPlace) {
