@@ -169,7 +169,7 @@ void AppPreparingScreen::layoutColumn() {
   const double barWidth = std::min(0.62 * screen.width(), 280.0);
   const QRectF hintBounds = QFontMetricsF(hintFont())
                                 .boundingRect(QRectF(0, 0, column, 1000),
-                                              Qt::AlignHCenter | Qt::TextWordWrap, defaultHint());
+                                              Qt::AlignHCenter | Qt::TextWordWrap, hintText());
   const double total = lockupSize.height() + kGapBelowLockup + pillHeight + kGapBelowPill +
                        kBarHeight + kGapBelowBar + hintBounds.height();
 
@@ -183,6 +183,13 @@ void AppPreparingScreen::layoutColumn() {
   bar_ = QRectF(cx - barWidth / 2, y, barWidth, kBarHeight);
   y += kBarHeight + kGapBelowBar;
   hint_ = QRectF(cx - column / 2, y, column, hintBounds.height());
+}
+
+void AppPreparingScreen::setNotice(const QString& notice) {
+  if (notice == notice_) return;
+  notice_ = notice;
+  layoutColumn();
+  update();
 }
 
 void AppPreparingScreen::paintEvent(QPaintEvent*) {
@@ -207,7 +214,7 @@ void AppPreparingScreen::paintEvent(QPaintEvent*) {
 
   p.setFont(hintFont());
   p.setPen(QColor::fromRgba(kThemeTextMuted));
-  p.drawText(hint_, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, defaultHint());
+  p.drawText(hint_, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, hintText());
 }
 
 void AppPreparingScreen::paintPill(QPainter& p, const QRectF& pill) {

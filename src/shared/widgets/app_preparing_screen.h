@@ -45,6 +45,10 @@ class AppPreparingScreen : public QWidget {
 
   AppBrandLockup* lockup() const { return lockup_; }
 
+  // A line shown in place of the hint (a start-up that keeps failing says why); empty: the hint.
+  void setNotice(const QString& notice);
+  const QString& notice() const { return notice_; }
+
   static constexpr QRgb kTeal = 0xFF00E8C8;
   static constexpr int kSpinPeriodMs = 900;
 
@@ -59,6 +63,7 @@ class AppPreparingScreen : public QWidget {
   void advanceShown();
   void frame();
   void layoutColumn();
+  QString hintText() const { return notice_.isEmpty() ? defaultHint() : notice_; }
   void paintPill(QPainter& p, const QRectF& pill);
   void paintSpinner(QPainter& p, const QRectF& box);
 
@@ -74,6 +79,7 @@ class AppPreparingScreen : public QWidget {
   QRectF pill_;
   QRectF bar_;
   QRectF hint_;
+  QString notice_;
 };
 
 }  // namespace orvane
