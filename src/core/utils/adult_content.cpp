@@ -300,6 +300,120 @@ bool isAdultGroupName(const QString& label) {
   return label == kAdultGroupLabel || isAdultLabel(label);
 }
 
+bool isAdultItem(const MediaItem& item) {
+  return isAdultLabel(item.name) || (item.genre && isAdultLabel(*item.genre));
+}
+
+bool isAdultContent(const MediaItem& item, const QSet<QString>& adultCategoryIds) {
+  const auto& category = item.categoryId;
+  if (category && !category->isEmpty() && adultCategoryIds.contains(*category)) return true;
+  return isAdultItem(item);
+}
+
+QStringList adultCategoryIds(const QList<Category>& categories) {
+  QStringList ids;
+  QSet<QString> seen;
+  for (const Category& category : categories) {
+    if (!seen.contains(category.id) && isAdultCategory(category.name)) {
+      seen.insert(category.id);
+      ids.append(category.id);
+    }
+  }
+  return ids;
+}
+
+namespace {
+
+const QList<Category>& categoriesOf(const CatalogSnapshot& snapshot, ContentType kind) {
+  switch (kind) {
+    case ContentType::live:
+      return snapshot.liveCategories;
+    case ContentType::vod:
+      return snapshot.vodCategories;
+    case ContentType::series:
+      break;
+  }
+  return snapshot.seriesCategories;
+}
+
+QSet<QString> toSet(const QStringList& ids) { return QSet<QString>(ids.cbegin(), ids.cend()); }
+
+}  // namespace
+
+QSet<QString> adultCategoryIdsFor(const CatalogSnapshot& snapshot, ContentType kind) {
+  return toSet(adultCategoryIds(categoriesOf(snapshot, kind)));
+}
+
+QSet<QString> adultCategoryIdsFor(const std::optional<CatalogSnapshot>& snapshot,
+                                  ContentType kind) {
+  return snapshot ? adultCategoryIdsFor(*snapshot, kind) : QSet<QString>();
+}
+
+QSet<QString> allAdultCategoryIds(const CatalogSnapshot& snapshot) {
+  QSet<QString> ids;
+  for (const ContentType kind : {ContentType::live, ContentType::vod, ContentType::series}) {
+    for (const QString& id : adultCategoryIds(categoriesOf(snapshot, kind))) ids.insert(id);
+  }
+  return ids;
+}
+
+QSet<QString> allAdultCategoryIds(const std::optional<CatalogSnapshot>& snapshot) {
+  return snapshot ? allAdultCategoryIds(*snapshot) : QSet<QString>();
+}
+
+bool adultLockActive(const QSet<QString>& adultCategoryIds, bool lockAdult,
+                     const QStringList& lockedCategoryIds) {
+  if (!lockAdult || lockedCategoryIds.isEmpty() || adultCategoryIds.isEmpty()) return false;
+  for (const QString& id : lockedCategoryIds) {
+    if (adultCategoryIds.contains(id)) return true;
+  }
+  return false;
+}
+
+QStringList mergedLockedCategoryIds(const QList<Category>& categories, bool lockAdult,
+                                    const QStringList& lockedCategoryIds) {
+  if (!lockAdult) return lockedCategoryIds;
+  QStringList merged;
+  QSet<QString> seen;
+  const auto add = [&](const QString& id) {
+    if (!seen.contains(id)) {
+      seen.insert(id);
+      merged.append(id);
+    }
+  };
+  for (const QString& id : lockedCategoryIds) add(id);
+  for (const QString& id : adultCategoryIds(categories)) add(id);
+  return merged;
+}
+
+namespace {
+
+QList<Category> adultCategoriesLast(const QList<Category>& categories) {
+  return adultItemsLast(categories,
+                        [](const Category& category) { return isAdultCategory(category.name); });
+}
+
+QList<MediaItem> adultContentLast(const QList<MediaItem>& items, const QList<Category>& categories) {
+  const QSet<QString> adultIds = toSet(adultCategoryIds(categories));
+  return adultItemsLast(items,
+                        [&adultIds](const MediaItem& item) { return isAdultContent(item, adultIds); });
+}
+
+}  // namespace
+
+CatalogSnapshot adultLastCatalog(const CatalogSnapshot& snapshot) {
+  CatalogSnapshot out;
+  out.liveCategories = adultCategoriesLast(snapshot.liveCategories);
+  out.vodCategories = adultCategoriesLast(snapshot.vodCategories);
+  out.seriesCategories = adultCategoriesLast(snapshot.seriesCategories);
+  out.liveStreams = adultContentLast(snapshot.liveStreams, snapshot.liveCategories);
+  out.vodStreams = adultContentLast(snapshot.vodStreams, snapshot.vodCategories);
+  out.seriesList = adultContentLast(snapshot.seriesList, snapshot.seriesCategories);
+  out.fetchedAt = snapshot.fetchedAt;
+  out.playlistId = snapshot.playlistId;
+  return out;
+}
+
 QStringList adultLabelsLast(const QStringList& labels) {
   return adultItemsLast(labels, [](const QString& label) { return isAdultGroupName(label); });
 }

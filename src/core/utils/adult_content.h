@@ -1,5 +1,10 @@
 #pragma once
 
+#include "shared/models/catalog_snapshot.h"
+#include "shared/models/category.h"
+#include "shared/models/content_type.h"
+#include "shared/models/media_item.h"
+
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -7,6 +12,7 @@
 #include <QStringView>
 
 #include <array>
+#include <optional>
 
 // Adult-content decisions over labels, categories and catalogue items, and the orderings that
 // move adult material to the end of every list. Pure functions; the two memo caches are per
@@ -59,6 +65,52 @@ QList<T> adultItemsLast(const QList<T>& items, Pred&& isAdult) {
   if (firstAdult < 0) return items;
   regular.append(std::move(adult));
   return regular;
+}
+
+// Name, or else genre, is an adult label.
+bool isAdultItem(const MediaItem& item);
+
+// In one of the given adult categories, or adult by name or genre.
+bool isAdultContent(const MediaItem& item, const QSet<QString>& adultCategoryIds);
+
+// Ids of the adult categories in list order, without duplicates.
+QStringList adultCategoryIds(const QList<Category>& categories);
+
+// Adult category ids of one kind of the catalogue; empty without a catalogue.
+QSet<QString> adultCategoryIdsFor(const CatalogSnapshot& snapshot, ContentType kind);
+QSet<QString> adultCategoryIdsFor(const std::optional<CatalogSnapshot>& snapshot,
+                                  ContentType kind);
+
+// Adult category ids of live, movie and series categories together; empty without a catalogue.
+QSet<QString> allAdultCategoryIds(const CatalogSnapshot& snapshot);
+QSet<QString> allAdultCategoryIds(const std::optional<CatalogSnapshot>& snapshot);
+
+// The adult lock is in force only once the setting is on and some adult category is locked.
+bool adultLockActive(const QSet<QString>& adultCategoryIds, bool lockAdult,
+                     const QStringList& lockedCategoryIds);
+
+// The locked ids, plus every adult category of the list while the adult lock setting is on.
+QStringList mergedLockedCategoryIds(const QList<Category>& categories, bool lockAdult,
+                                    const QStringList& lockedCategoryIds);
+
+// The catalogue with adult categories and items after the others in each of its six lists;
+// fetchedAt and playlistId carried over. Idempotent.
+CatalogSnapshot adultLastCatalog(const CatalogSnapshot& snapshot);
+
+// Drops live items that look adult by name or genre but sit outside the adult categories.
+template <typename Item>
+QList<Item> withoutStrayAdultLive(const QList<Item>& items, const QSet<QString>& adultCategoryIds) {
+  if (items.isEmpty()) return items;
+  QList<Item> kept;
+  kept.reserve(items.size());
+  for (const Item& item : items) {
+    if (!isAdultItem(item) ||
+        (item.categoryId && !item.categoryId->isEmpty() &&
+         adultCategoryIds.contains(*item.categoryId))) {
+      kept.append(item);
+    }
+  }
+  return kept;
 }
 
 QStringList adultLabelsLast(const QStringList& labels);

@@ -174,3 +174,129 @@ TEST(AdultContent, LabelOrderings) {
             (QStringList{QStringLiteral("Aile"), QStringLiteral("Spor"), QStringLiteral("XXX"),
                          QStringLiteral("Yetişkin")}));
 }
+
+namespace {
+
+Category category(const char* id, const char16_t* name) {
+  return Category{QString::fromLatin1(id), str(name), std::nullopt};
+}
+
+MediaItem item(const char* id, const char16_t* name, std::optional<QString> categoryId,
+               ContentType type = ContentType::live) {
+  MediaItem m;
+  m.id = QString::fromLatin1(id);
+  m.name = str(name);
+  m.type = type;
+  m.categoryId = std::move(categoryId);
+  return m;
+}
+
+QStringList idsOf(const QList<MediaItem>& items) {
+  QStringList ids;
+  for (const MediaItem& m : items) ids.append(m.id);
+  return ids;
+}
+
+QStringList idsOf(const QList<Category>& categories) {
+  QStringList ids;
+  for (const Category& c : categories) ids.append(c.id);
+  return ids;
+}
+
+CatalogSnapshot mixedCatalog() {
+  CatalogSnapshot s;
+  s.liveCategories = {category("1", u"TR | Ulusal"), category("2", u"DE | XX"),
+                      category("3", u"TR | Spor"), category("2", u"DE | XX")};
+  s.liveStreams = {item("a", u"TRT 1", QStringLiteral("1")),
+                   item("b", u"Hot Box", QStringLiteral("2")),
+                   item("c", u"XXX Stray", QStringLiteral("3")),
+                   item("d", u"Spor 1", QStringLiteral("3")),
+                   item("e", u"No category", std::nullopt)};
+  s.vodCategories = {category("10", u"Filmler"), category("11", u"Yetişkin 18+")};
+  s.vodStreams = {item("m1", u"Movie", QStringLiteral("11"), ContentType::vod),
+                  item("m2", u"Other", QStringLiteral("10"), ContentType::vod),
+                  item("m3", u"Third", QStringLiteral("2"), ContentType::vod)};
+  s.vodStreams[2].genre = QStringLiteral("Erotik");
+  s.seriesCategories = {category("20", u"Diziler")};
+  s.seriesList = {item("s1", u"Dizi", QStringLiteral("20"), ContentType::series)};
+  s.playlistId = QStringLiteral("p1");
+  s.fetchedAt = DateTime::fromMillisecondsSinceEpoch(1'700'000'000'000, true);
+  return s;
+}
+
+}  // namespace
+
+TEST(AdultContent, CategoryIdSets) {
+  const CatalogSnapshot s = mixedCatalog();
+  EXPECT_EQ(adultCategoryIds(s.liveCategories), QStringList{QStringLiteral("2")});
+  EXPECT_EQ(adultCategoryIdsFor(s, ContentType::vod), QSet<QString>{QStringLiteral("11")});
+  EXPECT_TRUE(adultCategoryIdsFor(s, ContentType::series).isEmpty());
+  EXPECT_EQ(allAdultCategoryIds(s), (QSet<QString>{QStringLiteral("2"), QStringLiteral("11")}));
+  EXPECT_TRUE(allAdultCategoryIds(std::optional<CatalogSnapshot>()).isEmpty());
+  EXPECT_TRUE(adultCategoryIdsFor(std::optional<CatalogSnapshot>(), ContentType::live).isEmpty());
+}
+
+TEST(AdultContent, ItemAndContentFlags) {
+  const QSet<QString> adultIds = {QStringLiteral("2")};
+  MediaItem byGenre = item("g", u"Plain", QStringLiteral("1"));
+  byGenre.genre = QStringLiteral("XXX");
+  EXPECT_TRUE(isAdultItem(byGenre));
+  EXPECT_TRUE(isAdultContent(item("x", u"Plain", QStringLiteral("2")), adultIds));
+  EXPECT_FALSE(isAdultContent(item("x", u"Plain", QStringLiteral("1")), adultIds));
+  EXPECT_FALSE(isAdultContent(item("x", u"Plain", QString()), {QString()}));
+  EXPECT_TRUE(isAdultContent(item("x", u"Porno", std::nullopt), adultIds));
+}
+
+TEST(AdultContent, LockRules) {
+  const QSet<QString> adult = {QStringLiteral("2"), QStringLiteral("9")};
+  const QStringList plainLocked = {QStringLiteral("1")};
+  const QStringList adultLocked = {QStringLiteral("1"), QStringLiteral("9")};
+  EXPECT_FALSE(adultLockActive(adult, false, adultLocked));
+  EXPECT_FALSE(adultLockActive(adult, true, {}));
+  EXPECT_FALSE(adultLockActive({}, true, adultLocked));
+  EXPECT_FALSE(adultLockActive(adult, true, plainLocked));
+  EXPECT_TRUE(adultLockActive(adult, true, adultLocked));
+
+  const QList<Category> categories = mixedCatalog().liveCategories;
+  const QStringList locked = {QStringLiteral("3"), QStringLiteral("2"), QStringLiteral("3")};
+  EXPECT_EQ(mergedLockedCategoryIds(categories, false, locked), locked);
+  EXPECT_EQ(mergedLockedCategoryIds(categories, true, locked),
+            (QStringList{QStringLiteral("3"), QStringLiteral("2")}));
+  EXPECT_EQ(mergedLockedCategoryIds(categories, true, {QStringLiteral("1")}),
+            (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
+}
+
+TEST(AdultContent, CatalogAdultLastIsStableAndIdempotent) {
+  const CatalogSnapshot input = mixedCatalog();
+  const CatalogSnapshot before = input;
+  const CatalogSnapshot once = adultLastCatalog(input);
+  EXPECT_EQ(idsOf(once.liveCategories), (QStringList{"1", "3", "2", "2"}));
+  // "XXX Stray" is adult by name although its category is not.
+  EXPECT_EQ(idsOf(once.liveStreams), (QStringList{"a", "d", "e", "b", "c"}));
+  // Movies use the movie categories only: "m3" sits in live category 2 but is adult by genre.
+  EXPECT_EQ(idsOf(once.vodStreams), (QStringList{"m2", "m1", "m3"}));
+  EXPECT_EQ(idsOf(once.seriesList), QStringList{"s1"});
+  EXPECT_EQ(once.playlistId, input.playlistId);
+  EXPECT_EQ(once.fetchedAt, input.fetchedAt);
+  EXPECT_EQ(adultLastCatalog(once), once);
+  EXPECT_EQ(input, before);
+
+  CatalogSnapshot clean;
+  clean.liveCategories = {category("1", u"Haber"), category("3", u"Spor")};
+  clean.liveStreams = {item("a", u"TRT 1", QStringLiteral("1")), item("d", u"Spor", std::nullopt)};
+  const CatalogSnapshot same = adultLastCatalog(clean);
+  EXPECT_EQ(same, clean);
+  EXPECT_TRUE(same.liveStreams.isSharedWith(clean.liveStreams));
+  EXPECT_EQ(adultLastCatalog(CatalogSnapshot()), CatalogSnapshot());
+}
+
+TEST(AdultContent, StrayAdultLiveKeptOnlyInAdultCategories) {
+  const QSet<QString> adultIds = {QStringLiteral("2")};
+  const QList<MediaItem> items = {item("in", u"XXX Box", QStringLiteral("2")),
+                                  item("out", u"XXX Box", QStringLiteral("3")),
+                                  item("none", u"XXX Box", std::nullopt),
+                                  item("plain", u"Haber", QStringLiteral("3"))};
+  EXPECT_EQ(idsOf(withoutStrayAdultLive(items, adultIds)), (QStringList{"in", "plain"}));
+  const QList<MediaItem> empty;
+  EXPECT_TRUE(withoutStrayAdultLive(empty, adultIds).isEmpty());
+}
