@@ -1,9 +1,9 @@
 #include "core/utils/adult_content.h"
 
+#include "core/utils/text_memo.h"
 #include "core/utils/text_rules.h"
 
 #include <QChar>
-#include <QHash>
 #include <QRegularExpression>
 #include <QVarLengthArray>
 
@@ -19,7 +19,7 @@ namespace {
 constexpr qsizetype kMemoBound = 10'000;
 
 using FoldBuffer = QVarLengthArray<char16_t, 160>;
-using Memo = QHash<QString, bool>;
+using Memo = TextMemo<bool>;
 
 // Simple one-to-one lower-casing per code point (no locale rules, no expansion), then the
 // Turkish dotless and dotted i and the circumflex a folded to their plain letters.
@@ -57,25 +57,33 @@ QString fold(QStringView text) {
   return QString(reinterpret_cast<const QChar*>(buffer.constData()), buffer.size());
 }
 
-// One pass over folded text finds every adult word, and flags the texts worth handing to the two
-// regular expressions (those holding "18", "21", "sex" or "seks"); most labels hold none of them.
+// One pass over the text, folding as it goes, finds every adult word and flags the texts worth
+// handing to the two regular expressions: an age mark needs "18" or "21" and one of "+", "plus",
+// "fsk"; a sex word needs "sex" or "seks". Most labels hold none of them (years such as 2018 hold
+// the digits only). An Aho-Corasick automaton over the few characters these use.
 class LabelScanner {
  public:
-  enum Hit : std::uint8_t { kWord = 1, kAgeHint = 2, kSexHint = 4 };
+  enum Hit : std::uint8_t { kWord = 1, kAgeDigits = 2, kAgeSign = 4, kSexHint = 8 };
 
   LabelScanner() {
+    newState();
     for (QStringView word : adultWords) add(word, kWord);
-    for (QStringView hint : {u"18", u"21"}) add(QStringView(hint), kAgeHint);
-    for (QStringView hint : {u"sex", u"seks"}) add(QStringView(hint), kSexHint);
+    for (QStringView hint : {u"18", u"21"}) add(hint, kAgeDigits);
+    for (QStringView hint : {u"+", u"plus", u"fsk"}) add(hint, kAgeSign);
+    for (QStringView hint : {u"sex", u"seks"}) add(hint, kSexHint);
     link();
+    for (char16_t c = 0; c < 0x80; ++c)
+      raw_[c] = static_cast<std::uint8_t>(foldedClass(foldUnit(c)));
   }
 
   // Flags found in the folded text; stops early at the first adult word.
-  std::uint8_t scan(const FoldBuffer& folded) const {
-    std::uint16_t state = 0;
+  std::uint8_t scan(QStringView text) const {
+    std::uint32_t state = 0;
     std::uint8_t hits = 0;
-    for (const char16_t c : folded) {
-      state = next_[state][classOf(c)];
+    for (const QChar ch : text) {
+      const char16_t c = ch.unicode();
+      const int cls = c < 0x80 ? raw_[c] : foldedClass(foldUnit(c));
+      state = next_[state * kMaxClasses + cls];
       hits |= out_[state];
       if (hits & kWord) break;
     }
@@ -83,13 +91,14 @@ class LabelScanner {
   }
 
  private:
-  static constexpr int kMaxClasses = 48;
-  using Row = std::array<std::uint16_t, kMaxClasses>;
+  static constexpr int kMaxClasses = 32;
   static constexpr std::uint16_t kNone = 0xFFFF;
+  static constexpr char16_t kSh = u'ş';  // the only letter of the words outside ASCII
 
-  int classOf(char16_t c) const {
-    if (c < 0x80) return ascii_[c];
-    return c == sh_ ? shClass_ : 0;
+  // Surrogates and every character no word uses fall in class 0.
+  int foldedClass(char16_t folded) const {
+    if (folded < 0x80) return ascii_[folded];
+    return folded == kSh ? shClass_ : 0;
   }
 
   int classFor(char16_t c) {
@@ -97,44 +106,42 @@ class LabelScanner {
       if (ascii_[c] == 0) ascii_[c] = static_cast<std::uint8_t>(classes_++);
       return ascii_[c];
     }
-    // The only letter of the word list outside ASCII.
-    Q_ASSERT(c == sh_);
+    Q_ASSERT(c == kSh);
     if (shClass_ == 0) shClass_ = classes_++;
     return shClass_;
   }
 
-  int newState() {
-    Row row;
-    row.fill(kNone);
-    next_.push_back(row);
+  std::uint16_t newState() {
+    next_.resize(next_.size() + kMaxClasses, kNone);
     out_.push_back(0);
-    return static_cast<int>(next_.size()) - 1;
+    return static_cast<std::uint16_t>(out_.size() - 1);
   }
 
+  std::uint16_t& edge(std::uint32_t state, int cls) { return next_[state * kMaxClasses + cls]; }
+
   void add(QStringView word, std::uint8_t hit) {
-    if (next_.empty()) newState();
-    int state = 0;
-    for (QChar ch : word) {
+    std::uint32_t state = 0;
+    for (const QChar ch : word) {
       const int cls = classFor(ch.unicode());
-      if (next_[state][cls] == kNone) {
-        const int created = newState();
-        next_[state][cls] = static_cast<std::uint16_t>(created);
+      if (edge(state, cls) == kNone) {
+        const std::uint16_t created = newState();
+        edge(state, cls) = created;
       }
-      state = next_[state][cls];
+      state = edge(state, cls);
     }
     out_[state] |= hit;
   }
 
-  // Aho-Corasick: turn the trie into a full transition table.
+  // Turns the trie into a full transition table.
   void link() {
     Q_ASSERT(classes_ <= kMaxClasses);
-    std::vector<std::uint16_t> fail(next_.size(), 0);
+    std::vector<std::uint16_t> fail(out_.size(), 0);
     std::queue<std::uint16_t> queue;
     for (int c = 0; c < kMaxClasses; ++c) {
-      if (next_[0][c] == kNone) {
-        next_[0][c] = 0;
+      if (edge(0, c) == kNone) {
+        edge(0, c) = 0;
       } else {
-        queue.push(next_[0][c]);
+        queue.push(edge(0, c));
       }
     }
     while (!queue.empty()) {
@@ -142,22 +149,22 @@ class LabelScanner {
       queue.pop();
       out_[r] |= out_[fail[r]];
       for (int c = 0; c < kMaxClasses; ++c) {
-        const std::uint16_t s = next_[r][c];
+        const std::uint16_t s = edge(r, c);
         if (s == kNone) {
-          next_[r][c] = next_[fail[r]][c];
+          edge(r, c) = edge(fail[r], c);
         } else {
-          fail[s] = next_[fail[r]][c];
+          fail[s] = edge(fail[r], c);
           queue.push(s);
         }
       }
     }
   }
 
-  static constexpr char16_t sh_ = u'ş';
-  std::array<std::uint8_t, 0x80> ascii_{};
+  std::array<std::uint8_t, 0x80> ascii_{};  // class of a folded ASCII character
+  std::array<std::uint8_t, 0x80> raw_{};    // class of an ASCII character once folded
   int shClass_ = 0;
-  int classes_ = 1;  // class 0: every character no word uses
-  std::vector<Row> next_;
+  int classes_ = 1;
+  std::vector<std::uint16_t> next_;
   std::vector<std::uint8_t> out_;
 };
 
@@ -191,13 +198,16 @@ const QRegularExpression& sexWord() {
 }
 
 bool classifyLabel(QStringView text) {
+  const std::uint8_t hits = labelScanner().scan(text);
+  if (hits & LabelScanner::kWord) return true;
+  const bool maybeAge = (hits & LabelScanner::kAgeDigits) && (hits & LabelScanner::kAgeSign);
+  const bool maybeSex = hits & LabelScanner::kSexHint;
+  if (!maybeAge && !maybeSex) return false;
   FoldBuffer folded;
   foldInto(text, folded);
-  const std::uint8_t hits = labelScanner().scan(folded);
-  if (hits & LabelScanner::kWord) return true;
   const QStringView view(folded.constData(), folded.size());
-  if ((hits & LabelScanner::kAgeHint) && ageRating().match(view).hasMatch()) return true;
-  return (hits & LabelScanner::kSexHint) && sexWord().match(view).hasMatch();
+  if (maybeAge && ageRating().match(view).hasMatch()) return true;
+  return maybeSex && sexWord().match(view).hasMatch();
 }
 
 // Category names carry country words and codes around the real label ("DE | XX"); these strip
@@ -258,18 +268,13 @@ bool isAdultCleanName(const QString& cleaned) {
 }
 
 Memo& labelMemo() {
-  thread_local Memo memo;
+  thread_local Memo memo(kMemoBound);
   return memo;
 }
 
 Memo& categoryMemo() {
-  thread_local Memo memo;
+  thread_local Memo memo(kMemoBound);
   return memo;
-}
-
-void remember(Memo& memo, const QString& key, bool value) {
-  if (memo.size() > kMemoBound) memo.clear();
-  memo.insert(key, value);
 }
 
 }  // namespace
@@ -277,22 +282,24 @@ void remember(Memo& memo, const QString& key, bool value) {
 bool isAdultLabel(const QString& text) {
   if (text.isEmpty()) return false;
   Memo& memo = labelMemo();
-  if (const auto it = memo.constFind(text); it != memo.cend()) return it.value();
+  const size_t hash = Memo::hashOf(text);
+  if (const bool* known = memo.find(text, hash)) return *known;
   const bool adult = classifyLabel(text);
-  remember(memo, text, adult);
+  memo.store(text, hash, adult);
   return adult;
 }
 
 bool isAdultCategory(const QString& name) {
   if (name.isEmpty()) return false;
   Memo& memo = categoryMemo();
-  if (const auto it = memo.constFind(name); it != memo.cend()) return it.value();
+  const size_t hash = Memo::hashOf(name);
+  if (const bool* known = memo.find(name, hash)) return *known;
   if (isAdultLabel(name)) {
-    memo.insert(name, true);
+    memo.storeUnbounded(name, hash, true);
     return true;
   }
   const bool adult = isAdultCleanName(cleanCategoryName(name));
-  remember(memo, name, adult);
+  memo.store(name, hash, adult);
   return adult;
 }
 
@@ -388,30 +395,61 @@ QStringList mergedLockedCategoryIds(const QList<Category>& categories, bool lock
 
 namespace {
 
-QList<Category> adultCategoriesLast(const QList<Category>& categories) {
-  return adultItemsLast(categories,
-                        [](const Category& category) { return isAdultCategory(category.name); });
+bool isAdultCategoryRecord(const Category& category) { return isAdultCategory(category.name); }
+
+// The texts of an item live in their own allocations, scattered over a large catalogue; asking for
+// those of an item a few places ahead overlaps the memory waits with the work on this one.
+void prefetchTexts(const MediaItem& item) {
+#if defined(__GNUC__) || defined(__clang__)
+  __builtin_prefetch(item.name.constData());
+  if (item.categoryId) __builtin_prefetch(item.categoryId->constData());
+#else
+  Q_UNUSED(item);
+#endif
 }
 
-QList<MediaItem> adultContentLast(const QList<MediaItem>& items, const QList<Category>& categories) {
+detail::AdultMarks markAdultContent(const QList<MediaItem>& items,
+                                    const QList<Category>& categories) {
+  constexpr qsizetype kAhead = 8;
   const QSet<QString> adultIds = toSet(adultCategoryIds(categories));
-  return adultItemsLast(items,
-                        [&adultIds](const MediaItem& item) { return isAdultContent(item, adultIds); });
+  const qsizetype n = items.size();
+  detail::AdultMarks marks{std::vector<bool>(static_cast<std::size_t>(n)), 0};
+  for (qsizetype i = 0; i < n; ++i) {
+    if (i + kAhead < n) prefetchTexts(items.at(i + kAhead));
+    marks.set(i, isAdultContent(items.at(i), adultIds));
+  }
+  return marks;
+}
+
+// Orders each list of a snapshot, copied (const) or handed over (rvalue).
+template <typename Snapshot>
+CatalogSnapshot orderAdultLast(Snapshot&& in) {
+  const auto live = markAdultContent(in.liveStreams, in.liveCategories);
+  const auto vod = markAdultContent(in.vodStreams, in.vodCategories);
+  const auto series = markAdultContent(in.seriesList, in.seriesCategories);
+  CatalogSnapshot out;
+  out.liveCategories =
+      adultItemsLast(std::forward<Snapshot>(in).liveCategories, isAdultCategoryRecord);
+  out.vodCategories =
+      adultItemsLast(std::forward<Snapshot>(in).vodCategories, isAdultCategoryRecord);
+  out.seriesCategories =
+      adultItemsLast(std::forward<Snapshot>(in).seriesCategories, isAdultCategoryRecord);
+  out.liveStreams = detail::moveAdultLast(std::forward<Snapshot>(in).liveStreams, live);
+  out.vodStreams = detail::moveAdultLast(std::forward<Snapshot>(in).vodStreams, vod);
+  out.seriesList = detail::moveAdultLast(std::forward<Snapshot>(in).seriesList, series);
+  out.fetchedAt = in.fetchedAt;
+  out.playlistId = in.playlistId;
+  return out;
 }
 
 }  // namespace
 
 CatalogSnapshot adultLastCatalog(const CatalogSnapshot& snapshot) {
-  CatalogSnapshot out;
-  out.liveCategories = adultCategoriesLast(snapshot.liveCategories);
-  out.vodCategories = adultCategoriesLast(snapshot.vodCategories);
-  out.seriesCategories = adultCategoriesLast(snapshot.seriesCategories);
-  out.liveStreams = adultContentLast(snapshot.liveStreams, snapshot.liveCategories);
-  out.vodStreams = adultContentLast(snapshot.vodStreams, snapshot.vodCategories);
-  out.seriesList = adultContentLast(snapshot.seriesList, snapshot.seriesCategories);
-  out.fetchedAt = snapshot.fetchedAt;
-  out.playlistId = snapshot.playlistId;
-  return out;
+  return orderAdultLast(snapshot);
+}
+
+CatalogSnapshot adultLastCatalog(CatalogSnapshot&& snapshot) {
+  return orderAdultLast(std::move(snapshot));
 }
 
 QStringList adultLabelsLast(const QStringList& labels) {

@@ -13,6 +13,8 @@
 
 #include <array>
 #include <optional>
+#include <utility>
+#include <vector>
 
 // Adult-content decisions over labels, categories and catalogue items, and the orderings that
 // move adult material to the end of every list. Pure functions; the two memo caches are per
@@ -24,12 +26,12 @@ inline constexpr QStringView kAdultGroupLabel = u"Yetişkin";
 
 // Matched anywhere inside the folded text (substring test).
 inline constexpr std::array<QStringView, 35> adultWords = {
-    u"adult",     u"adulto",   u"adultos",      u"adulte",         u"adulti",    u"xxx",
-    u"porn",      u"erotik",   u"erotic",       u"erotica",        u"erotique",  u"erotiek",
-    u"erotisch",  u"yetiskin", u"yetişkin",     u"nsfw",           u"onlyfans",  u"brazzers",
-    u"xhamster",  u"xvideos",  u"redtube",      u"xnxx",           u"playboy",   u"penthouse",
-    u"hustler",   u"dorcel",   u"vixen",        u"tushy",          u"blacked",   u"bellesa",
-    u"bangbros",  u"realitykings", u"naughtyamerica", u"for adults", u"adults only"};
+    u"adult",    u"adulto",       u"adultos",        u"adulte",     u"adulti",     u"xxx",
+    u"porn",     u"erotik",       u"erotic",         u"erotica",    u"erotique",   u"erotiek",
+    u"erotisch", u"yetiskin",     u"yetişkin",       u"nsfw",       u"onlyfans",   u"brazzers",
+    u"xhamster", u"xvideos",      u"redtube",        u"xnxx",       u"playboy",    u"penthouse",
+    u"hustler",  u"dorcel",       u"vixen",          u"tushy",      u"blacked",    u"bellesa",
+    u"bangbros", u"realitykings", u"naughtyamerica", u"for adults", u"adults only"};
 
 // True for a label that names adult content. Empty text is not adult.
 bool isAdultLabel(const QString& text);
@@ -41,30 +43,79 @@ bool isAdultCategory(const QString& name);
 // True for the adult group label or any adult label.
 bool isAdultGroupName(const QString& label);
 
+namespace detail {
+
+// Which elements of a list are adult.
+struct AdultMarks {
+  std::vector<bool> adult;
+  qsizetype count = 0;
+
+  void set(qsizetype i, bool flag) {
+    adult[static_cast<std::size_t>(i)] = flag;
+    count += flag;
+  }
+  bool at(qsizetype i) const { return adult[static_cast<std::size_t>(i)]; }
+};
+
+template <typename T, typename Pred>
+AdultMarks markAdult(const QList<T>& items, Pred&& isAdult) {
+  AdultMarks marks{std::vector<bool>(static_cast<std::size_t>(items.size())), 0};
+  for (qsizetype i = 0; i < items.size(); ++i) marks.set(i, isAdult(items.at(i)));
+  return marks;
+}
+
+// Stable partition by the marks into a new list; the input itself when nothing is adult.
+template <typename T>
+QList<T> moveAdultLast(const QList<T>& items, const AdultMarks& marks) {
+  if (marks.count == 0) return items;
+  QList<T> out;
+  out.reserve(items.size());
+  for (qsizetype i = 0; i < items.size(); ++i) {
+    if (!marks.at(i)) out.append(items.at(i));
+  }
+  for (qsizetype i = 0; i < items.size(); ++i) {
+    if (marks.at(i)) out.append(items.at(i));
+  }
+  return out;
+}
+
+// The same for a list handed over: reordered in place by moves, unless its storage is shared.
+template <typename T>
+QList<T> moveAdultLast(QList<T>&& items, const AdultMarks& marks) {
+  if (marks.count == 0) return std::move(items);
+  if (!items.isDetached()) return moveAdultLast(std::as_const(items), marks);
+  std::vector<T> tail;
+  tail.reserve(static_cast<std::size_t>(marks.count));
+  T* data = items.data();
+  qsizetype write = 0;
+  for (qsizetype i = 0; i < items.size(); ++i) {
+    if (marks.at(i)) {
+      tail.push_back(std::move(data[i]));
+    } else {
+      if (write != i) data[write] = std::move(data[i]);
+      ++write;
+    }
+  }
+  for (T& element : tail) data[write++] = std::move(element);
+  return std::move(items);
+}
+
+}  // namespace detail
+
 // Stable partition: elements the predicate rejects first, then the adult ones, each part in its
 // old order. The predicate runs once per element. Without adult elements the result shares the
 // input's storage.
 template <typename T, typename Pred>
 QList<T> adultItemsLast(const QList<T>& items, Pred&& isAdult) {
-  QList<T> regular;
-  QList<T> adult;
-  qsizetype firstAdult = -1;
-  for (qsizetype i = 0; i < items.size(); ++i) {
-    const T& element = items.at(i);
-    if (isAdult(element)) {
-      if (firstAdult < 0) {
-        firstAdult = i;
-        regular.reserve(items.size());
-        regular.append(items.cbegin(), items.cbegin() + i);
-      }
-      adult.append(element);
-    } else if (firstAdult >= 0) {
-      regular.append(element);
-    }
-  }
-  if (firstAdult < 0) return items;
-  regular.append(std::move(adult));
-  return regular;
+  return detail::moveAdultLast(items, detail::markAdult(items, isAdult));
+}
+
+// The same for a list handed over: reordered in place, without copying its elements, unless its
+// storage is shared.
+template <typename T, typename Pred>
+QList<T> adultItemsLast(QList<T>&& items, Pred&& isAdult) {
+  const detail::AdultMarks marks = detail::markAdult(std::as_const(items), isAdult);
+  return detail::moveAdultLast(std::move(items), marks);
 }
 
 // Name, or else genre, is an adult label.
@@ -78,8 +129,7 @@ QStringList adultCategoryIds(const QList<Category>& categories);
 
 // Adult category ids of one kind of the catalogue; empty without a catalogue.
 QSet<QString> adultCategoryIdsFor(const CatalogSnapshot& snapshot, ContentType kind);
-QSet<QString> adultCategoryIdsFor(const std::optional<CatalogSnapshot>& snapshot,
-                                  ContentType kind);
+QSet<QString> adultCategoryIdsFor(const std::optional<CatalogSnapshot>& snapshot, ContentType kind);
 
 // Adult category ids of live, movie and series categories together; empty without a catalogue.
 QSet<QString> allAdultCategoryIds(const CatalogSnapshot& snapshot);
@@ -94,8 +144,10 @@ QStringList mergedLockedCategoryIds(const QList<Category>& categories, bool lock
                                     const QStringList& lockedCategoryIds);
 
 // The catalogue with adult categories and items after the others in each of its six lists;
-// fetchedAt and playlistId carried over. Idempotent.
+// fetchedAt and playlistId carried over. Idempotent. A snapshot handed over (an rvalue) is
+// reordered in place, which spares copying every item of a freshly loaded catalogue.
 CatalogSnapshot adultLastCatalog(const CatalogSnapshot& snapshot);
+CatalogSnapshot adultLastCatalog(CatalogSnapshot&& snapshot);
 
 // Drops live items that look adult by name or genre but sit outside the adult categories.
 template <typename Item>
@@ -104,9 +156,8 @@ QList<Item> withoutStrayAdultLive(const QList<Item>& items, const QSet<QString>&
   QList<Item> kept;
   kept.reserve(items.size());
   for (const Item& item : items) {
-    if (!isAdultItem(item) ||
-        (item.categoryId && !item.categoryId->isEmpty() &&
-         adultCategoryIds.contains(*item.categoryId))) {
+    if (!isAdultItem(item) || (item.categoryId && !item.categoryId->isEmpty() &&
+                               adultCategoryIds.contains(*item.categoryId))) {
       kept.append(item);
     }
   }

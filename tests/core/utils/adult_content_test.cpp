@@ -74,27 +74,13 @@ TEST(AdultContent, LabelTable) {
 
 TEST(AdultContent, CategoryTable) {
   const FlagCase cases[] = {
-      {u"DE | XX", true},
-      {u"ES| X", true},
-      {u"XX Sports", true},
-      {u"XX", true},
-      {u"18", true},
-      {u"UK: XX", true},
-      {u"USA XX", true},
-      {u"Turkiye | 18", true},
-      {u"A18", true},
-      {u"TR | FSK18", true},
-      {u"[DE] (XX)", true},
-      {u"XXX | ADULT +18", true},
-      {u"Yetişkin 18+", true},
-      {u"XX Sport", false},
-      {u"XX Haber", false},
-      {u"TR | Ulusal", false},
-      {u"DE | News", false},
-      {u"EX-YU | Kids", false},
-      {u"TR| Sport", false},
-      {u"XXL Kids", false},
-      {u"", false},
+      {u"DE | XX", true},      {u"ES| X", true},        {u"XX Sports", true},
+      {u"XX", true},           {u"18", true},           {u"UK: XX", true},
+      {u"USA XX", true},       {u"Turkiye | 18", true}, {u"A18", true},
+      {u"TR | FSK18", true},   {u"[DE] (XX)", true},    {u"XXX | ADULT +18", true},
+      {u"Yetişkin 18+", true}, {u"XX Sport", false},    {u"XX Haber", false},
+      {u"TR | Ulusal", false}, {u"DE | News", false},   {u"EX-YU | Kids", false},
+      {u"TR| Sport", false},   {u"XXL Kids", false},    {u"", false},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(isAdultCategory(str(c.text)), c.adult) << str(c.text).toStdString();
@@ -207,11 +193,10 @@ CatalogSnapshot mixedCatalog() {
   CatalogSnapshot s;
   s.liveCategories = {category("1", u"TR | Ulusal"), category("2", u"DE | XX"),
                       category("3", u"TR | Spor"), category("2", u"DE | XX")};
-  s.liveStreams = {item("a", u"TRT 1", QStringLiteral("1")),
-                   item("b", u"Hot Box", QStringLiteral("2")),
-                   item("c", u"XXX Stray", QStringLiteral("3")),
-                   item("d", u"Spor 1", QStringLiteral("3")),
-                   item("e", u"No category", std::nullopt)};
+  s.liveStreams = {
+      item("a", u"TRT 1", QStringLiteral("1")), item("b", u"Hot Box", QStringLiteral("2")),
+      item("c", u"XXX Stray", QStringLiteral("3")), item("d", u"Spor 1", QStringLiteral("3")),
+      item("e", u"No category", std::nullopt)};
   s.vodCategories = {category("10", u"Filmler"), category("11", u"Yetişkin 18+")};
   s.vodStreams = {item("m1", u"Movie", QStringLiteral("11"), ContentType::vod),
                   item("m2", u"Other", QStringLiteral("10"), ContentType::vod),
@@ -281,6 +266,18 @@ TEST(AdultContent, CatalogAdultLastIsStableAndIdempotent) {
   EXPECT_EQ(adultLastCatalog(once), once);
   EXPECT_EQ(input, before);
 
+  // Handed over: same result; a snapshot sharing its lists with another leaves that one intact.
+  CatalogSnapshot sharing = input;
+  EXPECT_EQ(adultLastCatalog(std::move(sharing)), once);
+  EXPECT_EQ(input, before);
+  CatalogSnapshot owned = input;
+  owned.liveStreams.detach();
+  owned.vodStreams.detach();
+  const CatalogSnapshot moved = adultLastCatalog(std::move(owned));
+  EXPECT_EQ(moved, once);
+  EXPECT_EQ(moved.playlistId, input.playlistId);
+  EXPECT_EQ(moved.vodStreams[2].genre, QStringLiteral("Erotik"));
+
   CatalogSnapshot clean;
   clean.liveCategories = {category("1", u"Haber"), category("3", u"Spor")};
   clean.liveStreams = {item("a", u"TRT 1", QStringLiteral("1")), item("d", u"Spor", std::nullopt)};
@@ -292,10 +289,9 @@ TEST(AdultContent, CatalogAdultLastIsStableAndIdempotent) {
 
 TEST(AdultContent, StrayAdultLiveKeptOnlyInAdultCategories) {
   const QSet<QString> adultIds = {QStringLiteral("2")};
-  const QList<MediaItem> items = {item("in", u"XXX Box", QStringLiteral("2")),
-                                  item("out", u"XXX Box", QStringLiteral("3")),
-                                  item("none", u"XXX Box", std::nullopt),
-                                  item("plain", u"Haber", QStringLiteral("3"))};
+  const QList<MediaItem> items = {
+      item("in", u"XXX Box", QStringLiteral("2")), item("out", u"XXX Box", QStringLiteral("3")),
+      item("none", u"XXX Box", std::nullopt), item("plain", u"Haber", QStringLiteral("3"))};
   EXPECT_EQ(idsOf(withoutStrayAdultLive(items, adultIds)), (QStringList{"in", "plain"}));
   const QList<MediaItem> empty;
   EXPECT_TRUE(withoutStrayAdultLive(empty, adultIds).isEmpty());
