@@ -1,0 +1,61 @@
+// Writes large generated inputs for benchmarks and manual runs:
+//   orvane_gen m3u <entries> <file.m3u> [--crlf]
+//   orvane_gen xtream <live> <movies> <series> <folder>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "catalog_generator.h"
+
+namespace {
+
+bool writeFile(const std::filesystem::path& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary);
+  out.write(text.data(), static_cast<std::streamsize>(text.size()));
+  return static_cast<bool>(out);
+}
+
+int usage() {
+  std::fprintf(stderr,
+               "usage: orvane_gen m3u <entries> <file.m3u> [--crlf]\n"
+               "       orvane_gen xtream <live> <movies> <series> <folder>\n");
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace orvane::bench;
+  if (argc < 2) return usage();
+  const std::string mode = argv[1];
+  if (mode == "m3u" && argc >= 4) {
+    M3uSpec spec;
+    spec.entries = std::atoi(argv[2]);
+    spec.crlf = argc >= 5 && std::string(argv[4]) == "--crlf";
+    const std::string text = generateM3u(spec);
+    if (!writeFile(argv[3], text)) return 1;
+    std::printf("%s: %d entries, %zu bytes\n", argv[3], spec.entries, text.size());
+    return 0;
+  }
+  if (mode == "xtream" && argc >= 6) {
+    XtreamSpec spec;
+    spec.live = std::atoi(argv[2]);
+    spec.movies = std::atoi(argv[3]);
+    spec.series = std::atoi(argv[4]);
+    const std::filesystem::path dir = argv[5];
+    std::filesystem::create_directories(dir);
+    const XtreamLists lists = generateXtream(spec);
+    const bool ok = writeFile(dir / "get_live_categories.json", lists.liveCategories) &&
+                    writeFile(dir / "get_live_streams.json", lists.liveStreams) &&
+                    writeFile(dir / "get_vod_categories.json", lists.vodCategories) &&
+                    writeFile(dir / "get_vod_streams.json", lists.vodStreams) &&
+                    writeFile(dir / "get_series_categories.json", lists.seriesCategories) &&
+                    writeFile(dir / "get_series.json", lists.series);
+    if (!ok) return 1;
+    std::printf("%s: %zu bytes of panel answers\n", dir.c_str(), lists.totalBytes());
+    return 0;
+  }
+  return usage();
+}
