@@ -1,7 +1,5 @@
 #include "features/auth/data/xtream_mapping.h"
 
-#include <QStringDecoder>
-
 #include <algorithm>
 #include <array>
 #include <stdexcept>
@@ -10,6 +8,7 @@
 #include "core/errors/parse_exception.h"
 #include "core/utils/json_rules.h"
 #include "core/utils/text_rules.h"
+#include "core/utils/utf8_text.h"
 #include "features/auth/data/xtream_json_document.h"
 
 namespace orvane {
@@ -432,15 +431,16 @@ QString XtreamMapping::decodeMaybeBase64(const QString& text) {
       return text;
     }
   }
+  qsizetype data = bytes.size();
+  while (data > 0 && bytes[data - 1] == '=') --data;
+  if (data % 4 == 1) return text;  // a last group too short to hold a byte
   while (bytes.size() % 4 != 0) bytes.append('=');
   const auto decoded = QByteArray::fromBase64Encoding(
       bytes, QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
   if (decoded.decodingStatus != QByteArray::Base64DecodingStatus::Ok) return text;
-  QStringDecoder utf8(QStringDecoder::Utf8,
-                      QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
-  const QString result = utf8.decode(decoded.decoded);
-  if (utf8.hasError() || isBlankText(result)) return text;
-  return result;
+  const std::optional<QString> result = decodeUtf8Strict(decoded.decoded);
+  if (!result || isBlankText(*result)) return text;
+  return *result;
 }
 
 }  // namespace orvane

@@ -72,6 +72,17 @@ TEST_F(XtreamClientTest, SendsCredentialsActionAndPanelHeaders) {
   EXPECT_EQ(seen.header("accept"), "application/json, text/plain, */*");
 }
 
+TEST_F(XtreamClientTest, CredentialsWrittenIntoTheHostWin) {
+  server.route(kApi, ScriptedResponse::json("[]"));
+  XtreamClient c(server.base() + "/get.php?username=host%20user&password=a+b&type=m3u", "user",
+                 "pw");
+  EXPECT_EQ(c.effectiveBase(), server.base());
+  runTask(c.getLiveStreams());
+  EXPECT_EQ(server.requests().last().query,
+            "username=host%20user&password=a%20b&action=get_live_streams");
+  EXPECT_EQ(c.liveUrl("1", StreamFormat::ts), server.base() + "/live/user/pw/1.ts");
+}
+
 // Bodies as real panels send them, all with status 200.
 TEST_F(XtreamClientTest, DecodesTolerantlyOrExplainsTheBody) {
   const QByteArray oneCategory = R"([{"category_id":"7","category_name":"News"}])";
