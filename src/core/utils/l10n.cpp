@@ -1,0 +1,64 @@
+#include "core/utils/l10n.h"
+
+#include <QFile>
+#include <QTimer>
+
+#include <QCoroTimer>
+
+#include <boost/json.hpp>
+
+#include <stdexcept>
+
+namespace orvane {
+
+L10n L10n::forLanguage(const I18nMaps& maps, const QString& code) {
+  if (const auto it = maps.constFind(code); it != maps.cend()) return L10n(*it);
+  if (const auto it = maps.constFind(QStringLiteral("en")); it != maps.cend()) return L10n(*it);
+  return L10n();
+}
+
+TranslationTable parseTranslationTable(const QByteArray& json) {
+  boost::system::error_code ec;
+  const boost::json::value value =
+      boost::json::parse(boost::json::string_view(json.constData(), json.size()), ec);
+  if (ec || !value.is_object()) throw std::runtime_error("translation table is not a JSON object");
+  TranslationTable table;
+  const auto& object = value.get_object();
+  table.reserve(static_cast<qsizetype>(object.size()));
+  for (const auto& member : object) {
+    if (!member.value().is_string())
+      throw std::runtime_error("translation table holds a value that is not a text");
+    const auto& key = member.key();
+    const auto& text = member.value().get_string();
+    table.insert(QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size())),
+                 QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+  }
+  return table;
+}
+
+QCoro::Task<I18nMaps> loadI18nMaps(QString folder) {
+  static const char* const kCodes[] = {"en", "tr", "de", "ar"};
+  QHash<QString, QByteArray> texts;
+  for (const char* code : kCodes) {
+    QFile file(folder + QLatin1Char('/') + QLatin1String(code) + QStringLiteral(".json"));
+    if (!file.open(QIODevice::ReadOnly))
+      throw std::runtime_error("translation table missing: " + std::string(code));
+    texts.insert(QLatin1String(code), file.readAll());
+  }
+  I18nMaps maps;
+  for (const char* code : kCodes) {
+    // Let the progress cover paint between tables.
+    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+    maps.insert(QLatin1String(code), parseTranslationTable(texts.value(QLatin1String(code))));
+  }
+  const TranslationTable english = maps.value(QStringLiteral("en"));
+  for (const char* code : {"de", "ar"}) {
+    TranslationTable merged = english;
+    const TranslationTable own = maps.value(QLatin1String(code));
+    for (auto it = own.cbegin(); it != own.cend(); ++it) merged.insert(it.key(), it.value());
+    maps.insert(QLatin1String(code), std::move(merged));
+  }
+  co_return maps;
+}
+
+}  // namespace orvane

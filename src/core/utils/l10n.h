@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+
+#include <QCoroTask>
+
+#include <memory>
+
+namespace orvane {
+
+using TranslationTable = QHash<QString, QString>;
+// Language code ("en", "tr", "de", "ar") to its table.
+using I18nMaps = QHash<QString, TranslationTable>;
+
+// Translation lookup in the table of one language; a missing key shows as the key itself.
+// Immutable: a change of language makes a new L10n.
+class L10n {
+ public:
+  L10n() : strings_(std::make_shared<const TranslationTable>()) {}
+  explicit L10n(TranslationTable strings)
+      : strings_(std::make_shared<const TranslationTable>(std::move(strings))) {}
+
+  QString t(const QString& key) const {
+    const auto it = strings_->constFind(key);
+    return it == strings_->cend() ? key : *it;
+  }
+  QString operator()(const QString& key) const { return t(key); }
+  const TranslationTable& strings() const { return *strings_; }
+
+  // The table for a language code: its own, else English, else empty.
+  static L10n forLanguage(const I18nMaps& maps, const QString& code);
+
+ private:
+  std::shared_ptr<const TranslationTable> strings_;
+};
+
+// Loads the four packaged tables. German and Arabic are completed from English; Turkish is taken
+// as it stands. A missing table or a value that is not a text fails the whole load.
+QCoro::Task<I18nMaps> loadI18nMaps(QString folder = QStringLiteral(":/assets/i18n"));
+
+// Decodes one table: a flat JSON object of texts. Throws std::runtime_error otherwise.
+TranslationTable parseTranslationTable(const QByteArray& json);
+
+}  // namespace orvane
