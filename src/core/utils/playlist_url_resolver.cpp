@@ -338,7 +338,9 @@ const QRegularExpression& pastePattern() {
   return pattern;
 }
 
-std::optional<PastedShortLink> matchPastedShortLink(const QString& text) {
+// Splits the paste form into the short link and what was pasted after its code; none when the
+// text is not in that form.
+std::optional<PastedShortLink> fixShortenerPortInPath(const QString& text) {
   const QRegularExpressionMatch m = pastePattern().match(text);
   if (!m.hasMatch()) return std::nullopt;
   PastedShortLink pasted;
@@ -382,7 +384,7 @@ QCoro::Task<QUrl> resolveWith(std::shared_ptr<HttpClient> http, QString input) {
   text = repairScheme(text);
 
   QUrl result;
-  if (const auto pasted = matchPastedShortLink(text)) {
+  if (const auto pasted = fixShortenerPortInPath(text)) {
     const QUrl target = co_await followRedirect(http, pasted->shortLink);
     result = combineShortenerTarget(target, *pasted);
   } else {

@@ -6,6 +6,7 @@
 #include <QCoroFuture>
 
 #include <algorithm>
+#include <charconv>
 #include <cstring>
 #include <exception>
 #include <string_view>
@@ -192,7 +193,7 @@ bool isAsciiAlnum(char c) {
 bool endsUrlPart(Bytes line, size_t at) { return at == line.size() || line[at] == '?'; }
 
 // The first "." + 2 to 4 letters or digits that ends the line or comes before "?".
-Bytes extensionOf(Bytes line) {
+Bytes extFromUrl(Bytes line) {
   for (size_t dot = line.find('.'); dot != Bytes::npos; dot = line.find('.', dot + 1)) {
     size_t run = 0;
     while (run < 5 && dot + 1 + run < line.size() && isAsciiAlnum(line[dot + 1 + run])) ++run;
@@ -204,7 +205,7 @@ Bytes extensionOf(Bytes line) {
 
 // The digits of the first "/<digits>.<ts|m3u8|mp4|mkv|avi>" that ends the line or comes before
 // "?"; extension in any case.
-Bytes streamIdOf(Bytes line) {
+Bytes streamIdFromUrl(Bytes line) {
   static constexpr Bytes kExtensions[] = {"ts", "m3u8", "mp4", "mkv", "avi"};
   for (size_t slash = line.find('/'); slash != Bytes::npos; slash = line.find('/', slash + 1)) {
     size_t end = slash + 1;
@@ -234,6 +235,38 @@ std::optional<QString> optionalText(Bytes s) {
   return toQString(s);
 }
 
+// What the lower-cased URL says about the kind of entry.
+struct UrlHints {
+  bool series = false;   // "/series/"
+  bool vodPath = false;  // "/movie/" or "/vod/"
+  bool vodFile = false;  // ".mp4" or ".mkv"
+};
+
+UrlHints urlHints(Bytes url) {
+  if (!isAscii(url)) {
+    return {lowerContainsAny(url, {"/series/"}), lowerContainsAny(url, {"/movie/", "/vod/"}),
+            lowerContainsAny(url, {".mp4", ".mkv"})};
+  }
+  UrlHints h;
+  const char* const end = url.data() + url.size();
+  for (const char* p = url.data(); p < end; ++p) {
+    if (*p == '/') {
+      h.series = h.series || startsWithCI(p, end, "/series/");
+      h.vodPath = h.vodPath || startsWithCI(p, end, "/movie/") || startsWithCI(p, end, "/vod/");
+    } else if (*p == '.') {
+      h.vodFile = h.vodFile || startsWithCI(p, end, ".mp4") || startsWithCI(p, end, ".mkv");
+    }
+  }
+  return h;
+}
+
+// "m3u_" and the entry's number, in one allocation.
+QString entryId(size_t n) {
+  char text[32] = "m3u_";
+  const auto [end, error] = std::to_chars(text + 4, text + sizeof text, n);
+  return QString::fromLatin1(text, end - text);
+}
+
 // ---- the whole playlist
 
 struct Group {
@@ -242,10 +275,14 @@ struct Group {
   bool vod;
 };
 
-// What the first pass keeps of an entry: slices of the playlist, and the decisions.
+// What the first pass keeps of an entry: where its two lines are, and the decisions. Kept small
+// (a playlist holds up to hundreds of thousands); the second pass reads the lines again.
 struct Entry {
-  Bytes name, logo, tvgId, url;
-  int group;
+  qint64 extinfAt;
+  qint64 urlAt;
+  quint32 extinfSize;
+  quint32 urlSize;
+  qint32 group;
   ContentType type;
 };
 
@@ -254,6 +291,7 @@ class PlaylistReader {
   CatalogSnapshot read(Bytes text) {
     if (looksLikeHtmlUtf8(text))
       throw ParseException(QStringLiteral("Playlist was HTML, not M3U"));
+    text_ = text;
     scan(text);
     CatalogSnapshot snapshot;
     build(snapshot);
@@ -285,24 +323,22 @@ class PlaylistReader {
   Entry makeEntry(Bytes extinf, Bytes url) {
     const Attributes attrs = findAttributes(extinf);
     Entry e{};
-    e.name = extractName(extinf);
-    e.logo = attrs.tvgLogo.data() ? attrs.tvgLogo : attrs.logo;
-    e.tvgId = attrs.tvgId;
-    e.url = url;
+    e.extinfAt = extinf.data() - text_.data();
+    e.extinfSize = static_cast<quint32>(extinf.size());
+    e.urlAt = url.data() - text_.data();
+    e.urlSize = static_cast<quint32>(url.size());
     e.group = groupIndex(attrs.group.data() ? attrs.group : Bytes("All"));
-    e.type = classify(e, url);
+    e.type = classify(groups_[e.group], extractName(extinf), url);
     return e;
   }
 
-  ContentType classify(const Entry& e, Bytes url) const {
-    const Group& group = groups_[e.group];
-    const Bytes name = e.name.data() ? e.name : Bytes("Unknown");
-    if (lowerContainsAny(url, {"/series/"}) || group.series ||
-        (lowerContainsAny(name, {"s0"}) && lowerContainsAny(name, {"e0"})))
+  static ContentType classify(const Group& group, Bytes name, Bytes url) {
+    const UrlHints hints = urlHints(url);
+    // No character outside ASCII lower-cases to "s", "e" or "0": the name needs no decoding.
+    if (!name.data()) name = "Unknown";
+    if (hints.series || group.series || (containsCI(name, "s0") && containsCI(name, "e0")))
       return ContentType::series;
-    if (lowerContainsAny(url, {"/movie/", "/vod/"}) || group.vod ||
-        lowerContainsAny(url, {".mp4", ".mkv"}))
-      return ContentType::vod;
+    if (hints.vodPath || group.vod || hints.vodFile) return ContentType::vod;
     return ContentType::live;
   }
 
@@ -334,24 +370,29 @@ class PlaylistReader {
     const QString unknown = QStringLiteral("Unknown");
     for (size_t i = 0; i < entries_.size(); ++i) {
       const Entry& e = entries_[i];
+      const Bytes extinf = text_.substr(e.extinfAt, e.extinfSize);
+      const Bytes url = text_.substr(e.urlAt, e.urlSize);
+      const Attributes attrs = findAttributes(extinf);
+      const Bytes name = extractName(extinf);
       MediaItem& item = listFor(snapshot, e.type).emplace_back();
-      item.id = QStringLiteral("m3u_") + QString::number(i);
-      item.name = e.name.data() ? toQString(e.name) : unknown;
+      item.id = entryId(i);
+      item.name = name.data() ? toQString(name) : unknown;
       item.type = e.type;
-      const Bytes streamId = streamIdOf(e.url);
-      item.streamId = streamId.empty() ? item.id : toQString(streamId);
+      const Bytes streamId = streamIdFromUrl(url);
+      item.streamId = streamId.empty()
+                          ? item.id
+                          : QString::fromLatin1(streamId.data(), static_cast<qsizetype>(streamId.size()));
       item.categoryId = groups_[e.group].text;
-      item.logo = optionalText(e.logo);
+      item.logo = optionalText(attrs.tvgLogo.data() ? attrs.tvgLogo : attrs.logo);
       item.cover = item.logo;
-      item.streamUrl = hasExplicitHttpsPort443(e.url)
-                           ? PlaylistUrlResolver::forceHttp(toQString(e.url))
-                           : toQString(e.url);
-      item.containerExtension = extension(extensionOf(e.url));
-      item.epgChannelId = optionalText(e.tvgId);
+      item.streamUrl = hasExplicitHttpsPort443(url) ? PlaylistUrlResolver::forceHttp(toQString(url))
+                                                    : toQString(url);
+      item.containerExtension = extension(extFromUrl(url));
+      item.epgChannelId = optionalText(attrs.tvgId);
     }
-    snapshot.liveCategories = categoriesOf(ContentType::live);
-    snapshot.vodCategories = categoriesOf(ContentType::vod);
-    snapshot.seriesCategories = categoriesOf(ContentType::series);
+    snapshot.liveCategories = catsFor(ContentType::live);
+    snapshot.vodCategories = catsFor(ContentType::vod);
+    snapshot.seriesCategories = catsFor(ContentType::series);
   }
 
   // Extensions repeat across a playlist: entries share one text per distinct extension.
@@ -368,7 +409,7 @@ class PlaylistReader {
   }
 
   // The distinct groups of one kind, ordered by UTF-16 code units.
-  QList<Category> categoriesOf(ContentType type) const {
+  QList<Category> catsFor(ContentType type) const {
     std::vector<char> seen(groups_.size(), 0);
     std::vector<int> found;
     for (const Entry& e : entries_) {
@@ -395,6 +436,7 @@ class PlaylistReader {
     return categories;
   }
 
+  Bytes text_;
   std::vector<Entry> entries_;
   std::vector<Group> groups_;
   std::unordered_map<Bytes, int> groupIndex_;
