@@ -9,11 +9,12 @@ namespace orvane {
 
 // One catalogue category.
 struct Category {
-  QString id;
-  QString name;
-  std::optional<QString> parentId;
+  QString id{};
+  QString name{};
+  std::optional<QString> parentId{};
 
-  // Strict: id and name must be text, parentId text or null; throws ParseException otherwise.
+  // Strict: id and name must be text, parentId text or null; throws
+  // ParseException otherwise.
   static Category fromJson(const boost::json::object& json);
   boost::json::object toJson() const;
   // Appends the same object as toJson, already encoded as JSON text.

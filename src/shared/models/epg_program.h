@@ -10,14 +10,14 @@ namespace orvane {
 
 // One programme of the guide.
 struct EpgProgram {
-  QString title;
-  DateTime start;
-  DateTime end;
-  std::optional<QString> description;
-  std::optional<QString> channelId;
+  QString title{};
+  DateTime start{};
+  DateTime end{};
+  std::optional<QString> description{};
+  std::optional<QString> channelId{};
 
-  // Strict: throws ParseException on a missing title, a start or end that is not a date-time
-  // text, or a value of the wrong type.
+  // Strict: throws ParseException on a missing title, a start or end that is
+  // not a date-time text, or a value of the wrong type.
   static EpgProgram fromJson(const boost::json::object& json);
   boost::json::object toJson() const;
 

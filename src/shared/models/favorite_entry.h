@@ -11,17 +11,19 @@ namespace orvane {
 
 // One entry of the favourites or of the watchlist.
 struct FavoriteEntry {
-  QString id;  // the MediaItem id
+  QString id{};  // the MediaItem id
   ContentType type = ContentType::live;
-  DateTime addedAt;
-  std::optional<QString> folder;
+  DateTime addedAt{};
+  std::optional<QString> folder{};
 
-  // Strict: throws ParseException on a missing id, type or addedAt, or a wrong type.
+  // Strict: throws ParseException on a missing id, type or addedAt, or a wrong
+  // type.
   static FavoriteEntry fromJson(const boost::json::object& json);
   // "folder" is written only when present and not empty.
   boost::json::object toJson() const;
 
-  // With a non-empty folder the copy is filed there; with clearFolder it has no folder.
+  // With a non-empty folder the copy is filed there; with clearFolder it has no
+  // folder.
   FavoriteEntry copyWith(std::optional<QString> folder = std::nullopt,
                          bool clearFolder = false) const;
 

@@ -7,17 +7,17 @@
 #include "shared/models/media_item.h"
 #include "shared/models/watch_progress.h"
 
-// Matching of history entries and catalogue posters to a catalogue entry. The history is kept
-// newest first by updatedAt.
+// Matching of history entries and catalogue posters to a catalogue entry. The
+// history is kept newest first by updatedAt.
 namespace orvane {
 
-// The history entry of a catalogue entry: by id, then stream id, then id without "vod_"/"ep_",
-// then (not for live) by title within the same type.
+// The history entry of a catalogue entry: by id, then stream id, then id
+// without "vod_"/"ep_", then (not for live) by title within the same type.
 std::optional<WatchProgress> findProgressForMedia(const QList<WatchProgress>& history,
                                                   const MediaItem& item);
 
-// The progress bar to draw on a poster: the watched fraction when it lies strictly between
-// 0.02 and 0.92, else none. Never for live entries.
+// The progress bar to draw on a poster: the watched fraction when it lies
+// strictly between 0.02 and 0.92, else none. Never for live entries.
 std::optional<double> posterProgressFor(const QList<WatchProgress>& history, const MediaItem& item);
 
 // The catalogue entry of the most recent history entry of one kind.

@@ -12,22 +12,22 @@ namespace orvane {
 
 // One entry of the viewing history, with what is needed to resume it.
 struct WatchProgress {
-  QString id;  // the MediaItem id ("ep_" + id for an episode)
+  QString id{};  // the MediaItem id ("ep_" + id for an episode)
   ContentType type = ContentType::live;
-  QString title;
+  QString title{};
   qint64 positionMs = 0;
   qint64 durationMs = 0;  // 0 stands for a missing duration
-  DateTime updatedAt;
-  std::optional<QString> imageUrl;
-  std::optional<QString> streamUrl;
-  std::optional<QString> streamId;
-  std::optional<QString> containerExtension;
-  std::optional<qint64> seasonNumber;
-  std::optional<qint64> episodeNumber;
-  std::optional<QString> categoryId;
+  DateTime updatedAt{};
+  std::optional<QString> imageUrl{};
+  std::optional<QString> streamUrl{};
+  std::optional<QString> streamId{};
+  std::optional<QString> containerExtension{};
+  std::optional<qint64> seasonNumber{};
+  std::optional<qint64> episodeNumber{};
+  std::optional<QString> categoryId{};
 
-  // Strict on id, type and title and on value types; an "updatedAt" that does not read gives
-  // the Unix epoch in local time. Throws ParseException.
+  // Strict on id, type and title and on value types; an "updatedAt" that does
+  // not read gives the Unix epoch in local time. Throws ParseException.
   static WatchProgress fromJson(const boost::json::object& json);
   boost::json::object toJson() const;
 
