@@ -24,16 +24,16 @@ struct ShortenerService {
 };
 
 constexpr ShortenerService kShorteners[] = {
-    {"bit.ly", false, false, false},   {"tinyurl.com", true, false, false},
-    {"is.gd", false, false, false},    {"cutt.ly", true, false, false},
-    {"t.co", false, false, true},      {"rb.gy", false, false, false},
-    {"ow.ly", false, false, false},    {"short.gy", false, true, false},
+    {"bit.ly", false, false, false}, {"tinyurl.com", true, false, false},
+    {"is.gd", false, false, false},  {"cutt.ly", true, false, false},
+    {"t.co", false, false, true},    {"rb.gy", false, false, false},
+    {"ow.ly", false, false, false},  {"short.gy", false, true, false},
     {"t.ly", false, false, false},
 };
 
 // Searched in this order: the first one found ends the panel's base path.
-constexpr const char* kScriptNames[] = {"/get.php",     "/player_api.php", "/panel_api.php",
-                                        "/xmltv.php",   "/playlist.m3u",   "/playlist.m3u8"};
+constexpr const char* kScriptNames[] = {"/get.php",   "/player_api.php", "/panel_api.php",
+                                        "/xmltv.php", "/playlist.m3u",   "/playlist.m3u8"};
 
 constexpr const char* kTargetHeaders[] = {"location", "x-tinyurl-target", "x-lighttpd-longurl"};
 
@@ -88,9 +88,7 @@ QStringView cutAtScriptName(QStringView path) {
   return path;
 }
 
-QStringView chopOneSlash(QStringView path) {
-  return path.endsWith(u'/') ? path.chopped(1) : path;
-}
+QStringView chopOneSlash(QStringView path) { return path.endsWith(u'/') ? path.chopped(1) : path; }
 
 std::optional<int> parsePort(QStringView text) {
   if (text.isEmpty() || text.size() > 9) return std::nullopt;
@@ -192,8 +190,7 @@ ResolvedPlaylistUrl partsFromUri(const QUrl& url) {
   if (!url.host().isEmpty()) {
     base = (url.scheme().isEmpty() ? QStringLiteral("http") : url.scheme()) +
            QStringLiteral("://") + url.host() +
-           (url.port() >= 0 ? QStringLiteral(":") + QString::number(url.port()) : QString()) +
-           path;
+           (url.port() >= 0 ? QStringLiteral(":") + QString::number(url.port()) : QString()) + path;
   }
   parts.host = PlaylistUrlResolver::normalizeXtreamHost(base);
 
@@ -328,12 +325,13 @@ const QRegularExpression& pastePattern() {
     QStringList domains;
     for (const auto& s : kShorteners)
       domains << QRegularExpression::escape(QLatin1String(s.domain));
-    const QString text = QStringLiteral("(https?://(?:www\\.)?(?:%1))/([^:/?#]+)"
-                                        "(?::([0-9]+))?(/[^?]*)?(\\?.*)?")
+    const QString text = QStringLiteral(
+                             "(https?://(?:www\\.)?(?:%1))/([^:/?#]+)"
+                             "(?::([0-9]+))?(/[^?]*)?(\\?.*)?")
                              .arg(domains.join(u'|'));
-    return QRegularExpression(QRegularExpression::anchoredPattern(text),
-                              QRegularExpression::CaseInsensitiveOption |
-                                  QRegularExpression::DotMatchesEverythingOption);
+    return QRegularExpression(
+        QRegularExpression::anchoredPattern(text),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
   }();
   return pattern;
 }
@@ -353,8 +351,8 @@ std::optional<PastedShortLink> fixShortenerPortInPath(const QString& text) {
 
 QUrl combineShortenerTarget(const QUrl& target, const PastedShortLink& pasted) {
   const QString targetPath = encodedPath(target);
-  const QString path = pasted.path ? *pasted.path
-                                   : (targetPath.isEmpty() ? QStringLiteral("/") : targetPath);
+  const QString path =
+      pasted.path ? *pasted.path : (targetPath.isEmpty() ? QStringLiteral("/") : targetPath);
   QString scheme = target.scheme().toLower();
   if (scheme != u"http" && scheme != u"https") scheme = QStringLiteral("http");
   if (pasted.port == u"443") scheme = QStringLiteral("https");

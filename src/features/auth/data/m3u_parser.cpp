@@ -34,13 +34,17 @@ bool isAsciiSpace(unsigned char b) { return b == ' ' || (b >= 0x09 && b <= 0x0D)
 
 bool isThreeByteSpace(unsigned char a, unsigned char b, unsigned char c) {
   switch (a) {
-    case 0xE1: return b == 0x9A && c == 0x80;  // U+1680
+    case 0xE1:
+      return b == 0x9A && c == 0x80;  // U+1680
     case 0xE2:
       if (b == 0x80) return c <= 0x8A || c == 0xA8 || c == 0xA9 || c == 0xAF;  // c >= 0x80 here
       return b == 0x81 && c == 0x9F;                                           // U+205F
-    case 0xE3: return b == 0x80 && c == 0x80;  // U+3000
-    case 0xEF: return b == 0xBB && c == 0xBF;  // U+FEFF
-    default: return false;
+    case 0xE3:
+      return b == 0x80 && c == 0x80;  // U+3000
+    case 0xEF:
+      return b == 0xBB && c == 0xBF;  // U+FEFF
+    default:
+      return false;
   }
 }
 
@@ -197,8 +201,7 @@ Bytes extFromUrl(Bytes line) {
   for (size_t dot = line.find('.'); dot != Bytes::npos; dot = line.find('.', dot + 1)) {
     size_t run = 0;
     while (run < 5 && dot + 1 + run < line.size() && isAsciiAlnum(line[dot + 1 + run])) ++run;
-    if (run >= 2 && run <= 4 && endsUrlPart(line, dot + 1 + run))
-      return line.substr(dot + 1, run);
+    if (run >= 2 && run <= 4 && endsUrlPart(line, dot + 1 + run)) return line.substr(dot + 1, run);
   }
   return {};
 }
@@ -213,8 +216,7 @@ Bytes streamIdFromUrl(Bytes line) {
     if (end == slash + 1 || end == line.size() || line[end] != '.') continue;
     const Bytes rest = line.substr(end + 1);
     for (const Bytes ext : kExtensions) {
-      if (rest.size() >= ext.size() && equalsAt(rest.data(), ext) &&
-          endsUrlPart(rest, ext.size()))
+      if (rest.size() >= ext.size() && equalsAt(rest.data(), ext) && endsUrlPart(rest, ext.size()))
         return line.substr(slash + 1, end - slash - 1);
     }
   }
@@ -289,8 +291,7 @@ struct Entry {
 class PlaylistReader {
  public:
   CatalogSnapshot read(Bytes text) {
-    if (looksLikeHtmlUtf8(text))
-      throw ParseException(QStringLiteral("Playlist was HTML, not M3U"));
+    if (looksLikeHtmlUtf8(text)) throw ParseException(QStringLiteral("Playlist was HTML, not M3U"));
     text_ = text;
     scan(text);
     CatalogSnapshot snapshot;
@@ -354,9 +355,12 @@ class PlaylistReader {
 
   QList<MediaItem>& listFor(CatalogSnapshot& s, ContentType type) {
     switch (type) {
-      case ContentType::vod: return s.vodStreams;
-      case ContentType::series: return s.seriesList;
-      case ContentType::live: break;
+      case ContentType::vod:
+        return s.vodStreams;
+      case ContentType::series:
+        return s.seriesList;
+      case ContentType::live:
+        break;
     }
     return s.liveStreams;
   }
@@ -379,9 +383,10 @@ class PlaylistReader {
       item.name = name.data() ? toQString(name) : unknown;
       item.type = e.type;
       const Bytes streamId = streamIdFromUrl(url);
-      item.streamId = streamId.empty()
-                          ? item.id
-                          : QString::fromLatin1(streamId.data(), static_cast<qsizetype>(streamId.size()));
+      item.streamId =
+          streamId.empty()
+              ? item.id
+              : QString::fromLatin1(streamId.data(), static_cast<qsizetype>(streamId.size()));
       item.categoryId = groups_[e.group].text;
       item.logo = optionalText(attrs.tvgLogo.data() ? attrs.tvgLogo : attrs.logo);
       item.cover = item.logo;
@@ -424,9 +429,9 @@ class PlaylistReader {
     };
     std::sort(found.begin(), found.end(), [&](int a, int b) { return text(a) < text(b); });
     // Different bytes can decode to the same text (malformed UTF-8 reads as U+FFFD).
-    found.erase(std::unique(found.begin(), found.end(),
-                            [&](int a, int b) { return text(a) == text(b); }),
-                found.end());
+    found.erase(
+        std::unique(found.begin(), found.end(), [&](int a, int b) { return text(a) == text(b); }),
+        found.end());
     QList<Category> categories;
     categories.reserve(static_cast<qsizetype>(found.size()));
     for (const int group : found) {
@@ -528,9 +533,7 @@ QCoro::Task<CatalogSnapshot> M3uParser::fromUrl(QString url) {
   return download(http_, std::move(url));
 }
 
-QCoro::Task<CatalogSnapshot> M3uParser::fromFile(QString path) {
-  return readFile(std::move(path));
-}
+QCoro::Task<CatalogSnapshot> M3uParser::fromFile(QString path) { return readFile(std::move(path)); }
 
 bool M3uParser::looksLikeHtml(QStringView text) {
   qsizetype start = 0;
