@@ -23,12 +23,13 @@ struct ShortenerService {
   bool needsSlash;  // the domain is a common tail of other names: count it only before a "/"
 };
 
+// Longer, distinctive domains where possible: the text test is a plain "contains".
 constexpr ShortenerService kShorteners[] = {
-    {"bit.ly", false, false, false}, {"tinyurl.com", true, false, false},
-    {"is.gd", false, false, false},  {"cutt.ly", true, false, false},
-    {"t.co", false, false, true},    {"rb.gy", false, false, false},
-    {"ow.ly", false, false, false},  {"short.gy", false, true, false},
-    {"t.ly", false, false, false},
+    {"bit.ly", false, false, false},      {"tinyurl.com", true, false, false},
+    {"is.gd", false, false, false},       {"cutt.ly", true, false, false},
+    {"t.co", false, false, true},         {"rb.gy", false, false, false},
+    {"shorturl.at", false, false, false}, {"rebrand.ly", false, false, false},
+    {"short.gy", false, true, false},
 };
 
 // Searched in this order: the first one found ends the panel's base path.
