@@ -288,6 +288,17 @@ struct Entry {
   ContentType type;
 };
 
+size_t lineCount(Bytes text) {
+  size_t lines = 1;
+  const char* const end = text.data() + text.size();
+  for (const char* p = text.data(); p < end; ++lines) {
+    p = static_cast<const char*>(std::memchr(p, '\n', end - p));
+    if (!p) break;
+    ++p;
+  }
+  return lines;
+}
+
 class PlaylistReader {
  public:
   CatalogSnapshot read(Bytes text) {
@@ -302,6 +313,9 @@ class PlaylistReader {
 
  private:
   void scan(Bytes text) {
+    // An entry takes two lines at least. Reserved pages that stay unused cost nothing, while
+    // growing the list would copy it.
+    entries_.reserve(lineCount(text) / 2 + 1);
     Bytes pending;  // the "#EXTINF:" line still waiting for its URL
     const char* p = text.data();
     const char* const end = p + text.size();
