@@ -482,6 +482,18 @@ ParseOutcome parseOutcome(const QByteArray& body) {
   }
 }
 
+// A panel's answer: an empty body or a web page (often a protection page) is not a playlist.
+ParseOutcome downloadOutcome(const QByteArray& body) {
+  const Bytes text = bytesOf(body);
+  const auto failure = [](const char* message) {
+    return ParseOutcome{std::nullopt,
+                        std::make_exception_ptr(NetworkException(QString::fromUtf8(message)))};
+  };
+  if (isBlankUtf8(text)) return failure("Empty playlist from panel");
+  if (looksLikeHtmlUtf8(text)) return failure("Cloudflare HTML from IPTV panel instead of M3U.");
+  return parseOutcome(body);
+}
+
 ParseOutcome readFileOutcome(const QString& path) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) return {};
@@ -498,15 +510,10 @@ QCoro::Task<CatalogSnapshot> download(std::shared_ptr<HttpClient> http, QString 
     throw NetworkException(failure.message().isEmpty() ? QStringLiteral("Failed to download M3U")
                                                        : failure.message());
   }
-  QByteArray body = std::move(response.body);
-  if (isBlankUtf8(bytesOf(body)))
-    throw NetworkException(QStringLiteral("Empty playlist from panel"));
-  if (looksLikeHtmlUtf8(bytesOf(body)))
-    throw NetworkException(QStringLiteral("Cloudflare HTML from IPTV panel instead of M3U."));
   // Large playlists take a while to read: keep the caller's event loop free meanwhile.
   // Named, not a temporary inside co_await: GCC 12 destroys such temporaries twice.
   QFuture<ParseOutcome> parsing =
-      QtConcurrent::run([body = std::move(body)] { return parseOutcome(body); });
+      QtConcurrent::run([body = std::move(response.body)] { return downloadOutcome(body); });
   ParseOutcome outcome = co_await parsing;
   if (outcome.error) std::rethrow_exception(outcome.error);
   co_return std::move(*outcome.snapshot);
