@@ -11,4 +11,7 @@ namespace orvane {
 // of replacing it; an initial byte-order mark is dropped.
 std::optional<QString> decodeUtf8Strict(QByteArrayView bytes);
 
+// Whether the bytes are well-formed UTF-8, by the same rules, without decoding them.
+bool isValidUtf8(QByteArrayView bytes);
+
 }  // namespace orvane
