@@ -5,6 +5,9 @@
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  // Fixtures under tests/ are found through this.
+  if (qEnvironmentVariableIsEmpty("ORVANE_TEST_SOURCE_DIR"))
+    qputenv("ORVANE_TEST_SOURCE_DIR", ORVANE_SOURCE_ROOT);
   // Tests never touch the real configuration or data folders.
   QStandardPaths::setTestModeEnabled(true);
   QApplication app(argc, argv);
