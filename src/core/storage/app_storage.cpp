@@ -14,7 +14,6 @@
 #include "core/errors/parse_exception.h"
 #include "core/storage/box_exception.h"
 #include "core/storage/box_store.h"
-#include "core/storage/catalog_text_reader.h"
 #include "core/utils/background.h"
 #include "core/utils/json_rules.h"
 #include "core/utils/parental_pin_record.h"
@@ -89,7 +88,7 @@ std::string encodeCatalogJson(const json::object& map) { return json::serialize(
 
 std::optional<CatalogSnapshot> parseCatalogSnapshotJson(std::string_view text) {
   try {
-    return readCatalogText(text);
+    return CatalogSnapshot::fromJsonText(text);
   } catch (...) {
     return std::nullopt;
   }

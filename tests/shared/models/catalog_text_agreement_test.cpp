@@ -1,4 +1,6 @@
-#include "core/storage/catalog_text_reader.h"
+#include "shared/models/catalog_text_reader.h"
+
+#include <boost/json.hpp>
 
 #include <gtest/gtest.h>
 
@@ -6,19 +8,24 @@ using namespace orvane;
 
 namespace {
 
-// What the record readers make of the same text, as a comparable text (all fields).
+// What the record readers make of the text parsed to a map first, as a comparable text (all
+// fields).
 std::optional<std::string> viaRecords(const std::string& text) {
   try {
-    return CatalogSnapshot::fromJsonText(text).toJsonText();
+    const boost::json::value root = boost::json::parse(text);
+    if (!root.is_object()) return std::nullopt;
+    return CatalogSnapshot::fromJson(root.get_object()).toJsonText();
   } catch (...) {
     return std::nullopt;
   }
 }
 
 std::optional<std::string> viaReader(const std::string& text) {
-  const std::optional<CatalogSnapshot> s = readCatalogText(text);
-  if (!s) return std::nullopt;
-  return s->toJsonText();
+  try {
+    return readCatalogText(text).toJsonText();
+  } catch (...) {
+    return std::nullopt;
+  }
 }
 
 CatalogSnapshot richSnapshot() {
@@ -73,7 +80,7 @@ std::string category(const std::string& fields) {
 
 }  // namespace
 
-TEST(CatalogTextReader, AcceptsAndRefusesExactlyWhatTheRecordReadersDo) {
+TEST(CatalogTextAgreement, ReaderAcceptsAndRefusesExactlyWhatTheMapReadersDo) {
   const std::string rich = richSnapshot().toJsonText();
   const std::string cases[] = {
       rich,
