@@ -385,33 +385,34 @@ class PlaylistReader {
     for (const ContentType t : {ContentType::live, ContentType::vod, ContentType::series})
       listFor(snapshot, t).reserve(counts[static_cast<int>(t)]);
 
-    const QString unknown = QStringLiteral("Unknown");
     for (size_t i = 0; i < entries_.size(); ++i) {
       const Entry& e = entries_[i];
-      const Bytes extinf = text_.substr(e.extinfAt, e.extinfSize);
-      const Bytes url = text_.substr(e.urlAt, e.urlSize);
-      const Attributes attrs = findAttributes(extinf);
-      const Bytes name = extractName(extinf);
-      MediaItem& item = listFor(snapshot, e.type).emplace_back();
-      item.id = entryId(i);
-      item.name = name.data() ? toQString(name) : unknown;
-      item.type = e.type;
-      const Bytes streamId = streamIdFromUrl(url);
-      item.streamId =
-          streamId.empty()
-              ? item.id
-              : QString::fromLatin1(streamId.data(), static_cast<qsizetype>(streamId.size()));
-      item.categoryId = groups_[e.group].text;
-      item.logo = optionalText(attrs.tvgLogo.data() ? attrs.tvgLogo : attrs.logo);
-      item.cover = item.logo;
-      item.streamUrl = hasExplicitHttpsPort443(url) ? PlaylistUrlResolver::forceHttp(toQString(url))
-                                                    : toQString(url);
-      item.containerExtension = extension(extFromUrl(url));
-      item.epgChannelId = optionalText(attrs.tvgId);
+      fillItem(listFor(snapshot, e.type).emplace_back(), e, i);
     }
     snapshot.liveCategories = catsFor(ContentType::live);
     snapshot.vodCategories = catsFor(ContentType::vod);
     snapshot.seriesCategories = catsFor(ContentType::series);
+  }
+
+  void fillItem(MediaItem& item, const Entry& e, size_t index) {
+    const Bytes extinf = text_.substr(e.extinfAt, e.extinfSize);
+    const Bytes url = text_.substr(e.urlAt, e.urlSize);
+    const Attributes attrs = findAttributes(extinf);
+    const Bytes name = extractName(extinf);
+    const Bytes streamId = streamIdFromUrl(url);
+    item.id = entryId(index);
+    item.name = name.data() ? toQString(name) : unknown_;
+    item.type = e.type;
+    item.streamId = streamId.empty() ? item.id
+                                     : QString::fromLatin1(streamId.data(),
+                                                           static_cast<qsizetype>(streamId.size()));
+    item.categoryId = groups_[e.group].text;
+    item.logo = optionalText(attrs.tvgLogo.data() ? attrs.tvgLogo : attrs.logo);
+    item.cover = item.logo;
+    item.streamUrl = hasExplicitHttpsPort443(url) ? PlaylistUrlResolver::forceHttp(toQString(url))
+                                                  : toQString(url);
+    item.containerExtension = extension(extFromUrl(url));
+    item.epgChannelId = optionalText(attrs.tvgId);
   }
 
   // Extensions repeat across a playlist: entries share one text per distinct extension.
@@ -455,6 +456,7 @@ class PlaylistReader {
     return categories;
   }
 
+  const QString unknown_ = QStringLiteral("Unknown");
   Bytes text_;
   std::vector<Entry> entries_;
   std::vector<Group> groups_;
