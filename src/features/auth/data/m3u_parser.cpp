@@ -1,5 +1,7 @@
 #include "features/auth/data/m3u_parser.h"
 
+#include "features/auth/data/xtream_client.h"
+
 #include <QFile>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -530,17 +532,23 @@ QCoro::Task<CatalogSnapshot> readFile(QString path) {
 
 HttpOptions downloadOptions() {
   HttpOptions options;
-  options.connectTimeout = 25s;
   options.receiveTimeout = 180s;
   options.followRedirects = true;
   options.maxRedirects = 5;
-  options.headers = {{"User-Agent", kPanelUserAgent}, {"Accept", "*/*"}};
+  options.headers = {{"Accept", "*/*"}};
   return options;
+}
+
+// Playlist downloads present themselves to panels exactly as the Xtream client does.
+std::shared_ptr<HttpClient> makeDownloadClient() {
+  auto client = std::make_shared<HttpClient>(downloadOptions());
+  applyXtreamHttpClient(*client);
+  return client;
 }
 
 }  // namespace
 
-M3uParser::M3uParser() : http_(std::make_shared<HttpClient>(downloadOptions())) {}
+M3uParser::M3uParser() : http_(makeDownloadClient()) {}
 
 M3uParser::~M3uParser() = default;
 
