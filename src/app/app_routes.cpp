@@ -1,0 +1,134 @@
+#include "app/app_routes.h"
+
+#include <QPointer>
+#include <QTimer>
+
+#include "shared/widgets/app_preparing_screen.h"
+#include "shared/widgets/pending_screen.h"
+
+namespace orvane {
+
+namespace {
+
+const RouteArguments* extraArguments(const RouteContext& context) {
+  return std::any_cast<RouteArguments>(&context.extra);
+}
+
+QString fromExtraOrQuery(const RouteContext& context, const QString& key) {
+  if (const RouteArguments* extra = extraArguments(context); extra && extra->contains(key))
+    return extra->value(key);
+  return context.query.value(key);
+}
+
+AppRouter::PageFactory pending(const char* name) {
+  return [name](const RouteContext&) { return new PendingScreen(QLatin1String(name)); };
+}
+
+// An empty dark page that leaves after its first frame, if it is still the current page.
+QWidget* leavingPage(AppRouter* router, const QString& location, std::function<void()> leave) {
+  auto* page = new PendingScreen(QString());
+  QPointer<QWidget> guard(page);
+  QTimer::singleShot(0, page, [guard, router, location, leave = std::move(leave)] {
+    if (guard && router->currentLocation() == location) leave();
+  });
+  return page;
+}
+
+}  // namespace
+
+const QStringList& signInRoutes() {
+  static const QStringList routes = {
+      QStringLiteral("/onboarding"),     QStringLiteral("/login/xtream"),
+      QStringLiteral("/login/m3u"),      QStringLiteral("/login/m3u-file"),
+      QStringLiteral("/login/tv-portal"), QStringLiteral("/playlists")};
+  return routes;
+}
+
+std::optional<QString> redirectFor(const QString& path, bool playlistsLoading, bool sessionReady) {
+  if (path == QLatin1String("/splash")) return std::nullopt;
+  if (playlistsLoading) return std::nullopt;
+  if (signInRoutes().contains(path)) return std::nullopt;
+  if (sessionReady) return std::nullopt;
+  return QStringLiteral("/playlists");
+}
+
+RouteArguments xtreamLoginArguments(const RouteContext& context) {
+  RouteArguments out;
+  for (const char* key : {"host", "username", "name"})
+    out.insert(QLatin1String(key), fromExtraOrQuery(context, QLatin1String(key)));
+  // A password in the address would end up in logs and history: only the extra value carries it.
+  if (const RouteArguments* extra = extraArguments(context))
+    out.insert(QStringLiteral("password"), extra->value(QStringLiteral("password")));
+  else
+    out.insert(QStringLiteral("password"), QString());
+  if (out.value(QStringLiteral("name")).isEmpty()) out.insert(QStringLiteral("name"), QStringLiteral("Xtream"));
+  return out;
+}
+
+RouteArguments m3uLoginArguments(const RouteContext& context) {
+  RouteArguments out;
+  out.insert(QStringLiteral("url"), fromExtraOrQuery(context, QStringLiteral("url")));
+  const QString name = fromExtraOrQuery(context, QStringLiteral("name"));
+  out.insert(QStringLiteral("name"), name.isEmpty() ? QStringLiteral("M3U") : name);
+  return out;
+}
+
+void configureRoutes(AppRouter& router, RouteDeps deps) {
+  AppRouter* r = &router;
+  router.addRoute(QStringLiteral("/splash"), pending("SplashScreen"));
+  router.addRoute(QStringLiteral("/onboarding"), pending("OnboardingScreen"));
+  router.addRoute(QStringLiteral("/playlists"), pending("PlaylistSwitchScreen"));
+  router.addRoute(QStringLiteral("/login/xtream"), [](const RouteContext& c) {
+    return new PendingScreen(QStringLiteral("XtreamLoginScreen"), xtreamLoginArguments(c));
+  });
+  router.addRoute(QStringLiteral("/login/m3u"), [](const RouteContext& c) {
+    return new PendingScreen(QStringLiteral("M3uUrlLoginScreen"), m3uLoginArguments(c));
+  });
+  router.addRoute(QStringLiteral("/login/m3u-file"), pending("M3uFileLoginScreen"));
+  router.addRoute(QStringLiteral("/login/tv-portal"), pending("TvWebPortalScreen"));
+
+  const auto detail = [r, deps](ContentType type, const char* screen, QString back) {
+    return [r, deps, type, screen, back](const RouteContext& c) -> QWidget* {
+      std::optional<MediaItem> item;
+      if (const auto* given = std::any_cast<MediaItem>(&c.extra)) item = *given;
+      if (!item && deps.findCatalogItem) item = deps.findCatalogItem(type, c.params.value(QStringLiteral("id")));
+      if (!item) return leavingPage(r, c.location, [r, back] { r->go(back); });
+      return new PendingScreen(QLatin1String(screen), {{QStringLiteral("id"), item->id}});
+    };
+  };
+  router.addRoute(QStringLiteral("/movies/:id"), detail(ContentType::vod, "VodDetailScreen", QStringLiteral("/movies")));
+  router.addRoute(QStringLiteral("/series/:id"), detail(ContentType::series, "SeriesDetailScreen", QStringLiteral("/series")));
+
+  router.addRoute(QStringLiteral("/player"), [r, deps](const RouteContext& c) -> QWidget* {
+    std::optional<PlayerArgs> args;
+    if (const auto* given = std::any_cast<PlayerArgs>(&c.extra)) args = *given;
+    if (!args && deps.currentPlayerArgs) args = deps.currentPlayerArgs();
+    if (!args) {
+      return leavingPage(r, c.location, [r] {
+        if (r->canPop()) {
+          r->pop();
+        } else {
+          r->go(QStringLiteral("/live"));
+        }
+      });
+    }
+    return new PendingScreen(QStringLiteral("PlayerScreen"), {{QStringLiteral("title"), args->title}});
+  });
+  router.addRoute(QStringLiteral("/search"), pending("SearchScreen"));
+  router.addRoute(QStringLiteral("/notifications"), pending("NotificationsScreen"));
+  router.addRoute(QStringLiteral("/epg"), pending("EpgScreen"));
+  router.addRoute(QStringLiteral("/history"), pending("HistoryScreen"));
+  router.addRoute(QStringLiteral("/watchlist"), pending("WatchlistScreen"));
+  router.addRoute(QStringLiteral("/multiview"), pending("MultiViewScreen"));
+
+  router.setShell({{QStringLiteral("/home"), pending("HomeHubScreen")},
+                   {QStringLiteral("/live"), pending("LiveScreen")},
+                   {QStringLiteral("/movies"), pending("VodScreen")},
+                   {QStringLiteral("/series"), pending("SeriesScreen")},
+                   {QStringLiteral("/favorites"), pending("FavoritesScreen")},
+                   {QStringLiteral("/settings"), pending("SettingsScreen")}},
+                  deps.shell);
+  router.setUnmatchedPage([](const RouteContext&) { return new AppPreparingScreen(); });
+}
+
+}  // namespace orvane

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+#include "app/app_router.h"
+#include "shared/models/content_type.h"
+#include "shared/models/media_item.h"
+#include "shared/models/player_args.h"
+
+namespace orvane {
+
+// Arguments a sign-in route may be opened with as its extra value (text keys to texts).
+using RouteArguments = QHash<QString, QString>;
+
+// What the route table needs from the rest of the app.
+struct RouteDeps {
+  // The catalogue entry of a kind with this id, read once (no watching).
+  std::function<std::optional<MediaItem>(ContentType, const QString& id)> findCatalogItem;
+  // The arguments of the playback session in progress, if any.
+  std::function<std::optional<PlayerArgs>()> currentPlayerArgs;
+  // Builds the shell around the branch container (the navigation shell); plain when absent.
+  AppRouter::ShellFactory shell;
+};
+
+// The sign-in routes, which the redirect never touches.
+const QStringList& signInRoutes();
+
+// The redirect: nothing while the profiles load, the splash and sign-in routes stay, a ready
+// session stays; everything else goes to the playlist chooser.
+std::optional<QString> redirectFor(const QString& path, bool playlistsLoading, bool sessionReady);
+
+// Fills the router with the app's route table; the initial location is "/splash".
+void configureRoutes(AppRouter& router, RouteDeps deps);
+
+// "/login/xtream" arguments: host, username and name from the extra map, else the query;
+// the password only ever from the extra map.
+RouteArguments xtreamLoginArguments(const RouteContext& context);
+// "/login/m3u" arguments: url and name from the extra map, else the query.
+RouteArguments m3uLoginArguments(const RouteContext& context);
+
+}  // namespace orvane
