@@ -1,0 +1,18 @@
+#pragma once
+// Internal to the Xtream client's sources: simdjson is linked privately into the app library.
+
+#include <simdjson.h>
+
+#include "features/auth/data/xtream_json.h"
+
+namespace orvane {
+
+struct XtreamJson::Document {
+  simdjson::dom::parser parser;
+  simdjson::dom::element root;
+};
+
+// The element in Boost.JSON form, key order and 64-bit integers kept.
+boost::json::value toBoostValue(simdjson::dom::element element);
+
+}  // namespace orvane
