@@ -1,6 +1,6 @@
 // Times one npm playlist parser on a playlist file (run from the scratch folder that holds the
 // packages): node compare_m3u.mjs <@iptv/playlist | iptv-playlist-parser | none> <file> [runs]
-// Prints one JSON line. "none" only reads the file, as the memory baseline.
+// Prints one JSON line with the time of each run in ms. "none" only reads the file, as the memory baseline.
 import { readFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { performance } from 'node:perf_hooks';
@@ -24,5 +24,4 @@ for (let i = 0; i < runs; i++) {
   times.push(performance.now() - start);
   entries = (result.channels ?? result.items ?? []).length;
 }
-times.sort((a, b) => a - b);
-console.log(JSON.stringify({ pkg, entries, runs, medianMs: times[Math.floor(runs / 2)], minMs: times[0] }));
+console.log(JSON.stringify({ pkg, entries, times }));

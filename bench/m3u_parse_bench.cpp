@@ -2,8 +2,8 @@
 //
 // BM_M3uParse150k parses a generated 150,000-entry playlist from its UTF-8 bytes, the path that
 // downloads and files take. BM_M3uParseText150k starts from text already decoded to QString.
-// With ORVANE_M3U_FILE set, BM_M3uParseFile parses that file instead and BM_M3uReadFile only
-// reads it (compare_m3u.sh runs them under /usr/bin/time for the peak memory).
+// With ORVANE_M3U_FILE set, BM_M3uParseFile parses that file instead (compare_m3u.sh runs it
+// beside two npm parsers, under /usr/bin/time for the peak memory).
 #include <QFile>
 #include <QString>
 
@@ -69,18 +69,6 @@ QByteArray readNamedFile() {
   QFile file(qEnvironmentVariable("ORVANE_M3U_FILE"));
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
-
-void BM_M3uReadFile(benchmark::State& state) {
-  if (qEnvironmentVariableIsEmpty("ORVANE_M3U_FILE")) return state.SkipWithError("no file");
-  qsizetype bytes = 0;
-  for (auto _ : state) {
-    const QByteArray data = readNamedFile();
-    bytes = data.size();
-    benchmark::DoNotOptimize(data.constData());
-  }
-  reportSize(state, bytes, 0);
-}
-BENCHMARK(BM_M3uReadFile)->Unit(benchmark::kMillisecond);
 
 void BM_M3uParseFile(benchmark::State& state) {
   if (qEnvironmentVariableIsEmpty("ORVANE_M3U_FILE")) return state.SkipWithError("no file");

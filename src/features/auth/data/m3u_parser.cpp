@@ -288,6 +288,17 @@ struct Entry {
   ContentType type;
 };
 
+size_t lineCount(Bytes text) {
+  size_t lines = 1;
+  const char* const end = text.data() + text.size();
+  for (const char* p = text.data(); p < end; ++lines) {
+    p = static_cast<const char*>(std::memchr(p, '\n', end - p));
+    if (!p) break;
+    ++p;
+  }
+  return lines;
+}
+
 class PlaylistReader {
  public:
   CatalogSnapshot read(Bytes text) {
@@ -302,6 +313,9 @@ class PlaylistReader {
 
  private:
   void scan(Bytes text) {
+    // An entry takes two lines at least. Reserved pages that stay unused cost nothing, while
+    // growing the list would copy it.
+    entries_.reserve(lineCount(text) / 2 + 1);
     Bytes pending;  // the "#EXTINF:" line still waiting for its URL
     const char* p = text.data();
     const char* const end = p + text.size();
@@ -371,33 +385,34 @@ class PlaylistReader {
     for (const ContentType t : {ContentType::live, ContentType::vod, ContentType::series})
       listFor(snapshot, t).reserve(counts[static_cast<int>(t)]);
 
-    const QString unknown = QStringLiteral("Unknown");
     for (size_t i = 0; i < entries_.size(); ++i) {
       const Entry& e = entries_[i];
-      const Bytes extinf = text_.substr(e.extinfAt, e.extinfSize);
-      const Bytes url = text_.substr(e.urlAt, e.urlSize);
-      const Attributes attrs = findAttributes(extinf);
-      const Bytes name = extractName(extinf);
-      MediaItem& item = listFor(snapshot, e.type).emplace_back();
-      item.id = entryId(i);
-      item.name = name.data() ? toQString(name) : unknown;
-      item.type = e.type;
-      const Bytes streamId = streamIdFromUrl(url);
-      item.streamId =
-          streamId.empty()
-              ? item.id
-              : QString::fromLatin1(streamId.data(), static_cast<qsizetype>(streamId.size()));
-      item.categoryId = groups_[e.group].text;
-      item.logo = optionalText(attrs.tvgLogo.data() ? attrs.tvgLogo : attrs.logo);
-      item.cover = item.logo;
-      item.streamUrl = hasExplicitHttpsPort443(url) ? PlaylistUrlResolver::forceHttp(toQString(url))
-                                                    : toQString(url);
-      item.containerExtension = extension(extFromUrl(url));
-      item.epgChannelId = optionalText(attrs.tvgId);
+      fillItem(listFor(snapshot, e.type).emplace_back(), e, i);
     }
     snapshot.liveCategories = catsFor(ContentType::live);
     snapshot.vodCategories = catsFor(ContentType::vod);
     snapshot.seriesCategories = catsFor(ContentType::series);
+  }
+
+  void fillItem(MediaItem& item, const Entry& e, size_t index) {
+    const Bytes extinf = text_.substr(e.extinfAt, e.extinfSize);
+    const Bytes url = text_.substr(e.urlAt, e.urlSize);
+    const Attributes attrs = findAttributes(extinf);
+    const Bytes name = extractName(extinf);
+    const Bytes streamId = streamIdFromUrl(url);
+    item.id = entryId(index);
+    item.name = name.data() ? toQString(name) : unknown_;
+    item.type = e.type;
+    item.streamId = streamId.empty() ? item.id
+                                     : QString::fromLatin1(streamId.data(),
+                                                           static_cast<qsizetype>(streamId.size()));
+    item.categoryId = groups_[e.group].text;
+    item.logo = optionalText(attrs.tvgLogo.data() ? attrs.tvgLogo : attrs.logo);
+    item.cover = item.logo;
+    item.streamUrl = hasExplicitHttpsPort443(url) ? PlaylistUrlResolver::forceHttp(toQString(url))
+                                                  : toQString(url);
+    item.containerExtension = extension(extFromUrl(url));
+    item.epgChannelId = optionalText(attrs.tvgId);
   }
 
   // Extensions repeat across a playlist: entries share one text per distinct extension.
@@ -441,6 +456,7 @@ class PlaylistReader {
     return categories;
   }
 
+  const QString unknown_ = QStringLiteral("Unknown");
   Bytes text_;
   std::vector<Entry> entries_;
   std::vector<Group> groups_;
@@ -468,6 +484,18 @@ ParseOutcome parseOutcome(const QByteArray& body) {
   }
 }
 
+// A panel's answer: an empty body or a web page (often a protection page) is not a playlist.
+ParseOutcome downloadOutcome(const QByteArray& body) {
+  const Bytes text = bytesOf(body);
+  const auto failure = [](const char* message) {
+    return ParseOutcome{std::nullopt,
+                        std::make_exception_ptr(NetworkException(QString::fromUtf8(message)))};
+  };
+  if (isBlankUtf8(text)) return failure("Empty playlist from panel");
+  if (looksLikeHtmlUtf8(text)) return failure("Cloudflare HTML from IPTV panel instead of M3U.");
+  return parseOutcome(body);
+}
+
 ParseOutcome readFileOutcome(const QString& path) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) return {};
@@ -484,15 +512,10 @@ QCoro::Task<CatalogSnapshot> download(std::shared_ptr<HttpClient> http, QString 
     throw NetworkException(failure.message().isEmpty() ? QStringLiteral("Failed to download M3U")
                                                        : failure.message());
   }
-  QByteArray body = std::move(response.body);
-  if (isBlankUtf8(bytesOf(body)))
-    throw NetworkException(QStringLiteral("Empty playlist from panel"));
-  if (looksLikeHtmlUtf8(bytesOf(body)))
-    throw NetworkException(QStringLiteral("Cloudflare HTML from IPTV panel instead of M3U."));
   // Large playlists take a while to read: keep the caller's event loop free meanwhile.
   // Named, not a temporary inside co_await: GCC 12 destroys such temporaries twice.
   QFuture<ParseOutcome> parsing =
-      QtConcurrent::run([body = std::move(body)] { return parseOutcome(body); });
+      QtConcurrent::run([body = std::move(response.body)] { return downloadOutcome(body); });
   ParseOutcome outcome = co_await parsing;
   if (outcome.error) std::rethrow_exception(outcome.error);
   co_return std::move(*outcome.snapshot);
