@@ -1,6 +1,7 @@
 #include "features/auth/data/xtream_client.h"
 
 #include <QCoroTimer>
+#include <QTimer>
 #include <QUrl>
 
 #include <boost/json.hpp>
@@ -31,8 +32,8 @@ const QString kCannotReach =
     QStringLiteral("Cannot reach server. Check URL/port and internet connection.");
 const QString kInvalidCredentials = QStringLiteral("Invalid username or password");
 const QString kRequestFailed = QStringLiteral("Request failed");
-const QString kLoginUnexpected = QStringLiteral(
-    "Login failed — empty or unexpected response. Check URL and credentials.");
+const QString kLoginUnexpected =
+    QStringLiteral("Login failed — empty or unexpected response. Check URL and credentials.");
 
 // What a request gave: the panel's own body, or a relayed answer.
 struct PanelAnswer {
@@ -63,7 +64,13 @@ QueryParams actionParams(const QString& action, const QString& key1 = {},
 
 bool isRetryableStatus(int status) {
   switch (status) {
-    case 404: case 408: case 429: case 500: case 502: case 503: case 504:
+    case 404:
+    case 408:
+    case 429:
+    case 500:
+    case 502:
+    case 503:
+    case 504:
       return true;
     default:
       return status >= 520 && status <= 527;
@@ -209,6 +216,15 @@ namespace {
 
 using StatePtr = std::shared_ptr<XtreamClient::State>;
 
+// The retry waits are short; a coarse timer would cut them by up to a twentieth.
+QCoro::Task<> pause(std::chrono::milliseconds duration) {
+  QTimer timer;
+  timer.setSingleShot(true);
+  timer.setTimerType(Qt::PreciseTimer);
+  timer.start(duration);
+  co_await timer;
+}
+
 QCoro::Task<std::optional<boost::json::value>> viaProxy(StatePtr s, QueryParams extra) {
   if (!s->relay || s->disposed) co_return std::nullopt;
   XtreamRelayCall call;
@@ -245,7 +261,7 @@ QCoro::Task<PanelAnswer> getApi(StatePtr s, QueryParams extra, bool useProxy, in
   std::optional<HttpException> last;
   for (int attempt = 0; attempt < tries; ++attempt) {
     if (attempt > 0) {
-      co_await QCoro::sleepFor(kRetryWaits[std::min(attempt - 1, 1)]);
+      co_await pause(kRetryWaits[std::min(attempt - 1, 1)]);
       s->ensureAlive();
     }
     HttpRequest request;
@@ -285,8 +301,21 @@ QCoro::Task<XtreamJson> fetch(StatePtr s, QueryParams extra, bool useProxy, int 
   }
 }
 
-QCoro::Task<XtreamJson> getAction(StatePtr s, QString action) {
-  co_return co_await fetch(std::move(s), actionParams(action), true, kListTries);
+QCoro::Task<PanelAnswer> getAction(StatePtr s, QString action) {
+  co_return co_await getApi(std::move(s), actionParams(action), true, kListTries);
+}
+
+// A list answer to records: a panel body is read straight into them, a relayed value as it is.
+template <typename Map>
+auto mapList(PanelAnswer answer, Map map) {
+  try {
+    if (answer.relayed) return map(XtreamJson::fromValue(*answer.relayed));
+    return map(std::move(answer.body));
+  } catch (const AppException&) {
+    throw;
+  } catch (const std::exception& e) {
+    throw NetworkException(QString::fromUtf8(e.what()));
+  }
 }
 
 void applyServerInfo(XtreamClient::State& s, const boost::json::object& info) {
@@ -396,7 +425,8 @@ XtreamClient::XtreamClient(QString host, QString username, QString password,
   o.sendTimeout = 45s;
   o.followRedirects = true;
   o.maxRedirects = 5;
-  o.headers.append({QByteArrayLiteral("Accept"), QByteArrayLiteral("application/json, text/plain, */*")});
+  o.headers.append(
+      {QByteArrayLiteral("Accept"), QByteArrayLiteral("application/json, text/plain, */*")});
 }
 
 XtreamClient::~XtreamClient() { state_->disposed = true; }
@@ -409,33 +439,39 @@ QString XtreamClient::effectiveBase() const { return state_->base(); }
 QCoro::Task<boost::json::object> XtreamClient::login() { return loginImpl(state_); }
 
 QCoro::Task<QList<Category>> XtreamClient::getLiveCategories() {
-  const XtreamJson json = co_await getAction(state_, QStringLiteral("get_live_categories"));
-  co_return XtreamMapping::categories(json, true);
+  PanelAnswer answer = co_await getAction(state_, QStringLiteral("get_live_categories"));
+  co_return mapList(std::move(answer),
+                    [](auto in) { return XtreamMapping::categories(std::move(in), true); });
 }
 
 QCoro::Task<QList<MediaItem>> XtreamClient::getLiveStreams() {
-  const XtreamJson json = co_await getAction(state_, QStringLiteral("get_live_streams"));
-  co_return XtreamMapping::liveStreams(json);
+  PanelAnswer answer = co_await getAction(state_, QStringLiteral("get_live_streams"));
+  co_return mapList(std::move(answer),
+                    [](auto in) { return XtreamMapping::liveStreams(std::move(in)); });
 }
 
 QCoro::Task<QList<Category>> XtreamClient::getVodCategories() {
-  const XtreamJson json = co_await getAction(state_, QStringLiteral("get_vod_categories"));
-  co_return XtreamMapping::categories(json, false);
+  PanelAnswer answer = co_await getAction(state_, QStringLiteral("get_vod_categories"));
+  co_return mapList(std::move(answer),
+                    [](auto in) { return XtreamMapping::categories(std::move(in), false); });
 }
 
 QCoro::Task<QList<MediaItem>> XtreamClient::getVodStreams() {
-  const XtreamJson json = co_await getAction(state_, QStringLiteral("get_vod_streams"));
-  co_return XtreamMapping::vodStreams(json);
+  PanelAnswer answer = co_await getAction(state_, QStringLiteral("get_vod_streams"));
+  co_return mapList(std::move(answer),
+                    [](auto in) { return XtreamMapping::vodStreams(std::move(in)); });
 }
 
 QCoro::Task<QList<Category>> XtreamClient::getSeriesCategories() {
-  const XtreamJson json = co_await getAction(state_, QStringLiteral("get_series_categories"));
-  co_return XtreamMapping::categories(json, false);
+  PanelAnswer answer = co_await getAction(state_, QStringLiteral("get_series_categories"));
+  co_return mapList(std::move(answer),
+                    [](auto in) { return XtreamMapping::categories(std::move(in), false); });
 }
 
 QCoro::Task<QList<MediaItem>> XtreamClient::getSeries() {
-  const XtreamJson json = co_await getAction(state_, QStringLiteral("get_series"));
-  co_return XtreamMapping::series(json);
+  PanelAnswer answer = co_await getAction(state_, QStringLiteral("get_series"));
+  co_return mapList(std::move(answer),
+                    [](auto in) { return XtreamMapping::series(std::move(in)); });
 }
 
 QCoro::Task<SeriesInfo> XtreamClient::getSeriesInfo(MediaItem series) {
@@ -474,11 +510,10 @@ QCoro::Task<QList<EpgProgram>> XtreamClient::getShortEpg(QString streamId, int l
 QCoro::Task<QList<EpgProgram>> XtreamClient::getSimpleDataTable(QString streamId) {
   auto s = state_;
   try {
-    const XtreamJson json =
-        co_await fetch(s,
-                       actionParams(QStringLiteral("get_simple_data_table"),
-                                    QStringLiteral("stream_id"), streamId),
-                       false, 1);
+    const XtreamJson json = co_await fetch(s,
+                                           actionParams(QStringLiteral("get_simple_data_table"),
+                                                        QStringLiteral("stream_id"), streamId),
+                                           false, 1);
     QList<EpgProgram> programs = XtreamMapping::epgListings(json, streamId);
     if (!programs.isEmpty()) co_return programs;
   } catch (...) {
@@ -520,7 +555,8 @@ QString XtreamClient::seriesUrl(const QString& episodeId, const QString& contain
   return streamPath(*state_, QStringLiteral("series"), episodeId, extensionOf(containerExtension));
 }
 
-QString XtreamClient::catchUpUrl(int minutes, const DateTime& start, const QString& streamId) const {
+QString XtreamClient::catchUpUrl(int minutes, const DateTime& start,
+                                 const QString& streamId) const {
   const State& s = *state_;
   if (s.password.isEmpty()) throw PlaybackException(QStringLiteral("No stream URL"));
   const auto two = [](int v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); };

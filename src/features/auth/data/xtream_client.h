@@ -36,10 +36,10 @@ XtreamPanelStatus parseXtreamPanelExpiry(const boost::json::object& loginAnswer)
 
 // One panel call to be relayed through the maker's backend.
 struct XtreamRelayCall {
-  QString host;      // panel base
+  QString host;  // panel base
   QString username;
   QString password;
-  QString action;    // empty for a login
+  QString action;                            // empty for a login
   std::optional<boost::json::object> extra;  // further query parameters, none when there are none
 };
 

@@ -43,27 +43,6 @@ bool isSpaceAt(QByteArrayView s, qsizetype i, qsizetype len) {
   return cp <= 0xFFFF && isTrimSpace(static_cast<char16_t>(cp));
 }
 
-// Trims Unicode white space and byte-order marks off UTF-8 bytes without decoding the whole body.
-QByteArrayView trimBytes(QByteArrayView s) {
-  qsizetype begin = 0;
-  qsizetype end = s.size();
-  while (begin < end) {
-    const qsizetype len = sequenceLength(static_cast<unsigned char>(s[begin]));
-    if (!isSpaceAt(s.first(end), begin, len)) break;
-    begin += len;
-  }
-  while (end > begin) {
-    qsizetype start = end - 1;
-    while (start > begin && end - start < 4 && isContinuation(static_cast<unsigned char>(s[start])))
-      --start;
-    const qsizetype len = end - start;
-    if (sequenceLength(static_cast<unsigned char>(s[start])) != len || !isSpaceAt(s, start, len))
-      break;
-    end = start;
-  }
-  return s.sliced(begin, end - begin);
-}
-
 // Length in UTF-16 code units, as the viewer's text would count it.
 qsizetype utf16Length(QByteArrayView s) {
   qsizetype n = 0;
@@ -76,7 +55,8 @@ qsizetype utf16Length(QByteArrayView s) {
 
 simdjson::error_code parseStrict(QByteArrayView json, std::unique_ptr<XtreamJson::Document>& out) {
   auto doc = std::make_unique<XtreamJson::Document>();
-  const auto error = doc->parser.parse(json.data(), static_cast<size_t>(json.size())).get(doc->root);
+  const auto error =
+      doc->parser.parse(json.data(), static_cast<size_t>(json.size())).get(doc->root);
   if (!error) out = std::move(doc);
   return error;
 }
@@ -128,6 +108,27 @@ std::unique_ptr<XtreamJson::Document> literalDocument(const char* json) {
 
 }  // namespace
 
+// Trims Unicode white space and byte-order marks off UTF-8 bytes without decoding the whole body.
+QByteArrayView trimBodyBytes(QByteArrayView s) {
+  qsizetype begin = 0;
+  qsizetype end = s.size();
+  while (begin < end) {
+    const qsizetype len = sequenceLength(static_cast<unsigned char>(s[begin]));
+    if (!isSpaceAt(s.first(end), begin, len)) break;
+    begin += len;
+  }
+  while (end > begin) {
+    qsizetype start = end - 1;
+    while (start > begin && end - start < 4 && isContinuation(static_cast<unsigned char>(s[start])))
+      --start;
+    const qsizetype len = end - start;
+    if (sequenceLength(static_cast<unsigned char>(s[start])) != len || !isSpaceAt(s, start, len))
+      break;
+    end = start;
+  }
+  return s.sliced(begin, end - begin);
+}
+
 boost::json::value toBoostValue(simdjson::dom::element e) {
   using simdjson::dom::element_type;
   switch (e.type()) {
@@ -141,18 +142,24 @@ boost::json::value toBoostValue(simdjson::dom::element e) {
       boost::json::object out;
       const simdjson::dom::object fields = e.get_object().value_unsafe();
       for (auto field : fields)
-        out[boost::json::string_view(field.key.data(), field.key.size())] = toBoostValue(field.value);
+        out[boost::json::string_view(field.key.data(), field.key.size())] =
+            toBoostValue(field.value);
       return out;
     }
-    case element_type::INT64: return e.get_int64().value_unsafe();
-    case element_type::UINT64: return e.get_uint64().value_unsafe();
-    case element_type::DOUBLE: return e.get_double().value_unsafe();
+    case element_type::INT64:
+      return e.get_int64().value_unsafe();
+    case element_type::UINT64:
+      return e.get_uint64().value_unsafe();
+    case element_type::DOUBLE:
+      return e.get_double().value_unsafe();
     case element_type::STRING: {
       const std::string_view s = e.get_string().value_unsafe();
       return boost::json::string(s.data(), s.size());
     }
-    case element_type::BOOL: return e.get_bool().value_unsafe();
-    case element_type::NULL_VALUE: break;
+    case element_type::BOOL:
+      return e.get_bool().value_unsafe();
+    case element_type::NULL_VALUE:
+      break;
   }
   return nullptr;
 }
@@ -164,7 +171,7 @@ XtreamJson& XtreamJson::operator=(XtreamJson&&) noexcept = default;
 XtreamJson::XtreamJson(std::unique_ptr<Document> doc) : doc_(std::move(doc)) {}
 
 XtreamJson XtreamJson::decodeText(QByteArrayView body) {
-  const QByteArrayView text = trimBytes(body);
+  const QByteArrayView text = trimBodyBytes(body);
   if (text.isEmpty() || text == "null") return {};
   if (text == "[]") return XtreamJson(literalDocument("[]"));
   if (text == "{}") return XtreamJson(literalDocument("{}"));
@@ -215,9 +222,13 @@ std::optional<QByteArrayView> XtreamJson::extractJsonBlob(QByteArrayView text) {
       continue;
     }
     switch (c) {
-      case '"': inString = true; break;
+      case '"':
+        inString = true;
+        break;
       case '{':
-      case '[': stack.append(c); break;
+      case '[':
+        stack.append(c);
+        break;
       case '}':
       case ']': {
         if (stack.isEmpty() || stack.back() != (c == '}' ? '{' : '[')) return std::nullopt;
@@ -225,7 +236,8 @@ std::optional<QByteArrayView> XtreamJson::extractJsonBlob(QByteArrayView text) {
         if (stack.isEmpty()) return text.sliced(start, i - start + 1);
         break;
       }
-      default: break;
+      default:
+        break;
     }
   }
   return std::nullopt;
@@ -234,10 +246,14 @@ std::optional<QByteArrayView> XtreamJson::extractJsonBlob(QByteArrayView text) {
 XtreamJson::Kind XtreamJson::kind() const {
   if (!doc_) return Kind::None;
   switch (doc_->root.type()) {
-    case simdjson::dom::element_type::OBJECT: return Kind::Object;
-    case simdjson::dom::element_type::ARRAY: return Kind::Array;
-    case simdjson::dom::element_type::NULL_VALUE: return Kind::None;
-    default: return Kind::Other;
+    case simdjson::dom::element_type::OBJECT:
+      return Kind::Object;
+    case simdjson::dom::element_type::ARRAY:
+      return Kind::Array;
+    case simdjson::dom::element_type::NULL_VALUE:
+      return Kind::None;
+    default:
+      return Kind::Other;
   }
 }
 

@@ -12,6 +12,10 @@ struct XtreamJson::Document {
   simdjson::dom::element root;
 };
 
+// The body without surrounding Unicode white space and byte-order marks, decoded only where
+// needed (bodies run to many megabytes).
+QByteArrayView trimBodyBytes(QByteArrayView body);
+
 // The element in Boost.JSON form, key order and 64-bit integers kept.
 boost::json::value toBoostValue(simdjson::dom::element element);
 

@@ -2,7 +2,13 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <stdexcept>
+#include <unordered_map>
+
+#ifdef Q_OS_LINUX
+#include <sys/mman.h>
+#endif
 
 #include "core/errors/network_exception.h"
 #include "core/errors/parse_exception.h"
@@ -15,40 +21,54 @@ namespace orvane {
 
 namespace {
 
-using simdjson::dom::element;
-using simdjson::dom::element_type;
-using Slot = std::optional<element>;
+namespace dom = simdjson::dom;
+using Slot = std::optional<dom::element>;
+
+// One JSON value as the value rules see it. Strings point into the body or the parser, which
+// outlive the mapping of a list.
+struct Scalar {
+  enum class Kind : quint8 { Absent, Null, String, Int64, UInt64, Double, Bool, Composite };
+  Kind kind = Kind::Absent;
+  std::string_view str;                      // String: the text; Composite: its JSON
+  std::shared_ptr<const std::string> owned;  // holds `str` when it is not in the body
+  std::int64_t i = 0;
+  std::uint64_t u = 0;
+  double d = 0;
+  bool b = false;
+};
 
 QString fromUtf8(std::string_view s) {
   return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
 }
 
 // The "text" rule: a value as text, none for absent or null.
-std::optional<QString> text(const Slot& v) {
-  if (!v) return std::nullopt;
-  switch (v->type()) {
-    case element_type::STRING: return fromUtf8(v->get_string().value_unsafe());
-    case element_type::INT64: return QString::number(v->get_int64().value_unsafe());
-    case element_type::UINT64: return QString::number(v->get_uint64().value_unsafe());
-    case element_type::DOUBLE:
-      return jsonTextForm(boost::json::value(v->get_double().value_unsafe()));
-    case element_type::BOOL:
-      return v->get_bool().value_unsafe() ? QStringLiteral("true") : QStringLiteral("false");
-    case element_type::NULL_VALUE: return std::nullopt;
-    case element_type::ARRAY:
-    case element_type::OBJECT: return jsonTextForm(toBoostValue(*v));
+std::optional<QString> text(const Scalar& v) {
+  switch (v.kind) {
+    case Scalar::Kind::Absent:
+    case Scalar::Kind::Null:
+      return std::nullopt;
+    case Scalar::Kind::String:
+      return fromUtf8(v.str);
+    case Scalar::Kind::Int64:
+      return QString::number(v.i);
+    case Scalar::Kind::UInt64:
+      return QString::number(v.u);
+    case Scalar::Kind::Double:
+      return jsonTextForm(boost::json::value(v.d));
+    case Scalar::Kind::Bool:
+      return v.b ? QStringLiteral("true") : QStringLiteral("false");
+    case Scalar::Kind::Composite: {
+      boost::system::error_code ec;
+      const auto value =
+          boost::json::parse(boost::json::string_view(v.str.data(), v.str.size()), ec);
+      return ec ? fromUtf8(v.str) : jsonTextForm(value);
+    }
   }
   return std::nullopt;
 }
 
-QString forcedText(const Slot& v) { return text(v).value_or(QStringLiteral("null")); }
-QString nameText(const Slot& v) { return text(v).value_or(QString()); }
-
-std::optional<qint64> integer(const Slot& v) {
-  if (v && v->type() == element_type::INT64) return v->get_int64().value_unsafe();
-  const auto t = text(v);
-  return t ? XtreamMapping::integerOf(*t) : std::nullopt;
-}
+QString forcedText(const Scalar& v) { return text(v).value_or(QStringLiteral("null")); }
+QString nameText(const Scalar& v) { return text(v).value_or(QString()); }
 
 std::optional<int> toInt(std::optional<qint64> n) {
   if (!n || *n < std::numeric_limits<int>::min() || *n > std::numeric_limits<int>::max())
@@ -56,18 +76,24 @@ std::optional<int> toInt(std::optional<qint64> n) {
   return static_cast<int>(*n);
 }
 
-std::optional<int> smallInteger(const Slot& v) { return toInt(integer(v)); }
+std::optional<qint64> integer(const Scalar& v) {
+  if (v.kind == Scalar::Kind::Int64) return v.i;
+  const auto t = text(v);
+  return t ? XtreamMapping::integerOf(*t) : std::nullopt;
+}
+
+std::optional<int> smallInteger(const Scalar& v) { return toInt(integer(v)); }
 
 // The first value that says something: panels write "0", "null" or blanks for nothing.
-std::optional<QString> pick(std::initializer_list<Slot> slots) {
-  for (const Slot& slot : slots) {
-    const auto t = text(slot);
+std::optional<QString> pick(std::initializer_list<Scalar> values) {
+  for (const Scalar& value : values) {
+    const auto t = text(value);
     if (!t) continue;
-    QString value = trimText(*t);
-    if (value.isEmpty() || value == QLatin1String("0") ||
-        value.compare(QLatin1String("null"), Qt::CaseInsensitive) == 0)
+    QString trimmed = trimText(*t);
+    if (trimmed.isEmpty() || trimmed == QLatin1String("0") ||
+        trimmed.compare(QLatin1String("null"), Qt::CaseInsensitive) == 0)
       continue;
-    return value;
+    return trimmed;
   }
   return std::nullopt;
 }
@@ -77,23 +103,106 @@ std::optional<T> orElse(std::optional<T> first, std::optional<T> second) {
   return first ? std::move(first) : std::move(second);
 }
 
-bool isNull(const Slot& v) { return !v || v->type() == element_type::NULL_VALUE; }
+bool isNull(const Scalar& v) {
+  return v.kind == Scalar::Kind::Absent || v.kind == Scalar::Kind::Null;
+}
 
-Slot field(const std::optional<simdjson::dom::object>& obj, std::string_view key) {
+bool isArchiveFlag(const Scalar& v) {
+  switch (v.kind) {
+    case Scalar::Kind::Int64:
+      return v.i == 1;
+    case Scalar::Kind::UInt64:
+      return v.u == 1;
+    case Scalar::Kind::Double:
+      return v.d == 1.0;
+    case Scalar::Kind::Bool:
+      return v.b;
+    default:
+      return false;
+  }
+}
+
+// Catalogue lists repeat a few short values (category ids, extensions, years, ratings) across
+// thousands of entries; one shared copy each keeps a big catalogue's memory down.
+class Interner {
+ public:
+  std::optional<QString> text(const Scalar& v) {
+    if (v.kind != Scalar::Kind::String || v.str.size() > 24) return ::orvane::text(v);
+    if (auto it = seen_.find(v.str); it != seen_.end()) return it->second;
+    QString value = fromUtf8(v.str);
+    if (seen_.size() < 4096) seen_.emplace(std::string(v.str), value);
+    return value;
+  }
+
+ private:
+  struct Hash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+  // Owns its keys: the parsed text they come from is reused slice after slice.
+  std::unordered_map<std::string, QString, Hash, std::equal_to<>> seen_;
+};
+
+// --- reading a parsed document ---
+
+Scalar scalarOf(const Slot& slot) {
+  Scalar s;
+  if (!slot) return s;
+  const dom::element& e = *slot;
+  switch (e.type()) {
+    case dom::element_type::STRING:
+      s.kind = Scalar::Kind::String;
+      s.str = e.get_string().value_unsafe();
+      break;
+    case dom::element_type::INT64:
+      s.kind = Scalar::Kind::Int64;
+      s.i = e.get_int64().value_unsafe();
+      break;
+    case dom::element_type::UINT64:
+      s.kind = Scalar::Kind::UInt64;
+      s.u = e.get_uint64().value_unsafe();
+      break;
+    case dom::element_type::DOUBLE:
+      s.kind = Scalar::Kind::Double;
+      s.d = e.get_double().value_unsafe();
+      break;
+    case dom::element_type::BOOL:
+      s.kind = Scalar::Kind::Bool;
+      s.b = e.get_bool().value_unsafe();
+      break;
+    case dom::element_type::NULL_VALUE:
+      s.kind = Scalar::Kind::Null;
+      break;
+    case dom::element_type::ARRAY:
+    case dom::element_type::OBJECT: {
+      s.kind = Scalar::Kind::Composite;
+      s.owned = std::make_shared<const std::string>(simdjson::minify(e));
+      s.str = *s.owned;
+      break;
+    }
+  }
+  return s;
+}
+
+Slot member(const std::optional<dom::object>& obj, std::string_view key) {
   if (!obj) return std::nullopt;
-  element value;
+  dom::element value;
   if (obj->at_key(key).get(value)) return std::nullopt;
   return value;
 }
 
-std::optional<simdjson::dom::object> asObject(const Slot& v) {
-  simdjson::dom::object obj;
+Scalar at(const std::optional<dom::object>& obj, std::string_view key) {
+  return scalarOf(member(obj, key));
+}
+
+std::optional<dom::object> asObject(const Slot& v) {
+  dom::object obj;
   if (!v || v->get(obj)) return std::nullopt;
   return obj;
 }
 
-std::optional<simdjson::dom::array> asArray(const Slot& v) {
-  simdjson::dom::array arr;
+std::optional<dom::array> asArray(const Slot& v) {
+  dom::array arr;
   if (!v || v->get(arr)) return std::nullopt;
   return arr;
 }
@@ -104,64 +213,198 @@ Slot rootOf(const XtreamJson& json) {
 }
 
 // A list answer's list: the answer itself, else the first list among an object's values.
-std::optional<simdjson::dom::array> listOf(const XtreamJson& json) {
+std::optional<dom::array> listOf(const XtreamJson& json) {
   const Slot root = rootOf(json);
   if (auto arr = asArray(root)) return arr;
   if (auto obj = asObject(root)) {
-    for (auto member : *obj)
-      if (auto arr = asArray(member.value)) return arr;
+    for (auto m : *obj)
+      if (auto arr = asArray(m.value)) return arr;
   }
   return std::nullopt;
 }
 
-// Reads the named members of an object in one pass; list entries are many, their keys few.
+// --- the four list kinds: the keys each reads and how they become a record ---
+
 template <size_t N>
-std::array<Slot, N> collect(simdjson::dom::object obj, const std::array<std::string_view, N>& keys) {
-  std::array<Slot, N> out;
-  for (auto member : obj) {
-    for (size_t i = 0; i < N; ++i) {
-      if (member.key == keys[i]) {
-        out[i] = member.value;
-        break;
-      }
-    }
-  }
-  return out;
+int keyIndex(const std::array<std::string_view, N>& keys, std::string_view key) {
+  for (size_t i = 0; i < N; ++i)
+    if (keys[i] == key) return static_cast<int>(i);
+  return -1;
 }
 
-// Calls `fill` with a fresh item and the collected members of every object in the list.
-template <size_t N, typename Fill>
-QList<MediaItem> mapItems(const XtreamJson& answer, const std::array<std::string_view, N>& keys,
-                          Fill fill) {
-  QList<MediaItem> out;
+template <bool WithParent>
+struct CategorySpec {
+  using Record = Category;
+  static constexpr std::array<std::string_view, 3> kKeys{"category_id", "category_name",
+                                                         "parent_id"};
+  static void fill(Category& c, const std::array<Scalar, 3>& f, Interner&) {
+    c.id = forcedText(f[0]);
+    c.name = nameText(f[1]);
+    if (WithParent) c.parentId = text(f[2]);
+  }
+};
+
+struct LiveSpec {
+  using Record = MediaItem;
+  static constexpr std::array<std::string_view, 7> kKeys{
+      "name",           "stream_id",  "category_id",        "stream_icon",
+      "epg_channel_id", "tv_archive", "tv_archive_duration"};
+  static void fill(MediaItem& item, const std::array<Scalar, 7>& f, Interner& in) {
+    item.streamId = forcedText(f[1]);
+    item.id = QStringLiteral("live_") + *item.streamId;
+    item.name = nameText(f[0]);
+    item.type = ContentType::live;
+    item.categoryId = in.text(f[2]);
+    item.logo = text(f[3]);
+    item.epgChannelId = text(f[4]);
+    item.tvArchive = isArchiveFlag(f[5]);
+    item.tvArchiveDuration = integer(f[6]);
+  }
+};
+
+struct VodSpec {
+  using Record = MediaItem;
+  static constexpr std::array<std::string_view, 10> kKeys{
+      "name",   "stream_id",     "category_id", "stream_icon", "container_extension",
+      "rating", "rating_5based", "year",        "releaseDate", "releasedate"};
+  static void fill(MediaItem& item, const std::array<Scalar, 10>& f, Interner& in) {
+    item.streamId = forcedText(f[1]);
+    item.id = QStringLiteral("vod_") + *item.streamId;
+    item.name = nameText(f[0]);
+    item.type = ContentType::vod;
+    item.categoryId = in.text(f[2]);
+    item.logo = text(f[3]);
+    item.cover = item.logo;
+    item.containerExtension = in.text(f[4]).value_or(QStringLiteral("mp4"));
+    item.rating = pick({f[5], f[6]});
+    item.releaseDate = pick({f[7], f[8], f[9]});
+  }
+};
+
+struct SeriesSpec {
+  using Record = MediaItem;
+  static constexpr std::array<std::string_view, 9> kKeys{"name",  "series_id",   "category_id",
+                                                         "cover", "plot",        "rating",
+                                                         "genre", "releaseDate", "release_date"};
+  static void fill(MediaItem& item, const std::array<Scalar, 9>& f, Interner& in) {
+    item.streamId = forcedText(f[1]);
+    item.id = QStringLiteral("series_") + *item.streamId;
+    item.name = nameText(f[0]);
+    item.type = ContentType::series;
+    item.categoryId = in.text(f[2]);
+    item.logo = text(f[3]);
+    item.cover = item.logo;
+    item.plot = text(f[4]);
+    item.rating = in.text(f[5]);
+    item.genre = in.text(f[6]);
+    item.releaseDate = orElse(in.text(f[7]), in.text(f[8]));
+  }
+};
+
+template <typename Spec>
+using Fields = std::array<Scalar, Spec::kKeys.size()>;
+
+// --- big lists in slices ---
+
+// A catalogue's record list runs to tens of megabytes; backing it with huge pages where the
+// system offers them on request saves one page fault per 4 KB as the records are written.
+void adviseHugePages(void* data, size_t bytes) {
+#ifdef Q_OS_LINUX
+  constexpr uintptr_t kHuge = 2u << 20;
+  const uintptr_t begin = (reinterpret_cast<uintptr_t>(data) + kHuge - 1) & ~(kHuge - 1);
+  const uintptr_t end = (reinterpret_cast<uintptr_t>(data) + bytes) & ~(kHuge - 1);
+  if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#else
+  Q_UNUSED(data);
+  Q_UNUSED(bytes);
+#endif
+}
+
+template <typename Spec>
+void appendRecords(dom::array list, QList<typename Spec::Record>& out, Interner& interner) {
+  for (dom::element entry : list) {
+    dom::object obj;
+    if (entry.get(obj)) continue;  // entries that are no objects are skipped
+    Fields<Spec> f;
+    for (auto m : obj) {
+      const int i = keyIndex(Spec::kKeys, m.key);
+      if (i >= 0) f[i] = scalarOf(m.value);
+    }
+    Spec::fill(out.emplace_back(), f, interner);
+  }
+}
+
+// A list body of many megabytes read as a series of small lists: each slice of whole entries is
+// parsed by one reused parser, so the scratch memory stays small and warm instead of twice the
+// body's size. Slices end at "},{" between two entries; a cut that is not one (inside a text or
+// a nested list) leaves a slice that does not parse, and the caller then reads the whole body.
+// Every slice is checked in full, so the body parses exactly when all slices do.
+template <typename Spec>
+bool recordsInSlices(QByteArrayView text, QList<typename Spec::Record>& out) {
+  constexpr qsizetype kSliceBytes = 256 * 1024;
+  if (text.size() < 2 || text.front() != '[' || text.back() != ']') return false;
+  const QByteArrayView entries = text.sliced(1, text.size() - 2);
+  dom::parser parser;
+  simdjson::padded_string slice;
+  Interner interner;
+  qsizetype pos = 0;
+  while (true) {
+    qsizetype end = entries.size();
+    if (end - pos > 2 * kSliceBytes) {
+      const qsizetype cut = entries.indexOf("},{", pos + kSliceBytes);
+      if (cut >= 0) end = cut + 1;
+    }
+    const QByteArrayView part = entries.sliced(pos, end - pos);
+    if (slice.size() < size_t(part.size()) + 2)
+      slice = simdjson::padded_string(size_t(part.size()) + 2);
+    char* buf = slice.data();
+    buf[0] = '[';
+    std::memcpy(buf + 1, part.data(), size_t(part.size()));
+    buf[part.size() + 1] = ']';
+    dom::array list;
+    if (parser.parse(buf, size_t(part.size()) + 2, false).get_array().get(list)) return false;
+    if (pos == 0 && end < entries.size()) {
+      // Room for all entries at the first slice's density; untouched room costs no memory.
+      const double perByte = double(list.size()) / double(part.size());
+      out.reserve(qsizetype(perByte * double(entries.size()) * 1.25) + 16);
+      adviseHugePages(out.data(), size_t(out.capacity()) * sizeof(typename Spec::Record));
+    }
+    appendRecords<Spec>(list, out, interner);
+    if (end >= entries.size()) return true;
+    pos = end + 1;  // past the comma
+  }
+}
+
+template <typename Spec>
+QList<typename Spec::Record> recordsFromDocument(const XtreamJson& answer) {
+  QList<typename Spec::Record> out;
   const auto list = listOf(answer);
   if (!list) return out;
   out.reserve(static_cast<qsizetype>(list->size()));
-  for (element entry : *list) {
-    simdjson::dom::object obj;
-    if (entry.get(obj)) continue;
-    fill(out.emplace_back(), collect(obj, keys));
-  }
+  adviseHugePages(out.data(), size_t(out.capacity()) * sizeof(typename Spec::Record));
+  Interner interner;
+  appendRecords<Spec>(*list, out, interner);
   return out;
 }
 
-bool isArchiveFlag(const Slot& v) {
-  if (!v) return false;
-  switch (v->type()) {
-    case element_type::INT64: return v->get_int64().value_unsafe() == 1;
-    case element_type::UINT64: return v->get_uint64().value_unsafe() == 1;
-    case element_type::DOUBLE: return v->get_double().value_unsafe() == 1.0;
-    case element_type::BOOL: return v->get_bool().value_unsafe();
-    default: return false;
-  }
+template <typename Spec>
+QList<typename Spec::Record> recordsFromBody(QByteArray body) {
+  const QByteArrayView text = trimBodyBytes(body);
+  if (text.isEmpty() || text == "null" || text == "[]" || text == "{}") return {};
+  QList<typename Spec::Record> out;
+  if (recordsInSlices<Spec>(text, out)) return out;
+  out = {};
+  return recordsFromDocument<Spec>(XtreamJson::decodeText(text));
 }
 
+// --- details and guide (small answers, read from a document) ---
+
 // Panels send seconds or milliseconds since the epoch, or a date-time text.
-DateTime parseEpgTime(const Slot& v) {
+DateTime parseEpgTime(const Scalar& v) {
   if (isNull(v)) return DateTime::now();
   std::optional<qint64> n;
-  if (v->type() == element_type::INT64) {
-    n = v->get_int64().value_unsafe();
+  if (v.kind == Scalar::Kind::Int64) {
+    n = v.i;
   } else {
     const QString t = text(v).value_or(QString());
     n = XtreamMapping::integerOf(t);
@@ -174,10 +417,10 @@ DateTime parseEpgTime(const Slot& v) {
   return DateTime::fromMillisecondsSinceEpoch(*n, false);
 }
 
-Slot firstPresent(std::initializer_list<Slot> slots) {
-  for (const Slot& s : slots)
-    if (!isNull(s)) return s;
-  return std::nullopt;
+Scalar firstPresent(std::initializer_list<Scalar> values) {
+  for (const Scalar& v : values)
+    if (!isNull(v)) return v;
+  return {};
 }
 
 [[noreturn]] void failSeriesEntry() {
@@ -188,15 +431,15 @@ QList<SeriesSeason> readSeasons(const Slot& seasons) {
   QList<SeriesSeason> out;
   const auto list = asArray(seasons);
   if (!list) return out;
-  for (element entry : *list) {
+  for (dom::element entry : *list) {
     const auto obj = asObject(entry);
     if (!obj) failSeriesEntry();
-    const Slot number = field(obj, "season_number");
+    const Scalar number = at(obj, "season_number");
     SeriesSeason& season = out.emplace_back();
-    season.number = smallInteger(isNull(number) ? field(obj, "id") : number).value_or(0);
-    season.name = text(field(obj, "name"));
-    season.cover = text(field(obj, "cover"));
-    season.episodeCount = smallInteger(field(obj, "episode_count"));
+    season.number = smallInteger(isNull(number) ? at(obj, "id") : number).value_or(0);
+    season.name = text(at(obj, "name"));
+    season.cover = text(at(obj, "cover"));
+    season.episodeCount = smallInteger(at(obj, "episode_count"));
   }
   return out;
 }
@@ -204,32 +447,31 @@ QList<SeriesSeason> readSeasons(const Slot& seasons) {
 SeriesEpisode readEpisode(const Slot& entry, int season) {
   const auto obj = asObject(entry);
   if (!obj) failSeriesEntry();
-  const Slot num = field(obj, "episode_num");
+  const Scalar num = at(obj, "episode_num");
   SeriesEpisode episode;
-  episode.id = forcedText(field(obj, "id"));
-  episode.title = text(field(obj, "title"))
-                      .value_or(QStringLiteral("Episode ") + text(num).value_or(QString()));
+  episode.id = forcedText(at(obj, "id"));
+  episode.title =
+      text(at(obj, "title")).value_or(QStringLiteral("Episode ") + text(num).value_or(QString()));
   episode.season = season;
   episode.episodeNum = smallInteger(num).value_or(0);
-  episode.containerExtension =
-      text(field(obj, "container_extension")).value_or(QStringLiteral("mp4"));
-  const auto info = asObject(field(obj, "info"));
-  episode.plot = text(field(info, "plot"));
-  episode.duration = text(field(info, "duration"));
-  episode.image = orElse(text(field(info, "movie_image")), text(field(obj, "cover")));
+  episode.containerExtension = text(at(obj, "container_extension")).value_or(QStringLiteral("mp4"));
+  const auto info = asObject(member(obj, "info"));
+  episode.plot = text(at(info, "plot"));
+  episode.duration = text(at(info, "duration"));
+  episode.image = orElse(text(at(info, "movie_image")), text(at(obj, "cover")));
   return episode;
 }
 
 void readEpisodes(const Slot& episodes, SeriesInfo& out) {
   const auto byKey = asObject(episodes);
   if (!byKey) return;
-  for (auto member : *byKey) {
-    const auto list = asArray(member.value);
+  for (auto m : *byKey) {
+    const auto list = asArray(m.value);
     if (!list) continue;
-    const QString key = fromUtf8(member.key);
+    const QString key = fromUtf8(m.key);
     const std::optional<int> number = toInt(XtreamMapping::integerOf(key));
     QList<SeriesEpisode> season;
-    for (element entry : *list) season.append(readEpisode(entry, number.value_or(0)));
+    for (dom::element entry : *list) season.append(readEpisode(entry, number.value_or(0)));
     std::stable_sort(season.begin(), season.end(),
                      [](const auto& a, const auto& b) { return a.episodeNum < b.episodeNum; });
     out.episodes.insert(key, season);
@@ -266,80 +508,44 @@ std::optional<qint64> XtreamMapping::integerOf(QStringView text) {
 }
 
 QList<Category> XtreamMapping::categories(const XtreamJson& answer, bool withParent) {
-  static constexpr std::array<std::string_view, 3> kKeys{"category_id", "category_name",
-                                                         "parent_id"};
-  QList<Category> out;
-  const auto list = listOf(answer);
-  if (!list) return out;
-  for (element entry : *list) {
-    simdjson::dom::object obj;
-    if (entry.get(obj)) continue;
-    const auto f = collect(obj, kKeys);
-    out.append(Category{forcedText(f[0]), nameText(f[1]),
-                        withParent ? text(f[2]) : std::nullopt});
-  }
-  return out;
+  return withParent ? recordsFromDocument<CategorySpec<true>>(answer)
+                    : recordsFromDocument<CategorySpec<false>>(answer);
 }
 
 QList<MediaItem> XtreamMapping::liveStreams(const XtreamJson& answer) {
-  static constexpr std::array<std::string_view, 7> kKeys{
-      "name",           "stream_id",  "category_id",        "stream_icon",
-      "epg_channel_id", "tv_archive", "tv_archive_duration"};
-  return mapItems(answer, kKeys, [](MediaItem& item, const auto& f) {
-    item.streamId = forcedText(f[1]);
-    item.id = QStringLiteral("live_") + *item.streamId;
-    item.name = nameText(f[0]);
-    item.type = ContentType::live;
-    item.categoryId = text(f[2]);
-    item.logo = text(f[3]);
-    item.epgChannelId = text(f[4]);
-    item.tvArchive = isArchiveFlag(f[5]);
-    item.tvArchiveDuration = integer(f[6]);
-  });
+  return recordsFromDocument<LiveSpec>(answer);
 }
 
 QList<MediaItem> XtreamMapping::vodStreams(const XtreamJson& answer) {
-  static constexpr std::array<std::string_view, 10> kKeys{
-      "name",   "stream_id",     "category_id", "stream_icon", "container_extension",
-      "rating", "rating_5based", "year",        "releaseDate", "releasedate"};
-  return mapItems(answer, kKeys, [](MediaItem& item, const auto& f) {
-    item.streamId = forcedText(f[1]);
-    item.id = QStringLiteral("vod_") + *item.streamId;
-    item.name = nameText(f[0]);
-    item.type = ContentType::vod;
-    item.categoryId = text(f[2]);
-    item.logo = text(f[3]);
-    item.cover = item.logo;
-    item.containerExtension = text(f[4]).value_or(QStringLiteral("mp4"));
-    item.rating = pick({f[5], f[6]});
-    item.releaseDate = pick({f[7], f[8], f[9]});
-  });
+  return recordsFromDocument<VodSpec>(answer);
 }
 
 QList<MediaItem> XtreamMapping::series(const XtreamJson& answer) {
-  static constexpr std::array<std::string_view, 9> kKeys{
-      "name",   "series_id", "category_id", "cover",       "plot",
-      "rating", "genre",     "releaseDate", "release_date"};
-  return mapItems(answer, kKeys, [](MediaItem& item, const auto& f) {
-    item.streamId = forcedText(f[1]);
-    item.id = QStringLiteral("series_") + *item.streamId;
-    item.name = nameText(f[0]);
-    item.type = ContentType::series;
-    item.categoryId = text(f[2]);
-    item.logo = text(f[3]);
-    item.cover = item.logo;
-    item.plot = text(f[4]);
-    item.rating = text(f[5]);
-    item.genre = text(f[6]);
-    item.releaseDate = orElse(text(f[7]), text(f[8]));
-  });
+  return recordsFromDocument<SeriesSpec>(answer);
+}
+
+QList<Category> XtreamMapping::categories(QByteArray body, bool withParent) {
+  return withParent ? recordsFromBody<CategorySpec<true>>(std::move(body))
+                    : recordsFromBody<CategorySpec<false>>(std::move(body));
+}
+
+QList<MediaItem> XtreamMapping::liveStreams(QByteArray body) {
+  return recordsFromBody<LiveSpec>(std::move(body));
+}
+
+QList<MediaItem> XtreamMapping::vodStreams(QByteArray body) {
+  return recordsFromBody<VodSpec>(std::move(body));
+}
+
+QList<MediaItem> XtreamMapping::series(QByteArray body) {
+  return recordsFromBody<SeriesSpec>(std::move(body));
 }
 
 SeriesInfo XtreamMapping::seriesInfo(const XtreamJson& answer, const MediaItem& series) {
   const auto root = asObject(rootOf(answer));
   if (!root) throw NetworkException(QStringLiteral("Failed to load series info"));
-  const auto info = asObject(field(root, "info"));
-  const auto infoText = [&](std::string_view key) { return text(field(info, key)); };
+  const auto info = asObject(member(root, "info"));
+  const auto infoText = [&](std::string_view key) { return text(at(info, key)); };
 
   SeriesInfo out;
   MediaItem& item = out.item;
@@ -355,13 +561,13 @@ SeriesInfo XtreamMapping::seriesInfo(const XtreamJson& answer, const MediaItem& 
   item.genre = orElse(infoText("genre"), series.genre);
   item.releaseDate =
       orElse(orElse(infoText("releaseDate"), infoText("release_date")), series.releaseDate);
-  item.duration = pick({field(info, "episode_run_time"), field(info, "duration")});
-  item.director = pick({field(info, "director")});
-  item.cast = pick({field(info, "cast"), field(info, "actors")});
+  item.duration = pick({at(info, "episode_run_time"), at(info, "duration")});
+  item.director = pick({at(info, "director")});
+  item.cast = pick({at(info, "cast"), at(info, "actors")});
   item.tvArchive = false;
 
-  out.seasons = readSeasons(field(root, "seasons"));
-  readEpisodes(field(root, "episodes"), out);
+  out.seasons = readSeasons(member(root, "seasons"));
+  readEpisodes(member(root, "episodes"), out);
   std::stable_sort(out.seasons.begin(), out.seasons.end(),
                    [](const auto& a, const auto& b) { return a.number < b.number; });
   return out;
@@ -370,17 +576,17 @@ SeriesInfo XtreamMapping::seriesInfo(const XtreamJson& answer, const MediaItem& 
 MediaItem XtreamMapping::vodInfo(const XtreamJson& answer, const MediaItem& movie) {
   const auto root = asObject(rootOf(answer));
   if (!root) return movie;
-  const auto info = asObject(field(root, "info"));
-  const auto data = asObject(field(root, "movie_data"));
-  const auto in = [&](std::string_view key) { return field(info, key); };
+  const auto info = asObject(member(root, "info"));
+  const auto data = asObject(member(root, "movie_data"));
+  const auto in = [&](std::string_view key) { return at(info, key); };
 
   std::optional<QString> image = pick({in("movie_image"), in("cover_big"), in("cover")});
   if (!image) {
-    const auto backdrops = asArray(in("backdrop_path"));
-    if (backdrops && backdrops->size() > 0) image = text(backdrops->at(0).value_unsafe());
+    const auto backdrops = asArray(member(info, "backdrop_path"));
+    if (backdrops && backdrops->size() > 0) image = text(scalarOf(backdrops->at(0).value_unsafe()));
   }
   MediaItemChanges changes;
-  changes.name = orElse(pick({in("name")}), pick({field(data, "name")}));
+  changes.name = orElse(pick({in("name")}), pick({at(data, "name")}));
   changes.logo = image;
   changes.cover = image;
   changes.plot = pick({in("plot"), in("description")});
@@ -391,26 +597,26 @@ MediaItem XtreamMapping::vodInfo(const XtreamJson& answer, const MediaItem& movi
   changes.director = pick({in("director")});
   changes.cast = pick({in("cast"), in("actors")});
   changes.duration = orElse(pick({in("duration")}), text(in("duration_secs")));
-  changes.containerExtension = pick({field(data, "container_extension")});
-  changes.categoryId = pick({field(data, "category_id")});
+  changes.containerExtension = pick({at(data, "container_extension")});
+  changes.categoryId = pick({at(data, "category_id")});
   return movie.copyWith(changes);
 }
 
 QList<EpgProgram> XtreamMapping::epgListings(const XtreamJson& answer, const QString& streamId) {
   QList<EpgProgram> out;
   const Slot root = rootOf(answer);
-  std::optional<simdjson::dom::array> entries = asArray(root);
-  if (const auto obj = asObject(root)) entries = asArray(field(obj, "epg_listings"));
+  std::optional<dom::array> entries = asArray(root);
+  if (const auto obj = asObject(root)) entries = asArray(member(obj, "epg_listings"));
   if (!entries) return out;
-  for (element entry : *entries) {
+  for (dom::element entry : *entries) {
     const auto obj = asObject(entry);
     if (!obj) throw ParseException(QStringLiteral("Unreadable guide entry"));
     EpgProgram& program = out.emplace_back();
-    program.title = decodeMaybeBase64(nameText(field(obj, "title")));
-    program.start = parseEpgTime(firstPresent({field(obj, "start"), field(obj, "start_timestamp")}));
-    program.end = parseEpgTime(
-        firstPresent({field(obj, "end"), field(obj, "stop"), field(obj, "stop_timestamp")}));
-    program.description = decodeMaybeBase64(nameText(field(obj, "description")));
+    program.title = decodeMaybeBase64(nameText(at(obj, "title")));
+    program.start = parseEpgTime(firstPresent({at(obj, "start"), at(obj, "start_timestamp")}));
+    program.end =
+        parseEpgTime(firstPresent({at(obj, "end"), at(obj, "stop"), at(obj, "stop_timestamp")}));
+    program.description = decodeMaybeBase64(nameText(at(obj, "description")));
     program.channelId = streamId;
   }
   return out;

@@ -26,6 +26,13 @@ class XtreamMapping {
   static QList<MediaItem> vodStreams(const XtreamJson& answer);
   static QList<MediaItem> series(const XtreamJson& answer);
 
+  // The same straight from a panel body, decoded as XtreamJson::decodeText does (and failing as
+  // it does). Big lists are read in one pass without building a document first.
+  static QList<Category> categories(QByteArray body, bool withParent);
+  static QList<MediaItem> liveStreams(QByteArray body);
+  static QList<MediaItem> vodStreams(QByteArray body);
+  static QList<MediaItem> series(QByteArray body);
+
   // Throws NetworkException for an answer that is no object, ParseException for a season or
   // episode entry that is no object.
   static SeriesInfo seriesInfo(const XtreamJson& answer, const MediaItem& series);

@@ -99,8 +99,11 @@ TEST_F(XtreamClientTest, DecodesTolerantlyOrExplainsTheBody) {
       {"bom before empty list", "\xEF\xBB\xBF[]", 0, {}, {}},
       {"null", "null", 0, {}, {}},
       {"empty object", " {} ", 0, {}, {}},
-      {"php warning before json", "<br />\n<b>Warning</b>: Undefined index in x.php\n" + oneCategory,
-       1, {}, {}},
+      {"php warning before json",
+       "<br />\n<b>Warning</b>: Undefined index in x.php\n" + oneCategory,
+       1,
+       {},
+       {}},
       {"html after json", oneCategory + "<html><body>ad</body></html>", 1, {}, {}},
       {"list inside an object", R"({"status":"ok","data":)" + oneCategory + "}", 1, {}, {}},
       {"cut download", cut, -1, "network", "Catalog download incomplete (0.3 MB). Retry."},
@@ -320,7 +323,8 @@ TEST_F(XtreamClientTest, RequestsOutliveTheClient) {
 TEST(XtreamStreamUrlTest, BuildsPathsWithTheAccountInThem) {
   XtreamClient c("http://panel.example:8080/", "a.b*c d", "pa/ss");
   EXPECT_EQ(XtreamClient::encSeg("a.b*c d"), "a%2Eb%2Ac%20d");
-  EXPECT_EQ(c.liveUrl("7", StreamFormat::ts), "http://panel.example:8080/live/a%2Eb%2Ac%20d/pa/ss/7.ts");
+  EXPECT_EQ(c.liveUrl("7", StreamFormat::ts),
+            "http://panel.example:8080/live/a%2Eb%2Ac%20d/pa/ss/7.ts");
   EXPECT_EQ(c.liveUrl("7", StreamFormat::m3u8),
             "http://panel.example:8080/live/a%2Eb%2Ac%20d/pa/ss/7.m3u8");
   EXPECT_EQ(c.vodUrl("8", ".mkv"), "http://panel.example:8080/movie/a%2Eb%2Ac%20d/pa/ss/8.mkv");
@@ -362,13 +366,13 @@ TEST(XtreamPanelExpiryTest, ReadsTheFormsPanelsUse) {
   EXPECT_EQ(status(R"({"exp_date":"2025-01-01T00:00:00Z"})"), (XtreamPanelStatus{instant, false}));
   EXPECT_EQ(status(R"({"exp_date":"20250101"})"),
             (XtreamPanelStatus{DateTime::local(2025, 1, 1).toUtc(), false}));
-  for (const char* unlimited :
-       {R"({"exp_date":"Unlimited"})", R"({"exp_date":"null"})", R"({"exp_date":0})",
-        R"({"exp_date":"-1"})"}) {
+  for (const char* unlimited : {R"({"exp_date":"Unlimited"})", R"({"exp_date":"null"})",
+                                R"({"exp_date":0})", R"({"exp_date":"-1"})"}) {
     EXPECT_EQ(status(unlimited), (XtreamPanelStatus{std::nullopt, true})) << unlimited;
   }
-  for (const char* unknown : {R"({"exp_date":""})", R"({"exp_date":null,"expire_date":"1735689600"})",
-                              R"({"exp_date":"soon"})", R"("x")"}) {
+  for (const char* unknown :
+       {R"({"exp_date":""})", R"({"exp_date":null,"expire_date":"1735689600"})",
+        R"({"exp_date":"soon"})", R"("x")"}) {
     EXPECT_EQ(status(unknown), XtreamPanelStatus{}) << unknown;
   }
   EXPECT_EQ(parseXtreamPanelExpiry(boost::json::object{}), XtreamPanelStatus{});

@@ -127,8 +127,8 @@ TEST(XtreamMappingTest, SeriesDetails) {
   EXPECT_EQ(item.name, "Şehir Gölgesi (Full)");
   EXPECT_EQ(item.cover, "http://img.panel.example/s701-big.jpg");
   EXPECT_EQ(item.logo, item.cover);
-  EXPECT_EQ(item.plot, "");          // an empty text is a value
-  EXPECT_EQ(item.genre, "Drama");    // null falls back to the list entry
+  EXPECT_EQ(item.plot, "");        // an empty text is a value
+  EXPECT_EQ(item.genre, "Drama");  // null falls back to the list entry
   EXPECT_EQ(item.releaseDate, "2021");
   EXPECT_EQ(item.rating, "7.9");
   EXPECT_EQ(item.duration, "45 min");  // "0" says nothing
@@ -214,7 +214,7 @@ TEST(XtreamMappingTest, GuideTimesAndTexts) {
       {"title":"News","start_timestamp":"1700000000","stop_timestamp":1700003600000},
       {"title":"TWHDpyDDlm7DvCB-fn4_Pj4","stop":1700003600},
       {"title":"ICAg","start":null,"end":"garbage"}]})"),
-                                                                 "ch9");
+                                                                "ch9");
   const DateTime after = DateTime::now();
   ASSERT_EQ(programs.size(), 4);
 
@@ -260,7 +260,46 @@ TEST(XtreamMappingTest, Base64Titles) {
       {"", ""},
   };
   for (const auto& [in, out] : cases)
-    EXPECT_EQ(XtreamMapping::decodeMaybeBase64(QString::fromUtf8(in)), QString::fromUtf8(out)) << in;
+    EXPECT_EQ(XtreamMapping::decodeMaybeBase64(QString::fromUtf8(in)), QString::fromUtf8(out))
+        << in;
+}
+
+// Big bodies are read in slices; entries at the cuts, texts that look like a cut and nested
+// lists of objects must all come out whole and in order.
+TEST(XtreamMappingTest, BigListsMapEveryEntryInOrder) {
+  const auto body = [](bool tricky) -> QByteArray {
+    QByteArray out = "[";
+    for (int i = 0; i < 8000; ++i) {
+      if (i) out += ',';
+      out += R"({"num":)" + QByteArray::number(i) + R"(,"name":"Channel )" + QByteArray::number(i);
+      if (tricky) out += R"( \"},{\" )";
+      out += R"(","stream_id":)" + QByteArray::number(100000 + i);
+      if (tricky && i % 10 == 7) out += R"(,"extra":[{"a":1},{"b":2}])";
+      out += R"(,"stream_icon":"http://img.panel.example/)" + QByteArray(80, 'x') + R"(.png"})";
+    }
+    return out + "]";
+  };
+  for (const bool tricky : {false, true}) {
+    SCOPED_TRACE(tricky);
+    const QByteArray bytes = body(tricky);
+    ASSERT_GT(bytes.size(), 1'000'000);
+    const QList<MediaItem> items = XtreamMapping::liveStreams(bytes);
+    ASSERT_EQ(items.size(), 8000);
+    for (int i = 0; i < 8000; ++i) {
+      EXPECT_EQ(items[i].id, QStringLiteral("live_%1").arg(100000 + i));
+      EXPECT_TRUE(items[i].name.startsWith(QStringLiteral("Channel %1").arg(i)));
+    }
+    EXPECT_EQ(items[500].name, tricky ? QStringLiteral("Channel 500 \"},{\" ") : "Channel 500");
+    EXPECT_EQ(XtreamMapping::liveStreams(XtreamJson::decodeText(bytes)), items);
+
+    try {
+      XtreamMapping::liveStreams(bytes.left(bytes.size() - 300));
+      ADD_FAILURE() << "a cut body mapped";
+    } catch (const AppException& e) {
+      EXPECT_TRUE(e.message().startsWith("Catalog download incomplete (1."))
+          << e.message().toStdString();
+    }
+  }
 }
 
 // Panels write ids and numbers either way; huge integers and broken UTF-8 must not lose a list.
