@@ -493,6 +493,18 @@ QCoro::Task<void> AppStorage::dropOrphanSecrets(const QSet<QString>& ids) {
 }
 
 QCoro::Task<void> AppStorage::savePlaylists(QList<PlaylistProfile> profiles) {
+  co_await playlistSaves_->lock();
+  std::exception_ptr failure;
+  try {
+    co_await writePlaylists(std::move(profiles));
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  playlistSaves_->unlock();
+  if (failure) std::rethrow_exception(failure);
+}
+
+QCoro::Task<void> AppStorage::writePlaylists(QList<PlaylistProfile> profiles) {
   json::array list;
   QSet<QString> ids;
   for (const PlaylistProfile& profile : profiles) {

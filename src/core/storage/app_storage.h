@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/storage/box.h"
+#include "core/utils/async_mutex.h"
 #include "core/storage/preference_store.h"
 #include "core/storage/secret_store.h"
 #include "shared/models/catalog_snapshot.h"
@@ -181,6 +182,7 @@ class AppStorage {
   QCoro::Task<void> migrateSecretsIfNeeded();
   QCoro::Task<void> storeProfileSecrets(const PlaylistProfile& profile, boost::json::object& json);
   QCoro::Task<void> dropOrphanSecrets(const QSet<QString>& ids);
+  QCoro::Task<void> writePlaylists(QList<PlaylistProfile> profiles);
   QStringList orderedTombstones() const;
   QCoro::Task<void> writeTombstones(const QStringList& keys);
   QCoro::Task<void> toggleEntry(std::shared_ptr<Box> box, FavoriteEntry entry);
@@ -201,6 +203,9 @@ class AppStorage {
   std::shared_ptr<Box> secrets_;
   bool secretsPersistent_ = false;
   bool catalogOpen_ = false;
+  // Whole-list saves of the profiles run one at a time: interleaved, an older list could land
+  // last, and its clean-up could drop the secrets of a profile only the newer list holds.
+  std::unique_ptr<AsyncMutex> playlistSaves_ = std::make_unique<AsyncMutex>();
   std::optional<CatalogSnapshot> lastCatalog_;
 };
 

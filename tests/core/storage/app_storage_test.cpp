@@ -412,3 +412,18 @@ TEST_F(AppStorageTest, PreferenceBackedValues) {
   EXPECT_EQ(reloaded->getInt(QStringLiteral("accent_index")), 3);
   EXPECT_EQ(reloaded->getString(QStringLiteral("locale")), QStringLiteral("de"));
 }
+
+TEST_F(AppStorageTest, OverlappingPlaylistSavesLandInOrderAndKeepTheNewerSecrets) {
+  AppStorage& storage = start();
+  const PlaylistProfile a = xtreamProfile(QStringLiteral("a"), QStringLiteral("pa"));
+  const PlaylistProfile b = xtreamProfile(QStringLiteral("b"), QStringLiteral("pb"));
+  // Both saves start before either finishes; the second (newer) list must be what stays.
+  auto older = storage.savePlaylists({a});
+  auto newer = storage.savePlaylists({a, b});
+  runTask(std::move(older));
+  runTask(std::move(newer));
+  const QList<PlaylistProfile> loaded = runTask(storage.loadPlaylists());
+  ASSERT_EQ(loaded.size(), 2);
+  EXPECT_EQ(loaded[1].id, QStringLiteral("b"));
+  EXPECT_EQ(loaded[1].password, QStringLiteral("pb"));
+}
