@@ -1,0 +1,14 @@
+#pragma once
+
+#include "core/errors/app_exception.h"
+
+namespace orvane {
+
+// Raised for transport failures, unreachable servers, unusable downloads.
+class NetworkException : public AppException {
+ public:
+  explicit NetworkException(QString message)
+      : AppException(std::move(message), QStringLiteral("network")) {}
+};
+
+}  // namespace orvane

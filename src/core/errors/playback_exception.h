@@ -1,0 +1,14 @@
+#pragma once
+
+#include "core/errors/app_exception.h"
+
+namespace orvane {
+
+// Raised for no playable URL for an entry.
+class PlaybackException : public AppException {
+ public:
+  explicit PlaybackException(QString message)
+      : AppException(std::move(message), QStringLiteral("playback")) {}
+};
+
+}  // namespace orvane

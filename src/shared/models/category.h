@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+#include <boost/json/object.hpp>
+#include <optional>
+#include <string>
+
+namespace orvane {
+
+// One catalogue category.
+struct Category {
+  QString id{};
+  QString name{};
+  std::optional<QString> parentId{};
+
+  // Strict: id and name must be text, parentId text or null; throws
+  // ParseException otherwise.
+  static Category fromJson(const boost::json::object& json);
+  boost::json::object toJson() const;
+  // Appends the same object as toJson, already encoded as JSON text.
+  void appendJsonText(std::string& out) const;
+
+  bool operator==(const Category& other) const = default;
+};
+
+size_t qHash(const Category& category, size_t seed = 0) noexcept;
+
+}  // namespace orvane

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+#include <boost/json/object.hpp>
+#include <optional>
+#include <string>
+
+#include "shared/models/content_type.h"
+
+namespace orvane {
+
+// The fields MediaItem::copyWith may change; a field left empty keeps the
+// current value.
+struct MediaItemChanges {
+  std::optional<QString> name{};
+  std::optional<QString> categoryId{};
+  std::optional<QString> logo{};
+  std::optional<QString> containerExtension{};
+  std::optional<QString> plot{};
+  std::optional<QString> rating{};
+  std::optional<QString> releaseDate{};
+  std::optional<QString> duration{};
+  std::optional<QString> genre{};
+  std::optional<QString> cover{};
+  std::optional<QString> director{};
+  std::optional<QString> cast{};
+};
+
+// One entry of a catalogue: a live channel, a movie, a series, or an episode
+// made playable. The id is "live_", "vod_" or "series_" + the panel's id,
+// "m3u_" + n, or "ep_" + episode id.
+struct MediaItem {
+  QString id{};
+  QString name{};
+  ContentType type = ContentType::live;
+  std::optional<QString> streamId{};
+  std::optional<QString> categoryId{};
+  std::optional<QString> logo{};
+  std::optional<QString> streamUrl{};
+  std::optional<QString> containerExtension{};
+  std::optional<QString> plot{};
+  std::optional<QString> rating{};
+  std::optional<QString> releaseDate{};
+  std::optional<QString> duration{};
+  std::optional<QString> genre{};
+  std::optional<QString> cover{};
+  std::optional<QString> director{};
+  std::optional<QString> cast{};
+  std::optional<QString> epgChannelId{};
+  bool tvArchive = false;
+  std::optional<qint64> tvArchiveDuration{};
+
+  // Strict: throws ParseException on a missing id, name or type, or a value of
+  // the wrong type.
+  static MediaItem fromJson(const boost::json::object& json);
+  boost::json::object toJson() const;
+  // Appends the same object as toJson, already encoded as JSON text.
+  void appendJsonText(std::string& out) const;
+
+  // id, type, streamId, streamUrl, epgChannelId and the archive fields are
+  // always kept.
+  MediaItem copyWith(const MediaItemChanges& changes) const;
+
+  // Over id, name, type, streamId and categoryId only.
+  bool operator==(const MediaItem& other) const;
+};
+
+size_t qHash(const MediaItem& item, size_t seed = 0) noexcept;
+
+}  // namespace orvane
