@@ -1,0 +1,105 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <QCoroTask>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "core/storage/box_cipher.h"
+#include "core/storage/box_database.h"
+
+class QThreadPool;
+
+namespace orvane {
+
+class BoxStore;
+
+// What the boxes share: their place in the database and the storage thread that writes it.
+// A box without a database lives in memory only.
+class BoxBase {
+ public:
+  virtual ~BoxBase() = default;
+  BoxBase(const BoxBase&) = delete;
+  BoxBase& operator=(const BoxBase&) = delete;
+
+  const QString& name() const { return name_; }
+  bool isOpen() const { return open_; }
+  bool isEncrypted() const { return cipher_.has_value(); }
+  bool isPersistent() const { return db_ != nullptr; }
+  const std::optional<BoxCipher>& cipher() const { return cipher_; }
+
+  // Waits for every earlier change and makes them durable on disk.
+  QCoro::Task<void> flush();
+  // Gives the file's free pages back to the file system.
+  QCoro::Task<void> compact();
+  // Leaves the box; the store forgets it, its entries stay on disk.
+  void close();
+
+ protected:
+  BoxBase(QString name, std::shared_ptr<BoxDatabase> db, QThreadPool* pool,
+          std::optional<BoxCipher> cipher);
+
+  void ensureOpen() const;
+  QCoro::Task<void> writeEntries(std::vector<BoxEntry> entries);
+  QCoro::Task<void> removeKeys(QStringList keys);
+  QCoro::Task<void> removeAllEntries();
+  QCoro::Task<std::optional<BoxValue>> readEntry(QString key);
+
+ private:
+  friend class BoxStore;
+  QString name_;
+  std::shared_ptr<BoxDatabase> db_;
+  QThreadPool* pool_;
+  std::optional<BoxCipher> cipher_;
+  bool open_ = true;
+};
+
+// A box that holds every value in memory and answers reads at once; changes are written
+// through to disk, each as one transaction, in the order they were made.
+class Box : public BoxBase {
+ public:
+  std::optional<BoxValue> get(const QString& key) const;
+  bool containsKey(const QString& key) const;
+  QStringList keys() const;
+  std::vector<BoxValue> values() const;
+  const QHash<QString, BoxValue>& entries() const;
+  qsizetype size() const { return values_.size(); }
+
+  QCoro::Task<void> put(QString key, BoxValue value);
+  QCoro::Task<void> putAll(std::vector<BoxEntry> entries);
+  QCoro::Task<void> remove(QString key);
+  QCoro::Task<void> removeAll(QStringList keys);
+  QCoro::Task<void> clear();
+
+ private:
+  friend class BoxStore;
+  using BoxBase::BoxBase;
+  QHash<QString, BoxValue> values_;
+};
+
+// A box that keeps only its keys in memory and reads each value from disk when asked.
+class LazyBox : public BoxBase {
+ public:
+  bool containsKey(const QString& key) const;
+  QStringList keys() const;
+  qsizetype size() const { return keys_.size(); }
+
+  QCoro::Task<std::optional<BoxValue>> get(QString key);
+  QCoro::Task<void> put(QString key, BoxValue value);
+  QCoro::Task<void> putAll(std::vector<BoxEntry> entries);
+  QCoro::Task<void> remove(QString key);
+  QCoro::Task<void> removeAll(QStringList keys);
+  QCoro::Task<void> clear();
+
+ private:
+  friend class BoxStore;
+  using BoxBase::BoxBase;
+  QSet<QString> keys_;
+};
+
+}  // namespace orvane

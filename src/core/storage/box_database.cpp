@@ -1,0 +1,289 @@
+#include "core/storage/box_database.h"
+
+#include <QRegularExpression>
+
+#include <sqlite3.h>
+#include <boost/json/parse.hpp>
+#include <boost/json/serialize.hpp>
+
+#include "core/storage/box_exception.h"
+
+namespace orvane {
+
+namespace {
+
+// How a value sits in its row: JSON text for lists, maps, numbers and booleans; the bare UTF-8
+// bytes for strings, so a large text (the catalogue) is stored without escaping.
+enum ValueKind : int { kJsonKind = 0, kTextKind = 1 };
+
+[[noreturn]] void fail(sqlite3* db, const char* what) {
+  throw BoxException(std::string(what) + ": " + (db ? sqlite3_errmsg(db) : "no database"));
+}
+
+class Statement {
+ public:
+  Statement(sqlite3* db, const QString& sql) : db_(db) {
+    const QByteArray text = sql.toUtf8();
+    if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &stmt_, nullptr) != SQLITE_OK) {
+      fail(db, "prepare");
+    }
+  }
+  ~Statement() { sqlite3_finalize(stmt_); }
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+
+  void bindText(int index, const QString& text) {
+    const QByteArray utf8 = text.toUtf8();
+    check(sqlite3_bind_text(stmt_, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT));
+  }
+  void bindInt(int index, int value) { check(sqlite3_bind_int(stmt_, index, value)); }
+  void bindBlob(int index, const char* data, qsizetype size) {
+    check(sqlite3_bind_blob64(stmt_, index, data, sqlite3_uint64(size), SQLITE_STATIC));
+  }
+  // True while a row is available.
+  bool step() {
+    const int rc = sqlite3_step(stmt_);
+    if (rc == SQLITE_ROW) return true;
+    if (rc != SQLITE_DONE) fail(db_, "step");
+    return false;
+  }
+  void reset() {
+    sqlite3_reset(stmt_);
+    sqlite3_clear_bindings(stmt_);
+  }
+  QString textColumn(int column) const {
+    const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
+    return QString::fromUtf8(data, sqlite3_column_bytes(stmt_, column));
+  }
+  int intColumn(int column) const { return sqlite3_column_int(stmt_, column); }
+  std::string_view blobColumn(int column) const {
+    const auto* data = static_cast<const char*>(sqlite3_column_blob(stmt_, column));
+    return {data ? data : "", size_t(sqlite3_column_bytes(stmt_, column))};
+  }
+
+ private:
+  void check(int rc) {
+    if (rc != SQLITE_OK) fail(db_, "bind");
+  }
+  sqlite3* db_;
+  sqlite3_stmt* stmt_ = nullptr;
+};
+
+QString tableOf(const QString& box) {
+  if (!BoxDatabase::isValidBoxName(box)) throw BoxException("invalid box name");
+  return QStringLiteral("\"box_%1\"").arg(box);
+}
+
+QByteArray associatedData(const QString& box, const QString& key, int kind) {
+  return box.toUtf8() + '\0' + key.toUtf8() + '\0' + QByteArray::number(kind);
+}
+
+BoxValue decodeValue(int kind, std::string_view payload) {
+  if (kind == kTextKind) return boost::json::string(payload);
+  boost::system::error_code ec;
+  BoxValue value = boost::json::parse(payload, ec);
+  if (ec) throw BoxException("stored value does not decode");
+  return value;
+}
+
+// Opens a stored value (decrypting it when the box has a cipher) and decodes it.
+BoxValue readValue(const QString& box, const QString& key, int kind, std::string_view stored,
+                   const BoxCipher* cipher) {
+  if (!cipher) return decodeValue(kind, stored);
+  const QByteArray sealed = QByteArray::fromRawData(stored.data(), qsizetype(stored.size()));
+  const QByteArray plain = cipher->open(sealed, associatedData(box, key, kind));
+  return decodeValue(kind, {plain.constData(), size_t(plain.size())});
+}
+
+}  // namespace
+
+bool BoxDatabase::isValidBoxName(const QString& box) {
+  static const QRegularExpression kName(QStringLiteral("^[A-Za-z0-9_]{1,64}$"));
+  return kName.match(box).hasMatch();
+}
+
+BoxDatabase::BoxDatabase(const QString& filePath) {
+  const QByteArray path = filePath.toUtf8();
+  const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+  if (sqlite3_open_v2(path.constData(), &db_, flags, nullptr) != SQLITE_OK) {
+    const std::string message = db_ ? sqlite3_errmsg(db_) : "out of memory";
+    sqlite3_close(db_);
+    db_ = nullptr;
+    throw BoxException("opening the box database failed: " + message);
+  }
+  try {
+    sqlite3_busy_timeout(db_, 5000);
+    exec("PRAGMA journal_mode=WAL");
+    exec("PRAGMA synchronous=NORMAL");
+    exec(
+        "CREATE TABLE IF NOT EXISTS box_markers (name TEXT PRIMARY KEY, encrypted INTEGER NOT "
+        "NULL)");
+  } catch (...) {
+    sqlite3_close(db_);
+    db_ = nullptr;
+    throw;
+  }
+}
+
+BoxDatabase::~BoxDatabase() { sqlite3_close(db_); }
+
+void BoxDatabase::exec(const char* sql) {
+  char* error = nullptr;
+  if (sqlite3_exec(db_, sql, nullptr, nullptr, &error) != SQLITE_OK) {
+    const std::string message = error ? error : "unknown error";
+    sqlite3_free(error);
+    throw BoxException(message);
+  }
+}
+
+template <typename F>
+void BoxDatabase::inTransaction(F&& body) {
+  exec("BEGIN IMMEDIATE");
+  try {
+    body();
+    exec("COMMIT");
+  } catch (...) {
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    throw;
+  }
+}
+
+std::optional<bool> BoxDatabase::boxEncrypted(const QString& box) {
+  Statement st(db_, QStringLiteral("SELECT encrypted FROM box_markers WHERE name = ?1"));
+  st.bindText(1, box);
+  if (!st.step()) return std::nullopt;
+  return st.intColumn(0) != 0;
+}
+
+void BoxDatabase::createBox(const QString& box, bool encrypted) {
+  const QString table = tableOf(box);
+  inTransaction([&] {
+    Statement(db_, QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (k TEXT PRIMARY KEY, "
+                                  "kind INTEGER NOT NULL, v BLOB NOT NULL)")
+                       .arg(table))
+        .step();
+    Statement marker(db_, QStringLiteral("INSERT OR REPLACE INTO box_markers VALUES (?1, ?2)"));
+    marker.bindText(1, box);
+    marker.bindInt(2, encrypted ? 1 : 0);
+    marker.step();
+  });
+}
+
+void BoxDatabase::dropBox(const QString& box) {
+  const QString table = tableOf(box);
+  inTransaction([&] {
+    Statement(db_, QStringLiteral("DROP TABLE IF EXISTS %1").arg(table)).step();
+    Statement marker(db_, QStringLiteral("DELETE FROM box_markers WHERE name = ?1"));
+    marker.bindText(1, box);
+    marker.step();
+  });
+}
+
+std::vector<BoxEntry> BoxDatabase::readAll(const QString& box, const BoxCipher* cipher) {
+  Statement st(db_, QStringLiteral("SELECT k, kind, v FROM %1").arg(tableOf(box)));
+  std::vector<BoxEntry> entries;
+  while (st.step()) {
+    QString key = st.textColumn(0);
+    if (cipher) {
+      entries.emplace_back(key, readValue(box, key, st.intColumn(1), st.blobColumn(2), cipher));
+      continue;
+    }
+    try {
+      entries.emplace_back(key, decodeValue(st.intColumn(1), st.blobColumn(2)));
+    } catch (const BoxException&) {
+      // A value this store never wrote: leave it out rather than refuse the whole box.
+    }
+  }
+  return entries;
+}
+
+QStringList BoxDatabase::readKeys(const QString& box) {
+  Statement st(db_, QStringLiteral("SELECT k FROM %1").arg(tableOf(box)));
+  QStringList keys;
+  while (st.step()) keys.append(st.textColumn(0));
+  return keys;
+}
+
+std::optional<BoxValue> BoxDatabase::readOne(const QString& box, const QString& key,
+                                             const BoxCipher* cipher) {
+  Statement st(db_, QStringLiteral("SELECT kind, v FROM %1 WHERE k = ?1").arg(tableOf(box)));
+  st.bindText(1, key);
+  if (!st.step()) return std::nullopt;
+  return readValue(box, key, st.intColumn(0), st.blobColumn(1), cipher);
+}
+
+void BoxDatabase::write(const QString& box, const std::vector<BoxEntry>& entries,
+                        const BoxCipher* cipher) {
+  inTransaction([&] { writeRows(box, entries, cipher); });
+}
+
+void BoxDatabase::writeRows(const QString& box, const std::vector<BoxEntry>& entries,
+                            const BoxCipher* cipher) {
+  const QString table = tableOf(box);
+  {
+    Statement st(
+        db_,
+        QStringLiteral("INSERT OR REPLACE INTO %1 (k, kind, v) VALUES (?1, ?2, ?3)").arg(table));
+    for (const auto& [key, value] : entries) {
+      const int kind = value.is_string() ? kTextKind : kJsonKind;
+      std::string encoded;
+      std::string_view payload;
+      if (kind == kTextKind) {
+        payload = value.get_string();
+      } else {
+        encoded = boost::json::serialize(value);
+        payload = encoded;
+      }
+      QByteArray sealed;
+      if (cipher) {
+        sealed = cipher->seal(QByteArray::fromRawData(payload.data(), qsizetype(payload.size())),
+                              associatedData(box, key, kind));
+        payload = {sealed.constData(), size_t(sealed.size())};
+      }
+      st.bindText(1, key);
+      st.bindInt(2, kind);
+      st.bindBlob(3, payload.data(), qsizetype(payload.size()));
+      st.step();
+      st.reset();
+    }
+  }
+}
+
+void BoxDatabase::remove(const QString& box, const QStringList& keys) {
+  const QString table = tableOf(box);
+  inTransaction([&] {
+    Statement st(db_, QStringLiteral("DELETE FROM %1 WHERE k = ?1").arg(table));
+    for (const QString& key : keys) {
+      st.bindText(1, key);
+      st.step();
+      st.reset();
+    }
+  });
+}
+
+void BoxDatabase::clear(const QString& box) {
+  const QString table = tableOf(box);
+  inTransaction([&] { Statement(db_, QStringLiteral("DELETE FROM %1").arg(table)).step(); });
+}
+
+std::vector<BoxEntry> BoxDatabase::encryptBox(const QString& box, const BoxCipher& cipher) {
+  std::vector<BoxEntry> entries;
+  inTransaction([&] {
+    const std::optional<bool> encrypted = boxEncrypted(box);
+    if (!encrypted) throw BoxException("no such box");
+    if (*encrypted) throw BoxException("box is already encrypted");
+    entries = readAll(box, nullptr);
+    Statement(db_, QStringLiteral("DELETE FROM %1").arg(tableOf(box))).step();
+    Statement marker(db_, QStringLiteral("UPDATE box_markers SET encrypted = 1 WHERE name = ?1"));
+    marker.bindText(1, box);
+    marker.step();
+    writeRows(box, entries, &cipher);
+  });
+  return entries;
+}
+
+void BoxDatabase::checkpoint() { exec("PRAGMA wal_checkpoint(PASSIVE)"); }
+
+void BoxDatabase::vacuum() { exec("VACUUM"); }
+
+}  // namespace orvane

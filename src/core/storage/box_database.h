@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <boost/json/value.hpp>
+
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "core/storage/box_cipher.h"
+
+struct sqlite3;
+
+namespace orvane {
+
+using BoxValue = boost::json::value;
+using BoxEntry = std::pair<QString, BoxValue>;
+
+// The one database file of the box store: a table per box plus a table of box markers. Every
+// change is one transaction, so a process killed mid-write loses nothing already committed and
+// leaves no half-written value. Not thread-safe: the box store calls it from its one storage
+// thread only.
+class BoxDatabase {
+ public:
+  explicit BoxDatabase(const QString& filePath);
+  ~BoxDatabase();
+  BoxDatabase(const BoxDatabase&) = delete;
+  BoxDatabase& operator=(const BoxDatabase&) = delete;
+
+  // Whether the box was created encrypted; none when no such box exists.
+  std::optional<bool> boxEncrypted(const QString& box);
+  void createBox(const QString& box, bool encrypted);
+  void dropBox(const QString& box);
+
+  // Entries whose plain value cannot be decoded are left out; an entry that does not open with
+  // the cipher throws, as does a cipher on a plain box or none on an encrypted one.
+  std::vector<BoxEntry> readAll(const QString& box, const BoxCipher* cipher);
+  QStringList readKeys(const QString& box);
+  std::optional<BoxValue> readOne(const QString& box, const QString& key, const BoxCipher* cipher);
+
+  void write(const QString& box, const std::vector<BoxEntry>& entries, const BoxCipher* cipher);
+  void remove(const QString& box, const QStringList& keys);
+  void clear(const QString& box);
+  // Seals every value of a plain box under the cipher and marks it encrypted, all in one
+  // transaction; returns its entries. Throws when the box is missing or already encrypted.
+  std::vector<BoxEntry> encryptBox(const QString& box, const BoxCipher& cipher);
+
+  // Makes committed changes durable on disk.
+  void checkpoint();
+  void vacuum();
+
+  // Box names become table names; only letters, digits and "_" are accepted.
+  static bool isValidBoxName(const QString& box);
+
+ private:
+  void exec(const char* sql);
+  void writeRows(const QString& box, const std::vector<BoxEntry>& entries, const BoxCipher* cipher);
+  template <typename F>
+  void inTransaction(F&& body);
+
+  sqlite3* db_ = nullptr;
+};
+
+}  // namespace orvane

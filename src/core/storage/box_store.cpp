@@ -1,0 +1,142 @@
+#include "core/storage/box_store.h"
+
+#include <QDir>
+
+#include "core/storage/box_exception.h"
+#include "core/utils/background.h"
+
+namespace orvane {
+
+BoxStore& BoxStore::instance() {
+  static BoxStore store;
+  return store;
+}
+
+BoxStore::BoxStore() {
+  // One thread keeps every change in the order it was asked for.
+  pool_.setMaxThreadCount(1);
+  pool_.setExpiryTimeout(-1);
+}
+
+BoxStore::~BoxStore() {
+  pool_.waitForDone();
+  for (const auto& box : std::as_const(open_)) box->open_ = false;
+}
+
+QCoro::Task<void> BoxStore::initFolder(QString folder) {
+  const QString path = QDir::cleanPath(QDir(folder).absolutePath());
+  if (db_ && path == folder_) co_return;
+  co_await closeAll();
+  auto open = [path]() {
+    if (!QDir().mkpath(path)) throw BoxException("cannot create the box folder");
+    return std::make_shared<BoxDatabase>(QDir(path).filePath(QString::fromLatin1(kFileName)));
+  };
+  auto db = co_await runInPool(&pool_, std::move(open));
+  folder_ = path;
+  db_ = std::move(db);
+}
+
+QCoro::Task<void> BoxStore::closeAll() {
+  const auto boxes = open_;
+  open_.clear();
+  for (const auto& box : boxes) box->open_ = false;
+  db_.reset();
+  folder_.clear();
+  // Waits until earlier writes have left the storage thread.
+  auto drain = []() {};
+  co_await runInPool(&pool_, std::move(drain));
+}
+
+std::shared_ptr<BoxDatabase> BoxStore::database() const {
+  if (!db_) throw BoxException("the box store has no folder");
+  return db_;
+}
+
+bool BoxStore::isBoxOpen(const QString& name) const { return open_.contains(name); }
+
+std::shared_ptr<Box> BoxStore::box(const QString& name) const {
+  auto box = std::dynamic_pointer_cast<Box>(open_.value(name));
+  if (!box) throw BoxException("box " + name.toStdString() + " is not open as a plain box");
+  return box;
+}
+
+std::shared_ptr<LazyBox> BoxStore::lazyBox(const QString& name) const {
+  auto box = std::dynamic_pointer_cast<LazyBox>(open_.value(name));
+  if (!box) throw BoxException("box " + name.toStdString() + " is not open as a lazy box");
+  return box;
+}
+
+void BoxStore::forget(const BoxBase* box) {
+  const auto it = open_.constFind(box->name());
+  if (it != open_.constEnd() && it->get() == box) open_.erase(it);
+}
+
+QCoro::Task<std::shared_ptr<Box>> BoxStore::openBox(QString name, std::optional<BoxCipher> cipher) {
+  if (isBoxOpen(name)) {
+    auto open = box(name);
+    if (open->cipher() != cipher) throw BoxException("box is open with another cipher");
+    co_return open;
+  }
+  auto db = database();
+  auto read = [db, name, cipher]() {
+    const std::optional<bool> encrypted = db->boxEncrypted(name);
+    if (!encrypted) {
+      db->createBox(name, cipher.has_value());
+    } else if (*encrypted != cipher.has_value()) {
+      throw BoxException(*encrypted ? "box is encrypted" : "box is not encrypted");
+    }
+    return db->readAll(name, cipher ? &*cipher : nullptr);
+  };
+  auto entries = co_await runInPool(&pool_, std::move(read));
+  if (isBoxOpen(name)) co_return box(name);  // opened meanwhile by another caller
+  std::shared_ptr<Box> opened(new Box(name, db, &pool_, std::move(cipher)));
+  opened->values_.reserve(qsizetype(entries.size()));
+  for (auto& [key, value] : entries) opened->values_.insert(key, std::move(value));
+  open_.insert(name, opened);
+  co_return opened;
+}
+
+QCoro::Task<std::shared_ptr<LazyBox>> BoxStore::openLazyBox(QString name) {
+  if (isBoxOpen(name)) co_return lazyBox(name);
+  auto db = database();
+  auto read = [db, name]() {
+    const std::optional<bool> encrypted = db->boxEncrypted(name);
+    if (!encrypted) {
+      db->createBox(name, false);
+    } else if (*encrypted) {
+      throw BoxException("box is encrypted");
+    }
+    return db->readKeys(name);
+  };
+  const QStringList keys = co_await runInPool(&pool_, std::move(read));
+  if (isBoxOpen(name)) co_return lazyBox(name);
+  std::shared_ptr<LazyBox> opened(new LazyBox(name, db, &pool_, std::nullopt));
+  opened->keys_ = QSet<QString>(keys.cbegin(), keys.cend());
+  open_.insert(name, opened);
+  co_return opened;
+}
+
+QCoro::Task<std::shared_ptr<Box>> BoxStore::encryptBox(QString name, BoxCipher cipher) {
+  if (isBoxOpen(name)) throw BoxException("box is open");
+  auto db = database();
+  auto seal = [db, name, cipher]() { return db->encryptBox(name, cipher); };
+  auto entries = co_await runInPool(&pool_, std::move(seal));
+  if (isBoxOpen(name)) throw BoxException("box was opened meanwhile");
+  std::shared_ptr<Box> opened(new Box(name, db, &pool_, std::move(cipher)));
+  for (auto& [key, value] : entries) opened->values_.insert(key, std::move(value));
+  open_.insert(name, opened);
+  co_return opened;
+}
+
+QCoro::Task<void> BoxStore::deleteBoxFromDisk(QString name) {
+  if (const auto open = open_.value(name)) open->close();
+  auto db = database();
+  auto drop = [db, name]() { db->dropBox(name); };
+  co_await runInPool(&pool_, std::move(drop));
+}
+
+std::shared_ptr<Box> BoxStore::memoryBox(QString name) {
+  return std::shared_ptr<Box>(new Box(std::move(name), nullptr, nullptr, std::nullopt));
+}
+
+}  // namespace orvane

@@ -1,0 +1,96 @@
+#include "core/storage/app_storage.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+
+#include <cstdio>
+
+#include "app_storage_fixture.h"
+
+using namespace orvane;
+using orvane::testing::AppStorageTest;
+using testkit::runTask;
+
+namespace {
+
+const char* kCrashDirVariable = "ORVANE_CRASH_TEST_DIR";
+
+WatchProgress entry(int n) {
+  WatchProgress p;
+  p.id = QStringLiteral("vod_") + QString::number(n);
+  p.type = ContentType::vod;
+  p.title = QStringLiteral("Film %1 — ünïcode").arg(n);
+  p.positionMs = qint64(n) * 1000;
+  p.durationMs = 5400000;
+  p.updatedAt = DateTime::utc(2024, 1, 1).addSeconds(n);
+  p.streamUrl = QStringLiteral("http://s.example/movie/u/p/%1.mkv").arg(n);
+  return p;
+}
+
+QCoro::Task<void> writeForever(AppStorage* storage) {
+  for (int n = 0;; ++n) {
+    co_await storage->saveProgress(entry(n));
+    // Reported only once the write is committed.
+    std::printf("saved %d\n", n);
+    std::fflush(stdout);
+  }
+}
+
+}  // namespace
+
+// Run by CrashDuringHistoryWrites in a child process, never on its own.
+TEST(HistoryCrashChild, DISABLED_WritesUntilKilled) {
+  const QString dir = qEnvironmentVariable(kCrashDirVariable);
+  ASSERT_FALSE(dir.isEmpty());
+  auto prefs = PreferenceStore::load(dir + QStringLiteral("/prefs.json"));
+  AppStorage storage(prefs, std::make_shared<MemorySecretStore>(), dir + QStringLiteral("/boxes"));
+  runTask(storage.init());
+  runTask(writeForever(&storage), std::chrono::minutes(5));
+}
+
+TEST_F(AppStorageTest, KilledDuringHistoryWritesKeepsEveryCommittedEntry) {
+  QProcess child;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QString::fromLatin1(kCrashDirVariable), tempPath());
+  child.setProcessEnvironment(env);
+  child.setProcessChannelMode(QProcess::SeparateChannels);
+  child.start(QCoreApplication::applicationFilePath(),
+              {QStringLiteral("--gtest_also_run_disabled_tests"),
+               QStringLiteral("--gtest_filter=HistoryCrashChild.DISABLED_WritesUntilKilled")});
+  ASSERT_TRUE(child.waitForStarted());
+
+  static const QRegularExpression kSaved(QStringLiteral("^saved (\\d+)$"));
+  int lastSaved = -1;
+  QByteArray pending;
+  ASSERT_TRUE(testkit::spinUntil(
+      [&] {
+        pending += child.readAllStandardOutput();
+        qsizetype newline;
+        while ((newline = pending.indexOf('\n')) >= 0) {
+          const auto m = kSaved.match(QString::fromUtf8(pending.left(newline)));
+          if (m.hasMatch()) lastSaved = m.captured(1).toInt();
+          pending.remove(0, newline + 1);
+        }
+        return lastSaved >= 300 || child.state() == QProcess::NotRunning;
+      },
+      std::chrono::seconds(60)));
+  ASSERT_EQ(child.state(), QProcess::Running) << child.readAllStandardError().toStdString();
+  child.kill();  // SIGKILL, in the middle of the burst
+  ASSERT_TRUE(child.waitForFinished());
+  ASSERT_GE(lastSaved, 300);
+
+  QHash<QString, WatchProgress> found;
+  for (const WatchProgress& p : start().getHistory()) found.insert(p.id, p);
+  for (int n = 0; n <= lastSaved; ++n) {
+    const WatchProgress expected = entry(n);
+    ASSERT_TRUE(found.contains(expected.id)) << n;
+    const WatchProgress& got = found.value(expected.id);
+    EXPECT_EQ(got, expected);
+    EXPECT_EQ(got.title, expected.title);
+    EXPECT_EQ(got.streamUrl, expected.streamUrl);
+  }
+  // Whatever was in flight is either whole or absent.
+  EXPECT_LE(found.size(), lastSaved + 2);
+}

@@ -1,0 +1,414 @@
+#include "core/storage/app_storage.h"
+
+#include "app_storage_fixture.h"
+#include "core/errors/parse_exception.h"
+#include "core/storage/box_exception.h"
+
+using namespace orvane;
+using orvane::testing::AppStorageTest;
+using orvane::testing::parseJson;
+using testkit::runTask;
+
+namespace {
+
+const QString kKeyEntry = QString::fromLatin1(AppStorage::kSecretsKeyEntry);
+
+PlaylistProfile xtreamProfile(const QString& id, std::optional<QString> password) {
+  PlaylistProfile p;
+  p.id = id;
+  p.name = QStringLiteral("Panel ") + id;
+  p.type = PlaylistType::xtream;
+  p.host = QStringLiteral("http://panel.example:8080");
+  p.username = QStringLiteral("user") + id;
+  p.password = std::move(password);
+  return p;
+}
+
+PlaylistProfile m3uProfile(const QString& id, const QString& url) {
+  PlaylistProfile p;
+  p.id = id;
+  p.name = QStringLiteral("List ") + id;
+  p.type = PlaylistType::m3uUrl;
+  p.m3uUrl = url;
+  p.password = QString();
+  return p;
+}
+
+}  // namespace
+
+// ---- start
+
+TEST_F(AppStorageTest, CleanStartReportsEveryMarkInOrderAndDropsTheOlderBox) {
+  withBoxStore([](BoxStore& store) {
+    auto older = runTask(store.openBox(QStringLiteral("channel_lists_v1")));
+    runTask(older->put(QStringLiteral("list"), boost::json::array{1, 2}));
+  });
+  std::vector<double> marks;
+  start([&marks](double f) { marks.push_back(f); });
+  EXPECT_EQ(marks,
+            (std::vector<double>{0.08, 0.18, 0.32, 0.42, 0.52, 0.64, 0.76, 0.86, 0.94, 1.0}));
+
+  BoxStore& store = BoxStore::instance();
+  for (const char* name :
+       {"favorites", "watchlist", "watch_history", "epg_cache", "settings_box", "secrets_vault"}) {
+    EXPECT_NO_THROW(store.box(QString::fromLatin1(name))) << name;
+  }
+  EXPECT_NO_THROW(store.lazyBox(QStringLiteral("catalog_cache")));
+  EXPECT_TRUE(store.box(QStringLiteral("secrets_vault"))->isEncrypted());
+  EXPECT_EQ(runTask(store.openBox(QStringLiteral("channel_lists_v1")))->size(), 0);
+}
+
+TEST_F(AppStorageTest, LaterStartTakesOverBoxesLeftOpenAndReopensCatalogueLazily) {
+  // What a failed attempt leaves behind: boxes open in this process, the catalogue box plain.
+  runTask(BoxStore::instance().initFolder(boxFolder()));
+  auto favorites = runTask(BoxStore::instance().openBox(QStringLiteral("favorites")));
+  auto plainCatalog = runTask(BoxStore::instance().openBox(QStringLiteral("catalog_cache")));
+  runTask(plainCatalog->put(QStringLiteral("snapshot"), boost::json::string("{}")));
+
+  start();
+  EXPECT_EQ(BoxStore::instance().box(QStringLiteral("favorites")), favorites);
+  EXPECT_FALSE(plainCatalog->isOpen());
+  auto lazy = BoxStore::instance().lazyBox(QStringLiteral("catalog_cache"));
+  EXPECT_TRUE(lazy->containsKey(QStringLiteral("snapshot")));
+
+  // And a second start in the same process works on the same boxes.
+  storage_.reset();
+  start();
+  EXPECT_EQ(BoxStore::instance().lazyBox(QStringLiteral("catalog_cache")), lazy);
+}
+
+// ---- vault and its key
+
+TEST_F(AppStorageTest, EmptySecretStoreGetsANewKeyAndTheVaultPersists) {
+  AppStorage& storage = start();
+  const QString entry = secrets_->entries().value(kKeyEntry);
+  EXPECT_EQ(entry.size(), 44);
+  EXPECT_EQ(QByteArray::fromBase64(entry.toLatin1()).size(), 32);
+  EXPECT_TRUE(storage.secretsPersistent());
+
+  runTask(storage.setParentalPin(QStringLiteral("2468")));
+  AppStorage& again = restart();
+  EXPECT_EQ(secrets_->entries().value(kKeyEntry), entry);  // the key is kept, not replaced
+  EXPECT_TRUE(runTask(again.parentalPinMatches(QStringLiteral("2468"))));
+}
+
+TEST_F(AppStorageTest, WithoutAUsableKeyTheVaultLivesInMemoryAndDiskIsUntouched) {
+  start();
+  runTask(storage_->setParentalPin(QStringLiteral("1111")));
+  const QString goodKey = secrets_->entries().value(kKeyEntry);
+
+  struct Case {
+    const char* name;
+    std::function<void(MemorySecretStore&)> spoil;
+  };
+  const Case cases[] = {
+      {"entry of 16 bytes",
+       [](MemorySecretStore& s) {
+         s.setEntry(kKeyEntry, QString::fromLatin1(QByteArray(16, 'k').toBase64()));
+       }},
+      {"entry not Base64",
+       [](MemorySecretStore& s) { s.setEntry(kKeyEntry, QStringLiteral("*")); }},
+      {"store unreadable", [](MemorySecretStore& s) { s.setReadFails(true); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    secrets_ = std::make_shared<MemorySecretStore>();
+    secrets_->setEntry(kKeyEntry, goodKey);
+    c.spoil(*secrets_);
+    const QString before = secrets_->entries().value(kKeyEntry);
+    AppStorage& storage = restart();
+    EXPECT_FALSE(storage.secretsPersistent());
+    EXPECT_EQ(secrets_->entries().value(kKeyEntry), before);  // a bad entry is not replaced
+    EXPECT_FALSE(runTask(storage.hasParentalPin()));
+    runTask(storage.setParentalPin(QStringLiteral("9999")));
+    EXPECT_TRUE(runTask(storage.parentalPinMatches(QStringLiteral("9999"))));
+  }
+
+  // Back with the right key: the vault on disk still holds the first PIN.
+  secrets_ = std::make_shared<MemorySecretStore>();
+  secrets_->setEntry(kKeyEntry, goodKey);
+  AppStorage& storage = restart();
+  EXPECT_TRUE(storage.secretsPersistent());
+  EXPECT_TRUE(runTask(storage.parentalPinMatches(QStringLiteral("1111"))));
+  EXPECT_FALSE(runTask(storage.parentalPinMatches(QStringLiteral("9999"))));
+}
+
+TEST_F(AppStorageTest, KeyThatCannotBeWrittenLeavesAMemoryVault) {
+  secrets_->setWriteFails(true);
+  AppStorage& storage = start();
+  EXPECT_FALSE(storage.secretsPersistent());
+  EXPECT_TRUE(secrets_->entries().isEmpty());
+  EXPECT_FALSE(prefs_->containsKey(QStringLiteral("secrets_migrated_v1")));
+}
+
+TEST_F(AppStorageTest, PlainVaultIsSealedAtStartWithEntriesIntact) {
+  const QString password = QStringLiteral("pa55-in-the-clear");
+  withBoxStore([&](BoxStore& store) {
+    auto vault = runTask(store.openBox(QStringLiteral("secrets_vault")));
+    runTask(
+        vault->put(QStringLiteral("playlist_pwd_a"), boost::json::string(password.toStdString())));
+    runTask(vault->put(QStringLiteral("parental_pin"), boost::json::string("4321")));
+  });
+  ASSERT_TRUE(filesOnDisk().contains(password.toUtf8()));
+
+  AppStorage& storage = start();
+  EXPECT_TRUE(BoxStore::instance().box(QStringLiteral("secrets_vault"))->isEncrypted());
+  EXPECT_TRUE(runTask(storage.parentalPinMatches(QStringLiteral("4321"))));
+  runTask(BoxStore::instance().box(QStringLiteral("secrets_vault"))->flush());
+
+  AppStorage& again = restart();
+  EXPECT_EQ(BoxStore::instance()
+                .box(QStringLiteral("secrets_vault"))
+                ->get(QStringLiteral("playlist_pwd_a")),
+            boost::json::value(password.toStdString()));
+  EXPECT_TRUE(runTask(again.hasParentalPin()));
+  EXPECT_FALSE(filesOnDisk().contains(password.toUtf8()));
+}
+
+TEST_F(AppStorageTest, VaultSealedUnderAnotherKeyStartsAfreshEmpty) {
+  withBoxStore([](BoxStore& store) {
+    auto vault =
+        runTask(store.openBox(QStringLiteral("secrets_vault"), BoxCipher(QByteArray(32, 'z'))));
+    runTask(vault->put(QStringLiteral("parental_pin"), boost::json::string("1234")));
+  });
+  AppStorage& storage = start();
+  EXPECT_TRUE(storage.secretsPersistent());
+  EXPECT_FALSE(runTask(storage.hasParentalPin()));
+  runTask(storage.setParentalPin(QStringLiteral("5555")));
+  EXPECT_TRUE(runTask(restart().parentalPinMatches(QStringLiteral("5555"))));
+}
+
+// ---- migration of older secrets
+
+TEST_F(AppStorageTest, MigrationMovesOlderSecretsIntoTheVaultOnce) {
+  runTask(prefs_->setString(QStringLiteral("parental_pin_local"), QStringLiteral("0000")));
+  runTask(prefs_->setString(
+      QStringLiteral("playlists_local"),
+      QStringLiteral(
+          R"([{"id":"a","name":"A","type":"xtream","host":"h","username":"u","password":"secretA"},
+          7, "junk",
+          {"id":5,"name":"numeric id","password":"lost"},
+          {"id":"b","name":"B","type":"m3uUrl","password":"",
+           "m3uUrl":"http://h/get.php?username=u&password=secretB&type=m3u"}])")));
+
+  AppStorage& storage = start();
+  EXPECT_EQ(prefs_->getBool(QStringLiteral("secrets_migrated_v1")), true);
+  EXPECT_FALSE(prefs_->containsKey(QStringLiteral("parental_pin_local")));
+  const QString local = prefs_->getString(QStringLiteral("playlists_local")).value();
+  EXPECT_FALSE(local.contains(QStringLiteral("secret"))) << local.toStdString();
+  EXPECT_FALSE(local.contains(QStringLiteral("lost")));
+  const auto array = parseJson(local).as_array();
+  ASSERT_EQ(array.size(), 5u);  // every element kept, in order
+  EXPECT_EQ(array[1], boost::json::value(7));
+
+  const QList<PlaylistProfile> profiles = runTask(storage.loadPlaylists());
+  ASSERT_EQ(profiles.size(), 2);
+  EXPECT_EQ(profiles[0].password, QStringLiteral("secretA"));
+  EXPECT_EQ(profiles[1].m3uUrl,
+            QStringLiteral("http://h/get.php?username=u&password=secretB&type=m3u"));
+  EXPECT_TRUE(runTask(storage.parentalPinMatches(QStringLiteral("0000"))));
+
+  // The flag stays: a plain PIN put back in the older preference is not migrated again.
+  runTask(prefs_->setString(QStringLiteral("parental_pin_local"), QStringLiteral("7777")));
+  restart();
+  EXPECT_EQ(prefs_->getString(QStringLiteral("parental_pin_local")), QStringLiteral("7777"));
+}
+
+TEST_F(AppStorageTest, UnreadableProfileListDoesNotStopTheStart) {
+  runTask(prefs_->setString(QStringLiteral("playlists_local"), QStringLiteral("{not a list")));
+  AppStorage& storage = start();
+  EXPECT_EQ(prefs_->getBool(QStringLiteral("secrets_migrated_v1")), true);
+  EXPECT_THROW(runTask(storage.loadPlaylists()), ParseException);
+}
+
+// ---- profiles
+
+TEST_F(AppStorageTest, SavedProfilesKeepPasswordsAndCredentialUrlsOnlyInTheVault) {
+  AppStorage& storage = start();
+  PlaylistProfile xtream = xtreamProfile(QStringLiteral("x1"), QStringLiteral("p@ss&word=1"));
+  xtream.m3uUrl = QStringLiteral(
+      "http://panel.example:8080/"
+      "get.php?username=userx1&password=p%40ss%26word%3D1&type=m3u_plus&output=ts");
+  const PlaylistProfile noPassword = xtreamProfile(QStringLiteral("x2"), QString());
+  const PlaylistProfile m3u =
+      m3uProfile(QStringLiteral("m1"), QStringLiteral("http://lists.example/tv.m3u"));
+  PlaylistProfile userInfo = m3uProfile(
+      QStringLiteral("m2"), QStringLiteral("http://bob:hunter2@lists.example/x.m3u?a=1"));
+  runTask(storage.savePlaylists({xtream, noPassword, m3u, userInfo}));
+
+  const QString local = prefs_->getString(QStringLiteral("playlists_local")).value();
+  const boost::json::value saved = parseJson(local);
+  for (const auto& element : saved.as_array()) {
+    EXPECT_TRUE(element.as_object().at("password").is_null());
+  }
+  for (const char* leak : {"p@ss", "p%40ss", "password=", "username=", "hunter2", "bob"}) {
+    EXPECT_FALSE(local.contains(QLatin1String(leak))) << leak;
+  }
+  EXPECT_TRUE(local.contains(QLatin1String("type=m3u_plus&output=ts")));
+  EXPECT_TRUE(local.contains(QLatin1String("http://lists.example/tv.m3u")));
+
+  auto vault = BoxStore::instance().box(QStringLiteral("secrets_vault"));
+  EXPECT_TRUE(vault->containsKey(QStringLiteral("playlist_pwd_x1")));
+  EXPECT_FALSE(vault->containsKey(QStringLiteral("playlist_pwd_x2")));
+  EXPECT_FALSE(vault->containsKey(QStringLiteral("playlist_m3u_m1")));
+
+  const auto expectAllBack = [&](AppStorage& s) {
+    const QList<PlaylistProfile> loaded = runTask(s.loadPlaylists());
+    ASSERT_EQ(loaded.size(), 4);
+    EXPECT_EQ(loaded[0], xtream);
+    EXPECT_EQ(loaded[0].password, xtream.password);
+    EXPECT_EQ(loaded[0].m3uUrl, xtream.m3uUrl);
+    EXPECT_EQ(loaded[1].password, std::nullopt);
+    EXPECT_EQ(loaded[2].m3uUrl, m3u.m3uUrl);
+    EXPECT_EQ(loaded[3].m3uUrl, userInfo.m3uUrl);
+  };
+  expectAllBack(storage);
+  expectAllBack(restart());
+  EXPECT_FALSE(filesOnDisk().contains("p@ss&word=1"));
+
+  // Saving without a profile drops its secrets; clearing a password drops its entry.
+  xtream.password = QString();
+  xtream.m3uUrl.reset();
+  runTask(storage_->savePlaylists({xtream, m3u}));
+  vault = BoxStore::instance().box(QStringLiteral("secrets_vault"));
+  EXPECT_EQ(vault->keys().filter(QStringLiteral("playlist_")), QStringList());
+}
+
+TEST_F(AppStorageTest, LoadPlaylistsSkipsUnusableElementsAndReadsTheOlderUrlForm) {
+  runTask(prefs_->setBool(QStringLiteral("secrets_migrated_v1"), true));
+  runTask(prefs_->setString(
+      QStringLiteral("playlists_local"),
+      QStringLiteral(R"([{"name":"no id"},{"id":"","name":"empty id"},{"id":"bad","name":3},
+          "x",{"id":"ok","name":"Old","type":"m3uUrl","password":null,
+          "m3uUrl":"http://h/get.php?username=u&password=p"}])")));
+  AppStorage& storage = start();
+  const QList<PlaylistProfile> profiles = runTask(storage.loadPlaylists());
+  ASSERT_EQ(profiles.size(), 1);
+  EXPECT_EQ(profiles[0].id, QStringLiteral("ok"));
+  EXPECT_EQ(profiles[0].m3uUrl, QStringLiteral("http://h/get.php?username=u&password=p"));
+
+  runTask(prefs_->remove(QStringLiteral("playlists_local")));
+  EXPECT_TRUE(runTask(storage.loadPlaylists()).isEmpty());
+  runTask(prefs_->setString(QStringLiteral("playlists_local"), QString()));
+  EXPECT_TRUE(runTask(storage.loadPlaylists()).isEmpty());
+}
+
+TEST_F(AppStorageTest, ActivePlaylistRules) {
+  AppStorage& storage = start();
+  runTask(storage.savePlaylists(
+      {xtreamProfile(QStringLiteral("a"), {}), xtreamProfile(QStringLiteral("b"), {})}));
+  EXPECT_EQ(runTask(storage.getActivePlaylist()), std::nullopt);
+  runTask(storage.setActivePlaylistId(QStringLiteral("b")));
+  EXPECT_EQ(storage.activePlaylistId(), QStringLiteral("b"));
+  EXPECT_EQ(runTask(storage.getActivePlaylist())->id, QStringLiteral("b"));
+  runTask(storage.setActivePlaylistId(QStringLiteral("gone")));
+  EXPECT_EQ(runTask(storage.getActivePlaylist())->id, QStringLiteral("a"));
+  runTask(storage.savePlaylists({}));
+  EXPECT_EQ(runTask(storage.getActivePlaylist()), std::nullopt);
+  runTask(storage.setActivePlaylistId(std::nullopt));
+  EXPECT_FALSE(prefs_->containsKey(QStringLiteral("active_playlist_id")));
+}
+
+TEST_F(AppStorageTest, TombstonesKeepInsertionOrderAndVanishWhenEmpty) {
+  AppStorage& storage = start();
+  const PlaylistProfile a = xtreamProfile(QStringLiteral("a"), {});
+  const PlaylistProfile b = m3uProfile(QStringLiteral("b"), QStringLiteral("http://L/1.m3u"));
+  runTask(storage.rememberDeletedPlaylist(b));
+  runTask(storage.rememberDeletedPlaylist(a));
+  runTask(storage.rememberDeletedPlaylist(b));
+  runTask(storage.rememberDeletedPlaylist(m3uProfile(QStringLiteral("c"), QString())));  // no key
+  EXPECT_EQ(
+      parseJson(prefs_->getString(QStringLiteral("playlist_tombstones_v1")).value()),
+      parseJson(QStringLiteral(R"(["m3u|http://l/1.m3u","xtream|panel.example:8080|usera"])")));
+  EXPECT_EQ(runTask(storage.playlistTombstones()),
+            QSet<QString>({QStringLiteral("m3u|http://l/1.m3u"),
+                           QStringLiteral("xtream|panel.example:8080|usera")}));
+
+  runTask(storage.forgetDeletedPlaylist(b));
+  runTask(storage.forgetDeletedPlaylist(a));
+  EXPECT_FALSE(prefs_->containsKey(QStringLiteral("playlist_tombstones_v1")));
+
+  for (const char* stored : {"not json", "{\"a\":1}", "", "[\"\", 5, \"k\"]"}) {
+    runTask(
+        prefs_->setString(QStringLiteral("playlist_tombstones_v1"), QString::fromLatin1(stored)));
+    const QSet<QString> expected = QString::fromLatin1(stored).startsWith(u'[')
+                                       ? QSet<QString>({QStringLiteral("5"), QStringLiteral("k")})
+                                       : QSet<QString>();
+    EXPECT_EQ(runTask(storage.playlistTombstones()), expected) << stored;
+  }
+}
+
+// ---- parental PIN
+
+TEST_F(AppStorageTest, PinIsStoredAsASaltedRecordAndRemovedWithTheOlderPreference) {
+  AppStorage& storage = start();
+  EXPECT_FALSE(runTask(storage.hasParentalPin()));
+  EXPECT_FALSE(runTask(storage.parentalPinMatches(QString())));
+  runTask(storage.setParentalPin(QStringLiteral("1357")));
+  const QString record = runTask(storage.parentalPin()).value();
+  EXPECT_TRUE(record.startsWith(QStringLiteral("v1:")));
+  EXPECT_EQ(record.size(), 100);
+  EXPECT_TRUE(runTask(storage.parentalPinMatches(QStringLiteral(" 1357 "))));
+  EXPECT_FALSE(runTask(storage.parentalPinMatches(QStringLiteral("1358"))));
+
+  runTask(prefs_->setString(QStringLiteral("parental_pin_local"), QStringLiteral("2222")));
+  for (const std::optional<QString>& removal :
+       {std::optional<QString>(), std::optional<QString>(QString())}) {
+    runTask(storage.setParentalPin(QStringLiteral("1357")));
+    runTask(storage.setParentalPin(removal));
+    EXPECT_FALSE(runTask(storage.hasParentalPin()));
+    EXPECT_FALSE(prefs_->containsKey(QStringLiteral("parental_pin_local")));
+  }
+}
+
+TEST_F(AppStorageTest, OlderPlainPinStillCountsAndIsStoredHashedAfterAMatch) {
+  // A run with a key: the migration moved the older PIN into the vault unchanged.
+  runTask(prefs_->setString(QStringLiteral("parental_pin_local"), QStringLiteral("8642")));
+  AppStorage& storage = start();
+  EXPECT_EQ(runTask(storage.parentalPin()), QStringLiteral("8642"));
+  EXPECT_FALSE(runTask(storage.parentalPinMatches(QStringLiteral("8641"))));
+  EXPECT_EQ(runTask(storage.parentalPin()), QStringLiteral("8642"));
+  EXPECT_TRUE(runTask(storage.parentalPinMatches(QStringLiteral("8642"))));
+  EXPECT_TRUE(runTask(storage.parentalPin())->startsWith(QStringLiteral("v1:")));
+  EXPECT_TRUE(runTask(restart().parentalPinMatches(QStringLiteral("8642"))));
+}
+
+TEST_F(AppStorageTest, WithoutAKeyTheOlderPreferencePinStillCounts) {
+  secrets_->setReadFails(true);
+  runTask(prefs_->setString(QStringLiteral("parental_pin_local"), QStringLiteral("1212")));
+  AppStorage& storage = start();
+  EXPECT_TRUE(runTask(storage.hasParentalPin()));
+  EXPECT_TRUE(runTask(storage.parentalPinMatches(QStringLiteral("1212"))));
+  // Nothing is moved into a vault that does not outlive this run.
+  EXPECT_EQ(prefs_->getString(QStringLiteral("parental_pin_local")), QStringLiteral("1212"));
+  runTask(storage.setParentalPin(QString()));
+  EXPECT_FALSE(runTask(storage.hasParentalPin()));
+  EXPECT_FALSE(prefs_->containsKey(QStringLiteral("parental_pin_local")));
+}
+
+// ---- preference-backed settings
+
+TEST_F(AppStorageTest, PreferenceBackedValues) {
+  AppStorage& storage = start();
+  EXPECT_EQ(storage.streamFormat(), StreamFormat::ts);
+  runTask(storage.setStreamFormat(StreamFormat::m3u8));
+  EXPECT_EQ(prefs_->getString(QStringLiteral("stream_format")), QStringLiteral("m3u8"));
+  EXPECT_EQ(storage.streamFormat(), StreamFormat::m3u8);
+  runTask(prefs_->setString(QStringLiteral("stream_format"), QStringLiteral("hls")));
+  EXPECT_EQ(storage.streamFormat(), StreamFormat::ts);
+
+  EXPECT_TRUE(storage.lockedChannels().isEmpty());
+  runTask(storage.setLockedChannels({QStringLiteral("live_1"), QStringLiteral("live_2")}));
+  runTask(storage.setLockedCategories({QStringLiteral("9")}));
+  runTask(storage.setEpgEnabled(false));
+  runTask(storage.setAccentIndex(3));
+  runTask(storage.setLocale(QStringLiteral("de")));
+  auto reloaded = PreferenceStore::load(prefsFile());
+  EXPECT_EQ(reloaded->getStringList(QStringLiteral("locked_channels")),
+            QStringList({QStringLiteral("live_1"), QStringLiteral("live_2")}));
+  EXPECT_EQ(reloaded->getStringList(QStringLiteral("locked_categories")),
+            QStringList({QStringLiteral("9")}));
+  EXPECT_EQ(reloaded->getBool(QStringLiteral("epg_enabled")), false);
+  EXPECT_EQ(reloaded->getInt(QStringLiteral("accent_index")), 3);
+  EXPECT_EQ(reloaded->getString(QStringLiteral("locale")), QStringLiteral("de"));
+}
