@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QString>
+
+#include <optional>
+
+namespace orvane {
+
+// Decodes UTF-8 and refuses malformed input (bad sequences, overlong forms, surrogates) instead
+// of replacing it; an initial byte-order mark is dropped.
+std::optional<QString> decodeUtf8Strict(QByteArrayView bytes);
+
+// Whether the bytes are well-formed UTF-8, by the same rules, without decoding them.
+bool isValidUtf8(QByteArrayView bytes);
+
+}  // namespace orvane

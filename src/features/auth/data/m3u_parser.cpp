@@ -1,0 +1,500 @@
+#include "features/auth/data/m3u_parser.h"
+
+#include <QFile>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <QCoroFuture>
+
+#include <algorithm>
+#include <cstring>
+#include <exception>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "core/errors/network_exception.h"
+#include "core/errors/parse_exception.h"
+#include "core/utils/http_client.h"
+#include "core/utils/playlist_url_resolver.h"
+#include "core/utils/text_rules.h"
+#include "core/utils/user_agents.h"
+#include "core/utils/utf8_text.h"
+
+namespace orvane {
+
+namespace {
+
+using namespace std::chrono_literals;
+using Bytes = std::string_view;  // a slice of the UTF-8 playlist; a null data() means absent
+
+// ---- UTF-8 white space: the Unicode spaces and U+FEFF that trimming removes
+
+bool isAsciiSpace(unsigned char b) { return b == ' ' || (b >= 0x09 && b <= 0x0D); }
+
+bool isThreeByteSpace(unsigned char a, unsigned char b, unsigned char c) {
+  switch (a) {
+    case 0xE1: return b == 0x9A && c == 0x80;  // U+1680
+    case 0xE2:
+      if (b == 0x80) return c <= 0x8A || c == 0xA8 || c == 0xA9 || c == 0xAF;  // c >= 0x80 here
+      return b == 0x81 && c == 0x9F;                                           // U+205F
+    case 0xE3: return b == 0x80 && c == 0x80;  // U+3000
+    case 0xEF: return b == 0xBB && c == 0xBF;  // U+FEFF
+    default: return false;
+  }
+}
+
+qsizetype leadingSpace(Bytes s) {
+  const auto b = static_cast<unsigned char>(s[0]);
+  if (b < 0x80) return isAsciiSpace(b) ? 1 : 0;
+  if (s.size() >= 2 && b == 0xC2 && static_cast<unsigned char>(s[1]) == 0xA0) return 2;
+  if (s.size() >= 3 && (static_cast<unsigned char>(s[2]) & 0xC0) == 0x80 &&
+      isThreeByteSpace(b, s[1], s[2]))
+    return 3;
+  return 0;
+}
+
+qsizetype trailingSpace(Bytes s) {
+  const qsizetype n = s.size();
+  const auto b = static_cast<unsigned char>(s[n - 1]);
+  if (b < 0x80) return isAsciiSpace(b) ? 1 : 0;
+  if (n >= 2 && static_cast<unsigned char>(s[n - 2]) == 0xC2 && b == 0xA0) return 2;
+  if (n >= 3 && isThreeByteSpace(s[n - 3], s[n - 2], b)) return 3;
+  return 0;
+}
+
+Bytes trimLeft(Bytes s) {
+  while (!s.empty()) {
+    const qsizetype n = leadingSpace(s);
+    if (n == 0) break;
+    s.remove_prefix(n);
+  }
+  return s;
+}
+
+Bytes trim(Bytes s) {
+  s = trimLeft(s);
+  while (!s.empty()) {
+    const qsizetype n = trailingSpace(s);
+    if (n == 0) break;
+    s.remove_suffix(n);
+  }
+  return s;
+}
+
+// ---- ASCII case-insensitive search; `needle` is lower-case ASCII
+
+template <typename Unit>
+inline char32_t lowerAscii(Unit c) {
+  const auto u = static_cast<char32_t>(static_cast<std::make_unsigned_t<Unit>>(c));
+  return (u >= 'A' && u <= 'Z') ? u + 32 : u;
+}
+
+template <typename Unit>
+bool equalsAt(const Unit* p, Bytes needle) {
+  for (size_t i = 0; i < needle.size(); ++i)
+    if (lowerAscii(p[i]) != static_cast<char32_t>(needle[i])) return false;
+  return true;
+}
+
+template <typename Unit>
+bool startsWithCI(const Unit* p, const Unit* end, Bytes needle) {
+  return end - p >= static_cast<qsizetype>(needle.size()) && equalsAt(p, needle);
+}
+
+template <typename Unit>
+bool containsCI(const Unit* p, const Unit* end, Bytes needle) {
+  const auto n = static_cast<qsizetype>(needle.size());
+  if (end - p < n) return false;
+  const char32_t first = static_cast<char32_t>(needle[0]);
+  for (const Unit* last = end - n; p <= last; ++p) {
+    if (lowerAscii(*p) == first && equalsAt(p, needle)) return true;
+  }
+  return false;
+}
+
+bool containsCI(Bytes s, Bytes needle) { return containsCI(s.data(), s.data() + s.size(), needle); }
+
+bool endsWithCI(Bytes s, Bytes needle) {
+  return s.size() >= needle.size() && equalsAt(s.data() + s.size() - needle.size(), needle);
+}
+
+bool isAscii(Bytes s) {
+  for (const char c : s)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
+}
+
+// Whether the Unicode lower-case form of the text holds one of the needles. ASCII text needs no
+// decoding; other text goes through the full mapping ("İ" lowers to "i" and a combining dot).
+bool lowerContainsAny(Bytes s, std::initializer_list<Bytes> needles) {
+  if (isAscii(s)) {
+    for (const Bytes n : needles)
+      if (containsCI(s, n)) return true;
+    return false;
+  }
+  const QString lower = QString::fromUtf8(s.data(), s.size()).toLower();
+  for (const Bytes n : needles)
+    if (lower.contains(QLatin1String(n.data(), n.size()))) return true;
+  return false;
+}
+
+// ---- HTML test, over UTF-8 bytes or UTF-16 text
+
+template <typename Unit>
+bool looksLikeHtmlAfterSpace(const Unit* p, const Unit* end) {
+  if (startsWithCI(p, end, "<!doctype") || startsWithCI(p, end, "<html")) return true;
+  // A playlist that names the service in a channel is still a playlist.
+  return !containsCI(p, end, "#extm3u") && containsCI(p, end, "cloudflare");
+}
+
+bool looksLikeHtmlUtf8(Bytes text) {
+  const Bytes rest = trimLeft(text);
+  return looksLikeHtmlAfterSpace(rest.data(), rest.data() + rest.size());
+}
+
+bool isBlankUtf8(Bytes text) { return trim(text).empty(); }
+
+// ---- one entry
+
+struct Attributes {
+  Bytes tvgLogo, logo, group, tvgId;
+};
+
+// The first `name="` of each attribute anywhere in the line, name in any case, value up to the
+// next quote.
+Attributes findAttributes(Bytes line) {
+  Attributes a;
+  for (size_t q = line.find('"'); q != Bytes::npos; q = line.find('"', q + 1)) {
+    if (q == 0 || line[q - 1] != '=') continue;
+    const size_t close = line.find('"', q + 1);
+    if (close == Bytes::npos) break;
+    const Bytes value(line.data() + q + 1, close - q - 1);
+    const Bytes before = line.substr(0, q - 1);
+    if (!a.tvgLogo.data() && endsWithCI(before, "tvg-logo")) a.tvgLogo = value;
+    if (!a.logo.data() && endsWithCI(before, "logo")) a.logo = value;
+    if (!a.group.data() && endsWithCI(before, "group-title")) a.group = value;
+    if (!a.tvgId.data() && endsWithCI(before, "tvg-id")) a.tvgId = value;
+  }
+  return a;
+}
+
+// The title after the last comma; absent when there is none.
+Bytes extractName(Bytes line) {
+  const size_t comma = line.rfind(',');
+  if (comma == Bytes::npos || comma + 1 == line.size()) return {};
+  return trim(line.substr(comma + 1));
+}
+
+bool isAsciiAlnum(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+bool endsUrlPart(Bytes line, size_t at) { return at == line.size() || line[at] == '?'; }
+
+// The first "." + 2 to 4 letters or digits that ends the line or comes before "?".
+Bytes extensionOf(Bytes line) {
+  for (size_t dot = line.find('.'); dot != Bytes::npos; dot = line.find('.', dot + 1)) {
+    size_t run = 0;
+    while (run < 5 && dot + 1 + run < line.size() && isAsciiAlnum(line[dot + 1 + run])) ++run;
+    if (run >= 2 && run <= 4 && endsUrlPart(line, dot + 1 + run))
+      return line.substr(dot + 1, run);
+  }
+  return {};
+}
+
+// The digits of the first "/<digits>.<ts|m3u8|mp4|mkv|avi>" that ends the line or comes before
+// "?"; extension in any case.
+Bytes streamIdOf(Bytes line) {
+  static constexpr Bytes kExtensions[] = {"ts", "m3u8", "mp4", "mkv", "avi"};
+  for (size_t slash = line.find('/'); slash != Bytes::npos; slash = line.find('/', slash + 1)) {
+    size_t end = slash + 1;
+    while (end < line.size() && line[end] >= '0' && line[end] <= '9') ++end;
+    if (end == slash + 1 || end == line.size() || line[end] != '.') continue;
+    const Bytes rest = line.substr(end + 1);
+    for (const Bytes ext : kExtensions) {
+      if (rest.size() >= ext.size() && equalsAt(rest.data(), ext) &&
+          endsUrlPart(rest, ext.size()))
+        return line.substr(slash + 1, end - slash - 1);
+    }
+  }
+  return {};
+}
+
+bool hasExplicitHttpsPort443(Bytes line) {
+  if (!startsWithCI(line.data(), line.data() + line.size(), "https://")) return false;
+  size_t i = 8;
+  while (i < line.size() && line[i] != ':' && line[i] != '/') ++i;
+  return line.substr(i, 4) == ":443" && (i + 4 == line.size() || line[i + 4] == '/');
+}
+
+QString toQString(Bytes s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+
+std::optional<QString> optionalText(Bytes s) {
+  if (!s.data()) return std::nullopt;
+  return toQString(s);
+}
+
+// ---- the whole playlist
+
+struct Group {
+  QString text;
+  bool series;
+  bool vod;
+};
+
+// What the first pass keeps of an entry: slices of the playlist, and the decisions.
+struct Entry {
+  Bytes name, logo, tvgId, url;
+  int group;
+  ContentType type;
+};
+
+class PlaylistReader {
+ public:
+  CatalogSnapshot read(Bytes text) {
+    if (looksLikeHtmlUtf8(text))
+      throw ParseException(QStringLiteral("Playlist was HTML, not M3U"));
+    scan(text);
+    CatalogSnapshot snapshot;
+    build(snapshot);
+    snapshot.fetchedAt = DateTime::now();
+    return snapshot;
+  }
+
+ private:
+  void scan(Bytes text) {
+    Bytes pending;  // the "#EXTINF:" line still waiting for its URL
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    while (p < end) {
+      const auto* nl = static_cast<const char*>(std::memchr(p, '\n', end - p));
+      const char* lineEnd = nl ? nl : end;
+      const Bytes line = trim(Bytes(p, lineEnd - p));
+      p = nl ? nl + 1 : end;
+      if (line.empty()) continue;
+      if (line[0] == '#') {
+        if (line.starts_with("#EXTINF:")) pending = line;
+        continue;
+      }
+      if (!pending.data()) continue;
+      entries_.push_back(makeEntry(pending, line));
+      pending = {};
+    }
+  }
+
+  Entry makeEntry(Bytes extinf, Bytes url) {
+    const Attributes attrs = findAttributes(extinf);
+    Entry e{};
+    e.name = extractName(extinf);
+    e.logo = attrs.tvgLogo.data() ? attrs.tvgLogo : attrs.logo;
+    e.tvgId = attrs.tvgId;
+    e.url = url;
+    e.group = groupIndex(attrs.group.data() ? attrs.group : Bytes("All"));
+    e.type = classify(e, url);
+    return e;
+  }
+
+  ContentType classify(const Entry& e, Bytes url) const {
+    const Group& group = groups_[e.group];
+    const Bytes name = e.name.data() ? e.name : Bytes("Unknown");
+    if (lowerContainsAny(url, {"/series/"}) || group.series ||
+        (lowerContainsAny(name, {"s0"}) && lowerContainsAny(name, {"e0"})))
+      return ContentType::series;
+    if (lowerContainsAny(url, {"/movie/", "/vod/"}) || group.vod ||
+        lowerContainsAny(url, {".mp4", ".mkv"}))
+      return ContentType::vod;
+    return ContentType::live;
+  }
+
+  // Groups are decoded and classified once; entries share the decoded text.
+  int groupIndex(Bytes raw) {
+    const auto [it, added] = groupIndex_.try_emplace(raw, static_cast<int>(groups_.size()));
+    if (added) {
+      groups_.push_back({toQString(raw), lowerContainsAny(raw, {"series", "dizi", "sezon"}),
+                         lowerContainsAny(raw, {"movie", "film", "sinema", "vod"})});
+    }
+    return it->second;
+  }
+
+  QList<MediaItem>& listFor(CatalogSnapshot& s, ContentType type) {
+    switch (type) {
+      case ContentType::vod: return s.vodStreams;
+      case ContentType::series: return s.seriesList;
+      case ContentType::live: break;
+    }
+    return s.liveStreams;
+  }
+
+  void build(CatalogSnapshot& snapshot) {
+    qsizetype counts[3] = {0, 0, 0};
+    for (const Entry& e : entries_) ++counts[static_cast<int>(e.type)];
+    for (const ContentType t : {ContentType::live, ContentType::vod, ContentType::series})
+      listFor(snapshot, t).reserve(counts[static_cast<int>(t)]);
+
+    const QString unknown = QStringLiteral("Unknown");
+    for (size_t i = 0; i < entries_.size(); ++i) {
+      const Entry& e = entries_[i];
+      MediaItem& item = listFor(snapshot, e.type).emplace_back();
+      item.id = QStringLiteral("m3u_") + QString::number(i);
+      item.name = e.name.data() ? toQString(e.name) : unknown;
+      item.type = e.type;
+      const Bytes streamId = streamIdOf(e.url);
+      item.streamId = streamId.empty() ? item.id : toQString(streamId);
+      item.categoryId = groups_[e.group].text;
+      item.logo = optionalText(e.logo);
+      item.cover = item.logo;
+      item.streamUrl = hasExplicitHttpsPort443(e.url)
+                           ? PlaylistUrlResolver::forceHttp(toQString(e.url))
+                           : toQString(e.url);
+      item.containerExtension = extension(extensionOf(e.url));
+      item.epgChannelId = optionalText(e.tvgId);
+    }
+    snapshot.liveCategories = categoriesOf(ContentType::live);
+    snapshot.vodCategories = categoriesOf(ContentType::vod);
+    snapshot.seriesCategories = categoriesOf(ContentType::series);
+  }
+
+  // Extensions repeat across a playlist: entries share one text per distinct extension.
+  QString extension(Bytes raw) {
+    if (raw.empty()) raw = "ts";
+    char lower[4];
+    for (size_t i = 0; i < raw.size(); ++i) lower[i] = static_cast<char>(lowerAscii(raw[i]));
+    const Bytes key(lower, raw.size());
+    for (const auto& [k, text] : extensions_)
+      if (k == key) return text;
+    QString text = QString::fromLatin1(key.data(), static_cast<qsizetype>(key.size()));
+    if (extensions_.size() < 64) extensions_.emplace_back(std::string(key), text);
+    return text;
+  }
+
+  // The distinct groups of one kind, ordered by UTF-16 code units.
+  QList<Category> categoriesOf(ContentType type) const {
+    std::vector<char> seen(groups_.size(), 0);
+    std::vector<int> found;
+    for (const Entry& e : entries_) {
+      if (e.type != type || seen[e.group]) continue;
+      seen[e.group] = 1;
+      found.push_back(e.group);
+    }
+    const auto text = [this](int group) {
+      const QString& t = groups_[group].text;
+      return std::u16string_view(reinterpret_cast<const char16_t*>(t.utf16()),
+                                 static_cast<size_t>(t.size()));
+    };
+    std::sort(found.begin(), found.end(), [&](int a, int b) { return text(a) < text(b); });
+    // Different bytes can decode to the same text (malformed UTF-8 reads as U+FFFD).
+    found.erase(std::unique(found.begin(), found.end(),
+                            [&](int a, int b) { return text(a) == text(b); }),
+                found.end());
+    QList<Category> categories;
+    categories.reserve(static_cast<qsizetype>(found.size()));
+    for (const int group : found) {
+      const QString& name = groups_[group].text;
+      categories.append(Category{name, name, std::nullopt});
+    }
+    return categories;
+  }
+
+  std::vector<Entry> entries_;
+  std::vector<Group> groups_;
+  std::unordered_map<Bytes, int> groupIndex_;
+  std::vector<std::pair<std::string, QString>> extensions_;
+};
+
+CatalogSnapshot parseBytes(Bytes text) { return PlaylistReader().read(text); }
+
+Bytes bytesOf(const QByteArray& data) {
+  return Bytes(data.constData(), static_cast<size_t>(data.size()));
+}
+
+// A worker's outcome, carried back to the caller's thread.
+struct ParseOutcome {
+  std::optional<CatalogSnapshot> snapshot;
+  std::exception_ptr error;
+};
+
+ParseOutcome parseOutcome(const QByteArray& body) {
+  try {
+    return {parseBytes(bytesOf(body)), nullptr};
+  } catch (...) {
+    return {std::nullopt, std::current_exception()};
+  }
+}
+
+ParseOutcome readFileOutcome(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  const QByteArray bytes = file.readAll();
+  if (file.error() != QFileDevice::NoError || !isValidUtf8(bytes)) return {};
+  return parseOutcome(bytes);
+}
+
+QCoro::Task<CatalogSnapshot> download(std::shared_ptr<HttpClient> http, QString url) {
+  HttpResponse response;
+  try {
+    response = co_await http->get(QUrl(PlaylistUrlResolver::forceHttp(url)));
+  } catch (const HttpException& failure) {
+    throw NetworkException(failure.message().isEmpty() ? QStringLiteral("Failed to download M3U")
+                                                       : failure.message());
+  }
+  QByteArray body = std::move(response.body);
+  if (isBlankUtf8(bytesOf(body)))
+    throw NetworkException(QStringLiteral("Empty playlist from panel"));
+  if (looksLikeHtmlUtf8(bytesOf(body)))
+    throw NetworkException(QStringLiteral("Cloudflare HTML from IPTV panel instead of M3U."));
+  // Large playlists take a while to read: keep the caller's event loop free meanwhile.
+  // Named, not a temporary inside co_await: GCC 12 destroys such temporaries twice.
+  QFuture<ParseOutcome> parsing =
+      QtConcurrent::run([body = std::move(body)] { return parseOutcome(body); });
+  ParseOutcome outcome = co_await parsing;
+  if (outcome.error) std::rethrow_exception(outcome.error);
+  co_return std::move(*outcome.snapshot);
+}
+
+QCoro::Task<CatalogSnapshot> readFile(QString path) {
+  QFuture<ParseOutcome> reading = QtConcurrent::run([path] { return readFileOutcome(path); });
+  ParseOutcome outcome = co_await reading;
+  if (!outcome.snapshot) throw ParseException(QStringLiteral("Could not read M3U file"));
+  co_return std::move(*outcome.snapshot);
+}
+
+HttpOptions downloadOptions() {
+  HttpOptions options;
+  options.connectTimeout = 25s;
+  options.receiveTimeout = 180s;
+  options.followRedirects = true;
+  options.maxRedirects = 5;
+  options.headers = {{"User-Agent", kPanelUserAgent}, {"Accept", "*/*"}};
+  return options;
+}
+
+}  // namespace
+
+M3uParser::M3uParser() : http_(std::make_shared<HttpClient>(downloadOptions())) {}
+
+M3uParser::~M3uParser() = default;
+
+CatalogSnapshot M3uParser::parse(QStringView text) const {
+  return parseBytes(bytesOf(text.toUtf8()));
+}
+
+CatalogSnapshot M3uParser::parseUtf8(QByteArrayView utf8) const {
+  return parseBytes(Bytes(utf8.data(), static_cast<size_t>(utf8.size())));
+}
+
+QCoro::Task<CatalogSnapshot> M3uParser::fromUrl(QString url) {
+  return download(http_, std::move(url));
+}
+
+QCoro::Task<CatalogSnapshot> M3uParser::fromFile(QString path) {
+  return readFile(std::move(path));
+}
+
+bool M3uParser::looksLikeHtml(QStringView text) {
+  qsizetype start = 0;
+  while (start < text.size() && isTrimSpace(text[start].unicode())) ++start;
+  const char16_t* p = text.utf16() + start;
+  return looksLikeHtmlAfterSpace(p, text.utf16() + text.size());
+}
+
+}  // namespace orvane

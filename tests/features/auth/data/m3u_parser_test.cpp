@@ -1,0 +1,323 @@
+#include "features/auth/data/m3u_parser.h"
+
+#include <QFile>
+
+#include <boost/json/serialize.hpp>
+#include <gtest/gtest.h>
+
+#include "core/errors/network_exception.h"
+#include "core/errors/parse_exception.h"
+#include "loopback_server.h"
+#include "run_task.h"
+#include "temp_dir.h"
+
+using namespace orvane;
+using namespace orvane::testkit;
+
+namespace {
+
+// Every field of every entry and category, so that two parses can be compared whole.
+std::string fullForm(const CatalogSnapshot& s) {
+  boost::json::object o = s.toJson();
+  o.erase("fetchedAt");
+  return boost::json::serialize(o);
+}
+
+QStringList names(const QList<Category>& categories) {
+  QStringList out;
+  for (const Category& c : categories) out << c.name;
+  return out;
+}
+
+QStringList ids(const QList<MediaItem>& items) {
+  QStringList out;
+  for (const MediaItem& i : items) out << i.id;
+  return out;
+}
+
+CatalogSnapshot parse(const QString& text) { return M3uParser().parse(text); }
+
+const char* const kPlaylist =
+    "#EXTM3U x-tvg-url=\"http://epg.example/guide.xml\"\n"
+    "#EXTINF:-1 TVG-ID=\"news.tr\" Tvg-Logo=\"http://img.example/n.png\" "
+    "GROUP-TITLE=\"Haber\",TR: News, Weather, Sport\n"
+    "http://panel.example:8080/live/u/p/101.ts\n"
+    "#EXTINF:-1 channel-logo=\"http://img.example/c.png\",Fallback Logo\n"
+    "https://panel.example:443/live/u/p/7.M3U8?token=1\n"
+    "#EXTINF:-1 group-title=\"Film Arşivi\" tvg-logo=\"\",Some Movie (2020)\n"
+    "http://panel.example/movie/u/p/55.mkv\n"
+    "#EXTINF:-1 group-title=\"Entertainment\",Show S01 E02\n"
+    "http://panel.example/stream/abc\n"
+    "#EXTINF:-1 group-title=\"\",\n"
+    "http://panel.example/play?id=9\n";
+
+TEST(M3uParser, ReadsEntriesAttributesAndCategories) {
+  const CatalogSnapshot s = parse(QString::fromUtf8(kPlaylist));
+  ASSERT_EQ(ids(s.liveStreams), (QStringList{"m3u_0", "m3u_1", "m3u_4"}));
+  ASSERT_EQ(ids(s.vodStreams), (QStringList{"m3u_2"}));
+  ASSERT_EQ(ids(s.seriesList), (QStringList{"m3u_3"}));
+  EXPECT_TRUE(s.fetchedAt.has_value());
+  EXPECT_FALSE(s.playlistId.has_value());
+
+  const MediaItem& news = s.liveStreams[0];
+  EXPECT_EQ(news.name, "Sport");  // the part after the last comma
+  EXPECT_EQ(news.categoryId, "Haber");
+  EXPECT_EQ(news.logo, "http://img.example/n.png");
+  EXPECT_EQ(news.cover, news.logo);
+  EXPECT_EQ(news.epgChannelId, "news.tr");
+  EXPECT_EQ(news.streamId, "101");
+  EXPECT_EQ(news.containerExtension, "ts");
+  EXPECT_EQ(news.streamUrl, "http://panel.example:8080/live/u/p/101.ts");
+  EXPECT_FALSE(news.tvArchive);
+  EXPECT_FALSE(news.plot.has_value());
+
+  const MediaItem& fallback = s.liveStreams[1];
+  EXPECT_EQ(fallback.logo, "http://img.example/c.png");  // "logo" also ends longer names
+  EXPECT_EQ(fallback.categoryId, "All");
+  EXPECT_EQ(fallback.epgChannelId, std::nullopt);
+  EXPECT_EQ(fallback.containerExtension, "m3u8");
+  EXPECT_EQ(fallback.streamId, "7");
+  EXPECT_EQ(fallback.streamUrl, "https://panel.example/live/u/p/7.M3U8?token=1");
+
+  const MediaItem& movie = s.vodStreams[0];
+  EXPECT_EQ(movie.name, "Some Movie (2020)");
+  EXPECT_EQ(movie.logo, "");  // an empty attribute is present
+  EXPECT_EQ(movie.categoryId, QStringLiteral("Film Arşivi"));
+  EXPECT_EQ(movie.containerExtension, "mkv");
+  EXPECT_EQ(movie.streamId, "55");
+
+  const MediaItem& show = s.seriesList[0];
+  EXPECT_EQ(show.containerExtension, "ts");
+  EXPECT_EQ(show.streamId, "m3u_3");
+  EXPECT_EQ(show.logo, std::nullopt);
+
+  const MediaItem& unnamed = s.liveStreams[2];
+  EXPECT_EQ(unnamed.name, "Unknown");
+  EXPECT_EQ(unnamed.categoryId, "");
+
+  EXPECT_EQ(names(s.liveCategories), (QStringList{"", "All", "Haber"}));
+  EXPECT_EQ(s.liveCategories[2], (Category{"Haber", "Haber", std::nullopt}));
+  EXPECT_EQ(names(s.vodCategories), (QStringList{QStringLiteral("Film Arşivi")}));
+  EXPECT_EQ(names(s.seriesCategories), (QStringList{"Entertainment"}));
+}
+
+TEST(M3uParser, ClassifiesByUrlGroupAndName) {
+  struct Case {
+    const char* extinf;
+    const char* url;
+    ContentType type;
+  };
+  const Case cases[] = {
+      {"group-title=\"Sports\",Match", "http://h/live/1.ts", ContentType::live},
+      {"group-title=\"Film\",Show S01E01", "http://h/x/1.ts", ContentType::series},
+      {"group-title=\"Yerli DIZI\",Episode", "http://h/x/2.ts", ContentType::series},
+      {"group-title=\"2. Sezon\",Episode", "http://h/x/2.ts", ContentType::series},
+      {"group-title=\"Movies\",Thing", "http://h/series/u/p/3.mp4", ContentType::series},
+      {"group-title=\"News\",Season s01", "http://h/x/4.ts", ContentType::live},
+      {"group-title=\"Sinema\",Thing", "http://h/x/5.ts", ContentType::vod},
+      {"group-title=\"VOD | EN\",Thing", "http://h/x/6.ts", ContentType::vod},
+      {"group-title=\"Live\",Thing", "http://h/VOD/u/p/7.ts", ContentType::vod},
+      {"group-title=\"Live\",Thing", "http://h/x/8.MKV?x=1", ContentType::vod},
+      {"group-title=\"Live\",Thing", "http://h/x/9.mp4", ContentType::vod},
+  };
+  for (const Case& c : cases) {
+    const QString text = QStringLiteral("#EXTINF:-1 %1\n%2\n").arg(c.extinf, c.url);
+    const CatalogSnapshot s = parse(text);
+    const auto& list = c.type == ContentType::live  ? s.liveStreams
+                       : c.type == ContentType::vod ? s.vodStreams
+                                                    : s.seriesList;
+    EXPECT_EQ(list.size(), 1) << c.extinf << " " << c.url;
+  }
+}
+
+TEST(M3uParser, ExtensionAndStreamIdFromTheUrl) {
+  struct Case {
+    const char* url;
+    const char* extension;
+    const char* streamId;
+  };
+  const Case cases[] = {
+      {"http://h/movie/u/p/55.mkv", "mkv", "55"},
+      {"http://h/live/u/p/7.M3U8?token=1", "m3u8", "7"},
+      {"http://h/live/u/p/8", "ts", "m3u_0"},
+      {"http://h/get.php?username=u", "php", "m3u_0"},
+      {"http://h/a.b/12.flv", "flv", "m3u_0"},
+      {"http://h/12.mp4x/34.avi?x", "avi", "34"},
+      {"http://h.example/9.tsx", "tsx", "m3u_0"},
+  };
+  for (const Case& c : cases) {
+    const CatalogSnapshot s = parse(QStringLiteral("#EXTINF:-1,x\n%1\n").arg(c.url));
+    QList<MediaItem> all = s.liveStreams + s.vodStreams + s.seriesList;
+    ASSERT_EQ(all.size(), 1) << c.url;
+    EXPECT_EQ(all[0].containerExtension, c.extension) << c.url;
+    EXPECT_EQ(all[0].streamId, c.streamId) << c.url;
+  }
+}
+
+TEST(M3uParser, LinesAndPendingEntries) {
+  const char* text =
+      "\xEF\xBB\xBF#EXTM3U\r\n"
+      "http://h/orphan.ts\r\n"
+      "#EXTINF:-1 group-title=\"A\",First\r\n"
+      "#EXTINF:-1 group-title=\"B\",Second\r\n"
+      "http://h/1.ts\r\n"
+      "\r\n"
+      "  #EXTINF:-1,Third  \r\n"
+      "#EXTVLCOPT:http-user-agent=Player\r\n"
+      "#extinf:-1,not an entry line\r\n"
+      "  http://h/2.ts\u00A0\r\n"
+      "#EXTINF:-1,Dangling\r\n";
+  const QString crlf = QString::fromUtf8(text);
+  const CatalogSnapshot s = parse(crlf);
+  ASSERT_EQ(ids(s.liveStreams), (QStringList{"m3u_0", "m3u_1"}));
+  EXPECT_EQ(s.liveStreams[0].name, "Second");
+  EXPECT_EQ(s.liveStreams[0].categoryId, "B");
+  EXPECT_EQ(s.liveStreams[1].name, "Third");
+  EXPECT_EQ(s.liveStreams[1].streamUrl, "http://h/2.ts");
+  EXPECT_EQ(names(s.liveCategories), (QStringList{"All", "B"}));
+
+  QString lf = crlf;
+  lf.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  EXPECT_EQ(fullForm(parse(lf)), fullForm(s));
+}
+
+TEST(M3uParser, CategoriesSortByCodeUnits) {
+  QString text;
+  for (const char* group : {"Zeta", "alpha", "Beta", "Zeta", "Ölçü", "alpha"})
+    text += QStringLiteral("#EXTINF:-1 group-title=\"%1\",x\nhttp://h/1.ts\n")
+                .arg(QString::fromUtf8(group));
+  EXPECT_EQ(names(parse(text).liveCategories),
+            (QStringList{"Beta", "Zeta", "alpha", QStringLiteral("Ölçü")}));
+}
+
+TEST(M3uParser, HtmlIsRefused) {
+  const std::pair<const char*, bool> cases[] = {
+      {"\n\n  <!DOCTYPE HTML><html><body>x</body></html>", true},
+      {"\xEF\xBB\xBF<HTML lang=en>", true},
+      {"Attention Required! | CloudFlare", true},
+      {"#EXTM3U\n#EXTINF:-1,Cloudflare News\nhttp://h/1.ts\n", false},
+      {"#extm3u\ncloudflare", false},
+      {"<?xml version=\"1.0\"?>", false},
+      {"", false},
+  };
+  for (const auto& [text, html] : cases) {
+    EXPECT_EQ(M3uParser::looksLikeHtml(QString::fromUtf8(text)), html) << text;
+    if (html) {
+      try {
+        parse(QString::fromUtf8(text));
+        ADD_FAILURE() << text << " was parsed";
+      } catch (const ParseException& e) {
+        EXPECT_EQ(e.message(), "Playlist was HTML, not M3U");
+      }
+    }
+  }
+  const CatalogSnapshot cloudflareNews =
+      parse("#EXTM3U\n#EXTINF:-1,Cloudflare News\nhttp://h/1.ts\n");
+  EXPECT_EQ(cloudflareNews.liveStreams.size(), 1);
+}
+
+TEST(M3uParser, EmptyTextGivesEmptyCatalogue) {
+  const CatalogSnapshot s = parse(QString());
+  EXPECT_EQ(s, CatalogSnapshot::empty());
+}
+
+TEST(M3uParser, TextAndBytesReadAlike) {
+  const QByteArray utf8 = QByteArray(kPlaylist) +
+                          "#EXTINF:-1 group-title=\"Çocuk\",\xE2\x80\x83Ünlü Kanal\xE3\x80\x80\n"
+                          "http://h/ç/1.ts\n";
+  M3uParser parser;
+  const CatalogSnapshot fromBytes = parser.parseUtf8(utf8);
+  EXPECT_EQ(fullForm(fromBytes), fullForm(parser.parse(QString::fromUtf8(utf8))));
+  EXPECT_EQ(fromBytes.liveStreams.last().name, QStringLiteral("Ünlü Kanal"));
+}
+
+// ---- downloads and files
+
+class M3uParserSources : public TempDirTest {
+ protected:
+  template <typename E>
+  QString failure(QCoro::Task<CatalogSnapshot> task) {
+    try {
+      runTask(std::move(task));
+    } catch (const E& e) {
+      return e.message();
+    }
+    ADD_FAILURE() << "did not fail as expected";
+    return {};
+  }
+
+  QString writeFile(const QString& name, const QByteArray& bytes) {
+    QFile f(tempPath(name));
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    return f.fileName();
+  }
+
+  LoopbackServer server;
+  M3uParser parser;
+};
+
+const QByteArray kInvalidUtf8 = "#EXTM3U\n#EXTINF:-1 group-title=\"Bad\xFF\",Caf\xC3\n"
+                                "http://h/1.ts\n";
+
+TEST_F(M3uParserSources, DownloadsAndParses) {
+  server.redirectChain("/get.php", {"/real.m3u"},
+                       ScriptedResponse::text(200, QByteArray(kPlaylist)), 302);
+  const CatalogSnapshot s = runTask(parser.fromUrl(server.base() + "/get.php?username=u"));
+  EXPECT_EQ(fullForm(s), fullForm(parser.parse(QString::fromUtf8(kPlaylist))));
+  const RecordedRequest first = server.requests().first();
+  EXPECT_EQ(first.header("user-agent"), "VLC/3.0.20 LibVLC/3.0.20");
+  EXPECT_EQ(first.header("accept"), "*/*");
+  EXPECT_EQ(first.queryValue("username"), "u");
+}
+
+TEST_F(M3uParserSources, DownloadedBytesAreReadLeniently) {
+  server.route("/bad.m3u", ScriptedResponse::text(200, kInvalidUtf8));
+  const CatalogSnapshot s = runTask(parser.fromUrl(server.base() + "/bad.m3u"));
+  ASSERT_EQ(s.liveStreams.size(), 1);
+  EXPECT_EQ(s.liveStreams[0].name, QStringLiteral("Caf\uFFFD"));
+  EXPECT_EQ(s.liveStreams[0].categoryId, QStringLiteral("Bad\uFFFD"));
+}
+
+TEST_F(M3uParserSources, DownloadFailures) {
+  server.route("/empty", ScriptedResponse::text(200, " \r\n\xEF\xBB\xBF "));
+  server.route("/html", ScriptedResponse::text(200, "<!doctype html><p>Just a moment</p>"));
+  server.route("/missing", ScriptedResponse::text(404, "nope"));
+  EXPECT_EQ(failure<NetworkException>(parser.fromUrl(server.base() + "/empty")),
+            "Empty playlist from panel");
+  EXPECT_EQ(failure<NetworkException>(parser.fromUrl(server.base() + "/html")),
+            "Cloudflare HTML from IPTV panel instead of M3U.");
+  const QString missing =
+      failure<NetworkException>(parser.fromUrl(server.base() + "/missing?password=secret"));
+  EXPECT_TRUE(missing.contains("404")) << missing.toStdString();
+  EXPECT_FALSE(missing.contains("secret"));
+  const QString refused = failure<NetworkException>(parser.fromUrl(
+      QStringLiteral("http://127.0.0.1:%1/x").arg(LoopbackServer::closedPort())));
+  EXPECT_FALSE(refused.isEmpty());
+}
+
+TEST_F(M3uParserSources, ReadsFilesStrictly) {
+  const QString good = writeFile("good.m3u", QByteArray("\xEF\xBB\xBF") + kPlaylist);
+  EXPECT_EQ(fullForm(runTask(parser.fromFile(good))),
+            fullForm(parser.parse(QString::fromUtf8(kPlaylist))));
+
+  const QString bad = writeFile("bad.m3u", kInvalidUtf8);
+  const QString html = writeFile("page.html", "<html><body>login</body></html>");
+  for (const QString& path : {bad, html, tempPath("absent.m3u")})
+    EXPECT_EQ(failure<ParseException>(parser.fromFile(path)), "Could not read M3U file")
+        << path.toStdString();
+}
+
+TEST_F(M3uParserSources, DownloadOutlivesItsParser) {
+  server.route("/slow.m3u", [](const RecordedRequest&) {
+    ScriptedResponse r = ScriptedResponse::text(200, "#EXTINF:-1,x\nhttp://h/1.ts\n");
+    r.delayMs = 50;
+    return r;
+  });
+  auto owner = std::make_unique<M3uParser>();
+  QCoro::Task<CatalogSnapshot> task = owner->fromUrl(server.base() + "/slow.m3u");
+  owner.reset();
+  EXPECT_EQ(runTask(std::move(task)).liveStreams.size(), 1);
+}
+
+}  // namespace
