@@ -20,7 +20,8 @@ std::string_view bytesOf(const QByteArray& body) {
 // Every answer that is read must be a JSON object; anything else fails with ParseException.
 boost::json::object parseObject(const QByteArray& body) {
   boost::json::value value = parseJsonText(bytesOf(body));
-  if (!value.is_object()) throw ParseException(QStringLiteral("The backend's answer is not a JSON object"));
+  if (!value.is_object())
+    throw ParseException(QStringLiteral("The backend's answer is not a JSON object"));
   return std::move(value.as_object());
 }
 
@@ -123,12 +124,12 @@ QCoro::Task<boost::json::object> BackendApi::callForObject(HttpRequest request, 
 }
 
 QCoro::Task<QList<PlaylistProfile>> BackendApi::fetchPlaylists() {
-  const boost::json::object answer = co_await callForObject(request("GET", u"/auth/playlists", nullptr));
+  const boost::json::object answer =
+      co_await callForObject(request("GET", u"/auth/playlists", nullptr));
   QList<PlaylistProfile> profiles;
   const boost::json::value* playlists = answer.if_contains("playlists");
   if (!playlists || playlists->is_null()) co_return profiles;
-  if (!playlists->is_array())
-    throw ParseException(QStringLiteral("\"playlists\" must be a list"));
+  if (!playlists->is_array()) throw ParseException(QStringLiteral("\"playlists\" must be a list"));
   for (const boost::json::value& element : playlists->get_array()) {
     if (!element.is_object()) continue;
     PlaylistProfile profile = PlaylistProfile::fromJson(element.get_object());
@@ -183,7 +184,8 @@ QCoro::Task<boost::json::value> BackendApi::xtreamAction(XtreamActionArgs args) 
 
 QCoro::Task<ResolvedHost> BackendApi::resolveHost(QString host) {
   const boost::json::object body{{"host", toJsonString(host)}};
-  const boost::json::object answer = co_await callForObject(request("POST", u"/proxy/resolve-host", &body));
+  const boost::json::object answer =
+      co_await callForObject(request("POST", u"/proxy/resolve-host", &body));
   co_return ResolvedHost{trimText(textMember(answer, "base")),
                          trimText(textMember(answer, "password")),
                          trimText(textMember(answer, "username"))};
@@ -198,8 +200,8 @@ std::optional<QString> BackendApi::proxiedPlaybackUrl(QStringView url) const {
     return std::nullopt;
   const QString trimmed = trimText(url);
   if (trimmed.isEmpty() || isProxiedStreamUrl(trimmed)) return std::nullopt;
-  const QByteArray encoded = trimmed.toUtf8().toBase64(QByteArray::Base64UrlEncoding |
-                                                       QByteArray::OmitTrailingEquals);
+  const QByteArray encoded =
+      trimmed.toUtf8().toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
   return baseUrl_ + QStringLiteral("/proxy/stream?u=") +
          encodeUriComponent(QString(u"b64." + QString::fromLatin1(encoded))) +
          QStringLiteral("&access_token=") + encodeUriComponent(*accessToken_) +

@@ -20,9 +20,9 @@ namespace orvane {
 
 // What the backend relays to an Xtream Codes panel.
 struct XtreamActionArgs {
-  QString action;  // empty for a login
+  QString action;                            // empty for a login
   std::optional<boost::json::object> extra;  // further query parameters; sent only when not empty
-  QString host;  // the panel base
+  QString host;                              // the panel base
   QString password;
   QString username;
 };

@@ -192,8 +192,8 @@ TEST_F(BackendApiTest, ErrorMapping) {
     EXPECT_EQ(e.statusCode(), c.status) << c.name;
   }
 
-  BackendApi unreachable{BackendConfig{
-      QStringLiteral("http://127.0.0.1:%1").arg(LoopbackServer::closedPort()), {}}};
+  BackendApi unreachable{
+      BackendConfig{QStringLiteral("http://127.0.0.1:%1").arg(LoopbackServer::closedPort()), {}}};
   const BackendApiException refused = failureOf(unreachable.appConfig());
   EXPECT_FALSE(refused.statusCode().has_value());
   EXPECT_TRUE(refused.message().startsWith(QLatin1String("Could not connect")));
@@ -220,10 +220,14 @@ QCoro::Task<void> raceLoginAndAction(BackendApi& api, std::optional<BackendApiEx
                                      bool& actionDone, qint64& loginMs) {
   QElapsedTimer clock;
   clock.start();
-  auto action = api.xtreamAction({QStringLiteral("get_live_streams"), {}, QStringLiteral("h"),
-                                  QStringLiteral("p"), QStringLiteral("u")});
+  auto action = api.xtreamAction({QStringLiteral("get_live_streams"),
+                                  {},
+                                  QStringLiteral("h"),
+                                  QStringLiteral("p"),
+                                  QStringLiteral("u")});
   try {
-    co_await api.xtreamAction({{}, {}, QStringLiteral("h"), QStringLiteral("p"), QStringLiteral("u")});
+    co_await api.xtreamAction(
+        {{}, {}, QStringLiteral("h"), QStringLiteral("p"), QStringLiteral("u")});
   } catch (const BackendApiException& e) {
     login = e;
   }
@@ -262,10 +266,10 @@ TEST_F(BackendApiTest, ProxiedPlaybackUrl) {
   api.setDeviceInfo(QStringLiteral("abcd"), {});
   const std::optional<QString> proxied = api.proxiedPlaybackUrl(stream);
   ASSERT_TRUE(proxied.has_value());
-  const QByteArray b64 = QStringLiteral("http://panel.example/live/u/p/1.ts?x=ÿ")
-                             .toUtf8()
-                             .toBase64(QByteArray::Base64UrlEncoding |
-                                       QByteArray::OmitTrailingEquals);
+  const QByteArray b64 =
+      QStringLiteral("http://panel.example/live/u/p/1.ts?x=ÿ")
+          .toUtf8()
+          .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
   EXPECT_FALSE(b64.contains('='));
   EXPECT_EQ(*proxied, server.base() + QStringLiteral("/proxy/stream?u=b64.") +
                           QString::fromLatin1(b64) +
