@@ -87,8 +87,11 @@ QCoro::Task<void> PlaylistsController::remove(QString id) {
   // Saving the list also drops the removed profile's password and URL from the vault.
   co_await storage->savePlaylists(profiles);
   if (storage->activePlaylistId() == id) {
-    co_await storage->setActivePlaylistId(
-        profiles.isEmpty() ? std::nullopt : std::optional<QString>(profiles.first().id));
+    // Computed outside the co_await: GCC 12 destroys a temporary made by a conditional inside
+    // a co_await expression twice.
+    std::optional<QString> next;
+    if (!profiles.isEmpty()) next = profiles.first().id;
+    co_await storage->setActivePlaylistId(std::move(next));
   }
   if (self) self->publishSaved(profiles);
 }
