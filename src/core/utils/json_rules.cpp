@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "core/errors/parse_exception.h"
+#include "core/utils/json_text_writer.h"
 
 namespace orvane {
 
@@ -61,32 +62,7 @@ QString jsonText(json::string_view utf8) {
   return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
 }
 
-void appendUtf8(std::string& out, QStringView text) {
-  const qsizetype n = text.size();
-  const char16_t* p = text.utf16();
-  for (qsizetype i = 0; i < n; ++i) {
-    char32_t c = p[i];
-    if (c < 0x80) {
-      out.push_back(char(c));
-      continue;
-    }
-    if (c >= 0xD800 && c <= 0xDFFF) {
-      const bool pair = c <= 0xDBFF && i + 1 < n && p[i + 1] >= 0xDC00 && p[i + 1] <= 0xDFFF;
-      c = pair ? 0x10000 + ((c - 0xD800) << 10) + (p[++i] - 0xDC00) : 0xFFFD;
-    }
-    if (c < 0x800) {
-      out.push_back(char(0xC0 | (c >> 6)));
-    } else if (c < 0x10000) {
-      out.push_back(char(0xE0 | (c >> 12)));
-      out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
-    } else {
-      out.push_back(char(0xF0 | (c >> 18)));
-      out.push_back(char(0x80 | ((c >> 12) & 0x3F)));
-      out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
-    }
-    out.push_back(char(0x80 | (c & 0x3F)));
-  }
-}
+void appendUtf8(std::string& out, QStringView text) { JsonTextWriter(out).utf8(text); }
 
 json::string toJsonString(QStringView text) {
   std::string utf8;
@@ -95,49 +71,7 @@ json::string toJsonString(QStringView text) {
   return json::string(utf8);
 }
 
-void appendJsonString(std::string& out, QStringView text) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  out.push_back('"');
-  const char16_t* p = text.utf16();
-  const qsizetype n = text.size();
-  qsizetype runStart = 0;
-  for (qsizetype i = 0; i < n; ++i) {
-    const char16_t c = p[i];
-    if (c >= 0x20 && c != '"' && c != '\\') continue;
-    appendUtf8(out, text.sliced(runStart, i - runStart));
-    runStart = i + 1;
-    out.push_back('\\');
-    switch (c) {
-      case '"':
-        out.push_back('"');
-        break;
-      case '\\':
-        out.push_back('\\');
-        break;
-      case '\b':
-        out.push_back('b');
-        break;
-      case '\f':
-        out.push_back('f');
-        break;
-      case '\n':
-        out.push_back('n');
-        break;
-      case '\r':
-        out.push_back('r');
-        break;
-      case '\t':
-        out.push_back('t');
-        break;
-      default:
-        out += "u00";
-        out.push_back(kHex[c >> 4]);
-        out.push_back(kHex[c & 0xF]);
-    }
-  }
-  appendUtf8(out, text.sliced(runStart));
-  out.push_back('"');
-}
+void appendJsonString(std::string& out, QStringView text) { JsonTextWriter(out).string(text); }
 
 json::value toJsonValue(const std::optional<QString>& text) {
   if (!text) return nullptr;

@@ -23,17 +23,18 @@ struct ShortenerService {
   bool needsSlash;  // the domain is a common tail of other names: count it only before a "/"
 };
 
+// Longer, distinctive domains where possible: the text test is a plain "contains".
 constexpr ShortenerService kShorteners[] = {
-    {"bit.ly", false, false, false},   {"tinyurl.com", true, false, false},
-    {"is.gd", false, false, false},    {"cutt.ly", true, false, false},
-    {"t.co", false, false, true},      {"rb.gy", false, false, false},
-    {"ow.ly", false, false, false},    {"short.gy", false, true, false},
-    {"t.ly", false, false, false},
+    {"bit.ly", false, false, false},      {"tinyurl.com", true, false, false},
+    {"is.gd", false, false, false},       {"cutt.ly", true, false, false},
+    {"t.co", false, false, true},         {"rb.gy", false, false, false},
+    {"shorturl.at", false, false, false}, {"rebrand.ly", false, false, false},
+    {"short.gy", false, true, false},
 };
 
 // Searched in this order: the first one found ends the panel's base path.
-constexpr const char* kScriptNames[] = {"/get.php",     "/player_api.php", "/panel_api.php",
-                                        "/xmltv.php",   "/playlist.m3u",   "/playlist.m3u8"};
+constexpr const char* kScriptNames[] = {"/get.php",   "/player_api.php", "/panel_api.php",
+                                        "/xmltv.php", "/playlist.m3u",   "/playlist.m3u8"};
 
 constexpr const char* kTargetHeaders[] = {"location", "x-tinyurl-target", "x-lighttpd-longurl"};
 
@@ -88,9 +89,7 @@ QStringView cutAtScriptName(QStringView path) {
   return path;
 }
 
-QStringView chopOneSlash(QStringView path) {
-  return path.endsWith(u'/') ? path.chopped(1) : path;
-}
+QStringView chopOneSlash(QStringView path) { return path.endsWith(u'/') ? path.chopped(1) : path; }
 
 std::optional<int> parsePort(QStringView text) {
   if (text.isEmpty() || text.size() > 9) return std::nullopt;
@@ -192,8 +191,7 @@ ResolvedPlaylistUrl partsFromUri(const QUrl& url) {
   if (!url.host().isEmpty()) {
     base = (url.scheme().isEmpty() ? QStringLiteral("http") : url.scheme()) +
            QStringLiteral("://") + url.host() +
-           (url.port() >= 0 ? QStringLiteral(":") + QString::number(url.port()) : QString()) +
-           path;
+           (url.port() >= 0 ? QStringLiteral(":") + QString::number(url.port()) : QString()) + path;
   }
   parts.host = PlaylistUrlResolver::normalizeXtreamHost(base);
 
@@ -328,17 +326,20 @@ const QRegularExpression& pastePattern() {
     QStringList domains;
     for (const auto& s : kShorteners)
       domains << QRegularExpression::escape(QLatin1String(s.domain));
-    const QString text = QStringLiteral("(https?://(?:www\\.)?(?:%1))/([^:/?#]+)"
-                                        "(?::([0-9]+))?(/[^?]*)?(\\?.*)?")
+    const QString text = QStringLiteral(
+                             "(https?://(?:www\\.)?(?:%1))/([^:/?#]+)"
+                             "(?::([0-9]+))?(/[^?]*)?(\\?.*)?")
                              .arg(domains.join(u'|'));
-    return QRegularExpression(QRegularExpression::anchoredPattern(text),
-                              QRegularExpression::CaseInsensitiveOption |
-                                  QRegularExpression::DotMatchesEverythingOption);
+    return QRegularExpression(
+        QRegularExpression::anchoredPattern(text),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
   }();
   return pattern;
 }
 
-std::optional<PastedShortLink> matchPastedShortLink(const QString& text) {
+// Splits the paste form into the short link and what was pasted after its code; none when the
+// text is not in that form.
+std::optional<PastedShortLink> fixShortenerPortInPath(const QString& text) {
   const QRegularExpressionMatch m = pastePattern().match(text);
   if (!m.hasMatch()) return std::nullopt;
   PastedShortLink pasted;
@@ -351,8 +352,8 @@ std::optional<PastedShortLink> matchPastedShortLink(const QString& text) {
 
 QUrl combineShortenerTarget(const QUrl& target, const PastedShortLink& pasted) {
   const QString targetPath = encodedPath(target);
-  const QString path = pasted.path ? *pasted.path
-                                   : (targetPath.isEmpty() ? QStringLiteral("/") : targetPath);
+  const QString path =
+      pasted.path ? *pasted.path : (targetPath.isEmpty() ? QStringLiteral("/") : targetPath);
   QString scheme = target.scheme().toLower();
   if (scheme != u"http" && scheme != u"https") scheme = QStringLiteral("http");
   if (pasted.port == u"443") scheme = QStringLiteral("https");
@@ -382,7 +383,7 @@ QCoro::Task<QUrl> resolveWith(std::shared_ptr<HttpClient> http, QString input) {
   text = repairScheme(text);
 
   QUrl result;
-  if (const auto pasted = matchPastedShortLink(text)) {
+  if (const auto pasted = fixShortenerPortInPath(text)) {
     const QUrl target = co_await followRedirect(http, pasted->shortLink);
     result = combineShortenerTarget(target, *pasted);
   } else {

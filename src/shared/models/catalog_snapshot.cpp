@@ -2,6 +2,8 @@
 
 #include "core/errors/parse_exception.h"
 #include "core/utils/json_rules.h"
+#include "core/utils/json_text_writer.h"
+#include "shared/models/catalog_text_reader.h"
 
 namespace orvane {
 
@@ -33,17 +35,15 @@ json::array writeList(const QList<T>& list) {
 }
 
 template <typename T>
-void appendList(std::string& out, const char* key, const QList<T>& list) {
-  out.push_back('"');
-  out += key;
-  out += "\":[";
+void appendList(JsonTextWriter& out, std::string_view keyAndOpen, const QList<T>& list) {
+  out.raw(keyAndOpen);
   bool first = true;
   for (const T& element : list) {
-    if (!first) out.push_back(',');
+    if (!first) out.raw(',');
     first = false;
     element.appendJsonText(out);
   }
-  out += "],";
+  out.raw(']');
 }
 
 }  // namespace
@@ -81,36 +81,25 @@ json::object CatalogSnapshot::toJson() const {
 }
 
 std::string CatalogSnapshot::toJsonText() const {
-  std::string out;
+  std::string text;
   const qsizetype items = liveStreams.size() + vodStreams.size() + seriesList.size();
-  out.reserve(size_t(items) * 320 + 4096);
-  out.push_back('{');
-  appendList(out, "liveCategories", liveCategories);
-  appendList(out, "liveStreams", liveStreams);
-  appendList(out, "vodCategories", vodCategories);
-  appendList(out, "vodStreams", vodStreams);
-  appendList(out, "seriesCategories", seriesCategories);
-  appendList(out, "seriesList", seriesList);
-  out += "\"fetchedAt\":";
-  if (fetchedAt) {
-    out.push_back('"');
-    fetchedAt->appendIso(out);
-    out.push_back('"');
-  } else {
-    out += "null";
-  }
-  out += ",\"playlistId\":";
-  if (playlistId)
-    appendJsonString(out, *playlistId);
-  else
-    out += "null";
-  out.push_back('}');
-  return out;
+  JsonTextWriter out(text, size_t(items) * 480 + 65536);
+  appendList(out, "{\"liveCategories\":[", liveCategories);
+  appendList(out, ",\"liveStreams\":[", liveStreams);
+  appendList(out, ",\"vodCategories\":[", vodCategories);
+  appendList(out, ",\"vodStreams\":[", vodStreams);
+  appendList(out, ",\"seriesCategories\":[", seriesCategories);
+  appendList(out, ",\"seriesList\":[", seriesList);
+  out.raw(",\"fetchedAt\":");
+  out.optionalDate(fetchedAt);
+  out.raw(",\"playlistId\":");
+  out.optionalString(playlistId);
+  out.raw('}');
+  return text;
 }
 
 CatalogSnapshot CatalogSnapshot::fromJsonText(std::string_view text) {
-  const json::value root = parseJsonText(text);
-  return fromJson(requireObject(root, "catalog"));
+  return readCatalogText(text);
 }
 
 CatalogSnapshot CatalogSnapshot::copyWith(std::optional<QString> newPlaylistId) const {

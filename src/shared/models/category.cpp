@@ -3,6 +3,7 @@
 #include <QHashFunctions>
 
 #include "core/utils/json_rules.h"
+#include "core/utils/json_text_writer.h"
 
 namespace orvane {
 
@@ -19,17 +20,19 @@ boost::json::object Category::toJson() const {
   return o;
 }
 
+void Category::appendJsonText(JsonTextWriter& out) const {
+  out.raw("{\"id\":");
+  out.string(id);
+  out.raw(",\"name\":");
+  out.string(name);
+  out.raw(",\"parentId\":");
+  out.optionalString(parentId);
+  out.raw('}');
+}
+
 void Category::appendJsonText(std::string& out) const {
-  out += "{\"id\":";
-  appendJsonString(out, id);
-  out += ",\"name\":";
-  appendJsonString(out, name);
-  out += ",\"parentId\":";
-  if (parentId)
-    appendJsonString(out, *parentId);
-  else
-    out += "null";
-  out.push_back('}');
+  JsonTextWriter writer(out);
+  appendJsonText(writer);
 }
 
 size_t qHash(const Category& c, size_t seed) noexcept {

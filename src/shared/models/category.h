@@ -1,11 +1,14 @@
 #pragma once
 
 #include <QString>
+#include <QTypeInfo>
 #include <boost/json/object.hpp>
 #include <optional>
 #include <string>
 
 namespace orvane {
+
+class JsonTextWriter;
 
 // One catalogue category.
 struct Category {
@@ -19,6 +22,7 @@ struct Category {
   boost::json::object toJson() const;
   // Appends the same object as toJson, already encoded as JSON text.
   void appendJsonText(std::string& out) const;
+  void appendJsonText(JsonTextWriter& out) const;
 
   bool operator==(const Category& other) const = default;
 };
@@ -26,3 +30,7 @@ struct Category {
 size_t qHash(const Category& category, size_t seed = 0) noexcept;
 
 }  // namespace orvane
+
+// Moved by plain copying in lists: every member is a Qt value or std::optional of one, none of
+// which points into itself. Lets lists of 150,000 entries grow without moving each one.
+Q_DECLARE_TYPEINFO(orvane::Category, Q_RELOCATABLE_TYPE);

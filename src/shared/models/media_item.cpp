@@ -1,65 +1,24 @@
 #include "shared/models/media_item.h"
 
-#include <QHashFunctions>
-#include <array>
-
-#include "core/errors/parse_exception.h"
 #include "core/utils/json_rules.h"
+#include "core/utils/json_text_writer.h"
+#include "shared/models/media_item_fields.h"
+
+#include <QHashFunctions>
 
 namespace orvane {
 
 namespace json = boost::json;
-
-namespace {
-
-using OptionalText = std::optional<QString> MediaItem::*;
-
-struct TextField {
-  const char* key;
-  OptionalText member;
-};
-
-// The optional texts in their JSON order: after "type" ...
-constexpr std::array<TextField, 2> kLeadingTexts{{
-    {"streamId", &MediaItem::streamId},
-    {"categoryId", &MediaItem::categoryId},
-}};
-
-// ... and then up to "epgChannelId", before "tvArchive".
-constexpr std::array<TextField, 12> kTrailingTexts{{
-    {"logo", &MediaItem::logo},
-    {"streamUrl", &MediaItem::streamUrl},
-    {"containerExtension", &MediaItem::containerExtension},
-    {"plot", &MediaItem::plot},
-    {"rating", &MediaItem::rating},
-    {"releaseDate", &MediaItem::releaseDate},
-    {"duration", &MediaItem::duration},
-    {"genre", &MediaItem::genre},
-    {"cover", &MediaItem::cover},
-    {"director", &MediaItem::director},
-    {"cast", &MediaItem::cast},
-    {"epgChannelId", &MediaItem::epgChannelId},
-}};
-
-void appendKeyedText(std::string& out, const char* key, const std::optional<QString>& text) {
-  out += ",\"";
-  out += key;
-  out += "\":";
-  if (text)
-    appendJsonString(out, *text);
-  else
-    out += "null";
-}
-
-}  // namespace
+using media_item_fields::kFields;
+using media_item_fields::Kind;
 
 MediaItem MediaItem::fromJson(const json::object& json) {
   MediaItem item;
   item.id = readText(json, "id");
   item.name = readText(json, "name");
   item.type = contentTypeFromJson(jsonMember(json, "type"));
-  for (const auto& f : kLeadingTexts) item.*f.member = readOptionalText(json, f.key);
-  for (const auto& f : kTrailingTexts) item.*f.member = readOptionalText(json, f.key);
+  for (const auto& f : kFields)
+    if (f.kind == Kind::text) item.*f.text = readOptionalText(json, f.key);
   item.tvArchive = readBool(json, "tvArchive");
   item.tvArchiveDuration = readOptionalInt(json, "tvArchiveDuration");
   return item;
@@ -67,31 +26,72 @@ MediaItem MediaItem::fromJson(const json::object& json) {
 
 json::object MediaItem::toJson() const {
   json::object o;
-  o.reserve(19);
-  o.emplace("id", toJsonString(id));
-  o.emplace("name", toJsonString(name));
-  o.emplace("type", contentTypeName(type));
-  for (const auto& f : kLeadingTexts) o.emplace(f.key, toJsonValue(this->*f.member));
-  for (const auto& f : kTrailingTexts) o.emplace(f.key, toJsonValue(this->*f.member));
-  o.emplace("tvArchive", tvArchive);
-  o.emplace("tvArchiveDuration", toJsonValue(tvArchiveDuration));
+  o.reserve(kFields.size());
+  for (const auto& f : kFields) {
+    switch (f.kind) {
+      case Kind::id:
+        o.emplace(f.key, toJsonString(id));
+        break;
+      case Kind::name:
+        o.emplace(f.key, toJsonString(name));
+        break;
+      case Kind::type:
+        o.emplace(f.key, contentTypeName(type));
+        break;
+      case Kind::text:
+        o.emplace(f.key, toJsonValue(this->*f.text));
+        break;
+      case Kind::flag:
+        o.emplace(f.key, tvArchive);
+        break;
+      case Kind::integer:
+        o.emplace(f.key, toJsonValue(tvArchiveDuration));
+        break;
+    }
+  }
   return o;
 }
 
+void MediaItem::appendJsonText(JsonTextWriter& out) const {
+  // {"id": then ,"name": and so on.
+  static const auto kPrefixes = [] {
+    std::array<std::string, kFields.size()> prefixes;
+    for (size_t i = 0; i < kFields.size(); ++i)
+      prefixes[i] = (i == 0 ? "{\"" : ",\"") + std::string(kFields[i].key) + "\":";
+    return prefixes;
+  }();
+  for (size_t i = 0; i < kFields.size(); ++i) {
+    const auto& f = kFields[i];
+    out.raw(kPrefixes[i]);
+    switch (f.kind) {
+      case Kind::id:
+        out.string(id);
+        break;
+      case Kind::name:
+        out.string(name);
+        break;
+      case Kind::type:
+        out.raw('"');
+        out.raw(contentTypeName(type));
+        out.raw('"');
+        break;
+      case Kind::text:
+        out.optionalString(this->*f.text);
+        break;
+      case Kind::flag:
+        out.raw(tvArchive ? "true" : "false");
+        break;
+      case Kind::integer:
+        out.optionalInteger(tvArchiveDuration);
+        break;
+    }
+  }
+  out.raw('}');
+}
+
 void MediaItem::appendJsonText(std::string& out) const {
-  out += "{\"id\":";
-  appendJsonString(out, id);
-  out += ",\"name\":";
-  appendJsonString(out, name);
-  out += ",\"type\":\"";
-  out += contentTypeName(type);
-  out.push_back('"');
-  for (const auto& f : kLeadingTexts) appendKeyedText(out, f.key, this->*f.member);
-  for (const auto& f : kTrailingTexts) appendKeyedText(out, f.key, this->*f.member);
-  out += tvArchive ? ",\"tvArchive\":true" : ",\"tvArchive\":false";
-  out += ",\"tvArchiveDuration\":";
-  out += tvArchiveDuration ? std::to_string(*tvArchiveDuration) : std::string("null");
-  out.push_back('}');
+  JsonTextWriter writer(out);
+  appendJsonText(writer);
 }
 
 MediaItem MediaItem::copyWith(const MediaItemChanges& c) const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QTypeInfo>
 #include <QtGlobal>
 #include <boost/json/object.hpp>
 #include <optional>
@@ -9,6 +10,8 @@
 #include "shared/models/content_type.h"
 
 namespace orvane {
+
+class JsonTextWriter;
 
 // The fields MediaItem::copyWith may change; a field left empty keeps the
 // current value.
@@ -57,6 +60,7 @@ struct MediaItem {
   boost::json::object toJson() const;
   // Appends the same object as toJson, already encoded as JSON text.
   void appendJsonText(std::string& out) const;
+  void appendJsonText(JsonTextWriter& out) const;
 
   // id, type, streamId, streamUrl, epgChannelId and the archive fields are
   // always kept.
@@ -69,3 +73,7 @@ struct MediaItem {
 size_t qHash(const MediaItem& item, size_t seed = 0) noexcept;
 
 }  // namespace orvane
+
+// Moved by plain copying in lists: every member is a Qt value or std::optional of one, none of
+// which points into itself. Lets lists of 150,000 entries grow without moving each one.
+Q_DECLARE_TYPEINFO(orvane::MediaItem, Q_RELOCATABLE_TYPE);

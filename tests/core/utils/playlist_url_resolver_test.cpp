@@ -68,21 +68,27 @@ TEST(PlaylistUrlResolverText, ForceHttp) {
 
 TEST(PlaylistUrlResolverText, ShortenerHostsAndMentions) {
   const std::pair<const char*, bool> hosts[] = {
-      {"bit.ly", true},          {" BIT.LY ", true},           {"https://www.tinyurl.com/x", true},
-      {"www.cutt.ly", true},     {"www.bit.ly", false},        {"go.short.gy", true},
-      {"short.gy", true},        {"xshort.gy", false},         {"http://:bit.ly", true},
-      {"//t.co/abc", true},      {"t.co.example.com", false},  {"is.gd:80/x", true},
-      {"panel.example", false},  {"", false},
+      {"bit.ly", true},
+      {" BIT.LY ", true},
+      {"https://www.tinyurl.com/x", true},
+      {"www.cutt.ly", true},
+      {"www.bit.ly", false},
+      {"go.short.gy", true},
+      {"short.gy", true},
+      {"xshort.gy", false},
+      {"http://:bit.ly", true},
+      {"//t.co/abc", true},
+      {"t.co.example.com", false},
+      {"is.gd:80/x", true},
+      {"panel.example", false},
+      {"", false},
   };
   for (const auto& [text, expected] : hosts) EXPECT_EQ(R::isShortenerHost(text), expected) << text;
 
   const std::pair<const char*, bool> mentions[] = {
-      {"see bit.ly/abc", true},
-      {"HTTP://CUTT.LY/x", true},
-      {"https://t.co/abc", true},
-      {"http://host.com/live", false},  // "t.co" inside a longer name
-      {"http://t.co", false},
-      {"http://panel.example/get.php", false},
+      {"see bit.ly/abc", true},   {"HTTP://CUTT.LY/x", true},
+      {"https://t.co/abc", true}, {"http://host.com/live", false},  // "t.co" inside a longer name
+      {"http://t.co", false},     {"http://panel.example/get.php", false},
   };
   for (const auto& [text, expected] : mentions) EXPECT_EQ(R::isShortener(text), expected) << text;
 }
@@ -155,8 +161,9 @@ TEST(PlaylistUrlResolverText, FromResolved) {
                 "http://h:8080",
                 "http://h:8080/get.php?username=u&password=p%261%20%2B&type=m3u_plus&output=ts",
                 "p&1 +", "u"}));
-  EXPECT_EQ(R::fromResolved("https://h:443", "", ""),
-            (ResolvedPlaylistUrl{"https://h", "https://h/get.php?type=m3u_plus&output=ts", "", ""}));
+  EXPECT_EQ(
+      R::fromResolved("https://h:443", "", ""),
+      (ResolvedPlaylistUrl{"https://h", "https://h/get.php?type=m3u_plus&output=ts", "", ""}));
   EXPECT_EQ(R::fromResolved("  ", "p", "u"), (ResolvedPlaylistUrl{"", "", "p", "u"}));
 }
 
@@ -168,8 +175,8 @@ TEST(PlaylistUrlResolverText, LoginHostCandidates) {
   const Case cases[] = {
       {"http://host", {"http://host:8080", "http://host:8880", "http://host"}},
       {"host:443", {"http://host:8080", "http://host:8880", "http://host", "http://host:443"}},
-      {"http://host/panel", {"http://host:8080", "http://host:8880", "http://host",
-                             "http://host/panel"}},
+      {"http://host/panel",
+       {"http://host:8080", "http://host:8880", "http://host", "http://host/panel"}},
       {"http://host:8880/x", {"http://host:8880"}},
       {"host:8080", {"http://host:8080"}},
       {"http://host:25461", {"http://host:25461", "http://host:8080"}},
@@ -237,8 +244,8 @@ TEST_F(PlaylistUrlResolverShortLinks, FollowsTheTargetHeadersOfAShortener) {
                                          "X-Tinyurl-Target", " http://other.example/live "));
   server.route("http://bit.ly/failing",
                ScriptedResponse::text(503, "busy").header("Location", "http://panel.example/x"));
-  server.route("http://bit.ly/blank", ScriptedResponse::redirect(302, " ")
-                                          .header("X-Lighttpd-Longurl", "http://third.example/"));
+  server.route("http://bit.ly/blank", ScriptedResponse::redirect(302, " ").header(
+                                          "X-Lighttpd-Longurl", "http://third.example/"));
 
   EXPECT_EQ(resolve("http://bit.ly/moved"), "http://panel.example:8080/get.php?username=u");
   EXPECT_EQ(resolve("bit.ly/tiny"), "http://other.example/live");
@@ -280,7 +287,8 @@ TEST_F(PlaylistUrlResolverShortLinks, FailsWhenTheShortenerCannotBeReached) {
 
 TEST_F(PlaylistUrlResolverShortLinks, PastedPortPathAndQueryComeBackOntoTheTarget) {
   server.route("http://bit.ly/abc", ScriptedResponse::redirect(301, "http://panel.example/"));
-  server.route("http://www.cutt.ly/k9", ScriptedResponse::redirect(302, "http://panel.example:25461/x?a=1"));
+  server.route("http://www.cutt.ly/k9",
+               ScriptedResponse::redirect(302, "http://panel.example:25461/x?a=1"));
 
   EXPECT_EQ(resolve(" http://bit.ly/abc:8080/get.php?username=u&password=p "),
             "http://panel.example:8080/get.php?username=u&password=p");
@@ -300,7 +308,8 @@ TEST_F(PlaylistUrlResolverShortLinks, PastedPortPathAndQueryComeBackOntoTheTarge
 
 TEST_F(PlaylistUrlResolverShortLinks, ParsedShortLinkSendsOnlyItsCode) {
   // Not the paste form (a port on the shortener host), so the link is parsed as a URL.
-  server.route("http://bit.ly:81/abc", ScriptedResponse::redirect(302, "http://panel.example/home"));
+  server.route("http://bit.ly:81/abc",
+               ScriptedResponse::redirect(302, "http://panel.example/home"));
   EXPECT_EQ(resolve("http://user:secret@bit.ly:81/abc/get.php?username=u&password=p"),
             "http://panel.example/get.php?username=u&password=p");
   ASSERT_EQ(server.requests().size(), 1);
@@ -322,10 +331,10 @@ TEST_F(PlaylistUrlResolverShortLinks, ResolveXtreamOrM3u) {
                ScriptedResponse::redirect(301, "http://panel.example:8080/sub/get.php?type=m3u"));
   PlaylistUrlResolver resolver;
   server.route("http://bit.ly/home", ScriptedResponse::redirect(301, "http://panel.example/"));
-  EXPECT_EQ(runTask(resolver.resolveXtreamOrM3u("bit.ly/abc")),
-            (ResolvedPlaylistUrl{"http://panel.example:8080/sub",
-                                 "http://panel.example:8080/sub/get.php?type=m3u&output=ts", "",
-                                 ""}));
+  EXPECT_EQ(
+      runTask(resolver.resolveXtreamOrM3u("bit.ly/abc")),
+      (ResolvedPlaylistUrl{"http://panel.example:8080/sub",
+                           "http://panel.example:8080/sub/get.php?type=m3u&output=ts", "", ""}));
   EXPECT_EQ(runTask(resolver.resolveXtreamOrM3u("http://bit.ly/abc?username=u&password=p%2B")),
             (ResolvedPlaylistUrl{"http://panel.example:8080/sub",
                                  "http://panel.example:8080/sub/get.php?username=u&password=p%2B"
@@ -338,7 +347,8 @@ TEST_F(PlaylistUrlResolverShortLinks, ResolveXtreamOrM3u) {
 }
 
 TEST_F(PlaylistUrlResolverShortLinks, ResolutionOutlivesItsResolver) {
-  server.route("http://bit.ly/slow", ScriptedResponse::redirect(301, "http://panel.example/").header("X", "1"));
+  server.route("http://bit.ly/slow",
+               ScriptedResponse::redirect(301, "http://panel.example/").header("X", "1"));
   auto resolver = std::make_unique<PlaylistUrlResolver>();
   QCoro::Task<QUrl> task = resolver->resolve("http://bit.ly/slow");
   resolver.reset();

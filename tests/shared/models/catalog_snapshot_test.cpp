@@ -1,5 +1,6 @@
 #include "shared/models/catalog_snapshot.h"
 #include "core/errors/parse_exception.h"
+#include "core/utils/json_rules.h"
 
 #include <gtest/gtest.h>
 
@@ -66,13 +67,51 @@ TEST(CatalogSnapshot, ReadingRules) {
       {R"({"liveCategories":[{"id":"a"}]})", false},
       {R"([])", false},
       {R"({"liveStreams":[)", false},
+      {R"({} x)", false},
+      {R"({}{})", false},
+      {" {}\n ", true},
+      {R"({"vodStreams":[{"type":"vod","name":"n","id":"a","extra":[1,{"k":null}]}]})", true},
+      {R"({"vodStreams":[{"id":"a","name":"n","type":"vod","tvArchiveDuration":3.0}]})", false},
+      {R"({"vodStreams":[{"id":"a","name":"n","type":"vod","tvArchiveDuration":1e2}]})", false},
+      {R"({"vodStreams":[{"id":"a","name":"n","type":"vod","tvArchive":0}]})", false},
+      {R"({"vodStreams":[{"id":"a","name":"n","type":"vod","plot":["x"]}]})", false},
+      {R"({"vodStreams":[{"id":"a","name":"n","type":"vod",)"
+       R"("tvArchiveDuration":9223372036854775808}]})",
+       false},
+      {"{\"playlistId\":\"\xC3\x28\"}", false},  // not UTF-8
+      {R"({"x":{"liveStreams":5,"y":[[{}]]},"liveStreams":[]})", true},
+      {R"({"liveCategories":[{"id":"a","name":"b","extra":{"id":5}}]})", true},
+      {R"({"liveStreams":[{"id":"a","name":"n","type":"live","logo":{"u":1}}]})", false},
+      {R"({"liveStreams":[{"id":"a","name":"n","type":"live","logo":["u"]}]})", false},
+      {R"({"liveStreams":[[]]})", false},
+      {R"({"liveStreams":[null]})", false},
+      {R"({"liveStreams":5})", false},
+      {R"({"fetchedAt":{}})", false},
+      {R"(5)", false},
+  };
+  // The direct text reader and the reader over a parsed map follow the same rules.
+  const auto viaMap = [](const char* text) {
+    CatalogSnapshot::fromJson(requireObject(parseJsonText(text), "catalog"));
   };
   for (const Case& c : cases) {
-    if (c.ok)
+    if (c.ok) {
       EXPECT_NO_THROW(CatalogSnapshot::fromJsonText(c.json)) << c.json;
-    else
+      EXPECT_NO_THROW(viaMap(c.json)) << c.json;
+    } else {
       EXPECT_THROW(CatalogSnapshot::fromJsonText(c.json), ParseException) << c.json;
+      EXPECT_THROW(viaMap(c.json), ParseException) << c.json;
+    }
   }
+  const CatalogSnapshot reordered = CatalogSnapshot::fromJsonText(
+      R"({"playlistId":"p\u00e7\n","vodStreams":[{"type":"series","n\u0061me":"x\"y","id":"a","id":"b",)"
+      R"("tvArchiveDuration":-4,"logo":null}]})");
+  ASSERT_EQ(reordered.vodStreams.size(), 1);
+  EXPECT_EQ(reordered.vodStreams[0].id, QStringLiteral("b"));  // the last of repeated keys
+  EXPECT_EQ(reordered.vodStreams[0].name, QStringLiteral("x\"y"));
+  EXPECT_EQ(reordered.vodStreams[0].type, ContentType::series);
+  EXPECT_EQ(reordered.vodStreams[0].tvArchiveDuration, -4);
+  EXPECT_EQ(reordered.playlistId, QStringLiteral("p\u00e7\n"));
+
   const CatalogSnapshot loose = CatalogSnapshot::fromJsonText(R"({"fetchedAt":"whenever"})");
   EXPECT_EQ(loose, CatalogSnapshot::empty());
   EXPECT_FALSE(loose.fetchedAt);

@@ -6,6 +6,7 @@
 #include <QCoroFuture>
 
 #include <algorithm>
+#include <charconv>
 #include <cstring>
 #include <exception>
 #include <string_view>
@@ -33,13 +34,17 @@ bool isAsciiSpace(unsigned char b) { return b == ' ' || (b >= 0x09 && b <= 0x0D)
 
 bool isThreeByteSpace(unsigned char a, unsigned char b, unsigned char c) {
   switch (a) {
-    case 0xE1: return b == 0x9A && c == 0x80;  // U+1680
+    case 0xE1:
+      return b == 0x9A && c == 0x80;  // U+1680
     case 0xE2:
       if (b == 0x80) return c <= 0x8A || c == 0xA8 || c == 0xA9 || c == 0xAF;  // c >= 0x80 here
       return b == 0x81 && c == 0x9F;                                           // U+205F
-    case 0xE3: return b == 0x80 && c == 0x80;  // U+3000
-    case 0xEF: return b == 0xBB && c == 0xBF;  // U+FEFF
-    default: return false;
+    case 0xE3:
+      return b == 0x80 && c == 0x80;  // U+3000
+    case 0xEF:
+      return b == 0xBB && c == 0xBF;  // U+FEFF
+    default:
+      return false;
   }
 }
 
@@ -192,19 +197,18 @@ bool isAsciiAlnum(char c) {
 bool endsUrlPart(Bytes line, size_t at) { return at == line.size() || line[at] == '?'; }
 
 // The first "." + 2 to 4 letters or digits that ends the line or comes before "?".
-Bytes extensionOf(Bytes line) {
+Bytes extFromUrl(Bytes line) {
   for (size_t dot = line.find('.'); dot != Bytes::npos; dot = line.find('.', dot + 1)) {
     size_t run = 0;
     while (run < 5 && dot + 1 + run < line.size() && isAsciiAlnum(line[dot + 1 + run])) ++run;
-    if (run >= 2 && run <= 4 && endsUrlPart(line, dot + 1 + run))
-      return line.substr(dot + 1, run);
+    if (run >= 2 && run <= 4 && endsUrlPart(line, dot + 1 + run)) return line.substr(dot + 1, run);
   }
   return {};
 }
 
 // The digits of the first "/<digits>.<ts|m3u8|mp4|mkv|avi>" that ends the line or comes before
 // "?"; extension in any case.
-Bytes streamIdOf(Bytes line) {
+Bytes streamIdFromUrl(Bytes line) {
   static constexpr Bytes kExtensions[] = {"ts", "m3u8", "mp4", "mkv", "avi"};
   for (size_t slash = line.find('/'); slash != Bytes::npos; slash = line.find('/', slash + 1)) {
     size_t end = slash + 1;
@@ -212,8 +216,7 @@ Bytes streamIdOf(Bytes line) {
     if (end == slash + 1 || end == line.size() || line[end] != '.') continue;
     const Bytes rest = line.substr(end + 1);
     for (const Bytes ext : kExtensions) {
-      if (rest.size() >= ext.size() && equalsAt(rest.data(), ext) &&
-          endsUrlPart(rest, ext.size()))
+      if (rest.size() >= ext.size() && equalsAt(rest.data(), ext) && endsUrlPart(rest, ext.size()))
         return line.substr(slash + 1, end - slash - 1);
     }
   }
@@ -234,6 +237,38 @@ std::optional<QString> optionalText(Bytes s) {
   return toQString(s);
 }
 
+// What the lower-cased URL says about the kind of entry.
+struct UrlHints {
+  bool series = false;   // "/series/"
+  bool vodPath = false;  // "/movie/" or "/vod/"
+  bool vodFile = false;  // ".mp4" or ".mkv"
+};
+
+UrlHints urlHints(Bytes url) {
+  if (!isAscii(url)) {
+    return {lowerContainsAny(url, {"/series/"}), lowerContainsAny(url, {"/movie/", "/vod/"}),
+            lowerContainsAny(url, {".mp4", ".mkv"})};
+  }
+  UrlHints h;
+  const char* const end = url.data() + url.size();
+  for (const char* p = url.data(); p < end; ++p) {
+    if (*p == '/') {
+      h.series = h.series || startsWithCI(p, end, "/series/");
+      h.vodPath = h.vodPath || startsWithCI(p, end, "/movie/") || startsWithCI(p, end, "/vod/");
+    } else if (*p == '.') {
+      h.vodFile = h.vodFile || startsWithCI(p, end, ".mp4") || startsWithCI(p, end, ".mkv");
+    }
+  }
+  return h;
+}
+
+// "m3u_" and the entry's number, in one allocation.
+QString entryId(size_t n) {
+  char text[32] = "m3u_";
+  const auto [end, error] = std::to_chars(text + 4, text + sizeof text, n);
+  return QString::fromLatin1(text, end - text);
+}
+
 // ---- the whole playlist
 
 struct Group {
@@ -242,18 +277,33 @@ struct Group {
   bool vod;
 };
 
-// What the first pass keeps of an entry: slices of the playlist, and the decisions.
+// What the first pass keeps of an entry: where its two lines are, and the decisions. Kept small
+// (a playlist holds up to hundreds of thousands); the second pass reads the lines again.
 struct Entry {
-  Bytes name, logo, tvgId, url;
-  int group;
+  qint64 extinfAt;
+  qint64 urlAt;
+  quint32 extinfSize;
+  quint32 urlSize;
+  qint32 group;
   ContentType type;
 };
+
+size_t lineCount(Bytes text) {
+  size_t lines = 1;
+  const char* const end = text.data() + text.size();
+  for (const char* p = text.data(); p < end; ++lines) {
+    p = static_cast<const char*>(std::memchr(p, '\n', end - p));
+    if (!p) break;
+    ++p;
+  }
+  return lines;
+}
 
 class PlaylistReader {
  public:
   CatalogSnapshot read(Bytes text) {
-    if (looksLikeHtmlUtf8(text))
-      throw ParseException(QStringLiteral("Playlist was HTML, not M3U"));
+    if (looksLikeHtmlUtf8(text)) throw ParseException(QStringLiteral("Playlist was HTML, not M3U"));
+    text_ = text;
     scan(text);
     CatalogSnapshot snapshot;
     build(snapshot);
@@ -263,6 +313,9 @@ class PlaylistReader {
 
  private:
   void scan(Bytes text) {
+    // An entry takes two lines at least. Reserved pages that stay unused cost nothing, while
+    // growing the list would copy it.
+    entries_.reserve(lineCount(text) / 2 + 1);
     Bytes pending;  // the "#EXTINF:" line still waiting for its URL
     const char* p = text.data();
     const char* const end = p + text.size();
@@ -285,24 +338,22 @@ class PlaylistReader {
   Entry makeEntry(Bytes extinf, Bytes url) {
     const Attributes attrs = findAttributes(extinf);
     Entry e{};
-    e.name = extractName(extinf);
-    e.logo = attrs.tvgLogo.data() ? attrs.tvgLogo : attrs.logo;
-    e.tvgId = attrs.tvgId;
-    e.url = url;
+    e.extinfAt = extinf.data() - text_.data();
+    e.extinfSize = static_cast<quint32>(extinf.size());
+    e.urlAt = url.data() - text_.data();
+    e.urlSize = static_cast<quint32>(url.size());
     e.group = groupIndex(attrs.group.data() ? attrs.group : Bytes("All"));
-    e.type = classify(e, url);
+    e.type = classify(groups_[e.group], extractName(extinf), url);
     return e;
   }
 
-  ContentType classify(const Entry& e, Bytes url) const {
-    const Group& group = groups_[e.group];
-    const Bytes name = e.name.data() ? e.name : Bytes("Unknown");
-    if (lowerContainsAny(url, {"/series/"}) || group.series ||
-        (lowerContainsAny(name, {"s0"}) && lowerContainsAny(name, {"e0"})))
+  static ContentType classify(const Group& group, Bytes name, Bytes url) {
+    const UrlHints hints = urlHints(url);
+    // No character outside ASCII lower-cases to "s", "e" or "0": the name needs no decoding.
+    if (!name.data()) name = "Unknown";
+    if (hints.series || group.series || (containsCI(name, "s0") && containsCI(name, "e0")))
       return ContentType::series;
-    if (lowerContainsAny(url, {"/movie/", "/vod/"}) || group.vod ||
-        lowerContainsAny(url, {".mp4", ".mkv"}))
-      return ContentType::vod;
+    if (hints.vodPath || group.vod || hints.vodFile) return ContentType::vod;
     return ContentType::live;
   }
 
@@ -318,9 +369,12 @@ class PlaylistReader {
 
   QList<MediaItem>& listFor(CatalogSnapshot& s, ContentType type) {
     switch (type) {
-      case ContentType::vod: return s.vodStreams;
-      case ContentType::series: return s.seriesList;
-      case ContentType::live: break;
+      case ContentType::vod:
+        return s.vodStreams;
+      case ContentType::series:
+        return s.seriesList;
+      case ContentType::live:
+        break;
     }
     return s.liveStreams;
   }
@@ -331,27 +385,34 @@ class PlaylistReader {
     for (const ContentType t : {ContentType::live, ContentType::vod, ContentType::series})
       listFor(snapshot, t).reserve(counts[static_cast<int>(t)]);
 
-    const QString unknown = QStringLiteral("Unknown");
     for (size_t i = 0; i < entries_.size(); ++i) {
       const Entry& e = entries_[i];
-      MediaItem& item = listFor(snapshot, e.type).emplace_back();
-      item.id = QStringLiteral("m3u_") + QString::number(i);
-      item.name = e.name.data() ? toQString(e.name) : unknown;
-      item.type = e.type;
-      const Bytes streamId = streamIdOf(e.url);
-      item.streamId = streamId.empty() ? item.id : toQString(streamId);
-      item.categoryId = groups_[e.group].text;
-      item.logo = optionalText(e.logo);
-      item.cover = item.logo;
-      item.streamUrl = hasExplicitHttpsPort443(e.url)
-                           ? PlaylistUrlResolver::forceHttp(toQString(e.url))
-                           : toQString(e.url);
-      item.containerExtension = extension(extensionOf(e.url));
-      item.epgChannelId = optionalText(e.tvgId);
+      fillItem(listFor(snapshot, e.type).emplace_back(), e, i);
     }
-    snapshot.liveCategories = categoriesOf(ContentType::live);
-    snapshot.vodCategories = categoriesOf(ContentType::vod);
-    snapshot.seriesCategories = categoriesOf(ContentType::series);
+    snapshot.liveCategories = catsFor(ContentType::live);
+    snapshot.vodCategories = catsFor(ContentType::vod);
+    snapshot.seriesCategories = catsFor(ContentType::series);
+  }
+
+  void fillItem(MediaItem& item, const Entry& e, size_t index) {
+    const Bytes extinf = text_.substr(e.extinfAt, e.extinfSize);
+    const Bytes url = text_.substr(e.urlAt, e.urlSize);
+    const Attributes attrs = findAttributes(extinf);
+    const Bytes name = extractName(extinf);
+    const Bytes streamId = streamIdFromUrl(url);
+    item.id = entryId(index);
+    item.name = name.data() ? toQString(name) : unknown_;
+    item.type = e.type;
+    item.streamId = streamId.empty() ? item.id
+                                     : QString::fromLatin1(streamId.data(),
+                                                           static_cast<qsizetype>(streamId.size()));
+    item.categoryId = groups_[e.group].text;
+    item.logo = optionalText(attrs.tvgLogo.data() ? attrs.tvgLogo : attrs.logo);
+    item.cover = item.logo;
+    item.streamUrl = hasExplicitHttpsPort443(url) ? PlaylistUrlResolver::forceHttp(toQString(url))
+                                                  : toQString(url);
+    item.containerExtension = extension(extFromUrl(url));
+    item.epgChannelId = optionalText(attrs.tvgId);
   }
 
   // Extensions repeat across a playlist: entries share one text per distinct extension.
@@ -368,7 +429,7 @@ class PlaylistReader {
   }
 
   // The distinct groups of one kind, ordered by UTF-16 code units.
-  QList<Category> categoriesOf(ContentType type) const {
+  QList<Category> catsFor(ContentType type) const {
     std::vector<char> seen(groups_.size(), 0);
     std::vector<int> found;
     for (const Entry& e : entries_) {
@@ -383,9 +444,9 @@ class PlaylistReader {
     };
     std::sort(found.begin(), found.end(), [&](int a, int b) { return text(a) < text(b); });
     // Different bytes can decode to the same text (malformed UTF-8 reads as U+FFFD).
-    found.erase(std::unique(found.begin(), found.end(),
-                            [&](int a, int b) { return text(a) == text(b); }),
-                found.end());
+    found.erase(
+        std::unique(found.begin(), found.end(), [&](int a, int b) { return text(a) == text(b); }),
+        found.end());
     QList<Category> categories;
     categories.reserve(static_cast<qsizetype>(found.size()));
     for (const int group : found) {
@@ -395,6 +456,8 @@ class PlaylistReader {
     return categories;
   }
 
+  const QString unknown_ = QStringLiteral("Unknown");
+  Bytes text_;
   std::vector<Entry> entries_;
   std::vector<Group> groups_;
   std::unordered_map<Bytes, int> groupIndex_;
@@ -421,6 +484,18 @@ ParseOutcome parseOutcome(const QByteArray& body) {
   }
 }
 
+// A panel's answer: an empty body or a web page (often a protection page) is not a playlist.
+ParseOutcome downloadOutcome(const QByteArray& body) {
+  const Bytes text = bytesOf(body);
+  const auto failure = [](const char* message) {
+    return ParseOutcome{std::nullopt,
+                        std::make_exception_ptr(NetworkException(QString::fromUtf8(message)))};
+  };
+  if (isBlankUtf8(text)) return failure("Empty playlist from panel");
+  if (looksLikeHtmlUtf8(text)) return failure("Cloudflare HTML from IPTV panel instead of M3U.");
+  return parseOutcome(body);
+}
+
 ParseOutcome readFileOutcome(const QString& path) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) return {};
@@ -437,15 +512,10 @@ QCoro::Task<CatalogSnapshot> download(std::shared_ptr<HttpClient> http, QString 
     throw NetworkException(failure.message().isEmpty() ? QStringLiteral("Failed to download M3U")
                                                        : failure.message());
   }
-  QByteArray body = std::move(response.body);
-  if (isBlankUtf8(bytesOf(body)))
-    throw NetworkException(QStringLiteral("Empty playlist from panel"));
-  if (looksLikeHtmlUtf8(bytesOf(body)))
-    throw NetworkException(QStringLiteral("Cloudflare HTML from IPTV panel instead of M3U."));
   // Large playlists take a while to read: keep the caller's event loop free meanwhile.
   // Named, not a temporary inside co_await: GCC 12 destroys such temporaries twice.
   QFuture<ParseOutcome> parsing =
-      QtConcurrent::run([body = std::move(body)] { return parseOutcome(body); });
+      QtConcurrent::run([body = std::move(response.body)] { return downloadOutcome(body); });
   ParseOutcome outcome = co_await parsing;
   if (outcome.error) std::rethrow_exception(outcome.error);
   co_return std::move(*outcome.snapshot);
@@ -486,9 +556,7 @@ QCoro::Task<CatalogSnapshot> M3uParser::fromUrl(QString url) {
   return download(http_, std::move(url));
 }
 
-QCoro::Task<CatalogSnapshot> M3uParser::fromFile(QString path) {
-  return readFile(std::move(path));
-}
+QCoro::Task<CatalogSnapshot> M3uParser::fromFile(QString path) { return readFile(std::move(path)); }
 
 bool M3uParser::looksLikeHtml(QStringView text) {
   qsizetype start = 0;

@@ -2,8 +2,8 @@
 
 #include <QFile>
 
-#include <boost/json/serialize.hpp>
 #include <gtest/gtest.h>
+#include <boost/json/serialize.hpp>
 
 #include "core/errors/network_exception.h"
 #include "core/errors/parse_exception.h"
@@ -137,12 +137,9 @@ TEST(M3uParser, ExtensionAndStreamIdFromTheUrl) {
     const char* streamId;
   };
   const Case cases[] = {
-      {"http://h/movie/u/p/55.mkv", "mkv", "55"},
-      {"http://h/live/u/p/7.M3U8?token=1", "m3u8", "7"},
-      {"http://h/live/u/p/8", "ts", "m3u_0"},
-      {"http://h/get.php?username=u", "php", "m3u_0"},
-      {"http://h/a.b/12.flv", "flv", "m3u_0"},
-      {"http://h/12.mp4x/34.avi?x", "avi", "34"},
+      {"http://h/movie/u/p/55.mkv", "mkv", "55"}, {"http://h/live/u/p/7.M3U8?token=1", "m3u8", "7"},
+      {"http://h/live/u/p/8", "ts", "m3u_0"},     {"http://h/get.php?username=u", "php", "m3u_0"},
+      {"http://h/a.b/12.flv", "flv", "m3u_0"},    {"http://h/12.mp4x/34.avi?x", "avi", "34"},
       {"http://h.example/9.tsx", "tsx", "m3u_0"},
   };
   for (const Case& c : cases) {
@@ -257,8 +254,9 @@ class M3uParserSources : public TempDirTest {
   M3uParser parser;
 };
 
-const QByteArray kInvalidUtf8 = "#EXTM3U\n#EXTINF:-1 group-title=\"Bad\xFF\",Caf\xC3\n"
-                                "http://h/1.ts\n";
+const QByteArray kInvalidUtf8 =
+    "#EXTM3U\n#EXTINF:-1 group-title=\"Bad\xFF\",Caf\xC3\n"
+    "http://h/1.ts\n";
 
 TEST_F(M3uParserSources, DownloadsAndParses) {
   server.redirectChain("/get.php", {"/real.m3u"},
@@ -291,8 +289,8 @@ TEST_F(M3uParserSources, DownloadFailures) {
       failure<NetworkException>(parser.fromUrl(server.base() + "/missing?password=secret"));
   EXPECT_TRUE(missing.contains("404")) << missing.toStdString();
   EXPECT_FALSE(missing.contains("secret"));
-  const QString refused = failure<NetworkException>(parser.fromUrl(
-      QStringLiteral("http://127.0.0.1:%1/x").arg(LoopbackServer::closedPort())));
+  const QString refused = failure<NetworkException>(
+      parser.fromUrl(QStringLiteral("http://127.0.0.1:%1/x").arg(LoopbackServer::closedPort())));
   EXPECT_FALSE(refused.isEmpty());
 }
 

@@ -1,0 +1,87 @@
+// Parsing a large M3U playlist into a catalogue.
+//
+// BM_M3uParse150k parses a generated 150,000-entry playlist from its UTF-8 bytes, the path that
+// downloads and files take. BM_M3uParseText150k starts from text already decoded to QString.
+// With ORVANE_M3U_FILE set, BM_M3uParseFile parses that file instead (compare_m3u.sh runs it
+// beside two npm parsers, under /usr/bin/time for the peak memory).
+#include <QFile>
+#include <QString>
+
+#include <benchmark/benchmark.h>
+
+#include "catalog_generator.h"
+#include "features/auth/data/m3u_parser.h"
+
+namespace {
+
+const std::string& generatedPlaylist() {
+  static const std::string text = orvane::bench::generateM3u(orvane::bench::M3uSpec{});
+  return text;
+}
+
+qsizetype entryCount(const orvane::CatalogSnapshot& s) {
+  return s.liveStreams.size() + s.vodStreams.size() + s.seriesList.size();
+}
+
+// Freeing the catalogue is not part of parsing it.
+void releaseUntimed(benchmark::State& state, orvane::CatalogSnapshot& snapshot) {
+  benchmark::DoNotOptimize(snapshot);
+  state.PauseTiming();
+  snapshot = orvane::CatalogSnapshot();
+  state.ResumeTiming();
+}
+
+void reportSize(benchmark::State& state, qsizetype bytes, qsizetype entries) {
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * bytes);
+  state.counters["entries"] = static_cast<double>(entries);
+  state.counters["MB"] = static_cast<double>(bytes) / 1e6;
+}
+
+void BM_M3uParse150k(benchmark::State& state) {
+  const std::string& text = generatedPlaylist();
+  const orvane::M3uParser parser;
+  qsizetype entries = 0;
+  for (auto _ : state) {
+    orvane::CatalogSnapshot snapshot =
+        parser.parseUtf8(QByteArrayView(text.data(), static_cast<qsizetype>(text.size())));
+    entries = entryCount(snapshot);
+    releaseUntimed(state, snapshot);
+  }
+  reportSize(state, static_cast<qsizetype>(text.size()), entries);
+}
+BENCHMARK(BM_M3uParse150k)->Unit(benchmark::kMillisecond);
+
+void BM_M3uParseText150k(benchmark::State& state) {
+  const std::string& bytes = generatedPlaylist();
+  const QString text = QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
+  const orvane::M3uParser parser;
+  qsizetype entries = 0;
+  for (auto _ : state) {
+    orvane::CatalogSnapshot snapshot = parser.parse(text);
+    entries = entryCount(snapshot);
+    releaseUntimed(state, snapshot);
+  }
+  reportSize(state, static_cast<qsizetype>(bytes.size()), entries);
+}
+BENCHMARK(BM_M3uParseText150k)->Unit(benchmark::kMillisecond);
+
+QByteArray readNamedFile() {
+  QFile file(qEnvironmentVariable("ORVANE_M3U_FILE"));
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void BM_M3uParseFile(benchmark::State& state) {
+  if (qEnvironmentVariableIsEmpty("ORVANE_M3U_FILE")) return state.SkipWithError("no file");
+  const QByteArray data = readNamedFile();
+  const orvane::M3uParser parser;
+  qsizetype entries = 0;
+  for (auto _ : state) {
+    orvane::CatalogSnapshot snapshot = parser.parseUtf8(data);
+    entries = entryCount(snapshot);
+    releaseUntimed(state, snapshot);
+  }
+  reportSize(state, data.size(), entries);
+}
+BENCHMARK(BM_M3uParseFile)->Unit(benchmark::kMillisecond);
+
+}  // namespace

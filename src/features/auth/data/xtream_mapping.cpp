@@ -1,0 +1,652 @@
+#include "features/auth/data/xtream_mapping.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <stdexcept>
+#include <unordered_map>
+
+#ifdef Q_OS_LINUX
+#include <sys/mman.h>
+#endif
+
+#include "core/errors/network_exception.h"
+#include "core/errors/parse_exception.h"
+#include "core/utils/json_rules.h"
+#include "core/utils/text_rules.h"
+#include "core/utils/utf8_text.h"
+#include "features/auth/data/xtream_json_document.h"
+
+namespace orvane {
+
+namespace {
+
+namespace dom = simdjson::dom;
+using Slot = std::optional<dom::element>;
+
+// One JSON value as the value rules see it. Strings point into the body or the parser, which
+// outlive the mapping of a list.
+struct Scalar {
+  enum class Kind : quint8 { Absent, Null, String, Int64, UInt64, Double, Bool, Composite };
+  Kind kind = Kind::Absent;
+  std::string_view str;                      // String: the text; Composite: its JSON
+  std::shared_ptr<const std::string> owned;  // holds `str` when it is not in the body
+  std::int64_t i = 0;
+  std::uint64_t u = 0;
+  double d = 0;
+  bool b = false;
+};
+
+QString fromUtf8(std::string_view s) {
+  return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+// The "text" rule: a value as text, none for absent or null.
+std::optional<QString> text(const Scalar& v) {
+  switch (v.kind) {
+    case Scalar::Kind::Absent:
+    case Scalar::Kind::Null:
+      return std::nullopt;
+    case Scalar::Kind::String:
+      return fromUtf8(v.str);
+    case Scalar::Kind::Int64:
+      return QString::number(v.i);
+    case Scalar::Kind::UInt64:
+      return QString::number(v.u);
+    case Scalar::Kind::Double:
+      return jsonTextForm(boost::json::value(v.d));
+    case Scalar::Kind::Bool:
+      return v.b ? QStringLiteral("true") : QStringLiteral("false");
+    case Scalar::Kind::Composite: {
+      boost::system::error_code ec;
+      const auto value =
+          boost::json::parse(boost::json::string_view(v.str.data(), v.str.size()), ec);
+      return ec ? fromUtf8(v.str) : jsonTextForm(value);
+    }
+  }
+  return std::nullopt;
+}
+
+QString forcedText(const Scalar& v) { return text(v).value_or(QStringLiteral("null")); }
+QString nameText(const Scalar& v) { return text(v).value_or(QString()); }
+
+std::optional<int> toInt(std::optional<qint64> n) {
+  if (!n || *n < std::numeric_limits<int>::min() || *n > std::numeric_limits<int>::max())
+    return std::nullopt;
+  return static_cast<int>(*n);
+}
+
+std::optional<qint64> integer(const Scalar& v) {
+  if (v.kind == Scalar::Kind::Int64) return v.i;
+  const auto t = text(v);
+  return t ? XtreamMapping::integerOf(*t) : std::nullopt;
+}
+
+std::optional<int> smallInteger(const Scalar& v) { return toInt(integer(v)); }
+
+// The first value that says something: panels write "0", "null" or blanks for nothing.
+std::optional<QString> pick(std::initializer_list<Scalar> values) {
+  for (const Scalar& value : values) {
+    const auto t = text(value);
+    if (!t) continue;
+    QString trimmed = trimText(*t);
+    if (trimmed.isEmpty() || trimmed == QLatin1String("0") ||
+        trimmed.compare(QLatin1String("null"), Qt::CaseInsensitive) == 0)
+      continue;
+    return trimmed;
+  }
+  return std::nullopt;
+}
+
+template <typename T>
+std::optional<T> orElse(std::optional<T> first, std::optional<T> second) {
+  return first ? std::move(first) : std::move(second);
+}
+
+bool isNull(const Scalar& v) {
+  return v.kind == Scalar::Kind::Absent || v.kind == Scalar::Kind::Null;
+}
+
+bool isArchiveFlag(const Scalar& v) {
+  switch (v.kind) {
+    case Scalar::Kind::Int64:
+      return v.i == 1;
+    case Scalar::Kind::UInt64:
+      return v.u == 1;
+    case Scalar::Kind::Double:
+      return v.d == 1.0;
+    case Scalar::Kind::Bool:
+      return v.b;
+    default:
+      return false;
+  }
+}
+
+// Catalogue lists repeat a few short values (category ids, extensions, years, ratings) across
+// thousands of entries; one shared copy each keeps a big catalogue's memory down.
+class Interner {
+ public:
+  std::optional<QString> text(const Scalar& v) {
+    if (v.kind != Scalar::Kind::String || v.str.size() > 24) return ::orvane::text(v);
+    if (auto it = seen_.find(v.str); it != seen_.end()) return it->second;
+    QString value = fromUtf8(v.str);
+    if (seen_.size() < 4096) seen_.emplace(std::string(v.str), value);
+    return value;
+  }
+
+ private:
+  struct Hash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+  // Owns its keys: the parsed text they come from is reused slice after slice.
+  std::unordered_map<std::string, QString, Hash, std::equal_to<>> seen_;
+};
+
+// --- reading a parsed document ---
+
+Scalar scalarOf(const Slot& slot) {
+  Scalar s;
+  if (!slot) return s;
+  const dom::element& e = *slot;
+  switch (e.type()) {
+    case dom::element_type::STRING:
+      s.kind = Scalar::Kind::String;
+      s.str = e.get_string().value_unsafe();
+      break;
+    case dom::element_type::INT64:
+      s.kind = Scalar::Kind::Int64;
+      s.i = e.get_int64().value_unsafe();
+      break;
+    case dom::element_type::UINT64:
+      s.kind = Scalar::Kind::UInt64;
+      s.u = e.get_uint64().value_unsafe();
+      break;
+    case dom::element_type::DOUBLE:
+      s.kind = Scalar::Kind::Double;
+      s.d = e.get_double().value_unsafe();
+      break;
+    case dom::element_type::BOOL:
+      s.kind = Scalar::Kind::Bool;
+      s.b = e.get_bool().value_unsafe();
+      break;
+    case dom::element_type::NULL_VALUE:
+      s.kind = Scalar::Kind::Null;
+      break;
+    case dom::element_type::ARRAY:
+    case dom::element_type::OBJECT: {
+      s.kind = Scalar::Kind::Composite;
+      s.owned = std::make_shared<const std::string>(simdjson::minify(e));
+      s.str = *s.owned;
+      break;
+    }
+  }
+  return s;
+}
+
+Slot member(const std::optional<dom::object>& obj, std::string_view key) {
+  if (!obj) return std::nullopt;
+  dom::element value;
+  if (obj->at_key(key).get(value)) return std::nullopt;
+  return value;
+}
+
+Scalar at(const std::optional<dom::object>& obj, std::string_view key) {
+  return scalarOf(member(obj, key));
+}
+
+std::optional<dom::object> asObject(const Slot& v) {
+  dom::object obj;
+  if (!v || v->get(obj)) return std::nullopt;
+  return obj;
+}
+
+std::optional<dom::array> asArray(const Slot& v) {
+  dom::array arr;
+  if (!v || v->get(arr)) return std::nullopt;
+  return arr;
+}
+
+Slot rootOf(const XtreamJson& json) {
+  if (!json.document()) return std::nullopt;
+  return json.document()->root;
+}
+
+// A list answer's list: the answer itself, else the first list among an object's values.
+std::optional<dom::array> listOf(const XtreamJson& json) {
+  const Slot root = rootOf(json);
+  if (auto arr = asArray(root)) return arr;
+  if (auto obj = asObject(root)) {
+    for (auto m : *obj)
+      if (auto arr = asArray(m.value)) return arr;
+  }
+  return std::nullopt;
+}
+
+// --- the four list kinds: the keys each reads and how they become a record ---
+
+template <size_t N>
+int keyIndex(const std::array<std::string_view, N>& keys, std::string_view key) {
+  for (size_t i = 0; i < N; ++i)
+    if (keys[i] == key) return static_cast<int>(i);
+  return -1;
+}
+
+template <bool WithParent>
+struct CategorySpec {
+  using Record = Category;
+  static constexpr std::array<std::string_view, 3> kKeys{"category_id", "category_name",
+                                                         "parent_id"};
+  static void fill(Category& c, const std::array<Scalar, 3>& f, Interner&) {
+    c.id = forcedText(f[0]);
+    c.name = nameText(f[1]);
+    if (WithParent) c.parentId = text(f[2]);
+  }
+};
+
+struct LiveSpec {
+  using Record = MediaItem;
+  static constexpr std::array<std::string_view, 7> kKeys{
+      "name",           "stream_id",  "category_id",        "stream_icon",
+      "epg_channel_id", "tv_archive", "tv_archive_duration"};
+  static void fill(MediaItem& item, const std::array<Scalar, 7>& f, Interner& in) {
+    item.streamId = forcedText(f[1]);
+    item.id = QStringLiteral("live_") + *item.streamId;
+    item.name = nameText(f[0]);
+    item.type = ContentType::live;
+    item.categoryId = in.text(f[2]);
+    item.logo = text(f[3]);
+    item.epgChannelId = text(f[4]);
+    item.tvArchive = isArchiveFlag(f[5]);
+    item.tvArchiveDuration = integer(f[6]);
+  }
+};
+
+struct VodSpec {
+  using Record = MediaItem;
+  static constexpr std::array<std::string_view, 10> kKeys{
+      "name",   "stream_id",     "category_id", "stream_icon", "container_extension",
+      "rating", "rating_5based", "year",        "releaseDate", "releasedate"};
+  static void fill(MediaItem& item, const std::array<Scalar, 10>& f, Interner& in) {
+    item.streamId = forcedText(f[1]);
+    item.id = QStringLiteral("vod_") + *item.streamId;
+    item.name = nameText(f[0]);
+    item.type = ContentType::vod;
+    item.categoryId = in.text(f[2]);
+    item.logo = text(f[3]);
+    item.cover = item.logo;
+    item.containerExtension = in.text(f[4]).value_or(QStringLiteral("mp4"));
+    item.rating = pick({f[5], f[6]});
+    item.releaseDate = pick({f[7], f[8], f[9]});
+  }
+};
+
+struct SeriesSpec {
+  using Record = MediaItem;
+  static constexpr std::array<std::string_view, 9> kKeys{"name",  "series_id",   "category_id",
+                                                         "cover", "plot",        "rating",
+                                                         "genre", "releaseDate", "release_date"};
+  static void fill(MediaItem& item, const std::array<Scalar, 9>& f, Interner& in) {
+    item.streamId = forcedText(f[1]);
+    item.id = QStringLiteral("series_") + *item.streamId;
+    item.name = nameText(f[0]);
+    item.type = ContentType::series;
+    item.categoryId = in.text(f[2]);
+    item.logo = text(f[3]);
+    item.cover = item.logo;
+    item.plot = text(f[4]);
+    item.rating = in.text(f[5]);
+    item.genre = in.text(f[6]);
+    item.releaseDate = orElse(in.text(f[7]), in.text(f[8]));
+  }
+};
+
+template <typename Spec>
+using Fields = std::array<Scalar, Spec::kKeys.size()>;
+
+// --- big lists in slices ---
+
+// A catalogue's record list runs to tens of megabytes; backing it with huge pages where the
+// system offers them on request saves one page fault per 4 KB as the records are written.
+void adviseHugePages(void* data, size_t bytes) {
+#ifdef Q_OS_LINUX
+  constexpr uintptr_t kHuge = 2u << 20;
+  const uintptr_t begin = (reinterpret_cast<uintptr_t>(data) + kHuge - 1) & ~(kHuge - 1);
+  const uintptr_t end = (reinterpret_cast<uintptr_t>(data) + bytes) & ~(kHuge - 1);
+  if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#else
+  Q_UNUSED(data);
+  Q_UNUSED(bytes);
+#endif
+}
+
+template <typename Spec>
+void appendRecords(dom::array list, QList<typename Spec::Record>& out, Interner& interner) {
+  for (dom::element entry : list) {
+    dom::object obj;
+    if (entry.get(obj)) continue;  // entries that are no objects are skipped
+    Fields<Spec> f;
+    for (auto m : obj) {
+      const int i = keyIndex(Spec::kKeys, m.key);
+      if (i >= 0) f[i] = scalarOf(m.value);
+    }
+    Spec::fill(out.emplace_back(), f, interner);
+  }
+}
+
+// A list body of many megabytes read as a series of small lists: each slice of whole entries is
+// parsed by one reused parser, so the scratch memory stays small and warm instead of twice the
+// body's size. Slices end at "},{" between two entries; a cut that is not one (inside a text or
+// a nested list) leaves a slice that does not parse, and the caller then reads the whole body.
+// Every slice is checked in full, so the body parses exactly when all slices do.
+template <typename Spec>
+bool recordsInSlices(QByteArrayView text, QList<typename Spec::Record>& out) {
+  constexpr qsizetype kSliceBytes = 256 * 1024;
+  if (text.size() < 2 || text.front() != '[' || text.back() != ']') return false;
+  const QByteArrayView entries = text.sliced(1, text.size() - 2);
+  dom::parser parser;
+  simdjson::padded_string slice;
+  Interner interner;
+  qsizetype pos = 0;
+  while (true) {
+    qsizetype end = entries.size();
+    if (end - pos > 2 * kSliceBytes) {
+      const qsizetype cut = entries.indexOf("},{", pos + kSliceBytes);
+      if (cut >= 0) end = cut + 1;
+    }
+    const QByteArrayView part = entries.sliced(pos, end - pos);
+    if (slice.size() < size_t(part.size()) + 2)
+      slice = simdjson::padded_string(size_t(part.size()) + 2);
+    char* buf = slice.data();
+    buf[0] = '[';
+    std::memcpy(buf + 1, part.data(), size_t(part.size()));
+    buf[part.size() + 1] = ']';
+    dom::array list;
+    if (parser.parse(buf, size_t(part.size()) + 2, false).get_array().get(list)) return false;
+    if (pos == 0 && end < entries.size()) {
+      // Room for all entries at the first slice's density; untouched room costs no memory.
+      const double perByte = double(list.size()) / double(part.size());
+      out.reserve(qsizetype(perByte * double(entries.size()) * 1.25) + 16);
+      adviseHugePages(out.data(), size_t(out.capacity()) * sizeof(typename Spec::Record));
+    }
+    appendRecords<Spec>(list, out, interner);
+    if (end >= entries.size()) return true;
+    pos = end + 1;  // past the comma
+  }
+}
+
+template <typename Spec>
+QList<typename Spec::Record> recordsFromDocument(const XtreamJson& answer) {
+  QList<typename Spec::Record> out;
+  const auto list = listOf(answer);
+  if (!list) return out;
+  out.reserve(static_cast<qsizetype>(list->size()));
+  adviseHugePages(out.data(), size_t(out.capacity()) * sizeof(typename Spec::Record));
+  Interner interner;
+  appendRecords<Spec>(*list, out, interner);
+  return out;
+}
+
+template <typename Spec>
+QList<typename Spec::Record> recordsFromBody(QByteArray body) {
+  const QByteArrayView text = trimBodyBytes(body);
+  if (text.isEmpty() || text == "null" || text == "[]" || text == "{}") return {};
+  QList<typename Spec::Record> out;
+  if (recordsInSlices<Spec>(text, out)) return out;
+  out = {};
+  return recordsFromDocument<Spec>(XtreamJson::decodeText(text));
+}
+
+// --- details and guide (small answers, read from a document) ---
+
+// Panels send seconds or milliseconds since the epoch, or a date-time text.
+DateTime parseEpgTime(const Scalar& v) {
+  if (isNull(v)) return DateTime::now();
+  std::optional<qint64> n;
+  if (v.kind == Scalar::Kind::Int64) {
+    n = v.i;
+  } else {
+    const QString t = text(v).value_or(QString());
+    n = XtreamMapping::integerOf(t);
+    if (!n) return DateTime::tryParse(t).value_or(DateTime::now());
+  }
+  if (*n <= 9'999'999'999LL) {
+    if (*n < -DateTime::kMaxMilliseconds / 1000) throw std::out_of_range("guide time");
+    return DateTime::fromMillisecondsSinceEpoch(*n * 1000, false);
+  }
+  return DateTime::fromMillisecondsSinceEpoch(*n, false);
+}
+
+Scalar firstPresent(std::initializer_list<Scalar> values) {
+  for (const Scalar& v : values)
+    if (!isNull(v)) return v;
+  return {};
+}
+
+[[noreturn]] void failSeriesEntry() {
+  throw ParseException(QStringLiteral("Failed to load series info"));
+}
+
+QList<SeriesSeason> readSeasons(const Slot& seasons) {
+  QList<SeriesSeason> out;
+  const auto list = asArray(seasons);
+  if (!list) return out;
+  for (dom::element entry : *list) {
+    const auto obj = asObject(entry);
+    if (!obj) failSeriesEntry();
+    const Scalar number = at(obj, "season_number");
+    SeriesSeason& season = out.emplace_back();
+    season.number = smallInteger(isNull(number) ? at(obj, "id") : number).value_or(0);
+    season.name = text(at(obj, "name"));
+    season.cover = text(at(obj, "cover"));
+    season.episodeCount = smallInteger(at(obj, "episode_count"));
+  }
+  return out;
+}
+
+SeriesEpisode readEpisode(const Slot& entry, int season) {
+  const auto obj = asObject(entry);
+  if (!obj) failSeriesEntry();
+  const Scalar num = at(obj, "episode_num");
+  SeriesEpisode episode;
+  episode.id = forcedText(at(obj, "id"));
+  episode.title =
+      text(at(obj, "title")).value_or(QStringLiteral("Episode ") + text(num).value_or(QString()));
+  episode.season = season;
+  episode.episodeNum = smallInteger(num).value_or(0);
+  episode.containerExtension = text(at(obj, "container_extension")).value_or(QStringLiteral("mp4"));
+  const auto info = asObject(member(obj, "info"));
+  episode.plot = text(at(info, "plot"));
+  episode.duration = text(at(info, "duration"));
+  episode.image = orElse(text(at(info, "movie_image")), text(at(obj, "cover")));
+  return episode;
+}
+
+void readEpisodes(const Slot& episodes, SeriesInfo& out) {
+  const auto byKey = asObject(episodes);
+  if (!byKey) return;
+  for (auto m : *byKey) {
+    const auto list = asArray(m.value);
+    if (!list) continue;
+    const QString key = fromUtf8(m.key);
+    const std::optional<int> number = toInt(XtreamMapping::integerOf(key));
+    QList<SeriesEpisode> season;
+    for (dom::element entry : *list) season.append(readEpisode(entry, number.value_or(0)));
+    std::stable_sort(season.begin(), season.end(),
+                     [](const auto& a, const auto& b) { return a.episodeNum < b.episodeNum; });
+    out.episodes.insert(key, season);
+    const bool known = number && std::any_of(out.seasons.begin(), out.seasons.end(),
+                                             [&](const auto& s) { return s.number == *number; });
+    if (!known) out.seasons.append(SeriesSeason{number.value_or(0), {}, {}, {}});
+  }
+}
+
+}  // namespace
+
+std::optional<QString> XtreamMapping::textOf(const boost::json::value* value) {
+  if (!value || value->is_null()) return std::nullopt;
+  return jsonTextForm(*value);
+}
+
+std::optional<qint64> XtreamMapping::integerOf(QStringView text) {
+  const QString t = trimText(text);
+  qsizetype i = 0;
+  const bool negative = t.startsWith(QLatin1Char('-'));
+  if (negative || t.startsWith(QLatin1Char('+'))) i = 1;
+  if (i >= t.size()) return std::nullopt;
+  quint64 n = 0;
+  const quint64 limit = negative ? quint64(std::numeric_limits<qint64>::max()) + 1
+                                 : quint64(std::numeric_limits<qint64>::max());
+  for (; i < t.size(); ++i) {
+    const char16_t c = t[i].unicode();
+    if (c < '0' || c > '9') return std::nullopt;
+    const quint64 digit = c - '0';
+    if (n > (limit - digit) / 10) return std::nullopt;
+    n = n * 10 + digit;
+  }
+  return negative ? static_cast<qint64>(0 - n) : static_cast<qint64>(n);
+}
+
+QList<Category> XtreamMapping::categories(const XtreamJson& answer, bool withParent) {
+  return withParent ? recordsFromDocument<CategorySpec<true>>(answer)
+                    : recordsFromDocument<CategorySpec<false>>(answer);
+}
+
+QList<MediaItem> XtreamMapping::liveStreams(const XtreamJson& answer) {
+  return recordsFromDocument<LiveSpec>(answer);
+}
+
+QList<MediaItem> XtreamMapping::vodStreams(const XtreamJson& answer) {
+  return recordsFromDocument<VodSpec>(answer);
+}
+
+QList<MediaItem> XtreamMapping::series(const XtreamJson& answer) {
+  return recordsFromDocument<SeriesSpec>(answer);
+}
+
+QList<Category> XtreamMapping::categories(QByteArray body, bool withParent) {
+  return withParent ? recordsFromBody<CategorySpec<true>>(std::move(body))
+                    : recordsFromBody<CategorySpec<false>>(std::move(body));
+}
+
+QList<MediaItem> XtreamMapping::liveStreams(QByteArray body) {
+  return recordsFromBody<LiveSpec>(std::move(body));
+}
+
+QList<MediaItem> XtreamMapping::vodStreams(QByteArray body) {
+  return recordsFromBody<VodSpec>(std::move(body));
+}
+
+QList<MediaItem> XtreamMapping::series(QByteArray body) {
+  return recordsFromBody<SeriesSpec>(std::move(body));
+}
+
+SeriesInfo XtreamMapping::seriesInfo(const XtreamJson& answer, const MediaItem& series) {
+  const auto root = asObject(rootOf(answer));
+  if (!root) throw NetworkException(QStringLiteral("Failed to load series info"));
+  const auto info = asObject(member(root, "info"));
+  const auto infoText = [&](std::string_view key) { return text(at(info, key)); };
+
+  SeriesInfo out;
+  MediaItem& item = out.item;
+  item.id = series.id;
+  item.streamId = series.streamId;
+  item.categoryId = series.categoryId;
+  item.type = ContentType::series;
+  item.name = infoText("name").value_or(series.name);
+  item.logo = orElse(infoText("cover"), series.logo);
+  item.cover = orElse(infoText("cover"), series.cover);
+  item.plot = orElse(infoText("plot"), series.plot);
+  item.rating = orElse(infoText("rating"), series.rating);
+  item.genre = orElse(infoText("genre"), series.genre);
+  item.releaseDate =
+      orElse(orElse(infoText("releaseDate"), infoText("release_date")), series.releaseDate);
+  item.duration = pick({at(info, "episode_run_time"), at(info, "duration")});
+  item.director = pick({at(info, "director")});
+  item.cast = pick({at(info, "cast"), at(info, "actors")});
+  item.tvArchive = false;
+
+  out.seasons = readSeasons(member(root, "seasons"));
+  readEpisodes(member(root, "episodes"), out);
+  std::stable_sort(out.seasons.begin(), out.seasons.end(),
+                   [](const auto& a, const auto& b) { return a.number < b.number; });
+  return out;
+}
+
+MediaItem XtreamMapping::vodInfo(const XtreamJson& answer, const MediaItem& movie) {
+  const auto root = asObject(rootOf(answer));
+  if (!root) return movie;
+  const auto info = asObject(member(root, "info"));
+  const auto data = asObject(member(root, "movie_data"));
+  const auto in = [&](std::string_view key) { return at(info, key); };
+
+  std::optional<QString> image = pick({in("movie_image"), in("cover_big"), in("cover")});
+  if (!image) {
+    const auto backdrops = asArray(member(info, "backdrop_path"));
+    if (backdrops && backdrops->size() > 0) image = text(scalarOf(backdrops->at(0).value_unsafe()));
+  }
+  MediaItemChanges changes;
+  changes.name = orElse(pick({in("name")}), pick({at(data, "name")}));
+  changes.logo = image;
+  changes.cover = image;
+  changes.plot = pick({in("plot"), in("description")});
+  changes.rating = pick({in("rating"), in("rating_5based")});
+  changes.genre = pick({in("genre")});
+  changes.releaseDate =
+      pick({in("releasedate"), in("releaseDate"), in("release_date"), in("year")});
+  changes.director = pick({in("director")});
+  changes.cast = pick({in("cast"), in("actors")});
+  changes.duration = orElse(pick({in("duration")}), text(in("duration_secs")));
+  changes.containerExtension = pick({at(data, "container_extension")});
+  changes.categoryId = pick({at(data, "category_id")});
+  return movie.copyWith(changes);
+}
+
+QList<EpgProgram> XtreamMapping::epgListings(const XtreamJson& answer, const QString& streamId) {
+  QList<EpgProgram> out;
+  const Slot root = rootOf(answer);
+  std::optional<dom::array> entries = asArray(root);
+  if (const auto obj = asObject(root)) entries = asArray(member(obj, "epg_listings"));
+  if (!entries) return out;
+  for (dom::element entry : *entries) {
+    const auto obj = asObject(entry);
+    if (!obj) throw ParseException(QStringLiteral("Unreadable guide entry"));
+    EpgProgram& program = out.emplace_back();
+    program.title = decodeMaybeBase64(nameText(at(obj, "title")));
+    program.start = parseEpgTime(firstPresent({at(obj, "start"), at(obj, "start_timestamp")}));
+    program.end =
+        parseEpgTime(firstPresent({at(obj, "end"), at(obj, "stop"), at(obj, "stop_timestamp")}));
+    program.description = decodeMaybeBase64(nameText(at(obj, "description")));
+    program.channelId = streamId;
+  }
+  return out;
+}
+
+QString XtreamMapping::decodeMaybeBase64(const QString& text) {
+  if (text.isEmpty()) return {};
+  QByteArray bytes;
+  bytes.reserve(text.size() + 3);
+  for (const QChar c : text) {
+    const char16_t u = c.unicode();
+    const bool plain = (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9');
+    if (plain || u == '+' || u == '/' || u == '=') {
+      bytes.append(static_cast<char>(u));
+    } else if (u == '-' || u == '_') {
+      bytes.append(u == '-' ? '+' : '/');  // URL-safe alphabet
+    } else {
+      return text;
+    }
+  }
+  qsizetype data = bytes.size();
+  while (data > 0 && bytes[data - 1] == '=') --data;
+  if (data % 4 == 1) return text;  // a last group too short to hold a byte
+  while (bytes.size() % 4 != 0) bytes.append('=');
+  const auto decoded = QByteArray::fromBase64Encoding(
+      bytes, QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
+  if (decoded.decodingStatus != QByteArray::Base64DecodingStatus::Ok) return text;
+  const std::optional<QString> result = decodeUtf8Strict(decoded.decoded);
+  if (!result || isBlankText(*result)) return text;
+  return *result;
+}
+
+}  // namespace orvane

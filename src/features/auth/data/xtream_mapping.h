@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <boost/json/value.hpp>
+
+#include <optional>
+
+#include "core/utils/date_time.h"
+#include "features/auth/data/xtream_json.h"
+#include "shared/models/category.h"
+#include "shared/models/epg_program.h"
+#include "shared/models/media_item.h"
+#include "shared/models/series_info.h"
+
+namespace orvane {
+
+// Turns decoded panel answers into catalogue records. Panels differ in how they write the same
+// field (numbers or texts, nulls, "0" for nothing), so every value is read leniently.
+class XtreamMapping {
+ public:
+  // The list of a list answer: the answer itself, or the first list inside an object.
+  static QList<Category> categories(const XtreamJson& answer, bool withParent);
+  static QList<MediaItem> liveStreams(const XtreamJson& answer);
+  static QList<MediaItem> vodStreams(const XtreamJson& answer);
+  static QList<MediaItem> series(const XtreamJson& answer);
+
+  // The same straight from a panel body, decoded as XtreamJson::decodeText does (and failing as
+  // it does). Big lists are read in one pass without building a document first.
+  static QList<Category> categories(QByteArray body, bool withParent);
+  static QList<MediaItem> liveStreams(QByteArray body);
+  static QList<MediaItem> vodStreams(QByteArray body);
+  static QList<MediaItem> series(QByteArray body);
+
+  // Throws NetworkException for an answer that is no object, ParseException for a season or
+  // episode entry that is no object.
+  static SeriesInfo seriesInfo(const XtreamJson& answer, const MediaItem& series);
+  static MediaItem vodInfo(const XtreamJson& answer, const MediaItem& movie);
+  // Throws ParseException for an entry that is no object or a time out of range.
+  static QList<EpgProgram> epgListings(const XtreamJson& answer, const QString& streamId);
+
+  // Guide titles and descriptions come base64-encoded from many panels; plain ones stay as is.
+  static QString decodeMaybeBase64(const QString& text);
+  // A value as text: numbers in decimal, booleans as true or false; none for absent or null.
+  static std::optional<QString> textOf(const boost::json::value* value);
+  // A decimal integer with an optional sign, or none.
+  static std::optional<qint64> integerOf(QStringView text);
+};
+
+}  // namespace orvane

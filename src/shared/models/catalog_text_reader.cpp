@@ -1,0 +1,371 @@
+#include "shared/models/catalog_text_reader.h"
+
+#include "core/errors/parse_exception.h"
+#include "shared/models/media_item_fields.h"
+
+#include <boost/json/basic_parser_impl.hpp>
+
+#include <algorithm>
+#include <functional>
+#include <limits>
+
+namespace orvane {
+
+namespace {
+
+using boost::json::error_code;
+using media_item_fields::kFields;
+using media_item_fields::Kind;
+
+[[noreturn]] void fail(std::string_view key, const char* rule) {
+  throw ParseException(
+      QStringLiteral("Unreadable JSON: \"%1\" %2")
+          .arg(QString::fromUtf8(key.data(), qsizetype(key.size())), QLatin1String(rule)));
+}
+
+QString toText(std::string_view utf8) {
+  return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+}
+
+// The catalogue's own members and where their values go.
+enum class RootKey {
+  liveCategories,
+  liveStreams,
+  vodCategories,
+  vodStreams,
+  seriesCategories,
+  seriesList,
+  fetchedAt,
+  playlistId,
+  unknown
+};
+
+RootKey rootKeyOf(std::string_view key) {
+  static constexpr std::pair<std::string_view, RootKey> kKeys[] = {
+      {"liveCategories", RootKey::liveCategories},
+      {"liveStreams", RootKey::liveStreams},
+      {"vodCategories", RootKey::vodCategories},
+      {"vodStreams", RootKey::vodStreams},
+      {"seriesCategories", RootKey::seriesCategories},
+      {"seriesList", RootKey::seriesList},
+      {"fetchedAt", RootKey::fetchedAt},
+      {"playlistId", RootKey::playlistId}};
+  for (const auto& [name, value] : kKeys)
+    if (name == key) return value;
+  return RootKey::unknown;
+}
+
+bool isList(RootKey key) { return key <= RootKey::seriesList; }
+bool holdsItems(RootKey key) {
+  return key == RootKey::liveStreams || key == RootKey::vodStreams || key == RootKey::seriesList;
+}
+
+// Capacity hints for the three entry lists. Every entry has one "type" member, so counting the
+// members by kind lets each list be sized once instead of growing through copies; a hint that
+// is off only costs capacity.
+struct EntryCounts {
+  qsizetype live = 0;
+  qsizetype vod = 0;
+  qsizetype series = 0;
+};
+
+EntryCounts countEntries(std::string_view text) {
+  static constexpr std::string_view kMark = "\"type\":\"";
+  static const std::boyer_moore_horspool_searcher searcher(kMark.begin(), kMark.end());
+  EntryCounts counts;
+  auto it = text.begin();
+  while ((it = std::search(it, text.end(), searcher)) != text.end()) {
+    it += kMark.size();
+    if (it == text.end()) break;
+    counts.live += *it == 'l';
+    counts.vod += *it == 'v';
+    counts.series += *it == 's';
+  }
+  return counts;
+}
+
+// A scalar JSON value as the handler receives it.
+struct Scalar {
+  enum class Type { string, integer, bigInteger, number, boolean, null } type;
+  std::string_view text{};
+  qint64 integer = 0;
+  bool boolean = false;
+};
+
+// Builds the records from the parser's events, without a document in between. Depth 1 is the
+// catalogue object, 2 a list, 3 a list element; values nobody reads are skipped whole.
+class CatalogHandler {
+ public:
+  static constexpr std::size_t max_array_size = std::size_t(-1);
+  static constexpr std::size_t max_object_size = std::size_t(-1);
+  static constexpr std::size_t max_string_size = std::size_t(-1);
+  static constexpr std::size_t max_key_size = std::size_t(-1);
+
+  explicit CatalogHandler(EntryCounts hints) : hints_(hints) {}
+
+  CatalogSnapshot snapshot;
+
+  bool on_document_begin(error_code&) { return true; }
+  bool on_document_end(error_code&) { return true; }
+  bool on_comment_part(std::string_view, error_code&) { return true; }
+  bool on_comment(std::string_view, error_code&) { return true; }
+  bool on_number_part(std::string_view, error_code&) { return true; }
+
+  bool on_object_begin(error_code&) {
+    if (skip_ > 0 || (depth_ != 0 && depth_ != 2)) return enterOther(/*isObject=*/true);
+    if (depth_ == 2) startElement();
+    ++depth_;
+    return true;
+  }
+
+  bool on_object_end(std::size_t, error_code&) {
+    if (skip_ > 0) return --skip_, true;
+    if (depth_ == 3) finishElement();
+    --depth_;
+    return true;
+  }
+
+  bool on_array_begin(error_code&) {
+    if (skip_ > 0 || depth_ != 1 || !isList(rootKey_)) return enterOther(/*isObject=*/false);
+    listOf(rootKey_, [](auto& list) { list.clear(); });
+    if (rootKey_ == RootKey::liveStreams) snapshot.liveStreams.reserve(hints_.live);
+    if (rootKey_ == RootKey::vodStreams) snapshot.vodStreams.reserve(hints_.vod);
+    if (rootKey_ == RootKey::seriesList) snapshot.seriesList.reserve(hints_.series);
+    ++depth_;
+    return true;
+  }
+
+  bool on_array_end(std::size_t, error_code&) {
+    if (skip_ > 0) return --skip_, true;
+    --depth_;
+    return true;
+  }
+
+  bool on_key_part(std::string_view s, std::size_t, error_code&) {
+    buffer_.append(s);
+    return true;
+  }
+
+  bool on_key(std::string_view s, std::size_t, error_code&) {
+    if (skip_ > 0) return buffer_.clear(), true;
+    const std::string_view key = joined(s);
+    if (depth_ == 1) {
+      rootKey_ = rootKeyOf(key);
+    } else if (holdsItems(rootKey_)) {
+      field_ = media_item_fields::indexOf(key, field_ + 1);
+    } else {
+      categoryField_ = key == "id" ? 0 : key == "name" ? 1 : key == "parentId" ? 2 : -1;
+    }
+    buffer_.clear();
+    return true;
+  }
+
+  bool on_string_part(std::string_view s, std::size_t, error_code&) {
+    if (skip_ == 0) buffer_.append(s);
+    return true;
+  }
+
+  bool on_string(std::string_view s, std::size_t, error_code&) {
+    if (skip_ == 0) scalar({Scalar::Type::string, joined(s)});
+    buffer_.clear();
+    return true;
+  }
+
+  bool on_int64(int64_t i, std::string_view, error_code&) {
+    return scalar({Scalar::Type::integer, {}, i}), true;
+  }
+  bool on_uint64(uint64_t u, std::string_view, error_code&) {
+    const bool fits = u <= uint64_t(std::numeric_limits<qint64>::max());
+    return scalar({fits ? Scalar::Type::integer : Scalar::Type::bigInteger, {}, qint64(u)}), true;
+  }
+  bool on_double(double, std::string_view, error_code&) {
+    return scalar({Scalar::Type::number}), true;
+  }
+  bool on_bool(bool b, error_code&) { return scalar({Scalar::Type::boolean, {}, 0, b}), true; }
+  bool on_null(error_code&) { return scalar({Scalar::Type::null}), true; }
+
+ private:
+  std::string_view joined(std::string_view last) {
+    if (buffer_.empty()) return last;
+    buffer_.append(last);
+    return buffer_;
+  }
+
+  template <typename F>
+  void listOf(RootKey key, F&& f) {
+    switch (key) {
+      case RootKey::liveCategories:
+        f(snapshot.liveCategories);
+        break;
+      case RootKey::liveStreams:
+        f(snapshot.liveStreams);
+        break;
+      case RootKey::vodCategories:
+        f(snapshot.vodCategories);
+        break;
+      case RootKey::vodStreams:
+        f(snapshot.vodStreams);
+        break;
+      case RootKey::seriesCategories:
+        f(snapshot.seriesCategories);
+        break;
+      case RootKey::seriesList:
+        f(snapshot.seriesList);
+        break;
+      default:
+        break;
+    }
+  }
+
+  std::string_view rootKeyName() const {
+    static constexpr std::string_view kNames[] = {
+        "liveCategories",   "liveStreams", "vodCategories", "vodStreams",
+        "seriesCategories", "seriesList",  "fetchedAt",     "playlistId"};
+    return kNames[size_t(rootKey_)];
+  }
+
+  // A container where the rules want a scalar, or one nobody reads.
+  bool enterOther(bool isObject) {
+    if (skip_ > 0) return ++skip_, true;
+    if (depth_ == 0) fail("catalog", "must be an object");
+    if (depth_ == 2) fail(rootKeyName(), "must hold objects");
+    const bool read = depth_ == 1 ? rootKey_ != RootKey::unknown
+                                  : (holdsItems(rootKey_) ? field_ >= 0 : categoryField_ >= 0);
+    if (read)
+      fail(depth_ == 1 ? rootKeyName() : "element",
+           isObject ? "must not be an object" : "must not be a list");
+    skip_ = 1;
+    return true;
+  }
+
+  void startElement() {
+    item_ = MediaItem();
+    category_ = Category();
+    seen_ = 0;
+    field_ = -1;
+    categoryField_ = -1;
+  }
+
+  void finishElement() {
+    if (holdsItems(rootKey_)) {
+      if (seen_ != 0b111) fail(!(seen_ & 1) ? "id" : !(seen_ & 2) ? "name" : "type", "is missing");
+      listOf(rootKey_, [this](auto& list) {
+        if constexpr (std::is_same_v<std::decay_t<decltype(list)>, QList<MediaItem>>)
+          list.push_back(std::move(item_));
+      });
+    } else {
+      if (seen_ != 0b11) fail(!(seen_ & 1) ? "id" : "name", "is missing");
+      listOf(rootKey_, [this](auto& list) {
+        if constexpr (std::is_same_v<std::decay_t<decltype(list)>, QList<Category>>)
+          list.push_back(std::move(category_));
+      });
+    }
+  }
+
+  void scalar(const Scalar& v) {
+    if (skip_ > 0) return;
+    switch (depth_) {
+      case 0:
+        fail("catalog", "must be an object");
+      case 1:
+        return rootScalar(v);
+      case 2:
+        fail(rootKeyName(), "must hold objects");
+      default:
+        return holdsItems(rootKey_) ? itemScalar(v) : categoryScalar(v);
+    }
+  }
+
+  void rootScalar(const Scalar& v) {
+    const bool isNull = v.type == Scalar::Type::null;
+    const bool isText = v.type == Scalar::Type::string;
+    if (rootKey_ == RootKey::unknown) return;
+    if (isList(rootKey_)) {
+      if (!isNull) fail(rootKeyName(), "must be a list");
+      listOf(rootKey_, [](auto& list) { list.clear(); });
+      return;
+    }
+    if (!isNull && !isText) fail(rootKeyName(), "must be text or null");
+    if (rootKey_ == RootKey::fetchedAt)
+      snapshot.fetchedAt = isText ? DateTime::tryParse(v.text) : std::nullopt;
+    else
+      snapshot.playlistId = isText ? std::optional<QString>(toText(v.text)) : std::nullopt;
+  }
+
+  void itemScalar(const Scalar& v) {
+    if (field_ < 0) return;
+    const auto& f = kFields[size_t(field_)];
+    const bool isNull = v.type == Scalar::Type::null;
+    switch (f.kind) {
+      case Kind::id:
+      case Kind::name:
+        if (v.type != Scalar::Type::string) fail(f.key, "must be text");
+        (f.kind == Kind::id ? item_.id : item_.name) = toText(v.text);
+        seen_ |= f.kind == Kind::id ? 1 : 2;
+        return;
+      case Kind::type: {
+        const auto type =
+            v.type == Scalar::Type::string ? contentTypeFromName(v.text) : std::nullopt;
+        if (!type) fail(f.key, "must name a content type");
+        item_.type = *type;
+        seen_ |= 4;
+        return;
+      }
+      case Kind::text:
+        if (!isNull && v.type != Scalar::Type::string) fail(f.key, "must be text or null");
+        item_.*f.text = isNull ? std::nullopt : std::optional<QString>(toText(v.text));
+        return;
+      case Kind::flag:
+        if (!isNull && v.type != Scalar::Type::boolean) fail(f.key, "must be a boolean or null");
+        item_.tvArchive = !isNull && v.boolean;
+        return;
+      case Kind::integer:
+        if (!isNull && v.type != Scalar::Type::integer) fail(f.key, "must be an integer or null");
+        item_.tvArchiveDuration = isNull ? std::nullopt : std::optional<qint64>(v.integer);
+        return;
+    }
+  }
+
+  void categoryScalar(const Scalar& v) {
+    const bool isText = v.type == Scalar::Type::string;
+    switch (categoryField_) {
+      case 0:
+      case 1:
+        if (!isText) fail(categoryField_ == 0 ? "id" : "name", "must be text");
+        (categoryField_ == 0 ? category_.id : category_.name) = toText(v.text);
+        seen_ |= categoryField_ == 0 ? 1 : 2;
+        return;
+      case 2:
+        if (!isText && v.type != Scalar::Type::null) fail("parentId", "must be text or null");
+        category_.parentId = isText ? std::optional<QString>(toText(v.text)) : std::nullopt;
+        return;
+      default:
+        return;
+    }
+  }
+
+  EntryCounts hints_;
+  int depth_ = 0;
+  int skip_ = 0;
+  RootKey rootKey_ = RootKey::unknown;
+  int field_ = -1;          // index in kFields of the current item key; -1 when unknown
+  int categoryField_ = -1;  // 0 id, 1 name, 2 parentId, -1 unknown
+  std::string buffer_;      // a key or string that arrives in parts
+  MediaItem item_;
+  Category category_;
+  unsigned seen_ = 0;  // required fields met in the current element
+};
+
+}  // namespace
+
+CatalogSnapshot readCatalogText(std::string_view text) {
+  boost::json::basic_parser<CatalogHandler> parser{boost::json::parse_options{},
+                                                   countEntries(text)};
+  error_code ec;
+  const std::size_t used = parser.write_some(false, text.data(), text.size(), ec);
+  if (ec || used != text.size() || !parser.done())
+    throw ParseException(QStringLiteral("Unreadable JSON text"));
+  return std::move(parser.handler().snapshot);
+}
+
+}  // namespace orvane

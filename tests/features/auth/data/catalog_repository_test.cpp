@@ -1,0 +1,455 @@
+#include "features/auth/data/catalog_repository.h"
+
+#include "catalog_repository_fixture.h"
+#include "core/utils/adult_content.h"
+
+using namespace orvane;
+using namespace orvane::testing;
+using testkit::runTask;
+using testkit::spinUntil;
+
+namespace {
+
+const QByteArray kLiveCategories =
+    R"([{"category_id":"9","category_name":"XXX Adults"},{"category_id":"1","category_name":"News"}])";
+// The adult channel comes first, so that its move to the end shows.
+const QByteArray kLiveStreams =
+    R"([{"stream_id":1,"name":"Night XXX","category_id":"9"},)"
+    R"({"stream_id":2,"name":"TR: News 24","category_id":"1","tv_archive":1}])";
+const QByteArray kVodStreams = R"([{"stream_id":7,"name":"A Film","category_id":"3"}])";
+const QByteArray kSeries = R"([{"series_id":9,"name":"A Show","category_id":"4"}])";
+const QByteArray kHtml = "<html><body>Service page</body></html>";
+
+const QByteArray kExportWithMovie =
+    "#EXTM3U\n#EXTINF:-1 group-title=\"Films\",Export Film\nhttp://cdn.invalid/movie/u/p/70.mp4\n";
+
+bool hasAnyItem(const CatalogSnapshot& s) {
+  return !s.liveStreams.isEmpty() || !s.vodStreams.isEmpty() || !s.seriesList.isEmpty();
+}
+
+// Each list already has its adult entries last.
+void expectAdultLast(const CatalogSnapshot& s) { EXPECT_EQ(s, adultLastCatalog(s)); }
+
+}  // namespace
+
+// ---- Xtream refresh
+
+TEST_F(CatalogRepositoryTest, PanelShapesFillFromTheExportAndPublishPartials) {
+  struct Case {
+    const char* name;
+    QByteArray live, vod, series;
+    bool exportServed;
+    QString failure;  // empty: loads
+    QStringList liveNames, vodNames, seriesNames;
+    int partials;
+  };
+  const Case cases[] = {
+      {"live only, export has a movie",
+       kLiveStreams,
+       "[]",
+       "[]",
+       true,
+       {},
+       {"TR: News 24", "Night XXX"},
+       {"Export Film"},
+       {},
+       3},
+      {"movies only, no export", "[]", kVodStreams, "[]", false, {}, {}, {"A Film"}, {}, 2},
+      {"all kinds",
+       kLiveStreams,
+       kVodStreams,
+       kSeries,
+       true,
+       {},
+       {"TR: News 24", "Night XXX"},
+       {"A Film"},
+       {"A Show"},
+       3},
+      {"nothing and no export",
+       "[]",
+       "[]",
+       "[]",
+       false,
+       "network: Login OK but no channels returned. Check panel permissions or URL.",
+       {},
+       {},
+       {},
+       0},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    FakePanel panel;
+    panel.answerJson("get_live_categories", kLiveCategories);
+    panel.answerJson("get_live_streams", k.live);
+    panel.answerJson("get_vod_streams", k.vod);
+    panel.answerJson("get_series", k.series);
+    if (k.exportServed)
+      panel.server.route("/get.php", ScriptedResponse::text(200, kExportWithMovie));
+    storeProfiles({panel.profile("p1")}, "p1");
+
+    QList<CatalogSnapshot> partials;
+    if (!k.failure.isEmpty()) {
+      CatalogPartial onPartial = [&partials](const CatalogSnapshot& s) { partials.append(s); };
+      EXPECT_EQ(failureOf(repo->refresh(onPartial)), k.failure);
+      EXPECT_TRUE(partials.isEmpty());
+      // Both export variants were asked for, directly and through the proxy.
+      EXPECT_EQ(panel.server.hits("/get.php"), 4);
+      continue;
+    }
+    const std::optional<CatalogSnapshot> result = refresh(&partials);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(namesOf(result->liveStreams), k.liveNames);
+    EXPECT_EQ(namesOf(result->vodStreams), k.vodNames);
+    EXPECT_EQ(namesOf(result->seriesList), k.seriesNames);
+    EXPECT_EQ(result->playlistId, "p1");
+    expectAdultLast(*result);
+    EXPECT_EQ(partials.size(), k.partials);
+    for (const CatalogSnapshot& partial : partials) {
+      EXPECT_TRUE(hasAnyItem(partial));
+      EXPECT_EQ(partial.playlistId, "p1");
+      expectAdultLast(partial);
+    }
+    // The result is the cached catalogue now.
+    EXPECT_EQ(repo->loadCached(), result);
+  }
+}
+
+TEST_F(CatalogRepositoryTest, ExportIsAskedForOnEveryRefreshOfAPartialPanel) {
+  FakePanel panel;
+  panel.answerJson("get_live_streams", kLiveStreams);
+  panel.server.route("/get.php", ScriptedResponse::text(200, kExportWithMovie));
+  storeProfiles({panel.profile("p1")}, "p1");
+  refresh();
+  refresh();
+  EXPECT_EQ(panel.server.hits("/get.php"), 2);
+  const RecordedRequest exportRequest = panel.server.requests().last();
+  EXPECT_EQ(exportRequest.queryValue("type"), "m3u_plus");
+  EXPECT_EQ(exportRequest.queryValue("output"), "ts");
+  EXPECT_EQ(exportRequest.queryValue("username"), "u");
+}
+
+TEST_F(CatalogRepositoryTest, SingleListErrorsNeverFailTheLoad) {
+  struct Case {
+    const char* name;
+    const char* failingAction;
+    int liveCategories, liveStreams, movies;
+  };
+  const Case cases[] = {
+      {"live categories", "get_live_categories", 0, 2, 1},
+      {"live streams", "get_live_streams", 0, 0, 1},
+      {"movies", "get_vod_streams", 2, 2, 0},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    FakePanel panel;
+    panel.answerJson("get_live_categories", kLiveCategories);
+    panel.answerJson("get_live_streams", kLiveStreams);
+    panel.answerJson("get_vod_streams", kVodStreams);
+    panel.answerJson("get_series", kSeries);
+    // A web page instead of JSON fails the request at once, without retries.
+    panel.answer(k.failingAction, ScriptedResponse::text(200, kHtml, "text/html"));
+    storeProfiles({panel.profile("p1")}, "p1");
+    const std::optional<CatalogSnapshot> result = refresh();
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->liveCategories.size(), k.liveCategories);
+    EXPECT_EQ(result->liveStreams.size(), k.liveStreams);
+    EXPECT_EQ(result->vodStreams.size(), k.movies);
+    EXPECT_EQ(result->seriesList.size(), 1);
+  }
+}
+
+TEST_F(CatalogRepositoryTest, LoginRewritesTheStoredProfileWithBaseAndExpiry) {
+  FakePanel panel;
+  panel.answerJson("get_live_streams", kLiveStreams);
+  panel.answerJson("get_vod_streams", kVodStreams);
+  panel.answerJson("get_series", kSeries);
+  PlaylistProfile typed = panel.profile("p1");
+  typed.host = QStringLiteral(" 127.0.0.1:%1/ ").arg(panel.server.port());
+  typed.panelUnlimited = true;
+  PlaylistProfile other = panel.profile("p2");
+  storeProfiles({other, typed}, "p1");
+
+  refresh();
+  QList<PlaylistProfile> stored = storedProfiles();
+  ASSERT_EQ(stored.size(), 2);
+  EXPECT_EQ(stored[0], other);
+  const PlaylistProfile& rewritten = stored[1];
+  EXPECT_EQ(rewritten.host, panel.server.base());
+  EXPECT_EQ(rewritten.password, "p");
+  EXPECT_EQ(rewritten.createdAt, typed.createdAt);
+  EXPECT_EQ(rewritten.m3uUrl,
+            panel.server.base() + "/get.php?username=u&password=p&type=m3u_plus&output=ts");
+  // A date keeps the stored unlimited flag; "unlimited" clears the date.
+  EXPECT_EQ(rewritten.panelExpiresAt, DateTime::fromMillisecondsSinceEpoch(1900000000000, true));
+  EXPECT_TRUE(rewritten.panelUnlimited);
+  EXPECT_EQ(rewrites, 1);
+
+  panel.answerJson("", R"({"user_info":{"auth":1,"exp_date":"Unlimited"}})");
+  refresh();
+  stored = storedProfiles();
+  EXPECT_EQ(stored[1].panelExpiresAt, std::nullopt);
+  EXPECT_TRUE(stored[1].panelUnlimited);
+  EXPECT_EQ(rewrites, 2);
+}
+
+TEST_F(CatalogRepositoryTest, ProfilesAddedOrRemovedDuringTheLoginStaySo) {
+  for (const bool removeRefreshed : {false, true}) {
+    SCOPED_TRACE(removeRefreshed ? "refreshed profile removed" : "profile added");
+    FakePanel panel;
+    ScriptedResponse slowLogin = ScriptedResponse::json(kLoginOk);
+    slowLogin.delayMs = 300;
+    panel.answer("", slowLogin);
+    panel.answerJson("get_live_streams", kLiveStreams);
+    panel.answerJson("get_vod_streams", kVodStreams);
+    panel.answerJson("get_series", kSeries);
+    const PlaylistProfile refreshed = panel.profile("p1");
+    const PlaylistProfile kept = panel.profile("p2");
+    const PlaylistProfile added = panel.profile("p3");
+    storeProfiles({refreshed, kept}, "p1");
+    rewrites = 0;
+
+    auto running = repo->refresh();
+    ASSERT_TRUE(spinUntil([&panel] { return panel.server.hits(kPanelApi) > 0; }));
+    const QList<PlaylistProfile> meanwhile = removeRefreshed
+                                                 ? QList<PlaylistProfile>{kept}
+                                                 : QList<PlaylistProfile>{refreshed, kept, added};
+    runTask(storage_->savePlaylists(meanwhile));
+    ASSERT_TRUE(runTask(std::move(running), 8s));
+
+    const QList<PlaylistProfile> stored = storedProfiles();
+    QStringList ids;
+    for (const PlaylistProfile& p : stored) ids << p.id;
+    const QStringList expected =
+        removeRefreshed ? QStringList{"p2"} : QStringList{"p1", "p2", "p3"};
+    EXPECT_EQ(ids, expected);
+    EXPECT_EQ(rewrites, removeRefreshed ? 0 : 1);
+    if (!removeRefreshed) {
+      EXPECT_TRUE(stored[0].panelExpiresAt.has_value());
+    }
+  }
+}
+
+// ---- playlist URLs
+
+TEST_F(CatalogRepositoryTest, PlaylistUrlTriesTsAndM3u8DirectThenThroughTheProxy) {
+  LoopbackServer host;  // answers 404 to everything
+  PlaylistProfile p;
+  p.id = "m1";
+  p.name = "List";
+  p.type = PlaylistType::m3uUrl;
+  p.m3uUrl = host.base() + "/list.m3u?OUTPUT=ts&x=1";
+  storeProfiles({p}, "m1");
+  QList<int> directBeforeProxy;
+  proxyAnswer = [&](const QString&) {
+    directBeforeProxy << host.requests().size();
+    return QString();
+  };
+  EXPECT_EQ(failureOf(repo->refresh()), "network: Failed to download M3U");
+
+  const QList<RecordedRequest> direct = host.requests();
+  ASSERT_EQ(direct.size(), 2);
+  EXPECT_EQ(direct[0].queryValue("OUTPUT"), "ts");
+  EXPECT_EQ(direct[1].queryValue("output"), "m3u8");
+  EXPECT_EQ(proxyCalls, (QStringList{*p.m3uUrl, host.base() + "/list.m3u?output=m3u8&x=1"}));
+  EXPECT_EQ(directBeforeProxy, (QList<int>{1, 2}));
+
+  // The last candidate answers through the proxy: one partial, the profile's id.
+  proxyAnswer = [](const QString& url) {
+    return url.contains("m3u8") ? QString::fromUtf8(kExportWithMovie) : QString();
+  };
+  QList<CatalogSnapshot> partials;
+  const std::optional<CatalogSnapshot> result = refresh(&partials);
+  ASSERT_TRUE(result);
+  EXPECT_EQ(namesOf(result->vodStreams), QStringList{"Export Film"});
+  EXPECT_EQ(result->playlistId, "m1");
+  ASSERT_EQ(partials.size(), 1);
+  EXPECT_EQ(partials[0].playlistId, "m1");
+}
+
+TEST_F(CatalogRepositoryTest, PanelLinkThatFailsToDownloadBecomesAStoredXtreamProfile) {
+  FakePanel panel;  // its get.php answers 404
+  panel.answerJson("get_live_streams", kLiveStreams);
+  panel.answerJson("get_vod_streams", kVodStreams);
+  panel.answerJson("get_series", kSeries);
+  PlaylistProfile p;
+  p.id = "m1";
+  p.name = "Pasted";
+  p.type = PlaylistType::m3uUrl;
+  p.m3uUrl = panel.server.base() + "/get.php?username=ann&password=s3cret&type=m3u_plus&output=ts";
+  storeProfiles({p}, "m1");
+
+  QList<CatalogSnapshot> partials;
+  const std::optional<CatalogSnapshot> result = refresh(&partials);
+  ASSERT_TRUE(result);
+  EXPECT_EQ(result->liveStreams.size(), 2);
+  EXPECT_EQ(result->playlistId, "m1");
+  EXPECT_EQ(partials.size(), 3);
+  EXPECT_EQ(panel.apiRequests().first().queryValue("username"), "ann");
+
+  const QList<PlaylistProfile> stored = storedProfiles();
+  ASSERT_EQ(stored.size(), 1);
+  EXPECT_EQ(stored[0].type, PlaylistType::xtream);
+  EXPECT_EQ(stored[0].name, "Pasted");
+  EXPECT_EQ(stored[0].host, panel.server.base());
+  EXPECT_EQ(stored[0].username, "ann");
+  EXPECT_EQ(stored[0].password, "s3cret");
+  EXPECT_EQ(stored[0].m3uUrl, p.m3uUrl);
+}
+
+TEST_F(CatalogRepositoryTest, PlaylistFileNeedsItsPath) {
+  PlaylistProfile p;
+  p.id = "f1";
+  p.type = PlaylistType::m3uFile;
+  storeProfiles({p}, "f1");
+  EXPECT_EQ(failureOf(repo->refresh()), "parse: Missing M3U path");
+
+  QFile file(tempPath("list.m3u"));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(kExportWithMovie);
+  file.close();
+  p.m3uPath = file.fileName();
+  storeProfiles({p}, "f1");
+  int partials = 0;
+  const auto result = runTask(repo->refresh([&partials](const CatalogSnapshot&) { ++partials; }));
+  ASSERT_TRUE(result);
+  EXPECT_EQ(result->playlistId, "f1");
+  EXPECT_EQ(result->vodStreams.size(), 1);
+  EXPECT_EQ(partials, 0);
+}
+
+// ---- cache questions
+
+TEST_F(CatalogRepositoryTest, RefreshIfNeededKeepsACatalogueUnderSixHours) {
+  FakePanel panel;
+  panel.answerJson("get_live_streams", kLiveStreams);
+  panel.answerJson("get_vod_streams", kVodStreams);
+  panel.answerJson("get_series", kSeries);
+  storeProfiles({panel.profile("p1")}, "p1");
+  struct Case {
+    const char* name;
+    qint64 ageSeconds;
+    QString playlistId;
+    bool refreshes;
+  };
+  const Case cases[] = {
+      {"5 h 59 min", 6 * 3600 - 60, "p1", false},
+      {"6 h", 6 * 3600, "p1", true},
+      {"in the future", -3600, "p1", false},
+      {"another playlist", 60, "p2", true},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    CatalogSnapshot cached;
+    cached.liveStreams = {MediaItem{"live_x", "Cached"}};
+    cached.playlistId = k.playlistId;
+    cached.fetchedAt = DateTime::now().addSeconds(-k.ageSeconds);
+    runTask(storage_->saveCatalog(cached));
+    panel.server.clearRequests();
+
+    const std::optional<CatalogSnapshot> result = runTask(repo->refreshIfNeeded(), 8s);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(panel.server.hits(kPanelApi) > 0, k.refreshes);
+    EXPECT_EQ(namesOf(result->liveStreams).contains("Cached"), !k.refreshes);
+  }
+}
+
+TEST_F(CatalogRepositoryTest, CachedReadsKeepToTheirPlaylistAndPutAdultLast) {
+  CatalogSnapshot stored;
+  stored.liveStreams = {MediaItem{"live_1", "Night XXX"}, MediaItem{"live_2", "News"}};
+  stored.playlistId = "p1";
+  stored.fetchedAt = DateTime::now();
+  runTask(storage_->saveCatalog(stored));
+  runTask(storage_->setActivePlaylistId("p1"));
+
+  const auto mine = repo->loadCached();
+  ASSERT_TRUE(mine);
+  EXPECT_EQ(namesOf(mine->liveStreams), (QStringList{"News", "Night XXX"}));
+  EXPECT_FALSE(repo->loadCached("p2"));
+  EXPECT_TRUE(runTask(repo->loadCachedAsync("p1")));
+  EXPECT_FALSE(runTask(repo->loadCachedAsync("p2")));
+
+  runTask(repo->clearCache());
+  EXPECT_FALSE(repo->loadCached());
+  EXPECT_FALSE(runTask(repo->loadCachedAsync("p1")));
+}
+
+// ---- panel client and URLs
+
+TEST_F(CatalogRepositoryTest, StreamUrls) {
+  FakePanel panel;
+  EXPECT_FALSE(runTask(repo->refresh()));
+  EXPECT_EQ(runTask(repo->ensureXtream()), nullptr);
+  MediaItem live{"live_5", "Five", ContentType::live, "5"};
+  EXPECT_EQ(failureOf(repo->resolveStreamUrl(live)), "playback: No stream URL");
+
+  storeProfiles({panel.profile("p1")}, "p1");
+  const QString base = panel.server.base();
+  MediaItem movie{"vod_7", "Film", ContentType::vod, "7"};
+  MediaItem episode{"ep_9", "Ep", ContentType::series, "9"};
+  episode.containerExtension = "mkv";
+  MediaItem direct{"m3u_1", "Direct", ContentType::live};
+  direct.streamUrl = " https://cdn.example:443/a.ts ";
+  MediaItem noId{"live_x", "No id", ContentType::live};
+
+  EXPECT_EQ(runTask(repo->resolveStreamUrl(movie)), base + "/movie/u/p/7.mp4");
+  EXPECT_EQ(runTask(repo->resolveStreamUrl(episode)), base + "/series/u/p/9.mkv");
+  EXPECT_EQ(runTask(repo->resolveStreamUrl(direct)), "https://cdn.example/a.ts");
+  EXPECT_EQ(runTask(repo->resolveStreamUrl(live)), base + "/live/u/p/5.ts");
+  format = StreamFormat::m3u8;
+  EXPECT_EQ(runTask(repo->resolveStreamUrl(live)), base + "/live/u/p/5.m3u8");
+  EXPECT_EQ(failureOf(repo->resolveStreamUrl(noId)), "playback: No stream URL");
+
+  const DateTime start = DateTime::local(2024, 3, 9, 21, 5);
+  EXPECT_EQ(runTask(repo->catchUpUrl(live, 60, start)), std::nullopt);
+  live.tvArchive = true;
+  EXPECT_EQ(runTask(repo->catchUpUrl(live, 60, start)),
+            base + "/timeshift/u/p/60/20240309:21-05/5.ts");
+  // No login was needed for any of it.
+  EXPECT_EQ(panel.server.requests().size(), 0);
+}
+
+TEST_F(CatalogRepositoryTest, TwoProfilesOnDifferentPanelsNeverMixCredentials) {
+  FakePanel a;
+  FakePanel b;
+  a.answerJson("get_live_streams", kLiveStreams);
+  storeProfiles({a.profile("pa", "alice", "a-pass"), b.profile("pb", "bob", "b-pass")}, "pa");
+  refresh();  // holds the client of "pa"
+  const MediaItem live{"live_5", "Five", ContentType::live, "5"};
+  EXPECT_EQ(runTask(repo->resolveStreamUrl(live)), a.server.base() + "/live/alice/a-pass/5.ts");
+
+  // Another playlist becomes active, and nobody reset the repository.
+  runTask(storage_->setActivePlaylistId("pb"));
+  EXPECT_EQ(runTask(repo->resolveStreamUrl(live)), b.server.base() + "/live/bob/b-pass/5.ts");
+  runTask(repo->loadShortEpg(MediaItem{"live_5", "Five", ContentType::live, "5"}));
+  ASSERT_EQ(b.apiRequests().size(), 1);
+  EXPECT_EQ(b.apiRequests()[0].queryValue("username"), "bob");
+  EXPECT_EQ(a.actionHits("get_short_epg"), 0);
+
+  // The same profile with a new password is another account.
+  storeProfiles({a.profile("pa", "alice", "a-pass"), b.profile("pb", "bob", "new-pass")}, "pb");
+  EXPECT_EQ(runTask(repo->resolveStreamUrl(live)), b.server.base() + "/live/bob/new-pass/5.ts");
+
+  // An M3U profile has no panel client at all.
+  PlaylistProfile m3u;
+  m3u.id = "m1";
+  m3u.type = PlaylistType::m3uUrl;
+  m3u.m3uUrl = "http://127.0.0.1:1/list.m3u";
+  storeProfiles({m3u}, "m1");
+  EXPECT_EQ(runTask(repo->ensureXtream()), nullptr);
+}
+
+TEST_F(CatalogRepositoryTest, PastedLinkInTheHostGivesTheClientItsCredentials) {
+  FakePanel panel;
+  PlaylistProfile p = panel.profile("p1", "", "");
+  p.host = panel.server.base() + "/get.php?username=zed&password=k%2By&type=m3u";
+  storeProfiles({p}, "p1");
+  const std::shared_ptr<XtreamClient> client = runTask(repo->ensureXtream());
+  ASSERT_TRUE(client);
+  EXPECT_EQ(client->effectiveBase(), panel.server.base());
+  EXPECT_EQ(client->username(), "zed");
+  EXPECT_EQ(client->password(), "k+y");
+  // The client stays held across calls.
+  for (int i = 0; i < 2; ++i) EXPECT_EQ(runTask(repo->ensureXtream()), client);
+  repo->resetXtream();
+  EXPECT_NE(runTask(repo->ensureXtream()), client);
+}
