@@ -6,6 +6,7 @@
 #include <boost/json/parse.hpp>
 #include <boost/json/serialize.hpp>
 
+#include "core/platform/memory_advice.h"
 #include "core/storage/box_exception.h"
 
 namespace orvane {
@@ -37,6 +38,7 @@ class Statement {
     check(sqlite3_bind_text(stmt_, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT));
   }
   void bindInt(int index, int value) { check(sqlite3_bind_int(stmt_, index, value)); }
+  void bindInt64(int index, qint64 value) { check(sqlite3_bind_int64(stmt_, index, value)); }
   void bindBlob(int index, const char* data, qsizetype size) {
     check(sqlite3_bind_blob64(stmt_, index, data, sqlite3_uint64(size), SQLITE_STATIC));
   }
@@ -56,6 +58,7 @@ class Statement {
     return QString::fromUtf8(data, sqlite3_column_bytes(stmt_, column));
   }
   int intColumn(int column) const { return sqlite3_column_int(stmt_, column); }
+  qint64 int64Column(int column) const { return sqlite3_column_int64(stmt_, column); }
   std::string_view blobColumn(int column) const {
     const auto* data = static_cast<const char*>(sqlite3_column_blob(stmt_, column));
     return {data ? data : "", size_t(sqlite3_column_bytes(stmt_, column))};
@@ -206,10 +209,37 @@ QStringList BoxDatabase::readKeys(const QString& box) {
 
 std::optional<BoxValue> BoxDatabase::readOne(const QString& box, const QString& key,
                                              const BoxCipher* cipher) {
-  Statement st(db_, QStringLiteral("SELECT kind, v FROM %1 WHERE k = ?1").arg(tableOf(box)));
+  const QString table = tableOf(box);
+  Statement st(db_,
+               QStringLiteral("SELECT rowid, kind, length(v) FROM %1 WHERE k = ?1").arg(table));
   st.bindText(1, key);
   if (!st.step()) return std::nullopt;
-  return readValue(box, key, st.intColumn(0), st.blobColumn(1), cipher);
+  const int kind = st.intColumn(1);
+  if (kind == kTextKind && !cipher)
+    return readTextBlob(table, st.int64Column(0), st.int64Column(2));
+  Statement value(db_, QStringLiteral("SELECT v FROM %1 WHERE rowid = ?1").arg(table));
+  value.bindInt64(1, st.int64Column(0));
+  if (!value.step()) return std::nullopt;
+  return readValue(box, key, kind, value.blobColumn(0), cipher);
+}
+
+// A large text (the catalogue) is read straight into its final string, without SQLite first
+// assembling a copy of its own.
+BoxValue BoxDatabase::readTextBlob(const QString& quotedTable, qint64 rowid, qint64 size) {
+  const QByteArray table = quotedTable.mid(1, quotedTable.size() - 2).toUtf8();
+  sqlite3_blob* blob = nullptr;
+  if (sqlite3_blob_open(db_, "main", table.constData(), "v", rowid, 0, &blob) != SQLITE_OK) {
+    sqlite3_blob_close(blob);
+    fail(db_, "blob open");
+  }
+  boost::json::string text;
+  text.reserve(size_t(size));
+  adviseLargeBuffer(text.data(), size_t(size));
+  text.resize(size_t(size));
+  const int rc = size > 0 ? sqlite3_blob_read(blob, text.data(), int(size), 0) : SQLITE_OK;
+  sqlite3_blob_close(blob);
+  if (rc != SQLITE_OK) fail(db_, "blob read");
+  return text;
 }
 
 void BoxDatabase::write(const QString& box, const std::vector<BoxEntry>& entries,

@@ -56,6 +56,7 @@ class BoxDatabase {
 
  private:
   void exec(const char* sql);
+  BoxValue readTextBlob(const QString& quotedTable, qint64 rowid, qint64 size);
   void writeRows(const QString& box, const std::vector<BoxEntry>& entries, const BoxCipher* cipher);
   template <typename F>
   void inTransaction(F&& body);

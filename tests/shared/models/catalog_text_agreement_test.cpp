@@ -1,0 +1,144 @@
+#include "shared/models/catalog_text_reader.h"
+
+#include <boost/json.hpp>
+
+#include <gtest/gtest.h>
+
+using namespace orvane;
+
+namespace {
+
+// What the record readers make of the text parsed to a map first, as a comparable text (all
+// fields).
+std::optional<std::string> viaRecords(const std::string& text) {
+  try {
+    const boost::json::value root = boost::json::parse(text);
+    if (!root.is_object()) return std::nullopt;
+    return CatalogSnapshot::fromJson(root.get_object()).toJsonText();
+  } catch (...) {
+    return std::nullopt;
+  }
+}
+
+std::optional<std::string> viaReader(const std::string& text) {
+  try {
+    return readCatalogText(text).toJsonText();
+  } catch (...) {
+    return std::nullopt;
+  }
+}
+
+CatalogSnapshot richSnapshot() {
+  CatalogSnapshot s;
+  s.liveCategories = {
+      Category{QStringLiteral("1"), QStringLiteral("Haber \"TR\""), QStringLiteral("0")},
+      Category{QStringLiteral("2"), QStringLiteral("Çocuk\\\n"), std::nullopt}};
+  MediaItem live;
+  live.id = QStringLiteral("live_1");
+  live.name = QStringLiteral("TRT 1 HD 📺 \u0001");
+  live.type = ContentType::live;
+  live.streamId = QStringLiteral("1");
+  live.categoryId = QStringLiteral("1");
+  live.logo = QStringLiteral("http://x/logo.png?a=1&b=ş");
+  live.epgChannelId = QStringLiteral("trt1.tr");
+  live.tvArchive = true;
+  live.tvArchiveDuration = 7;
+  MediaItem movie;
+  movie.id = QStringLiteral("vod_9");
+  movie.name = QStringLiteral("Film");
+  movie.type = ContentType::vod;
+  movie.containerExtension = QStringLiteral("mkv");
+  movie.plot = QString(3000, QLatin1Char('p'));
+  movie.rating = QStringLiteral("7.1");
+  movie.releaseDate = QStringLiteral("2020");
+  movie.duration = QStringLiteral("01:40:00");
+  movie.genre = QStringLiteral("Drama");
+  movie.cover = QStringLiteral("http://c");
+  movie.director = QStringLiteral("D");
+  movie.cast = QStringLiteral("A, B");
+  movie.streamUrl = QStringLiteral("http://s/movie/u/p/9.mkv");
+  movie.tvArchiveDuration = -3;
+  MediaItem series = movie;
+  series.id = QStringLiteral("series_4");
+  series.type = ContentType::series;
+  s.liveStreams = {live};
+  s.vodStreams = {movie, movie};
+  s.seriesCategories = {Category{QStringLiteral("s"), QStringLiteral("Dizi"), std::nullopt}};
+  s.seriesList = {series};
+  s.fetchedAt = DateTime::utc(2024, 2, 29, 23, 59, 58, 123, 456);
+  s.playlistId = QStringLiteral("p-1");
+  return s;
+}
+
+std::string item(const std::string& fields) {
+  return R"({"vodStreams":[{"id":"vod_1","name":"N","type":"vod")" + fields + "}]}";
+}
+
+std::string category(const std::string& fields) {
+  return R"({"liveCategories":[{"id":"1","name":"N")" + fields + "}]}";
+}
+
+}  // namespace
+
+TEST(CatalogTextAgreement, ReaderAcceptsAndRefusesExactlyWhatTheMapReadersDo) {
+  const std::string rich = richSnapshot().toJsonText();
+  const std::string cases[] = {
+      rich,
+      "{}",
+      " {\"liveStreams\":null,\"vodCategories\":null,\"fetchedAt\":null,\"playlistId\":null} ",
+      R"({"extra":{"a":[1,{"b":[]}]},"more":[[],{}],"n":1.5,"t":true,"s":"x","z":null,"liveStreams":[]})",
+      item(R"(,"unknown":{"deep":[1,2,{"x":null}]},"also":[true],"n":-1e9)"),
+      item(R"(,"tvArchive":null,"tvArchiveDuration":null,"plot":null)"),
+      item(R"(,"tvArchive":false,"tvArchiveDuration":9223372036854775807)"),
+      item(R"(,"name":"second name wins")"),
+      R"({"fetchedAt":"not a date"})",
+      R"({"fetchedAt":"2024-01-02"})",
+      R"({"fetchedAt":"2024-01-02T03:04:05+02:00","playlistId":"\u00e7\ud83d\ude00"})",
+      category(R"(,"parentId":null,"type":5,"x":{})"),
+      // refused
+      R"({"fetchedAt":5})",
+      R"({"playlistId":1})",
+      R"({"playlistId":{}})",
+      R"({"liveStreams":{}})",
+      R"({"liveStreams":"x"})",
+      R"({"liveStreams":3})",
+      R"({"liveStreams":[1]})",
+      R"({"liveStreams":[[]]})",
+      R"({"liveStreams":[null]})",
+      R"({"vodStreams":[{"name":"N","type":"vod"}]})",
+      R"({"vodStreams":[{"id":"v","type":"vod"}]})",
+      R"({"vodStreams":[{"id":"v","name":"N"}]})",
+      item(R"(,"type":"movie")"),
+      item(R"(,"type":null)"),
+      item(R"(,"id":5)"),
+      item(R"(,"id":null)"),
+      item(R"(,"logo":5)"),
+      item(R"(,"logo":false)"),
+      item(R"(,"logo":[])"),
+      item(R"(,"logo":{})"),
+      item(R"(,"tvArchive":"true")"),
+      item(R"(,"tvArchive":1)"),
+      item(R"(,"tvArchiveDuration":1.5)"),
+      item(R"(,"tvArchiveDuration":9223372036854775808)"),
+      item(R"(,"tvArchiveDuration":"7")"),
+      category(R"(,"parentId":3)"),
+      R"({"liveCategories":[{"id":"1"}]})",
+      "[]",
+      "\"text\"",
+      "null",
+      "",
+      "{",
+      "{} x",
+      "{\"a\":1,}",
+      "{/* c */}",
+      "{\"a\":\"\xff\"}",
+      std::string(40, '[') + std::string(40, ']'),
+      "{\"deep\":" + std::string(40, '[') + std::string(40, ']') + "}",
+  };
+  for (const std::string& text : cases) {
+    EXPECT_EQ(viaReader(text), viaRecords(text)) << text.substr(0, 200);
+  }
+  ASSERT_TRUE(viaReader(rich).has_value());
+  EXPECT_EQ(*viaReader(rich), rich);
+  EXPECT_FALSE(viaReader(R"({"liveStreams":[1]})").has_value());
+}
