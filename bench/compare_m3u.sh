@@ -7,8 +7,9 @@
 # Needs a build with -DORVANE_BENCH=ON (BUILD_DIR, default ./build), node and npm, and
 # /usr/bin/time. The npm packages go to bench/.scratch (git-ignored), as does the playlist.
 #
-# warm: repeated parses in one process (min and median); cold: the one parse of a fresh
-# process, the case of a viewer's first load, whose cost grows with the memory first touched.
+# warm: repeated parses in one process after a first one (min and median; the npm runs include
+# their first, JIT-compiling one); cold: the one parse of a fresh process, a viewer's first load,
+# whose cost grows with the memory touched for the first time.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -54,19 +55,20 @@ size_mb=$(awk -v b="$(stat -c %s "$file")" 'BEGIN { printf "%.1f", b / 1048576 }
 echo "playlist: $entries entries, $size_mb MB ($file)"
 
 # Each measured command runs in the scratch folder, where the npm packages resolve.
-app=(env ORVANE_M3U_FILE="$file" "$bench" --benchmark_filter='^BM_M3uParseFile$'
-     --benchmark_min_time=0.001 --benchmark_format=json)
+app=(env ORVANE_M3U_FILE="$file" "$bench" --benchmark_format=json)
+warm=(--benchmark_filter='^BM_M3uParseFile$' --benchmark_min_time=0.001)
+cold=(--benchmark_filter='^BM_M3uParseFileCold/')
 app_empty=(env ORVANE_M3U_FILE=/dev/null "${app[@]:2}")
 node=(node compare_m3u.mjs)
 
-read -r app_min app_med _ < <(measured "${app[@]}" --benchmark_repetitions="$runs")
+read -r app_min app_med _ < <(measured "${app[@]}" "${warm[@]}" --benchmark_repetitions="$runs")
 read -r iptv_min iptv_med _ < <(measured "${node[@]}" @iptv/playlist "$file" "$runs")
 read -r par_min par_med _ < <(measured "${node[@]}" iptv-playlist-parser "$file" "$runs")
-read -r app_cold _ app_peak < <(measured "${app[@]}")
+read -r app_cold _ app_peak < <(measured "${app[@]}" "${cold[@]}")
 read -r iptv_cold _ iptv_peak < <(measured "${node[@]}" @iptv/playlist "$file" 1)
 read -r par_cold _ par_peak < <(measured "${node[@]}" iptv-playlist-parser "$file" 1)
 # Baselines: the same processes with an empty input.
-read -r _ _ app_base < <(measured "${app_empty[@]}")
+read -r _ _ app_base < <(measured "${app_empty[@]}" "${cold[@]}")
 read -r _ _ node_base < <(measured "${node[@]}" none /dev/null 1)
 
 awk -v size="$size_mb" -v am="$app_med" -v ac="$app_cold" '

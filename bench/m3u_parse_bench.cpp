@@ -2,8 +2,8 @@
 //
 // BM_M3uParse150k parses a generated 150,000-entry playlist from its UTF-8 bytes, the path that
 // downloads and files take. BM_M3uParseText150k starts from text already decoded to QString.
-// With ORVANE_M3U_FILE set, BM_M3uParseFile parses that file instead (compare_m3u.sh runs it
-// beside two npm parsers, under /usr/bin/time for the peak memory).
+// With ORVANE_M3U_FILE set, BM_M3uParseFile and BM_M3uParseFileCold parse that file instead
+// (compare_m3u.sh runs them beside two npm parsers, under /usr/bin/time for the peak memory).
 #include <QFile>
 #include <QString>
 
@@ -70,10 +70,13 @@ QByteArray readNamedFile() {
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-void BM_M3uParseFile(benchmark::State& state) {
+// The playlist of ORVANE_M3U_FILE; `warm` parses it once untimed first, so that the timed runs
+// find the allocator's memory already mapped, as in a process that has parsed before.
+void parseNamedFile(benchmark::State& state, bool warm) {
   if (qEnvironmentVariableIsEmpty("ORVANE_M3U_FILE")) return state.SkipWithError("no file");
   const QByteArray data = readNamedFile();
   const orvane::M3uParser parser;
+  if (warm) benchmark::DoNotOptimize(entryCount(parser.parseUtf8(data)));
   qsizetype entries = 0;
   for (auto _ : state) {
     orvane::CatalogSnapshot snapshot = parser.parseUtf8(data);
@@ -82,6 +85,12 @@ void BM_M3uParseFile(benchmark::State& state) {
   }
   reportSize(state, data.size(), entries);
 }
+
+void BM_M3uParseFile(benchmark::State& state) { parseNamedFile(state, true); }
 BENCHMARK(BM_M3uParseFile)->Unit(benchmark::kMillisecond);
+
+// The first parse of a fresh process: every page of the catalogue is touched for the first time.
+void BM_M3uParseFileCold(benchmark::State& state) { parseNamedFile(state, false); }
+BENCHMARK(BM_M3uParseFileCold)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

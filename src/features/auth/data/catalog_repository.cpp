@@ -75,11 +75,37 @@ QCoro::Task<ResolvedPlaylistUrl> resolveLink(QString link) {
 
 // ---------------------------------------------------------------- panel load
 
-// The six lists of one panel load, filled step by step.
+// The six lists of one panel load, filled kind by kind. Each kind is put in adult-last order
+// once, as it arrives, so that partial and final catalogues share its lists as they are.
 struct XtreamLoad {
   QString playlistId;
   CatalogPartial onPartial;
   CatalogSnapshot lists;
+
+  void setLive(QList<Category> categories, QList<MediaItem> items) {
+    CatalogSnapshot part;
+    part.liveCategories = std::move(categories);
+    part.liveStreams = std::move(items);
+    part = adultLastCatalog(std::move(part));
+    lists.liveCategories = std::move(part.liveCategories);
+    lists.liveStreams = std::move(part.liveStreams);
+  }
+  void setMovies(QList<Category> categories, QList<MediaItem> items) {
+    CatalogSnapshot part;
+    part.vodCategories = std::move(categories);
+    part.vodStreams = std::move(items);
+    part = adultLastCatalog(std::move(part));
+    lists.vodCategories = std::move(part.vodCategories);
+    lists.vodStreams = std::move(part.vodStreams);
+  }
+  void setSeries(QList<Category> categories, QList<MediaItem> items) {
+    CatalogSnapshot part;
+    part.seriesCategories = std::move(categories);
+    part.seriesList = std::move(items);
+    part = adultLastCatalog(std::move(part));
+    lists.seriesCategories = std::move(part.seriesCategories);
+    lists.seriesList = std::move(part.seriesList);
+  }
 
   CatalogSnapshot snapOf() const {
     CatalogSnapshot snap = lists;
@@ -89,7 +115,7 @@ struct XtreamLoad {
   }
   void publishPartial() const {
     if (!onPartial || !hasItems(lists)) return;
-    onPartial(adultLastCatalog(snapOf()));
+    onPartial(snapOf());
   }
 };
 
@@ -113,9 +139,7 @@ QCoro::Task<void> loadLive(std::shared_ptr<XtreamClient> client, std::shared_ptr
   } catch (...) {
     // Without channels the categories mean nothing; the other kinds still load.
   }
-  if (!streams) co_return;
-  load->lists.liveCategories = std::move(categories);
-  load->lists.liveStreams = std::move(*streams);
+  if (streams) load->setLive(std::move(categories), std::move(*streams));
 }
 
 QCoro::Task<void> loadMovies(std::shared_ptr<XtreamClient> client,
@@ -124,8 +148,7 @@ QCoro::Task<void> loadMovies(std::shared_ptr<XtreamClient> client,
   auto itemsTask = catalogIgnore(client->getVodStreams());
   QList<Category> categories = co_await std::move(categoriesTask);
   QList<MediaItem> items = co_await std::move(itemsTask);
-  load->lists.vodCategories = std::move(categories);
-  load->lists.vodStreams = std::move(items);
+  load->setMovies(std::move(categories), std::move(items));
   load->publishPartial();
 }
 
@@ -135,8 +158,7 @@ QCoro::Task<void> loadSeries(std::shared_ptr<XtreamClient> client,
   auto itemsTask = catalogIgnore(client->getSeries());
   QList<Category> categories = co_await std::move(categoriesTask);
   QList<MediaItem> items = co_await std::move(itemsTask);
-  load->lists.seriesCategories = std::move(categories);
-  load->lists.seriesList = std::move(items);
+  load->setSeries(std::move(categories), std::move(items));
   load->publishPartial();
 }
 
@@ -228,24 +250,16 @@ QCoro::Task<CatalogSnapshot> loadXtream(StatePtr s, PlaylistProfile profile,
   exportProfile.host = client->effectiveBase();
   exportProfile.username = creds.username;
   exportProfile.password = creds.password;
-  const std::optional<CatalogSnapshot> exported = co_await tryM3uCatalog(s, exportProfile);
+  std::optional<CatalogSnapshot> exported = co_await tryM3uCatalog(s, exportProfile);
   if (noLive && noMovies && noSeries) {
     if (!exported) throw NetworkException(kNoChannels);
-    co_return *exported;
+    co_return adultLastCatalog(std::move(*exported));
   }
   if (exported) {
-    if (noLive) {
-      lists.liveCategories = exported->liveCategories;
-      lists.liveStreams = exported->liveStreams;
-    }
-    if (noMovies) {
-      lists.vodCategories = exported->vodCategories;
-      lists.vodStreams = exported->vodStreams;
-    }
-    if (noSeries) {
-      lists.seriesCategories = exported->seriesCategories;
-      lists.seriesList = exported->seriesList;
-    }
+    CatalogSnapshot& e = *exported;
+    if (noLive) load->setLive(std::move(e.liveCategories), std::move(e.liveStreams));
+    if (noMovies) load->setMovies(std::move(e.vodCategories), std::move(e.vodStreams));
+    if (noSeries) load->setSeries(std::move(e.seriesCategories), std::move(e.seriesList));
   }
   co_return load->snapOf();
 }
@@ -346,9 +360,10 @@ QCoro::Task<CatalogSnapshot> loadM3uPlaylist(StatePtr s, PlaylistProfile profile
                                              CatalogPartial onPartial) {
   std::optional<CatalogSnapshot> snapshot = co_await tryM3uCatalog(s, profile);
   if (snapshot) {
-    snapshot->playlistId = profile.id;
-    if (onPartial) onPartial(adultLastCatalog(*snapshot));
-    co_return std::move(*snapshot);
+    CatalogSnapshot ordered = adultLastCatalog(std::move(*snapshot));
+    ordered.playlistId = profile.id;
+    if (onPartial) onPartial(ordered);
+    co_return ordered;
   }
   const std::optional<PlaylistProfile> panel = co_await upgradeM3uToXtream(profile);
   if (panel) {
@@ -373,17 +388,23 @@ QCoro::Task<CatalogSnapshot> loadXtreamOrExport(StatePtr s, PlaylistProfile prof
     failure = std::current_exception();
   }
   std::optional<CatalogSnapshot> exported = co_await tryM3uCatalog(s, profile);
-  if (exported) co_return std::move(*exported);
+  if (exported) co_return adultLastCatalog(std::move(*exported));
   std::rethrow_exception(failure);
 }
 
+QCoro::Task<CatalogSnapshot> loadFile(StatePtr s, PlaylistProfile profile) {
+  if (!profile.m3uPath || profile.m3uPath->isEmpty())
+    throw ParseException(QStringLiteral("Missing M3U path"));
+  CatalogSnapshot read = co_await s->m3uParser.fromFile(*profile.m3uPath);
+  co_return adultLastCatalog(std::move(read));
+}
+
+// The profile's catalogue with adult entries last in every list.
 QCoro::Task<CatalogSnapshot> loadProfile(StatePtr s, PlaylistProfile profile,
                                          CatalogPartial onPartial) {
   switch (profile.type) {
     case PlaylistType::m3uFile:
-      if (!profile.m3uPath || profile.m3uPath->isEmpty())
-        throw ParseException(QStringLiteral("Missing M3U path"));
-      co_return co_await s->m3uParser.fromFile(*profile.m3uPath);
+      co_return co_await loadFile(s, std::move(profile));
     case PlaylistType::m3uUrl:
       co_return co_await loadM3uPlaylist(s, std::move(profile), std::move(onPartial));
     case PlaylistType::xtream:
@@ -397,9 +418,8 @@ QCoro::Task<std::optional<CatalogSnapshot>> refreshOf(StatePtr s, CatalogPartial
   if (!profile) co_return std::nullopt;
   CatalogSnapshot catalog = co_await loadProfile(s, *profile, std::move(onPartial));
   catalog.playlistId = profile->id;
-  CatalogSnapshot ordered = adultLastCatalog(std::move(catalog));
-  co_await s->storage.saveCatalog(ordered);
-  co_return ordered;
+  co_await s->storage.saveCatalog(catalog);
+  co_return catalog;
 }
 
 std::optional<CatalogSnapshot> acceptCached(std::optional<CatalogSnapshot> snapshot,

@@ -233,7 +233,7 @@ int keyIndex(const std::array<std::string_view, N>& keys, std::string_view key) 
 }
 
 template <bool WithParent>
-struct CategorySpec {
+struct CategoryLayout {
   using Record = Category;
   static constexpr std::array<std::string_view, 3> kKeys{"category_id", "category_name",
                                                          "parent_id"};
@@ -244,7 +244,7 @@ struct CategorySpec {
   }
 };
 
-struct LiveSpec {
+struct LiveLayout {
   using Record = MediaItem;
   static constexpr std::array<std::string_view, 7> kKeys{
       "name",           "stream_id",  "category_id",        "stream_icon",
@@ -262,7 +262,7 @@ struct LiveSpec {
   }
 };
 
-struct VodSpec {
+struct VodLayout {
   using Record = MediaItem;
   static constexpr std::array<std::string_view, 10> kKeys{
       "name",   "stream_id",     "category_id", "stream_icon", "container_extension",
@@ -281,7 +281,7 @@ struct VodSpec {
   }
 };
 
-struct SeriesSpec {
+struct SeriesLayout {
   using Record = MediaItem;
   static constexpr std::array<std::string_view, 9> kKeys{"name",  "series_id",   "category_id",
                                                          "cover", "plot",        "rating",
@@ -301,8 +301,8 @@ struct SeriesSpec {
   }
 };
 
-template <typename Spec>
-using Fields = std::array<Scalar, Spec::kKeys.size()>;
+template <typename Layout>
+using Fields = std::array<Scalar, Layout::kKeys.size()>;
 
 // --- big lists in slices ---
 
@@ -320,17 +320,17 @@ void adviseHugePages(void* data, size_t bytes) {
 #endif
 }
 
-template <typename Spec>
-void appendRecords(dom::array list, QList<typename Spec::Record>& out, Interner& interner) {
+template <typename Layout>
+void appendRecords(dom::array list, QList<typename Layout::Record>& out, Interner& interner) {
   for (dom::element entry : list) {
     dom::object obj;
     if (entry.get(obj)) continue;  // entries that are no objects are skipped
-    Fields<Spec> f;
+    Fields<Layout> f;
     for (auto m : obj) {
-      const int i = keyIndex(Spec::kKeys, m.key);
+      const int i = keyIndex(Layout::kKeys, m.key);
       if (i >= 0) f[i] = scalarOf(m.value);
     }
-    Spec::fill(out.emplace_back(), f, interner);
+    Layout::fill(out.emplace_back(), f, interner);
   }
 }
 
@@ -339,8 +339,8 @@ void appendRecords(dom::array list, QList<typename Spec::Record>& out, Interner&
 // body's size. Slices end at "},{" between two entries; a cut that is not one (inside a text or
 // a nested list) leaves a slice that does not parse, and the caller then reads the whole body.
 // Every slice is checked in full, so the body parses exactly when all slices do.
-template <typename Spec>
-bool recordsInSlices(QByteArrayView text, QList<typename Spec::Record>& out) {
+template <typename Layout>
+bool recordsInSlices(QByteArrayView text, QList<typename Layout::Record>& out) {
   constexpr qsizetype kSliceBytes = 256 * 1024;
   if (text.size() < 2 || text.front() != '[' || text.back() != ']') return false;
   const QByteArrayView entries = text.sliced(1, text.size() - 2);
@@ -367,34 +367,34 @@ bool recordsInSlices(QByteArrayView text, QList<typename Spec::Record>& out) {
       // Room for all entries at the first slice's density; untouched room costs no memory.
       const double perByte = double(list.size()) / double(part.size());
       out.reserve(qsizetype(perByte * double(entries.size()) * 1.25) + 16);
-      adviseHugePages(out.data(), size_t(out.capacity()) * sizeof(typename Spec::Record));
+      adviseHugePages(out.data(), size_t(out.capacity()) * sizeof(typename Layout::Record));
     }
-    appendRecords<Spec>(list, out, interner);
+    appendRecords<Layout>(list, out, interner);
     if (end >= entries.size()) return true;
     pos = end + 1;  // past the comma
   }
 }
 
-template <typename Spec>
-QList<typename Spec::Record> recordsFromDocument(const XtreamJson& answer) {
-  QList<typename Spec::Record> out;
+template <typename Layout>
+QList<typename Layout::Record> recordsFromDocument(const XtreamJson& answer) {
+  QList<typename Layout::Record> out;
   const auto list = listOf(answer);
   if (!list) return out;
   out.reserve(static_cast<qsizetype>(list->size()));
-  adviseHugePages(out.data(), size_t(out.capacity()) * sizeof(typename Spec::Record));
+  adviseHugePages(out.data(), size_t(out.capacity()) * sizeof(typename Layout::Record));
   Interner interner;
-  appendRecords<Spec>(*list, out, interner);
+  appendRecords<Layout>(*list, out, interner);
   return out;
 }
 
-template <typename Spec>
-QList<typename Spec::Record> recordsFromBody(QByteArray body) {
+template <typename Layout>
+QList<typename Layout::Record> recordsFromBody(QByteArray body) {
   const QByteArrayView text = trimBodyBytes(body);
   if (text.isEmpty() || text == "null" || text == "[]" || text == "{}") return {};
-  QList<typename Spec::Record> out;
-  if (recordsInSlices<Spec>(text, out)) return out;
+  QList<typename Layout::Record> out;
+  if (recordsInSlices<Layout>(text, out)) return out;
   out = {};
-  return recordsFromDocument<Spec>(XtreamJson::decodeText(text));
+  return recordsFromDocument<Layout>(XtreamJson::decodeText(text));
 }
 
 // --- details and guide (small answers, read from a document) ---
@@ -508,37 +508,37 @@ std::optional<qint64> XtreamMapping::integerOf(QStringView text) {
 }
 
 QList<Category> XtreamMapping::categories(const XtreamJson& answer, bool withParent) {
-  return withParent ? recordsFromDocument<CategorySpec<true>>(answer)
-                    : recordsFromDocument<CategorySpec<false>>(answer);
+  return withParent ? recordsFromDocument<CategoryLayout<true>>(answer)
+                    : recordsFromDocument<CategoryLayout<false>>(answer);
 }
 
 QList<MediaItem> XtreamMapping::liveStreams(const XtreamJson& answer) {
-  return recordsFromDocument<LiveSpec>(answer);
+  return recordsFromDocument<LiveLayout>(answer);
 }
 
 QList<MediaItem> XtreamMapping::vodStreams(const XtreamJson& answer) {
-  return recordsFromDocument<VodSpec>(answer);
+  return recordsFromDocument<VodLayout>(answer);
 }
 
 QList<MediaItem> XtreamMapping::series(const XtreamJson& answer) {
-  return recordsFromDocument<SeriesSpec>(answer);
+  return recordsFromDocument<SeriesLayout>(answer);
 }
 
 QList<Category> XtreamMapping::categories(QByteArray body, bool withParent) {
-  return withParent ? recordsFromBody<CategorySpec<true>>(std::move(body))
-                    : recordsFromBody<CategorySpec<false>>(std::move(body));
+  return withParent ? recordsFromBody<CategoryLayout<true>>(std::move(body))
+                    : recordsFromBody<CategoryLayout<false>>(std::move(body));
 }
 
 QList<MediaItem> XtreamMapping::liveStreams(QByteArray body) {
-  return recordsFromBody<LiveSpec>(std::move(body));
+  return recordsFromBody<LiveLayout>(std::move(body));
 }
 
 QList<MediaItem> XtreamMapping::vodStreams(QByteArray body) {
-  return recordsFromBody<VodSpec>(std::move(body));
+  return recordsFromBody<VodLayout>(std::move(body));
 }
 
 QList<MediaItem> XtreamMapping::series(QByteArray body) {
-  return recordsFromBody<SeriesSpec>(std::move(body));
+  return recordsFromBody<SeriesLayout>(std::move(body));
 }
 
 SeriesInfo XtreamMapping::seriesInfo(const XtreamJson& answer, const MediaItem& series) {

@@ -158,6 +158,26 @@ TEST_F(CatalogRepositoryTest, SingleListErrorsNeverFailTheLoad) {
   }
 }
 
+TEST_F(CatalogRepositoryTest, RefusedLoginFallsBackToTheExportOrFailsAsThePanelSaid) {
+  FakePanel panel;
+  panel.answerJson("", R"({"user_info":{"auth":0}})");
+  PlaylistProfile p = panel.profile("p1");
+  storeProfiles({p}, "p1");
+  int partials = 0;
+  CatalogPartial count = [&partials](const CatalogSnapshot&) { ++partials; };
+  EXPECT_EQ(failureOf(repo->refresh(count)), "auth: Invalid username or password");
+
+  panel.server.route("/get.php", ScriptedResponse::text(200, kExportWithMovie));
+  const std::optional<CatalogSnapshot> result = runTask(repo->refresh(count), 8s);
+  ASSERT_TRUE(result);
+  EXPECT_EQ(namesOf(result->vodStreams), QStringList{"Export Film"});
+  EXPECT_EQ(result->playlistId, "p1");
+  EXPECT_EQ(partials, 0);
+  // Nothing was rewritten: the stored profile is as it was.
+  EXPECT_EQ(storedProfiles(), QList<PlaylistProfile>{p});
+  EXPECT_EQ(rewrites, 0);
+}
+
 TEST_F(CatalogRepositoryTest, LoginRewritesTheStoredProfileWithBaseAndExpiry) {
   FakePanel panel;
   panel.answerJson("get_live_streams", kLiveStreams);

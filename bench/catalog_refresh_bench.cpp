@@ -1,0 +1,228 @@
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QHash>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+#include <QUrlQuery>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <optional>
+
+#include "catalog_generator.h"
+#include "core/storage/app_storage.h"
+#include "core/storage/box_store.h"
+#include "core/storage/memory_secret_store.h"
+#include "core/storage/preference_store.h"
+#include "features/auth/data/catalog_repository.h"
+
+using namespace orvane;
+
+namespace {
+
+// Runs a task to its end on this thread's event loop.
+template <typename T>
+T runToEnd(QCoro::Task<T> task) {
+  std::optional<T> result;
+  std::exception_ptr error;
+  bool done = false;
+  QEventLoop loop;
+  auto drive = [](QCoro::Task<T> t, std::optional<T>& out, std::exception_ptr& err, bool& finished,
+                  QEventLoop& l) -> QCoro::Task<void> {
+    try {
+      out.emplace(co_await std::move(t));
+    } catch (...) {
+      err = std::current_exception();
+    }
+    finished = true;
+    l.quit();
+  };
+  auto driver = drive(std::move(task), result, error, done, loop);
+  if (!done) loop.exec();
+  if (error) std::rethrow_exception(error);
+  return std::move(*result);
+}
+
+void runToEnd(QCoro::Task<void> task) {
+  auto wrapped = [](QCoro::Task<void> t) -> QCoro::Task<bool> {
+    co_await std::move(t);
+    co_return true;
+  };
+  runToEnd(wrapped(std::move(task)));
+}
+
+// A panel on 127.0.0.1 in its own thread, as a remote panel works beside the app: HTTP/1.1 with
+// keep-alive, one prepared answer per action.
+class PanelServer : public QObject {
+ public:
+  explicit PanelServer(QHash<QString, QByteArray> answers) : answers_(std::move(answers)) {
+    moveToThread(&thread_);
+    thread_.start();
+    QMetaObject::invokeMethod(this, &PanelServer::listen, Qt::BlockingQueuedConnection);
+  }
+  ~PanelServer() override {
+    QMetaObject::invokeMethod(
+        this, [this] { server_.reset(); }, Qt::BlockingQueuedConnection);
+    thread_.quit();
+    thread_.wait();
+  }
+  QString base() const { return QStringLiteral("http://127.0.0.1:%1").arg(port_); }
+
+ private:
+  void listen() {
+    server_ = std::make_unique<QTcpServer>();
+    server_->listen(QHostAddress::LocalHost, 0);
+    port_ = server_->serverPort();
+    connect(server_.get(), &QTcpServer::newConnection, this, [this] {
+      while (QTcpSocket* socket = server_->nextPendingConnection()) {
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { serve(socket); });
+        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+      }
+    });
+  }
+
+  void serve(QTcpSocket* socket) {
+    QByteArray& pending = buffers_[socket];
+    pending += socket->readAll();
+    qsizetype end;
+    while ((end = pending.indexOf("\r\n\r\n")) >= 0) {
+      const QByteArray head = pending.left(end);
+      pending.remove(0, end + 4);
+      const QByteArray target = head.split(' ').value(1);
+      const QUrlQuery query(QUrl(QString::fromLatin1(target)));
+      const QByteArray body = answers_.value(query.queryItemValue(QStringLiteral("action")));
+      socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
+                    QByteArray::number(body.size()) + "\r\n\r\n");
+      socket->write(body);
+    }
+  }
+
+  QHash<QString, QByteArray> answers_;
+  QHash<QTcpSocket*, QByteArray> buffers_;
+  std::unique_ptr<QTcpServer> server_;
+  quint16 port_ = 0;
+  QThread thread_;
+};
+
+QHash<QString, QByteArray> bigPanelAnswers() {
+  const bench::XtreamLists lists = bench::generateXtream({});  // 20,000 / 100,000 / 20,000
+  const auto bytes = [](const std::string& s) { return QByteArray::fromStdString(s); };
+  return {
+      {QString(), R"({"user_info":{"auth":1,"status":"Active","exp_date":"1900000000"}})"},
+      {QStringLiteral("get_live_categories"), bytes(lists.liveCategories)},
+      {QStringLiteral("get_live_streams"), bytes(lists.liveStreams)},
+      {QStringLiteral("get_vod_categories"), bytes(lists.vodCategories)},
+      {QStringLiteral("get_vod_streams"), bytes(lists.vodStreams)},
+      {QStringLiteral("get_series_categories"), bytes(lists.seriesCategories)},
+      {QStringLiteral("get_series"), bytes(lists.series)},
+  };
+}
+
+// The process's peak resident memory so far (VmHWM).
+double peakRssMb() {
+  QFile status(QStringLiteral("/proc/self/status"));
+  if (!status.open(QIODevice::ReadOnly)) return 0;
+  for (const QByteArray& line : status.readAll().split('\n')) {
+    if (line.startsWith("VmHWM:"))
+      return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024;
+  }
+  return 0;
+}
+
+// Real storage in a temp folder holding one active profile of the served panel.
+struct RefreshRig {
+  QTemporaryDir dir;
+  PanelServer panel{bigPanelAnswers()};
+  std::unique_ptr<AppStorage> storage;
+
+  RefreshRig() {
+    storage =
+        std::make_unique<AppStorage>(PreferenceStore::load(dir.filePath("prefs.json")),
+                                     std::make_shared<MemorySecretStore>(), dir.filePath("boxes"));
+    runToEnd(storage->init());
+    PlaylistProfile profile;
+    profile.id = QStringLiteral("bench");
+    profile.name = QStringLiteral("Big panel");
+    profile.host = panel.base();
+    profile.username = QStringLiteral("user");
+    profile.password = QStringLiteral("pass");
+    runToEnd(storage->savePlaylists({profile}));
+    runToEnd(storage->setActivePlaylistId(profile.id));
+  }
+  ~RefreshRig() {
+    storage.reset();
+    runToEnd(BoxStore::instance().closeAll());
+  }
+};
+
+// From a repository with nothing held to the final catalogue saved and handed back; the partial
+// catalogues on the way are counted, and when the complete one was first published.
+void refreshOnce(RefreshRig& rig, benchmark::State& state) {
+  CatalogRepository repo([] { return StreamFormat::ts; }, {}, {}, *rig.storage);
+  QElapsedTimer clock;
+  clock.start();
+  int partials = 0;
+  double completeAtMs = 0;
+  auto onPartial = [&](const CatalogSnapshot& s) {
+    ++partials;
+    if (!s.liveStreams.isEmpty() && !s.vodStreams.isEmpty() && !s.seriesList.isEmpty())
+      completeAtMs = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+  };
+  const std::optional<CatalogSnapshot> result = runToEnd(repo.refresh(onPartial));
+  if (!result || result->vodStreams.size() != 100'000) state.SkipWithError("incomplete catalogue");
+  state.counters["partials"] = partials;
+  state.counters["completePublishedMs"] = completeAtMs;
+}
+
+// The floor under a refresh: the panel client alone logging in and fetching the six lists, with
+// the same overlap (live first, then movies and series together).
+QCoro::Task<qsizetype> fetchLists(XtreamClient& client) {
+  co_await client.login();
+  auto liveCategories = client.getLiveCategories();
+  auto live = client.getLiveStreams();
+  qsizetype items = (co_await std::move(liveCategories)).size() * 0;
+  items += (co_await std::move(live)).size();
+  auto vodCategories = client.getVodCategories();
+  auto vod = client.getVodStreams();
+  auto seriesCategories = client.getSeriesCategories();
+  auto series = client.getSeries();
+  co_await std::move(vodCategories);
+  items += (co_await std::move(vod)).size();
+  co_await std::move(seriesCategories);
+  items += (co_await std::move(series)).size();
+  co_return items;
+}
+
+void BM_XtreamClientListsCold(benchmark::State& state) {
+  PanelServer panel(bigPanelAnswers());
+  for (auto _ : state) {
+    XtreamClient client(panel.base(), QStringLiteral("user"), QStringLiteral("pass"));
+    if (runToEnd(fetchLists(client)) != 140'000) state.SkipWithError("incomplete lists");
+  }
+  state.counters["peakRssMB"] = peakRssMb();
+}
+BENCHMARK(BM_XtreamClientListsCold)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+// Peak memory before the first refresh (the served answers, storage) and after it.
+void BM_CatalogRefreshCold(benchmark::State& state) {
+  RefreshRig rig;
+  state.counters["rigPeakRssMB"] = peakRssMb();
+  for (auto _ : state) refreshOnce(rig, state);
+  state.counters["peakRssMB"] = peakRssMb();
+}
+BENCHMARK(BM_CatalogRefreshCold)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+void BM_CatalogRefresh(benchmark::State& state) {
+  RefreshRig rig;
+  for (auto _ : state) refreshOnce(rig, state);
+  state.counters["peakRssMB"] = peakRssMb();
+}
+BENCHMARK(BM_CatalogRefresh)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+
+}  // namespace
