@@ -663,10 +663,11 @@ QCoro::Task<std::optional<CatalogSnapshot>> AppStorage::readOlderCatalog(
 
 QCoro::Task<std::optional<CatalogSnapshot>> AppStorage::loadCatalogAsync(
     std::optional<QString> id) {
+  // A copy: QCoro's return_value moves from an lvalue, which would empty the memory copy.
   if (id && !id->isEmpty() && lastCatalog_ && lastCatalog_->playlistId == *id) {
-    co_return lastCatalog_;
+    co_return std::optional<CatalogSnapshot>(lastCatalog_);
   }
-  if (!id && lastCatalog_) co_return lastCatalog_;
+  if (!id && lastCatalog_) co_return std::optional<CatalogSnapshot>(lastCatalog_);
   co_await ensureCatalog();
   co_await QCoro::sleepFor(0ms);  // one turn of the event loop before the disk
 

@@ -7,7 +7,10 @@
 #include <optional>
 #include <stdexcept>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
+
+#include "shared/providers/async_value.h"
 
 namespace orvane {
 
@@ -138,6 +141,25 @@ class NotifierNode : public ProviderNode {
   std::unique_ptr<C> controller_;
 };
 
+// The latest value of an asynchronous sequence: loading until the first delivery, then the last
+// value or failure. Whatever produces the sequence lives as a child of the node.
+template <typename T>
+class StreamNode : public ProviderNode {
+ public:
+  const AsyncValue<T>& state() const { return value_; }
+  void add(T value) {
+    value_ = AsyncValue<T>::data(std::move(value));
+    Q_EMIT changed();
+  }
+  void addError(AsyncError error) {
+    value_ = AsyncValue<T>::failure(std::move(error));
+    Q_EMIT changed();
+  }
+
+ private:
+  AsyncValue<T> value_;
+};
+
 // The state scope: creates providers on first use, holds the values fixed at start and
 // disposes every node (newest first) when it ends.
 class AppScope : public QObject {
@@ -182,6 +204,19 @@ class AppScope : public QObject {
     node(def).setFixed(std::move(value));
   }
 
+  // Puts a node of one's own in place of a provider's own making (tests, and values given at
+  // start). Fails when the provider was already made in this scope.
+  template <typename Node>
+  Node& overrideNode(const Provider<Node>& def, std::unique_ptr<Node> made) {
+    const void* key = &def;
+    if (nodes_.count(key))
+      throw std::logic_error(std::string("provider already made: ") + def.name);
+    Node& ref = *made;
+    nodes_.emplace(key, std::move(made));
+    order_.push_back(key);
+    return ref;
+  }
+
   bool has(const void* def) const { return nodes_.count(def) != 0; }
 
  private:
@@ -199,10 +234,39 @@ template <typename Node>
 decltype(auto) ProviderRef::watch(const Provider<Node>& def) {
   Node& node = scope_.node(def);
   ProviderNode* owner = owner_;
-  owner_->dependencies_.push_back(
-      QObject::connect(&node, &ProviderNode::changed, owner, [owner] { owner->dependencyChanged(); }));
+  owner_->dependencies_.push_back(QObject::connect(&node, &ProviderNode::changed, owner,
+                                                   [owner] { owner->dependencyChanged(); }));
   return node.state();
 }
+
+// What an element holds to read providers and be rebuilt when a watched one changes. Each
+// provider is watched once, however often the element asks; the connections end with `context`.
+class WatchHandle {
+ public:
+  WatchHandle(AppScope& scope, QObject* context, std::function<void()> rebuild)
+      : scope_(scope), context_(context), rebuild_(std::move(rebuild)) {}
+  WatchHandle(const WatchHandle&) = delete;
+  WatchHandle& operator=(const WatchHandle&) = delete;
+
+  AppScope& scope() { return scope_; }
+  template <typename Node>
+  decltype(auto) read(const Provider<Node>& def) {
+    return scope_.node(def).state();
+  }
+  template <typename Node>
+  decltype(auto) watch(const Provider<Node>& def) {
+    Node& node = scope_.node(def);
+    if (watched_.insert(&def).second)
+      QObject::connect(&node, &ProviderNode::changed, context_, rebuild_);
+    return node.state();
+  }
+
+ private:
+  AppScope& scope_;
+  QObject* context_;
+  std::function<void()> rebuild_;
+  std::unordered_set<const void*> watched_;
+};
 
 // Helpers for definitions.
 template <typename T>
@@ -212,12 +276,31 @@ Provider<FixedNode<T>> fixedProvider(const char* name) {
 
 template <typename T>
 Provider<ValueNode<T>> valueProvider(const char* name, std::function<T(ProviderRef&)> compute) {
-  return {name, [compute](AppScope& scope) { return std::make_unique<ValueNode<T>>(scope, compute); }};
+  return {name,
+          [compute](AppScope& scope) { return std::make_unique<ValueNode<T>>(scope, compute); }};
 }
 
 template <typename T>
 Provider<StateNode<T>> stateProvider(const char* name, T initial = T{}) {
   return {name, [initial](AppScope&) { return std::make_unique<StateNode<T>>(initial); }};
+}
+
+// A controller's provider: `make` builds the controller from the scope's other providers.
+template <typename C>
+Provider<NotifierNode<C>> notifierProvider(const char* name,
+                                           std::function<std::unique_ptr<C>(AppScope&)> make) {
+  return {name, [make](AppScope& scope) { return std::make_unique<NotifierNode<C>>(make(scope)); }};
+}
+
+// A sequence's provider: `start` sets up the producer (a child of the node) and feeds the node.
+template <typename T>
+Provider<StreamNode<T>> streamProvider(const char* name,
+                                       std::function<void(StreamNode<T>&, AppScope&)> start) {
+  return {name, [start](AppScope& scope) {
+            auto node = std::make_unique<StreamNode<T>>();
+            start(*node, scope);
+            return node;
+          }};
 }
 
 }  // namespace orvane

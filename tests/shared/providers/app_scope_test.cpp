@@ -26,7 +26,8 @@ class Counter : public QObject {
 const auto baseProvider = fixedProvider<int>("base");
 const auto flagProvider = stateProvider<bool>("flag", false);
 const Provider<NotifierNode<Counter>> counterProvider{
-    "counter", [](AppScope&) { return std::make_unique<NotifierNode<Counter>>(std::make_unique<Counter>()); }};
+    "counter",
+    [](AppScope&) { return std::make_unique<NotifierNode<Counter>>(std::make_unique<Counter>()); }};
 int sumComputations = 0;
 const auto sumProvider = valueProvider<int>("sum", [](ProviderRef& ref) {
   ++sumComputations;
@@ -74,6 +75,55 @@ TEST(AppScope, DisposesNodesWithTheScope) {
     scope.node(sumProvider).onDispose([&] { disposed.push_back("sum"); });
   }
   EXPECT_EQ(disposed, (std::vector<std::string>{"sum", "counter"}));
+}
+
+const auto tickerProvider = streamProvider<int>("ticker", [](StreamNode<int>& node, AppScope&) {
+  auto* source = new QObject(&node);
+  QObject::connect(source, &QObject::objectNameChanged, &node,
+                   [&node](const QString& name) { node.add(name.toInt()); });
+});
+
+TEST(AppScope, StreamsStartLoadingAndKeepTheLatestValue) {
+  AppScope scope;
+  EXPECT_TRUE(scope.read(tickerProvider).isLoading());
+  QObject* source = scope.node(tickerProvider).findChild<QObject*>();
+  ASSERT_NE(source, nullptr);
+  source->setObjectName(QStringLiteral("3"));
+  source->setObjectName(QStringLiteral("4"));
+  ASSERT_TRUE(scope.read(tickerProvider).hasValue());
+  EXPECT_EQ(scope.read(tickerProvider).value(), 4);
+  scope.node(tickerProvider).addError(AsyncError{nullptr, QStringLiteral("gone")});
+  EXPECT_EQ(scope.read(tickerProvider).error().message, QStringLiteral("gone"));
+  EXPECT_THROW(scope.read(tickerProvider).value(), std::logic_error);
+}
+
+TEST(AppScope, OverridesReplaceAProviderBeforeItIsMade) {
+  AppScope scope;
+  scope.overrideWith(baseProvider, 1);
+  scope.overrideNode(counterProvider,
+                     std::make_unique<NotifierNode<Counter>>(std::make_unique<Counter>()));
+  scope.node(counterProvider).controller().add(41);
+  EXPECT_EQ(scope.read(sumProvider), 42);
+  EXPECT_THROW(scope.overrideNode(counterProvider, std::make_unique<NotifierNode<Counter>>(
+                                                       std::make_unique<Counter>())),
+               std::logic_error);
+}
+
+TEST(AppScope, AnElementIsRebuiltOncePerChangeOfWhatItWatches) {
+  AppScope scope;
+  int rebuilds = 0;
+  {
+    QObject element;
+    WatchHandle handle(scope, &element, [&rebuilds] { ++rebuilds; });
+    handle.watch(flagProvider);
+    handle.watch(flagProvider);  // watched once however often it asks
+    EXPECT_EQ(handle.read(counterProvider), 0);
+    scope.node(flagProvider).set(true);
+    scope.node(counterProvider).controller().add(1);  // read, not watched
+    EXPECT_EQ(rebuilds, 1);
+  }
+  scope.node(flagProvider).set(false);  // the element is gone
+  EXPECT_EQ(rebuilds, 1);
 }
 
 }  // namespace

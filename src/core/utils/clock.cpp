@@ -1,0 +1,25 @@
+#include "core/utils/clock.h"
+
+#include <QTimer>
+
+namespace orvane {
+
+namespace {
+
+class SystemClock final : public Clock {
+ public:
+  DateTime now() const override { return DateTime::now(); }
+  void callLater(std::chrono::milliseconds delay, QObject* context,
+                 std::function<void()> fn) override {
+    QTimer::singleShot(delay, context, std::move(fn));
+  }
+};
+
+}  // namespace
+
+Clock& Clock::system() {
+  static SystemClock clock;
+  return clock;
+}
+
+}  // namespace orvane

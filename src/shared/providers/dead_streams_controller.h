@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <QCoroTask>
+
+#include <memory>
+
+#include "core/storage/app_storage.h"
+#include "shared/models/media_item.h"
+
+namespace orvane {
+
+// The keys of streams that failed to play (see deadStreamKey), kept in insertion order. A change
+// is stored first and published after; an operation that changes nothing writes nothing.
+class DeadStreamsController : public QObject {
+  Q_OBJECT
+ public:
+  explicit DeadStreamsController(std::shared_ptr<AppStorage> storage, QObject* parent = nullptr);
+
+  const QSet<QString>& state() const { return set_; }
+  const QStringList& orderedKeys() const { return keys_; }
+
+  QCoro::Task<void> markDead(MediaItem item);
+  QCoro::Task<void> markAlive(MediaItem item);
+  // Appends the keys that are not empty and not yet marked.
+  QCoro::Task<void> addKeys(QStringList keys);
+  // Forgets every key of the active profile.
+  QCoro::Task<void> clearCurrentPlaylist();
+
+ Q_SIGNALS:
+  void changed();
+
+ private:
+  QString playlistId() const;
+  QCoro::Task<void> store(QStringList keys);
+
+  std::shared_ptr<AppStorage> storage_;
+  QStringList keys_;
+  QSet<QString> set_;
+};
+
+}  // namespace orvane

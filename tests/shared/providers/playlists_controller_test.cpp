@@ -1,0 +1,169 @@
+#include "shared/providers/playlists_controller.h"
+
+#include <QSignalSpy>
+
+#include "core/backend/backend_api.h"
+#include "core/errors/app_exception.h"
+#include "features/auth/data/playlist_cloud_sync_binding.h"
+#include "loopback_server.h"
+#include "scope_fixture.h"
+
+using namespace orvane;
+using namespace orvane::testing;
+
+namespace {
+
+class PlaylistsControllerTest : public ScopeTest {
+ protected:
+  PlaylistsController& playlists() {
+    if (!scope_) makeScope();
+    return scope_->node(playlistsProvider).controller();
+  }
+  QList<PlaylistProfile> stored() { return runTask(storage_->loadPlaylists()); }
+  QList<PlaylistProfile> shown() { return playlists().state().value(); }
+  void addFour() {
+    for (int i = 1; i <= 4; ++i) {
+      runTask(playlists().add(
+          xtreamProfile(QString::number(i), QStringLiteral("http://panel%1.example").arg(i))));
+    }
+  }
+};
+
+TEST_F(PlaylistsControllerTest, AFifthSourceFailsAndAKnownSourceMerges) {
+  addFour();
+  ASSERT_EQ(shown().size(), 4);
+  EXPECT_EQ(storedActiveId(), QStringLiteral("4"));
+
+  // A deleted source that is added again loses its tombstone even when the add fails.
+  PlaylistProfile fifth = xtreamProfile("5", QStringLiteral("http://panel5.example"));
+  runTask(storage_->rememberDeletedPlaylist(fifth));
+  try {
+    runTask(playlists().add(fifth));
+    FAIL() << "a fifth profile was accepted";
+  } catch (const AppException& e) {
+    EXPECT_EQ(e.message(), QStringLiteral("You can create up to 4 profiles."));
+    EXPECT_EQ(e.code(), QStringLiteral("max_playlists"));
+  }
+  EXPECT_EQ(stored().size(), 4);
+  EXPECT_EQ(storedActiveId(), QStringLiteral("4"));
+  EXPECT_FALSE(runTask(storage_->playlistTombstones()).contains(*fifth.sourceKey()));
+
+  // Same panel and user, spelled differently: merged into profile 2, which becomes active.
+  PlaylistProfile known =
+      xtreamProfile("new-id", QStringLiteral("HTTPS://Panel2.example/"), QStringLiteral("ALICE"));
+  known.name.clear();
+  known.password = QStringLiteral("changed");
+  known.panelUnlimited = false;
+  known.createdAt = DateTime::local(2030, 1, 1);
+  QList<PlaylistProfile> before = stored();
+  before[1].panelUnlimited = true;
+  before[1].createdAt = DateTime::local(2020, 1, 1);
+  runTask(storage_->savePlaylists(before));
+
+  runTask(playlists().add(known));
+  const QList<PlaylistProfile> after = stored();
+  ASSERT_EQ(after.size(), 4);
+  EXPECT_EQ(after[1].id, QStringLiteral("2"));
+  EXPECT_EQ(after[1].name, QStringLiteral("Panel 2"));
+  EXPECT_EQ(after[1].host, QStringLiteral("HTTPS://Panel2.example/"));
+  EXPECT_EQ(after[1].password, QStringLiteral("changed"));
+  EXPECT_EQ(after[1].createdAt, DateTime::local(2020, 1, 1));
+  EXPECT_TRUE(after[1].panelUnlimited);
+  EXPECT_EQ(storedActiveId(), QStringLiteral("2"));
+  EXPECT_EQ(shown(), after);
+}
+
+TEST_F(PlaylistsControllerTest, RemovalPicksTheNextActiveAndClearsTheVault) {
+  PlaylistProfile m3u;
+  m3u.id = QStringLiteral("m");
+  m3u.name = QStringLiteral("List");
+  m3u.type = PlaylistType::m3uUrl;
+  m3u.m3uUrl = QStringLiteral("http://lists.example/get.php?username=u&password=p");
+  runTask(playlists().add(xtreamProfile("a", QStringLiteral("http://a.example"))));
+  runTask(playlists().add(m3u));
+  runTask(playlists().add(xtreamProfile("c", QStringLiteral("http://c.example"))));
+  auto vault = BoxStore::instance().box(QStringLiteral("secrets_vault"));
+  ASSERT_TRUE(vault->get(QStringLiteral("playlist_pwd_a")));
+  ASSERT_TRUE(vault->get(QStringLiteral("playlist_m3u_m")));
+
+  runTask(playlists().setActive(QStringLiteral("a")));
+  runTask(playlists().remove(QStringLiteral("a")));
+  EXPECT_EQ(storedActiveId(), QStringLiteral("m"));
+  EXPECT_FALSE(vault->get(QStringLiteral("playlist_pwd_a")));
+  EXPECT_TRUE(runTask(storage_->playlistTombstones())
+                  .contains(*xtreamProfile("a", QStringLiteral("http://a.example")).sourceKey()));
+
+  // Removing a profile that is not active leaves the active one alone.
+  runTask(playlists().remove(QStringLiteral("c")));
+  EXPECT_EQ(storedActiveId(), QStringLiteral("m"));
+  runTask(playlists().remove(QStringLiteral("m")));
+  EXPECT_FALSE(vault->get(QStringLiteral("playlist_m3u_m")));
+  EXPECT_EQ(storedActiveId(), std::nullopt);
+  EXPECT_TRUE(playlists().state().hasValue());
+  EXPECT_TRUE(shown().isEmpty());
+}
+
+TEST_F(PlaylistsControllerTest, ReloadMakesTheFirstProfileActiveWhenNoneIs) {
+  runTask(storage_->savePlaylists({xtreamProfile("x", QStringLiteral("http://x.example")),
+                                   xtreamProfile("y", QStringLiteral("http://y.example"))}));
+  ASSERT_EQ(storedActiveId(), std::nullopt);
+  makeScope();
+  EXPECT_TRUE(playlists().state().isLoading());
+  EXPECT_FALSE(scope_->read(sessionReadyProvider));
+  ASSERT_TRUE(testkit::spinUntil([&] { return !playlists().state().isLoading(); }));
+  EXPECT_EQ(storedActiveId(), QStringLiteral("x"));
+  EXPECT_TRUE(scope_->read(sessionReadyProvider));
+
+  // Clearing the active id leaves the session with the first profile again.
+  runTask(playlists().setActive(std::nullopt));
+  EXPECT_EQ(storedActiveId(), QStringLiteral("x"));
+}
+
+TEST_F(PlaylistsControllerTest, SessionReadyFollowsTheListAndTheStoredActiveId) {
+  makeScope();
+  ASSERT_TRUE(testkit::spinUntil([&] { return !playlists().state().isLoading(); }));
+  EXPECT_FALSE(scope_->read(sessionReadyProvider));  // empty list
+
+  QSignalSpy ready(&scope_->node(sessionReadyProvider), &ProviderNode::changed);
+  runTask(playlists().add(xtreamProfile("x", QStringLiteral("http://x.example"))));
+  EXPECT_TRUE(scope_->read(sessionReadyProvider));
+  EXPECT_GE(ready.count(), 1);
+
+  // An active id that matches no profile: not ready (read when the list changes next).
+  runTask(prefs_->setString(QStringLiteral("active_playlist_id"), QStringLiteral("gone")));
+  runTask(playlists().reload());
+  EXPECT_FALSE(scope_->read(sessionReadyProvider));
+}
+
+TEST_F(PlaylistsControllerTest, AnUnreadableListBecomesTheErrorState) {
+  runTask(
+      prefs_->setString(QStringLiteral("playlists_local"), QStringLiteral("{\"not\":\"a list\"}")));
+  makeScope();
+  ASSERT_TRUE(testkit::spinUntil([&] { return !playlists().state().isLoading(); }));
+  EXPECT_TRUE(playlists().state().hasError());
+  EXPECT_FALSE(playlists().state().error().message.isEmpty());
+  EXPECT_FALSE(scope_->read(sessionReadyProvider));
+}
+
+TEST_F(PlaylistsControllerTest, ChangesArePushedWhileACloudSyncIsBound) {
+  testkit::LoopbackServer backend;
+  backend.route("/auth/playlists", testkit::ScriptedResponse::json(R"({"ok":true})"));
+  BackendApi api(BackendConfig{backend.base(), backend.base()});
+  api.setAccessToken(QStringLiteral("token"));
+
+  runTask(playlists().add(xtreamProfile("a", QStringLiteral("http://a.example"))));
+  EXPECT_EQ(backend.hits("/auth/playlists"), 0);
+
+  PlaylistCloudSyncBinding::bind(std::make_unique<PlaylistCloudSync>(*storage_, api));
+  runTask(playlists().add(xtreamProfile("b", QStringLiteral("http://b.example"))));
+  ASSERT_TRUE(testkit::spinUntil([&] { return backend.hits("/auth/playlists") == 1; }));
+  const QByteArray body = backend.requests().last().body;
+  EXPECT_TRUE(body.contains("a.example") && body.contains("b.example"));
+
+  runTask(playlists().remove(QStringLiteral("a")));
+  ASSERT_TRUE(testkit::spinUntil([&] { return backend.hits("/auth/playlists") == 2; }));
+  EXPECT_FALSE(backend.requests().last().body.contains("a.example"));
+  PlaylistCloudSyncBinding::clear();
+}
+
+}  // namespace

@@ -1,0 +1,175 @@
+#include "shared/providers/setting_controllers.h"
+
+#include <QSignalSpy>
+
+#include "core/utils/l10n.h"
+#include "scope_fixture.h"
+#include "shared/providers/setting_providers.h"
+
+using namespace orvane;
+using namespace orvane::testing;
+
+namespace {
+
+using SettingControllersTest = ScopeTest;
+
+TEST_F(SettingControllersTest, ValuesOutsideTheirSetsBecomeTheDefault) {
+  struct IntCase {
+    const char* what;
+    std::function<QCoro::Task<void>(AppScope&, int)> set;
+    std::function<int(AppScope&)> shown;
+    std::function<int(AppStorage&)> stored;
+    int given;
+    int expected;
+  };
+  const auto boostSet = [](AppScope& s, int v) {
+    return s.node(audioBoostProvider).controller().setBoost(v);
+  };
+  const auto boostShown = [](AppScope& s) { return s.read(audioBoostProvider); };
+  const auto boostStored = [](AppStorage& st) {
+    return *st.getSetting<int>("audio_boost_percent");
+  };
+  const auto hideSet = [](AppScope& s, int v) {
+    return s.node(autoHideControlsProvider).controller().setSeconds(v);
+  };
+  const auto hideShown = [](AppScope& s) { return s.read(autoHideControlsProvider); };
+  const auto hideStored = [](AppStorage& st) { return *st.getSetting<int>("auto_hide_controls"); };
+  const auto sleepSet = [](AppScope& s, int v) {
+    return s.node(sleepTimerMinutesProvider).controller().setMinutes(v);
+  };
+  const auto sleepShown = [](AppScope& s) { return s.read(sleepTimerMinutesProvider); };
+  const auto sleepStored = [](AppStorage& st) {
+    return *st.getSetting<int>("sleep_timer_minutes");
+  };
+  const IntCase cases[] = {
+      {"boost 175", boostSet, boostShown, boostStored, 175, 100},
+      {"boost 125", boostSet, boostShown, boostStored, 125, 125},
+      {"boost 200", boostSet, boostShown, boostStored, 200, 200},
+      {"auto-hide 4", hideSet, hideShown, hideStored, 4, 4},
+      {"auto-hide 10", hideSet, hideShown, hideStored, 10, 4},
+      {"auto-hide 8", hideSet, hideShown, hideStored, 8, 8},
+      {"sleep 45", sleepSet, sleepShown, sleepStored, 45, 45},
+  };
+  makeScope();
+  for (const IntCase& c : cases) {
+    runTask(c.set(*scope_, c.given));
+    EXPECT_EQ(c.shown(*scope_), c.expected) << c.what;
+    EXPECT_EQ(c.stored(*storage_), c.expected) << c.what;
+  }
+
+  struct TextCase {
+    const char* what;
+    bool buffer;  // else the screen layout
+    const char* given;
+    const char* expected;
+  };
+  const TextCase texts[] = {
+      {"buffer High", true, "High", "normal"},
+      {"buffer high", true, "high", "high"},
+      {"buffer low", true, "low", "low"},
+      {"layout landscape", false, "landscape", "landscape"},
+      {"layout Portrait", false, "Portrait", "auto"},
+      {"layout portrait", false, "portrait", "portrait"},
+  };
+  for (const TextCase& c : texts) {
+    const QString given = QString::fromLatin1(c.given);
+    const QString expected = QString::fromLatin1(c.expected);
+    if (c.buffer) {
+      runTask(scope_->node(bufferProfileProvider).controller().setProfile(given));
+      EXPECT_EQ(scope_->read(bufferProfileProvider), expected) << c.what;
+      EXPECT_EQ(storage_->getSetting<QString>("buffer_profile"), expected) << c.what;
+    } else {
+      runTask(scope_->node(screenLayoutProvider).controller().setLayout(given));
+      EXPECT_EQ(scope_->read(screenLayoutProvider), expected) << c.what;
+      EXPECT_EQ(storage_->getSetting<QString>("screen_layout"), expected) << c.what;
+    }
+  }
+}
+
+TEST_F(SettingControllersTest, StoredValuesAreReadBackByTheirRules) {
+  runTask(storage_->setSetting(QStringLiteral("audio_boost_percent"), BoxValue(175)));
+  runTask(storage_->setSetting(QStringLiteral("auto_hide_controls"), BoxValue(10)));
+  runTask(prefs_->setString(QStringLiteral("stream_format"), QStringLiteral("hls")));
+  makeScope();
+  EXPECT_EQ(scope_->read(audioBoostProvider), 100);
+  EXPECT_EQ(scope_->read(autoHideControlsProvider), 4);
+  EXPECT_EQ(scope_->read(streamFormatProvider), StreamFormat::ts);
+  EXPECT_EQ(scope_->read(localeProvider), QStringLiteral("tr"));
+  EXPECT_EQ(scope_->read(accentIndexProvider), 0);
+  EXPECT_TRUE(scope_->read(epgEnabledProvider));
+  EXPECT_TRUE(scope_->read(hideDeadStreamsProvider));
+  EXPECT_FALSE(scope_->read(lockAdultProvider));
+
+  runTask(scope_->node(streamFormatProvider).controller().setFormat(StreamFormat::m3u8));
+  runTask(scope_->node(accentIndexProvider).controller().setIndex(7));
+  runTask(scope_->node(epgEnabledProvider).controller().setEnabled(false));
+  runTask(scope_->node(lockAdultProvider).controller().setEnabled(true));
+  runTask(scope_->node(compactChannelsProvider).controller().setEnabled(true));
+  restart();
+  makeScope();
+  EXPECT_EQ(scope_->read(streamFormatProvider), StreamFormat::m3u8);
+  EXPECT_EQ(scope_->read(accentIndexProvider), 7);
+  EXPECT_FALSE(scope_->read(epgEnabledProvider));
+  EXPECT_TRUE(scope_->read(lockAdultProvider));
+  EXPECT_TRUE(scope_->read(compactChannelsProvider));
+  EXPECT_FALSE(scope_->read(hideAdultProvider));  // each flag keeps its own key
+}
+
+TEST_F(SettingControllersTest, LockedListsKeepACopy) {
+  makeScope();
+  QStringList ids = {QStringLiteral("live_1"), QStringLiteral("live_2")};
+  runTask(scope_->node(lockedChannelsProvider).controller().setIds(ids));
+  runTask(scope_->node(lockedCategoriesProvider).controller().setIds({QStringLiteral("c9")}));
+  ids.append(QStringLiteral("live_3"));
+  EXPECT_EQ(scope_->read(lockedChannelsProvider).size(), 2);
+  EXPECT_EQ(storage_->lockedChannels().size(), 2);
+  EXPECT_EQ(storage_->lockedCategories(), QStringList{QStringLiteral("c9")});
+}
+
+TEST_F(SettingControllersTest, AFailedWriteLeavesTheStateAndReachesTheCaller) {
+  makeScope();
+  AudioBoostController& boost = scope_->node(audioBoostProvider).controller();
+  QSignalSpy changed(&boost, &AudioBoostController::changed);
+  runTask(BoxStore::instance().closeAll());
+  EXPECT_ANY_THROW(runTask(boost.setBoost(150)));
+  EXPECT_EQ(boost.state(), 100);
+  EXPECT_EQ(changed.count(), 0);
+}
+
+TEST_F(SettingControllersTest, TranslationsFollowTheLocale) {
+  I18nMaps maps;
+  maps.insert(QStringLiteral("en"), {{QStringLiteral("live"), QStringLiteral("Live TV")},
+                                     {QStringLiteral("only_en"), QStringLiteral("English")}});
+  maps.insert(QStringLiteral("tr"), {{QStringLiteral("live"), QStringLiteral("Canlı TV")}});
+  maps.insert(QStringLiteral("de"), {{QStringLiteral("live"), QStringLiteral("Live-TV")},
+                                     {QStringLiteral("only_en"), QStringLiteral("English")}});
+  makeScope(maps);
+  EXPECT_EQ(scope_->read(l10nProvider).t(QStringLiteral("live")), QStringLiteral("Canlı TV"));
+  EXPECT_EQ(scope_->read(l10nProvider)(QStringLiteral("only_en")), QStringLiteral("only_en"));
+
+  QSignalSpy rebuilt(&scope_->node(l10nProvider), &ProviderNode::changed);
+  runTask(scope_->node(localeProvider).controller().setLocale(QStringLiteral("fr")));
+  EXPECT_EQ(rebuilt.count(), 1);
+  EXPECT_EQ(scope_->read(l10nProvider).t(QStringLiteral("live")), QStringLiteral("Live TV"));
+  runTask(scope_->node(localeProvider).controller().setLocale(QStringLiteral("de")));
+  EXPECT_EQ(scope_->read(l10nProvider).t(QStringLiteral("only_en")), QStringLiteral("English"));
+  EXPECT_EQ(prefs_->getString(QStringLiteral("locale")), QStringLiteral("de"));
+}
+
+TEST_F(SettingControllersTest, PackagedTablesTranslateEveryEnglishKey) {
+  const I18nMaps maps = runTask(loadI18nMaps());
+  const TranslationTable english = maps.value(QStringLiteral("en"));
+  ASSERT_FALSE(english.isEmpty());
+  for (const char* code : {"tr", "de", "ar"}) {
+    const TranslationTable table = maps.value(QLatin1String(code));
+    int sameAsEnglish = 0;
+    for (auto it = english.cbegin(); it != english.cend(); ++it) {
+      ASSERT_TRUE(table.contains(it.key())) << code << " lacks " << it.key().toStdString();
+      EXPECT_FALSE(table.value(it.key()).isEmpty()) << code << " " << it.key().toStdString();
+      if (table.value(it.key()) == it.value()) ++sameAsEnglish;
+    }
+    EXPECT_LT(sameAsEnglish, english.size() / 5) << code << " reads mostly as English";
+  }
+}
+
+}  // namespace
