@@ -75,7 +75,11 @@ RouteArguments m3uLoginArguments(const RouteContext& context) {
 
 void configureRoutes(AppRouter& router, RouteDeps deps) {
   AppRouter* r = &router;
-  router.addRoute(QStringLiteral("/splash"), pending("SplashScreen"));
+  if (deps.splash) {
+    router.addRoute(QStringLiteral("/splash"), [splash = deps.splash](const RouteContext&) { return splash(); });
+  } else {
+    router.addRoute(QStringLiteral("/splash"), pending("SplashScreen"));
+  }
   router.addRoute(QStringLiteral("/onboarding"), pending("OnboardingScreen"));
   router.addRoute(QStringLiteral("/playlists"), pending("PlaylistSwitchScreen"));
   router.addRoute(QStringLiteral("/login/xtream"), [](const RouteContext& c) {

@@ -25,6 +25,8 @@ struct RouteDeps {
   std::function<std::optional<PlayerArgs>()> currentPlayerArgs;
   // Builds the shell around the branch container (the navigation shell); plain when absent.
   AppRouter::ShellFactory shell;
+  // Builds the splash screen; a pending page when absent.
+  std::function<QWidget*()> splash;
 };
 
 // The sign-in routes, which the redirect never touches.

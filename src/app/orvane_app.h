@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QWidget>
+
+#include <memory>
+
+namespace orvane {
+
+class AppScope;
+class ScreenMetricsScope;
+
+// The app's root element: the theme from the accent setting, the language, and the wrappers
+// around every route (hotkeys, viewport sync, screen metrics with the text scale kept within
+// 1.0–1.3 and pointer navigation) with the router's navigator inside.
+class OrvaneApp : public QWidget {
+  Q_OBJECT
+ public:
+  explicit OrvaneApp(AppScope& scope, QWidget* parent = nullptr);
+
+  static constexpr const char* kTitle = "Orvane IPTV Player";
+
+  int appliedAccentIndex() const { return accentIndex_; }
+  QString appliedLanguage() const { return language_; }
+
+ private:
+  void rebuild();
+
+  AppScope& scope_;
+  ScreenMetricsScope* metrics_ = nullptr;
+  int accentIndex_ = -1;
+  QString language_;
+};
+
+}  // namespace orvane

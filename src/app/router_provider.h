@@ -1,0 +1,29 @@
+#pragma once
+
+#include "app/app_router.h"
+#include "shared/providers/app_scope.h"
+
+namespace orvane {
+
+// Owns the app's one router for the life of the scope: the route table, the redirect over the
+// playlist list and the session flag, and a refresh whenever either changes.
+class RouterNode : public ProviderNode {
+  Q_OBJECT
+ public:
+  explicit RouterNode(AppScope& scope);
+  AppRouter* state() const { return router_.get(); }
+  // How often the redirect was evaluated again because its inputs changed.
+  int refreshCount() const { return refreshCount_; }
+
+ private:
+  std::unique_ptr<AppRouter> router_;
+  int refreshCount_ = 0;
+  bool refreshQueued_ = false;
+};
+
+extern const Provider<RouterNode> routerProvider;
+
+// The path of the router's current location; empty when there is none. Never throws.
+QString currentRoutePath(AppScope& scope) noexcept;
+
+}  // namespace orvane
