@@ -23,6 +23,8 @@ class ReplyWatch : public QObject {
         maxBodyBytes_(maxBodyBytes),
         hasBody_(!request.body.isEmpty()) {
     timer_.setSingleShot(true);
+    // Coarse timers may fire 5 % early; a time-out must not.
+    timer_.setTimerType(Qt::PreciseTimer);
     connect(&timer_, &QTimer::timeout, this, [this] { onTimeout(); });
     connect(reply, &QNetworkReply::readyRead, this, [this] { onReadyRead(); });
     connect(reply, &QNetworkReply::metaDataChanged, this, [this] { enter(Phase::Receiving); });
