@@ -15,7 +15,7 @@
 namespace {
 
 const std::string& generatedPlaylist() {
-  static const std::string text = orvane::bench::generateM3u(orvane::bench::M3uSpec{});
+  static const std::string text = orvane::bench::generateM3u(orvane::bench::M3uShape{});
   return text;
 }
 

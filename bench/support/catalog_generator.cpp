@@ -149,18 +149,18 @@ std::vector<GenEntry> generateEntries(int count, double liveShare, double movieS
   return out;
 }
 
-std::string generateM3u(const M3uSpec& spec) {
-  Rng rng(spec.seed ^ 0x5eedu);
-  const auto entries = generateEntries(spec.entries, spec.liveShare, spec.movieShare, spec.seed);
-  const char* nl = spec.crlf ? "\r\n" : "\n";
+std::string generateM3u(const M3uShape& shape) {
+  Rng rng(shape.seed ^ 0x5eedu);
+  const auto entries = generateEntries(shape.entries, shape.liveShare, shape.movieShare, shape.seed);
+  const char* nl = shape.crlf ? "\r\n" : "\n";
   std::string out;
   out.reserve(entries.size() * 260);
   out += "#EXTM3U url-tvg=\"http://epg.example.invalid/guide.xml\"";
   out += nl;
   const std::string creds = "/user123/pass456/";
   for (const GenEntry& e : entries) {
-    if (spec.oddLines && rng.chance(0.01)) out += nl;  // blank line
-    if (spec.oddLines && rng.chance(0.005)) {
+    if (shape.oddLines && rng.chance(0.01)) out += nl;  // blank line
+    if (shape.oddLines && rng.chance(0.005)) {
       out += "#EXTINF:-1,Orphan title";  // a second #EXTINF before one URL: the last one counts
       out += nl;
     }
@@ -168,15 +168,15 @@ std::string generateM3u(const M3uSpec& spec) {
     if (!e.tvgId.empty()) out += " tvg-id=\"" + e.tvgId + "\"";
     out += " tvg-name=\"" + e.name + "\"";
     if (!e.logo.empty()) out += (rng.chance(0.1) ? " logo=\"" : " tvg-logo=\"") + e.logo + "\"";
-    if (!spec.oddLines || !rng.chance(0.01)) out += " group-title=\"" + e.categoryName + "\"";
+    if (!shape.oddLines || !rng.chance(0.01)) out += " group-title=\"" + e.categoryName + "\"";
     out += ",";
     out += e.name;
     out += nl;
-    if (spec.oddLines && rng.chance(0.02)) {
+    if (shape.oddLines && rng.chance(0.02)) {
       out += "#EXTVLCOPT:http-user-agent=VLC/3.0.20";
       out += nl;
     }
-    out += spec.host;
+    out += shape.host;
     switch (e.kind) {
       case GenKind::Live: out += (rng.chance(0.5) ? "/live" : "") + creds + e.id + ".ts"; break;
       case GenKind::Movie: out += "/movie" + creds + e.id + "." + e.extension; break;
@@ -187,17 +187,17 @@ std::string generateM3u(const M3uSpec& spec) {
   return out;
 }
 
-XtreamLists generateXtream(const XtreamSpec& spec) {
-  Rng rng(spec.seed);
+XtreamLists generateXtream(const XtreamShape& shape) {
+  Rng rng(shape.seed);
   XtreamLists lists;
-  const bool q = spec.quirks;
-  const int liveCats = categoryCount(spec.live), vodCats = categoryCount(spec.movies),
-            seriesCats = categoryCount(spec.series);
+  const bool q = shape.quirks;
+  const int liveCats = categoryCount(shape.live), vodCats = categoryCount(shape.movies),
+            seriesCats = categoryCount(shape.series);
   lists.liveCategories = categoriesJson(GenKind::Live, liveCats, rng, q);
   lists.vodCategories = categoriesJson(GenKind::Movie, vodCats, rng, q);
   lists.seriesCategories = categoriesJson(GenKind::Series, seriesCats, rng, q);
 
-  const auto live = generateEntries(spec.live, 1.0, 0.0, spec.seed + 1);
+  const auto live = generateEntries(shape.live, 1.0, 0.0, shape.seed + 1);
   std::string& ls = lists.liveStreams;
   ls.reserve(live.size() * 330);
   ls += '[';
@@ -220,7 +220,7 @@ XtreamLists generateXtream(const XtreamSpec& spec) {
   }
   ls += ']';
 
-  const auto movies = generateEntries(spec.movies, 0.0, 1.0, spec.seed + 2);
+  const auto movies = generateEntries(shape.movies, 0.0, 1.0, shape.seed + 2);
   std::string& vs = lists.vodStreams;
   vs.reserve(movies.size() * 380);
   vs += '[';
@@ -247,7 +247,7 @@ XtreamLists generateXtream(const XtreamSpec& spec) {
   }
   vs += ']';
 
-  const auto shows = generateEntries(spec.series, 0.0, 0.0, spec.seed + 3);
+  const auto shows = generateEntries(shape.series, 0.0, 0.0, shape.seed + 3);
   std::string& ss = lists.series;
   ss.reserve(shows.size() * 700);
   ss += '[';

@@ -26,7 +26,7 @@ struct GenEntry {
   int year = 0;
 };
 
-struct M3uSpec {
+struct M3uShape {
   int entries = 150'000;
   double liveShare = 0.30;
   double movieShare = 0.45;  // the rest are series episodes
@@ -36,7 +36,7 @@ struct M3uSpec {
   std::string host = "http://line.provider-example.invalid:8080";
 };
 
-struct XtreamSpec {
+struct XtreamShape {
   int live = 20'000;
   int movies = 100'000;
   int series = 20'000;
@@ -53,7 +53,7 @@ struct XtreamLists {
 
 std::vector<GenEntry> generateEntries(int count, double liveShare, double movieShare,
                                       std::uint32_t seed);
-std::string generateM3u(const M3uSpec& spec);
-XtreamLists generateXtream(const XtreamSpec& spec);
+std::string generateM3u(const M3uShape& shape);
+XtreamLists generateXtream(const XtreamShape& shape);
 
 }  // namespace orvane::bench

@@ -31,22 +31,22 @@ int main(int argc, char** argv) {
   if (argc < 2) return usage();
   const std::string mode = argv[1];
   if (mode == "m3u" && argc >= 4) {
-    M3uSpec spec;
-    spec.entries = std::atoi(argv[2]);
-    spec.crlf = argc >= 5 && std::string(argv[4]) == "--crlf";
-    const std::string text = generateM3u(spec);
+    M3uShape shape;
+    shape.entries = std::atoi(argv[2]);
+    shape.crlf = argc >= 5 && std::string(argv[4]) == "--crlf";
+    const std::string text = generateM3u(shape);
     if (!writeFile(argv[3], text)) return 1;
-    std::printf("%s: %d entries, %zu bytes\n", argv[3], spec.entries, text.size());
+    std::printf("%s: %d entries, %zu bytes\n", argv[3], shape.entries, text.size());
     return 0;
   }
   if (mode == "xtream" && argc >= 6) {
-    XtreamSpec spec;
-    spec.live = std::atoi(argv[2]);
-    spec.movies = std::atoi(argv[3]);
-    spec.series = std::atoi(argv[4]);
+    XtreamShape shape;
+    shape.live = std::atoi(argv[2]);
+    shape.movies = std::atoi(argv[3]);
+    shape.series = std::atoi(argv[4]);
     const std::filesystem::path dir = argv[5];
     std::filesystem::create_directories(dir);
-    const XtreamLists lists = generateXtream(spec);
+    const XtreamLists lists = generateXtream(shape);
     const bool ok = writeFile(dir / "get_live_categories.json", lists.liveCategories) &&
                     writeFile(dir / "get_live_streams.json", lists.liveStreams) &&
                     writeFile(dir / "get_vod_categories.json", lists.vodCategories) &&
