@@ -1,5 +1,7 @@
 #include "app/orvane_app.h"
 
+#include <QCoreApplication>
+#include <QLibraryInfo>
 #include <QLocale>
 #include <QVBoxLayout>
 
@@ -39,6 +41,10 @@ OrvaneApp::OrvaneApp(AppScope& scope, QWidget* parent) : QWidget(parent), scope_
   if (router->currentLocation().isEmpty()) router->go(QStringLiteral("/splash"));
 }
 
+OrvaneApp::~OrvaneApp() {
+  if (toolkitTexts_) QCoreApplication::removeTranslator(toolkitTexts_.get());
+}
+
 void OrvaneApp::rebuild() {
   const int index = scope_.read(accentIndexProvider);
   const QString language = scope_.read(localeProvider);
@@ -54,6 +60,14 @@ void OrvaneApp::rebuild() {
     // The toolkit's own texts and direction follow the supported list ("tr", "en"); any other
     // language resolves to Turkish, so the layout stays left to right.
     const QString toolkit = language == QLatin1String("en") ? language : QStringLiteral("tr");
+    if (!toolkitTexts_ || locale().name().left(2) != toolkit) {
+      if (toolkitTexts_) QCoreApplication::removeTranslator(toolkitTexts_.get());
+      toolkitTexts_ = std::make_unique<QTranslator>();
+      if (toolkitTexts_->load(QLocale(toolkit), QStringLiteral("qtbase"), QStringLiteral("_"),
+                              QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        QCoreApplication::installTranslator(toolkitTexts_.get());
+      }
+    }
     setLocale(QLocale(toolkit));
     setLayoutDirection(Qt::LeftToRight);
   }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QTranslator>
 #include <QWidget>
 
 #include <memory>
@@ -16,6 +17,7 @@ class OrvaneApp : public QWidget {
   Q_OBJECT
  public:
   explicit OrvaneApp(AppScope& scope, QWidget* parent = nullptr);
+  ~OrvaneApp() override;
 
   static constexpr const char* kTitle = "Orvane IPTV Player";
 
@@ -29,6 +31,8 @@ class OrvaneApp : public QWidget {
   ScreenMetricsScope* metrics_ = nullptr;
   int accentIndex_ = -1;
   QString language_;
+  // The toolkit's own texts (dialog buttons and the like) in the supported language.
+  std::unique_ptr<QTranslator> toolkitTexts_;
 };
 
 }  // namespace orvane

@@ -34,6 +34,10 @@ TEST_F(OrvaneAppTest, AccentAndLanguageChangesKeepTheRouterAndItsBranches) {
   EXPECT_EQ(app.palette().color(QPalette::Highlight).rgba(), 0xFFFF7A59u);
   EXPECT_EQ(app.appliedLanguage(), QStringLiteral("ar"));
   EXPECT_EQ(app.locale().language(), QLocale::Turkish);  // toolkit texts resolve to Turkish
+  EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("İptal"));
+  runTask(scope.node(localeProvider).controller().setLocale(QStringLiteral("en")));
+  EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancel"));
+  runTask(scope.node(localeProvider).controller().setLocale(QStringLiteral("ar")));
   EXPECT_EQ(app.layoutDirection(), Qt::LeftToRight);
   EXPECT_EQ(scope.read(routerProvider), router);
   EXPECT_EQ(router->branchPage(1), live);
