@@ -26,7 +26,7 @@ AppRouter::AppRouter(QObject* parent) : QObject(parent) {}
 
 AppRouter::~AppRouter() {
   // The view may be owned by a widget tree that outlives us; pages go with it.
-  if (view_ && !view_->parent()) delete view_;
+  if (view_ && !view_->parent()) delete view_.data();
 }
 
 void AppRouter::addRoute(const QString& pattern, PageFactory build) {

@@ -97,7 +97,8 @@ class AppRouter : public QObject {
   ShellFactory shellFactory_;
   PageFactory unmatched_;
   Redirect redirect_;
-  QStackedWidget* view_ = nullptr;
+  // The view may live in a window that goes before the router.
+  QPointer<QStackedWidget> view_;
   QStackedWidget* branchContainer_ = nullptr;
   QPointer<QWidget> shell_;
   std::vector<QPointer<QWidget>> branchPages_;

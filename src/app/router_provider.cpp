@@ -4,6 +4,7 @@
 
 #include "app/app_routes.h"
 #include "features/auth/presentation/splash_screen.h"
+#include "features/live/presentation/main_shell.h"
 #include "features/player/playback_controller.h"
 #include "shared/providers/app_providers.h"
 #include "shared/providers/catalog_providers.h"
@@ -33,6 +34,7 @@ RouterNode::RouterNode(AppScope& scope) : router_(std::make_unique<AppRouter>())
   };
   AppRouter* router = router_.get();
   deps.splash = [s, router] { return new SplashScreen(*s, *router); };
+  deps.shell = [s, router](QWidget* branches) { return new MainShell(*s, *router, branches); };
   configureRoutes(*router_, deps);
   router_->setRedirect([s](const QString& path) {
     // A failed load counts as no longer loading.
@@ -56,6 +58,14 @@ RouterNode::RouterNode(AppScope& scope) : router_(std::make_unique<AppRouter>())
 
 const Provider<RouterNode> routerProvider{
     "router", [](AppScope& scope) { return std::make_unique<RouterNode>(scope); }};
+
+AppRouter* routerOf(AppScope& scope) noexcept {
+  try {
+    return scope.read(routerProvider);
+  } catch (...) {
+    return nullptr;
+  }
+}
 
 QString currentRoutePath(AppScope& scope) noexcept {
   try {

@@ -11,12 +11,15 @@ class RouterNode : public ProviderNode {
   Q_OBJECT
  public:
   explicit RouterNode(AppScope& scope);
-  AppRouter* state() const { return router_.get(); }
+  // Serves a router made elsewhere (tests); it is not owned.
+  explicit RouterNode(AppRouter* external) : external_(external) {}
+  AppRouter* state() const { return external_ ? external_ : router_.get(); }
   // How often the redirect was evaluated again because its inputs changed.
   int refreshCount() const { return refreshCount_; }
 
  private:
   std::unique_ptr<AppRouter> router_;
+  AppRouter* external_ = nullptr;
   int refreshCount_ = 0;
   bool refreshQueued_ = false;
 };
@@ -25,5 +28,8 @@ extern const Provider<RouterNode> routerProvider;
 
 // The path of the router's current location; empty when there is none. Never throws.
 QString currentRoutePath(AppScope& scope) noexcept;
+
+// The router of the scope, or null when it cannot be had. Never throws.
+AppRouter* routerOf(AppScope& scope) noexcept;
 
 }  // namespace orvane

@@ -1,6 +1,20 @@
 #include "core/utils/catalog_nav.h"
 
+#include <QCoroSignal>
+#include <QCoroTimer>
+#include <QPointer>
+#include <QWidget>
+
 #include <algorithm>
+#include <any>
+#include <chrono>
+#include <functional>
+
+#include "app/app_router.h"
+#include "app/router_provider.h"
+#include "core/utils/parental_gate.h"
+#include "core/utils/platform_hooks.h"
+#include "shared/providers/app_scope.h"
 
 namespace orvane {
 
@@ -47,6 +61,89 @@ PlayerArgs playerArgsFor(const MediaItem& item, const QList<MediaItem>& list,
   args.index = static_cast<int>(std::max<qsizetype>(0, positionOf(list, item.id)));
   args.startPositionMs = startPositionMs;
   return args;
+}
+
+}  // namespace orvane
+
+// ---- Navigation into the player and the details routes
+
+namespace orvane {
+
+namespace {
+
+// A frame of the display, which the waits below are measured in.
+constexpr std::chrono::milliseconds kFrame{16};
+constexpr std::chrono::milliseconds kPlayerPollPause{40};
+constexpr int kPlayerPolls = 24;
+
+bool isPlayerRoute(AppRouter* router) noexcept {
+  try {
+    if (!router || router->stackLocations().isEmpty()) return false;
+    return router->currentRoutePath() == QLatin1String("/player");
+  } catch (...) {
+    return false;
+  }
+}
+
+QCoro::Task<void> waitForPlayerRoute(QPointer<QWidget> context, QPointer<AppRouter> router) {
+  for (int pass = 0; pass < kPlayerPolls; ++pass) {
+    co_await QCoro::sleepFor(kFrame);
+    if (!context || isPlayerRoute(router)) co_return;
+    co_await QCoro::sleepFor(kPlayerPollPause);
+  }
+}
+
+// Completes once the router's stack is back to `depth` entries or fewer (the pushed route closed,
+// or the location replaced), or the router is gone.
+QCoro::Task<void> waitUntilClosed(QPointer<AppRouter> router, qsizetype depth) {
+  while (router && router->stackLocations().size() > depth) {
+    co_await qCoro(router.data(), &AppRouter::locationChanged, std::chrono::seconds(1));
+  }
+}
+
+QCoro::Task<void> pushPlayerStep(QPointer<QWidget> context, QPointer<AppRouter> router,
+                                 PlayerArgs args) {
+  if (context && router) router->push(QStringLiteral("/player"), std::any(args));
+  co_await waitForPlayerRoute(context, router);
+}
+
+}  // namespace
+
+QCoro::Task<void> pushPlayer(QWidget* contextWidget, AppScope& scope, PlayerArgs args) {
+  QPointer<QWidget> context(contextWidget);
+  QPointer<AppRouter> router(routerOf(scope));
+  co_await preparePlayerRoute(args.item.type == ContentType::live);
+  std::function<QCoro::Task<void>()> step = [context, router, args] {
+    return pushPlayerStep(context, router, args);
+  };
+  co_await withRotationCover(std::move(step));
+}
+
+QCoro::Task<void> playCatalogItem(QWidget* contextWidget, AppScope& scope, MediaItem item,
+                                  QList<MediaItem> list, std::optional<qint64> startPositionMs) {
+  QPointer<QWidget> context(contextWidget);
+  SessionUnlockReset resetUnlock(scope);
+  if (!co_await ensureContentUnlocked(context, scope, item) || !context) co_return;
+  PlayerArgs args = playerArgsFor(item, list, startPositionMs);
+  co_await pushPlayer(context, scope, std::move(args));
+}
+
+QCoro::Task<void> openMediaDetails(QWidget* contextWidget, AppScope& scope, MediaItem item,
+                                   std::optional<QList<MediaItem>> neighbors) {
+  QPointer<QWidget> context(contextWidget);
+  SessionUnlockReset resetUnlock(scope);
+  if (!co_await ensureContentUnlocked(context, scope, item) || !context) co_return;
+  if (item.type == ContentType::live) {
+    co_await playCatalogItem(context, scope, item, neighbors.value_or(QList<MediaItem>()));
+    co_return;
+  }
+  QPointer<AppRouter> router(routerOf(scope));
+  if (!router) co_return;
+  const QString base = item.type == ContentType::vod ? QStringLiteral("/movies/")
+                                                     : QStringLiteral("/series/");
+  const qsizetype depth = router->stackLocations().size();
+  router->push(base + item.id, std::any(item));
+  co_await waitUntilClosed(router, depth);
 }
 
 }  // namespace orvane

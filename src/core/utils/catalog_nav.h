@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoroTask>
 #include <QList>
 
 #include <optional>
@@ -8,6 +9,8 @@
 #include "shared/models/media_item.h"
 #include "shared/models/player_args.h"
 #include "shared/models/watch_progress.h"
+
+class QWidget;
 
 namespace orvane {
 
@@ -25,5 +28,24 @@ std::optional<qint64> resumePositionMs(const std::optional<WatchProgress>& progr
 // The arguments the player opens an entry with, from a browse list.
 PlayerArgs playerArgsFor(const MediaItem& item, const QList<MediaItem>& list,
                          std::optional<qint64> startPositionMs);
+
+class AppScope;
+
+// Below, `context` is the calling screen: once it is gone the flow stops without touching it.
+// The router is the one of the scope (routerProvider).
+
+// Pushes "/player" with the arguments and completes once the player route is current, the
+// context is gone or the wait gave up; the player's closing is not waited for.
+QCoro::Task<void> pushPlayer(QWidget* context, AppScope& scope, PlayerArgs args);
+
+// Opens an entry in the player behind the parental gate, with the list to zap through.
+QCoro::Task<void> playCatalogItem(QWidget* context, AppScope& scope, MediaItem item,
+                                  QList<MediaItem> list = {},
+                                  std::optional<qint64> startPositionMs = std::nullopt);
+
+// Opens an entry behind the parental gate: live channels in the player, movies and series on
+// their details route (completing once that route is closed again).
+QCoro::Task<void> openMediaDetails(QWidget* context, AppScope& scope, MediaItem item,
+                                   std::optional<QList<MediaItem>> neighbors = std::nullopt);
 
 }  // namespace orvane

@@ -80,7 +80,9 @@ QCoro::Task<void> CatalogController::bootstrap() {
       }
     } else {
       BootProgress::set(0.78);
-      const std::optional<CatalogSnapshot> fresh = co_await repo->refresh(partialPublisher());
+      // The controller may have gone with its scope while the cache was read.
+      if (!self) co_return;
+      const std::optional<CatalogSnapshot> fresh = co_await repo->refresh(self->partialPublisher());
       if (self) {
         self->publish(State::data(fresh.value_or(CatalogSnapshot::empty())));
         BootProgress::set(0.9);

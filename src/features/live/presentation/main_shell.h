@@ -1,0 +1,81 @@
+#pragma once
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <array>
+#include <memory>
+
+class QHBoxLayout;
+class QVBoxLayout;
+
+namespace orvane {
+
+class AppRouter;
+class AppScope;
+class WatchHandle;
+
+namespace shell_detail {
+
+// The rail tab of a location: -1 on home, then movies 1, series 2, favourites 3, settings 4,
+// and live (0) for anything else.
+int indexFor(const QString& location);
+// Decimal digits with "." between groups of three from the right: 1234567 -> "1.234.567".
+QString fmtCount(qint64 count);
+// Home and the three browse tabs bring their own navigation; the rail shows elsewhere.
+bool railHiddenFor(const QString& location);
+
+}  // namespace shell_detail
+
+// The frame around the tab branches: the side rail beside favourites and settings, the offline
+// strip above the content and one focus group over both. Back on any tab but home goes home.
+// A new viewport generation rebuilds the frame; the branch container (and so every branch's
+// pages) is carried over.
+class MainShell : public QWidget {
+  Q_OBJECT
+
+ public:
+  static constexpr int kRailWidth = 240;
+
+  MainShell(AppScope& scope, AppRouter& router, QWidget* branchContainer,
+            QWidget* parent = nullptr);
+  ~MainShell() override;
+
+  const QString& location() const { return location_; }
+  // The rail now shown, or null on home and the browse tabs.
+  QWidget* rail() const { return rail_; }
+  QWidget* offlineStrip() const { return strip_; }
+  QWidget* frame() const { return frame_; }
+  QWidget* branchContainer() const { return branchContainer_; }
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void onLocationChanged(const QString& location);
+  void onCatalogChanged();
+  void rebuildFrame();
+  void refreshTexts();
+  void refreshRail();
+  QWidget* buildRail();
+  bool handleBack();
+  void go(int tabIndex);
+  void goHome();
+  void pushRoute(const QString& path);
+
+  AppScope& scope_;
+  AppRouter& router_;
+  QPointer<QWidget> branchContainer_;
+  std::unique_ptr<WatchHandle> watch_;
+  QString location_;
+  std::array<qint64, 3> counts_{};
+  QVBoxLayout* outer_ = nullptr;
+  QPointer<QWidget> frame_;
+  QHBoxLayout* row_ = nullptr;
+  QPointer<QWidget> rail_;
+  QPointer<QWidget> strip_;
+};
+
+}  // namespace orvane

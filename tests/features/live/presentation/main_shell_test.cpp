@@ -1,0 +1,176 @@
+#include "features/live/presentation/main_shell.h"
+
+#include <QMouseEvent>
+#include <QVBoxLayout>
+#include <QTest>
+
+#include "app/app_router.h"
+#include "core/utils/connectivity.h"
+#include "core/utils/viewport_sync.h"
+#include "shared/providers/catalog_providers.h"
+#include "shared/providers/scope_fixture.h"
+#include "shared/providers/setting_providers.h"
+
+using namespace orvane;
+using namespace orvane::testing;
+using shell_detail::fmtCount;
+using shell_detail::indexFor;
+
+namespace {
+
+TEST(ShellHelpers, FmtCountGroupsDigitsInThrees) {
+  const std::pair<qint64, const char*> cases[] = {
+      {0, "0"}, {999, "999"}, {1000, "1.000"}, {25000, "25.000"}, {1234567, "1.234.567"}};
+  for (const auto& [count, text] : cases) EXPECT_EQ(fmtCount(count), QLatin1String(text)) << count;
+}
+
+TEST(ShellHelpers, IndexForPicksTheTabOfTheLocation) {
+  const std::pair<const char*, int> cases[] = {
+      {"/home", -1},     {"/home?x=1", -1},   {"/movies", 1},     {"/series/12", 2},
+      {"/favorites", 3}, {"/settings", 4},    {"/live", 0},       {"/elsewhere", 0}};
+  for (const auto& [location, index] : cases)
+    EXPECT_EQ(indexFor(QString::fromLatin1(location)), index) << location;
+}
+
+class MainShellTest : public ScopeTest {
+ protected:
+  void SetUp() override {
+    ScopeTest::SetUp();
+    AppScope& scope = makeScope();
+    // No probe leaves the machine: the status is fed by hand.
+    online_ = &scope.overrideNode(onlineStatusProvider, std::make_unique<StreamNode<bool>>());
+    std::vector<AppRouter::Branch> branches;
+    for (const char* path : {"/home", "/live", "/movies", "/series", "/favorites", "/settings"}) {
+      const QString name = QString::fromLatin1(path);
+      branches.push_back({name, [name](const RouteContext&) {
+                            auto* page = new QWidget();
+                            page->setObjectName(QStringLiteral("page") + name);
+                            return page;
+                          }});
+    }
+    router_->setShell(std::move(branches), [this](QWidget* container) {
+      shell_ = new MainShell(*scope_, *router_, container);
+      return shell_.data();
+    });
+    router_->addRoute(QStringLiteral("/search"), [](const RouteContext&) { return new QWidget(); });
+    window_ = std::make_unique<QWidget>();
+    auto* layout = new QVBoxLayout(window_.get());
+    layout->addWidget(router_->navigator());
+    window_->resize(1280, 800);
+    window_->show();
+  }
+
+  void TearDown() override {
+    // The window owns the router's view; the router goes first so it never deletes it twice.
+    router_.reset();
+    window_.reset();
+    // The catalogue's first load must end before its scope does.
+    testkit::spinUntil([this] { return !scope_->read(catalogProvider).isLoading(); });
+    ScopeTest::TearDown();
+  }
+
+  QWidget* tab(int i) { return shell_->rail()->findChild<QWidget*>(QStringLiteral("railTab%1").arg(i)); }
+
+  std::unique_ptr<AppRouter> router_ = std::make_unique<AppRouter>();
+  QPointer<MainShell> shell_;
+  StreamNode<bool>* online_ = nullptr;
+  std::unique_ptr<QWidget> window_;
+};
+
+TEST_F(MainShellTest, RailShowsOnlyBesideFavouritesAndSettings) {
+  const std::pair<const char*, int> cases[] = {{"/home", -1},     {"/live", -1},
+                                               {"/movies", -1},   {"/series", -1},
+                                               {"/favorites", 3}, {"/settings", 4}};
+  for (const auto& [location, selected] : cases) {
+    router_->go(QString::fromLatin1(location));
+    ASSERT_TRUE(shell_);
+    if (selected < 0) {
+      EXPECT_EQ(shell_->rail(), nullptr) << location;
+      continue;
+    }
+    ASSERT_NE(shell_->rail(), nullptr) << location;
+    EXPECT_EQ(shell_->rail()->width(), MainShell::kRailWidth);
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(tab(i)->property("selected").toBool(), i == selected);
+  }
+}
+
+TEST_F(MainShellTest, RailSelectionsSwitchBranches) {
+  router_->go(QStringLiteral("/favorites"));
+  QTest::keyClick(tab(0), Qt::Key_Return);
+  EXPECT_EQ(router_->currentBranch(), 1);
+  EXPECT_EQ(shell_->rail(), nullptr);
+  router_->go(QStringLiteral("/settings"));
+  QTest::keyClick(shell_->rail()->findChild<QWidget*>(QStringLiteral("railBrand")), Qt::Key_Return);
+  EXPECT_EQ(router_->currentRoutePath(), QStringLiteral("/home"));
+  router_->go(QStringLiteral("/settings"));
+  QTest::keyClick(shell_->rail()->findChild<QWidget*>(QStringLiteral("railAction:search")),
+                  Qt::Key_Return);
+  EXPECT_EQ(router_->stackLocations(),
+            (QStringList{QStringLiteral("/settings"), QStringLiteral("/search")}));
+}
+
+TEST_F(MainShellTest, ActionsLeaveNoGapForTheGuideWhenItIsOff) {
+  router_->go(QStringLiteral("/settings"));
+  auto actionNames = [this] {
+    QStringList names;
+    for (QWidget* w : shell_->rail()->findChildren<QWidget*>())
+      if (w->objectName().startsWith(QLatin1String("railAction:")))
+        names << w->objectName().mid(11);
+    return names;
+  };
+  runTask(scope_->node(epgEnabledProvider).controller().setEnabled(false));
+  EXPECT_EQ(actionNames(), (QStringList{"search", "multi_view", "history", "watchlist"}));
+  runTask(scope_->node(epgEnabledProvider).controller().setEnabled(true));
+  EXPECT_EQ(actionNames(), (QStringList{"search", "epg", "multi_view", "history", "watchlist"}));
+}
+
+TEST_F(MainShellTest, BackOnATabOtherThanHomeGoesHome) {
+  enum class Way { Escape, BackKey, MouseBack };
+  for (Way way : {Way::Escape, Way::BackKey, Way::MouseBack}) {
+    router_->go(QStringLiteral("/settings"));
+    QWidget* target = router_->branchPage(5);
+    if (way == Way::MouseBack) {
+      QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::BackButton,
+                        Qt::BackButton, Qt::NoModifier);
+      QApplication::sendEvent(target, &press);
+    } else {
+      QTest::keyClick(target, way == Way::Escape ? Qt::Key_Escape : Qt::Key_Back);
+    }
+    EXPECT_EQ(router_->currentRoutePath(), QStringLiteral("/home")) << int(way);
+  }
+  // On home the request is let through.
+  QKeyEvent back(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+  QApplication::sendEvent(shell_, &back);
+  EXPECT_FALSE(back.isAccepted());
+  EXPECT_EQ(router_->currentRoutePath(), QStringLiteral("/home"));
+}
+
+TEST_F(MainShellTest, OfflineStripFollowsProbesAndNeverShowsBeforeTheFirst) {
+  router_->go(QStringLiteral("/home"));
+  EXPECT_FALSE(shell_->offlineStrip()->isVisible());
+  online_->add(false);
+  EXPECT_TRUE(shell_->offlineStrip()->isVisible());
+  online_->add(true);
+  EXPECT_FALSE(shell_->offlineStrip()->isVisible());
+}
+
+TEST_F(MainShellTest, NewViewportGenerationRebuildsTheFrameAndKeepsTheBranches) {
+  router_->go(QStringLiteral("/favorites"));
+  QPointer<QWidget> page = router_->branchPage(4);
+  QPointer<QWidget> oldRail = shell_->rail();
+  QPointer<QWidget> oldFrame = shell_->frame();
+  ViewportSync::bump();
+  testkit::spin(10);
+  EXPECT_FALSE(oldFrame);
+  EXPECT_FALSE(oldRail);
+  EXPECT_EQ(shell_->frame()->objectName(),
+            QStringLiteral("shell-%1").arg(ViewportSync::generation().value()));
+  ASSERT_TRUE(page);
+  EXPECT_EQ(router_->branchPage(4), page.data());
+  EXPECT_TRUE(page->isVisible());
+  EXPECT_TRUE(shell_->frame()->isAncestorOf(page));
+  ASSERT_NE(shell_->rail(), nullptr);
+  EXPECT_TRUE(tab(3)->property("selected").toBool());
+}
+
+}  // namespace
