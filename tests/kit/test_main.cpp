@@ -8,6 +8,12 @@ int main(int argc, char** argv) {
   // Fixtures under tests/ are found through this.
   if (qEnvironmentVariableIsEmpty("ORVANE_TEST_SOURCE_DIR"))
     qputenv("ORVANE_TEST_SOURCE_DIR", ORVANE_SOURCE_ROOT);
+  // Tests never reach the maker's real site: unless a test says otherwise, its backend and health
+  // probe point at a loopback port where nothing listens.
+  if (qEnvironmentVariableIsEmpty("ORVANE_BACKEND_ORIGIN"))
+    qputenv("ORVANE_BACKEND_ORIGIN", "http://127.0.0.1:9");
+  if (qEnvironmentVariableIsEmpty("ORVANE_HEALTH_HOST"))
+    qputenv("ORVANE_HEALTH_HOST", "http://127.0.0.1:9");
   // Tests never touch the real configuration or data folders.
   QStandardPaths::setTestModeEnabled(true);
   QApplication app(argc, argv);

@@ -138,6 +138,8 @@ FocusableTile::FocusableTile(QWidget* child, Options options, QWidget* parent)
   holdTimer_.setParent(this);
   holdTimer_.setObjectName(QStringLiteral("holdTimer"));
   holdTimer_.setSingleShot(true);
+  // A coarse timer may fire 5 % early, turning a firm press into a long one too soon.
+  holdTimer_.setTimerType(Qt::PreciseTimer);
   holdTimer_.setInterval(kHoldTime);
   connect(&holdTimer_, &QTimer::timeout, this, &FocusableTile::onHoldTimeout);
   pointerHold_.setParent(this);

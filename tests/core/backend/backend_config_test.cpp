@@ -31,6 +31,9 @@ TEST(BackendConfigTest, ParseOrigin) {
 }
 
 TEST(BackendConfigTest, EnvironmentOverridesOnlyWithAcceptableValues) {
+  // The test main points both at loopback; put that back afterwards.
+  const QByteArray savedOrigin = qgetenv(BackendConfig::kOriginVariable);
+  const QByteArray savedHealth = qgetenv(BackendConfig::kHealthHostVariable);
   const BackendConfig defaults = BackendConfig::defaults();
   EXPECT_TRUE(defaults.origin.startsWith(QLatin1String("https://")));
   EXPECT_EQ(defaults.healthUrl().path(), QStringLiteral("/health"));
@@ -46,7 +49,8 @@ TEST(BackendConfigTest, EnvironmentOverridesOnlyWithAcceptableValues) {
   config = BackendConfig::fromEnvironment();
   EXPECT_EQ(config.origin, defaults.origin);
   EXPECT_EQ(config.healthOrigin, defaults.healthOrigin);
-  qunsetenv(BackendConfig::kOriginVariable);
+  qputenv(BackendConfig::kOriginVariable, savedOrigin);
+  qputenv(BackendConfig::kHealthHostVariable, savedHealth);
 }
 
 }  // namespace
