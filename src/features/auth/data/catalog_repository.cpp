@@ -82,29 +82,27 @@ struct XtreamLoad {
   CatalogPartial onPartial;
   CatalogSnapshot lists;
 
-  void setLive(QList<Category> categories, QList<MediaItem> items) {
+  // Each kind is put in adult-last order once, as it arrives; later snapshots share its lists.
+  template <auto Categories, auto Items>
+  void setKind(QList<Category> categories, QList<MediaItem> items) {
     CatalogSnapshot part;
-    part.liveCategories = std::move(categories);
-    part.liveStreams = std::move(items);
+    part.*Categories = std::move(categories);
+    part.*Items = std::move(items);
     part = adultLastCatalog(std::move(part));
-    lists.liveCategories = std::move(part.liveCategories);
-    lists.liveStreams = std::move(part.liveStreams);
+    lists.*Categories = std::move(part.*Categories);
+    lists.*Items = std::move(part.*Items);
+  }
+  void setLive(QList<Category> categories, QList<MediaItem> items) {
+    setKind<&CatalogSnapshot::liveCategories, &CatalogSnapshot::liveStreams>(std::move(categories),
+                                                                             std::move(items));
   }
   void setMovies(QList<Category> categories, QList<MediaItem> items) {
-    CatalogSnapshot part;
-    part.vodCategories = std::move(categories);
-    part.vodStreams = std::move(items);
-    part = adultLastCatalog(std::move(part));
-    lists.vodCategories = std::move(part.vodCategories);
-    lists.vodStreams = std::move(part.vodStreams);
+    setKind<&CatalogSnapshot::vodCategories, &CatalogSnapshot::vodStreams>(std::move(categories),
+                                                                           std::move(items));
   }
   void setSeries(QList<Category> categories, QList<MediaItem> items) {
-    CatalogSnapshot part;
-    part.seriesCategories = std::move(categories);
-    part.seriesList = std::move(items);
-    part = adultLastCatalog(std::move(part));
-    lists.seriesCategories = std::move(part.seriesCategories);
-    lists.seriesList = std::move(part.seriesList);
+    setKind<&CatalogSnapshot::seriesCategories, &CatalogSnapshot::seriesList>(std::move(categories),
+                                                                              std::move(items));
   }
 
   CatalogSnapshot snapOf() const {
