@@ -1,9 +1,8 @@
 #include <benchmark/benchmark.h>
 
-#include "catalog_generator.h"
+#include "bench_catalog.h"
 #include "core/utils/adult_content.h"
 
-#include <map>
 
 namespace {
 
@@ -11,67 +10,12 @@ using orvane::CatalogSnapshot;
 using orvane::Category;
 using orvane::ContentType;
 using orvane::MediaItem;
-using orvane::bench::GenEntry;
-using orvane::bench::GenKind;
-
-QString text(const std::string& s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
-
-std::optional<QString> optionalText(const std::string& s) {
-  if (s.empty()) return std::nullopt;
-  return text(s);
-}
-
-MediaItem toItem(const GenEntry& e, ContentType type, const char* prefix) {
-  MediaItem m;
-  m.id = QString::fromLatin1(prefix) + text(e.id);
-  m.name = text(e.name);
-  m.type = type;
-  m.streamId = text(e.id);
-  m.categoryId = text(e.categoryId);
-  m.logo = optionalText(e.logo);
-  m.containerExtension = optionalText(e.extension);
-  m.rating = optionalText(e.rating);
-  if (e.year) m.releaseDate = QString::number(e.year);
-  return m;
-}
 
 // 150,000 entries: 30 % live channels, 45 % movies, the rest series, in realistic categories
 // (country-prefixed, a few adult ones).
 const CatalogSnapshot& catalog() {
-  static const CatalogSnapshot snapshot = [] {
-    CatalogSnapshot s;
-    std::map<std::pair<GenKind, std::string>, std::string> categories;
-    for (const GenEntry& e : orvane::bench::generateEntries(150'000, 0.30, 0.45, 42)) {
-      categories.emplace(std::pair(e.kind, e.categoryId), e.categoryName);
-      switch (e.kind) {
-        case GenKind::Live:
-          s.liveStreams.append(toItem(e, ContentType::live, "live_"));
-          break;
-        case GenKind::Movie:
-          s.vodStreams.append(toItem(e, ContentType::vod, "vod_"));
-          break;
-        default:
-          s.seriesList.append(toItem(e, ContentType::series, "series_"));
-          break;
-      }
-    }
-    for (const auto& [key, name] : categories) {
-      const Category c{text(key.second), text(name), std::nullopt};
-      switch (key.first) {
-        case GenKind::Live:
-          s.liveCategories.append(c);
-          break;
-        case GenKind::Movie:
-          s.vodCategories.append(c);
-          break;
-        default:
-          s.seriesCategories.append(c);
-          break;
-      }
-    }
-    s.playlistId = QStringLiteral("bench");
-    return s;
-  }();
+  static const CatalogSnapshot snapshot =
+      orvane::bench::benchCatalog(150'000, QStringLiteral("bench"), orvane::DateTime::nowUtc());
   return snapshot;
 }
 

@@ -18,7 +18,7 @@
 #include <memory>
 #include <optional>
 
-#include "catalog_generator.h"
+#include "bench_catalog.h"
 #include "core/storage/app_storage.h"
 #include "core/storage/box_store.h"
 #include "core/storage/memory_secret_store.h"
@@ -28,51 +28,8 @@ using namespace orvane;
 
 namespace {
 
-QString text(const std::string& s) { return QString::fromStdString(s); }
-
-std::optional<QString> optionalText(const std::string& s) {
-  if (s.empty()) return std::nullopt;
-  return text(s);
-}
-
-MediaItem toItem(const bench::GenEntry& e) {
-  MediaItem m;
-  const bool live = e.kind == bench::GenKind::Live;
-  const bool movie = e.kind == bench::GenKind::Movie;
-  m.type = live ? ContentType::live : movie ? ContentType::vod : ContentType::series;
-  m.id = QString::fromLatin1(live ? "live_" : movie ? "vod_" : "series_") + text(e.id);
-  m.name = text(e.name);
-  m.streamId = text(e.id);
-  m.categoryId = text(e.categoryId);
-  m.logo = optionalText(e.logo);
-  m.streamUrl = optionalText(e.url);
-  m.containerExtension = optionalText(e.extension);
-  m.rating = optionalText(e.rating);
-  if (e.year) m.releaseDate = QString::number(e.year);
-  m.epgChannelId = optionalText(e.tvgId);
-  return m;
-}
-
 CatalogSnapshot makeSnapshot(int entries) {
-  CatalogSnapshot s;
-  QSet<QString> seen;
-  for (const bench::GenEntry& e : bench::generateEntries(entries, 0.30, 0.45, 42)) {
-    const MediaItem item = toItem(e);
-    QList<MediaItem>& list = item.type == ContentType::live  ? s.liveStreams
-                             : item.type == ContentType::vod ? s.vodStreams
-                                                             : s.seriesList;
-    list.append(item);
-    const QString categoryKey = QString::number(int(item.type)) + *item.categoryId;
-    if (seen.contains(categoryKey)) continue;
-    seen.insert(categoryKey);
-    QList<Category>& categories = item.type == ContentType::live  ? s.liveCategories
-                                  : item.type == ContentType::vod ? s.vodCategories
-                                                                  : s.seriesCategories;
-    categories.append(Category{*item.categoryId, text(e.categoryName), std::nullopt});
-  }
-  s.fetchedAt = DateTime::nowUtc();
-  s.playlistId = QStringLiteral("bench-profile");
-  return s;
+  return bench::benchCatalog(entries, QStringLiteral("bench-profile"), DateTime::nowUtc());
 }
 
 template <typename T>
