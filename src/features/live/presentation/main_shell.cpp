@@ -384,11 +384,12 @@ QWidget* MainShell::buildRail() {
   scroll->viewport()->setAutoFillBackground(false);
   railLayout->addWidget(scroll);
   auto* content = new QWidget();
-  content->setAutoFillBackground(false);
   auto* col = new QVBoxLayout(content);
   col->setContentsMargins(16, 20, 16, 20);
   col->setSpacing(6);
   scroll->setWidget(content);
+  // The scroll area turns on the content's own fill; the rail's gradient must show through.
+  content->setAutoFillBackground(false);
 
   // Brand tile: back to home.
   FocusableTile::Options brandOptions;

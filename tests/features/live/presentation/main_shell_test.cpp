@@ -189,7 +189,11 @@ TEST_F(MainShellTest, OfflineStripFadesInEachTimeItAppears) {
   for (int round = 0; round < 2; ++round) {
     online_->add(false);
     EXPECT_LT(stripFillAlpha(shell_->offlineStrip()), full / 2) << round;
-    testkit::spin(400);
+    // The fade reaches the full fill and stays there.
+    EXPECT_TRUE(testkit::spinUntil(
+        [&] { return stripFillAlpha(shell_->offlineStrip()) == full; }, std::chrono::seconds(2)))
+        << round;
+    testkit::spin(50);
     EXPECT_EQ(stripFillAlpha(shell_->offlineStrip()), full) << round;
     online_->add(true);
   }
