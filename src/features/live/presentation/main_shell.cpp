@@ -3,15 +3,16 @@
 #include <QApplication>
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollArea>
+#include <QVariantAnimation>
 #include <QVBoxLayout>
 
+#include "app/app_decorations.h"
 #include "app/app_router.h"
 #include "app/app_theme.h"
 #include "core/utils/connectivity.h"
@@ -21,6 +22,7 @@
 #include "core/utils/shell_escaping_focus_policy.h"
 #include "core/utils/unlock_nested_directional_focus.h"
 #include "core/utils/viewport_sync.h"
+#include "features/live/presentation/shell_icons.h"
 #include "shared/providers/app_providers.h"
 #include "shared/providers/app_scope.h"
 #include "shared/providers/catalog_providers.h"
@@ -72,27 +74,27 @@ constexpr const char* kBranchPaths[] = {"/home",   "/live",      "/movies",
 
 struct TabSpec {
   const char* label;
-  const char* icon;
+  ShellIcon icon;
   int count;  // index into the counts, -1 for none
 };
 
-constexpr TabSpec kTabs[] = {{"live", "video-television", 0},
-                             {"movies", "video-x-generic", 1},
-                             {"series", "view-media-playlist", 2},
-                             {"favorites", "emblem-favorite", -1},
-                             {"settings", "preferences-system", -1}};
+constexpr TabSpec kTabs[] = {{"live", ShellIcon::television, 0},
+                             {"movies", ShellIcon::film, 1},
+                             {"series", ShellIcon::stackedVideos, 2},
+                             {"favorites", ShellIcon::heart, -1},
+                             {"settings", ShellIcon::gear, -1}};
 
 struct ActionSpec {
   const char* label;
-  const char* icon;
+  ShellIcon icon;
   const char* path;
 };
 
-constexpr ActionSpec kSearch{"search", "edit-find", "/search"};
-constexpr ActionSpec kEpg{"epg", "view-calendar", "/epg"};
-constexpr ActionSpec kMultiView{"multi_view", "view-grid", "/multiview"};
-constexpr ActionSpec kHistory{"history", "document-open-recent", "/history"};
-constexpr ActionSpec kWatchlist{"watchlist", "bookmarks", "/watchlist"};
+constexpr ActionSpec kSearch{"search", ShellIcon::magnifier, "/search"};
+constexpr ActionSpec kEpg{"epg", ShellIcon::grid, "/epg"};
+constexpr ActionSpec kMultiView{"multi_view", ShellIcon::dashboard, "/multiview"};
+constexpr ActionSpec kHistory{"history", ShellIcon::clockArrow, "/history"};
+constexpr ActionSpec kWatchlist{"watchlist", ShellIcon::bookmark, "/watchlist"};
 
 QLabel* textLabel(const QString& text, double size, int weight, QRgb color, QWidget* parent) {
   auto* label = new QLabel(text, parent);
@@ -103,17 +105,11 @@ QLabel* textLabel(const QString& text, double size, int weight, QRgb color, QWid
   return label;
 }
 
-QLabel* iconLabel(const char* name, int size, const QColor& color, QWidget* parent) {
+QLabel* iconLabel(ShellIcon icon, int size, const QColor& color, QWidget* parent) {
   auto* label = new QLabel(parent);
+  label->setObjectName(QStringLiteral("shellIcon"));
   label->setFixedSize(size, size);
-  QPixmap pixmap = QIcon::fromTheme(QString::fromLatin1(name)).pixmap(size, size);
-  if (!pixmap.isNull()) {
-    // Icons take the colour of their place in the rail.
-    QPainter tint(&pixmap);
-    tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
-    tint.fillRect(pixmap.rect(), color);
-  }
-  label->setPixmap(pixmap);
+  label->setPixmap(paintShellIcon(icon, size, color, qApp->devicePixelRatio()));
   return label;
 }
 
@@ -179,15 +175,48 @@ class SideRail : public QWidget {
   QColor accent_;
 };
 
-// The strip that says the app is offline; it takes no space until a probe said so.
+// The row of rail and content. It paints the rail's glow behind the content, since the rail
+// cannot paint past its own edge.
+class ShellRow : public QWidget {
+ public:
+  void setRail(QWidget* rail) {
+    rail_ = rail;
+    update();
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    if (!rail_ || rail_->isHidden()) return;
+    const QRect railBox = rail_->geometry();
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setClipRect(rect().adjusted(railBox.right() + 1, 0, 0, 0));
+    const BoxShadow glow{withOpacity(paletteAccent(palette()), 0.06), QPointF(6, 0), 24};
+    paintBoxShadows(painter, railBox, 0, {glow});
+  }
+
+ private:
+  QPointer<QWidget> rail_;
+};
+
+// The strip that says the app is offline; it takes no space until a probe said so. Its fill
+// fades in each time it appears.
 class OfflineStrip : public QWidget {
  public:
-  OfflineStrip(AppScope& scope, const L10n& l10n, QWidget* parent) : QWidget(parent), scope_(scope) {
+  static constexpr int kFadeMs = 200;
+
+  OfflineStrip(AppScope& scope, const L10n& l10n, QWidget* parent)
+      : QWidget(parent), scope_(scope), fade_(new QVariantAnimation(this)) {
     setObjectName(QStringLiteral("offlineStrip"));
+    fade_->setDuration(kFadeMs);
+    connect(fade_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+      fill_ = value.value<QColor>();
+      update();
+    });
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(12, 7, 12, 7);
     row->setSpacing(8);
-    row->addWidget(iconLabel("network-offline", 16, QColor::fromRgba(0xFFFFC857), this));
+    row->addWidget(iconLabel(ShellIcon::wifiOff, 16, QColor::fromRgba(kWarning), this));
     auto* text = textLabel(l10n.t(QStringLiteral("offline_banner")), 12, 600, kThemeTextLight, this);
     text->setObjectName(QStringLiteral("offlineStripText"));
     row->addWidget(text, 1);
@@ -198,16 +227,35 @@ class OfflineStrip : public QWidget {
  protected:
   void paintEvent(QPaintEvent*) override {
     QPainter painter(this);
-    painter.fillRect(rect(), withOpacity(QColor::fromRgba(0xFFFFC857), 0.16));
+    painter.fillRect(rect(), fill_);
   }
 
  private:
+  static constexpr QRgb kWarning = 0xFFFFC857;
+
   void sync() {
     const AsyncValue<bool>& status = scope_.read(onlineStatusProvider);
-    setVisible(status.hasValue() && !status.value());
+    const bool offline = status.hasValue() && !status.value();
+    setVisible(offline);
+    const QColor shown = withOpacity(QColor::fromRgba(kWarning), 0.16);
+    const QColor target = offline ? shown : withOpacity(shown, 0);
+    if (target == target_) return;
+    target_ = target;
+    fade_->stop();
+    if (!offline) {
+      // Hidden at once; the next appearance fades in from nothing again.
+      fill_ = target;
+      return;
+    }
+    fade_->setStartValue(fill_);
+    fade_->setEndValue(target);
+    fade_->start();
   }
 
   AppScope& scope_;
+  QVariantAnimation* fade_;
+  QColor fill_ = withOpacity(QColor::fromRgba(kWarning), 0);
+  QColor target_ = fill_;
 };
 
 }  // namespace
@@ -268,7 +316,7 @@ void MainShell::rebuildFrame() {
   auto* frameLayout = new QVBoxLayout(frame);
   frameLayout->setContentsMargins(0, 0, 0, 0);
 
-  auto* rowWidget = new QWidget();
+  auto* rowWidget = new ShellRow();
   row_ = new QHBoxLayout(rowWidget);
   row_->setContentsMargins(0, 0, 0, 0);
   row_->setSpacing(0);
@@ -315,6 +363,7 @@ void MainShell::refreshRail() {
   if (shell_detail::railHiddenFor(location_)) return;
   rail_ = buildRail();
   row_->insertWidget(0, rail_);
+  static_cast<ShellRow*>(row_->parentWidget())->setRail(rail_);
   if (!focusedName.isEmpty())
     if (auto* again = rail_->findChild<QWidget*>(focusedName)) again->setFocus(Qt::OtherFocusReason);
 }
@@ -335,11 +384,12 @@ QWidget* MainShell::buildRail() {
   scroll->viewport()->setAutoFillBackground(false);
   railLayout->addWidget(scroll);
   auto* content = new QWidget();
-  content->setAutoFillBackground(false);
   auto* col = new QVBoxLayout(content);
   col->setContentsMargins(16, 20, 16, 20);
   col->setSpacing(6);
   scroll->setWidget(content);
+  // The scroll area turns on the content's own fill; the rail's gradient must show through.
+  content->setAutoFillBackground(false);
 
   // Brand tile: back to home.
   FocusableTile::Options brandOptions;

@@ -1,8 +1,13 @@
 #include "features/live/presentation/main_shell.h"
 
+#include <QIcon>
+#include <QImage>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QVBoxLayout>
 #include <QTest>
+
+#include <algorithm>
 
 #include "app/app_router.h"
 #include "core/utils/connectivity.h"
@@ -152,6 +157,46 @@ TEST_F(MainShellTest, OfflineStripFollowsProbesAndNeverShowsBeforeTheFirst) {
   EXPECT_TRUE(shell_->offlineStrip()->isVisible());
   online_->add(true);
   EXPECT_FALSE(shell_->offlineStrip()->isVisible());
+}
+
+int maxAlpha(const QImage& image) {
+  int best = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) best = std::max(best, qAlpha(image.pixel(x, y)));
+  return best;
+}
+
+// The strip's own fill at a corner clear of its icon and text.
+int stripFillAlpha(QWidget* strip) {
+  QImage image(strip->size(), QImage::Format_ARGB32);
+  image.fill(Qt::transparent);
+  strip->render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
+  return qAlpha(image.pixel(2, 2));
+}
+
+TEST_F(MainShellTest, RailIconsAreDrawnWithoutAnIconTheme) {
+  QIcon::setThemeName(QString());
+  router_->go(QStringLiteral("/settings"));
+  const QList<QLabel*> icons = shell_->rail()->findChildren<QLabel*>(QStringLiteral("shellIcon"));
+  // Three stats, five tabs and five actions.
+  ASSERT_EQ(icons.size(), 13);
+  for (QLabel* icon : icons) EXPECT_GT(maxAlpha(icon->pixmap().toImage()), 200);
+}
+
+TEST_F(MainShellTest, OfflineStripFadesInEachTimeItAppears) {
+  router_->go(QStringLiteral("/home"));
+  const int full = qRound(0.16 * 255);
+  for (int round = 0; round < 2; ++round) {
+    online_->add(false);
+    EXPECT_LT(stripFillAlpha(shell_->offlineStrip()), full / 2) << round;
+    // The fade reaches the full fill and stays there.
+    EXPECT_TRUE(testkit::spinUntil(
+        [&] { return stripFillAlpha(shell_->offlineStrip()) == full; }, std::chrono::seconds(2)))
+        << round;
+    testkit::spin(50);
+    EXPECT_EQ(stripFillAlpha(shell_->offlineStrip()), full) << round;
+    online_->add(true);
+  }
 }
 
 TEST_F(MainShellTest, NewViewportGenerationRebuildsTheFrameAndKeepsTheBranches) {
