@@ -33,4 +33,12 @@ QWidget* firstMiniPlayerFocus(QWidget* exclude, QWidget* within) {
   return nullptr;
 }
 
+bool moveRightIntoMiniPlayer(QWidget* current, FocusDirection direction) {
+  if (direction != FocusDirection::Right || isMiniPlayerFocus(current)) return false;
+  QWidget* mini = firstMiniPlayerFocus(current);
+  if (!mini) return false;
+  focus::giveFocus(mini);
+  return true;
+}
+
 }  // namespace orvane

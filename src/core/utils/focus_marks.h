@@ -3,6 +3,8 @@
 #include <QString>
 #include <QWidget>
 
+#include "core/utils/focus_direction.h"
+
 namespace orvane {
 
 // Marks by which the focus policies recognise the mini player's controls and a profile card's
@@ -25,5 +27,9 @@ bool isMiniPlayerFocus(const QWidget* node);
 // The first eligible mini-player node in the root scope's traversal order other than `exclude`,
 // or nullptr. The root scope is the window of `exclude`, else of `within`, else the active window.
 QWidget* firstMiniPlayerFocus(QWidget* exclude, QWidget* within = nullptr);
+
+// The policies' last resort: Right from outside the mini player moves into it when it shows.
+// True when focus moved.
+bool moveRightIntoMiniPlayer(QWidget* current, FocusDirection direction);
 
 }  // namespace orvane

@@ -72,13 +72,7 @@ bool ShellEscapingFocusPolicy::inDirection(QWidget* current, FocusDirection dire
       return true;
     }
   }
-  if (direction == FocusDirection::Right && !isMiniPlayerFocus(current)) {
-    if (QWidget* mini = firstMiniPlayerFocus(current)) {
-      focus::giveFocus(mini);
-      return true;
-    }
-  }
-  return false;
+  return moveRightIntoMiniPlayer(current, direction);
 }
 
 }  // namespace orvane

@@ -39,13 +39,7 @@ bool VerticalListFocusPolicy::inDirection(QWidget* current, FocusDirection direc
     }
   }
   if (focus::moveInDirection(current, direction)) return true;
-  if (direction == FocusDirection::Right && !isMiniPlayerFocus(current)) {
-    if (QWidget* mini = firstMiniPlayerFocus(current)) {
-      focus::giveFocus(mini);
-      return true;
-    }
-  }
-  return false;
+  return moveRightIntoMiniPlayer(current, direction);
 }
 
 }  // namespace orvane
