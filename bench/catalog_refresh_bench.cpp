@@ -139,7 +139,7 @@ double peakRssMb() {
 struct RefreshRig {
   QTemporaryDir dir;
   PanelServer panel{bigPanelAnswers()};
-  std::unique_ptr<AppStorage> storage;
+  std::shared_ptr<AppStorage> storage;
 
   RefreshRig() {
     storage =
@@ -164,7 +164,7 @@ struct RefreshRig {
 // From a repository with nothing held to the final catalogue saved and handed back; the partial
 // catalogues on the way are counted, and when the complete one was first published.
 void refreshOnce(RefreshRig& rig, benchmark::State& state) {
-  CatalogRepository repo([] { return StreamFormat::ts; }, {}, {}, *rig.storage);
+  CatalogRepository repo([] { return StreamFormat::ts; }, {}, {}, rig.storage);
   QElapsedTimer clock;
   clock.start();
   int partials = 0;

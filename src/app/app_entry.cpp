@@ -5,9 +5,8 @@
 #include <QPixmapCache>
 #include <QWidget>
 
+#include "app/app_root.h"
 #include "app/boot_gate.h"
-#include "app/orvane_app.h"
-#include "shared/providers/app_providers.h"
 
 namespace orvane {
 
@@ -20,11 +19,11 @@ void startApp(QWidget* window, const QStringList& arguments) {
   QPixmapCache::setCacheLimit(static_cast<int>(kImageCacheMaxBytes / 1024));
   auto* layout = window->layout() ? window->layout() : new QVBoxLayout(window);
   layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(new BootGate(BootSteps::defaults([](AppScope& scope, const BootResult& result) {
-    scope.overrideWith(sharedPrefsProvider, result.prefs);
-    scope.overrideWith(appStorageProvider, result.storage);
-    scope.overrideWith(i18nMapsProvider, result.i18n);
-    return new OrvaneApp(scope);
+  layout->addWidget(new BootGate(BootSteps::defaults([](const BootResult& result) {
+    StateScope::Inputs inputs;
+    inputs.storage = result.storage;
+    inputs.translations = result.i18n;
+    return std::make_unique<AppRoot>(std::move(inputs));
   })));
 }
 

@@ -1,6 +1,5 @@
 #include "app/app_routes.h"
 
-#include <QPointer>
 #include <QTimer>
 
 #include "shared/widgets/app_preparing_screen.h"
@@ -11,7 +10,7 @@ namespace orvane {
 namespace {
 
 const RouteArguments* extraArguments(const RouteContext& context) {
-  return std::any_cast<RouteArguments>(&context.extra);
+  return context.extraAs<RouteArguments>();
 }
 
 QString fromExtraOrQuery(const RouteContext& context, const QString& key) {
@@ -27,9 +26,9 @@ AppRouter::PageFactory pending(const char* name) {
 // An empty dark page that leaves after its first frame, if it is still the current page.
 QWidget* leavingPage(AppRouter* router, const QString& location, std::function<void()> leave) {
   auto* page = new PendingScreen(QString());
-  QPointer<QWidget> guard(page);
-  QTimer::singleShot(0, page, [guard, router, location, leave = std::move(leave)] {
-    if (guard && router->currentLocation() == location) leave();
+  // After the frame that shows it; the page as context ends the call with the page.
+  QTimer::singleShot(0, page, [router, location, leave = std::move(leave)] {
+    if (router->currentLocation() == location) leave();
   });
   return page;
 }
@@ -94,7 +93,7 @@ void configureRoutes(AppRouter& router, RouteDeps deps) {
   const auto detail = [r, deps](ContentType type, const char* screen, QString back) {
     return [r, deps, type, screen, back](const RouteContext& c) -> QWidget* {
       std::optional<MediaItem> item;
-      if (const auto* given = std::any_cast<MediaItem>(&c.extra)) item = *given;
+      if (const auto* given = c.extraAs<MediaItem>()) item = *given;
       if (!item && deps.findCatalogItem) item = deps.findCatalogItem(type, c.params.value(QStringLiteral("id")));
       if (!item) return leavingPage(r, c.location, [r, back] { r->go(back); });
       return new PendingScreen(QLatin1String(screen), {{QStringLiteral("id"), item->id}});
@@ -105,7 +104,7 @@ void configureRoutes(AppRouter& router, RouteDeps deps) {
 
   router.addRoute(QStringLiteral("/player"), [r, deps](const RouteContext& c) -> QWidget* {
     std::optional<PlayerArgs> args;
-    if (const auto* given = std::any_cast<PlayerArgs>(&c.extra)) args = *given;
+    if (const auto* given = c.extraAs<PlayerArgs>()) args = *given;
     if (!args && deps.currentPlayerArgs) args = deps.currentPlayerArgs();
     if (!args) {
       return leavingPage(r, c.location, [r] {

@@ -14,9 +14,6 @@
 
 namespace orvane {
 
-// Arguments a sign-in route may be opened with as its extra value (text keys to texts).
-using RouteArguments = QHash<QString, QString>;
-
 // What the route table needs from the rest of the app.
 struct RouteDeps {
   // The catalogue entry of a kind with this id, read once (no watching).

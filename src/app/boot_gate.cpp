@@ -1,20 +1,20 @@
 #include "app/boot_gate.h"
 
-#include <QCoroTimer>
 #include <QTimer>
 
-#include "shared/widgets/theme/app_theme.h"
-#include "core/utils/boot_progress.h"
 #include "core/errors/app_exception.h"
 #include "core/storage/app_storage.h"
 #include "core/storage/keychain_secret_store.h"
 #include "core/storage/preference_store.h"
-#include "shared/providers/app_scope.h"
+#include "core/utils/boot_progress.h"
+#include "core/utils/clock.h"
+#include "core/utils/guarded_task.h"
 #include "shared/widgets/app_preparing_screen.h"
+#include "shared/widgets/theme/app_theme.h"
 
 namespace orvane {
 
-BootSteps BootSteps::defaults(std::function<QWidget*(AppScope&, const BootResult&)> buildRoot) {
+BootSteps BootSteps::defaults(BuildRoot buildRoot) {
   BootSteps steps;
   steps.openPreferences = [] { return PreferenceStore::load(); };
   steps.loadTables = [] { return loadI18nMaps(); };
@@ -25,7 +25,10 @@ BootSteps BootSteps::defaults(std::function<QWidget*(AppScope&, const BootResult
   return steps;
 }
 
-BootGate::BootGate(BootSteps steps, QWidget* parent) : QWidget(parent), steps_(std::move(steps)) {
+BootGate::BootGate(BootSteps steps, QWidget* parent)
+    : QWidget(parent),
+      steps_(std::move(steps)),
+      clock_(steps_.clock ? *steps_.clock : Clock::system()) {
   setAutoFillBackground(true);
   QPalette palette = this->palette();
   palette.setColor(QPalette::Window, QColor::fromRgba(kThemeBackground));
@@ -39,13 +42,13 @@ BootGate::BootGate(BootSteps steps, QWidget* parent) : QWidget(parent), steps_(s
   syncCover();
 
   // The boot starts once the first frame is up, so the cover paints before any work.
-  QTimer::singleShot(0, this, [this] { run(QPointer<BootGate>(this), steps_); });
+  QTimer::singleShot(0, this, [this] { fireAndForget(run(), "start-up"); });
 }
 
 BootGate::~BootGate() {
-  // The root reads the scope while it goes: it must go first.
+  // The widget shows the app's objects: it goes first.
   delete root_.data();
-  scope_.reset();
+  app_.reset();
 }
 
 void BootGate::resizeEvent(QResizeEvent*) {
@@ -62,41 +65,45 @@ void BootGate::syncCover() {
   }
 }
 
-QCoro::Task<void> BootGate::run(QPointer<BootGate> gate, BootSteps steps) {
-  const auto mark = [&](double value) -> QCoro::Task<void> {
-    BootProgress::set(value);
-    co_await QCoro::sleepFor(steps.beat);
-  };
-  while (gate) {
+QCoro::Task<void> BootGate::mark(double progress) {
+  BootProgress::set(progress);
+  co_await guarded(this, clock_.sleep(steps_.beat));
+}
+
+QCoro::Task<BootResult> BootGate::attempt() {
+  co_await guarded(this, clock_.sleep(steps_.beat));
+  co_await mark(0.14);
+  co_await mark(0.22);
+  BootResult result;
+  result.prefs = steps_.openPreferences();
+  result.i18n = co_await guarded(this, steps_.loadTables());
+  co_await mark(0.36);
+  result.storage = steps_.makeStorage(result.prefs);
+  const std::shared_ptr<AppStorage> storage = result.storage;
+  std::function<void(double)> progress = [](double p) { BootProgress::set(0.36 + 0.26 * p); };
+  co_await guarded(this, storage->init(std::move(progress)));
+  co_await mark(0.62);
+  co_await mark(0.74);
+  co_await mark(0.82);
+  co_return result;
+}
+
+QCoro::Task<void> BootGate::run() {
+  while (true) {
     QString failure;
     try {
-      co_await QCoro::sleepFor(steps.beat);
-      if (!gate) co_return;
-      co_await mark(0.14);
-      co_await mark(0.22);
-      if (!gate) co_return;
-      BootResult result;
-      result.prefs = steps.openPreferences();
-      result.i18n = co_await steps.loadTables();
-      if (!gate) co_return;
-      co_await mark(0.36);
-      result.storage = steps.makeStorage(result.prefs);
-      co_await result.storage->init([](double p) { BootProgress::set(0.36 + 0.26 * p); });
-      if (!gate) co_return;
-      co_await mark(0.62);
-      co_await mark(0.74);
-      co_await mark(0.82);
-      if (!gate) co_return;
-      gate->mount(result);
+      const BootResult result = co_await attempt();
+      mount(result);
       co_return;
+    } catch (const OwnerGone&) {
+      throw;
     } catch (const AppException& e) {
       failure = e.message();
     } catch (const std::exception& e) {
       failure = QString::fromUtf8(e.what());
     }
-    if (!gate) co_return;
-    gate->failed(failure);
-    co_await QCoro::sleepFor(steps.retryDelay);
+    failed(failure);
+    co_await guarded(this, clock_.sleep(steps_.retryDelay));
   }
 }
 
@@ -110,12 +117,13 @@ void BootGate::failed(const QString& message) {
 void BootGate::mount(const BootResult& result) {
   failures_ = 0;
   cover_->setNotice({});
-  scope_ = std::make_unique<AppScope>();
-  root_ = steps_.buildRoot ? steps_.buildRoot(*scope_, result) : new QWidget();
+  if (steps_.buildRoot) app_ = steps_.buildRoot(result);
+  root_ = app_ ? app_->widget() : new QWidget();
   root_->setParent(this);
   root_->setGeometry(rect());
   root_->show();
   cover_->raise();
+  if (app_) app_->start();
   Q_EMIT ready();
 }
 

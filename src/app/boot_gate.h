@@ -14,43 +14,56 @@
 namespace orvane {
 
 class AppPreparingScreen;
-class AppScope;
 class AppStorage;
+class Clock;
 class PreferenceStore;
 
-// What a finished start hands to the state scope as its fixed values.
+// What a finished start hands to the app: the opened preferences and storage and the tables.
 struct BootResult {
   std::shared_ptr<PreferenceStore> prefs;
   std::shared_ptr<AppStorage> storage;
   I18nMaps i18n;
 };
 
+// What the gate mounts once a start has finished: it owns the app's objects and shows one
+// widget, which goes before the objects it shows.
+class MountedApp {
+ public:
+  virtual ~MountedApp() = default;
+  virtual QWidget* widget() = 0;
+  // Starts the app's work once the widget is in place.
+  virtual void start() = 0;
+};
+
 // The steps of a start, replaceable for tests.
 struct BootSteps {
+  using BuildRoot = std::function<std::unique_ptr<MountedApp>(const BootResult&)>;
+
   std::function<std::shared_ptr<PreferenceStore>()> openPreferences;
   std::function<QCoro::Task<I18nMaps>()> loadTables;
   std::function<std::shared_ptr<AppStorage>(std::shared_ptr<PreferenceStore>)> makeStorage;
-  // Gives the scope its fixed values and builds the app's root element in it.
-  std::function<QWidget*(AppScope&, const BootResult&)> buildRoot;
+  // Builds the app over what the start opened.
+  BuildRoot buildRoot;
+  Clock* clock = nullptr;  // the system clock when none is given
   std::chrono::milliseconds beat{32};
   std::chrono::milliseconds retryDelay{800};
   // After this many failed starts in a row the cover says what went wrong.
   int failuresBeforeNotice = 3;
 
   // The real preference file, packaged tables, OS secret store and box folder.
-  static BootSteps defaults(std::function<QWidget*(AppScope&, const BootResult&)> buildRoot);
+  static BootSteps defaults(BuildRoot buildRoot);
 };
 
 // The app's first element: a progress cover over everything while the preference store, the
-// translation tables and local storage open, then the state scope with the app's root under the
-// cover. A failed start is tried again after a short wait, without end.
+// translation tables and local storage open, then the app built over them under the cover. A
+// failed start is tried again after a short wait, without end.
 class BootGate : public QWidget {
   Q_OBJECT
  public:
   explicit BootGate(BootSteps steps, QWidget* parent = nullptr);
   ~BootGate() override;
 
-  AppScope* scope() const { return scope_.get(); }
+  MountedApp* app() const { return app_.get(); }
   QWidget* root() const { return root_; }
   AppPreparingScreen* cover() const { return cover_; }
   int failures() const { return failures_; }
@@ -62,13 +75,16 @@ class BootGate : public QWidget {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
-  static QCoro::Task<void> run(QPointer<BootGate> gate, BootSteps steps);
+  QCoro::Task<void> run();
+  QCoro::Task<BootResult> attempt();
+  QCoro::Task<void> mark(double progress);
   void mount(const BootResult& result);
   void failed(const QString& message);
   void syncCover();
 
   BootSteps steps_;
-  std::unique_ptr<AppScope> scope_;
+  Clock& clock_;
+  std::unique_ptr<MountedApp> app_;
   QPointer<QWidget> root_;
   AppPreparingScreen* cover_ = nullptr;
   int failures_ = 0;

@@ -5,21 +5,22 @@
 #include <QLocale>
 #include <QVBoxLayout>
 
-#include "shared/widgets/theme/app_theme.h"
-#include "app/router_provider.h"
+#include "shared/providers/setting_controllers.h"
 #include "shared/widgets/focus/ruzu_rozo_hotkeys.h"
 #include "shared/widgets/layout/screen_metrics_scope.h"
 #include "shared/widgets/layout/viewport_sync.h"
-#include "shared/providers/setting_providers.h"
+#include "shared/widgets/routing/app_router.h"
+#include "shared/widgets/theme/app_theme.h"
 
 namespace orvane {
 
-OrvaneApp::OrvaneApp(AppScope& scope, QWidget* parent) : QWidget(parent), scope_(scope) {
+OrvaneApp::OrvaneApp(AppRouter& router, AccentController& accent, LocaleController& locale,
+                     QWidget* parent)
+    : QWidget(parent), accent_(accent), locale_(locale) {
   setObjectName(QStringLiteral("OrvaneApp"));
   setWindowTitle(QLatin1String(kTitle));
-  AppRouter* router = scope.read(routerProvider);
 
-  metrics_ = new ScreenMetricsScope(router->navigator());
+  metrics_ = new ScreenMetricsScope(router.navigator());
   auto* viewport = new ViewportSync(metrics_);
   auto* hotkeys = new RuzuRozoHotkeys(viewport);
   auto* layout = new QVBoxLayout(this);
@@ -35,10 +36,9 @@ OrvaneApp::OrvaneApp(AppScope& scope, QWidget* parent) : QWidget(parent), scope_
   connect(viewport, &ViewportSync::rebuilt, this, syncMetrics);
   syncMetrics();
 
-  scope.watch(accentIndexProvider, this, [this] { rebuild(); });
-  scope.watch(localeProvider, this, [this] { rebuild(); });
+  connect(&accent_, &SettingNotifier::valueChanged, this, &OrvaneApp::rebuild);
+  connect(&locale_, &SettingNotifier::valueChanged, this, &OrvaneApp::rebuild);
   rebuild();
-  if (router->currentLocation().isEmpty()) router->go(QStringLiteral("/splash"));
 }
 
 OrvaneApp::~OrvaneApp() {
@@ -46,8 +46,8 @@ OrvaneApp::~OrvaneApp() {
 }
 
 void OrvaneApp::rebuild() {
-  const int index = scope_.read(accentIndexProvider);
-  const QString language = scope_.read(localeProvider);
+  const int index = accent_.state();
+  const QString language = locale_.state();
   if (index != accentIndex_) {
     accentIndex_ = index;
     const AppTheme theme = buildAppTheme(accentForIndex(index), appTextScale());

@@ -7,7 +7,9 @@
 
 namespace orvane {
 
-class AppScope;
+class AccentController;
+class AppRouter;
+class LocaleController;
 class ScreenMetricsScope;
 
 // The app's root element: the theme from the accent setting, the language, and the wrappers
@@ -16,7 +18,9 @@ class ScreenMetricsScope;
 class OrvaneApp : public QWidget {
   Q_OBJECT
  public:
-  explicit OrvaneApp(AppScope& scope, QWidget* parent = nullptr);
+  // The three objects must outlive it.
+  OrvaneApp(AppRouter& router, AccentController& accent, LocaleController& locale,
+            QWidget* parent = nullptr);
   ~OrvaneApp() override;
 
   static constexpr const char* kTitle = "Orvane IPTV Player";
@@ -27,7 +31,8 @@ class OrvaneApp : public QWidget {
  private:
   void rebuild();
 
-  AppScope& scope_;
+  AccentController& accent_;
+  LocaleController& locale_;
   ScreenMetricsScope* metrics_ = nullptr;
   int accentIndex_ = -1;
   QString language_;

@@ -1,35 +1,36 @@
 #pragma once
 
+#include <QObject>
+
+#include <memory>
+
+#include "app/app_routes.h"
 #include "shared/widgets/routing/app_router.h"
-#include "shared/providers/app_scope.h"
 
 namespace orvane {
 
-// Owns the app's one router for the life of the scope: the route table, the redirect over the
-// playlist list and the session flag, and a refresh whenever either changes.
-class RouterNode : public ProviderNode {
+class PlaylistsController;
+class SessionReadyProvider;
+
+// Owns the app's one router: the route table, the redirect over the playlist list and the
+// session flag, and a refresh whenever either changes. Both arguments must outlive it.
+class RouterProvider : public QObject {
   Q_OBJECT
  public:
-  explicit RouterNode(AppScope& scope);
-  // Serves a router made elsewhere (tests); it is not owned.
-  explicit RouterNode(AppRouter* external) : external_(external) {}
-  AppRouter* state() const { return external_ ? external_ : router_.get(); }
+  RouterProvider(RouteDeps deps, PlaylistsController& playlists, SessionReadyProvider& sessionReady,
+                 QObject* parent = nullptr);
+  ~RouterProvider() override;
+
+  AppRouter& router() { return *router_; }
   // How often the redirect was evaluated again because its inputs changed.
   int refreshCount() const { return refreshCount_; }
 
  private:
+  void queueRefresh();
+
   std::unique_ptr<AppRouter> router_;
-  AppRouter* external_ = nullptr;
   int refreshCount_ = 0;
   bool refreshQueued_ = false;
 };
-
-extern const Provider<RouterNode> routerProvider;
-
-// The path of the router's current location; empty when there is none. Never throws.
-QString currentRoutePath(AppScope& scope) noexcept;
-
-// The router of the scope, or null when it cannot be had. Never throws.
-AppRouter* routerOf(AppScope& scope) noexcept;
 
 }  // namespace orvane

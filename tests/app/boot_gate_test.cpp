@@ -9,7 +9,6 @@
 #include "core/storage/memory_secret_store.h"
 #include "core/storage/preference_store.h"
 #include "run_task.h"
-#include "shared/providers/app_scope.h"
 #include "shared/widgets/app_preparing_screen.h"
 #include "temp_dir.h"
 
@@ -36,13 +35,26 @@ class BootGateTest : public TempDirTest {
       return std::make_shared<AppStorage>(std::move(prefs), std::make_shared<MemorySecretStore>(),
                                           tempPath(QStringLiteral("boxes")));
     };
-    s.buildRoot = [this](AppScope&, const BootResult& result) {
+    s.buildRoot = [this](const BootResult& result) -> std::unique_ptr<MountedApp> {
       built = result;
-      return new QLabel(QStringLiteral("root"));
+      return std::make_unique<LabelApp>(&started);
     };
     return s;
   }
 
+  // An app that is a label and counts its starts.
+  class LabelApp : public MountedApp {
+   public:
+    explicit LabelApp(int* started) : started_(started) {}
+    QWidget* widget() override { return label_; }
+    void start() override { ++*started_; }
+
+   private:
+    int* started_;
+    QLabel* label_ = new QLabel(QStringLiteral("root"));
+  };
+
+  int started = 0;
   int storageAttempts = 0;
   int failingAttempts = 0;
   BootResult built;
@@ -53,7 +65,8 @@ TEST_F(BootGateTest, OpensEverythingThenMountsTheRootUnderTheCover) {
   gate.resize(800, 600);
   gate.show();
   ASSERT_TRUE(spinUntil([&] { return gate.root() != nullptr; }));
-  EXPECT_NE(gate.scope(), nullptr);
+  EXPECT_NE(gate.app(), nullptr);
+  EXPECT_EQ(started, 1);
   EXPECT_TRUE(built.storage && built.prefs);
   EXPECT_EQ(built.i18n.size(), 4);
   EXPECT_DOUBLE_EQ(BootProgress::progress(), 0.82);

@@ -1,60 +1,119 @@
 #include "app/orvane_app.h"
 
+#include <QSignalSpy>
+
 #include <gtest/gtest.h>
 
-#include "shared/widgets/theme/app_theme.h"
+#include "app/app_root.h"
 #include "app/router_provider.h"
+#include "shared/providers/playlists_controller.h"
 #include "shared/providers/scope_fixture.h"
+#include "shared/providers/session_ready_provider.h"
 #include "shared/providers/setting_controllers.h"
-#include "shared/providers/setting_providers.h"
+#include "shared/widgets/theme/app_theme.h"
 
 using namespace orvane;
 using orvane::testkit::runTask;
 
 namespace {
 
-class OrvaneAppTest : public orvane::testing::ScopeTest {};
+class OrvaneAppTest : public orvane::testing::ScopeTest {
+ protected:
+  void TearDown() override {
+    root_.reset();
+    ScopeTest::TearDown();
+  }
+
+  // The whole app over the test's storage, clock and loopback backend.
+  AppRoot& makeRoot() {
+    StateScope::Inputs inputs;
+    inputs.storage = storage_;
+    inputs.clock = &clock_;
+    inputs.backend = BackendConfig{backend_.base(), backend_.base()};
+    root_ = std::make_unique<AppRoot>(std::move(inputs));
+    return *root_;
+  }
+
+  std::unique_ptr<AppRoot> root_;
+};
+
+TEST_F(OrvaneAppTest, NothingStartsUntilTheRootIsStarted) {
+  runTask(storage_->savePlaylists(
+      {orvane::testing::xtreamProfile(QStringLiteral("p"), QStringLiteral("http://127.0.0.1:1"))}));
+  AppRoot& root = makeRoot();
+  orvane::testkit::spin(20);
+  EXPECT_TRUE(root.state().playlistsProvider().state().isLoading());
+  EXPECT_TRUE(root.routerProvider().currentLocation().isEmpty());
+  EXPECT_EQ(backend_.requests().size(), 0);
+
+  QSignalSpy ready(&root.state().sessionReadyProvider(), &SessionReadyProvider::sessionReadyChanged);
+  root.start();
+  EXPECT_EQ(root.routerProvider().currentRoutePath(), QStringLiteral("/splash"));
+  ASSERT_TRUE(ready.wait());
+  EXPECT_TRUE(root.state().sessionReadyProvider().state());
+}
 
 TEST_F(OrvaneAppTest, AccentAndLanguageChangesKeepTheRouterAndItsBranches) {
   runTask(storage_->savePlaylists(
       {orvane::testing::xtreamProfile(QStringLiteral("p"), QStringLiteral("http://127.0.0.1:1"))}));
-  AppScope& scope = makeScope();
-  OrvaneApp app(scope);
-  AppRouter* router = scope.read(routerProvider);
-  ASSERT_TRUE(orvane::testkit::spinUntil([&] { return scope.read(sessionReadyProvider); }));
-  EXPECT_EQ(router->currentRoutePath(), QStringLiteral("/splash"));
+  AppRoot& root = makeRoot();
+  auto& app = static_cast<OrvaneApp&>(*root.widget());
+  AppRouter& router = root.routerProvider();
+  root.start();
+  EXPECT_EQ(router.currentRoutePath(), QStringLiteral("/splash"));
   EXPECT_EQ(app.appliedLanguage(), QStringLiteral("tr"));
   EXPECT_EQ(app.palette().color(QPalette::Highlight).rgba(), accentForIndex(0).rgba());
 
-  router->go(QStringLiteral("/live"));
-  QWidget* live = router->branchPage(1);
-  runTask(scope.node(accentIndexProvider).controller().setIndex(7));
-  runTask(scope.node(localeProvider).controller().setLocale(QStringLiteral("ar")));
+  StateScope& state = root.state();
+  router.go(QStringLiteral("/live"));
+  QWidget* live = router.branchPage(1);
+  runTask(state.accentIndexProvider().setIndex(7));
+  runTask(state.localeProvider().setLocale(QStringLiteral("ar")));
   EXPECT_EQ(app.appliedAccentIndex(), 7);
   EXPECT_EQ(app.palette().color(QPalette::Highlight).rgba(), 0xFFFF7A59u);
   EXPECT_EQ(app.appliedLanguage(), QStringLiteral("ar"));
   EXPECT_EQ(app.locale().language(), QLocale::Turkish);  // toolkit texts resolve to Turkish
   EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("İptal"));
-  runTask(scope.node(localeProvider).controller().setLocale(QStringLiteral("en")));
+  runTask(state.localeProvider().setLocale(QStringLiteral("en")));
   EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancel"));
-  runTask(scope.node(localeProvider).controller().setLocale(QStringLiteral("ar")));
+  runTask(state.localeProvider().setLocale(QStringLiteral("ar")));
   EXPECT_EQ(app.layoutDirection(), Qt::LeftToRight);
-  EXPECT_EQ(scope.read(routerProvider), router);
-  EXPECT_EQ(router->branchPage(1), live);
-  EXPECT_EQ(router->currentRoutePath(), QStringLiteral("/live"));
+  EXPECT_EQ(&root.routerProvider(), &router);
+  EXPECT_EQ(router.branchPage(1), live);
+  EXPECT_EQ(router.currentRoutePath(), QStringLiteral("/live"));
 }
 
 TEST_F(OrvaneAppTest, RemovingTheLastProfileSendsTheViewerToTheChooser) {
-  PlaylistProfile p = orvane::testing::xtreamProfile(QStringLiteral("p"), QStringLiteral("http://127.0.0.1:1"));
+  PlaylistProfile p =
+      orvane::testing::xtreamProfile(QStringLiteral("p"), QStringLiteral("http://127.0.0.1:1"));
   runTask(storage_->savePlaylists({p}));
-  AppScope& scope = makeScope();
-  OrvaneApp app(scope);
-  AppRouter* router = scope.read(routerProvider);
-  ASSERT_TRUE(orvane::testkit::spinUntil([&] { return !scope.read(playlistsProvider).isLoading(); }));
-  router->go(QStringLiteral("/home"));
-  EXPECT_EQ(router->currentRoutePath(), QStringLiteral("/home"));
-  runTask(scope.node(playlistsProvider).controller().remove(QStringLiteral("p")));
-  EXPECT_TRUE(orvane::testkit::spinUntil([&] { return router->currentRoutePath() == QLatin1String("/playlists"); }));
+  AppRoot& root = makeRoot();
+  AppRouter& router = root.routerProvider();
+  PlaylistsController& playlists = root.state().playlistsProvider();
+  root.start();
+  QSignalSpy listed(&playlists, &PlaylistsController::playlistsChanged);
+  ASSERT_TRUE(listed.wait());
+  router.go(QStringLiteral("/home"));
+  EXPECT_EQ(router.currentRoutePath(), QStringLiteral("/home"));
+  QSignalSpy moved(&router, &AppRouter::locationChanged);
+  runTask(playlists.remove(QStringLiteral("p")));
+  ASSERT_TRUE(moved.wait());
+  EXPECT_EQ(router.currentRoutePath(), QStringLiteral("/playlists"));
+}
+
+TEST_F(OrvaneAppTest, DestroyingTheRootWithWorkInFlightIsSafe) {
+  runTask(storage_->savePlaylists(
+      {orvane::testing::xtreamProfile(QStringLiteral("p"), QStringLiteral("http://127.0.0.1:1"))}));
+  for (int round = 0; round < 3; ++round) {
+    AppRoot& root = makeRoot();
+    root.start();
+    orvane::testkit::spin(round * 5);
+    root_.reset();
+  }
+  // Whatever was in flight ends without touching the destroyed objects.
+  orvane::testkit::spin(200);
+  clock_.advance(std::chrono::minutes(1));
+  SUCCEED();
 }
 
 }  // namespace

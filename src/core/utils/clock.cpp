@@ -1,6 +1,6 @@
 #include "core/utils/clock.h"
 
-#include <QTimer>
+#include <coroutine>
 
 namespace orvane {
 
@@ -11,15 +11,84 @@ class SystemClock final : public Clock {
   DateTime now() const override { return DateTime::now(); }
   void callLater(std::chrono::milliseconds delay, QObject* context,
                  std::function<void()> fn) override {
-    QTimer::singleShot(delay, context, std::move(fn));
+    // Coarse timers may fire 5 % early; a wait of the app's rules must not.
+    QTimer::singleShot(delay, Qt::PreciseTimer, context, std::move(fn));
   }
+
+ protected:
+  void arm(ClockTimer& timer, std::chrono::milliseconds delay) override;
+};
+
+// What sleeping coroutines are resumed through; lives as long as the process.
+QObject& sleepAnchor() {
+  static QObject* anchor = new QObject();
+  return *anchor;
+}
+
+class SleepAwaiter {
+ public:
+  SleepAwaiter(Clock& clock, std::chrono::milliseconds delay) : clock_(clock), delay_(delay) {}
+  bool await_ready() const noexcept { return false; }
+  void await_suspend(std::coroutine_handle<> awaiting) {
+    clock_.callLater(delay_, &sleepAnchor(), [awaiting] { awaiting.resume(); });
+  }
+  void await_resume() const noexcept {}
+
+ private:
+  Clock& clock_;
+  std::chrono::milliseconds delay_;
 };
 
 }  // namespace
 
+QCoro::Task<void> Clock::sleep(std::chrono::milliseconds delay) {
+  co_await SleepAwaiter(*this, delay);
+}
+
+void Clock::arm(ClockTimer& timer, std::chrono::milliseconds delay) {
+  const quint64 generation = timer.generation_;
+  callLater(delay, &timer, [&timer, generation] { timer.fire(generation); });
+}
+
+void SystemClock::arm(ClockTimer& timer, std::chrono::milliseconds delay) {
+  qtTimerOf(timer).start(delay);
+}
+
+QTimer& Clock::qtTimerOf(ClockTimer& timer) { return timer.qtTimer(); }
+
 Clock& Clock::system() {
   static SystemClock clock;
   return clock;
+}
+
+ClockTimer::ClockTimer(Clock& clock, QObject* parent) : QObject(parent), clock_(clock) {}
+
+QTimer& ClockTimer::qtTimer() {
+  if (!qtTimer_) {
+    qtTimer_ = new QTimer(this);
+    qtTimer_->setSingleShot(true);
+    qtTimer_->setTimerType(Qt::PreciseTimer);
+    connect(qtTimer_, &QTimer::timeout, this, [this] { fire(generation_); });
+  }
+  return *qtTimer_;
+}
+
+void ClockTimer::start(std::chrono::milliseconds delay) {
+  ++generation_;
+  active_ = true;
+  clock_.arm(*this, delay);
+}
+
+void ClockTimer::stop() {
+  ++generation_;
+  active_ = false;
+  if (qtTimer_) qtTimer_->stop();
+}
+
+void ClockTimer::fire(quint64 generation) {
+  if (!active_ || generation != generation_) return;
+  active_ = false;
+  Q_EMIT timeout();
 }
 
 }  // namespace orvane

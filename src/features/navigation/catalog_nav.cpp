@@ -1,19 +1,17 @@
 #include "features/navigation/catalog_nav.h"
 
-#include <QCoroSignal>
-#include <QCoroTimer>
 #include <QPointer>
 #include <QWidget>
 
 #include <algorithm>
-#include <any>
-#include <chrono>
 #include <functional>
 
-#include "shared/widgets/routing/app_router.h"
-#include "features/navigation/parental_gate.h"
+#include "core/utils/clock.h"
 #include "core/utils/platform_hooks.h"
-#include "shared/providers/app_scope.h"
+#include "core/utils/signal_wait.h"
+#include "features/navigation/parental_gate.h"
+#include "shared/providers/flag_provider.h"
+#include "shared/widgets/routing/app_router.h"
 
 namespace orvane {
 
@@ -70,40 +68,29 @@ namespace orvane {
 
 namespace {
 
-// A frame of the display, which the waits below are measured in.
-constexpr std::chrono::milliseconds kFrame{16};
-constexpr std::chrono::milliseconds kPlayerPollPause{40};
-constexpr int kPlayerPolls = 24;
-
-bool isPlayerRoute(AppRouter* router) noexcept {
-  try {
-    if (!router || router->stackLocations().isEmpty()) return false;
-    return router->currentRoutePath() == QLatin1String("/player");
-  } catch (...) {
-    return false;
-  }
+bool isPlayerRoute(const AppRouter* router) noexcept {
+  if (!router || router->stackLocations().isEmpty()) return false;
+  return router->currentRoutePath() == QLatin1String("/player");
 }
 
-QCoro::Task<void> waitForPlayerRoute(QPointer<QWidget> context, QPointer<AppRouter> router) {
-  for (int pass = 0; pass < kPlayerPolls; ++pass) {
-    co_await QCoro::sleepFor(kFrame);
-    if (!context || isPlayerRoute(router)) co_return;
-    co_await QCoro::sleepFor(kPlayerPollPause);
-  }
+QCoro::Task<void> pushPlayerStep(QPointer<QWidget> context, QPointer<AppRouter> router,
+                                 PlayerArgs args) {
+  if (!context || !router) co_return;
+  router->push(QStringLiteral("/player"), RouteExtra(std::move(args)));
+  const std::function<bool()> shown = [context, router] {
+    return !context || isPlayerRoute(router);
+  };
+  co_await waitFor(router.data(), &AppRouter::locationChanged, shown, kPlayerRouteWait,
+                   Clock::system());
 }
 
 // Completes once the router's stack is back to `depth` entries or fewer (the pushed route closed,
 // or the location replaced), or the router is gone.
 QCoro::Task<void> waitUntilClosed(QPointer<AppRouter> router, qsizetype depth) {
-  while (router && router->stackLocations().size() > depth) {
-    co_await qCoro(router.data(), &AppRouter::locationChanged, std::chrono::seconds(1));
-  }
-}
-
-QCoro::Task<void> pushPlayerStep(QPointer<QWidget> context, QPointer<AppRouter> router,
-                                 PlayerArgs args) {
-  if (context && router) router->push(QStringLiteral("/player"), std::any(args));
-  co_await waitForPlayerRoute(context, router);
+  const std::function<bool()> closed = [router, depth] {
+    return !router || router->stackLocations().size() <= depth;
+  };
+  co_await waitFor(router.data(), &AppRouter::locationChanged, closed, kNoLimit, Clock::system());
 }
 
 }  // namespace
@@ -118,32 +105,33 @@ QCoro::Task<void> pushPlayer(QWidget* contextWidget, AppRouter* routerPtr, Playe
   co_await withRotationCover(std::move(step));
 }
 
-QCoro::Task<void> playCatalogItem(QWidget* contextWidget, AppScope& scope, AppRouter* routerPtr,
+QCoro::Task<void> playCatalogItem(QWidget* contextWidget, ParentalGate& gate, AppRouter* router,
                                   MediaItem item, QList<MediaItem> list,
                                   std::optional<qint64> startPositionMs) {
   QPointer<QWidget> context(contextWidget);
-  QPointer<AppRouter> router(routerPtr);
-  SessionUnlockReset resetUnlock(scope);
-  if (!co_await ensureContentUnlocked(context, scope, item) || !context) co_return;
+  SessionUnlockReset resetUnlock(gate.parentalUnlocked);
+  if (!co_await ensureContentUnlocked(context, gate, item) || !context) co_return;
   PlayerArgs args = playerArgsFor(item, list, startPositionMs);
   co_await pushPlayer(context, router, std::move(args));
 }
 
-QCoro::Task<void> openMediaDetails(QWidget* contextWidget, AppScope& scope, AppRouter* routerPtr,
-                                   MediaItem item, std::optional<QList<MediaItem>> neighbors) {
+QCoro::Task<void> openMediaDetails(QWidget* contextWidget, ParentalGate& gate,
+                                   AppRouter* routerPtr, MediaItem item,
+                                   std::optional<QList<MediaItem>> neighbors) {
   QPointer<QWidget> context(contextWidget);
   QPointer<AppRouter> router(routerPtr);
-  SessionUnlockReset resetUnlock(scope);
-  if (!co_await ensureContentUnlocked(context, scope, item) || !context) co_return;
+  SessionUnlockReset resetUnlock(gate.parentalUnlocked);
+  if (!co_await ensureContentUnlocked(context, gate, item) || !context) co_return;
   if (item.type == ContentType::live) {
-    co_await playCatalogItem(context, scope, router, item, neighbors.value_or(QList<MediaItem>()));
+    QList<MediaItem> list = neighbors.value_or(QList<MediaItem>());
+    co_await playCatalogItem(context, gate, router, std::move(item), std::move(list));
     co_return;
   }
   if (!router) co_return;
   const QString base = item.type == ContentType::vod ? QStringLiteral("/movies/")
                                                      : QStringLiteral("/series/");
   const qsizetype depth = router->stackLocations().size();
-  router->push(base + item.id, std::any(item));
+  router->push(base + item.id, RouteExtra(item));
   co_await waitUntilClosed(router, depth);
 }
 

@@ -3,6 +3,7 @@
 #include <QCoroTask>
 #include <QList>
 
+#include <chrono>
 #include <optional>
 #include <utility>
 
@@ -30,23 +31,26 @@ PlayerArgs playerArgsFor(const MediaItem& item, const QList<MediaItem>& list,
                          std::optional<qint64> startPositionMs);
 
 class AppRouter;
-class AppScope;
+struct ParentalGate;
 
 // Below, `context` is the calling screen: once it is gone the flow stops without touching it.
 // `router` is the app's router; a flow whose router is gone stops.
+
+// How long pushPlayer waits at most for the player route to show.
+inline constexpr std::chrono::milliseconds kPlayerRouteWait{1344};
 
 // Pushes "/player" with the arguments and completes once the player route is current, the
 // context is gone or the wait gave up; the player's closing is not waited for.
 QCoro::Task<void> pushPlayer(QWidget* context, AppRouter* router, PlayerArgs args);
 
 // Opens an entry in the player behind the parental gate, with the list to zap through.
-QCoro::Task<void> playCatalogItem(QWidget* context, AppScope& scope, AppRouter* router, MediaItem item,
-                                  QList<MediaItem> list = {},
+QCoro::Task<void> playCatalogItem(QWidget* context, ParentalGate& gate, AppRouter* router,
+                                  MediaItem item, QList<MediaItem> list = {},
                                   std::optional<qint64> startPositionMs = std::nullopt);
 
 // Opens an entry behind the parental gate: live channels in the player, movies and series on
 // their details route (completing once that route is closed again).
-QCoro::Task<void> openMediaDetails(QWidget* context, AppScope& scope, AppRouter* router,
+QCoro::Task<void> openMediaDetails(QWidget* context, ParentalGate& gate, AppRouter* router,
                                    MediaItem item,
                                    std::optional<QList<MediaItem>> neighbors = std::nullopt);
 

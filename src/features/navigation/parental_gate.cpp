@@ -6,14 +6,14 @@
 
 #include <tuple>
 
-#include "core/storage/app_storage.h"
 #include "core/catalog/adult_content.h"
-#include "core/utils/l10n.h"
+#include "core/storage/app_storage.h"
+#include "core/utils/guarded_task.h"
 #include "core/utils/text_rules.h"
-#include "shared/providers/app_providers.h"
-#include "shared/providers/app_scope.h"
-#include "shared/providers/catalog_providers.h"
-#include "shared/providers/setting_providers.h"
+#include "shared/providers/catalog_controller.h"
+#include "shared/providers/flag_provider.h"
+#include "shared/providers/l10n_provider.h"
+#include "shared/providers/setting_controllers.h"
 #include "shared/widgets/pin_dialog.h"
 #include "shared/widgets/transient_notice.h"
 
@@ -29,24 +29,10 @@ bool isMediaLocked(const QSet<QString>& adultCategoryIds, const MediaItem& item,
   return adultLockInForce && isAdultContent(item, adultCategoryIds);
 }
 
-}  // namespace orvane
-
-// ---- The gate over providers and dialogs
-
-namespace orvane {
-
 namespace {
 
-L10n translations(AppScope& scope) {
-  try {
-    return scope.read(l10nProvider);
-  } catch (...) {
-    return L10n();
-  }
-}
-
-void notify(const QPointer<QWidget>& context, AppScope& scope, const char* key) {
-  if (context) TransientNotice::showIn(context, translations(scope).t(QString::fromLatin1(key)));
+void notify(QWidget* context, const ParentalGate& gate, const char* key) {
+  TransientNotice::showIn(context, gate.l10n.t(QString::fromLatin1(key)));
 }
 
 // Shows a PIN dialog over the context's window and waits for it to close.
@@ -56,8 +42,8 @@ QCoro::Task<std::tuple<bool, QString>> runPinDialog(QWidget* context, PinDialogT
   co_return result;
 }
 
-PinDialogTexts dialogTexts(AppScope& scope, const char* title, const char* confirm) {
-  const L10n l10n = translations(scope);
+PinDialogTexts dialogTexts(const ParentalGate& gate, const char* title, const char* confirm) {
+  const L10n& l10n = gate.l10n.state();
   PinDialogTexts texts;
   texts.title = l10n.t(QString::fromLatin1(title));
   texts.hint = l10n.t(QStringLiteral("parental_pin"));
@@ -66,70 +52,83 @@ PinDialogTexts dialogTexts(AppScope& scope, const char* title, const char* confi
   return texts;
 }
 
-}  // namespace
-
-bool isMediaLockedFromRef(AppScope& scope, const MediaItem& item) {
-  const CatalogController::State& state = scope.read(catalogProvider);
-  std::optional<CatalogSnapshot> catalog;
-  if (const CatalogSnapshot* value = state.valueOrNull()) catalog = *value;
-  const QStringList lockedCategories = scope.read(lockedCategoriesProvider);
-  const bool lockAdult = scope.read(lockAdultProvider);
-  const bool unlocked = scope.read(parentalUnlockedProvider);
-  const QStringList lockedChannels = scope.read(lockedChannelsProvider);
-  const bool adultInForce = adultLockActive(allAdultCategoryIds(catalog), lockAdult,
-                                            lockedCategories);
-  return isMediaLocked(adultCategoryIdsFor(catalog, item.type), item, adultInForce,
-                       lockedCategories, lockedChannels, unlocked);
+// Runs a flow whose awaits are guarded by its calling screen: once the screen is gone, nothing
+// more of it runs and the caller gets `gone`.
+template <typename T>
+QCoro::Task<T> endedWithScreen(QCoro::Task<T> flow, T gone) {
+  try {
+    co_return co_await std::move(flow);
+  } catch (const OwnerGone&) {
+  }
+  co_return gone;
 }
 
-QCoro::Task<bool> ensureContentUnlocked(QWidget* context, AppScope& scope, MediaItem item) {
-  if (!isMediaLockedFromRef(scope, item)) co_return true;
-  const bool granted = co_await askParentalPin(context, scope);
-  co_return granted;
-}
-
-QCoro::Task<bool> askParentalPin(QWidget* contextWidget, AppScope& scopeRef) {
-  QPointer<QWidget> context(contextWidget);
-  QPointer<AppScope> scope(&scopeRef);
-  std::shared_ptr<AppStorage> storage = scopeRef.read(appStorageProvider);
-  if (!co_await storage->hasParentalPin()) {
-    if (!context || !scope) co_return false;
-    const std::optional<QString> pin = co_await promptNewParentalPin(context, *scope);
+QCoro::Task<bool> askPin(QWidget* context, ParentalGate& gate) {
+  const std::shared_ptr<AppStorage> storage = gate.storage;
+  if (!co_await guarded(context, storage->hasParentalPin())) {
+    const std::optional<QString> pin = co_await guarded(context, promptNewParentalPin(context, gate));
     if (!pin || pin->isEmpty()) {
-      if (scope) notify(context, *scope, "pin_required_first");
+      notify(context, gate, "pin_required_first");
       co_return false;
     }
   }
-  if (!context || !scope) co_return false;
-  const auto [accepted, typed] =
-      co_await runPinDialog(context, dialogTexts(*scope, "enter_pin", "unlock"));
-  if (!accepted || !scope) co_return false;
-  if (!co_await storage->parentalPinMatches(typed)) {
-    if (scope) notify(context, *scope, "wrong_pin");
+  const PinDialogTexts texts = dialogTexts(gate, "enter_pin", "unlock");
+  const auto [accepted, typed] = co_await guarded(context, runPinDialog(context, texts));
+  if (!accepted) co_return false;
+  if (!co_await guarded(context, storage->parentalPinMatches(typed))) {
+    notify(context, gate, "wrong_pin");
     co_return false;
   }
-  if (!scope) co_return false;
-  scope->node(parentalUnlockedProvider).set(true);
+  gate.parentalUnlocked.set(true);
   co_return true;
 }
 
-QCoro::Task<std::optional<QString>> promptNewParentalPin(QWidget* contextWidget,
-                                                         AppScope& scopeRef) {
-  QPointer<QWidget> context(contextWidget);
-  if (!context) co_return std::nullopt;
-  std::shared_ptr<AppStorage> storage = scopeRef.read(appStorageProvider);
-  const auto [accepted, typed] =
-      co_await runPinDialog(context, dialogTexts(scopeRef, "set_pin", "continue"));
+QCoro::Task<std::optional<QString>> promptPin(QWidget* context, ParentalGate& gate) {
+  const std::shared_ptr<AppStorage> storage = gate.storage;
+  const PinDialogTexts texts = dialogTexts(gate, "set_pin", "continue");
+  const auto [accepted, typed] = co_await guarded(context, runPinDialog(context, texts));
   const QString pin = trimText(typed);
   if (!accepted || pin.isEmpty()) co_return std::nullopt;
-  co_await storage->setParentalPin(pin);
+  co_await guarded(context, storage->setParentalPin(pin));
   co_return pin;
 }
 
-SessionUnlockReset::SessionUnlockReset(AppScope& scope) : scope_(&scope) {}
+}  // namespace
+
+bool isMediaLockedFromRef(const ParentalGate& gate, const MediaItem& item) {
+  std::optional<CatalogSnapshot> catalog;
+  if (const CatalogSnapshot* value = gate.catalog.state().valueOrNull()) catalog = *value;
+  const QStringList& lockedCategories = gate.lockedCategories.state();
+  const bool adultInForce =
+      adultLockActive(allAdultCategoryIds(catalog), gate.lockAdult.state(), lockedCategories);
+  return isMediaLocked(adultCategoryIdsFor(catalog, item.type), item, adultInForce,
+                       lockedCategories, gate.lockedChannels.state(),
+                       gate.parentalUnlocked.state());
+}
+
+QCoro::Task<bool> ensureContentUnlocked(QWidget* context, ParentalGate& gate, MediaItem item) {
+  if (!isMediaLockedFromRef(gate, item)) co_return true;
+  const bool granted = co_await askParentalPin(context, gate);
+  co_return granted;
+}
+
+QCoro::Task<bool> askParentalPin(QWidget* context, ParentalGate& gate) {
+  if (!context) co_return false;
+  const bool granted = co_await endedWithScreen(askPin(context, gate), false);
+  co_return granted;
+}
+
+QCoro::Task<std::optional<QString>> promptNewParentalPin(QWidget* context, ParentalGate& gate) {
+  if (!context) co_return std::nullopt;
+  std::optional<QString> pin =
+      co_await endedWithScreen(promptPin(context, gate), std::optional<QString>());
+  co_return pin;
+}
+
+SessionUnlockReset::SessionUnlockReset(FlagProvider& unlocked) : unlocked_(&unlocked) {}
 
 SessionUnlockReset::~SessionUnlockReset() {
-  if (scope_) scope_->node(parentalUnlockedProvider).set(false);
+  if (unlocked_) unlocked_->set(false);
 }
 
 }  // namespace orvane

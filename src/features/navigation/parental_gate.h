@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 
 #include "shared/models/media_item.h"
@@ -14,41 +15,60 @@ class QWidget;
 
 namespace orvane {
 
+class AppStorage;
+class BoolSettingController;
+class CatalogController;
+class FlagProvider;
+class L10nProvider;
+class LockedCategoriesController;
+class LockedChannelsController;
+
 // Whether an entry is locked: the session unlock lets everything through; then the entry's own
 // id, its own category, and (when the adult lock is in force) adult content.
 bool isMediaLocked(const QSet<QString>& adultCategoryIds, const MediaItem& item,
                    bool adultLockInForce, const QStringList& lockedCategoryIds,
                    const QStringList& lockedChannelIds, bool sessionUnlocked);
 
-class AppScope;
+// What the parental gate reads and changes. The objects belong to the app's state and outlive
+// every screen, so a flow bound to its calling screen may use them while that screen lives.
+struct ParentalGate {
+  CatalogController& catalog;
+  LockedChannelsController& lockedChannels;
+  LockedCategoriesController& lockedCategories;
+  BoolSettingController& lockAdult;
+  FlagProvider& parentalUnlocked;
+  std::shared_ptr<AppStorage> storage;  // the PIN
+  L10nProvider& l10n;
+};
 
 // Below, `context` is the calling screen: once it is gone the flow stops without touching it.
 // Dialogs and notices are drawn over its window.
 
 // Whether the entry is locked now, from the lock settings, the catalogue and the session unlock.
-bool isMediaLockedFromRef(AppScope& scope, const MediaItem& item);
+bool isMediaLockedFromRef(const ParentalGate& gate, const MediaItem& item);
 
 // True when the entry may open: at once when it is not locked, else after the right PIN.
-QCoro::Task<bool> ensureContentUnlocked(QWidget* context, AppScope& scope, MediaItem item);
+QCoro::Task<bool> ensureContentUnlocked(QWidget* context, ParentalGate& gate, MediaItem item);
 
 // Asks for the parental PIN (having one set first when none is stored). The right PIN sets the
 // session unlock and gives true.
-QCoro::Task<bool> askParentalPin(QWidget* context, AppScope& scope);
+QCoro::Task<bool> askParentalPin(QWidget* context, ParentalGate& gate);
 
 // Has the viewer choose a PIN; stores it trimmed and gives it, or none when cancelled or blank.
-QCoro::Task<std::optional<QString>> promptNewParentalPin(QWidget* context, AppScope& scope);
+QCoro::Task<std::optional<QString>> promptNewParentalPin(QWidget* context, ParentalGate& gate);
 
 // Puts the session unlock back to false when it goes out of scope, on every way out of an opener
 // (content reached, closed, screen gone), so locked content never stays open afterwards.
 class SessionUnlockReset {
  public:
-  explicit SessionUnlockReset(AppScope& scope);
+  explicit SessionUnlockReset(FlagProvider& unlocked);
   ~SessionUnlockReset();
   SessionUnlockReset(const SessionUnlockReset&) = delete;
   SessionUnlockReset& operator=(const SessionUnlockReset&) = delete;
 
  private:
-  QPointer<AppScope> scope_;
+  // The flow may end after the app's state is gone.
+  QPointer<FlagProvider> unlocked_;
 };
 
 }  // namespace orvane

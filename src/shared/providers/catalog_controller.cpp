@@ -3,8 +3,15 @@
 #include <QPointer>
 #include <QSet>
 
+#include "core/storage/app_storage.h"
 #include "core/utils/boot_progress.h"
-#include "shared/providers/app_providers.h"
+#include "core/utils/clock.h"
+#include "core/utils/guarded_task.h"
+#include "shared/providers/favorites_controller.h"
+#include "shared/providers/flag_provider.h"
+#include "shared/providers/playback_activity.h"
+#include "shared/providers/playlists_controller.h"
+#include "shared/providers/watchlist_controller.h"
 
 namespace orvane {
 
@@ -25,22 +32,16 @@ QSet<QString> keptOfEmptyKinds(const QList<FavoriteEntry>& entries, const Catalo
 
 }  // namespace
 
-CatalogController::CatalogController(std::shared_ptr<CatalogRepository> repo, AppScope& scope,
-                                     Clock& clock, QObject* parent)
-    : QObject(parent),
-      repo_(std::move(repo)),
-      scope_(scope),
-      clock_(clock),
-      storage_(scope.read(appStorageProvider)) {
-  bootstrap();
-}
+CatalogController::CatalogController(Inputs inputs, QObject* parent)
+    : QObject(parent), in_(std::move(inputs)) {}
 
 void CatalogController::publish(State state) {
   state_ = std::move(state);
-  Q_EMIT changed();
+  Q_EMIT catalogChanged();
 }
 
 CatalogPartial CatalogController::partialPublisher() {
+  // The repository may deliver after this controller is gone.
   QPointer<CatalogController> self(this);
   return [self](const CatalogSnapshot& partial) {
     if (self) self->publish(State::data(partial));
@@ -49,73 +50,73 @@ CatalogPartial CatalogController::partialPublisher() {
 
 void CatalogController::reloadPlaylists() {
   // Not awaited; reload reports its own failures in the playlists state.
-  scope_.node(playlistsProvider).controller().reload();
-}
-
-void CatalogController::setExtrasLoading(bool loading) {
-  scope_.node(catalogExtrasLoadingProvider).set(loading);
+  fireAndForget(in_.playlists.reload(), "profile list reload");
 }
 
 void CatalogController::scheduleBackgroundRefresh(std::chrono::milliseconds delay) {
   // The context ends the timer with the controller.
-  clock_.callLater(delay, this, [this] { backgroundRefreshIfNeeded(); });
+  in_.clock.callLater(delay, this,
+                      [this] { fireAndForget(backgroundRefreshIfNeeded(), "catalogue check"); });
+}
+
+void CatalogController::start() {
+  if (started_) return;
+  started_ = true;
+  fireAndForget(bootstrap(), "catalogue bootstrap");
 }
 
 QCoro::Task<void> CatalogController::bootstrap() {
   if (bootstrapping_) co_return;
   bootstrapping_ = true;
-  QPointer<CatalogController> self(this);
-  const std::shared_ptr<CatalogRepository> repo = repo_;
+  const std::shared_ptr<CatalogRepository> repo = in_.repo;
   try {
-    const std::optional<QString> active = storage_->activePlaylistId();
+    const std::optional<QString> active = in_.storage->activePlaylistId();
     boundPlaylistId_ = active;
     BootProgress::set(0.72);
-    const std::optional<CatalogSnapshot> cached = co_await repo->loadCachedAsync(active);
+    const std::optional<CatalogSnapshot> cached =
+        co_await guarded(this, repo->loadCachedAsync(active));
     if (cached) {
       BootProgress::set(0.9);
-      if (self) {
-        self->publish(State::data(*cached));
-        self->scheduleBackgroundRefresh(kBackgroundRefreshDelay);
-      }
+      publish(State::data(*cached));
+      scheduleBackgroundRefresh(kBackgroundRefreshDelay);
     } else {
       BootProgress::set(0.78);
-      // The controller may have gone with its scope while the cache was read.
-      if (!self) co_return;
-      const std::optional<CatalogSnapshot> fresh = co_await repo->refresh(self->partialPublisher());
-      if (self) {
-        self->publish(State::data(fresh.value_or(CatalogSnapshot::empty())));
-        BootProgress::set(0.9);
-        self->reloadPlaylists();
-      }
+      const std::optional<CatalogSnapshot> fresh =
+          co_await guarded(this, repo->refresh(partialPublisher()));
+      publish(State::data(fresh.value_or(CatalogSnapshot::empty())));
+      BootProgress::set(0.9);
+      reloadPlaylists();
     }
+  } catch (const OwnerGone&) {
+    throw;
   } catch (...) {
-    if (self) self->publish(State::failure(AsyncError::current()));
+    publish(State::failure(AsyncError::current()));
   }
-  if (self) self->bootstrapping_ = false;
+  bootstrapping_ = false;
 }
 
 QCoro::Task<void> CatalogController::backgroundRefreshIfNeeded() {
-  if (scope_.read(playbackActivityProvider)) {
+  if (in_.playback.sessionActive()) {
     scheduleBackgroundRefresh(kSessionRetryDelay);
     co_return;
   }
-  QPointer<CatalogController> self(this);
-  const std::shared_ptr<CatalogRepository> repo = repo_;
+  const std::shared_ptr<CatalogRepository> repo = in_.repo;
+  std::optional<CatalogSnapshot> fresh;
   try {
-    const std::optional<CatalogSnapshot> fresh = co_await repo->refreshIfNeeded();
-    if (fresh && self) {
-      self->publish(State::data(*fresh));
-      self->reloadPlaylists();
-    }
+    fresh = co_await guarded(this, repo->refreshIfNeeded());
+  } catch (const OwnerGone&) {
+    throw;
   } catch (...) {
     // A background check never disturbs what is shown.
   }
+  if (!fresh) co_return;
+  publish(State::data(*fresh));
+  reloadPlaylists();
 }
 
 QCoro::Task<void> CatalogController::forceRefresh() {
-  QPointer<CatalogController> self(this);
-  const std::shared_ptr<CatalogRepository> repo = repo_;
-  const std::optional<QString> active = storage_->activePlaylistId();
+  const std::shared_ptr<CatalogRepository> repo = in_.repo;
+  const std::optional<QString> active = in_.storage->activePlaylistId();
   const std::optional<CatalogSnapshot> current =
       state_.hasValue() ? std::optional<CatalogSnapshot>(state_.value()) : std::nullopt;
   if (!current || (current->playlistId && current->playlistId != active)) {
@@ -124,23 +125,22 @@ QCoro::Task<void> CatalogController::forceRefresh() {
   }
   const bool keepVisible = current && !current->liveStreams.isEmpty();
   if (!keepVisible) publish(State::loading());
-  setExtrasLoading(keepVisible);
+  in_.extrasLoading.set(keepVisible);
   try {
-    const std::optional<CatalogSnapshot> fresh = co_await repo->refresh(partialPublisher());
-    if (self) {
-      const CatalogSnapshot result = fresh.value_or(CatalogSnapshot::empty());
-      self->boundPlaylistId_ = active ? active : result.playlistId;
-      self->publish(State::data(result));
-      self->pruneFavorites(result);
-      self->reloadPlaylists();
-    }
+    const std::optional<CatalogSnapshot> fresh =
+        co_await guarded(this, repo->refresh(partialPublisher()));
+    const CatalogSnapshot result = fresh.value_or(CatalogSnapshot::empty());
+    boundPlaylistId_ = active ? active : result.playlistId;
+    publish(State::data(result));
+    fireAndForget(pruneFavorites(result), "favourites prune");
+    reloadPlaylists();
+  } catch (const OwnerGone&) {
+    throw;
   } catch (...) {
-    if (self) {
-      const bool sameProfile = current && (!current->playlistId || current->playlistId == active);
-      self->publish(sameProfile ? State::data(*current) : State::failure(AsyncError::current()));
-    }
+    const bool sameProfile = current && (!current->playlistId || current->playlistId == active);
+    publish(sameProfile ? State::data(*current) : State::failure(AsyncError::current()));
   }
-  if (self) self->setExtrasLoading(false);
+  in_.extrasLoading.set(false);
 }
 
 QCoro::Task<void> CatalogController::pruneFavorites(CatalogSnapshot catalog) {
@@ -150,29 +150,20 @@ QCoro::Task<void> CatalogController::pruneFavorites(CatalogSnapshot catalog) {
     for (const MediaItem& item : *list) ids.insert(item.id);
   }
   if (ids.isEmpty()) co_return;
-  QPointer<CatalogController> self(this);
-  try {
-    FavoritesController& favorites = scope_.node(favoritesProvider).controller();
-    QSet<QString> keepFavorites = ids + keptOfEmptyKinds(favorites.state(), catalog);
-    co_await favorites.pruneOrphans(std::move(keepFavorites));
-    if (!self) co_return;
-    WatchlistController& watchlist = self->scope_.node(watchlistProvider).controller();
-    QSet<QString> keepWatchlist = ids + keptOfEmptyKinds(watchlist.state(), catalog);
-    co_await watchlist.pruneOrphans(std::move(keepWatchlist));
-  } catch (...) {
-    // Started without waiting: a failed prune leaves the lists as they were.
-  }
+  QSet<QString> keepFavorites = ids + keptOfEmptyKinds(in_.favorites.state(), catalog);
+  co_await guarded(this, in_.favorites.pruneOrphans(std::move(keepFavorites)));
+  QSet<QString> keepWatchlist = ids + keptOfEmptyKinds(in_.watchlist.state(), catalog);
+  co_await guarded(this, in_.watchlist.pruneOrphans(std::move(keepWatchlist)));
 }
 
 QCoro::Task<void> CatalogController::bindPlaylist(QString playlistId) {
   if (boundPlaylistId_ == playlistId) co_return;
-  QPointer<CatalogController> self(this);
-  const std::shared_ptr<CatalogRepository> repo = repo_;
+  const std::shared_ptr<CatalogRepository> repo = in_.repo;
   repo->resetXtream();
   boundPlaylistId_ = playlistId;
-  const std::optional<CatalogSnapshot> cached = co_await repo->loadCachedAsync(playlistId);
-  if (!self) co_return;
-  self->publish(cached ? State::data(*cached) : State::loading());
+  const std::optional<CatalogSnapshot> cached =
+      co_await guarded(this, repo->loadCachedAsync(playlistId));
+  publish(cached ? State::data(*cached) : State::loading());
 }
 
 }  // namespace orvane

@@ -9,18 +9,23 @@
 #include <memory>
 #include <optional>
 
-#include "core/storage/app_storage.h"
-#include "core/utils/clock.h"
 #include "features/auth/data/catalog_repository.h"
 #include "shared/models/catalog_snapshot.h"
-#include "shared/providers/app_scope.h"
 #include "shared/providers/async_value.h"
 
 namespace orvane {
 
-// The active profile's catalogue. At creation it shows the cached copy at once (checking its
+class AppStorage;
+class Clock;
+class FavoritesController;
+class FlagProvider;
+class PlaybackActivity;
+class PlaylistsController;
+class WatchlistController;
+
+// The active profile's catalogue. Once started it shows the cached copy at once (checking its
 // freshness 8 s later, put off in steps of 25 s while a player exists) or, without one, loads it
-// from the source with partial results. Reads its sibling providers through the scope.
+// from the source with partial results.
 class CatalogController : public QObject {
   Q_OBJECT
  public:
@@ -28,14 +33,26 @@ class CatalogController : public QObject {
   static constexpr std::chrono::milliseconds kBackgroundRefreshDelay{8'000};
   static constexpr std::chrono::milliseconds kSessionRetryDelay{25'000};
 
-  // Starts the bootstrap at once.
-  CatalogController(std::shared_ptr<CatalogRepository> repo, AppScope& scope,
-                    Clock& clock = Clock::system(), QObject* parent = nullptr);
+  // What the controller works with; every reference must outlive it.
+  struct Inputs {
+    std::shared_ptr<CatalogRepository> repo;
+    std::shared_ptr<AppStorage> storage;  // the stored active profile id
+    PlaylistsController& playlists;       // reloaded after a refresh
+    FavoritesController& favorites;       // pruned after a forced refresh
+    WatchlistController& watchlist;
+    PlaybackActivity& playback;           // no background download while a player exists
+    FlagProvider& extrasLoading;          // set while a forced refresh runs behind a catalogue
+    Clock& clock;
+  };
+
+  explicit CatalogController(Inputs inputs, QObject* parent = nullptr);
 
   const State& state() const { return state_; }
   // The profile whose catalogue the state shows.
   const std::optional<QString>& boundPlaylistId() const { return boundPlaylistId_; }
 
+  // The bootstrap, once; later calls do nothing.
+  void start();
   // The first load; does nothing while one runs. Failures become the error state.
   QCoro::Task<void> bootstrap();
   // Reloads the active profile's catalogue from its source. A visible catalogue of the same
@@ -45,7 +62,7 @@ class CatalogController : public QObject {
   QCoro::Task<void> bindPlaylist(QString playlistId);
 
  Q_SIGNALS:
-  void changed();
+  void catalogChanged();
 
  private:
   QCoro::Task<void> backgroundRefreshIfNeeded();
@@ -54,13 +71,10 @@ class CatalogController : public QObject {
   void publish(State state);
   CatalogPartial partialPublisher();
   void reloadPlaylists();
-  void setExtrasLoading(bool loading);
 
-  std::shared_ptr<CatalogRepository> repo_;
-  AppScope& scope_;
-  Clock& clock_;
-  std::shared_ptr<AppStorage> storage_;
+  Inputs in_;
   State state_;
+  bool started_ = false;
   bool bootstrapping_ = false;
   std::optional<QString> boundPlaylistId_;
 };

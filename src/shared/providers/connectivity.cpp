@@ -5,8 +5,8 @@
 #include <memory>
 
 #include "core/backend/backend_config.h"
+#include "core/utils/guarded_task.h"
 #include "core/utils/http_client.h"
-#include "shared/providers/app_providers.h"
 
 namespace orvane {
 
@@ -57,30 +57,35 @@ OnlineStatusProbe::OnlineStatusProbe(std::function<void(bool)> deliver, Probe pr
       clock_(clock),
       interval_(interval) {}
 
-void OnlineStatusProbe::start() { runOnce(); }
+void OnlineStatusProbe::start() { fireAndForget(runOnce(), "online probe"); }
 
 QCoro::Task<void> OnlineStatusProbe::runOnce() {
-  QPointer<OnlineStatusProbe> self(this);
-  const Probe probe = probe_;
   bool online = false;
   try {
-    online = co_await probe();
+    online = co_await guarded(this, probe_());
+  } catch (const OwnerGone&) {
+    throw;
   } catch (...) {
+    // A probe that fails in any way means offline.
   }
-  if (!self) co_return;
-  self->deliver_(online);
-  self->clock_.callLater(self->interval_, self, [self] {
-    if (self) self->runOnce();
-  });
+  deliver_(online);
+  clock_.callLater(interval_, this, [this] { fireAndForget(runOnce(), "online probe"); });
 }
 
-const Provider<StreamNode<bool>> onlineStatusProvider =
-    streamProvider<bool>("onlineStatus", [](StreamNode<bool>& node, AppScope& scope) {
-      StreamNode<bool>* target = &node;
-      auto* probe =
-          new OnlineStatusProbe([target](bool online) { target->add(online); },
-                                [] { return probeOnline(); }, *scope.read(clockProvider), target);
-      probe->start();
-    });
+OnlineStatusProvider::OnlineStatusProvider(OnlineStatusProbe::Probe probe, Clock& clock,
+                                           QObject* parent)
+    : QObject(parent),
+      probe_(new OnlineStatusProbe(
+          [this](bool online) {
+            state_ = AsyncValue<bool>::data(online);
+            Q_EMIT onlineStatusChanged();
+          },
+          std::move(probe), clock, this)) {}
+
+void OnlineStatusProvider::start() {
+  if (started_) return;
+  started_ = true;
+  probe_->start();
+}
 
 }  // namespace orvane

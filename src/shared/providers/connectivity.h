@@ -9,7 +9,7 @@
 #include <functional>
 
 #include "core/utils/clock.h"
-#include "shared/providers/app_scope.h"
+#include "shared/providers/async_value.h"
 
 namespace orvane {
 
@@ -49,7 +49,24 @@ class OnlineStatusProbe : public QObject {
   std::chrono::milliseconds interval_;
 };
 
-// The latest probe result: loading until the first probe ends, then true or false.
-extern const Provider<StreamNode<bool>> onlineStatusProvider;
+// Whether the maker's site answers: loading until the first probe ends, then the latest result.
+// Probes run once started, for as long as this object lives.
+class OnlineStatusProvider : public QObject {
+  Q_OBJECT
+ public:
+  OnlineStatusProvider(OnlineStatusProbe::Probe probe, Clock& clock, QObject* parent = nullptr);
+
+  const AsyncValue<bool>& state() const { return state_; }
+  // The first probe and the schedule after it. Once.
+  void start();
+
+ Q_SIGNALS:
+  void onlineStatusChanged();
+
+ private:
+  OnlineStatusProbe* probe_;
+  AsyncValue<bool> state_;
+  bool started_ = false;
+};
 
 }  // namespace orvane

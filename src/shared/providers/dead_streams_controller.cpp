@@ -1,6 +1,6 @@
 #include "shared/providers/dead_streams_controller.h"
 
-#include <QPointer>
+#include "core/utils/guarded_task.h"
 
 #include "core/catalog/dead_streams.h"
 
@@ -21,13 +21,11 @@ QString DeadStreamsController::playlistId() const {
 }
 
 QCoro::Task<void> DeadStreamsController::store(QStringList keys) {
-  QPointer<DeadStreamsController> self(this);
   const std::shared_ptr<AppStorage> storage = storage_;
-  co_await storage->setDeadStreamKeys(keys);
-  if (!self) co_return;
-  self->set_ = QSet<QString>(keys.cbegin(), keys.cend());
-  self->keys_ = std::move(keys);
-  Q_EMIT self->changed();
+  co_await guarded(this, storage->setDeadStreamKeys(keys));
+  set_ = QSet<QString>(keys.cbegin(), keys.cend());
+  keys_ = std::move(keys);
+  Q_EMIT deadKeysChanged();
 }
 
 QCoro::Task<void> DeadStreamsController::markDead(MediaItem item) {

@@ -32,7 +32,7 @@ class DeadStreamsController : public QObject {
   QCoro::Task<void> clearCurrentPlaylist();
 
  Q_SIGNALS:
-  void changed();
+  void deadKeysChanged();
 
  private:
   QString playlistId() const;

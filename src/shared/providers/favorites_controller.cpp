@@ -1,6 +1,6 @@
 #include "shared/providers/favorites_controller.h"
 
-#include <QPointer>
+#include "core/utils/guarded_task.h"
 
 namespace orvane {
 
@@ -13,15 +13,14 @@ FavoritesController::FavoritesController(std::shared_ptr<AppStorage> storage, Cl
 
 void FavoritesController::reread() {
   state_ = storage_->getFavorites();
-  Q_EMIT changed();
+  Q_EMIT entriesChanged();
 }
 
 QCoro::Task<void> FavoritesController::toggle(MediaItem item, std::optional<QString> folder) {
-  QPointer<FavoritesController> self(this);
   const std::shared_ptr<AppStorage> storage = storage_;
   FavoriteEntry entry{item.id, item.type, clock_.now().toLocal(), std::move(folder)};
-  co_await storage->toggleFavorite(std::move(entry));
-  if (self) self->reread();
+  co_await guarded(this, storage->toggleFavorite(std::move(entry)));
+  reread();
 }
 
 bool FavoritesController::isFavorite(const QString& id) const {
@@ -32,17 +31,15 @@ bool FavoritesController::isFavorite(const QString& id) const {
 }
 
 QCoro::Task<void> FavoritesController::setFolder(QString id, std::optional<QString> folder) {
-  QPointer<FavoritesController> self(this);
   const std::shared_ptr<AppStorage> storage = storage_;
-  co_await storage->setFavoriteFolder(std::move(id), std::move(folder));
-  if (self) self->reread();
+  co_await guarded(this, storage->setFavoriteFolder(std::move(id), std::move(folder)));
+  reread();
 }
 
 QCoro::Task<void> FavoritesController::pruneOrphans(QSet<QString> keep) {
-  QPointer<FavoritesController> self(this);
   const std::shared_ptr<AppStorage> storage = storage_;
-  co_await storage->pruneFavorites(std::move(keep));
-  if (self) self->reread();
+  co_await guarded(this, storage->pruneFavorites(std::move(keep)));
+  reread();
 }
 
 }  // namespace orvane

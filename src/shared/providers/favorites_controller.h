@@ -36,7 +36,7 @@ class FavoritesController : public QObject {
   QCoro::Task<void> pruneOrphans(QSet<QString> keep);
 
  Q_SIGNALS:
-  void changed();
+  void entriesChanged();
 
  private:
   void reread();

@@ -1,6 +1,6 @@
 #include "shared/providers/history_controller.h"
 
-#include <QPointer>
+#include "core/utils/guarded_task.h"
 
 #include <cstdlib>
 
@@ -15,7 +15,7 @@ HistoryController::HistoryController(std::shared_ptr<AppStorage> storage, Clock&
 
 void HistoryController::reread() {
   state_ = storage_->getHistory();
-  Q_EMIT changed();
+  Q_EMIT entriesChanged();
 }
 
 bool HistoryController::throttled(const WatchProgress& progress) {
@@ -31,41 +31,36 @@ bool HistoryController::throttled(const WatchProgress& progress) {
 }
 
 QCoro::Task<void> HistoryController::save(WatchProgress progress) {
-  QPointer<HistoryController> self(this);
   const std::shared_ptr<AppStorage> storage = storage_;
   const int generation = generation_;
   const bool live = progress.type == ContentType::live;
   const bool repeatedLive = live && !state_.isEmpty() && state_.first().id == progress.id &&
                             state_.first().type == ContentType::live;
-  co_await storage->saveProgress(progress);
-  if (!self || self->generation_ != generation || repeatedLive) co_return;
-  if (!live && self->throttled(progress)) co_return;
-  self->reread();
+  co_await guarded(this, storage->saveProgress(progress));
+  if (generation_ != generation || repeatedLive) co_return;
+  if (!live && throttled(progress)) co_return;
+  reread();
 }
 
 QCoro::Task<void> HistoryController::remove(QString id) {
-  QPointer<HistoryController> self(this);
   const std::shared_ptr<AppStorage> storage = storage_;
-  co_await storage->deleteProgress(std::move(id));
-  if (self) self->reread();
+  co_await guarded(this, storage->deleteProgress(std::move(id)));
+  reread();
 }
 
 QCoro::Task<void> HistoryController::removeMany(QStringList ids) {
   if (ids.isEmpty()) co_return;
-  QPointer<HistoryController> self(this);
   const std::shared_ptr<AppStorage> storage = storage_;
-  co_await storage->deleteProgressMany(std::move(ids));
-  if (self) self->reread();
+  co_await guarded(this, storage->deleteProgressMany(std::move(ids)));
+  reread();
 }
 
 QCoro::Task<void> HistoryController::clear() {
-  QPointer<HistoryController> self(this);
   const std::shared_ptr<AppStorage> storage = storage_;
   ++generation_;
-  co_await storage->clearHistory();
-  if (!self) co_return;
-  self->state_.clear();
-  Q_EMIT self->changed();
+  co_await guarded(this, storage->clearHistory());
+  state_.clear();
+  Q_EMIT entriesChanged();
 }
 
 QCoro::Task<void> HistoryController::clearLive() {

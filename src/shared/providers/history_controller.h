@@ -39,7 +39,7 @@ class HistoryController : public QObject {
   QCoro::Task<void> clearLive();
 
  Q_SIGNALS:
-  void changed();
+  void entriesChanged();
 
  private:
   bool throttled(const WatchProgress& progress);

@@ -1,38 +1,36 @@
 #include "shared/providers/playlists_controller.h"
 
-#include <QPointer>
-
 #include "core/errors/app_exception.h"
+#include "core/utils/guarded_task.h"
 #include "features/auth/data/playlist_cloud_sync_binding.h"
 
 namespace orvane {
 
 PlaylistsController::PlaylistsController(std::shared_ptr<AppStorage> storage, QObject* parent)
-    : QObject(parent), storage_(std::move(storage)) {
-  reload();
-}
+    : QObject(parent), storage_(std::move(storage)) {}
 
 void PlaylistsController::publish(State state) {
   state_ = std::move(state);
-  Q_EMIT changed();
+  Q_EMIT playlistsChanged();
 }
 
 void PlaylistsController::publishSaved(const QList<PlaylistProfile>& profiles) {
   publish(State::data(profiles));
-  // Not awaited: the upload runs on its own and never fails.
-  if (PlaylistCloudSync* sync = PlaylistCloudSyncBinding::current()) sync->push(profiles);
+  if (PlaylistCloudSync* sync = PlaylistCloudSyncBinding::current())
+    fireAndForget(sync->push(profiles), "playlist upload");
 }
 
 QCoro::Task<void> PlaylistsController::reload() {
-  QPointer<PlaylistsController> self(this);
   const std::shared_ptr<AppStorage> storage = storage_;
   try {
-    QList<PlaylistProfile> profiles = co_await storage->loadPlaylists();
+    QList<PlaylistProfile> profiles = co_await guarded(this, storage->loadPlaylists());
     if (!profiles.isEmpty() && !storage->activePlaylistId())
-      co_await storage->setActivePlaylistId(profiles.first().id);
-    if (self) self->publish(State::data(std::move(profiles)));
+      co_await guarded(this, storage->setActivePlaylistId(profiles.first().id));
+    publish(State::data(std::move(profiles)));
+  } catch (const OwnerGone&) {
+    throw;
   } catch (...) {
-    if (self) self->publish(State::failure(AsyncError::current()));
+    publish(State::failure(AsyncError::current()));
   }
 }
 
@@ -52,10 +50,9 @@ PlaylistProfile PlaylistsController::merged(const PlaylistProfile& stored,
 }
 
 QCoro::Task<void> PlaylistsController::add(PlaylistProfile profile) {
-  QPointer<PlaylistsController> self(this);
   const std::shared_ptr<AppStorage> storage = storage_;
-  co_await storage->forgetDeletedPlaylist(profile);
-  QList<PlaylistProfile> profiles = co_await storage->loadPlaylists();
+  co_await guarded(this, storage->forgetDeletedPlaylist(profile));
+  QList<PlaylistProfile> profiles = co_await guarded(this, storage->loadPlaylists());
   qsizetype match = -1;
   for (qsizetype i = 0; i < profiles.size() && match < 0; ++i) {
     if (profiles[i].sameSourceAs(profile)) match = i;
@@ -71,35 +68,34 @@ QCoro::Task<void> PlaylistsController::add(PlaylistProfile profile) {
     profiles[match] = merged(profiles[match], profile);
     activeId = profiles[match].id;
   }
-  co_await storage->savePlaylists(profiles);
-  co_await storage->setActivePlaylistId(activeId);
-  if (self) self->publishSaved(profiles);
+  co_await guarded(this, storage->savePlaylists(profiles));
+  co_await guarded(this, storage->setActivePlaylistId(activeId));
+  publishSaved(profiles);
 }
 
 QCoro::Task<void> PlaylistsController::remove(QString id) {
-  QPointer<PlaylistsController> self(this);
   const std::shared_ptr<AppStorage> storage = storage_;
-  QList<PlaylistProfile> profiles = co_await storage->loadPlaylists();
+  QList<PlaylistProfile> profiles = co_await guarded(this, storage->loadPlaylists());
   for (const PlaylistProfile& p : profiles) {
-    if (p.id == id) co_await storage->rememberDeletedPlaylist(p);
+    if (p.id == id) co_await guarded(this, storage->rememberDeletedPlaylist(p));
   }
   profiles.removeIf([&id](const PlaylistProfile& p) { return p.id == id; });
   // Saving the list also drops the removed profile's password and URL from the vault.
-  co_await storage->savePlaylists(profiles);
+  co_await guarded(this, storage->savePlaylists(profiles));
   if (storage->activePlaylistId() == id) {
     // Computed outside the co_await: GCC 12 destroys a temporary made by a conditional inside
     // a co_await expression twice.
     std::optional<QString> next;
     if (!profiles.isEmpty()) next = profiles.first().id;
-    co_await storage->setActivePlaylistId(std::move(next));
+    co_await guarded(this, storage->setActivePlaylistId(std::move(next)));
   }
-  if (self) self->publishSaved(profiles);
+  publishSaved(profiles);
 }
 
 QCoro::Task<void> PlaylistsController::setActive(std::optional<QString> id) {
-  QPointer<PlaylistsController> self(this);
-  co_await storage_->setActivePlaylistId(std::move(id));
-  if (self) co_await self->reload();
+  const std::shared_ptr<AppStorage> storage = storage_;
+  co_await guarded(this, storage->setActivePlaylistId(std::move(id)));
+  co_await reload();
 }
 
 }  // namespace orvane

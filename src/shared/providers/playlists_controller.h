@@ -23,7 +23,7 @@ class PlaylistsController : public QObject {
   using State = AsyncValue<QList<PlaylistProfile>>;
   static constexpr int kMaxProfiles = 4;
 
-  // Starts loading the stored list at once.
+  // The state is loading until reload() first ends; nothing starts here.
   explicit PlaylistsController(std::shared_ptr<AppStorage> storage, QObject* parent = nullptr);
 
   const State& state() const { return state_; }
@@ -43,7 +43,7 @@ class PlaylistsController : public QObject {
   static PlaylistProfile merged(const PlaylistProfile& stored, const PlaylistProfile& incoming);
 
  Q_SIGNALS:
-  void changed();
+  void playlistsChanged();
 
  private:
   void publish(State state);

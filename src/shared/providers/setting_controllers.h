@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QObject>
-#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -11,6 +10,7 @@
 #include <memory>
 
 #include "core/storage/app_storage.h"
+#include "core/utils/guarded_task.h"
 #include "shared/models/stream_format.h"
 
 namespace orvane {
@@ -22,7 +22,7 @@ class SettingNotifier : public QObject {
   using QObject::QObject;
 
  Q_SIGNALS:
-  void changed();
+  void valueChanged();
 };
 
 // One local setting: its current value and the write that keeps it. An operation first waits
@@ -39,14 +39,11 @@ class SettingController : public SettingNotifier {
 
   // `save` writes `value`; the state follows once it has.
   QCoro::Task<void> write(T value, std::function<QCoro::Task<void>(AppStorage&, T)> save) {
-    QPointer<SettingNotifier> self(this);
     const std::shared_ptr<AppStorage> storage = storage_;
-    co_await save(*storage, value);
-    if (!self) co_return;
-    auto* me = static_cast<SettingController*>(self.data());
-    if (me->state_ == value) co_return;
-    me->state_ = std::move(value);
-    Q_EMIT me->changed();
+    co_await guarded(this, save(*storage, value));
+    if (state_ == value) co_return;
+    state_ = std::move(value);
+    Q_EMIT valueChanged();
   }
 
   AppStorage& storage() const { return *storage_; }

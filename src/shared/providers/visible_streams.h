@@ -1,24 +1,36 @@
 #pragma once
 
 #include <QList>
+#include <QObject>
 
-#include "core/catalog/dead_streams.h"
+#include <memory>
+
 #include "shared/models/media_item.h"
-#include "shared/providers/app_providers.h"
-#include "shared/providers/setting_providers.h"
 
 namespace orvane {
 
-// The items to show: without the ones marked dead for the active profile while hiding dead
-// streams is on. `ref` (a WatchHandle or a ProviderRef) is rebuilt when the flag or the marks
-// change.
-template <typename Ref>
-QList<MediaItem> watchVisibleStreams(Ref& ref, const QList<MediaItem>& items) {
-  const bool hide = ref.watch(hideDeadStreamsProvider);
-  const QSet<QString>& deadKeys = ref.watch(deadStreamKeysProvider);
-  const std::shared_ptr<AppStorage>& storage = ref.watch(appStorageProvider);
-  return maybeHideDead(items, deadKeys, hide,
-                       storage->prefs().getString(QStringLiteral("active_playlist_id")));
-}
+class AppStorage;
+class BoolSettingController;
+class DeadStreamsController;
+
+// The dead-stream filter of a browse list: the items to show, without the ones marked dead for
+// the active profile while hiding dead streams is on. Says when either the flag or the marks
+// change, so a list built through it can be built again. Every argument must outlive it.
+class VisibleStreams : public QObject {
+  Q_OBJECT
+ public:
+  VisibleStreams(DeadStreamsController& deadStreams, BoolSettingController& hideDeadStreams,
+                 std::shared_ptr<AppStorage> storage, QObject* parent = nullptr);
+
+  QList<MediaItem> filter(const QList<MediaItem>& items) const;
+
+ Q_SIGNALS:
+  void visibilityChanged();
+
+ private:
+  DeadStreamsController& deadStreams_;
+  BoolSettingController& hideDeadStreams_;
+  std::shared_ptr<AppStorage> storage_;
+};
 
 }  // namespace orvane

@@ -1,6 +1,6 @@
 #include "shared/providers/watchlist_controller.h"
 
-#include <QPointer>
+#include "core/utils/guarded_task.h"
 
 namespace orvane {
 
@@ -13,22 +13,20 @@ WatchlistController::WatchlistController(std::shared_ptr<AppStorage> storage, Cl
 
 void WatchlistController::reread() {
   state_ = storage_->getWatchlist();
-  Q_EMIT changed();
+  Q_EMIT entriesChanged();
 }
 
 QCoro::Task<void> WatchlistController::toggle(MediaItem item) {
-  QPointer<WatchlistController> self(this);
   const std::shared_ptr<AppStorage> storage = storage_;
   FavoriteEntry entry{item.id, item.type, clock_.now().toLocal(), std::nullopt};
-  co_await storage->toggleWatchlist(std::move(entry));
-  if (self) self->reread();
+  co_await guarded(this, storage->toggleWatchlist(std::move(entry)));
+  reread();
 }
 
 QCoro::Task<void> WatchlistController::pruneOrphans(QSet<QString> keep) {
-  QPointer<WatchlistController> self(this);
   const std::shared_ptr<AppStorage> storage = storage_;
-  co_await storage->pruneWatchlist(std::move(keep));
-  if (self) self->reread();
+  co_await guarded(this, storage->pruneWatchlist(std::move(keep)));
+  reread();
 }
 
 }  // namespace orvane

@@ -30,7 +30,7 @@ class WatchlistController : public QObject {
   QCoro::Task<void> pruneOrphans(QSet<QString> keep);
 
  Q_SIGNALS:
-  void changed();
+  void entriesChanged();
 
  private:
   void reread();

@@ -36,7 +36,7 @@ class AppStorageTest : public testkit::TempDirTest {
   QString boxFolder() const { return tempPath(QStringLiteral("boxes")); }
 
   AppStorage& start(std::function<void(double)> onProgress = {}) {
-    storage_ = std::make_unique<AppStorage>(prefs_, secrets_, boxFolder());
+    storage_ = std::make_shared<AppStorage>(prefs_, secrets_, boxFolder());
     runTask(storage_->init(std::move(onProgress)));
     return *storage_;
   }
@@ -70,7 +70,7 @@ class AppStorageTest : public testkit::TempDirTest {
 
   std::shared_ptr<PreferenceStore> prefs_;
   std::shared_ptr<MemorySecretStore> secrets_;
-  std::unique_ptr<AppStorage> storage_;
+  std::shared_ptr<AppStorage> storage_;
 };
 
 inline boost::json::value parseJson(const QString& text) {

@@ -5,8 +5,9 @@
 #include "features/navigation/catalog_nav.h"
 #include "features/navigation/parental_gate.h"
 #include "pin_dialog_script.h"
+#include "shared/providers/flag_provider.h"
 #include "shared/providers/scope_fixture.h"
-#include "shared/providers/setting_providers.h"
+#include "shared/providers/setting_controllers.h"
 #include "shared/widgets/transient_notice.h"
 
 using namespace orvane;
@@ -14,9 +15,9 @@ using namespace orvane::testing;
 
 namespace {
 
-QCoro::Task<void> openAndMark(QWidget* context, AppScope& scope, AppRouter* router, MediaItem item,
-                              bool* done) {
-  co_await openMediaDetails(context, scope, router, std::move(item));
+QCoro::Task<void> openAndMark(QWidget* context, ParentalGate& gate, AppRouter* router,
+                              MediaItem item, bool* done) {
+  co_await openMediaDetails(context, gate, router, std::move(item));
   *done = true;
 }
 
@@ -24,20 +25,24 @@ class ParentalGateFlowTest : public ScopeTest {
  protected:
   void SetUp() override {
     ScopeTest::SetUp();
-    AppScope& scope = makeScope();
+    StateScope& scope = makeScope();
+    gate_ = std::make_unique<ParentalGate>(ParentalGate{
+        scope.catalogProvider(), scope.lockedChannelsProvider(), scope.lockedCategoriesProvider(),
+        scope.lockAdultProvider(), scope.parentalUnlockedProvider(), storage_,
+        scope.l10nProvider()});
     window_ = std::make_unique<QWidget>();
     window_->resize(800, 600);
     context_ = new QWidget(window_.get());
     window_->show();
     router_.addRoute(QStringLiteral("/start"), [](const RouteContext&) { return new QWidget(); });
     router_.addRoute(QStringLiteral("/player"), [this](const RouteContext& c) {
-      playerArgs_ = std::any_cast<PlayerArgs>(c.extra);
+      playerArgs_ = *c.extraAs<PlayerArgs>();
       return new QWidget();
     });
     router_.addRoute(QStringLiteral("/movies/:id"),
                      [](const RouteContext&) { return new QWidget(); });
     router_.go(QStringLiteral("/start"));
-    runTask(scope.node(lockedChannelsProvider).controller().setIds({QStringLiteral("locked")}));
+    runTask(scope.lockedChannelsProvider().setIds({QStringLiteral("locked")}));
   }
 
   void TearDown() override {
@@ -45,7 +50,7 @@ class ParentalGateFlowTest : public ScopeTest {
     ScopeTest::TearDown();
   }
 
-  bool unlocked() { return scope_->read(parentalUnlockedProvider); }
+  bool unlocked() { return scope_->parentalUnlockedProvider().state(); }
   void storePin(const QString& pin) { runTask(storage_->setParentalPin(pin)); }
   QString noticeText() {
     TransientNotice* notice = TransientNotice::current(context_);
@@ -56,6 +61,7 @@ class ParentalGateFlowTest : public ScopeTest {
     return mediaItem(QStringLiteral("locked"), type);
   }
 
+  std::unique_ptr<ParentalGate> gate_;
   std::unique_ptr<QWidget> window_;
   QPointer<QWidget> context_;
   AppRouter router_;
@@ -67,35 +73,35 @@ TEST_F(ParentalGateFlowTest, OpenEntriesNeverAskWhateverPinIsStored) {
     if (withPin) storePin(QStringLiteral("1234"));
     PinDialogScript script(window_.get(), {});
     const MediaItem open = mediaItem(QStringLiteral("free"), ContentType::vod);
-    EXPECT_TRUE(runTask(ensureContentUnlocked(context_, *scope_, open)));
+    EXPECT_TRUE(runTask(ensureContentUnlocked(context_, *gate_, open)));
     testkit::spin(20);
     EXPECT_TRUE(script.titles.isEmpty());
-    EXPECT_FALSE(isMediaLockedFromRef(*scope_, open));
-    EXPECT_TRUE(isMediaLockedFromRef(*scope_, locked()));
+    EXPECT_FALSE(isMediaLockedFromRef(*gate_, open));
+    EXPECT_TRUE(isMediaLockedFromRef(*gate_, locked()));
   }
 }
 
 TEST_F(ParentalGateFlowTest, WithoutPinTheSetDialogComesFirstAndCancellingRefuses) {
   for (Close way : {Close::CancelButton, Close::Escape, Close::BackKey}) {
     PinDialogScript script(window_.get(), {{QStringLiteral("12"), way}});
-    EXPECT_FALSE(runTask(askParentalPin(context_, *scope_)));
+    EXPECT_FALSE(runTask(askParentalPin(context_, *gate_)));
     EXPECT_EQ(script.titles, QStringList{QStringLiteral("set_pin")});
     EXPECT_EQ(noticeText(), QStringLiteral("pin_required_first"));
     EXPECT_FALSE(runTask(storage_->hasParentalPin()));
   }
   // A blank PIN counts as none.
   PinDialogScript blank(window_.get(), {{QStringLiteral("   "), Close::ConfirmButton}});
-  EXPECT_FALSE(runTask(askParentalPin(context_, *scope_)));
+  EXPECT_FALSE(runTask(askParentalPin(context_, *gate_)));
   EXPECT_EQ(noticeText(), QStringLiteral("pin_required_first"));
 }
 
 TEST_F(ParentalGateFlowTest, NewPinIsStoredTrimmedAndMatchesWithOrWithoutBlanks) {
   for (const QString& again : {QStringLiteral(" 4321 "), QStringLiteral("4321")}) {
     runTask(storage_->setParentalPin(std::nullopt));
-    scope_->node(parentalUnlockedProvider).set(false);
+    scope_->parentalUnlockedProvider().set(false);
     PinDialogScript script(window_.get(), {{QStringLiteral(" 4321 "), Close::ConfirmButton},
                                            {again, Close::Submit}});
-    EXPECT_TRUE(runTask(ensureContentUnlocked(context_, *scope_, locked())));
+    EXPECT_TRUE(runTask(ensureContentUnlocked(context_, *gate_, locked())));
     EXPECT_EQ(script.titles, (QStringList{QStringLiteral("set_pin"), QStringLiteral("enter_pin")}));
     EXPECT_TRUE(unlocked());
     EXPECT_TRUE(runTask(storage_->parentalPinMatches(QStringLiteral("4321"))));
@@ -106,7 +112,7 @@ TEST_F(ParentalGateFlowTest, WrongPinRefusesWithNoticeAndCancelIsSilent) {
   storePin(QStringLiteral("1234"));
   {
     PinDialogScript script(window_.get(), {{QStringLiteral("9999"), Close::Submit}});
-    EXPECT_FALSE(runTask(askParentalPin(context_, *scope_)));
+    EXPECT_FALSE(runTask(askParentalPin(context_, *gate_)));
     EXPECT_EQ(script.titles, QStringList{QStringLiteral("enter_pin")});
     EXPECT_EQ(noticeText(), QStringLiteral("wrong_pin"));
     EXPECT_FALSE(unlocked());
@@ -114,7 +120,7 @@ TEST_F(ParentalGateFlowTest, WrongPinRefusesWithNoticeAndCancelIsSilent) {
   TransientNotice::current(context_)->deleteLater();
   testkit::spin(10);
   PinDialogScript script(window_.get(), {{QStringLiteral("1234"), Close::Escape}});
-  EXPECT_FALSE(runTask(askParentalPin(context_, *scope_)));
+  EXPECT_FALSE(runTask(askParentalPin(context_, *gate_)));
   EXPECT_EQ(noticeText(), QString());
 }
 
@@ -123,7 +129,7 @@ TEST_F(ParentalGateFlowTest, PlayingALockedEntryResetsTheUnlockOnceThePlayerIsSh
   const QList<MediaItem> list{mediaItem(QStringLiteral("a"), ContentType::live),
                               mediaItem(QStringLiteral("b"), ContentType::live)};
   PinDialogScript script(window_.get(), {{QStringLiteral("1234"), Close::Submit}});
-  runTask(playCatalogItem(context_, *scope_, &router_, locked(), list, 20000));
+  runTask(playCatalogItem(context_, *gate_, &router_, locked(), list, 20000));
   EXPECT_EQ(router_.currentRoutePath(), QStringLiteral("/player"));
   EXPECT_FALSE(unlocked());
   ASSERT_TRUE(playerArgs_);
@@ -138,7 +144,7 @@ TEST_F(ParentalGateFlowTest, UnlockIsResetWhenTheCallingScreenCloses) {
   storePin(QStringLiteral("1234"));
   PinDialogScript script(window_.get(),
                          {{QStringLiteral("1234"), Close::Submit, [this] { delete context_; }}});
-  runTask(playCatalogItem(context_, *scope_, &router_, locked()));
+  runTask(playCatalogItem(context_, *gate_, &router_, locked()));
   EXPECT_EQ(script.titles, QStringList{QStringLiteral("enter_pin")});
   EXPECT_EQ(router_.currentRoutePath(), QStringLiteral("/start"));
   EXPECT_FALSE(unlocked());
@@ -148,11 +154,11 @@ TEST_F(ParentalGateFlowTest, DetailsKeepTheUnlockUntilTheirRouteCloses) {
   storePin(QStringLiteral("1234"));
   PinDialogScript script(window_.get(), {{QStringLiteral("1234"), Close::Submit}});
   bool finished = false;
-  QCoro::Task<void> task = openAndMark(context_, *scope_, &router_, locked(ContentType::vod), &finished);
+  QCoro::Task<void> task = openAndMark(context_, *gate_, &router_, locked(ContentType::vod), &finished);
   ASSERT_TRUE(testkit::spinUntil([&] { return router_.currentRoutePath() == "/movies/locked"; }));
   EXPECT_TRUE(unlocked());
   // A second locked entry opened meanwhile passes without a dialog.
-  EXPECT_TRUE(runTask(ensureContentUnlocked(context_, *scope_, locked())));
+  EXPECT_TRUE(runTask(ensureContentUnlocked(context_, *gate_, locked())));
   EXPECT_EQ(script.titles.size(), 1);
   router_.pop();
   EXPECT_TRUE(testkit::spinUntil([&] { return finished; }));

@@ -2,10 +2,12 @@
 
 #include <QSignalSpy>
 
-#include "shared/providers/backend_api_provider.h"
-#include "loopback_server.h"
 #include "scope_fixture.h"
-#include "shared/providers/catalog_providers.h"
+#include "shared/providers/favorites_controller.h"
+#include "shared/providers/flag_provider.h"
+#include "shared/providers/playback_activity.h"
+#include "shared/providers/playlists_controller.h"
+#include "shared/providers/watchlist_controller.h"
 
 using namespace orvane;
 using namespace orvane::testing;
@@ -104,20 +106,11 @@ class CatalogControllerTest : public ScopeTest {
     runTask(storage_->setActivePlaylistId(id));
   }
 
-  AppScope& scopeWithBackend() {
-    AppScope& scope = makeScope();
-    BackendConfig config{backend.base(), backend.base()};
-    scope.overrideNode(backendApiProvider, std::make_unique<ValueNode<std::shared_ptr<BackendApi>>>(
-                                               scope, [config](ProviderRef&) {
-                                                 return std::make_shared<BackendApi>(config);
-                                               }));
-    return scope;
-  }
 
-  // Creates the catalogue provider and records what it publishes.
+  // Starts the catalogue and records what it publishes.
   CatalogController& catalog() {
-    CatalogController& c = scope_->node(catalogProvider).controller();
-    QObject::connect(&c, &CatalogController::changed, &c, [this, &c] {
+    CatalogController& c = scope_->catalogProvider();
+    QObject::connect(&c, &CatalogController::catalogChanged, &c, [this, &c] {
       const CatalogController::State& s = c.state();
       if (s.isLoading()) events.append(QStringLiteral("loading"));
       if (s.hasError()) events.append(QStringLiteral("error"));
@@ -127,6 +120,7 @@ class CatalogControllerTest : public ScopeTest {
                           .arg(v->vodStreams.size())
                           .arg(v->seriesList.size()));
     });
+    c.start();
     return c;
   }
 
@@ -135,17 +129,17 @@ class CatalogControllerTest : public ScopeTest {
   }
 
   Panel panel;
-  LoopbackServer backend;
   QStringList events;
   QMetaObject::Connection progressConnection;
 };
 
 TEST_F(CatalogControllerTest, StartWithoutACacheLoadsFromTheSourceWithPartialResults) {
   storeActive();
-  scopeWithBackend();
-  PlaylistsController& playlists = scope_->node(playlistsProvider).controller();
-  ASSERT_TRUE(testkit::spinUntil([&] { return playlists.state().hasValue(); }));
-  QSignalSpy reloaded(&playlists, &PlaylistsController::changed);
+  makeScope();
+  PlaylistsController& playlists = scope_->playlistsProvider();
+  runTask(playlists.reload());
+  ASSERT_TRUE(playlists.state().hasValue());
+  QSignalSpy reloaded(&playlists, &PlaylistsController::playlistsChanged);
 
   CatalogController& c = catalog();
   ASSERT_TRUE(
@@ -170,7 +164,7 @@ TEST_F(CatalogControllerTest, ACachedCatalogueShowsAtOnceAndIsCheckedLaterWhenNo
   runTask(storage_->saveCatalog(
       cachedCatalog(QStringLiteral("p1"), DateTime::now().addSeconds(-7 * 3600))));
   restart();  // the cache is read back from disk
-  scopeWithBackend();
+  makeScope();
   CatalogController& c = catalog();
   ASSERT_TRUE(settled(c));
   EXPECT_EQ(events, (QStringList{QStringLiteral("0.72"), QStringLiteral("0.9"),
@@ -178,7 +172,7 @@ TEST_F(CatalogControllerTest, ACachedCatalogueShowsAtOnceAndIsCheckedLaterWhenNo
   EXPECT_EQ(panel.hits(), 0);
 
   // A player holds the session: the check is put off by 25 s, again and again.
-  scope_->node(playbackActivityProvider).controller().setSessionActive(true);
+  scope_->playbackActivity().setSessionActive(true);
   clock_.advance(seconds(8));
   clock_.advance(seconds(25));
   clock_.advance(seconds(25));
@@ -186,7 +180,7 @@ TEST_F(CatalogControllerTest, ACachedCatalogueShowsAtOnceAndIsCheckedLaterWhenNo
   EXPECT_EQ(panel.hits(), 0);
   EXPECT_EQ(clock_.pending(), 1);
 
-  scope_->node(playbackActivityProvider).controller().setSessionActive(false);
+  scope_->playbackActivity().setSessionActive(false);
   clock_.advance(seconds(24));
   testkit::spin(50);
   EXPECT_EQ(panel.hits(), 0);
@@ -200,7 +194,7 @@ TEST_F(CatalogControllerTest, ACachedCatalogueShowsAtOnceAndIsCheckedLaterWhenNo
 TEST_F(CatalogControllerTest, AFreshCacheIsNotDownloadedAgain) {
   storeActive();
   runTask(storage_->saveCatalog(cachedCatalog(QStringLiteral("p1"), DateTime::now())));
-  scopeWithBackend();
+  makeScope();
   CatalogController& c = catalog();
   ASSERT_TRUE(settled(c));
   EXPECT_EQ(panel.hits(), 0) << events.join(", ").toStdString();
@@ -213,19 +207,19 @@ TEST_F(CatalogControllerTest, AFreshCacheIsNotDownloadedAgain) {
 TEST_F(CatalogControllerTest, AFailedForceRefreshKeepsTheProfilesCatalogue) {
   storeActive();
   runTask(storage_->saveCatalog(cachedCatalog(QStringLiteral("p1"), DateTime::now())));
-  scopeWithBackend();
+  makeScope();
   CatalogController& c = catalog();
   ASSERT_TRUE(settled(c));
   const CatalogSnapshot shown = c.state().value();
 
   panel.refuseLogin();
-  QSignalSpy extras(&scope_->node(catalogExtrasLoadingProvider), &ProviderNode::changed);
+  QSignalSpy extras(&scope_->catalogExtrasLoadingProvider(), &FlagProvider::flagChanged);
   runTask(c.forceRefresh(), seconds(20));
   ASSERT_TRUE(c.state().hasValue());
   EXPECT_EQ(c.state().value(), shown);
   EXPECT_FALSE(events.contains(QStringLiteral("loading")));
   EXPECT_EQ(extras.count(), 2);  // on while the catalogue stayed visible, then off
-  EXPECT_FALSE(scope_->read(catalogExtrasLoadingProvider));
+  EXPECT_FALSE(scope_->catalogExtrasLoadingProvider().state());
 
   // With another profile's catalogue shown there is nothing to keep: the failure shows.
   runTask(storage_->savePlaylists(
@@ -238,11 +232,11 @@ TEST_F(CatalogControllerTest, AFailedForceRefreshKeepsTheProfilesCatalogue) {
 
 TEST_F(CatalogControllerTest, ForceRefreshPrunesOnlyKindsThatCameBack) {
   storeActive();
-  scopeWithBackend();
+  makeScope();
   CatalogController& c = catalog();
   ASSERT_TRUE(settled(c));
-  FavoritesController& favorites = scope_->node(favoritesProvider).controller();
-  WatchlistController& watchlist = scope_->node(watchlistProvider).controller();
+  FavoritesController& favorites = scope_->favoritesProvider();
+  WatchlistController& watchlist = scope_->watchlistProvider();
   for (const MediaItem& m :
        {item("live_1", ContentType::live), item("live_gone", ContentType::live),
         item("vod_old", ContentType::vod), item("series_old", ContentType::series)})
@@ -274,7 +268,7 @@ TEST_F(CatalogControllerTest, BindPlaylistShowsTheCachedCatalogueOrLoading) {
   storeActive();
   runTask(storage_->saveCatalog(cachedCatalog(QStringLiteral("p2"), DateTime::now())));
   runTask(storage_->saveCatalog(cachedCatalog(QStringLiteral("p1"), DateTime::now())));
-  scopeWithBackend();
+  makeScope();
   CatalogController& c = catalog();
   ASSERT_TRUE(settled(c));
   events.clear();

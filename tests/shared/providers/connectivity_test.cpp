@@ -3,13 +3,13 @@
 #include "core/backend/backend_config.h"
 
 #include <QElapsedTimer>
+#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
 #include "loopback_server.h"
+#include "manual_clock.h"
 #include "run_task.h"
-#include "shared/providers/app_providers.h"
-#include "shared/providers/manual_clock.h"
 
 using namespace orvane;
 using orvane::testkit::LoopbackServer;
@@ -78,7 +78,7 @@ TEST(ProbeOnline, UnreachableHostsAreOffline) {
 }
 
 TEST(OnlineStatusProbe, ProbesAgainTwentySecondsAfterThePreviousEnded) {
-  orvane::testing::ManualClock clock;
+  orvane::testkit::ManualClock clock;
   std::vector<bool> delivered;
   int probes = 0;
   bool answer = true;
@@ -103,27 +103,31 @@ TEST(OnlineStatusProbe, ProbesAgainTwentySecondsAfterThePreviousEnded) {
   EXPECT_EQ(probes, 4);
 }
 
-TEST(OnlineStatusProvider, LoadingUntilTheFirstProbeThenEachResult) {
+TEST(OnlineStatusProvider, LoadingUntilStartedThenEachResult) {
   LoopbackServer server;
   server.routeSequence("/health",
                        {ScriptedResponse::text(204, ""), ScriptedResponse::text(503, "")});
-  qputenv(BackendConfig::kHealthHostVariable, server.base().toUtf8());
-  orvane::testing::ManualClock clock;
+  orvane::testkit::ManualClock clock;
+  const ProbeOptions options = at(server.url(QStringLiteral("/health")));
   {
-    AppScope scope;
-    scope.node(clockProvider).set(&clock);
-    EXPECT_TRUE(scope.read(onlineStatusProvider).isLoading());
-    ASSERT_TRUE(
-        orvane::testkit::spinUntil([&] { return scope.read(onlineStatusProvider).hasValue(); }));
-    EXPECT_TRUE(scope.read(onlineStatusProvider).value());
-    orvane::testkit::spin(50);
+    OnlineStatusProvider status([options] { return probeOnline(options); }, clock);
+    QSignalSpy changed(&status, &OnlineStatusProvider::onlineStatusChanged);
+    orvane::testkit::spin(20);
+    EXPECT_EQ(server.hits("/health"), 0);  // nothing before start
+    EXPECT_TRUE(status.state().isLoading());
+    status.start();
+    status.start();  // once only
+    ASSERT_TRUE(changed.wait(5000));
+    EXPECT_TRUE(status.state().value());
     EXPECT_EQ(server.hits("/health"), 1);
     clock.advance(OnlineStatusProbe::kInterval);
-    ASSERT_TRUE(
-        orvane::testkit::spinUntil([&] { return !scope.read(onlineStatusProvider).value(); }));
+    ASSERT_TRUE(changed.wait(5000));
+    EXPECT_FALSE(status.state().value());
     EXPECT_EQ(server.hits("/health"), 2);
   }
-  qunsetenv(BackendConfig::kHealthHostVariable);
+  clock.advance(OnlineStatusProbe::kInterval * 3);  // destroyed: no more probes
+  orvane::testkit::spin(20);
+  EXPECT_EQ(server.hits("/health"), 2);
 }
 
 }  // namespace

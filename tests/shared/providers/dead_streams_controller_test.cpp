@@ -3,7 +3,7 @@
 #include <QSignalSpy>
 
 #include "scope_fixture.h"
-#include "shared/providers/setting_providers.h"
+#include "shared/providers/setting_controllers.h"
 #include "shared/providers/visible_streams.h"
 
 using namespace orvane;
@@ -16,8 +16,8 @@ using DeadStreamsControllerTest = ScopeTest;
 TEST_F(DeadStreamsControllerTest, MarksChangeTheStoreOnlyWhenTheSetChanges) {
   runTask(prefs_->setString(QStringLiteral("active_playlist_id"), QStringLiteral("p1")));
   makeScope();
-  DeadStreamsController& dead = scope_->node(deadStreamKeysProvider).controller();
-  QSignalSpy changed(&dead, &DeadStreamsController::changed);
+  DeadStreamsController& dead = scope_->deadStreamKeysProvider();
+  QSignalSpy changed(&dead, &DeadStreamsController::deadKeysChanged);
   const MediaItem channel =
       mediaItem(QStringLiteral("live_1"), ContentType::live, QStringLiteral(" http://s/1.ts "));
 
@@ -48,21 +48,22 @@ TEST_F(DeadStreamsControllerTest, VisibleStreamsFollowTheFlagAndTheMarks) {
   const QList<MediaItem> items = {
       mediaItem(QStringLiteral("live_1"), ContentType::live, QStringLiteral("http://s/1.ts")),
       mediaItem(QStringLiteral("live_2"), ContentType::live, QStringLiteral("http://s/2.ts"))};
-  QObject element;
+  VisibleStreams visible(scope_->deadStreamKeysProvider(), scope_->hideDeadStreamsProvider(),
+                         storage_);
   int rebuilds = 0;
-  WatchHandle handle(*scope_, &element, [&rebuilds] { ++rebuilds; });
+  QObject::connect(&visible, &VisibleStreams::visibilityChanged, [&rebuilds] { ++rebuilds; });
 
-  EXPECT_EQ(watchVisibleStreams(handle, items).size(), 2);
-  runTask(scope_->node(deadStreamKeysProvider).controller().markDead(items[0]));
+  EXPECT_EQ(visible.filter(items).size(), 2);
+  runTask(scope_->deadStreamKeysProvider().markDead(items[0]));
   EXPECT_EQ(rebuilds, 1);
-  const QList<MediaItem> visible = watchVisibleStreams(handle, items);
-  ASSERT_EQ(visible.size(), 1);
-  EXPECT_EQ(visible[0].id, QStringLiteral("live_2"));
+  const QList<MediaItem> shown = visible.filter(items);
+  ASSERT_EQ(shown.size(), 1);
+  EXPECT_EQ(shown[0].id, QStringLiteral("live_2"));
 
   // Hiding off: the list as given, marks or not.
-  runTask(scope_->node(hideDeadStreamsProvider).controller().setEnabled(false));
+  runTask(scope_->hideDeadStreamsProvider().setEnabled(false));
   EXPECT_EQ(rebuilds, 2);
-  EXPECT_EQ(watchVisibleStreams(handle, items), items);
+  EXPECT_EQ(visible.filter(items), items);
 }
 
 }  // namespace

@@ -14,7 +14,7 @@ using FavoritesControllerTest = ScopeTest;
 
 TEST_F(FavoritesControllerTest, ToggleFolderAndPrune) {
   makeScope();
-  FavoritesController& favorites = scope_->node(favoritesProvider).controller();
+  FavoritesController& favorites = scope_->favoritesProvider();
   const MediaItem movie = mediaItem(QStringLiteral("vod_1"), ContentType::vod);
   const MediaItem channel = mediaItem(QStringLiteral("live_1"), ContentType::live);
 
@@ -43,8 +43,8 @@ TEST_F(FavoritesControllerTest, ToggleFolderAndPrune) {
 
 TEST_F(FavoritesControllerTest, WatchlistTogglesAndPrunes) {
   makeScope();
-  WatchlistController& watchlist = scope_->node(watchlistProvider).controller();
-  QSignalSpy changed(&watchlist, &WatchlistController::changed);
+  WatchlistController& watchlist = scope_->watchlistProvider();
+  QSignalSpy changed(&watchlist, &WatchlistController::entriesChanged);
   runTask(watchlist.toggle(mediaItem(QStringLiteral("series_1"), ContentType::series)));
   runTask(watchlist.toggle(mediaItem(QStringLiteral("vod_1"), ContentType::vod)));
   ASSERT_EQ(watchlist.state().size(), 2);

@@ -14,7 +14,7 @@ class HistoryControllerTest : public ScopeTest {
  protected:
   HistoryController& history() {
     if (!scope_) makeScope();
-    return scope_->node(historyProvider).controller();
+    return scope_->historyProvider();
   }
   WatchProgress progress(const QString& id, qint64 positionMs,
                          ContentType type = ContentType::vod) {
@@ -57,7 +57,7 @@ TEST_F(HistoryControllerTest, RepeatedSavesOfOneItemRefreshTheListAtMostEvery20S
       {1, "vod_1", 90'500, true},                                // the last shown item changed
   };
   HistoryController& h = history();
-  QSignalSpy refreshed(&h, &HistoryController::changed);
+  QSignalSpy refreshed(&h, &HistoryController::entriesChanged);
   for (const Step& step : steps) {
     clock_.advance(seconds(step.afterSeconds));
     const int before = refreshed.count();
@@ -74,7 +74,7 @@ TEST_F(HistoryControllerTest, TheLiveChannelAlreadyFirstIsWrittenButNotRepublish
   HistoryController& h = history();
   runTask(h.save(progress(QStringLiteral("live_7"), 0, ContentType::live)));
   ASSERT_EQ(h.state().size(), 1);
-  QSignalSpy refreshed(&h, &HistoryController::changed);
+  QSignalSpy refreshed(&h, &HistoryController::entriesChanged);
   WatchProgress again = progress(QStringLiteral("live_7"), 0, ContentType::live);
   again.title = QStringLiteral("Renamed");
   runTask(h.save(again));
@@ -105,7 +105,7 @@ TEST_F(HistoryControllerTest, RemovalsAndClearLive) {
   runTask(h.save(progress(QStringLiteral("series_1"), 5'000, ContentType::series)));
   ASSERT_EQ(h.state().size(), 4);
 
-  QSignalSpy changed(&h, &HistoryController::changed);
+  QSignalSpy changed(&h, &HistoryController::entriesChanged);
   runTask(h.removeMany({}));
   EXPECT_EQ(changed.count(), 0);
 

@@ -7,6 +7,7 @@
 #include "features/auth/data/playlist_cloud_sync_binding.h"
 #include "loopback_server.h"
 #include "scope_fixture.h"
+#include "shared/providers/session_ready_provider.h"
 
 using namespace orvane;
 using namespace orvane::testing;
@@ -17,7 +18,7 @@ class PlaylistsControllerTest : public ScopeTest {
  protected:
   PlaylistsController& playlists() {
     if (!scope_) makeScope();
-    return scope_->node(playlistsProvider).controller();
+    return scope_->playlistsProvider();
   }
   QList<PlaylistProfile> stored() { return runTask(storage_->loadPlaylists()); }
   QList<PlaylistProfile> shown() { return playlists().state().value(); }
@@ -109,10 +110,10 @@ TEST_F(PlaylistsControllerTest, ReloadMakesTheFirstProfileActiveWhenNoneIs) {
   ASSERT_EQ(storedActiveId(), std::nullopt);
   makeScope();
   EXPECT_TRUE(playlists().state().isLoading());
-  EXPECT_FALSE(scope_->read(sessionReadyProvider));
-  ASSERT_TRUE(testkit::spinUntil([&] { return !playlists().state().isLoading(); }));
+  EXPECT_FALSE(scope_->sessionReadyProvider().state());
+  runTask(playlists().reload());
   EXPECT_EQ(storedActiveId(), QStringLiteral("x"));
-  EXPECT_TRUE(scope_->read(sessionReadyProvider));
+  EXPECT_TRUE(scope_->sessionReadyProvider().state());
 
   // Clearing the active id leaves the session with the first profile again.
   runTask(playlists().setActive(std::nullopt));
@@ -121,28 +122,30 @@ TEST_F(PlaylistsControllerTest, ReloadMakesTheFirstProfileActiveWhenNoneIs) {
 
 TEST_F(PlaylistsControllerTest, SessionReadyFollowsTheListAndTheStoredActiveId) {
   makeScope();
-  ASSERT_TRUE(testkit::spinUntil([&] { return !playlists().state().isLoading(); }));
-  EXPECT_FALSE(scope_->read(sessionReadyProvider));  // empty list
+  runTask(playlists().reload());
+  EXPECT_FALSE(scope_->sessionReadyProvider().state());  // empty list
 
-  QSignalSpy ready(&scope_->node(sessionReadyProvider), &ProviderNode::changed);
+  QSignalSpy ready(&scope_->sessionReadyProvider(), &SessionReadyProvider::sessionReadyChanged);
   runTask(playlists().add(xtreamProfile("x", QStringLiteral("http://x.example"))));
-  EXPECT_TRUE(scope_->read(sessionReadyProvider));
-  EXPECT_GE(ready.count(), 1);
+  EXPECT_TRUE(scope_->sessionReadyProvider().state());
+  EXPECT_EQ(ready.count(), 1);
+  runTask(playlists().reload());  // the same list again: no change to announce
+  EXPECT_EQ(ready.count(), 1);
 
   // An active id that matches no profile: not ready (read when the list changes next).
   runTask(prefs_->setString(QStringLiteral("active_playlist_id"), QStringLiteral("gone")));
   runTask(playlists().reload());
-  EXPECT_FALSE(scope_->read(sessionReadyProvider));
+  EXPECT_FALSE(scope_->sessionReadyProvider().state());
 }
 
 TEST_F(PlaylistsControllerTest, AnUnreadableListBecomesTheErrorState) {
   runTask(
       prefs_->setString(QStringLiteral("playlists_local"), QStringLiteral("{\"not\":\"a list\"}")));
   makeScope();
-  ASSERT_TRUE(testkit::spinUntil([&] { return !playlists().state().isLoading(); }));
+  runTask(playlists().reload());
   EXPECT_TRUE(playlists().state().hasError());
   EXPECT_FALSE(playlists().state().error().message.isEmpty());
-  EXPECT_FALSE(scope_->read(sessionReadyProvider));
+  EXPECT_FALSE(scope_->sessionReadyProvider().state());
 }
 
 TEST_F(PlaylistsControllerTest, ChangesArePushedWhileACloudSyncIsBound) {

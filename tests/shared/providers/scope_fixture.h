@@ -4,25 +4,32 @@
 
 #include <memory>
 
-#include "core/utils/boot_progress.h"
 #include "core/storage/app_storage.h"
 #include "core/storage/box_store.h"
 #include "core/storage/memory_secret_store.h"
 #include "core/storage/preference_store.h"
+#include "core/utils/boot_progress.h"
+#include "loopback_server.h"
 #include "manual_clock.h"
 #include "run_task.h"
-#include "shared/providers/app_providers.h"
+#include "shared/models/media_item.h"
+#include "shared/models/playlist_profile.h"
+#include "shared/providers/state_scope.h"
 #include "temp_dir.h"
 
 namespace orvane::testing {
 
+using testkit::ManualClock;
 using testkit::runTask;
 
-// A state scope over a real AppStorage in a temp folder, with a manual clock.
+// The app's state over a real AppStorage in a temp folder, with a manual clock and a backend
+// stand-in on loopback that answers 503 to everything unless a test routes it.
 class ScopeTest : public testkit::TempDirTest {
  protected:
   void SetUp() override {
     BootProgress::reset();
+    backend_.fallback(
+        [](const testkit::RecordedRequest&) { return testkit::ScriptedResponse::text(503, ""); });
     prefs_ = PreferenceStore::load(tempPath(QStringLiteral("prefs.json")));
     secrets_ = std::make_shared<MemorySecretStore>();
     openStorage();
@@ -39,14 +46,16 @@ class ScopeTest : public testkit::TempDirTest {
     runTask(storage_->init());
   }
 
-  // A fresh scope over the current storage (the previous one is disposed first).
-  AppScope& makeScope(I18nMaps maps = {}) {
+  // A fresh state over the current storage (the previous one is destroyed first). Nothing has
+  // started yet: start() or the test calls what it needs.
+  StateScope& makeScope(I18nMaps maps = {}) {
     scope_.reset();
-    scope_ = std::make_unique<AppScope>();
-    scope_->overrideWith(sharedPrefsProvider, prefs_);
-    scope_->overrideWith(appStorageProvider, storage_);
-    scope_->overrideWith(i18nMapsProvider, std::move(maps));
-    scope_->node(clockProvider).set(&clock_);
+    StateScope::Inputs inputs;
+    inputs.storage = storage_;
+    inputs.translations = std::move(maps);
+    inputs.clock = &clock_;
+    inputs.backend = BackendConfig{backend_.base(), backend_.base()};
+    scope_ = std::make_unique<StateScope>(std::move(inputs));
     return *scope_;
   }
 
@@ -64,10 +73,11 @@ class ScopeTest : public testkit::TempDirTest {
   }
 
   ManualClock clock_;
+  testkit::LoopbackServer backend_;
   std::shared_ptr<PreferenceStore> prefs_;
   std::shared_ptr<MemorySecretStore> secrets_;
   std::shared_ptr<AppStorage> storage_;
-  std::unique_ptr<AppScope> scope_;
+  std::unique_ptr<StateScope> scope_;
 };
 
 inline PlaylistProfile xtreamProfile(const QString& id, const QString& host,
@@ -79,6 +89,16 @@ inline PlaylistProfile xtreamProfile(const QString& id, const QString& host,
   p.host = host;
   p.username = user;
   p.password = QStringLiteral("secret-") + id;
+  return p;
+}
+
+// A profile of an M3U file on this computer.
+inline PlaylistProfile fileProfile(const QString& id, const QString& path) {
+  PlaylistProfile p;
+  p.id = id;
+  p.name = id;
+  p.type = PlaylistType::m3uFile;
+  p.m3uPath = path;
   return p;
 }
 

@@ -4,7 +4,7 @@
 
 #include "core/utils/l10n.h"
 #include "scope_fixture.h"
-#include "shared/providers/setting_providers.h"
+#include "shared/providers/l10n_provider.h"
 
 using namespace orvane;
 using namespace orvane::testing;
@@ -16,28 +16,28 @@ using SettingControllersTest = ScopeTest;
 TEST_F(SettingControllersTest, ValuesOutsideTheirSetsBecomeTheDefault) {
   struct IntCase {
     const char* what;
-    std::function<QCoro::Task<void>(AppScope&, int)> set;
-    std::function<int(AppScope&)> shown;
+    std::function<QCoro::Task<void>(StateScope&, int)> set;
+    std::function<int(StateScope&)> shown;
     std::function<int(AppStorage&)> stored;
     int given;
     int expected;
   };
-  const auto boostSet = [](AppScope& s, int v) {
-    return s.node(audioBoostProvider).controller().setBoost(v);
+  const auto boostSet = [](StateScope& s, int v) {
+    return s.audioBoostProvider().setBoost(v);
   };
-  const auto boostShown = [](AppScope& s) { return s.read(audioBoostProvider); };
+  const auto boostShown = [](StateScope& s) { return s.audioBoostProvider().state(); };
   const auto boostStored = [](AppStorage& st) {
     return *st.getSetting<int>("audio_boost_percent");
   };
-  const auto hideSet = [](AppScope& s, int v) {
-    return s.node(autoHideControlsProvider).controller().setSeconds(v);
+  const auto hideSet = [](StateScope& s, int v) {
+    return s.autoHideControlsProvider().setSeconds(v);
   };
-  const auto hideShown = [](AppScope& s) { return s.read(autoHideControlsProvider); };
+  const auto hideShown = [](StateScope& s) { return s.autoHideControlsProvider().state(); };
   const auto hideStored = [](AppStorage& st) { return *st.getSetting<int>("auto_hide_controls"); };
-  const auto sleepSet = [](AppScope& s, int v) {
-    return s.node(sleepTimerMinutesProvider).controller().setMinutes(v);
+  const auto sleepSet = [](StateScope& s, int v) {
+    return s.sleepTimerMinutesProvider().setMinutes(v);
   };
-  const auto sleepShown = [](AppScope& s) { return s.read(sleepTimerMinutesProvider); };
+  const auto sleepShown = [](StateScope& s) { return s.sleepTimerMinutesProvider().state(); };
   const auto sleepStored = [](AppStorage& st) {
     return *st.getSetting<int>("sleep_timer_minutes");
   };
@@ -75,12 +75,12 @@ TEST_F(SettingControllersTest, ValuesOutsideTheirSetsBecomeTheDefault) {
     const QString given = QString::fromLatin1(c.given);
     const QString expected = QString::fromLatin1(c.expected);
     if (c.buffer) {
-      runTask(scope_->node(bufferProfileProvider).controller().setProfile(given));
-      EXPECT_EQ(scope_->read(bufferProfileProvider), expected) << c.what;
+      runTask(scope_->bufferProfileProvider().setProfile(given));
+      EXPECT_EQ(scope_->bufferProfileProvider().state(), expected) << c.what;
       EXPECT_EQ(storage_->getSetting<QString>("buffer_profile"), expected) << c.what;
     } else {
-      runTask(scope_->node(screenLayoutProvider).controller().setLayout(given));
-      EXPECT_EQ(scope_->read(screenLayoutProvider), expected) << c.what;
+      runTask(scope_->screenLayoutProvider().setLayout(given));
+      EXPECT_EQ(scope_->screenLayoutProvider().state(), expected) << c.what;
       EXPECT_EQ(storage_->getSetting<QString>("screen_layout"), expected) << c.what;
     }
   }
@@ -91,45 +91,45 @@ TEST_F(SettingControllersTest, StoredValuesAreReadBackByTheirRules) {
   runTask(storage_->setSetting(QStringLiteral("auto_hide_controls"), BoxValue(10)));
   runTask(prefs_->setString(QStringLiteral("stream_format"), QStringLiteral("hls")));
   makeScope();
-  EXPECT_EQ(scope_->read(audioBoostProvider), 100);
-  EXPECT_EQ(scope_->read(autoHideControlsProvider), 4);
-  EXPECT_EQ(scope_->read(streamFormatProvider), StreamFormat::ts);
-  EXPECT_EQ(scope_->read(localeProvider), QStringLiteral("tr"));
-  EXPECT_EQ(scope_->read(accentIndexProvider), 0);
-  EXPECT_TRUE(scope_->read(epgEnabledProvider));
-  EXPECT_TRUE(scope_->read(hideDeadStreamsProvider));
-  EXPECT_FALSE(scope_->read(lockAdultProvider));
+  EXPECT_EQ(scope_->audioBoostProvider().state(), 100);
+  EXPECT_EQ(scope_->autoHideControlsProvider().state(), 4);
+  EXPECT_EQ(scope_->streamFormatProvider().state(), StreamFormat::ts);
+  EXPECT_EQ(scope_->localeProvider().state(), QStringLiteral("tr"));
+  EXPECT_EQ(scope_->accentIndexProvider().state(), 0);
+  EXPECT_TRUE(scope_->epgEnabledProvider().state());
+  EXPECT_TRUE(scope_->hideDeadStreamsProvider().state());
+  EXPECT_FALSE(scope_->lockAdultProvider().state());
 
-  runTask(scope_->node(streamFormatProvider).controller().setFormat(StreamFormat::m3u8));
-  runTask(scope_->node(accentIndexProvider).controller().setIndex(7));
-  runTask(scope_->node(epgEnabledProvider).controller().setEnabled(false));
-  runTask(scope_->node(lockAdultProvider).controller().setEnabled(true));
-  runTask(scope_->node(compactChannelsProvider).controller().setEnabled(true));
+  runTask(scope_->streamFormatProvider().setFormat(StreamFormat::m3u8));
+  runTask(scope_->accentIndexProvider().setIndex(7));
+  runTask(scope_->epgEnabledProvider().setEnabled(false));
+  runTask(scope_->lockAdultProvider().setEnabled(true));
+  runTask(scope_->compactChannelsProvider().setEnabled(true));
   restart();
   makeScope();
-  EXPECT_EQ(scope_->read(streamFormatProvider), StreamFormat::m3u8);
-  EXPECT_EQ(scope_->read(accentIndexProvider), 7);
-  EXPECT_FALSE(scope_->read(epgEnabledProvider));
-  EXPECT_TRUE(scope_->read(lockAdultProvider));
-  EXPECT_TRUE(scope_->read(compactChannelsProvider));
-  EXPECT_FALSE(scope_->read(hideAdultProvider));  // each flag keeps its own key
+  EXPECT_EQ(scope_->streamFormatProvider().state(), StreamFormat::m3u8);
+  EXPECT_EQ(scope_->accentIndexProvider().state(), 7);
+  EXPECT_FALSE(scope_->epgEnabledProvider().state());
+  EXPECT_TRUE(scope_->lockAdultProvider().state());
+  EXPECT_TRUE(scope_->compactChannelsProvider().state());
+  EXPECT_FALSE(scope_->hideAdultProvider().state());  // each flag keeps its own key
 }
 
 TEST_F(SettingControllersTest, LockedListsKeepACopy) {
   makeScope();
   QStringList ids = {QStringLiteral("live_1"), QStringLiteral("live_2")};
-  runTask(scope_->node(lockedChannelsProvider).controller().setIds(ids));
-  runTask(scope_->node(lockedCategoriesProvider).controller().setIds({QStringLiteral("c9")}));
+  runTask(scope_->lockedChannelsProvider().setIds(ids));
+  runTask(scope_->lockedCategoriesProvider().setIds({QStringLiteral("c9")}));
   ids.append(QStringLiteral("live_3"));
-  EXPECT_EQ(scope_->read(lockedChannelsProvider).size(), 2);
+  EXPECT_EQ(scope_->lockedChannelsProvider().state().size(), 2);
   EXPECT_EQ(storage_->lockedChannels().size(), 2);
   EXPECT_EQ(storage_->lockedCategories(), QStringList{QStringLiteral("c9")});
 }
 
 TEST_F(SettingControllersTest, AFailedWriteLeavesTheStateAndReachesTheCaller) {
   makeScope();
-  AudioBoostController& boost = scope_->node(audioBoostProvider).controller();
-  QSignalSpy changed(&boost, &AudioBoostController::changed);
+  AudioBoostController& boost = scope_->audioBoostProvider();
+  QSignalSpy changed(&boost, &AudioBoostController::valueChanged);
   runTask(BoxStore::instance().closeAll());
   EXPECT_ANY_THROW(runTask(boost.setBoost(150)));
   EXPECT_EQ(boost.state(), 100);
@@ -144,15 +144,15 @@ TEST_F(SettingControllersTest, TranslationsFollowTheLocale) {
   maps.insert(QStringLiteral("de"), {{QStringLiteral("live"), QStringLiteral("Live-TV")},
                                      {QStringLiteral("only_en"), QStringLiteral("English")}});
   makeScope(maps);
-  EXPECT_EQ(scope_->read(l10nProvider).t(QStringLiteral("live")), QStringLiteral("Canlı TV"));
-  EXPECT_EQ(scope_->read(l10nProvider)(QStringLiteral("only_en")), QStringLiteral("only_en"));
+  EXPECT_EQ(scope_->l10nProvider().state().t(QStringLiteral("live")), QStringLiteral("Canlı TV"));
+  EXPECT_EQ(scope_->l10nProvider().state()(QStringLiteral("only_en")), QStringLiteral("only_en"));
 
-  QSignalSpy rebuilt(&scope_->node(l10nProvider), &ProviderNode::changed);
-  runTask(scope_->node(localeProvider).controller().setLocale(QStringLiteral("fr")));
+  QSignalSpy rebuilt(&scope_->l10nProvider(), &L10nProvider::l10nChanged);
+  runTask(scope_->localeProvider().setLocale(QStringLiteral("fr")));
   EXPECT_EQ(rebuilt.count(), 1);
-  EXPECT_EQ(scope_->read(l10nProvider).t(QStringLiteral("live")), QStringLiteral("Live TV"));
-  runTask(scope_->node(localeProvider).controller().setLocale(QStringLiteral("de")));
-  EXPECT_EQ(scope_->read(l10nProvider).t(QStringLiteral("only_en")), QStringLiteral("English"));
+  EXPECT_EQ(scope_->l10nProvider().state().t(QStringLiteral("live")), QStringLiteral("Live TV"));
+  runTask(scope_->localeProvider().setLocale(QStringLiteral("de")));
+  EXPECT_EQ(scope_->l10nProvider().state().t(QStringLiteral("only_en")), QStringLiteral("English"));
   EXPECT_EQ(prefs_->getString(QStringLiteral("locale")), QStringLiteral("de"));
 }
 

@@ -189,7 +189,7 @@ PlaylistProfile panelProfile(const PlaylistProfile& stored, const XtreamClient& 
 
 QCoro::Task<void> rewriteStoredProfile(StatePtr s, QString id, std::shared_ptr<XtreamClient> client,
                                        Credentials creds, XtreamPanelStatus status) {
-  QList<PlaylistProfile> profiles = co_await s->storage.loadPlaylists();
+  QList<PlaylistProfile> profiles = co_await s->storage->loadPlaylists();
   // From here to the save nothing waits: a profile added or removed meanwhile stays so.
   qsizetype at = -1;
   for (qsizetype i = 0; i < profiles.size() && at < 0; ++i) {
@@ -198,7 +198,7 @@ QCoro::Task<void> rewriteStoredProfile(StatePtr s, QString id, std::shared_ptr<X
   if (at < 0) co_return;
   profiles[at] = panelProfile(profiles[at], *client, creds, status);
   if (s->xtream == client) s->holdXtream(client, profiles[at]);
-  co_await s->storage.savePlaylists(std::move(profiles));
+  co_await s->storage->savePlaylists(std::move(profiles));
   if (s->onPlaylistsRewritten) s->onPlaylistsRewritten();
 }
 
@@ -412,11 +412,11 @@ QCoro::Task<CatalogSnapshot> loadProfile(StatePtr s, PlaylistProfile profile,
 }
 
 QCoro::Task<std::optional<CatalogSnapshot>> refreshOf(StatePtr s, CatalogPartial onPartial) {
-  const std::optional<PlaylistProfile> profile = co_await s->storage.getActivePlaylist();
+  const std::optional<PlaylistProfile> profile = co_await s->storage->getActivePlaylist();
   if (!profile) co_return std::nullopt;
   CatalogSnapshot catalog = co_await loadProfile(s, *profile, std::move(onPartial));
   catalog.playlistId = profile->id;
-  co_await s->storage.saveCatalog(catalog);
+  co_await s->storage->saveCatalog(catalog);
   co_return catalog;
 }
 
@@ -440,8 +440,8 @@ QCoro::Task<std::optional<CatalogSnapshot>> readyCatalog(std::optional<CatalogSn
 
 QCoro::Task<std::optional<CatalogSnapshot>> loadCachedAsyncOf(StatePtr s,
                                                               std::optional<QString> playlistId) {
-  if (!playlistId) playlistId = s->storage.activePlaylistId();
-  std::optional<CatalogSnapshot> stored = co_await s->storage.loadCatalogAsync(playlistId);
+  if (!playlistId) playlistId = s->storage->activePlaylistId();
+  std::optional<CatalogSnapshot> stored = co_await s->storage->loadCatalogAsync(playlistId);
   co_return acceptCached(std::move(stored), playlistId);
 }
 
@@ -483,12 +483,12 @@ XtreamAccount XtreamAccount::of(const PlaylistProfile& profile) {
 }
 
 CatalogRepository::State::State(ReadStreamFormat readStreamFormat, M3uProxyFetch m3uProxyFetch,
-                                XtreamRelay xtreamRelay, AppStorage& storage,
+                                XtreamRelay xtreamRelay, std::shared_ptr<AppStorage> storage,
                                 std::function<void()> onPlaylistsRewritten)
     : readStreamFormat(std::move(readStreamFormat)),
       m3uProxyFetch(std::move(m3uProxyFetch)),
       xtreamRelay(std::move(xtreamRelay)),
-      storage(storage),
+      storage(std::move(storage)),
       onPlaylistsRewritten(std::move(onPlaylistsRewritten)) {}
 
 void CatalogRepository::State::holdXtream(std::shared_ptr<XtreamClient> client,
@@ -505,7 +505,7 @@ void CatalogRepository::State::dropXtream() {
 namespace catalog_repository {
 
 QCoro::Task<std::shared_ptr<XtreamClient>> ensureXtream(StatePtr s) {
-  const std::optional<PlaylistProfile> profile = co_await s->storage.getActivePlaylist();
+  const std::optional<PlaylistProfile> profile = co_await s->storage->getActivePlaylist();
   if (!profile || profile->type != PlaylistType::xtream) {
     s->dropXtream();
     co_return std::shared_ptr<XtreamClient>();
@@ -548,10 +548,10 @@ QCoro::Task<QString> resolveStreamUrl(StatePtr s, MediaItem item) {
 // ---------------------------------------------------------------- CatalogRepository
 
 CatalogRepository::CatalogRepository(ReadStreamFormat readStreamFormat, M3uProxyFetch m3uProxyFetch,
-                                     XtreamRelay xtreamRelay, AppStorage& storage,
+                                     XtreamRelay xtreamRelay, std::shared_ptr<AppStorage> storage,
                                      std::function<void()> onPlaylistsRewritten)
     : state_(std::make_shared<State>(std::move(readStreamFormat), std::move(m3uProxyFetch),
-                                     std::move(xtreamRelay), storage,
+                                     std::move(xtreamRelay), std::move(storage),
                                      std::move(onPlaylistsRewritten))) {}
 
 CatalogRepository::~CatalogRepository() = default;
@@ -561,7 +561,7 @@ QCoro::Task<std::optional<CatalogSnapshot>> CatalogRepository::refresh(CatalogPa
 }
 
 QCoro::Task<std::optional<CatalogSnapshot>> CatalogRepository::refreshIfNeeded() {
-  const std::optional<QString> activeId = state_->storage.activePlaylistId();
+  const std::optional<QString> activeId = state_->storage->activePlaylistId();
   std::optional<CatalogSnapshot> candidate = loadCached(activeId);
   if (candidate && isFresh(*candidate) &&
       (!candidate->playlistId || candidate->playlistId == activeId)) {
@@ -572,8 +572,8 @@ QCoro::Task<std::optional<CatalogSnapshot>> CatalogRepository::refreshIfNeeded()
 
 std::optional<CatalogSnapshot> CatalogRepository::loadCached(
     std::optional<QString> playlistId) const {
-  if (!playlistId) playlistId = state_->storage.activePlaylistId();
-  return acceptCached(state_->storage.loadCatalog(playlistId), playlistId);
+  if (!playlistId) playlistId = state_->storage->activePlaylistId();
+  return acceptCached(state_->storage->loadCatalog(playlistId), playlistId);
 }
 
 QCoro::Task<std::optional<CatalogSnapshot>> CatalogRepository::loadCachedAsync(
@@ -581,7 +581,7 @@ QCoro::Task<std::optional<CatalogSnapshot>> CatalogRepository::loadCachedAsync(
   return loadCachedAsyncOf(state_, std::move(playlistId));
 }
 
-QCoro::Task<void> CatalogRepository::clearCache() { return state_->storage.clearAllCaches(); }
+QCoro::Task<void> CatalogRepository::clearCache() { return state_->storage->clearAllCaches(); }
 
 QCoro::Task<std::shared_ptr<XtreamClient>> CatalogRepository::ensureXtream() {
   return catalog_repository::ensureXtream(state_);

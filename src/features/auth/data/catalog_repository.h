@@ -35,14 +35,14 @@ using CatalogPartial = std::function<void(const CatalogSnapshot& partial)>;
 // the reachability probe of single items.
 //
 // Every catalogue handed out has its adult categories and items last. All work runs on the
-// calling thread's event loop. The repository may be destroyed while its tasks run; the storage
-// must outlive them.
+// calling thread's event loop. The repository may be destroyed while its tasks run; they keep the
+// storage alive until they end.
 class CatalogRepository {
  public:
   // `onPlaylistsRewritten` runs after a refresh has rewritten the stored profile list, so that
   // the owner of the list can read it again.
   CatalogRepository(ReadStreamFormat readStreamFormat, M3uProxyFetch m3uProxyFetch,
-                    XtreamRelay xtreamRelay, AppStorage& storage,
+                    XtreamRelay xtreamRelay, std::shared_ptr<AppStorage> storage,
                     std::function<void()> onPlaylistsRewritten = {});
   ~CatalogRepository();
   CatalogRepository(const CatalogRepository&) = delete;

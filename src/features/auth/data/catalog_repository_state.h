@@ -36,12 +36,12 @@ struct XtreamAccount {
 
 struct CatalogRepository::State {
   State(ReadStreamFormat readStreamFormat, M3uProxyFetch m3uProxyFetch, XtreamRelay xtreamRelay,
-        AppStorage& storage, std::function<void()> onPlaylistsRewritten);
+        std::shared_ptr<AppStorage> storage, std::function<void()> onPlaylistsRewritten);
 
   ReadStreamFormat readStreamFormat;
   M3uProxyFetch m3uProxyFetch;
   XtreamRelay xtreamRelay;
-  AppStorage& storage;
+  std::shared_ptr<AppStorage> storage;  // kept alive by the tasks that use it
   std::function<void()> onPlaylistsRewritten;
   M3uParser m3uParser;
 

@@ -1,67 +1,85 @@
 #include "features/auth/presentation/splash_screen.h"
 
-#include <QCoroTimer>
 #include <QPainter>
 #include <QTimer>
 
+#include <memory>
+
+#include "core/utils/boot_progress.h"
+#include "core/utils/clock.h"
+#include "core/utils/guarded_task.h"
+#include "core/utils/signal_wait.h"
+#include "shared/providers/catalog_controller.h"
+#include "shared/providers/playlists_controller.h"
+#include "shared/providers/session_ready_provider.h"
 #include "shared/widgets/routing/app_router.h"
 #include "shared/widgets/theme/app_theme.h"
-#include "core/utils/boot_progress.h"
-#include "shared/providers/app_providers.h"
-#include "shared/providers/catalog_providers.h"
 
 namespace orvane {
 
-SplashScreen::SplashScreen(AppScope& scope, AppRouter& router, Timing timing, QWidget* parent)
-    : QWidget(parent) {
+SplashScreen::SplashScreen(Inputs inputs, Timing timing, QWidget* parent)
+    : QWidget(parent), in_(inputs), timing_(timing) {
   setObjectName(QStringLiteral("SplashScreen"));
-  AppScope* s = &scope;
-  AppRouter* r = &router;
-  QTimer::singleShot(0, this, [this, s, r, timing] { run(QPointer<SplashScreen>(this), s, r, timing); });
+  // Once the first frame is up.
+  QTimer::singleShot(0, this, [this] { fireAndForget(run(), "splash"); });
 }
 
 void SplashScreen::paintEvent(QPaintEvent*) {
   QPainter(this).fillRect(rect(), QColor::fromRgba(kThemeBackground));
 }
 
-QCoro::Task<void> SplashScreen::run(QPointer<SplashScreen> self, AppScope* scope, AppRouter* router,
-                                    Timing timing) {
-  BootProgress::show();
-  co_await QCoro::sleepFor(timing.first);
-  if (!self) co_return;
-  BootProgress::set(0.93);
-
-  // Reading the providers creates them: the profiles start loading here, the catalogue below.
-  for (int poll = 0; poll < timing.playlistPolls; ++poll) {
-    if (!scope->read(playlistsProvider).isLoading()) break;
-    if (poll == 6) BootProgress::set(0.96);
-    co_await QCoro::sleepFor(timing.playlistPoll);
-    if (!self) co_return;
-  }
-  if (!self) co_return;
-
-  if (!scope->read(sessionReadyProvider)) {
-    co_await leave(self, router, QStringLiteral("/playlists"), timing);
-    co_return;
-  }
-  for (int poll = 0; poll < timing.catalogPolls; ++poll) {
-    const auto& catalog = scope->read(catalogProvider);
-    if (!catalog.isLoading() || catalog.hasValue()) break;
-    if (poll == 10) BootProgress::set(0.97);
-    co_await QCoro::sleepFor(timing.catalogPoll);
-    if (!self) co_return;
-  }
-  if (!self) co_return;
-  co_await leave(self, router, QStringLiteral("/home"), timing);
+template <typename Source, typename Signal>
+QCoro::Task<void> SplashScreen::waitMarked(Source* source, Signal signal,
+                                           std::function<bool()> ready,
+                                           std::chrono::milliseconds limit,
+                                           std::chrono::milliseconds markAfter, double mark) {
+  // A wait that lasts moves the progress on once; the timer ends with the wait.
+  auto marker = std::make_unique<ClockTimer>(in_.clock);
+  QObject::connect(marker.get(), &ClockTimer::timeout, [mark] { BootProgress::set(mark); });
+  marker->start(markAfter);
+  co_await guarded(this, waitFor(source, signal, std::move(ready), limit, in_.clock));
 }
 
-QCoro::Task<void> SplashScreen::leave(QPointer<SplashScreen> self, AppRouter* router,
-                                      QString target, Timing timing) {
+QCoro::Task<void> SplashScreen::run() {
+  BootProgress::show();
+  co_await guarded(this, in_.clock.sleep(timing_.first));
+  BootProgress::set(0.93);
+
+  PlaylistsController* playlists = &in_.playlists;
+  co_await waitMarked(
+      playlists, &PlaylistsController::playlistsChanged,
+      [playlists] { return !playlists->state().isLoading(); }, timing_.playlistWait,
+      timing_.playlistMarkAfter, 0.96);
+
+  if (!in_.sessionReady.state()) {
+    co_await leave(QStringLiteral("/playlists"));
+    co_return;
+  }
+  CatalogController* catalog = &in_.catalog;
+  co_await waitMarked(
+      catalog, &CatalogController::catalogChanged,
+      [catalog] { return !catalog->state().isLoading() || catalog->state().hasValue(); },
+      timing_.catalogWait, timing_.catalogMarkAfter, 0.97);
+  co_await leave(QStringLiteral("/home"));
+}
+
+QCoro::Task<void> SplashScreen::leave(QString target) {
   BootProgress::set(1.0);
-  co_await QCoro::sleepFor(timing.beforeGo);
-  if (self) router->go(target);
-  co_await QCoro::sleepFor(timing.beforeHide);
+  // Copies: going away replaces this page.
+  Clock& clock = in_.clock;
+  AppRouter& router = in_.router;
+  const std::chrono::milliseconds beforeHide = timing_.beforeHide;
+  bool went = false;
+  try {
+    co_await guarded(this, clock.sleep(timing_.beforeGo));
+    router.go(target);
+    went = true;
+  } catch (const OwnerGone&) {
+  }
+  // The cover goes in every case, also when the splash went first.
+  co_await clock.sleep(beforeHide);
   BootProgress::hide();
+  if (!went) throw OwnerGone();
 }
 
 }  // namespace orvane

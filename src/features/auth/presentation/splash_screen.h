@@ -1,16 +1,19 @@
 #pragma once
 
-#include <QPointer>
 #include <QWidget>
 
 #include <chrono>
+#include <functional>
 
 #include <QCoroTask>
 
 namespace orvane {
 
-class AppScope;
 class AppRouter;
+class CatalogController;
+class Clock;
+class PlaylistsController;
+class SessionReadyProvider;
 
 // The first route: waits for the profile list and, with a ready session, for the catalogue, then
 // goes to "/home" or "/playlists" and takes the start-up cover away. Its body is the plain app
@@ -18,28 +21,44 @@ class AppRouter;
 class SplashScreen : public QWidget {
   Q_OBJECT
  public:
+  // What the splash waits for and where it goes; every object must outlive it.
+  struct Inputs {
+    PlaylistsController& playlists;
+    SessionReadyProvider& sessionReady;
+    CatalogController& catalog;
+    AppRouter& router;
+    Clock& clock;
+  };
+
   struct Timing {
     std::chrono::milliseconds first{24};
-    std::chrono::milliseconds playlistPoll{40};
-    int playlistPolls = 40;
-    std::chrono::milliseconds catalogPoll{50};
-    int catalogPolls = 80;
+    // The waits end as soon as what they wait for has arrived; the progress moves on a little
+    // while they last.
+    std::chrono::milliseconds playlistWait{1600};
+    std::chrono::milliseconds playlistMarkAfter{240};
+    std::chrono::milliseconds catalogWait{4000};
+    std::chrono::milliseconds catalogMarkAfter{500};
     std::chrono::milliseconds beforeGo{80};
     std::chrono::milliseconds beforeHide{120};
   };
 
-  SplashScreen(AppScope& scope, AppRouter& router, Timing timing, QWidget* parent = nullptr);
-  SplashScreen(AppScope& scope, AppRouter& router, QWidget* parent = nullptr)
-      : SplashScreen(scope, router, Timing{}, parent) {}
+  SplashScreen(Inputs inputs, Timing timing, QWidget* parent = nullptr);
+  explicit SplashScreen(Inputs inputs, QWidget* parent = nullptr)
+      : SplashScreen(inputs, Timing{}, parent) {}
 
  protected:
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  static QCoro::Task<void> run(QPointer<SplashScreen> self, AppScope* scope, AppRouter* router,
-                               Timing timing);
-  static QCoro::Task<void> leave(QPointer<SplashScreen> self, AppRouter* router, QString target,
-                                 Timing timing);
+  QCoro::Task<void> run();
+  QCoro::Task<void> leave(QString target);
+  template <typename Source, typename Signal>
+  QCoro::Task<void> waitMarked(Source* source, Signal signal, std::function<bool()> ready,
+                               std::chrono::milliseconds limit, std::chrono::milliseconds markAfter,
+                               double mark);
+
+  Inputs in_;
+  Timing timing_;
 };
 
 }  // namespace orvane

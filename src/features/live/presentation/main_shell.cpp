@@ -15,7 +15,10 @@
 #include "shared/widgets/theme/app_decorations.h"
 #include "shared/widgets/routing/app_router.h"
 #include "shared/widgets/theme/app_theme.h"
+#include "shared/providers/catalog_controller.h"
 #include "shared/providers/connectivity.h"
+#include "shared/providers/l10n_provider.h"
+#include "shared/providers/setting_controllers.h"
 #include "shared/widgets/focus/focus_traversal_group.h"
 #include "core/utils/l10n.h"
 #include "shared/widgets/focus/remote_keys.h"
@@ -23,10 +26,6 @@
 #include "shared/widgets/focus/unlock_nested_directional_focus.h"
 #include "shared/widgets/layout/viewport_sync.h"
 #include "features/live/presentation/shell_icons.h"
-#include "shared/providers/app_providers.h"
-#include "shared/providers/app_scope.h"
-#include "shared/providers/catalog_providers.h"
-#include "shared/providers/setting_providers.h"
 #include "shared/widgets/app_brand_lockup.h"
 #include "shared/widgets/cinematic_background.h"
 #include "shared/widgets/focus/focusable_tile.h"
@@ -205,8 +204,8 @@ class OfflineStrip : public QWidget {
  public:
   static constexpr int kFadeMs = 200;
 
-  OfflineStrip(AppScope& scope, const L10n& l10n, QWidget* parent)
-      : QWidget(parent), scope_(scope), fade_(new QVariantAnimation(this)) {
+  OfflineStrip(OnlineStatusProvider& online, const L10n& l10n, QWidget* parent)
+      : QWidget(parent), online_(online), fade_(new QVariantAnimation(this)) {
     setObjectName(QStringLiteral("offlineStrip"));
     fade_->setDuration(kFadeMs);
     connect(fade_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
@@ -220,7 +219,7 @@ class OfflineStrip : public QWidget {
     auto* text = textLabel(l10n.t(QStringLiteral("offline_banner")), 12, 600, kThemeTextLight, this);
     text->setObjectName(QStringLiteral("offlineStripText"));
     row->addWidget(text, 1);
-    scope.watch(onlineStatusProvider, this, [this] { sync(); });
+    connect(&online_, &OnlineStatusProvider::onlineStatusChanged, this, [this] { sync(); });
     sync();
   }
 
@@ -234,7 +233,7 @@ class OfflineStrip : public QWidget {
   static constexpr QRgb kWarning = 0xFFFFC857;
 
   void sync() {
-    const AsyncValue<bool>& status = scope_.read(onlineStatusProvider);
+    const AsyncValue<bool>& status = online_.state();
     const bool offline = status.hasValue() && !status.value();
     setVisible(offline);
     const QColor shown = withOpacity(QColor::fromRgba(kWarning), 0.16);
@@ -252,7 +251,7 @@ class OfflineStrip : public QWidget {
     fade_->start();
   }
 
-  AppScope& scope_;
+  OnlineStatusProvider& online_;
   QVariantAnimation* fade_;
   QColor fill_ = withOpacity(QColor::fromRgba(kWarning), 0);
   QColor target_ = fill_;
@@ -260,17 +259,17 @@ class OfflineStrip : public QWidget {
 
 }  // namespace
 
-MainShell::MainShell(AppScope& scope, AppRouter& router, QWidget* branchContainer,
-                     QWidget* parent)
-    : QWidget(parent), scope_(scope), router_(router), branchContainer_(branchContainer) {
+MainShell::MainShell(Inputs inputs, QWidget* branchContainer, QWidget* parent)
+    : QWidget(parent), in_(inputs), router_(inputs.router), branchContainer_(branchContainer) {
   setObjectName(QStringLiteral("mainShell"));
-  location_ = router.currentLocation();
+  location_ = router_.currentLocation();
   outer_ = new QVBoxLayout(this);
   outer_->setContentsMargins(0, 0, 0, 0);
   outer_->setSpacing(0);
-  watch_ = std::make_unique<WatchHandle>(scope, this, [this] { refreshTexts(); });
-  scope.watch(catalogProvider, this, [this] { onCatalogChanged(); });
-  connect(&router, &AppRouter::locationChanged, this, &MainShell::onLocationChanged);
+  connect(&in_.l10n, &L10nProvider::l10nChanged, this, &MainShell::refreshTexts);
+  connect(&in_.epgEnabled, &SettingNotifier::valueChanged, this, &MainShell::refreshTexts);
+  connect(&in_.catalog, &CatalogController::catalogChanged, this, &MainShell::onCatalogChanged);
+  connect(&router_, &AppRouter::locationChanged, this, &MainShell::onLocationChanged);
   connect(&ViewportSync::generation(), &ViewportGeneration::changed, this,
           &MainShell::rebuildFrame);
   qApp->installEventFilter(this);
@@ -289,7 +288,7 @@ void MainShell::onLocationChanged(const QString& location) {
 }
 
 void MainShell::onCatalogChanged() {
-  const CatalogController::State& state = scope_.read(catalogProvider);
+  const CatalogController::State& state = in_.catalog.state();
   std::array<qint64, 3> counts{};
   if (const CatalogSnapshot* catalog = state.valueOrNull())
     counts = {catalog->liveStreams.size(), catalog->vodStreams.size(),
@@ -324,7 +323,7 @@ void MainShell::rebuildFrame() {
   auto* columnLayout = new QVBoxLayout(column);
   columnLayout->setContentsMargins(0, 0, 0, 0);
   columnLayout->setSpacing(0);
-  strip_ = new OfflineStrip(scope_, watch_->watch(l10nProvider), column);
+  strip_ = new OfflineStrip(in_.onlineStatus, in_.l10n.state(), column);
   columnLayout->addWidget(strip_);
   if (branchContainer_) {
     columnLayout->addWidget(branchContainer_, 1);
@@ -345,7 +344,7 @@ void MainShell::rebuildFrame() {
 void MainShell::refreshTexts() {
   if (strip_)
     if (auto* text = strip_->findChild<QLabel*>(QStringLiteral("offlineStripText")))
-      text->setText(watch_->watch(l10nProvider).t(QStringLiteral("offline_banner")));
+      text->setText(in_.l10n.t(QStringLiteral("offline_banner")));
   refreshRail();
 }
 
@@ -369,8 +368,8 @@ void MainShell::refreshRail() {
 }
 
 QWidget* MainShell::buildRail() {
-  const L10n& l10n = watch_->watch(l10nProvider);
-  const bool epg = watch_->watch(epgEnabledProvider);
+  const L10n& l10n = in_.l10n.state();
+  const bool epg = in_.epgEnabled.state();
   const QColor accent = paletteAccent(palette());
   const int selected = shell_detail::indexFor(location_);
 

@@ -13,8 +13,10 @@ class QVBoxLayout;
 namespace orvane {
 
 class AppRouter;
-class AppScope;
-class WatchHandle;
+class CatalogController;
+class EpgEnabledController;
+class L10nProvider;
+class OnlineStatusProvider;
 
 namespace shell_detail {
 
@@ -38,8 +40,16 @@ class MainShell : public QWidget {
  public:
   static constexpr int kRailWidth = 240;
 
-  MainShell(AppScope& scope, AppRouter& router, QWidget* branchContainer,
-            QWidget* parent = nullptr);
+  // What the shell shows and follows; every object must outlive it.
+  struct Inputs {
+    CatalogController& catalog;          // the counts on the rail
+    L10nProvider& l10n;
+    EpgEnabledController& epgEnabled;    // the guide entry of the rail
+    OnlineStatusProvider& onlineStatus;  // the offline strip
+    AppRouter& router;
+  };
+
+  MainShell(Inputs inputs, QWidget* branchContainer, QWidget* parent = nullptr);
   ~MainShell() override;
 
   const QString& location() const { return location_; }
@@ -65,10 +75,9 @@ class MainShell : public QWidget {
   void goHome();
   void pushRoute(const QString& path);
 
-  AppScope& scope_;
+  Inputs in_;
   AppRouter& router_;
   QPointer<QWidget> branchContainer_;
-  std::unique_ptr<WatchHandle> watch_;
   QString location_;
   std::array<qint64, 3> counts_{};
   QVBoxLayout* outer_ = nullptr;

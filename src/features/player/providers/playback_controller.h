@@ -7,7 +7,6 @@
 #include <optional>
 
 #include "shared/models/player_args.h"
-#include "shared/providers/app_scope.h"
 
 namespace orvane {
 
@@ -31,18 +30,16 @@ class PlaybackController : public QObject {
   const PlaybackSnapshot& state() const { return state_; }
 
  Q_SIGNALS:
-  void changed();
+  void snapshotChanged();
 
  protected:
   void setState(PlaybackSnapshot state) {
     state_ = std::move(state);
-    Q_EMIT changed();
+    Q_EMIT snapshotChanged();
   }
 
  private:
   PlaybackSnapshot state_;
 };
-
-extern const Provider<NotifierNode<PlaybackController>> playbackControllerProvider;
 
 }  // namespace orvane

@@ -63,7 +63,7 @@ int AppRouter::branchIndexOf(const QString& path) const {
   return -1;
 }
 
-std::optional<RouteContext> AppRouter::match(const QString& location, std::any extra,
+std::optional<RouteContext> AppRouter::match(const QString& location, RouteExtra extra,
                                              PageFactory* build) const {
   RouteContext context;
   context.location = location;
@@ -107,7 +107,7 @@ QString AppRouter::applyRedirect(const QString& location) {
   return current;
 }
 
-AppRouter::Entry AppRouter::makeEntry(const QString& location, std::any extra) {
+AppRouter::Entry AppRouter::makeEntry(const QString& location, RouteExtra extra) {
   Entry entry;
   entry.location = location;
   PageFactory build;
@@ -184,9 +184,9 @@ void AppRouter::showTop() {
   Q_EMIT locationChanged(stack_.back().location);
 }
 
-void AppRouter::go(const QString& location, std::any extra) {
+void AppRouter::go(const QString& location, RouteExtra extra) {
   const QString target = applyRedirect(location);
-  if (target != location) extra.reset();
+  if (target != location) extra = {};
   navigator();
   Entry entry = makeEntry(target, std::move(extra));
   clearStack();
@@ -194,9 +194,9 @@ void AppRouter::go(const QString& location, std::any extra) {
   showTop();
 }
 
-void AppRouter::push(const QString& location, std::any extra) {
+void AppRouter::push(const QString& location, RouteExtra extra) {
   const QString target = applyRedirect(location);
-  if (target != location) extra.reset();
+  if (target != location) extra = {};
   if (branchIndexOf(pathOf(target)) >= 0 || stack_.empty()) {
     go(target, std::move(extra));
     return;

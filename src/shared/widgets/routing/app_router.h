@@ -6,15 +6,25 @@
 #include <QString>
 #include <QStringList>
 
-#include <any>
 #include <functional>
 #include <optional>
+#include <variant>
 #include <vector>
+
+#include "shared/models/media_item.h"
+#include "shared/models/player_args.h"
 
 class QStackedWidget;
 class QWidget;
 
 namespace orvane {
+
+// Arguments a sign-in route may be opened with (text keys to texts).
+using RouteArguments = QHash<QString, QString>;
+
+// The value a navigation may pass along with the location: the arguments of a sign-in route, the
+// entry of a details route or what the player opens with.
+using RouteExtra = std::variant<std::monostate, RouteArguments, MediaItem, PlayerArgs>;
 
 // What a page is built from: the location and the value the navigation passed along.
 struct RouteContext {
@@ -22,7 +32,13 @@ struct RouteContext {
   QString path;      // without query
   QHash<QString, QString> params;  // ":id" segments
   QHash<QString, QString> query;   // decoded; "+" reads as a blank
-  std::any extra;
+  RouteExtra extra;
+
+  // The passed value when it is of that kind, else null.
+  template <typename T>
+  const T* extraAs() const {
+    return std::get_if<T>(&extra);
+  }
 };
 
 // The app's navigator: a root stack of pages (routes pushed above the tab shell) and a tab shell
@@ -51,9 +67,9 @@ class AppRouter : public QObject {
   QWidget* navigator();
 
   // Replaces the location (the root stack becomes the one page, or the shell).
-  void go(const QString& location, std::any extra = {});
+  void go(const QString& location, RouteExtra extra = {});
   // Stacks the page above the current one; a branch path is the same as go.
-  void push(const QString& location, std::any extra = {});
+  void push(const QString& location, RouteExtra extra = {});
   bool canPop() const { return stack_.size() > 1; }
   void pop();
   // Evaluates the redirect again for the current location.
@@ -86,8 +102,9 @@ class AppRouter : public QObject {
   };
 
   QString applyRedirect(const QString& location);
-  std::optional<RouteContext> match(const QString& location, std::any extra, PageFactory* build) const;
-  Entry makeEntry(const QString& location, std::any extra);
+  std::optional<RouteContext> match(const QString& location, RouteExtra extra,
+                                    PageFactory* build) const;
+  Entry makeEntry(const QString& location, RouteExtra extra);
   void showBranch(int index, const RouteContext& context);
   void showTop();
   void clearStack();

@@ -90,7 +90,7 @@ class CatalogRepositoryTest : public AppStorageTest {
     start();
     repo = std::make_unique<CatalogRepository>(
         [this] { return format; }, [this](QString url) { return proxyFetch(std::move(url)); },
-        XtreamRelay(), *storage_, [this] { ++rewrites; });
+        XtreamRelay(), storage_, [this] { ++rewrites; });
   }
   void TearDown() override {
     repo.reset();

@@ -12,9 +12,8 @@
 #include "shared/widgets/routing/app_router.h"
 #include "shared/providers/connectivity.h"
 #include "shared/widgets/layout/viewport_sync.h"
-#include "shared/providers/catalog_providers.h"
 #include "shared/providers/scope_fixture.h"
-#include "shared/providers/setting_providers.h"
+#include "shared/providers/setting_controllers.h"
 
 using namespace orvane;
 using namespace orvane::testing;
@@ -41,9 +40,11 @@ class MainShellTest : public ScopeTest {
  protected:
   void SetUp() override {
     ScopeTest::SetUp();
-    AppScope& scope = makeScope();
-    // No probe leaves the machine: the status is fed by hand.
-    online_ = &scope.overrideNode(onlineStatusProvider, std::make_unique<StreamNode<bool>>());
+    makeScope();
+    // No probe leaves the machine: each probe gives what the test says, on the manual clock.
+    online_ = std::make_unique<OnlineStatusProvider>(
+        [this] { return [](bool online) -> QCoro::Task<bool> { co_return online; }(answer_); },
+        clock_);
     std::vector<AppRouter::Branch> branches;
     for (const char* path : {"/home", "/live", "/movies", "/series", "/favorites", "/settings"}) {
       const QString name = QString::fromLatin1(path);
@@ -54,7 +55,10 @@ class MainShellTest : public ScopeTest {
                           }});
     }
     router_->setShell(std::move(branches), [this](QWidget* container) {
-      shell_ = new MainShell(*scope_, *router_, container);
+      StateScope& state = *scope_;
+      shell_ = new MainShell(MainShell::Inputs{state.catalogProvider(), state.l10nProvider(),
+                                               state.epgEnabledProvider(), *online_, *router_},
+                             container);
       return shell_.data();
     });
     router_->addRoute(QStringLiteral("/search"), [](const RouteContext&) { return new QWidget(); });
@@ -69,16 +73,28 @@ class MainShellTest : public ScopeTest {
     // The window owns the router's view; the router goes first so it never deletes it twice.
     router_.reset();
     window_.reset();
-    // The catalogue's first load must end before its scope does.
-    testkit::spinUntil([this] { return !scope_->read(catalogProvider).isLoading(); });
+    online_.reset();
     ScopeTest::TearDown();
   }
 
   QWidget* tab(int i) { return shell_->rail()->findChild<QWidget*>(QStringLiteral("railTab%1").arg(i)); }
 
+  // The next probe result: the first one on start, later ones one interval on.
+  void probed(bool online) {
+    answer_ = online;
+    if (!started_) {
+      started_ = true;
+      online_->start();
+    } else {
+      clock_.advance(OnlineStatusProbe::kInterval);
+    }
+  }
+
   std::unique_ptr<AppRouter> router_ = std::make_unique<AppRouter>();
   QPointer<MainShell> shell_;
-  StreamNode<bool>* online_ = nullptr;
+  std::unique_ptr<OnlineStatusProvider> online_;
+  bool answer_ = true;
+  bool started_ = false;
   std::unique_ptr<QWidget> window_;
 };
 
@@ -123,9 +139,9 @@ TEST_F(MainShellTest, ActionsLeaveNoGapForTheGuideWhenItIsOff) {
         names << w->objectName().mid(11);
     return names;
   };
-  runTask(scope_->node(epgEnabledProvider).controller().setEnabled(false));
+  runTask(scope_->epgEnabledProvider().setEnabled(false));
   EXPECT_EQ(actionNames(), (QStringList{"search", "multi_view", "history", "watchlist"}));
-  runTask(scope_->node(epgEnabledProvider).controller().setEnabled(true));
+  runTask(scope_->epgEnabledProvider().setEnabled(true));
   EXPECT_EQ(actionNames(), (QStringList{"search", "epg", "multi_view", "history", "watchlist"}));
 }
 
@@ -153,9 +169,9 @@ TEST_F(MainShellTest, BackOnATabOtherThanHomeGoesHome) {
 TEST_F(MainShellTest, OfflineStripFollowsProbesAndNeverShowsBeforeTheFirst) {
   router_->go(QStringLiteral("/home"));
   EXPECT_FALSE(shell_->offlineStrip()->isVisible());
-  online_->add(false);
+  probed(false);
   EXPECT_TRUE(shell_->offlineStrip()->isVisible());
-  online_->add(true);
+  probed(true);
   EXPECT_FALSE(shell_->offlineStrip()->isVisible());
 }
 
@@ -187,7 +203,7 @@ TEST_F(MainShellTest, OfflineStripFadesInEachTimeItAppears) {
   router_->go(QStringLiteral("/home"));
   const int full = qRound(0.16 * 255);
   for (int round = 0; round < 2; ++round) {
-    online_->add(false);
+    probed(false);
     EXPECT_LT(stripFillAlpha(shell_->offlineStrip()), full / 2) << round;
     // The fade reaches the full fill and stays there.
     EXPECT_TRUE(testkit::spinUntil(
@@ -195,7 +211,7 @@ TEST_F(MainShellTest, OfflineStripFadesInEachTimeItAppears) {
         << round;
     testkit::spin(50);
     EXPECT_EQ(stripFillAlpha(shell_->offlineStrip()), full) << round;
-    online_->add(true);
+    probed(true);
   }
 }
 

@@ -15,7 +15,9 @@ QWidget* labelPage(const RouteContext& c) {
   auto* label = new QLabel(c.path);
   label->setProperty("id", c.params.value(QStringLiteral("id")));
   label->setProperty("host", c.query.value(QStringLiteral("host")));
-  if (const auto* s = std::any_cast<QString>(&c.extra)) label->setProperty("extra", *s);
+  if (const auto* a = c.extraAs<RouteArguments>())
+    label->setProperty("extra", a->value(QStringLiteral("v")));
+  if (const auto* item = c.extraAs<MediaItem>()) label->setProperty("item", item->id);
   return label;
 }
 
@@ -44,12 +46,20 @@ class AppRouterTest : public ::testing::Test {
 };
 
 TEST_F(AppRouterTest, ArgumentsReachPages) {
-  router.go(QStringLiteral("/movies/42?host=a+b%2Fc"), QStringLiteral("item"));
+  router.go(QStringLiteral("/movies/42?host=a+b%2Fc"),
+            RouteArguments{{QStringLiteral("v"), QStringLiteral("item")}});
   QWidget* page = static_cast<QStackedWidget*>(router.navigator())->currentWidget();
   EXPECT_EQ(page->property("id").toString(), QStringLiteral("42"));
   EXPECT_EQ(page->property("host").toString(), QStringLiteral("a b/c"));
   EXPECT_EQ(page->property("extra").toString(), QStringLiteral("item"));
   EXPECT_EQ(router.currentRoutePath(), QStringLiteral("/movies/42"));
+
+  MediaItem movie;
+  movie.id = QStringLiteral("7");
+  router.push(QStringLiteral("/movies/7"), movie);
+  page = static_cast<QStackedWidget*>(router.navigator())->currentWidget();
+  EXPECT_EQ(page->property("item").toString(), QStringLiteral("7"));
+  EXPECT_FALSE(page->property("extra").isValid());
 }
 
 TEST_F(AppRouterTest, PushStacksAndPopReturns) {

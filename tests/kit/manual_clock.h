@@ -10,9 +10,10 @@
 
 #include "core/utils/clock.h"
 
-namespace orvane::testing {
+namespace orvane::testkit {
 
-// A clock that moves only when the test says so; timers fire in due order while it moves.
+// A clock that moves only when the test says so; timers fire in due order while it moves, and
+// sleeping coroutines resume inside advance().
 class ManualClock : public Clock {
  public:
   explicit ManualClock(DateTime start = DateTime::local(2024, 5, 1, 12)) : now_(start) {}
@@ -58,4 +59,4 @@ class ManualClock : public Clock {
   int nextSeq_ = 0;
 };
 
-}  // namespace orvane::testing
+}  // namespace orvane::testkit

@@ -1,0 +1,85 @@
+#include "app/app_root.h"
+
+#include "app/orvane_app.h"
+#include "app/router_provider.h"
+#include "features/auth/presentation/splash_screen.h"
+#include "features/live/presentation/main_shell.h"
+#include "features/navigation/parental_gate.h"
+#include "features/player/providers/playback_controller.h"
+#include "shared/providers/catalog_controller.h"
+#include "shared/providers/l10n_provider.h"
+#include "shared/providers/state_scope.h"
+
+namespace orvane {
+
+namespace {
+
+std::optional<MediaItem> findInCatalog(const CatalogController& catalog, ContentType type,
+                                       const QString& id) {
+  const CatalogSnapshot* snapshot = catalog.state().valueOrNull();
+  if (!snapshot) return std::nullopt;
+  const QList<MediaItem>& items =
+      type == ContentType::vod ? snapshot->vodStreams : snapshot->seriesList;
+  for (const MediaItem& item : items)
+    if (item.id == id) return item;
+  return std::nullopt;
+}
+
+}  // namespace
+
+AppRoot::AppRoot(StateScope::Inputs inputs)
+    : state_(std::make_unique<StateScope>(std::move(inputs))),
+      playback_(std::make_unique<PlaybackController>()) {
+  StateScope& s = *state_;
+  gate_ = std::make_unique<ParentalGate>(ParentalGate{
+      .catalog = s.catalogProvider(),
+      .lockedChannels = s.lockedChannelsProvider(),
+      .lockedCategories = s.lockedCategoriesProvider(),
+      .lockAdult = s.lockAdultProvider(),
+      .parentalUnlocked = s.parentalUnlockedProvider(),
+      .storage = s.sharedStorage(),
+      .l10n = s.l10nProvider(),
+  });
+
+  RouteDeps deps;
+  CatalogController* catalog = &s.catalogProvider();
+  PlaybackController* playback = playback_.get();
+  deps.findCatalogItem = [catalog](ContentType type, const QString& id) {
+    return findInCatalog(*catalog, type, id);
+  };
+  deps.currentPlayerArgs = [playback] { return playback->state().args; };
+  // The router is made below; the factories run only once it navigates.
+  deps.splash = [this] {
+    StateScope& st = *state_;
+    return new SplashScreen(SplashScreen::Inputs{st.playlistsProvider(), st.sessionReadyProvider(),
+                                                 st.catalogProvider(), routerProvider(),
+                                                 st.clock()});
+  };
+  deps.shell = [this](QWidget* branches) {
+    StateScope& st = *state_;
+    return new MainShell(MainShell::Inputs{st.catalogProvider(), st.l10nProvider(),
+                                           st.epgEnabledProvider(), st.onlineStatusProvider(),
+                                           routerProvider()},
+                         branches);
+  };
+  router_ = std::make_unique<RouterProvider>(std::move(deps), s.playlistsProvider(),
+                                             s.sessionReadyProvider());
+  root_ = new OrvaneApp(routerProvider(), s.accentIndexProvider(), s.localeProvider());
+}
+
+AppRoot::~AppRoot() {
+  // The root element holds every page, and pages hold on to the objects below.
+  delete root_.data();
+}
+
+QWidget* AppRoot::widget() { return root_; }
+
+AppRouter& AppRoot::routerProvider() { return router_->router(); }
+
+void AppRoot::start() {
+  state_->start();
+  AppRouter& router = routerProvider();
+  if (router.currentLocation().isEmpty()) router.go(QStringLiteral("/splash"));
+}
+
+}  // namespace orvane

@@ -1,0 +1,42 @@
+#include "core/utils/guarded_task.h"
+
+#include <QtGlobal>
+
+#include "core/errors/app_exception.h"
+
+namespace orvane {
+
+namespace {
+
+QCoro::Task<void> runReporting(QCoro::Task<void> task, const char* what) {
+  try {
+    co_await std::move(task);
+  } catch (const OwnerGone&) {
+  } catch (const AppException& e) {
+    qWarning("%s failed: %s", what, qUtf8Printable(e.message()));
+  } catch (const std::exception& e) {
+    qWarning("%s failed: %s", what, e.what());
+  } catch (...) {
+    qWarning("%s failed", what);
+  }
+}
+
+}  // namespace
+
+bool isOwnerGone(const std::exception_ptr& failure) {
+  if (!failure) return false;
+  try {
+    std::rethrow_exception(failure);
+  } catch (const OwnerGone&) {
+    return true;
+  } catch (...) {
+  }
+  return false;
+}
+
+void fireAndForget(QCoro::Task<void> task, const char* what) {
+  // The wrapper runs on by itself; QCoro frees it once it has finished.
+  auto running = runReporting(std::move(task), what);
+}
+
+}  // namespace orvane

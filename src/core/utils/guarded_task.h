@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+
+#include <QCoroTask>
+
+#include <exception>
+#include <optional>
+#include <type_traits>
+#include <utility>
+
+// How asynchronous work stays safe when the object it runs for goes away, in one way:
+//  - an object that starts a task keeps alive (by shared ownership) what the task itself uses;
+//  - a coroutine that belongs to a QObject awaits through guarded(this, ...), so nothing after
+//    the await runs once the object is gone;
+//  - a task nobody waits for is started with fireAndForget(), which reports its failure.
+
+namespace orvane {
+
+// The object a task ran for was destroyed while the task waited; the rest of the task does not
+// run. Thrown by guarded(); a catch-all handler in a guarded coroutine must let it pass
+// (`catch (const OwnerGone&) { throw; }`) before it touches the object.
+class OwnerGone final : public std::exception {
+ public:
+  const char* what() const noexcept override { return "owner gone"; }
+};
+
+// Awaits `task` on behalf of `owner` (usually `this` of a member coroutine). Once the task has
+// finished, the caller resumes only while `owner` lives; otherwise the caller ends with OwnerGone.
+// While the owner lives the task's own result or failure passes through unchanged.
+template <typename T>
+QCoro::Task<T> guarded(const QObject* owner, QCoro::Task<T> task) {
+  const QPointer<const QObject> alive(owner);
+  std::exception_ptr failure;
+  if constexpr (std::is_void_v<T>) {
+    try {
+      co_await std::move(task);
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    if (!alive) throw OwnerGone();
+    if (failure) std::rethrow_exception(failure);
+  } else {
+    std::optional<T> result;
+    try {
+      result.emplace(co_await std::move(task));
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    if (!alive) throw OwnerGone();
+    if (failure) std::rethrow_exception(failure);
+    co_return std::move(*result);
+  }
+}
+
+// Whether a failure is only the end of a task whose owner went away.
+bool isOwnerGone(const std::exception_ptr& failure);
+
+// Starts `task` without waiting for it. A failure is reported as a warning naming `what` instead
+// of being lost; a task whose owner went away ends quietly. `what` must be a literal.
+void fireAndForget(QCoro::Task<void> task, const char* what);
+
+}  // namespace orvane

@@ -1,0 +1,143 @@
+#include "shared/providers/state_scope.h"
+
+#include <QPointer>
+
+#include "core/backend/backend_api.h"
+#include "core/storage/app_storage.h"
+#include "core/utils/clock.h"
+#include "core/utils/guarded_task.h"
+#include "features/auth/data/catalog_repository.h"
+#include "shared/providers/catalog_controller.h"
+#include "shared/providers/connectivity.h"
+#include "shared/providers/dead_streams_controller.h"
+#include "shared/providers/favorites_controller.h"
+#include "shared/providers/flag_provider.h"
+#include "shared/providers/history_controller.h"
+#include "shared/providers/l10n_provider.h"
+#include "shared/providers/playback_activity.h"
+#include "shared/providers/playlists_controller.h"
+#include "shared/providers/session_ready_provider.h"
+#include "shared/providers/setting_controllers.h"
+#include "shared/providers/watchlist_controller.h"
+
+namespace orvane {
+
+namespace {
+
+QCoro::Task<std::optional<boost::json::value>> relayThroughBackend(std::shared_ptr<BackendApi> api,
+                                                                   XtreamRelayCall call) {
+  XtreamActionArgs args;
+  args.action = std::move(call.action);
+  if (call.extra && !call.extra->empty()) args.extra = std::move(call.extra);
+  args.host = std::move(call.host);
+  args.username = std::move(call.username);
+  args.password = std::move(call.password);
+  boost::json::value data = co_await api->xtreamAction(std::move(args));
+  if (data.is_null()) co_return std::nullopt;
+  co_return data;
+}
+
+// The repository wired to the backend's M3U proxy and Xtream relay, to the stream format setting
+// (read at each use) and to the playlists controller (reloaded when a refresh rewrote the stored
+// profiles). Its tasks may outlive this scope: the callbacks then do nothing, and what they use
+// stays alive as long as they need it.
+std::shared_ptr<CatalogRepository> makeRepository(std::shared_ptr<BackendApi> api,
+                                                  std::shared_ptr<AppStorage> storage,
+                                                  StreamFormatController& streamFormat,
+                                                  PlaylistsController& playlists) {
+  QPointer<StreamFormatController> format(&streamFormat);
+  ReadStreamFormat readFormat = [format] { return format ? format->state() : StreamFormat::ts; };
+  M3uProxyFetch proxyFetch = [api](QString url) { return api->fetchPlaylistViaProxy(url); };
+  XtreamRelay relay = [api](XtreamRelayCall call) { return relayThroughBackend(api, call); };
+  QPointer<PlaylistsController> list(&playlists);
+  auto playlistsRewritten = [list] {
+    if (list) fireAndForget(list->reload(), "profile list reload");
+  };
+  return std::make_shared<CatalogRepository>(std::move(readFormat), std::move(proxyFetch),
+                                             std::move(relay), std::move(storage),
+                                             std::move(playlistsRewritten));
+}
+
+}  // namespace
+
+StateScope::StateScope(Inputs inputs)
+    : storage_(std::move(inputs.storage)),
+      translations_(std::move(inputs.translations)),
+      clock_(inputs.clock ? *inputs.clock : Clock::system()) {
+  playbackActivity_ = std::make_unique<PlaybackActivity>();
+  parentalUnlocked_ = std::make_unique<FlagProvider>();
+  catalogExtrasLoading_ = std::make_unique<FlagProvider>();
+
+  locale_ = std::make_unique<LocaleController>(storage_);
+  l10n_ = std::make_unique<L10nProvider>(*locale_, translations_);
+  accentIndex_ = std::make_unique<AccentController>(storage_);
+  epgEnabled_ = std::make_unique<EpgEnabledController>(storage_);
+  streamFormat_ = std::make_unique<StreamFormatController>(storage_);
+  lockedChannels_ = std::make_unique<LockedChannelsController>(storage_);
+  lockedCategories_ = std::make_unique<LockedCategoriesController>(storage_);
+  const auto flag = [this](bool (AppStorage::*get)() const, BoolSettingController::Save save) {
+    return std::make_unique<BoolSettingController>(storage_, ((*storage_).*get)(), save);
+  };
+  lockAdult_ = flag(&AppStorage::lockAdult, &AppStorage::setLockAdult);
+  hideAdult_ = flag(&AppStorage::hideAdult, &AppStorage::setHideAdult);
+  hideDeadStreams_ = flag(&AppStorage::hideDeadStreams, &AppStorage::setHideDeadStreams);
+  compactChannels_ = flag(&AppStorage::compactChannels, &AppStorage::setCompactChannels);
+  autoplayNext_ = flag(&AppStorage::autoplayNext, &AppStorage::setAutoplayNext);
+  hwDecode_ = flag(&AppStorage::hwDecode, &AppStorage::setHwDecode);
+  resumePlayback_ = flag(&AppStorage::resumePlayback, &AppStorage::setResumePlayback);
+  autoHideControls_ = std::make_unique<AutoHideControlsController>(storage_);
+  audioBoost_ = std::make_unique<AudioBoostController>(storage_);
+  bufferProfile_ = std::make_unique<BufferProfileController>(storage_);
+  screenLayout_ = std::make_unique<ScreenLayoutController>(storage_);
+  sleepTimerMinutes_ = std::make_unique<SleepTimerController>(storage_);
+
+  backend_ = std::make_shared<BackendApi>(inputs.backend);
+  ProbeOptions probe = ProbeOptions::defaults();
+  probe.healthUrl = inputs.backend.healthUrl();
+  onlineStatus_ = std::make_unique<OnlineStatusProvider>([probe] { return probeOnline(probe); },
+                                                         clock_);
+  playlists_ = std::make_unique<PlaylistsController>(storage_);
+  sessionReady_ = std::make_unique<SessionReadyProvider>(*playlists_, storage_);
+  history_ = std::make_unique<HistoryController>(storage_, clock_);
+  favorites_ = std::make_unique<FavoritesController>(storage_, clock_);
+  watchlist_ = std::make_unique<WatchlistController>(storage_, clock_);
+  deadStreams_ = std::make_unique<DeadStreamsController>(storage_);
+  repository_ = makeRepository(backend_, storage_, *streamFormat_, *playlists_);
+  catalog_ = std::make_unique<CatalogController>(CatalogController::Inputs{
+      .repo = repository_,
+      .storage = storage_,
+      .playlists = *playlists_,
+      .favorites = *favorites_,
+      .watchlist = *watchlist_,
+      .playback = *playbackActivity_,
+      .extrasLoading = *catalogExtrasLoading_,
+      .clock = clock_,
+  });
+}
+
+StateScope::~StateScope() = default;
+
+PreferenceStore& StateScope::sharedPrefsProvider() const { return storage_->prefs(); }
+
+const I18nMaps& StateScope::i18nMapsProvider() const { return translations_; }
+
+namespace {
+
+// The catalogue belongs to the active profile, which the first load of the list settles (making
+// the first profile active when none is): the bootstrap follows that load.
+QCoro::Task<void> loadProfilesThenCatalogue(PlaylistsController& playlists,
+                                            CatalogController& catalog) {
+  co_await guarded(&catalog, playlists.reload());
+  catalog.start();
+}
+
+}  // namespace
+
+void StateScope::start() {
+  if (started_) return;
+  started_ = true;
+  fireAndForget(loadProfilesThenCatalogue(*playlists_, *catalog_), "start-up load");
+  onlineStatus_->start();
+}
+
+}  // namespace orvane

@@ -1,0 +1,146 @@
+#pragma once
+
+#include <memory>
+
+#include "core/backend/backend_config.h"
+#include "core/utils/l10n.h"
+
+namespace orvane {
+
+class AccentController;
+class AppStorage;
+class AudioBoostController;
+class AutoHideControlsController;
+class BackendApi;
+class BoolSettingController;
+class BufferProfileController;
+class CatalogController;
+class CatalogRepository;
+class Clock;
+class DeadStreamsController;
+class EpgEnabledController;
+class FavoritesController;
+class FlagProvider;
+class HistoryController;
+class L10nProvider;
+class LocaleController;
+class LockedCategoriesController;
+class LockedChannelsController;
+class OnlineStatusProvider;
+class PlaybackActivity;
+class PlaylistsController;
+class PreferenceStore;
+class ScreenLayoutController;
+class SessionReadyProvider;
+class SleepTimerController;
+class StreamFormatController;
+class WatchlistController;
+
+// The shared state of the app, made at boot once local storage is open: the global providers and
+// the data controllers, created in dependency order and owned here for the life of the run.
+// Accessors carry the providers' names. Nothing starts when an object is made or read: start()
+// starts the work. Screens get the few objects they use, never this scope.
+class StateScope {
+ public:
+  struct Inputs {
+    std::shared_ptr<AppStorage> storage;  // opened (init done)
+    I18nMaps translations;
+    Clock* clock = nullptr;  // the system clock when none is given
+    BackendConfig backend = BackendConfig::fromEnvironment();
+  };
+
+  explicit StateScope(Inputs inputs);
+  ~StateScope();
+  StateScope(const StateScope&) = delete;
+  StateScope& operator=(const StateScope&) = delete;
+
+  // Starts the work, once: the profile list loads and the catalogue bootstrap follows; the online
+  // probe runs.
+  void start();
+
+  PreferenceStore& sharedPrefsProvider() const;
+  AppStorage& appStorageProvider() const { return *storage_; }
+  const std::shared_ptr<AppStorage>& sharedStorage() const { return storage_; }
+  const I18nMaps& i18nMapsProvider() const;
+  Clock& clock() const { return clock_; }
+
+  BackendApi& backendApiProvider() const { return *backend_; }
+  PlaylistsController& playlistsProvider() const { return *playlists_; }
+  SessionReadyProvider& sessionReadyProvider() const { return *sessionReady_; }
+  CatalogRepository& catalogRepositoryProvider() const { return *repository_; }
+  const std::shared_ptr<CatalogRepository>& sharedRepository() const { return repository_; }
+  CatalogController& catalogProvider() const { return *catalog_; }
+  HistoryController& historyProvider() const { return *history_; }
+  FavoritesController& favoritesProvider() const { return *favorites_; }
+  WatchlistController& watchlistProvider() const { return *watchlist_; }
+  DeadStreamsController& deadStreamKeysProvider() const { return *deadStreams_; }
+
+  LocaleController& localeProvider() const { return *locale_; }
+  L10nProvider& l10nProvider() const { return *l10n_; }
+  AccentController& accentIndexProvider() const { return *accentIndex_; }
+  EpgEnabledController& epgEnabledProvider() const { return *epgEnabled_; }
+  StreamFormatController& streamFormatProvider() const { return *streamFormat_; }
+  LockedChannelsController& lockedChannelsProvider() const { return *lockedChannels_; }
+  LockedCategoriesController& lockedCategoriesProvider() const { return *lockedCategories_; }
+  BoolSettingController& lockAdultProvider() const { return *lockAdult_; }
+  BoolSettingController& hideAdultProvider() const { return *hideAdult_; }
+  BoolSettingController& hideDeadStreamsProvider() const { return *hideDeadStreams_; }
+  BoolSettingController& compactChannelsProvider() const { return *compactChannels_; }
+  BoolSettingController& autoplayNextProvider() const { return *autoplayNext_; }
+  BoolSettingController& hwDecodeProvider() const { return *hwDecode_; }
+  BoolSettingController& resumePlaybackProvider() const { return *resumePlayback_; }
+  AutoHideControlsController& autoHideControlsProvider() const { return *autoHideControls_; }
+  AudioBoostController& audioBoostProvider() const { return *audioBoost_; }
+  BufferProfileController& bufferProfileProvider() const { return *bufferProfile_; }
+  ScreenLayoutController& screenLayoutProvider() const { return *screenLayout_; }
+  SleepTimerController& sleepTimerMinutesProvider() const { return *sleepTimerMinutes_; }
+
+  FlagProvider& parentalUnlockedProvider() const { return *parentalUnlocked_; }
+  FlagProvider& catalogExtrasLoadingProvider() const { return *catalogExtrasLoading_; }
+  OnlineStatusProvider& onlineStatusProvider() const { return *onlineStatus_; }
+  // Set by the player; read by the catalogue's background refresh.
+  PlaybackActivity& playbackActivity() const { return *playbackActivity_; }
+
+ private:
+  // Members in dependency order: each is made after, and destroyed before, what it uses.
+  std::shared_ptr<AppStorage> storage_;
+  I18nMaps translations_;
+  Clock& clock_;
+  std::unique_ptr<PlaybackActivity> playbackActivity_;
+  std::unique_ptr<FlagProvider> parentalUnlocked_;
+  std::unique_ptr<FlagProvider> catalogExtrasLoading_;
+
+  std::unique_ptr<LocaleController> locale_;
+  std::unique_ptr<L10nProvider> l10n_;
+  std::unique_ptr<AccentController> accentIndex_;
+  std::unique_ptr<EpgEnabledController> epgEnabled_;
+  std::unique_ptr<StreamFormatController> streamFormat_;
+  std::unique_ptr<LockedChannelsController> lockedChannels_;
+  std::unique_ptr<LockedCategoriesController> lockedCategories_;
+  std::unique_ptr<BoolSettingController> lockAdult_;
+  std::unique_ptr<BoolSettingController> hideAdult_;
+  std::unique_ptr<BoolSettingController> hideDeadStreams_;
+  std::unique_ptr<BoolSettingController> compactChannels_;
+  std::unique_ptr<BoolSettingController> autoplayNext_;
+  std::unique_ptr<BoolSettingController> hwDecode_;
+  std::unique_ptr<BoolSettingController> resumePlayback_;
+  std::unique_ptr<AutoHideControlsController> autoHideControls_;
+  std::unique_ptr<AudioBoostController> audioBoost_;
+  std::unique_ptr<BufferProfileController> bufferProfile_;
+  std::unique_ptr<ScreenLayoutController> screenLayout_;
+  std::unique_ptr<SleepTimerController> sleepTimerMinutes_;
+
+  std::shared_ptr<BackendApi> backend_;
+  std::unique_ptr<OnlineStatusProvider> onlineStatus_;
+  std::unique_ptr<PlaylistsController> playlists_;
+  std::unique_ptr<SessionReadyProvider> sessionReady_;
+  std::unique_ptr<HistoryController> history_;
+  std::unique_ptr<FavoritesController> favorites_;
+  std::unique_ptr<WatchlistController> watchlist_;
+  std::unique_ptr<DeadStreamsController> deadStreams_;
+  std::shared_ptr<CatalogRepository> repository_;
+  std::unique_ptr<CatalogController> catalog_;
+  bool started_ = false;
+};
+
+}  // namespace orvane
