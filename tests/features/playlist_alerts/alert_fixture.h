@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "core/backend/backend_api.h"
-#include "core/utils/playlist_fingerprint.h"
+#include "core/catalog/playlist_fingerprint.h"
 #include "features/playlist_alerts/providers/active_playlist_provider.h"
 #include "features/playlist_alerts/providers/playlist_alert_controller.h"
 #include "features/playlist_alerts/providers/playlist_alert_fp_provider.h"

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/utils/adult_content.h"
+#include "core/catalog/adult_content.h"
 #include "core/utils/json_rules.h"
 #include "core/utils/text_rules.h"
 #include "features/notifications/data/changelog.h"

@@ -7,12 +7,12 @@
 #include <QTextLayout>
 #include <QVBoxLayout>
 
-#include "app/app_theme.h"
+#include "shared/widgets/theme/app_theme.h"
 #include "features/live/presentation/shell_icons.h"
 #include "features/playlist_alerts/presentation/playlist_alert_vote_row.h"
 #include "features/playlist_alerts/providers/playlist_alert_controller.h"
 #include "features/playlist_alerts/providers/playlist_alert_dismissed_provider.h"
-#include "shared/widgets/focusable_tile.h"
+#include "shared/widgets/focus/focusable_tile.h"
 
 namespace orvane {
 

@@ -6,10 +6,10 @@
 
 #include <algorithm>
 
-#include "app/app_theme.h"
+#include "shared/widgets/theme/app_theme.h"
 #include "features/playlist_alerts/providers/playlist_alert_controller.h"
 #include "features/playlist_alerts/providers/playlist_alert_fp_provider.h"
-#include "shared/widgets/focusable_tile.h"
+#include "shared/widgets/focus/focusable_tile.h"
 #include "shared/widgets/transient_notice.h"
 
 namespace orvane {

@@ -1,6 +1,6 @@
 #include "features/playlist_alerts/providers/playlist_alert_fp_provider.h"
 
-#include "core/utils/playlist_fingerprint.h"
+#include "core/catalog/playlist_fingerprint.h"
 #include "features/playlist_alerts/providers/active_playlist_provider.h"
 
 namespace orvane {

@@ -3,7 +3,7 @@
 #include <QSignalSpy>
 
 #include "core/backend/backend_api.h"
-#include "core/utils/playlist_fingerprint.h"
+#include "core/catalog/playlist_fingerprint.h"
 #include "features/notifications/providers/inbox_ack_controller.h"
 #include "features/notifications/providers/remote_app_config_provider.h"
 #include "features/playlist_alerts/providers/active_playlist_provider.h"

@@ -6,7 +6,7 @@
 #include "features/playlist_alerts/alert_fixture.h"
 #include "features/playlist_alerts/presentation/playlist_alert_vote_row.h"
 #include "features/playlist_alerts/providers/playlist_alert_dismissed_provider.h"
-#include "shared/widgets/focusable_tile.h"
+#include "shared/widgets/focus/focusable_tile.h"
 #include "shared/widgets/transient_notice.h"
 
 using namespace orvane;
