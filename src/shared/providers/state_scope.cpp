@@ -3,10 +3,19 @@
 #include <QPointer>
 
 #include "core/backend/backend_api.h"
+#include "core/platform/package_info.h"
 #include "core/storage/app_storage.h"
 #include "core/utils/clock.h"
 #include "core/utils/guarded_task.h"
 #include "features/auth/data/catalog_repository.h"
+#include "features/notifications/data/changelog.h"
+#include "features/notifications/providers/inbox_ack_controller.h"
+#include "features/notifications/providers/inbox_items_provider.h"
+#include "features/notifications/providers/remote_app_config_provider.h"
+#include "features/playlist_alerts/providers/active_playlist_provider.h"
+#include "features/playlist_alerts/providers/playlist_alert_controller.h"
+#include "features/playlist_alerts/providers/playlist_alert_dismissed_provider.h"
+#include "features/playlist_alerts/providers/playlist_alert_fp_provider.h"
 #include "shared/providers/catalog_controller.h"
 #include "shared/providers/connectivity.h"
 #include "shared/providers/dead_streams_controller.h"
@@ -113,6 +122,28 @@ StateScope::StateScope(Inputs inputs)
       .extrasLoading = *catalogExtrasLoading_,
       .clock = clock_,
   });
+
+  activePlaylist_ = std::make_unique<ActivePlaylistProvider>(*playlists_, storage_);
+  alertFingerprint_ = std::make_unique<PlaylistAlertFpProvider>(*activePlaylist_);
+  alerts_ = std::make_unique<PlaylistAlertController>(backend_.get(), *alertFingerprint_, clock_);
+  alertDismissed_ = std::make_unique<PlaylistAlertDismissedProvider>();
+  remoteConfig_ = std::make_unique<RemoteAppConfigProvider>(backend_.get());
+  inboxAck_ = std::make_unique<InboxAckController>(storage_);
+  inboxItems_ = std::make_unique<InboxItemsProvider>(InboxItemsProvider::Inputs{
+      .ack = *inboxAck_,
+      .history = *history_,
+      .alerts = *alerts_,
+      .remoteConfig = *remoteConfig_,
+      .locale = *locale_,
+      .translations = translations_,
+      .hideAdult = *hideAdult_,
+      .lockAdult = *lockAdult_,
+      .lockedCategories = *lockedCategories_,
+      .catalog = *catalog_,
+      .changelog = loadChangelogEntries(),
+      .appBuild = PackageInfo::current().buildNumber.toLongLong(),
+  });
+  inboxUnread_ = std::make_unique<InboxUnreadProvider>(*inboxItems_);
 }
 
 StateScope::~StateScope() = default;
@@ -138,6 +169,8 @@ void StateScope::start() {
   started_ = true;
   fireAndForget(loadProfilesThenCatalogue(*playlists_, *catalog_), "start-up load");
   onlineStatus_->start();
+  alerts_->start();
+  fireAndForget(remoteConfig_->load(), "remote configuration");
 }
 
 }  // namespace orvane

@@ -8,6 +8,7 @@
 namespace orvane {
 
 class AccentController;
+class ActivePlaylistProvider;
 class AppStorage;
 class AudioBoostController;
 class AutoHideControlsController;
@@ -22,14 +23,21 @@ class EpgEnabledController;
 class FavoritesController;
 class FlagProvider;
 class HistoryController;
+class InboxAckController;
+class InboxItemsProvider;
+class InboxUnreadProvider;
 class L10nProvider;
 class LocaleController;
 class LockedCategoriesController;
 class LockedChannelsController;
 class OnlineStatusProvider;
 class PlaybackActivity;
+class PlaylistAlertController;
+class PlaylistAlertDismissedProvider;
+class PlaylistAlertFpProvider;
 class PlaylistsController;
 class PreferenceStore;
+class RemoteAppConfigProvider;
 class ScreenLayoutController;
 class SessionReadyProvider;
 class SleepTimerController;
@@ -55,7 +63,7 @@ class StateScope {
   StateScope& operator=(const StateScope&) = delete;
 
   // Starts the work, once: the profile list loads and the catalogue bootstrap follows; the online
-  // probe runs.
+  // probe and the community alert polls run; the remote configuration is fetched.
   void start();
 
   PreferenceStore& sharedPrefsProvider() const;
@@ -101,6 +109,17 @@ class StateScope {
   // Set by the player; read by the catalogue's background refresh.
   PlaybackActivity& playbackActivity() const { return *playbackActivity_; }
 
+  ActivePlaylistProvider& activePlaylistProvider() const { return *activePlaylist_; }
+  PlaylistAlertFpProvider& playlistAlertFpProvider() const { return *alertFingerprint_; }
+  PlaylistAlertController& playlistAlertsProvider() const { return *alerts_; }
+  PlaylistAlertDismissedProvider& playlistAlertDismissedProvider() const {
+    return *alertDismissed_;
+  }
+  RemoteAppConfigProvider& remoteAppConfigProvider() const { return *remoteConfig_; }
+  InboxAckController& inboxAckProvider() const { return *inboxAck_; }
+  InboxItemsProvider& inboxItemsProvider() const { return *inboxItems_; }
+  InboxUnreadProvider& inboxUnreadProvider() const { return *inboxUnread_; }
+
  private:
   // Members in dependency order: each is made after, and destroyed before, what it uses.
   std::shared_ptr<AppStorage> storage_;
@@ -140,6 +159,15 @@ class StateScope {
   std::unique_ptr<DeadStreamsController> deadStreams_;
   std::shared_ptr<CatalogRepository> repository_;
   std::unique_ptr<CatalogController> catalog_;
+
+  std::unique_ptr<ActivePlaylistProvider> activePlaylist_;
+  std::unique_ptr<PlaylistAlertFpProvider> alertFingerprint_;
+  std::unique_ptr<PlaylistAlertController> alerts_;
+  std::unique_ptr<PlaylistAlertDismissedProvider> alertDismissed_;
+  std::unique_ptr<RemoteAppConfigProvider> remoteConfig_;
+  std::unique_ptr<InboxAckController> inboxAck_;
+  std::unique_ptr<InboxItemsProvider> inboxItems_;
+  std::unique_ptr<InboxUnreadProvider> inboxUnread_;
   bool started_ = false;
 };
 

@@ -14,6 +14,7 @@
 #include "features/playlist_alerts/providers/playlist_alert_controller.h"
 #include "features/playlist_alerts/providers/playlist_alert_fp_provider.h"
 #include "loopback_server.h"
+#include "shared/providers/playlists_controller.h"
 #include "shared/providers/scope_fixture.h"
 
 namespace orvane::testing {

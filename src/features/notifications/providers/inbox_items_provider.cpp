@@ -16,14 +16,14 @@ InboxItemsProvider::InboxItemsProvider(Inputs inputs, QObject* parent)
     connect(source, signal, this, &InboxItemsProvider::rebuild);
   };
   follow(&in_.ack, &InboxAckController::ackChanged);
-  follow(&in_.history, &HistoryController::changed);
+  follow(&in_.history, &HistoryController::entriesChanged);
   follow(&in_.alerts, &PlaylistAlertController::snapshotChanged);
   follow(&in_.remoteConfig, &RemoteAppConfigProvider::configChanged);
-  follow(&in_.locale, &SettingNotifier::changed);
-  follow(&in_.hideAdult, &SettingNotifier::changed);
-  follow(&in_.lockAdult, &SettingNotifier::changed);
-  follow(&in_.lockedCategories, &SettingNotifier::changed);
-  follow(&in_.catalog, &CatalogController::changed);
+  follow(&in_.locale, &SettingNotifier::valueChanged);
+  follow(&in_.hideAdult, &SettingNotifier::valueChanged);
+  follow(&in_.lockAdult, &SettingNotifier::valueChanged);
+  follow(&in_.lockedCategories, &SettingNotifier::valueChanged);
+  follow(&in_.catalog, &CatalogController::catalogChanged);
   rebuild();
 }
 

@@ -1,7 +1,6 @@
 #include "features/notifications/providers/remote_app_config_provider.h"
 
-#include <QPointer>
-
+#include "core/utils/guarded_task.h"
 #include "features/notifications/data/remote_app_config.h"
 
 namespace orvane {
@@ -12,12 +11,10 @@ RemoteAppConfigProvider::RemoteAppConfigProvider(BackendApi* backend, QObject* p
 QCoro::Task<void> RemoteAppConfigProvider::load() {
   if (requested_) co_return;
   requested_ = true;
-  QPointer<RemoteAppConfigProvider> self(this);
-  QCoro::Task<boost::json::object> fetch = fetchRemoteAppConfig(backend_);
-  boost::json::object config = co_await std::move(fetch);
-  if (!self || config.empty()) co_return;
-  self->state_ = std::move(config);
-  Q_EMIT self->configChanged();
+  boost::json::object config = co_await guarded(this, fetchRemoteAppConfig(backend_));
+  if (config.empty()) co_return;
+  state_ = std::move(config);
+  Q_EMIT configChanged();
 }
 
 }  // namespace orvane

@@ -2,10 +2,10 @@
 
 #include <QLayout>
 #include <QPainter>
-#include <QPointer>
 
 #include <algorithm>
 
+#include "core/utils/guarded_task.h"
 #include "shared/widgets/theme/app_theme.h"
 #include "features/playlist_alerts/providers/playlist_alert_controller.h"
 #include "features/playlist_alerts/providers/playlist_alert_fp_provider.h"
@@ -160,7 +160,7 @@ PlaylistAlertVoteRow::PlaylistAlertVoteRow(std::optional<PlaylistAlertSnapshot> 
   for (QStringView kind : playlist_vote::all) {
     auto* face = new ChipFace(accent, overlay_, nullptr);
     FocusableTile::Options options;
-    options.onTap = [this, kind = kind.toString()] { vote(kind); };
+    options.onTap = [this, kind = kind.toString()] { fireAndForget(vote(kind), "vote"); };
     options.borderRadius = CornerRadii::all(999);
     options.scaleOnFocus = true;
     options.focusBorderWidth = 3;
@@ -218,18 +218,16 @@ QCoro::Task<void> PlaylistAlertVoteRow::vote(QString kind) {
   // One vote at a time: a second press while the first is on its way sends nothing.
   if (voting_) co_return;
   voting_ = true;
-  QPointer<PlaylistAlertVoteRow> self(this);
-  PlaylistAlertController& alerts = alerts_;
   std::optional<PlaylistAlertSnapshot> voted;
   try {
-    QCoro::Task<std::optional<PlaylistAlertSnapshot>> call = alerts.vote(kind);
-    voted = co_await std::move(call);
+    voted = co_await guarded(this, alerts_.vote(kind));
+  } catch (const OwnerGone&) {
+    throw;
   } catch (const std::exception&) {
     // An unreadable answer is a failed vote to the viewer.
   }
-  if (!self) co_return;
-  self->voting_ = false;
-  TransientNotice::showIn(self, self->l10n_.t(noticeKey(voted)), kNoticeDuration);
+  voting_ = false;
+  TransientNotice::showIn(this, l10n_.t(noticeKey(voted)), kNoticeDuration);
 }
 
 }  // namespace orvane

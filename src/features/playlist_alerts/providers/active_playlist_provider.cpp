@@ -8,7 +8,7 @@ namespace orvane {
 ActivePlaylistProvider::ActivePlaylistProvider(PlaylistsController& playlists,
                                                std::shared_ptr<AppStorage> storage, QObject* parent)
     : QObject(parent), playlists_(playlists), storage_(std::move(storage)) {
-  connect(&playlists_, &PlaylistsController::changed, this, &ActivePlaylistProvider::recompute);
+  connect(&playlists_, &PlaylistsController::playlistsChanged, this, &ActivePlaylistProvider::recompute);
   recompute();
 }
 

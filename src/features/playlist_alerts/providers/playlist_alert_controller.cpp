@@ -1,27 +1,12 @@
 #include "features/playlist_alerts/providers/playlist_alert_controller.h"
 
-#include <QPointer>
-
 #include "core/backend/backend_api.h"
 #include "core/utils/clock.h"
+#include "core/utils/guarded_task.h"
 #include "features/playlist_alerts/data/playlist_alerts_api.h"
 #include "features/playlist_alerts/providers/playlist_alert_fp_provider.h"
 
 namespace orvane {
-
-namespace {
-
-// Polls and fingerprint changes start refreshes nobody awaits; their only failure that is not
-// absorbed is an unreadable answer, which is worth a line on the console and nothing more.
-QCoro::Task<void> reportFailure(QCoro::Task<void> task) {
-  try {
-    co_await std::move(task);
-  } catch (const std::exception& e) {
-    qWarning("Community alerts: %s", e.what());
-  }
-}
-
-}  // namespace
 
 PlaylistAlertController::PlaylistAlertController(BackendApi* backend,
                                                  PlaylistAlertFpProvider& fingerprint, Clock& clock,
@@ -49,7 +34,11 @@ void PlaylistAlertController::schedulePoll() {
   });
 }
 
-void PlaylistAlertController::refreshInBackground() { reportFailure(refresh()); }
+// Polls and fingerprint changes start refreshes nobody awaits; their only failure that is not
+// absorbed is an unreadable answer, which is worth a line on the console and nothing more.
+void PlaylistAlertController::refreshInBackground() {
+  fireAndForget(refresh(), "community alert refresh");
+}
 
 void PlaylistAlertController::fingerprintChanged() {
   fingerprint_ = fingerprintSource_.state();
@@ -64,36 +53,32 @@ QCoro::Task<void> PlaylistAlertController::refresh() {
     co_return;
   }
   if (!backend_) co_return;
-  QPointer<PlaylistAlertController> self(this);
   const quint64 request = ++lastIssued_;
   BackendApi& backend = *backend_;
   const QString fp = *fingerprint;
   PlaylistAlertSnapshot snapshot;
   try {
-    QCoro::Task<PlaylistAlertSnapshot> call = fetchPlaylistAlertSnapshot(backend, fp);
-    snapshot = co_await std::move(call);
+    snapshot = co_await guarded(this, fetchPlaylistAlertSnapshot(backend, fp));
   } catch (const BackendApiException&) {
     co_return;  // the last snapshot stays; the next poll tries again
   }
-  if (self) self->apply(request, fp, std::move(snapshot));
+  apply(request, fp, std::move(snapshot));
 }
 
 QCoro::Task<std::optional<PlaylistAlertSnapshot>> PlaylistAlertController::vote(QString kind) {
   const std::optional<QString> fingerprint = fingerprint_;
   if (!fingerprint || fingerprint->isEmpty() || !playlist_vote::isKind(kind) || !backend_)
     co_return std::nullopt;
-  QPointer<PlaylistAlertController> self(this);
   const quint64 request = ++lastIssued_;
   BackendApi& backend = *backend_;
   const QString fp = *fingerprint;
   std::optional<PlaylistAlertSnapshot> snapshot;
   try {
-    QCoro::Task<PlaylistAlertSnapshot> call = postPlaylistAlertVote(backend, fp, kind);
-    snapshot = co_await std::move(call);
+    snapshot = co_await guarded(this, postPlaylistAlertVote(backend, fp, kind));
   } catch (const BackendApiException&) {
     co_return std::nullopt;
   }
-  if (self) self->apply(request, fp, *snapshot);
+  apply(request, fp, *snapshot);
   co_return snapshot;
 }
 

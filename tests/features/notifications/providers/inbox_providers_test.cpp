@@ -10,9 +10,11 @@
 #include "features/playlist_alerts/providers/playlist_alert_controller.h"
 #include "features/playlist_alerts/providers/playlist_alert_fp_provider.h"
 #include "loopback_server.h"
-#include "shared/providers/catalog_providers.h"
+#include "shared/providers/catalog_controller.h"
+#include "shared/providers/history_controller.h"
+#include "shared/providers/playlists_controller.h"
 #include "shared/providers/scope_fixture.h"
-#include "shared/providers/setting_providers.h"
+#include "shared/providers/setting_controllers.h"
 
 using namespace orvane;
 using namespace orvane::testing;
@@ -38,9 +40,9 @@ class InboxProvidersTest : public ScopeTest {
   void SetUp() override {
     ScopeTest::SetUp();
     translations = runTask(loadI18nMaps());
-    AppScope& scope = makeScope(translations);
-    history = &scope.node(historyProvider).controller();
-    PlaylistsController& playlists = scope.node(playlistsProvider).controller();
+    StateScope& scope = makeScope(translations);
+    history = &scope.historyProvider();
+    PlaylistsController& playlists = scope.playlistsProvider();
     runTask(playlists.reload());
     active = std::make_unique<ActivePlaylistProvider>(playlists, storage_);
     fingerprint = std::make_unique<PlaylistAlertFpProvider>(*active);
@@ -52,12 +54,12 @@ class InboxProvidersTest : public ScopeTest {
         .history = *history,
         .alerts = *alerts,
         .remoteConfig = *remoteConfig,
-        .locale = scope.node(localeProvider).controller(),
+        .locale = scope.localeProvider(),
         .translations = translations,
-        .hideAdult = scope.node(hideAdultProvider).controller(),
-        .lockAdult = scope.node(lockAdultProvider).controller(),
-        .lockedCategories = scope.node(lockedCategoriesProvider).controller(),
-        .catalog = scope.node(catalogProvider).controller(),
+        .hideAdult = scope.hideAdultProvider(),
+        .lockAdult = scope.lockAdultProvider(),
+        .lockedCategories = scope.lockedCategoriesProvider(),
+        .catalog = scope.catalogProvider(),
         .changelog = {},
         .appBuild = 120,
     });
@@ -167,7 +169,7 @@ TEST_F(InboxProvidersTest, CommunityAlertAndLanguageReachTheList) {
                                              "counts":{"down":4}})")
                                           .arg(fp)
                                           .toUtf8()));
-  runTask(scope_->node(playlistsProvider).controller().add(profile));
+  runTask(scope_->playlistsProvider().add(profile));
   alerts->start();
   ASSERT_TRUE(waitUntil([&] { return !items->state().isEmpty(); }));
 
@@ -178,7 +180,7 @@ TEST_F(InboxProvidersTest, CommunityAlertAndLanguageReachTheList) {
   EXPECT_EQ(alert.body, turkish.t(QStringLiteral("notif_playlist_down"))
                             .replace(QStringLiteral("{n}"), QStringLiteral("4")));
 
-  runTask(scope_->node(localeProvider).controller().setLocale(QStringLiteral("en")));
+  runTask(scope_->localeProvider().setLocale(QStringLiteral("en")));
   const L10n english = L10n::forLanguage(translations, QStringLiteral("en"));
   EXPECT_EQ(items->state().first().title, english.t(QStringLiteral("notif_playlist_title")));
   EXPECT_NE(english.t(QStringLiteral("notif_playlist_title")),
