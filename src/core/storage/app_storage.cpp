@@ -279,6 +279,7 @@ QCoro::Task<void> AppStorage::init(std::function<void(double)> onProgress) {
   }
   co_await openBoxes(mark);
   co_await migrateSecretsIfNeeded();
+  co_await sealCredentialUrls();
   mark(1.0);
   auto prune = pruneEpgDetached(epg_);  // runs on; nobody waits for it
 }
@@ -415,12 +416,6 @@ QCoro::Task<void> AppStorage::migrateSecretsIfNeeded() {
         if (password && password->is_string() && !password->get_string().empty()) {
           co_await secrets_->put(q(kPasswordPrefix) + profileId, password->get_string());
         }
-        const json::value* url = profile.if_contains("m3uUrl");
-        if (url && url->is_string() && carriesCredentials(textOf(url->get_string()))) {
-          const QString full = textOf(url->get_string());
-          co_await secrets_->put(q(kPlaylistUrlPrefix) + profileId, toJsonString(full));
-          profile["m3uUrl"] = toJsonString(withoutCredentials(full));
-        }
       }
       profile["password"] = nullptr;
     }
@@ -428,6 +423,29 @@ QCoro::Task<void> AppStorage::migrateSecretsIfNeeded() {
                                QString::fromStdString(json::serialize(*parsed)));
   }
   co_await prefs_->setBool(q(kSecretsMigrated), true);
+}
+
+QCoro::Task<void> AppStorage::sealCredentialUrls() {
+  if (!secretsPersistent_) co_return;
+  const QString stored = prefs_->getString(q(kPlaylistsLocal)).value_or(QString());
+  std::optional<json::value> parsed = parseText(BoxValue(toJsonString(stored)));
+  if (!parsed || !parsed->is_array()) co_return;
+  bool changed = false;
+  for (json::value& element : parsed->get_array()) {
+    if (!element.is_object()) continue;
+    json::object& profile = element.get_object();
+    const json::value* id = profile.if_contains("id");
+    const json::value* url = profile.if_contains("m3uUrl");
+    if (!id || !id->is_string() || !url || !url->is_string()) continue;
+    const QString full = textOf(url->get_string());
+    if (!carriesCredentials(full)) continue;
+    co_await secrets_->put(q(kPlaylistUrlPrefix) + textOf(id->get_string()), toJsonString(full));
+    profile["m3uUrl"] = toJsonString(withoutCredentials(full));
+    changed = true;
+  }
+  if (!changed) co_return;
+  co_await prefs_->setString(q(kPlaylistsLocal),
+                             QString::fromStdString(json::serialize(*parsed)));
 }
 
 // ---------------------------------------------------------------- profiles
@@ -450,8 +468,14 @@ QCoro::Task<QList<PlaylistProfile>> AppStorage::loadPlaylists() {
     if (password && password->is_string() && !password->get_string().empty()) {
       object["password"] = *password;
     }
+    // The vault's URL counts only while the list still holds its stripped form: a run without a
+    // persistent vault may have changed the URL since.
     const std::optional<BoxValue> url = secrets_->get(q(kPlaylistUrlPrefix) + profileId);
-    if (url && url->is_string() && !url->get_string().empty()) object["m3uUrl"] = *url;
+    const json::value* listed = object.if_contains("m3uUrl");
+    if (url && url->is_string() && !url->get_string().empty() && listed && listed->is_string() &&
+        withoutCredentials(textOf(url->get_string())) == textOf(listed->get_string())) {
+      object["m3uUrl"] = *url;
+    }
     try {
       out.append(PlaylistProfile::fromJson(object));
     } catch (const ParseException&) {
@@ -471,8 +495,10 @@ QCoro::Task<void> AppStorage::storeProfileSecrets(const PlaylistProfile& profile
   }
   object["password"] = nullptr;
 
+  // A vault that lives in memory only would lose the credentials at exit: the list then keeps
+  // the whole URL, and a later run with a persistent vault moves them in (sealCredentialUrls).
   const QString urlKey = q(kPlaylistUrlPrefix) + profile.id;
-  if (profile.m3uUrl && carriesCredentials(*profile.m3uUrl)) {
+  if (secretsPersistent_ && profile.m3uUrl && carriesCredentials(*profile.m3uUrl)) {
     co_await secrets_->put(urlKey, toJsonString(*profile.m3uUrl));
     object["m3uUrl"] = toJsonString(withoutCredentials(*profile.m3uUrl));
   } else {
@@ -502,6 +528,25 @@ QCoro::Task<void> AppStorage::savePlaylists(QList<PlaylistProfile> profiles) {
   }
   playlistSaves_->unlock();
   if (failure) std::rethrow_exception(failure);
+}
+
+QCoro::Task<QList<PlaylistProfile>> AppStorage::updatePlaylists(PlaylistsChange change) {
+  co_await playlistSaves_->lock();
+  std::exception_ptr failure;
+  QList<PlaylistProfile> stored;
+  try {
+    stored = co_await loadPlaylists();
+    std::optional<QList<PlaylistProfile>> next = change(stored);
+    if (next) {
+      co_await writePlaylists(*next);
+      stored = std::move(*next);
+    }
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  playlistSaves_->unlock();
+  if (failure) std::rethrow_exception(failure);
+  co_return stored;
 }
 
 QCoro::Task<void> AppStorage::writePlaylists(QList<PlaylistProfile> profiles) {

@@ -66,6 +66,13 @@ class AppStorage {
   // ---- Playlist profiles
   QCoro::Task<QList<PlaylistProfile>> loadPlaylists();
   QCoro::Task<void> savePlaylists(QList<PlaylistProfile> profiles);
+  // A change of the stored list: the list as stored in, the list to store out (none keeps it).
+  using PlaylistsChange =
+      std::function<std::optional<QList<PlaylistProfile>>(QList<PlaylistProfile>)>;
+  // Loads the list, applies `change` and saves the result as one step: no other save or update
+  // of the list runs in between, so none of them works on a list another is still writing.
+  // Gives the list as stored afterwards; a failure of `change` saves nothing.
+  QCoro::Task<QList<PlaylistProfile>> updatePlaylists(PlaylistsChange change);
   std::optional<QString> activePlaylistId() const;
   QCoro::Task<void> setActivePlaylistId(std::optional<QString> id);
   QCoro::Task<std::optional<PlaylistProfile>> getActivePlaylist();
@@ -180,6 +187,9 @@ class AppStorage {
   QCoro::Task<std::optional<QByteArray>> secretsCipher();
   QCoro::Task<void> openSecretsBox();
   QCoro::Task<void> migrateSecretsIfNeeded();
+  // Moves the credentials of URLs a run without a persistent vault left in the list into the
+  // vault; does nothing while the vault lives in memory.
+  QCoro::Task<void> sealCredentialUrls();
   QCoro::Task<void> storeProfileSecrets(const PlaylistProfile& profile, boost::json::object& json);
   QCoro::Task<void> dropOrphanSecrets(const QSet<QString>& ids);
   QCoro::Task<void> writePlaylists(QList<PlaylistProfile> profiles);
@@ -203,8 +213,8 @@ class AppStorage {
   std::shared_ptr<Box> secrets_;
   bool secretsPersistent_ = false;
   bool catalogOpen_ = false;
-  // Whole-list saves of the profiles run one at a time: interleaved, an older list could land
-  // last, and its clean-up could drop the secrets of a profile only the newer list holds.
+  // Saves and updates of the profile list run one at a time: interleaved, an older list could
+  // land last, and its clean-up could drop the secrets of a profile only the newer list holds.
   std::unique_ptr<AsyncMutex> playlistSaves_ = std::make_unique<AsyncMutex>();
   std::optional<CatalogSnapshot> lastCatalog_;
 };

@@ -52,36 +52,45 @@ PlaylistProfile PlaylistsController::merged(const PlaylistProfile& stored,
 QCoro::Task<void> PlaylistsController::add(PlaylistProfile profile) {
   const std::shared_ptr<AppStorage> storage = storage_;
   co_await guarded(this, storage->forgetDeletedPlaylist(profile));
-  QList<PlaylistProfile> profiles = co_await guarded(this, storage->loadPlaylists());
-  qsizetype match = -1;
-  for (qsizetype i = 0; i < profiles.size() && match < 0; ++i) {
-    if (profiles[i].sameSourceAs(profile)) match = i;
-  }
   QString activeId;
-  if (match < 0) {
-    if (profiles.size() >= kMaxProfiles)
-      throw AppException(QString::fromLatin1(kMaxPlaylistsMessage),
-                         QString::fromLatin1(kMaxPlaylistsCode));
-    activeId = profile.id;
-    profiles.append(std::move(profile));
-  } else {
-    profiles[match] = merged(profiles[match], profile);
-    activeId = profiles[match].id;
-  }
-  co_await guarded(this, storage->savePlaylists(profiles));
+  const AppStorage::PlaylistsChange change =
+      [&activeId, profile](QList<PlaylistProfile> profiles) -> std::optional<QList<PlaylistProfile>> {
+    qsizetype match = -1;
+    for (qsizetype i = 0; i < profiles.size() && match < 0; ++i) {
+      if (profiles[i].sameSourceAs(profile)) match = i;
+    }
+    if (match < 0) {
+      if (profiles.size() >= kMaxProfiles)
+        throw AppException(QString::fromLatin1(kMaxPlaylistsMessage),
+                           QString::fromLatin1(kMaxPlaylistsCode));
+      activeId = profile.id;
+      profiles.append(profile);
+    } else {
+      profiles[match] = merged(profiles[match], profile);
+      activeId = profiles[match].id;
+    }
+    return profiles;
+  };
+  QCoro::Task<QList<PlaylistProfile>> update = storage->updatePlaylists(change);
+  const QList<PlaylistProfile> profiles = co_await guarded(this, std::move(update));
   co_await guarded(this, storage->setActivePlaylistId(activeId));
   publishSaved(profiles);
 }
 
 QCoro::Task<void> PlaylistsController::remove(QString id) {
   const std::shared_ptr<AppStorage> storage = storage_;
-  QList<PlaylistProfile> profiles = co_await guarded(this, storage->loadPlaylists());
-  for (const PlaylistProfile& p : profiles) {
+  const QList<PlaylistProfile> before = co_await guarded(this, storage->loadPlaylists());
+  for (const PlaylistProfile& p : before) {
     if (p.id == id) co_await guarded(this, storage->rememberDeletedPlaylist(p));
   }
-  profiles.removeIf([&id](const PlaylistProfile& p) { return p.id == id; });
   // Saving the list also drops the removed profile's password and URL from the vault.
-  co_await guarded(this, storage->savePlaylists(profiles));
+  const AppStorage::PlaylistsChange change =
+      [id](QList<PlaylistProfile> profiles) -> std::optional<QList<PlaylistProfile>> {
+    profiles.removeIf([&id](const PlaylistProfile& p) { return p.id == id; });
+    return profiles;
+  };
+  QCoro::Task<QList<PlaylistProfile>> update = storage->updatePlaylists(change);
+  const QList<PlaylistProfile> profiles = co_await guarded(this, std::move(update));
   if (storage->activePlaylistId() == id) {
     // Computed outside the co_await: GCC 12 destroys a temporary made by a conditional inside
     // a co_await expression twice.

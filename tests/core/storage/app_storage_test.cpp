@@ -427,3 +427,44 @@ TEST_F(AppStorageTest, OverlappingPlaylistSavesLandInOrderAndKeepTheNewerSecrets
   EXPECT_EQ(loaded[1].id, QStringLiteral("b"));
   EXPECT_EQ(loaded[1].password, QStringLiteral("pb"));
 }
+
+TEST_F(AppStorageTest, CredentialUrlsSurviveRunsWithoutAPersistentVault) {
+  const QString first = QStringLiteral("http://lists.example/get.php?username=u&password=one");
+  const QString second = QStringLiteral("http://lists.example/get.php?username=u&password=two");
+  const QString plain = QStringLiteral("http://lists.example/tv.m3u");
+  const auto storedUrl = [&](AppStorage& s) {
+    const QList<PlaylistProfile> loaded = runTask(s.loadPlaylists());
+    return loaded.size() == 1 ? loaded[0].m3uUrl : std::nullopt;
+  };
+  const auto local = [&] { return prefs_->getString(QStringLiteral("playlists_local")).value(); };
+
+  // No usable key: the list keeps the whole URL, so the next run can still download it.
+  secrets_->setWriteFails(true);
+  AppStorage& memoryRun = start();
+  ASSERT_FALSE(memoryRun.secretsPersistent());
+  runTask(memoryRun.savePlaylists({m3uProfile(QStringLiteral("m"), first)}));
+  EXPECT_EQ(storedUrl(restart()), first);
+  runTask(storage_->savePlaylists({m3uProfile(QStringLiteral("m"), second)}));
+  EXPECT_EQ(storedUrl(restart()), second);
+
+  // The first run with a persistent vault moves the credentials into it.
+  secrets_->setWriteFails(false);
+  AppStorage& sealed = restart();
+  ASSERT_TRUE(sealed.secretsPersistent());
+  EXPECT_FALSE(local().contains(QStringLiteral("password="))) << local().toStdString();
+  EXPECT_EQ(storedUrl(sealed), second);
+  EXPECT_EQ(storedUrl(restart()), second);
+
+  // A run without the vault that changes the URL wins over the vault's older copy, whether the
+  // new URL carries credentials or not.
+  for (const QString& changed : {first, plain}) {
+    SCOPED_TRACE(changed.toStdString());
+    secrets_->setReadFails(true);
+    runTask(restart().savePlaylists({m3uProfile(QStringLiteral("m"), changed)}));
+    secrets_->setReadFails(false);
+    AppStorage& back = restart();
+    ASSERT_TRUE(back.secretsPersistent());
+    EXPECT_EQ(storedUrl(back), changed);
+    EXPECT_FALSE(local().contains(QStringLiteral("password=")));
+  }
+}

@@ -170,3 +170,46 @@ TEST_F(PlaylistsControllerTest, ChangesArePushedWhileACloudSyncIsBound) {
 }
 
 }  // namespace
+
+namespace {
+
+QCoro::Task<void> bothOf(QCoro::Task<void> first, QCoro::Task<void> second) {
+  co_await std::move(first);
+  co_await std::move(second);
+}
+
+}  // namespace
+
+TEST_F(PlaylistsControllerTest, OverlappingChangesOfTheListAreAllKept) {
+  runTask(playlists().add(xtreamProfile("a", QStringLiteral("http://a.example"))));
+  runTask(playlists().add(xtreamProfile("b", QStringLiteral("http://b.example"))));
+
+  // Both start before either has written its vault entries: each must work on the list the
+  // other left, not on the one both read at the start.
+  QCoro::Task<void> adding = playlists().add(xtreamProfile("c", QStringLiteral("http://c.example")));
+  QCoro::Task<void> removing = playlists().remove(QStringLiteral("a"));
+  runTask(bothOf(std::move(adding), std::move(removing)));
+
+  QStringList ids;
+  for (const PlaylistProfile& p : stored()) ids.append(p.id);
+  EXPECT_EQ(ids, (QStringList{QStringLiteral("b"), QStringLiteral("c")}));
+  auto vault = BoxStore::instance().box(QStringLiteral("secrets_vault"));
+  EXPECT_FALSE(vault->get(QStringLiteral("playlist_pwd_a")));
+  EXPECT_TRUE(vault->get(QStringLiteral("playlist_pwd_c")));
+
+  // A whole-list save still on its way when an update starts: the update sees the saved list.
+  QList<PlaylistProfile> saved = stored();
+  saved.append(xtreamProfile("d", QStringLiteral("http://d.example")));
+  QCoro::Task<void> saving = storage_->savePlaylists(saved);
+  const AppStorage::PlaylistsChange dropB =
+      [](QList<PlaylistProfile> list) -> std::optional<QList<PlaylistProfile>> {
+    list.removeIf([](const PlaylistProfile& p) { return p.id == QStringLiteral("b"); });
+    return list;
+  };
+  const QList<PlaylistProfile> updated = runTask(storage_->updatePlaylists(dropB));
+  runTask(std::move(saving));
+  ids.clear();
+  for (const PlaylistProfile& p : stored()) ids.append(p.id);
+  EXPECT_EQ(ids, (QStringList{QStringLiteral("c"), QStringLiteral("d")}));
+  EXPECT_EQ(updated, stored());
+}

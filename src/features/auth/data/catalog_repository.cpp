@@ -189,16 +189,23 @@ PlaylistProfile panelProfile(const PlaylistProfile& stored, const XtreamClient& 
 
 QCoro::Task<void> rewriteStoredProfile(StatePtr s, QString id, std::shared_ptr<XtreamClient> client,
                                        Credentials creds, XtreamPanelStatus status) {
-  QList<PlaylistProfile> profiles = co_await s->storage->loadPlaylists();
-  // From here to the save nothing waits: a profile added or removed meanwhile stays so.
-  qsizetype at = -1;
-  for (qsizetype i = 0; i < profiles.size() && at < 0; ++i) {
-    if (profiles[i].id == id) at = i;
-  }
-  if (at < 0) co_return;
-  profiles[at] = panelProfile(profiles[at], *client, creds, status);
-  if (s->xtream == client) s->holdXtream(client, profiles[at]);
-  co_await s->storage->savePlaylists(std::move(profiles));
+  // One step from load to save: a profile added or removed meanwhile stays so.
+  std::optional<PlaylistProfile> rewritten;
+  const AppStorage::PlaylistsChange change =
+      [&](QList<PlaylistProfile> profiles) -> std::optional<QList<PlaylistProfile>> {
+    qsizetype at = -1;
+    for (qsizetype i = 0; i < profiles.size() && at < 0; ++i) {
+      if (profiles[i].id == id) at = i;
+    }
+    if (at < 0) return std::nullopt;
+    profiles[at] = panelProfile(profiles[at], *client, creds, status);
+    rewritten = profiles[at];
+    return profiles;
+  };
+  QCoro::Task<QList<PlaylistProfile>> update = s->storage->updatePlaylists(change);
+  co_await std::move(update);
+  if (!rewritten) co_return;
+  if (s->xtream == client) s->holdXtream(client, *rewritten);
   if (s->onPlaylistsRewritten) s->onPlaylistsRewritten();
 }
 

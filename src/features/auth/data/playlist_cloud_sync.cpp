@@ -150,10 +150,14 @@ QCoro::Task<QList<PlaylistProfile>> PlaylistCloudSync::pullAndMerge() {
   }
   if (!cloud) co_return co_await storage->loadPlaylists();
 
-  const QList<PlaylistProfile> local = co_await storage->loadPlaylists();
   const QSet<QString> tombstones = co_await storage->playlistTombstones();
-  QList<PlaylistProfile> merged = mergePlaylists(local, *cloud, tombstones);
-  co_await storage->savePlaylists(merged);
+  // Merged and saved in one step with the local list, so no local change in between is lost.
+  const AppStorage::PlaylistsChange change =
+      [&cloud, &tombstones](QList<PlaylistProfile> local) -> std::optional<QList<PlaylistProfile>> {
+    return mergePlaylists(local, *cloud, tombstones);
+  };
+  QCoro::Task<QList<PlaylistProfile>> update = storage->updatePlaylists(change);
+  const QList<PlaylistProfile> merged = co_await std::move(update);
 
   const std::optional<QString> active = storage->activePlaylistId();
   const bool activeKnown =
