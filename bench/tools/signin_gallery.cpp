@@ -153,10 +153,11 @@ QWidget* form(const QSize& size, bool busy, QWidget** focusTarget) {
   auto* scroll = new QScrollArea;
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidgetResizable(true);
-  scroll->viewport()->setAutoFillBackground(false);
+  // See-through, so that the scene's backdrop shows behind the form.
   scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+  scroll->viewport()->setAutoFillBackground(false);
   auto* holder = new QWidget;
-  holder->setAutoFillBackground(false);
+  holder->setAttribute(Qt::WA_TranslucentBackground);
   auto* outer = new QVBoxLayout(holder);
   outer->setContentsMargins(int(l.sidePadding), 20, int(l.sidePadding),
                             AuthScene::ctaPanelHeight());
@@ -170,6 +171,7 @@ QWidget* form(const QSize& size, bool busy, QWidget** focusTarget) {
   outer->addLayout(centre);
   outer->addStretch(1);
   scroll->setWidget(holder);
+  holder->setAutoFillBackground(false);  // setWidget turns it on
 
   AuthCta::Options cta;
   cta.label = QStringLiteral("Bağlan");
@@ -207,6 +209,7 @@ int main(int argc, char** argv) {
   }
   window.resize(size);
   window.show();
+  window.activateWindow();
   if (focusTarget) focusTarget->setFocus();
   if (scene == QLatin1String("dialog")) {
     auto* dialog = new QrScannerDialog(&window,

@@ -49,6 +49,7 @@ QrScannerDialog::QrScannerDialog(QWidget* context, const QString& hint, const QS
   AdaptiveTextField::Options options;
   options.decoration.hintText = hint;
   options.autofocus = true;
+  options.font = theme.font(TextRole::bodyLarge);
   field_ = new AdaptiveTextField(controller_, std::move(options), card);
   field_->setObjectName(QStringLiteral("qrScannerField"));
   column->addWidget(field_);

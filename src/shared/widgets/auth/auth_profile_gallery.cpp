@@ -55,8 +55,9 @@ QSize CentredCellFlowLayout::sizeHint() const {
 }
 
 QSize CentredCellFlowLayout::minimumSize() const {
+  // One cell; the height at a given width comes from heightForWidth.
   if (count() == 0) return {0, 0};
-  return {cell_.width(), heightForWidth(cell_.width())};
+  return cell_;
 }
 
 QList<QRect> CentredCellFlowLayout::cellRects(int n, const QRect& area) const {
