@@ -35,13 +35,13 @@ void ModalOverlay::present(QWidget* card, QWidget* focus) {
   if (focus) focus->setFocus(Qt::OtherFocusReason);
 }
 
-bool ModalOverlay::beginClose() {
-  if (closing_) return false;
+void ModalOverlay::closeOnce(const std::function<void()>& announce) {
+  if (closing_) return;
   closing_ = true;
   hide();
   if (previousFocus_) previousFocus_->setFocus(Qt::OtherFocusReason);
+  if (announce) announce();
   deleteLater();
-  return true;
 }
 
 bool ModalOverlay::eventFilter(QObject* watched, QEvent* event) {

@@ -3,6 +3,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
+
 namespace orvane {
 
 // A modal layer drawn over the whole window of a context widget: it dims the page, keeps keys
@@ -17,9 +19,10 @@ class ModalOverlay : public QWidget {
 
   // Shows the overlay above everything with `card` in its middle and the focus on `focus`.
   void present(QWidget* card, QWidget* focus);
-  // Starts closing: hides, gives focus back and deletes the overlay soon. False when it was
-  // already closing, so that each dialog answers once.
-  bool beginClose();
+  // Closes once: hides, gives focus back, runs `announce` (the dialog's answer) and deletes the
+  // overlay soon. Does nothing when it is already closing, so that each dialog answers once. The
+  // answer goes out before the deletion is queued: a receiver queued on the overlay still gets it.
+  void closeOnce(const std::function<void()>& announce);
   bool isClosing() const { return closing_; }
   // Escape, Back or the backdrop: the dialog's own way of closing without an answer.
   virtual void dismiss() = 0;

@@ -36,10 +36,7 @@ PinDialog::PinDialog(QWidget* context, const PinDialogTexts& texts)
 
 PinDialog::~PinDialog() {
   // A dialog torn down with its window still answers whoever waits for it.
-  if (!isClosing()) {
-    beginClose();
-    Q_EMIT closed(false, QString());
-  }
+  closeOnce([this] { Q_EMIT closed(false, QString()); });
 }
 
 QWidget* PinDialog::buildCard(const PinDialogTexts& texts) {
@@ -92,8 +89,7 @@ QWidget* PinDialog::buildButton(const QString& name, const QString& text, bool p
 
 void PinDialog::finish(bool accepted) {
   const QString text = controller_->text();
-  if (!beginClose()) return;
-  Q_EMIT closed(accepted, text);
+  closeOnce([this, accepted, &text] { Q_EMIT closed(accepted, text); });
 }
 
 }  // namespace orvane

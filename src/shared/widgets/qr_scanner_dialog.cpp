@@ -73,10 +73,7 @@ QrScannerDialog::QrScannerDialog(QWidget* context, const QString& hint, const QS
 
 QrScannerDialog::~QrScannerDialog() {
   // A dialog torn down with its window still answers whoever waits for it.
-  if (!isClosing()) {
-    beginClose();
-    Q_EMIT closed(std::nullopt);
-  }
+  closeOnce([this] { Q_EMIT closed(std::nullopt); });
 }
 
 QString QrScannerDialog::cancelLabel() {
@@ -87,8 +84,9 @@ QString QrScannerDialog::okLabel() { return QCoreApplication::translate("QPlatfo
 
 void QrScannerDialog::finish(bool accepted) {
   const QString text = trimText(controller_->text());
-  if (!beginClose()) return;
-  Q_EMIT closed(accepted && !text.isEmpty() ? std::optional<QString>(text) : std::nullopt);
+  closeOnce([this, accepted, &text] {
+    Q_EMIT closed(accepted && !text.isEmpty() ? std::optional<QString>(text) : std::nullopt);
+  });
 }
 
 namespace {

@@ -294,9 +294,13 @@ void AuthProfileTile::resizeEvent(QResizeEvent* event) {
   group_->setGeometry(rect());
   // The card's ring sits on the cell's edge; its zoom has the overflow to grow into.
   card_->setGeometry(cardRect());
-  const QRect cell = cardRect();
-  remove_->setGeometry(cell.right() + 1 - kRemoveInset - kRemoveSize, cell.top() + kRemoveInset,
-                       kRemoveSize, kRemoveSize);
+  // The button's disc sits 2 in from the card's drawn corner; its ring lies around the disc.
+  const int ring = int(std::ceil(kCardRing));
+  const int removeRing = int(std::ceil(kRemoveRing));
+  const QRect body = cardRect().adjusted(ring, ring, -ring, -ring);
+  const QRect disc(body.right() + 1 - kRemoveInset - kRemoveSize, body.top() + kRemoveInset,
+                   kRemoveSize, kRemoveSize);
+  remove_->setGeometry(disc.adjusted(-removeRing, -removeRing, removeRing, removeRing));
   remove_->raise();
   glow_ = QImage();
 }

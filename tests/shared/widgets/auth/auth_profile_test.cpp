@@ -164,6 +164,25 @@ TEST(AuthProfileTile, CardAndRemoveButtonReachEachOtherByArrows) {
   }
 }
 
+TEST(AuthProfileTile, ArrowsLeaveTheAddCardForItsNeighbours) {
+  Calls calls;
+  AuthProfileTile::Options add = profile(calls);
+  add.isAdd = true;
+  auto window = std::make_unique<QWidget>();
+  auto* layout = new QVBoxLayout(window.get());
+  auto* addTile = new AuthProfileTile(add);
+  auto* next = new AuthProfileTile(profile(calls));
+  layout->addWidget(new AuthProfileGallery({addTile, next}));
+  window->resize(500, 300);
+  window->show();
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  pressKey(addTile->card(), Qt::Key_Right);
+  EXPECT_EQ(QApplication::focusWidget(), next->card());
+  pressKey(next->card(), Qt::Key_Left);
+  EXPECT_EQ(QApplication::focusWidget(), addTile->card());
+}
+
 TEST(AuthProfileTile, ARebuildKeepsTheNodesAndTheFocus) {
   Calls calls;
   Stage stage(profile(calls));
