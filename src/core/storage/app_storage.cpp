@@ -40,12 +40,6 @@ constexpr const char* kOlderChannelListsBox = "channel_lists_v1";
 constexpr const char* kActivePlaylistId = "active_playlist_id";
 constexpr const char* kPlaylistsLocal = "playlists_local";
 constexpr const char* kTombstones = "playlist_tombstones_v1";
-constexpr const char* kStreamFormat = "stream_format";
-constexpr const char* kLockedChannels = "locked_channels";
-constexpr const char* kLockedCategories = "locked_categories";
-constexpr const char* kEpgEnabled = "epg_enabled";
-constexpr const char* kAccentIndex = "accent_index";
-constexpr const char* kLocale = "locale";
 constexpr const char* kOlderParentalPin = "parental_pin_local";
 constexpr const char* kSecretsMigrated = "secrets_migrated_v1";
 
@@ -55,17 +49,6 @@ constexpr const char* kPasswordPrefix = "playlist_pwd_";
 constexpr const char* kPlaylistUrlPrefix = "playlist_m3u_";
 
 // Settings box keys.
-constexpr const char* kLockAdult = "lock_adult";
-constexpr const char* kHideAdult = "hide_adult";
-constexpr const char* kHideDeadStreams = "hide_dead_streams";
-constexpr const char* kCompactChannels = "compact_channels";
-constexpr const char* kResumePlayback = "resume_playback";
-constexpr const char* kAutoplayNext = "autoplay_next";
-constexpr const char* kHwDecode = "hw_decode";
-constexpr const char* kAutoHideControls = "auto_hide_controls";
-constexpr const char* kAudioBoost = "audio_boost_percent";
-constexpr const char* kBufferProfile = "buffer_profile";
-constexpr const char* kScreenLayout = "screen_layout";
 constexpr const char* kDeadStreamKeys = "dead_stream_keys_v1";
 constexpr const char* kCatalogBrowse = "catalog_browse_v1";
 constexpr const char* kInboxReadIds = "inbox_read_ids_v1";
@@ -921,67 +904,106 @@ QCoro::Task<void> AppStorage::setSetting(QString key, const QString& value) {
   return settings_->put(std::move(key), toJsonString(value));
 }
 
-bool AppStorage::flag(const char* key, bool fallback) const {
-  return getSetting<bool>(q(key)).value_or(fallback);
+// ---------------------------------------------------------------- settings of the table
+
+namespace {
+
+QString streamFormatName(StreamFormat format) {
+  return format == StreamFormat::m3u8 ? QStringLiteral("m3u8") : QStringLiteral("ts");
 }
 
-QCoro::Task<void> AppStorage::setFlag(const char* key, bool value) {
-  return setSetting(q(key), BoxValue(value));
+}  // namespace
+
+template <>
+bool AppStorage::setting(const Setting<bool>& setting) const {
+  const QString key = q(setting.key);
+  const std::optional<bool> stored = setting.home == SettingHome::preferences
+                                         ? prefs_->getBool(key)
+                                         : getSetting<bool>(key);
+  return setting.accept(stored.value_or(setting.fallback));
 }
 
-bool AppStorage::lockAdult() const { return flag(kLockAdult, false); }
-QCoro::Task<void> AppStorage::setLockAdult(bool v) { return setFlag(kLockAdult, v); }
-bool AppStorage::hideAdult() const { return flag(kHideAdult, false); }
-QCoro::Task<void> AppStorage::setHideAdult(bool v) { return setFlag(kHideAdult, v); }
-bool AppStorage::hideDeadStreams() const { return flag(kHideDeadStreams, true); }
-QCoro::Task<void> AppStorage::setHideDeadStreams(bool v) { return setFlag(kHideDeadStreams, v); }
-bool AppStorage::compactChannels() const { return flag(kCompactChannels, false); }
-QCoro::Task<void> AppStorage::setCompactChannels(bool v) { return setFlag(kCompactChannels, v); }
-bool AppStorage::resumePlayback() const { return flag(kResumePlayback, true); }
-QCoro::Task<void> AppStorage::setResumePlayback(bool v) { return setFlag(kResumePlayback, v); }
-bool AppStorage::autoplayNext() const { return flag(kAutoplayNext, true); }
-QCoro::Task<void> AppStorage::setAutoplayNext(bool v) { return setFlag(kAutoplayNext, v); }
-bool AppStorage::hwDecode() const { return flag(kHwDecode, true); }
-QCoro::Task<void> AppStorage::setHwDecode(bool v) { return setFlag(kHwDecode, v); }
-
-int AppStorage::autoHideControlsSec() const {
-  const int v = getSetting<int>(q(kAutoHideControls)).value_or(0);
-  return v == 3 || v == 5 || v == 8 ? v : 4;
+template <>
+int AppStorage::setting(const Setting<int>& setting) const {
+  const QString key = q(setting.key);
+  std::optional<int> stored;
+  if (setting.home == SettingHome::settingsBox) {
+    stored = getSetting<int>(key);
+  } else if (const std::optional<qint64> wide = prefs_->getInt(key);
+             wide && *wide >= INT_MIN && *wide <= INT_MAX) {
+    stored = int(*wide);
+  }
+  return setting.accept(stored.value_or(setting.fallback));
 }
 
-QCoro::Task<void> AppStorage::setAutoHideControlsSec(int seconds) {
-  return setSetting(q(kAutoHideControls), BoxValue(seconds));
+template <>
+QString AppStorage::setting(const Setting<QString>& setting) const {
+  const QString key = q(setting.key);
+  const std::optional<QString> stored = setting.home == SettingHome::preferences
+                                            ? prefs_->getString(key)
+                                            : getSetting<QString>(key);
+  return setting.accept(stored.value_or(setting.fallback));
 }
 
-int AppStorage::audioBoostPercent() const {
-  const int v = getSetting<int>(q(kAudioBoost)).value_or(0);
-  return v == 100 || v == 125 || v == 150 || v == 200 ? v : 100;
+template <>
+QStringList AppStorage::setting(const Setting<QStringList>& setting) const {
+  const QString key = q(setting.key);
+  std::optional<QStringList> stored;
+  if (setting.home == SettingHome::preferences) {
+    stored = prefs_->getStringList(key);
+  } else if (const std::optional<BoxValue> raw = rawSetting(key); raw && raw->is_array()) {
+    stored = itemsAsText(raw->get_array(), false);
+  }
+  return setting.accept(stored.value_or(setting.fallback));
 }
 
-QCoro::Task<void> AppStorage::setAudioBoostPercent(int percent) {
-  return setSetting(q(kAudioBoost), BoxValue(percent));
+template <>
+StreamFormat AppStorage::setting(const Setting<StreamFormat>& setting) const {
+  const Setting<QString> name{setting.home, setting.key, streamFormatName(setting.fallback), {}};
+  const QString stored = this->setting(name);
+  StreamFormat format = setting.fallback;
+  for (StreamFormat known : {StreamFormat::ts, StreamFormat::m3u8}) {
+    if (stored == streamFormatName(known)) format = known;
+  }
+  return setting.accept(format);
 }
 
-QString AppStorage::bufferProfile() const {
-  const QString v = getSetting<QString>(q(kBufferProfile)).value_or(QString());
-  static const QStringList kKnown = {QStringLiteral("low"), QStringLiteral("normal"),
-                                     QStringLiteral("high")};
-  return kKnown.contains(v) ? v : QStringLiteral("normal");
+template <>
+QCoro::Task<void> AppStorage::writeSetting(const Setting<bool>& setting, bool value) {
+  if (setting.home == SettingHome::preferences) return prefs_->setBool(q(setting.key), value);
+  return setSetting(q(setting.key), BoxValue(value));
 }
 
-QCoro::Task<void> AppStorage::setBufferProfile(QString profile) {
-  return setSetting(q(kBufferProfile), profile);
+template <>
+QCoro::Task<void> AppStorage::writeSetting(const Setting<int>& setting, int value) {
+  if (setting.home == SettingHome::preferences) return prefs_->setInt(q(setting.key), value);
+  return setSetting(q(setting.key), BoxValue(value));
 }
 
-QString AppStorage::screenLayout() const {
-  const QString v = getSetting<QString>(q(kScreenLayout)).value_or(QString());
-  static const QStringList kKnown = {QStringLiteral("portrait"), QStringLiteral("landscape"),
-                                     QStringLiteral("auto")};
-  return kKnown.contains(v) ? v : QStringLiteral("auto");
+template <>
+QCoro::Task<void> AppStorage::writeSetting(const Setting<QString>& setting, QString value) {
+  if (setting.home == SettingHome::preferences) {
+    return prefs_->setString(q(setting.key), std::move(value));
+  }
+  return setSetting(q(setting.key), value);
 }
 
-QCoro::Task<void> AppStorage::setScreenLayout(QString layout) {
-  return setSetting(q(kScreenLayout), layout);
+template <>
+QCoro::Task<void> AppStorage::writeSetting(const Setting<QStringList>& setting,
+                                           QStringList value) {
+  if (setting.home == SettingHome::preferences) {
+    return prefs_->setStringList(q(setting.key), std::move(value));
+  }
+  json::array items;
+  for (const QString& item : value) items.emplace_back(toJsonString(item));
+  return setSetting(q(setting.key), BoxValue(std::move(items)));
+}
+
+template <>
+QCoro::Task<void> AppStorage::writeSetting(const Setting<StreamFormat>& setting,
+                                           StreamFormat value) {
+  const Setting<QString> name{setting.home, setting.key, streamFormatName(setting.fallback), {}};
+  return writeSetting(name, streamFormatName(value));
 }
 
 QStringList AppStorage::deadStreamKeys() const {
@@ -1091,46 +1113,6 @@ QCoro::Task<void> AppStorage::setInboxDismissed(InboxDismissed dismissed) {
     object[dismissed[i].first.toStdString()] = std::int64_t(dismissed[i].second);
   }
   return setSetting(q(kInboxDismissed), json::string(json::serialize(object)));
-}
-
-// ---------------------------------------------------------------- preferences
-
-StreamFormat AppStorage::streamFormat() const {
-  return prefs_->getString(q(kStreamFormat)) == QLatin1String("m3u8") ? StreamFormat::m3u8
-                                                                      : StreamFormat::ts;
-}
-
-QCoro::Task<void> AppStorage::setStreamFormat(StreamFormat format) {
-  return prefs_->setString(q(kStreamFormat), format == StreamFormat::m3u8 ? QStringLiteral("m3u8")
-                                                                          : QStringLiteral("ts"));
-}
-
-QStringList AppStorage::lockedChannels() const {
-  return prefs_->getStringList(q(kLockedChannels)).value_or(QStringList());
-}
-
-QCoro::Task<void> AppStorage::setLockedChannels(QStringList ids) {
-  return prefs_->setStringList(q(kLockedChannels), std::move(ids));
-}
-
-QStringList AppStorage::lockedCategories() const {
-  return prefs_->getStringList(q(kLockedCategories)).value_or(QStringList());
-}
-
-QCoro::Task<void> AppStorage::setLockedCategories(QStringList ids) {
-  return prefs_->setStringList(q(kLockedCategories), std::move(ids));
-}
-
-QCoro::Task<void> AppStorage::setEpgEnabled(bool enabled) {
-  return prefs_->setBool(q(kEpgEnabled), enabled);
-}
-
-QCoro::Task<void> AppStorage::setAccentIndex(int index) {
-  return prefs_->setInt(q(kAccentIndex), index);
-}
-
-QCoro::Task<void> AppStorage::setLocale(QString locale) {
-  return prefs_->setString(q(kLocale), std::move(locale));
 }
 
 // ---------------------------------------------------------------- parental PIN

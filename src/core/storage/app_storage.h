@@ -18,6 +18,7 @@
 #include "core/utils/async_mutex.h"
 #include "core/storage/preference_store.h"
 #include "core/storage/secret_store.h"
+#include "core/storage/setting_table.h"
 #include "shared/models/catalog_snapshot.h"
 #include "shared/models/epg_program.h"
 #include "shared/models/favorite_entry.h"
@@ -115,28 +116,14 @@ class AppStorage {
   QCoro::Task<void> setSetting(QString key, BoxValue value);
   QCoro::Task<void> setSetting(QString key, const QString& value);
 
-  bool lockAdult() const;
-  QCoro::Task<void> setLockAdult(bool value);
-  bool hideAdult() const;
-  QCoro::Task<void> setHideAdult(bool value);
-  bool hideDeadStreams() const;
-  QCoro::Task<void> setHideDeadStreams(bool value);
-  bool compactChannels() const;
-  QCoro::Task<void> setCompactChannels(bool value);
-  bool resumePlayback() const;
-  QCoro::Task<void> setResumePlayback(bool value);
-  bool autoplayNext() const;
-  QCoro::Task<void> setAutoplayNext(bool value);
-  bool hwDecode() const;
-  QCoro::Task<void> setHwDecode(bool value);
-  int autoHideControlsSec() const;
-  QCoro::Task<void> setAutoHideControlsSec(int seconds);
-  int audioBoostPercent() const;
-  QCoro::Task<void> setAudioBoostPercent(int percent);
-  QString bufferProfile() const;
-  QCoro::Task<void> setBufferProfile(QString profile);
-  QString screenLayout() const;
-  QCoro::Task<void> setScreenLayout(QString layout);
+  // ---- The settings of the table (setting_table.h)
+  // The stored value under the setting's rules: the fallback when nothing or a value of
+  // another kind is stored, or a value the setting does not accept.
+  template <typename T>
+  T setting(const Setting<T>& setting) const;
+  // Stores the value as given; reading it back applies the rules.
+  template <typename T>
+  QCoro::Task<void> writeSetting(const Setting<T>& setting, T value);
 
   // Dead-stream keys: at most the first 25,000 of the given order are stored (duplicates once).
   QStringList deadStreamKeys() const;
@@ -153,17 +140,6 @@ class AppStorage {
   QCoro::Task<void> setInboxReadIds(QStringList ids);
   InboxDismissed getInboxDismissed() const;
   QCoro::Task<void> setInboxDismissed(InboxDismissed dismissed);
-
-  // ---- Preference-backed settings
-  StreamFormat streamFormat() const;
-  QCoro::Task<void> setStreamFormat(StreamFormat format);
-  QStringList lockedChannels() const;
-  QCoro::Task<void> setLockedChannels(QStringList ids);
-  QStringList lockedCategories() const;
-  QCoro::Task<void> setLockedCategories(QStringList ids);
-  QCoro::Task<void> setEpgEnabled(bool enabled);
-  QCoro::Task<void> setAccentIndex(int index);
-  QCoro::Task<void> setLocale(QString locale);
 
   // ---- Parental PIN
   // The stored record (or an older plain PIN), or none.
@@ -197,8 +173,6 @@ class AppStorage {
   QCoro::Task<void> writeTombstones(const QStringList& keys);
   QCoro::Task<void> toggleEntry(std::shared_ptr<Box> box, FavoriteEntry entry);
   QCoro::Task<void> pruneBox(std::shared_ptr<Box> box, QSet<QString> keep);
-  QCoro::Task<void> setFlag(const char* key, bool value);
-  bool flag(const char* key, bool fallback) const;
 
   std::shared_ptr<PreferenceStore> prefs_;
   std::shared_ptr<SecretStore> secretStore_;
@@ -229,5 +203,27 @@ template <>
 std::optional<double> AppStorage::getSetting<double>(const QString& key) const;
 template <>
 std::optional<QString> AppStorage::getSetting<QString>(const QString& key) const;
+
+template <>
+bool AppStorage::setting(const Setting<bool>& setting) const;
+template <>
+int AppStorage::setting(const Setting<int>& setting) const;
+template <>
+QString AppStorage::setting(const Setting<QString>& setting) const;
+template <>
+QStringList AppStorage::setting(const Setting<QStringList>& setting) const;
+template <>
+StreamFormat AppStorage::setting(const Setting<StreamFormat>& setting) const;
+template <>
+QCoro::Task<void> AppStorage::writeSetting(const Setting<bool>& setting, bool value);
+template <>
+QCoro::Task<void> AppStorage::writeSetting(const Setting<int>& setting, int value);
+template <>
+QCoro::Task<void> AppStorage::writeSetting(const Setting<QString>& setting, QString value);
+template <>
+QCoro::Task<void> AppStorage::writeSetting(const Setting<QStringList>& setting, QStringList value);
+template <>
+QCoro::Task<void> AppStorage::writeSetting(const Setting<StreamFormat>& setting,
+                                           StreamFormat value);
 
 }  // namespace orvane

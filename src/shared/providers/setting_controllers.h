@@ -6,10 +6,10 @@
 
 #include <QCoroTask>
 
-#include <functional>
 #include <memory>
 
 #include "core/storage/app_storage.h"
+#include "core/storage/setting_table.h"
 #include "core/utils/guarded_task.h"
 #include "shared/models/stream_format.h"
 
@@ -25,120 +25,117 @@ class SettingNotifier : public QObject {
   void valueChanged();
 };
 
-// One local setting: its current value and the write that keeps it. An operation first waits
-// for the write and only then replaces the state, so watchers never see an unsaved value; a
-// failed write leaves the state as it was and reaches the caller.
+// One setting of the table (setting_table.h): its current value and the write that keeps it.
+// A change is first brought to an accepted value and saved; only then is the state replaced, so
+// watchers never see an unsaved value; a failed write leaves the state as it was and reaches
+// the caller. The named controllers below give the operation its name and nothing else.
 template <typename T>
 class SettingController : public SettingNotifier {
  public:
+  SettingController(std::shared_ptr<AppStorage> storage, const Setting<T>& setting)
+      : storage_(std::move(storage)), setting_(setting), state_(storage_->setting(setting)) {}
+
   const T& state() const { return state_; }
 
- protected:
-  SettingController(std::shared_ptr<AppStorage> storage, T initial)
-      : storage_(std::move(storage)), state_(std::move(initial)) {}
-
-  // `save` writes `value`; the state follows once it has.
-  QCoro::Task<void> write(T value, std::function<QCoro::Task<void>(AppStorage&, T)> save) {
+  QCoro::Task<void> set(T value) {
     const std::shared_ptr<AppStorage> storage = storage_;
-    co_await guarded(this, save(*storage, value));
-    if (state_ == value) co_return;
-    state_ = std::move(value);
+    T accepted = setting_.accept(std::move(value));
+    co_await guarded(this, storage->writeSetting(setting_, accepted));
+    if (state_ == accepted) co_return;
+    state_ = std::move(accepted);
     Q_EMIT valueChanged();
   }
 
-  AppStorage& storage() const { return *storage_; }
-
  private:
   std::shared_ptr<AppStorage> storage_;
+  const Setting<T>& setting_;
   T state_;
 };
 
-// A flag of the settings box; seven providers share it, each with its own key's setter.
+// A flag of the settings box; seven providers share it, each with its own setting.
 class BoolSettingController : public SettingController<bool> {
  public:
-  using Save = QCoro::Task<void> (AppStorage::*)(bool);
-  BoolSettingController(std::shared_ptr<AppStorage> storage, bool initial, Save save);
-  QCoro::Task<void> setEnabled(bool enabled);
-
- private:
-  Save save_;
+  using SettingController::SettingController;
+  QCoro::Task<void> setEnabled(bool enabled) { return set(enabled); }
 };
 
-// Language code of the app; preference "locale", "tr" when none.
 class LocaleController : public SettingController<QString> {
  public:
-  explicit LocaleController(std::shared_ptr<AppStorage> storage);
-  QCoro::Task<void> setLocale(QString code);
+  explicit LocaleController(std::shared_ptr<AppStorage> storage)
+      : SettingController(std::move(storage), settings::locale) {}
+  QCoro::Task<void> setLocale(QString code) { return set(std::move(code)); }
 };
 
-// Accent colour index; preference "accent_index", 0 when none. Users clamp it where they use it.
 class AccentController : public SettingController<int> {
  public:
-  explicit AccentController(std::shared_ptr<AppStorage> storage);
-  QCoro::Task<void> setIndex(int index);
+  explicit AccentController(std::shared_ptr<AppStorage> storage)
+      : SettingController(std::move(storage), settings::accentIndex) {}
+  QCoro::Task<void> setIndex(int index) { return set(index); }
 };
 
-// Whether the programme guide is on; preference "epg_enabled", on when none.
 class EpgEnabledController : public SettingController<bool> {
  public:
-  explicit EpgEnabledController(std::shared_ptr<AppStorage> storage);
-  QCoro::Task<void> setEnabled(bool enabled);
+  explicit EpgEnabledController(std::shared_ptr<AppStorage> storage)
+      : SettingController(std::move(storage), settings::epgEnabled) {}
+  QCoro::Task<void> setEnabled(bool enabled) { return set(enabled); }
 };
 
 class StreamFormatController : public SettingController<StreamFormat> {
  public:
-  explicit StreamFormatController(std::shared_ptr<AppStorage> storage);
-  QCoro::Task<void> setFormat(StreamFormat format);
+  explicit StreamFormatController(std::shared_ptr<AppStorage> storage)
+      : SettingController(std::move(storage), settings::streamFormat) {}
+  QCoro::Task<void> setFormat(StreamFormat format) { return set(format); }
 };
 
-// "low", "normal" or "high"; anything else becomes "normal" (exact comparison).
 class BufferProfileController : public SettingController<QString> {
  public:
-  explicit BufferProfileController(std::shared_ptr<AppStorage> storage);
-  QCoro::Task<void> setProfile(QString profile);
+  explicit BufferProfileController(std::shared_ptr<AppStorage> storage)
+      : SettingController(std::move(storage), settings::bufferProfile) {}
+  QCoro::Task<void> setProfile(QString profile) { return set(std::move(profile)); }
 };
 
-// 3, 5 or 8 seconds; anything else becomes 4.
 class AutoHideControlsController : public SettingController<int> {
  public:
-  explicit AutoHideControlsController(std::shared_ptr<AppStorage> storage);
-  QCoro::Task<void> setSeconds(int seconds);
+  explicit AutoHideControlsController(std::shared_ptr<AppStorage> storage)
+      : SettingController(std::move(storage), settings::autoHideControlsSec) {}
+  QCoro::Task<void> setSeconds(int seconds) { return set(seconds); }
 };
 
-// 100, 125, 150 or 200 percent; anything else becomes 100.
 class AudioBoostController : public SettingController<int> {
  public:
-  explicit AudioBoostController(std::shared_ptr<AppStorage> storage);
-  QCoro::Task<void> setBoost(int percent);
+  explicit AudioBoostController(std::shared_ptr<AppStorage> storage)
+      : SettingController(std::move(storage), settings::audioBoostPercent) {}
+  QCoro::Task<void> setBoost(int percent) { return set(percent); }
 };
 
-// Minutes until playback stops, 0 for off; stored as given.
 class SleepTimerController : public SettingController<int> {
  public:
-  static constexpr const char* kKey = "sleep_timer_minutes";
-  explicit SleepTimerController(std::shared_ptr<AppStorage> storage);
-  QCoro::Task<void> setMinutes(int minutes);
+  explicit SleepTimerController(std::shared_ptr<AppStorage> storage)
+      : SettingController(std::move(storage), settings::sleepTimerMinutes) {}
+  QCoro::Task<void> setMinutes(int minutes) { return set(minutes); }
 };
 
-// "portrait", "landscape" or "auto"; anything else becomes "auto" (exact comparison).
 class ScreenLayoutController : public SettingController<QString> {
  public:
-  explicit ScreenLayoutController(std::shared_ptr<AppStorage> storage);
-  QCoro::Task<void> setLayout(QString layout);
+  explicit ScreenLayoutController(std::shared_ptr<AppStorage> storage)
+      : SettingController(std::move(storage), settings::screenLayout) {}
+  QCoro::Task<void> setLayout(QString layout) { return set(std::move(layout)); }
 };
 
-// Ids of the channels locked behind the parental PIN; the state is a copy of what it was given.
+// Ids of the channels locked behind the parental PIN.
 class LockedChannelsController : public SettingController<QStringList> {
  public:
-  explicit LockedChannelsController(std::shared_ptr<AppStorage> storage);
-  QCoro::Task<void> setIds(QStringList ids);
+  explicit LockedChannelsController(std::shared_ptr<AppStorage> storage)
+      : SettingController(std::move(storage), settings::lockedChannels) {}
+  QCoro::Task<void> setIds(QStringList ids) { return set(std::move(ids)); }
 };
 
 // Ids of the categories locked behind the parental PIN.
 class LockedCategoriesController : public SettingController<QStringList> {
  public:
-  explicit LockedCategoriesController(std::shared_ptr<AppStorage> storage);
-  QCoro::Task<void> setIds(QStringList ids);
+  explicit LockedCategoriesController(std::shared_ptr<AppStorage> storage)
+      : SettingController(std::move(storage), settings::lockedCategories) {}
+  QCoro::Task<void> setIds(QStringList ids) { return set(std::move(ids)); }
 };
 
 }  // namespace orvane

@@ -84,16 +84,16 @@ StateScope::StateScope(Inputs inputs)
   streamFormat_ = std::make_unique<StreamFormatController>(storage_);
   lockedChannels_ = std::make_unique<LockedChannelsController>(storage_);
   lockedCategories_ = std::make_unique<LockedCategoriesController>(storage_);
-  const auto flag = [this](bool (AppStorage::*get)() const, BoolSettingController::Save save) {
-    return std::make_unique<BoolSettingController>(storage_, ((*storage_).*get)(), save);
+  const auto flag = [this](const Setting<bool>& setting) {
+    return std::make_unique<BoolSettingController>(storage_, setting);
   };
-  lockAdult_ = flag(&AppStorage::lockAdult, &AppStorage::setLockAdult);
-  hideAdult_ = flag(&AppStorage::hideAdult, &AppStorage::setHideAdult);
-  hideDeadStreams_ = flag(&AppStorage::hideDeadStreams, &AppStorage::setHideDeadStreams);
-  compactChannels_ = flag(&AppStorage::compactChannels, &AppStorage::setCompactChannels);
-  autoplayNext_ = flag(&AppStorage::autoplayNext, &AppStorage::setAutoplayNext);
-  hwDecode_ = flag(&AppStorage::hwDecode, &AppStorage::setHwDecode);
-  resumePlayback_ = flag(&AppStorage::resumePlayback, &AppStorage::setResumePlayback);
+  lockAdult_ = flag(settings::lockAdult);
+  hideAdult_ = flag(settings::hideAdult);
+  hideDeadStreams_ = flag(settings::hideDeadStreams);
+  compactChannels_ = flag(settings::compactChannels);
+  autoplayNext_ = flag(settings::autoplayNext);
+  hwDecode_ = flag(settings::hwDecode);
+  resumePlayback_ = flag(settings::resumePlayback);
   autoHideControls_ = std::make_unique<AutoHideControlsController>(storage_);
   audioBoost_ = std::make_unique<AudioBoostController>(storage_);
   bufferProfile_ = std::make_unique<BufferProfileController>(storage_);

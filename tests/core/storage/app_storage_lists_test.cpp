@@ -94,22 +94,22 @@ TEST_F(AppStorageTest, HistoryIsNewestFirstSkipsForeignValuesAndSurvivesRestart)
 
 TEST_F(AppStorageTest, TypedSettingsReadByTheirRules) {
   AppStorage& storage = start();
-  EXPECT_FALSE(storage.lockAdult());
-  EXPECT_FALSE(storage.hideAdult());
-  EXPECT_TRUE(storage.hideDeadStreams());
-  EXPECT_FALSE(storage.compactChannels());
-  EXPECT_TRUE(storage.resumePlayback());
-  EXPECT_TRUE(storage.autoplayNext());
-  EXPECT_TRUE(storage.hwDecode());
-  EXPECT_EQ(storage.autoHideControlsSec(), 4);
-  EXPECT_EQ(storage.audioBoostPercent(), 100);
-  EXPECT_EQ(storage.bufferProfile(), QStringLiteral("normal"));
-  EXPECT_EQ(storage.screenLayout(), QStringLiteral("auto"));
+  EXPECT_FALSE(storage.setting(settings::lockAdult));
+  EXPECT_FALSE(storage.setting(settings::hideAdult));
+  EXPECT_TRUE(storage.setting(settings::hideDeadStreams));
+  EXPECT_FALSE(storage.setting(settings::compactChannels));
+  EXPECT_TRUE(storage.setting(settings::resumePlayback));
+  EXPECT_TRUE(storage.setting(settings::autoplayNext));
+  EXPECT_TRUE(storage.setting(settings::hwDecode));
+  EXPECT_EQ(storage.setting(settings::autoHideControlsSec), 4);
+  EXPECT_EQ(storage.setting(settings::audioBoostPercent), 100);
+  EXPECT_EQ(storage.setting(settings::bufferProfile), QStringLiteral("normal"));
+  EXPECT_EQ(storage.setting(settings::screenLayout), QStringLiteral("auto"));
   EXPECT_EQ(storage.getSetting<qint64>(QStringLiteral("sleep_timer_minutes")), std::nullopt);
 
-  runTask(storage.setLockAdult(true));
-  runTask(storage.setHideDeadStreams(false));
-  runTask(storage.setHwDecode(false));
+  runTask(storage.writeSetting(settings::lockAdult, true));
+  runTask(storage.writeSetting(settings::hideDeadStreams, false));
+  runTask(storage.writeSetting(settings::hwDecode, false));
   runTask(storage.setSetting(QStringLiteral("sleep_timer_minutes"), 30));
   struct IntCase {
     std::function<QCoro::Task<void>(int)> set;
@@ -117,32 +117,32 @@ TEST_F(AppStorageTest, TypedSettingsReadByTheirRules) {
     int stored;
     int read;
   };
-  const auto hide = [&](int v) { return storage.setAutoHideControlsSec(v); };
-  const auto hideRead = [&] { return storage.autoHideControlsSec(); };
-  const auto boost = [&](int v) { return storage.setAudioBoostPercent(v); };
-  const auto boostRead = [&] { return storage.audioBoostPercent(); };
+  const auto hide = [&](int v) { return storage.writeSetting(settings::autoHideControlsSec, v); };
+  const auto hideRead = [&] { return storage.setting(settings::autoHideControlsSec); };
+  const auto boost = [&](int v) { return storage.writeSetting(settings::audioBoostPercent, v); };
+  const auto boostRead = [&] { return storage.setting(settings::audioBoostPercent); };
   for (const IntCase& c :
        {IntCase{hide, hideRead, 6, 4}, IntCase{hide, hideRead, 8, 8}, IntCase{hide, hideRead, 3, 3},
         IntCase{boost, boostRead, 110, 100}, IntCase{boost, boostRead, 150, 150}}) {
     runTask(c.set(c.stored));
     EXPECT_EQ(c.get(), c.read) << c.stored;
   }
-  runTask(storage.setBufferProfile(QStringLiteral("huge")));
-  EXPECT_EQ(storage.bufferProfile(), QStringLiteral("normal"));
-  runTask(storage.setBufferProfile(QStringLiteral("high")));
-  runTask(storage.setScreenLayout(QStringLiteral("portrait")));
+  runTask(storage.writeSetting(settings::bufferProfile, QStringLiteral("huge")));
+  EXPECT_EQ(storage.setting(settings::bufferProfile), QStringLiteral("normal"));
+  runTask(storage.writeSetting(settings::bufferProfile, QStringLiteral("high")));
+  runTask(storage.writeSetting(settings::screenLayout, QStringLiteral("portrait")));
   runTask(storage.setSetting(QStringLiteral("hide_adult"), QStringLiteral("yes")));  // wrong type
 
   AppStorage& again = restart();
-  EXPECT_TRUE(again.lockAdult());
-  EXPECT_FALSE(again.hideDeadStreams());
-  EXPECT_FALSE(again.hwDecode());
-  EXPECT_FALSE(again.hideAdult());
+  EXPECT_TRUE(again.setting(settings::lockAdult));
+  EXPECT_FALSE(again.setting(settings::hideDeadStreams));
+  EXPECT_FALSE(again.setting(settings::hwDecode));
+  EXPECT_FALSE(again.setting(settings::hideAdult));
   EXPECT_EQ(again.getSetting<qint64>(QStringLiteral("sleep_timer_minutes")), 30);
   EXPECT_EQ(again.getSetting<QString>(QStringLiteral("sleep_timer_minutes")), std::nullopt);
-  EXPECT_EQ(again.audioBoostPercent(), 150);
-  EXPECT_EQ(again.bufferProfile(), QStringLiteral("high"));
-  EXPECT_EQ(again.screenLayout(), QStringLiteral("portrait"));
+  EXPECT_EQ(again.setting(settings::audioBoostPercent), 150);
+  EXPECT_EQ(again.setting(settings::bufferProfile), QStringLiteral("high"));
+  EXPECT_EQ(again.setting(settings::screenLayout), QStringLiteral("portrait"));
 }
 
 TEST_F(AppStorageTest, BoundedListsKeepTheirEnds) {

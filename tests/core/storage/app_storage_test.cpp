@@ -390,19 +390,19 @@ TEST_F(AppStorageTest, WithoutAKeyTheOlderPreferencePinStillCounts) {
 
 TEST_F(AppStorageTest, PreferenceBackedValues) {
   AppStorage& storage = start();
-  EXPECT_EQ(storage.streamFormat(), StreamFormat::ts);
-  runTask(storage.setStreamFormat(StreamFormat::m3u8));
+  EXPECT_EQ(storage.setting(settings::streamFormat), StreamFormat::ts);
+  runTask(storage.writeSetting(settings::streamFormat, StreamFormat::m3u8));
   EXPECT_EQ(prefs_->getString(QStringLiteral("stream_format")), QStringLiteral("m3u8"));
-  EXPECT_EQ(storage.streamFormat(), StreamFormat::m3u8);
+  EXPECT_EQ(storage.setting(settings::streamFormat), StreamFormat::m3u8);
   runTask(prefs_->setString(QStringLiteral("stream_format"), QStringLiteral("hls")));
-  EXPECT_EQ(storage.streamFormat(), StreamFormat::ts);
+  EXPECT_EQ(storage.setting(settings::streamFormat), StreamFormat::ts);
 
-  EXPECT_TRUE(storage.lockedChannels().isEmpty());
-  runTask(storage.setLockedChannels({QStringLiteral("live_1"), QStringLiteral("live_2")}));
-  runTask(storage.setLockedCategories({QStringLiteral("9")}));
-  runTask(storage.setEpgEnabled(false));
-  runTask(storage.setAccentIndex(3));
-  runTask(storage.setLocale(QStringLiteral("de")));
+  EXPECT_TRUE(storage.setting(settings::lockedChannels).isEmpty());
+  runTask(storage.writeSetting(settings::lockedChannels, QStringList{QStringLiteral("live_1"), QStringLiteral("live_2")}));
+  runTask(storage.writeSetting(settings::lockedCategories, QStringList{QStringLiteral("9")}));
+  runTask(storage.writeSetting(settings::epgEnabled, false));
+  runTask(storage.writeSetting(settings::accentIndex, 3));
+  runTask(storage.writeSetting(settings::locale, QStringLiteral("de")));
   auto reloaded = PreferenceStore::load(prefsFile());
   EXPECT_EQ(reloaded->getStringList(QStringLiteral("locked_channels")),
             QStringList({QStringLiteral("live_1"), QStringLiteral("live_2")}));

@@ -122,8 +122,8 @@ TEST_F(SettingControllersTest, LockedListsKeepACopy) {
   runTask(scope_->lockedCategoriesProvider().setIds({QStringLiteral("c9")}));
   ids.append(QStringLiteral("live_3"));
   EXPECT_EQ(scope_->lockedChannelsProvider().state().size(), 2);
-  EXPECT_EQ(storage_->lockedChannels().size(), 2);
-  EXPECT_EQ(storage_->lockedCategories(), QStringList{QStringLiteral("c9")});
+  EXPECT_EQ(storage_->setting(settings::lockedChannels).size(), 2);
+  EXPECT_EQ(storage_->setting(settings::lockedCategories), QStringList{QStringLiteral("c9")});
 }
 
 TEST_F(SettingControllersTest, AFailedWriteLeavesTheStateAndReachesTheCaller) {
