@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QRegularExpression>
 #include <QString>
 #include <QStringView>
 
@@ -16,6 +17,10 @@ QString trimText(QStringView text);
 inline QString lowerText(const QString& text) { return text.toLower(); }
 inline QString trimLower(QStringView text) { return trimText(text).toLower(); }
 
+// Simple one-to-one lower-casing per code point, without locale rules: "İ" becomes "i" (one
+// code unit), where QString::toLower gives "i" plus a combining dot.
+QString simpleLower(QStringView text);
+
 // True when the text is empty after trimming.
 bool isBlankText(QStringView text);
 
@@ -28,6 +33,13 @@ QString encodeUriComponent(QStringView text);
 inline constexpr const char* kSpaceClass =
     "[\\t\\n\\x{0B}\\f\\r \\x{A0}\\x{1680}\\x{2000}-\\x{200A}\\x{2028}\\x{2029}\\x{202F}\\x{205F}"
     "\\x{3000}\\x{FEFF}]";
+
+// Compiles a pattern written with ECMAScript's meaning of \s (Unicode white space, inside or
+// outside a class), \S, and $ (only the very end of the text, where PCRE's $ also matches before
+// a final newline). \b and \d stay ASCII, as QRegularExpression has them by default. Asserts the
+// pattern is valid; compile each pattern once and keep it.
+QRegularExpression textPattern(QStringView pattern,
+                               QRegularExpression::PatternOptions options = {});
 
 // qBound's meaning: lo wins when lo > hi (std::clamp is undefined then).
 template <typename T>
