@@ -1,0 +1,453 @@
+#include "core/catalog/category_labels.h"
+
+#include "core/catalog/catalog_text.h"
+#include "core/utils/adult_content.h"
+#include "core/utils/text_memo.h"
+#include "core/utils/text_rules.h"
+
+#include <QChar>
+#include <QHash>
+#include <QRegularExpression>
+
+#include <climits>
+#include <vector>
+
+namespace orvane {
+
+using catalog_text::has;
+using catalog_text::hasAny;
+using catalog_text::isLowerAlnum;
+using catalog_text::isUpperAlnum;
+
+namespace {
+
+// A memo is emptied whole when it holds more than this many entries and a new result comes in.
+constexpr qsizetype kMemoBound = 8'000;
+
+QString labelText(QStringView label) { return label.toString(); }
+
+QString otherLabel() { return QStringLiteral("Diğer"); }
+
+bool isEmojiOrSymbol(char32_t cp) {
+  return (cp >= 0x1F300 && cp <= 0x1FAFF) || (cp >= 0x2600 && cp <= 0x27BF);
+}
+
+bool isVariationSelector(char32_t cp) { return cp == 0xFE0E || cp == 0xFE0F; }
+
+// Calls `visit(codePoint, from, length)` for each code point; a valid surrogate pair is one.
+template <typename Visit>
+void forEachCodePoint(QStringView text, Visit&& visit) {
+  const qsizetype n = text.size();
+  for (qsizetype i = 0; i < n; ++i) {
+    const char16_t c = text[i].unicode();
+    if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(text[i + 1].unicode())) {
+      visit(QChar::surrogateToUcs4(c, text[i + 1].unicode()), i, 2);
+      ++i;
+    } else {
+      visit(char32_t{c}, i, 1);
+    }
+  }
+}
+
+// The country keys, ready for matching: keys made of A-Z and 0-9 only are found as whole tokens
+// of the folded name by one hash look-up per token; the few others ("UNITED KINGDOM", "EX-YU",
+// "ESPAÑA"...) are searched as text.
+class CountryKeys {
+ public:
+  CountryKeys() {
+    QHash<QStringView, QStringView> labelOf;
+    for (const auto& [key, label] : countryCodeLabels) labelOf.insert(key, label);
+    for (int rank = 0; rank < int(countryCodeTryOrder.size()); ++rank) {
+      const QStringView key = countryCodeTryOrder[std::size_t(rank)];
+      labels_.push_back(labelText(labelOf.value(key)));
+      bool plain = true;
+      for (const QChar c : key) plain = plain && isUpperAlnum(c.unicode());
+      if (plain) {
+        plainRanks_.insert(key, rank);
+      } else {
+        specialRanks_.push_back(rank);
+      }
+    }
+    for (const auto& [key, label] : countryCodeLabels) {
+      if (key.size() == 2) twoLetter_.insert(key, labelText(label));
+    }
+  }
+
+  const QString& label(int rank) const { return labels_[std::size_t(rank)]; }
+  QStringView key(int rank) const { return countryCodeTryOrder[std::size_t(rank)]; }
+  int plainRank(QStringView token) const { return plainRanks_.value(token, -1); }
+  const std::vector<int>& specialRanks() const { return specialRanks_; }
+  QString twoLetterLabel(QStringView code) const { return twoLetter_.value(code); }
+
+ private:
+  std::vector<QString> labels_;
+  QHash<QStringView, int> plainRanks_;
+  std::vector<int> specialRanks_;
+  QHash<QStringView, QString> twoLetter_;
+};
+
+const CountryKeys& countryKeys() {
+  static const CountryKeys keys;
+  return keys;
+}
+
+std::optional<QString> countryFromFlagEmoji(QStringView name) {
+  std::optional<QString> found;
+  char32_t previous = 0;
+  forEachCodePoint(name, [&](char32_t cp, qsizetype, qsizetype) {
+    if (found) return;
+    const bool indicator = cp >= 0x1F1E6 && cp <= 0x1F1FF;
+    if (indicator && previous != 0) {
+      const char16_t code[2] = {char16_t(u'A' + (previous - 0x1F1E6)),
+                                char16_t(u'A' + (cp - 0x1F1E6))};
+      QString label = countryKeys().twoLetterLabel(QStringView(code, 2));
+      if (!label.isEmpty()) found = std::move(label);
+    }
+    previous = indicator ? cp : 0;
+  });
+  return found;
+}
+
+// Emoji and symbols as spaces, variation selectors dropped, white space collapsed and trimmed.
+QString cleanCountryName(QStringView name) {
+  QString out;
+  out.reserve(name.size());
+  forEachCodePoint(name, [&](char32_t cp, qsizetype from, qsizetype length) {
+    if (isEmojiOrSymbol(cp)) {
+      out += QLatin1Char(' ');
+    } else if (!isVariationSelector(cp)) {
+      out += name.sliced(from, length);
+    }
+  });
+  return catalog_text::collapseSpaces(out);
+}
+
+bool isSeparatorBefore(char16_t c) {
+  return c == u'|' || c == u'[' || c == u'(' || c == u'/' || c == u':' || c == u'_' ||
+         c == u'-' || c == u'–' || c == u',' || c == u'.';
+}
+
+bool isSeparatorAfter(char16_t c) {
+  return c == u'|' || c == u']' || c == u')' || c == u'/' || c == u':' || c == u'_' ||
+         c == u'-' || c == u'–' || c == u',' || c == u'.';
+}
+
+// A two-letter code counts only at an edge of the name or next to a separator (optionally with
+// white space between), so "SPOR DE HD" names no country. [from, to) is a whole token.
+bool twoLetterPlaced(QStringView name, qsizetype from, qsizetype to) {
+  if (from == 0 || to == name.size()) return true;
+  qsizetype j = from - 1;
+  while (j >= 0 && isTrimSpace(name[j].unicode())) --j;
+  if (j >= 0 && isSeparatorBefore(name[j].unicode())) return true;
+  qsizetype k = to;
+  while (k < name.size() && isTrimSpace(name[k].unicode())) ++k;
+  return k < name.size() && isSeparatorAfter(name[k].unicode());
+}
+
+QString squashed(QStringView folded) {
+  QString out;
+  out.reserve(folded.size());
+  for (const QChar c : folded) {
+    if (isUpperAlnum(c.unicode())) out += c;
+  }
+  return out;
+}
+
+const QRegularExpression& beInSpaced() {
+  static const QRegularExpression re = textPattern(uR"(\bBE\s*-\s*IN\b|\bBE\s+IN\b)");
+  return re;
+}
+
+const QRegularExpression& baEnSpaced() {
+  static const QRegularExpression re = textPattern(uR"(\bBA\s*-\s*EN\b)");
+  return re;
+}
+
+const QRegularExpression& nowTvSpaced() {
+  static const QRegularExpression re = textPattern(uR"(\bNOW\s*TV\b)");
+  return re;
+}
+
+// Two-letter codes that are really part of a channel brand in this name (beIN, BA-EN, ATV, NOW
+// TV, ESPN, Al Jazeera).
+bool camouflagedByBrand(QStringView folded, QStringView key) {
+  const auto squash = [&] { return squashed(folded); };
+  if (key == u"BE" || key == u"IN") {
+    return squash().contains(u"BEIN") || beInSpaced().match(folded).hasMatch();
+  }
+  if (key == u"BA") {
+    return squash().contains(u"BAEN") || baEnSpaced().match(folded).hasMatch() ||
+           folded.contains(u"BA – EN");
+  }
+  if (key == u"AT") {
+    const QString s = squash();
+    for (qsizetype at = s.indexOf(u"ATV"); at >= 0; at = s.indexOf(u"ATV", at + 1)) {
+      if (at == 0 || !(s[at - 1] >= u'A' && s[at - 1] <= u'Z')) return true;
+    }
+    return false;
+  }
+  if (key == u"NO") return squash().contains(u"NOWTV") || nowTvSpaced().match(folded).hasMatch();
+  if (key == u"ES") return squash().contains(u"ESPN");
+  if (key == u"AL") return hasAny(squash(), {u"JAZEERA", u"JAZERA", u"JAZIRA"});
+  return false;
+}
+
+// The try rank of the first key, in try order, that the folded name holds; -1 for none.
+int firstCountryKey(QStringView folded) {
+  const CountryKeys& keys = countryKeys();
+  int best = INT_MAX;
+  const qsizetype n = folded.size();
+  for (qsizetype i = 0; i < n;) {
+    if (!isUpperAlnum(folded[i].unicode())) {
+      ++i;
+      continue;
+    }
+    qsizetype end = i;
+    while (end < n && isUpperAlnum(folded[end].unicode())) ++end;
+    const qsizetype length = end - i;
+    if (length >= 2) {
+      const QStringView token = folded.sliced(i, length);
+      const int rank = keys.plainRank(token);
+      if (rank >= 0 && rank < best &&
+          (length > 2 || (twoLetterPlaced(folded, i, end) && !camouflagedByBrand(folded, token)))) {
+        best = rank;
+      }
+    }
+    i = end;
+  }
+  for (const int rank : keys.specialRanks()) {
+    if (rank >= best) break;
+    const QStringView key = keys.key(rank);
+    for (qsizetype at = folded.indexOf(key); at >= 0; at = folded.indexOf(key, at + 1)) {
+      const qsizetype end = at + key.size();
+      if ((at == 0 || !isUpperAlnum(folded[at - 1].unicode())) &&
+          (end == n || !isUpperAlnum(folded[end].unicode()))) {
+        best = rank;
+        break;
+      }
+    }
+  }
+  return best == INT_MAX ? -1 : best;
+}
+
+const QRegularExpression& russianWord() {
+  static const QRegularExpression re = textPattern(uR"(\brus(ya|sian)?\b)");
+  return re;
+}
+
+// Country words in Turkish and English, tried on the lower-cased name after the keys.
+QString countryFromKeywords(QStringView lower) {
+  struct Rule {
+    std::vector<QStringView> words;
+    QString label;
+  };
+  static const Rule rules[] = {
+      {{u"türk", u"turk"}, QStringLiteral("Türkiye")},
+      {{u"alman", u"deutsch"}, QStringLiteral("Almanya")},
+      {{u"fransa", u"french"}, QStringLiteral("Fransa")},
+      {{u"ingiliz", u"british", u"ingiltere"}, QStringLiteral("İngiltere")},
+      {{u"amerika", u"american"}, QStringLiteral("ABD")},
+      {{u"italya", u"italian"}, QStringLiteral("İtalya")},
+      {{u"ispanya", u"spanish"}, QStringLiteral("İspanya")},
+      {{u"hollanda", u"dutch"}, QStringLiteral("Hollanda")},
+      {{u"portekiz", u"portuguese"}, QStringLiteral("Portekiz")},
+      {{u"yunan"}, QStringLiteral("Yunanistan")},
+      {{u"bulgar"}, QStringLiteral("Bulgaristan")},
+      {{u"romanya", u"romanian"}, QStringLiteral("Romanya")},
+      {{u"polonya", u"polish"}, QStringLiteral("Polonya")},
+      {{u"azerbaycan", u"azeri"}, QStringLiteral("Azerbaycan")},
+      {{u"arap", u"jazeera", u"jazira"}, QStringLiteral("Arapça")},
+  };
+  for (const Rule& rule : rules) {
+    if (hasAny(lower, rule.words)) return rule.label;
+  }
+  if (lower.contains(u"rus") && russianWord().match(lower).hasMatch()) return QStringLiteral("Rusya");
+  if (hasAny(lower, {u"bosna", u"bosnia", u"hersek"})) return QStringLiteral("Bosna");
+  if (hasAny(lower, {u"balkan", u"ex-yu", u"exyu"})) return QStringLiteral("Balkan");
+  return otherLabel();
+}
+
+QString detectCountry(const QString& name) {
+  if (std::optional<QString> flag = countryFromFlagEmoji(name)) return *std::move(flag);
+  const QString cleaned = cleanCountryName(name);
+  if (cleaned.isEmpty()) return otherLabel();
+  const int rank = firstCountryKey(foldIsoUpper(cleaned));
+  if (rank >= 0) return countryKeys().label(rank);
+  return countryFromKeywords(simpleLower(cleaned));
+}
+
+using Memo = TextMemo<QString>;
+
+Memo& countryMemo() {
+  thread_local Memo memo(kMemoBound);
+  return memo;
+}
+
+Memo& formatMemo() {
+  thread_local Memo memo(kMemoBound);
+  return memo;
+}
+
+// formatCategoryLabel's patterns.
+struct LabelPatterns {
+  QRegularExpression symbols = textPattern(u"[⚡✦★☆●◆▪■□▶►◉•·\uFE0E]+");
+  QRegularExpression leadingCode = textPattern(
+      uR"(^(TR|TUR|USA|US|UK|GB|DE|GER|FR|EU|AZ|AR|NL|IT|ES|PT|RU|GR|BG|RO|PL|IN|PK|BE|AT|CH|SE|)"
+      uR"(NO|DK|FI|CZ|HU|RS|HR|BA|AL|XK|MK|UA|GE|IL|EG|MA|TN|DZ|AE|SA|KW|QA|IQ|IR|CN|JP|KR|BR|MX|)"
+      uR"(CA|AU|IE|SUNX|EXYU|EX-YU|NORDIC|LATINO)\b[\s\|\-–:_/]*)",
+      QRegularExpression::CaseInsensitiveOption);
+  QRegularExpression bar = textPattern(uR"(\s*[\|]\s*)");
+  QRegularExpression dash = textPattern(uR"(\s*[-–—]\s*)");
+  QRegularExpression kindBeforeDot = textPattern(
+      uR"(^(Dizi|Diziler|Film|Filmler|Movie|Movies|Series|VOD|Canl[iı]|Live)\s*·\s*)",
+      QRegularExpression::CaseInsensitiveOption);
+  QRegularExpression kindWord =
+      textPattern(uR"(^(Dizi|Diziler|Film|Filmler|Movie|Movies|Series|VOD)\s+)",
+                  QRegularExpression::CaseInsensitiveOption);
+  QRegularExpression doubleDot = textPattern(uR"(\s*·\s*·\s*)");
+  QRegularExpression leadingDot = textPattern(uR"(^·\s*)");
+  QRegularExpression trailingDot = textPattern(uR"(\s*·$)");
+};
+
+const LabelPatterns& labelPatterns() {
+  static const LabelPatterns patterns;
+  return patterns;
+}
+
+void removeFirst(QString& text, const QRegularExpression& re) {
+  const QRegularExpressionMatch m = re.match(text);
+  if (m.hasMatch()) text.remove(m.capturedStart(), m.capturedLength());
+}
+
+QString formatLabel(const QString& name) {
+  const QString trimmed = trimText(name);
+  if (trimmed.isEmpty()) return QString();
+  const LabelPatterns& re = labelPatterns();
+  const QString space = QStringLiteral(" ");
+  const QString dot = QStringLiteral(" · ");
+  QString s;
+  s.reserve(trimmed.size());
+  forEachCodePoint(trimmed, [&](char32_t cp, qsizetype from, qsizetype length) {
+    if (!isEmojiOrSymbol(cp) && !isVariationSelector(cp)) s += trimmed.sliced(from, length);
+  });
+  s.replace(re.symbols, space);
+  s = catalog_text::collapseSpaces(s);
+  for (int pass = 0; pass < 3; ++pass) {
+    const QRegularExpressionMatch m = re.leadingCode.match(s);
+    if (!m.hasMatch() || m.capturedLength() == 0) break;
+    s = trimText(QStringView(s).sliced(m.capturedLength()));
+  }
+  s.replace(re.bar, dot);
+  s.replace(re.dash, dot);
+  removeFirst(s, re.kindBeforeDot);
+  removeFirst(s, re.kindWord);
+  s.replace(re.doubleDot, dot);
+  s = catalog_text::collapseSpaces(s);
+  removeFirst(s, re.leadingDot);
+  removeFirst(s, re.trailingDot);
+  return s.isEmpty() ? trimmed : s;
+}
+
+const QRegularExpression& fmWord() {
+  static const QRegularExpression re = textPattern(uR"(\bfm\b)");
+  return re;
+}
+
+const QRegularExpression& izWord() {
+  static const QRegularExpression re = textPattern(uR"((^|[^a-z0-9])iz([^a-z0-9]|$))");
+  return re;
+}
+
+const QRegularExpression& eglWord() {
+  static const QRegularExpression re = textPattern(uR"((^|[^a-z0-9])egl([^a-z0-9]|$))");
+  return re;
+}
+
+QString contentGroup(const QString& name) {
+  if (isAdultCategory(name)) return QStringLiteral("Yetişkin");
+  const QString lower = simpleLower(name);
+  if (hasAny(lower, {u"radyo", u"radio"}) || fmWord().match(lower).hasMatch()) {
+    return QStringLiteral("Radyo");
+  }
+  if (hasAny(lower, {u"çocuk", u"cocuk", u"kids", u"cartoon", u"nickjr", u"minika"})) {
+    return QStringLiteral("Çocuk");
+  }
+  if (hasAny(lower, {u"belgesel", u"documentary", u"discovery", u"nat geo", u"natgeo",
+                     u"national geographic", u"nature", u"history"})) {
+    return QStringLiteral("Belgesel");
+  }
+  if (has(lower, u"bein")) {
+    if (hasAny(lower, {u"movie", u"series", u"dizi", u"film", u"sinema"})) {
+      return QStringLiteral("Sinema");
+    }
+    if (hasAny(lower, {u"gurme", u"gourmet"}) || izWord().match(lower).hasMatch()) {
+      return QStringLiteral("Belgesel");
+    }
+    if (has(lower, u"connect")) return QStringLiteral("beIN Connect");
+    return QStringLiteral("Spor");
+  }
+  if (hasAny(lower, {u"spor", u"nba", u"ufc", u"futbol", u"basket"})) return QStringLiteral("Spor");
+  if (hasAny(lower, {u"haber", u"news", u"ulusal", u"genel", u"national", u"duyuru", u"bilgi",
+                     u"sunx"})) {
+    return QStringLiteral("Ulusal");
+  }
+  if (hasAny(lower, {u"müzik", u"muzik", u"music", u"mtv", u"kral"})) {
+    return QStringLiteral("Müzik");
+  }
+  if (eglWord().match(lower).hasMatch() || hasAny(lower, {u"eglence", u"sinema", u"cinema"})) {
+    return QStringLiteral("Sinema");
+  }
+  if (hasAny(lower, {u"netflix", u"amazon", u"prime", u"disney", u"hbo", u"exxen", u"blutv",
+                     u"film", u"dizi", u"series"})) {
+    return QStringLiteral("Film & Dizi");
+  }
+  return otherLabel();
+}
+
+template <typename Compute>
+QString memoized(Memo& memo, const QString& key, Compute&& compute) {
+  const size_t hash = Memo::hashOf(key);
+  if (const QString* known = memo.find(key, hash)) return *known;
+  QString result = compute(key);
+  memo.store(key, hash, result);
+  return result;
+}
+
+}  // namespace
+
+QString foldIsoUpper(QStringView text) {
+  QString out(text.size(), Qt::Uninitialized);
+  char16_t* dst = reinterpret_cast<char16_t*>(out.data());
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i].unicode();
+    if (c == u'i' || c == u'ı' || c == u'İ') {
+      dst[i] = u'I';
+    } else if (c >= u'a' && c <= u'z') {
+      dst[i] = static_cast<char16_t>(c - 0x20);
+    } else {
+      dst[i] = c;
+    }
+  }
+  return out;
+}
+
+QString detectCategoryCountry(const QString& name) {
+  return memoized(countryMemo(), name, detectCountry);
+}
+
+QString categoryContentGroupOf(const QString& name) { return contentGroup(name); }
+
+QString formatCategoryLabel(const QString& name) {
+  return memoized(formatMemo(), name, formatLabel);
+}
+
+qsizetype countryMemoSize() { return countryMemo().size(); }
+
+qsizetype labelMemoSize() { return formatMemo().size(); }
+
+void clearCategoryLabelMemos() {
+  countryMemo().clear();
+  formatMemo().clear();
+}
+
+}  // namespace orvane
