@@ -1,6 +1,7 @@
 #include "core/catalog/catalog_search_index.h"
 
 #include "core/catalog/catalog_text.h"
+#include "core/catalog/live_text.h"
 #include "core/catalog/search_text.h"
 #include "core/utils/text_rules.h"
 
@@ -110,10 +111,18 @@ std::unique_ptr<CatalogSearchIndex::Names> prepareNames(const QList<MediaItem>& 
   auto names = std::make_unique<CatalogSearchIndex::Names>();
   names->folded.starts.reserve(std::size_t(items.size()));
   names->stripped.starts.reserve(std::size_t(items.size()));
+  names->folded.bytes.reserve(std::size_t(items.size()) * 24);
+  names->stripped.bytes.reserve(std::size_t(items.size()) * 20);
+  QString folded;
   for (const MediaItem& item : items) {
-    const QString folded = foldSearchText(item.name);
+    // foldSearchText, into one reused buffer
+    live_text::foldTrInto(item.name, folded);
     names->folded.add(folded);
-    names->stripped.add(catalog_text::lowerAlnumOnly(folded));
+    names->stripped.starts.push_back(std::uint32_t(names->stripped.bytes.size()));
+    for (const QChar c : folded) {
+      if (catalog_text::isLowerAlnum(c.unicode())) names->stripped.bytes += char(c.unicode());
+    }
+    names->stripped.bytes += '\0';
   }
   return names;
 }
@@ -171,9 +180,13 @@ QList<MediaItem> CatalogSearchIndex::series(QStringView query) const {
   return search(snapshot_.seriesList, series_, query);
 }
 
-// The same answer as walking the names with matchesSearchQuery and stopping at the 40th match:
-// a name matches when it holds the folded query, or (for a stripped query of two or more
-// characters) its stripped form holds the stripped query, or it holds every word of the query.
+// The same answer as walking the names with matchesSearchQuery and stopping at the 40th match.
+// A name matches when (a) it holds the folded query, or (b) for a stripped query of two or more
+// characters its stripped form holds the stripped query, or (c) it holds every word of the query
+// (as it is, or stripped in the stripped form). A name that holds the whole query holds each of
+// its words, so (a) never adds a match to (c); neither does (b) unless a word strips to nothing.
+// A word of letters and digits only that a name holds, its stripped form holds too, so such a
+// word is looked for in the stripped names alone.
 QList<MediaItem> CatalogSearchIndex::search(const QList<MediaItem>& items,
                                             std::unique_ptr<Names>& names,
                                             QStringView query) const {
@@ -183,22 +196,29 @@ QList<MediaItem> CatalogSearchIndex::search(const QList<MediaItem>& items,
   const int count = names->folded.count();
   const SearchQuery prepared(trimmed);
 
-  Finder whole(names->folded, packed(prepared.folded()));
-  std::optional<Finder> bare;
-  if (prepared.stripped().size() >= 2) bare.emplace(names->stripped, packed(prepared.stripped()));
   std::vector<Piece> pieces;
+  bool wordStripsToNothing = false;
   for (qsizetype i = 0; i < prepared.pieces().size(); ++i) {
-    Piece piece{Finder(names->folded, packed(prepared.pieces()[i])), std::nullopt};
+    const QString& word = prepared.pieces()[i];
     const QString& bareWord = prepared.strippedPieces()[i];
+    wordStripsToNothing = wordStripsToNothing || bareWord.isEmpty();
+    if (word == bareWord) {
+      pieces.push_back(Piece{Finder(names->stripped, packed(bareWord)), std::nullopt});
+      continue;
+    }
+    Piece piece{Finder(names->folded, packed(word)), std::nullopt};
     if (!bareWord.isEmpty()) piece.bare.emplace(names->stripped, packed(bareWord));
     pieces.push_back(std::move(piece));
+  }
+  std::optional<Finder> bare;
+  if (wordStripsToNothing && prepared.stripped().size() >= 2) {
+    bare.emplace(names->stripped, packed(prepared.stripped()));
   }
 
   QList<MediaItem> out;
   for (int from = 0; out.size() < kMaxResults;) {
-    int at = whole.next(from);
-    if (bare) at = std::min(at, bare->next(from));
-    if (!pieces.empty()) at = std::min(at, nextHoldingAll(pieces, from, std::min(at, count)));
+    int at = bare ? bare->next(from) : count;
+    at = std::min(at, nextHoldingAll(pieces, from, at));
     if (at >= count) break;
     out.append(items.at(at));
     from = at + 1;

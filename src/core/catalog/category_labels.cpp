@@ -1,6 +1,7 @@
 #include "core/catalog/category_labels.h"
 
 #include "core/catalog/catalog_text.h"
+#include "core/catalog/keyword_scanner.h"
 #include "core/utils/adult_content.h"
 #include "core/utils/text_memo.h"
 #include "core/utils/text_rules.h"
@@ -10,6 +11,7 @@
 #include <QRegularExpression>
 
 #include <climits>
+#include <cstdint>
 #include <vector>
 
 namespace orvane {
@@ -64,6 +66,9 @@ class CountryKeys {
       for (const QChar c : key) plain = plain && isUpperAlnum(c.unicode());
       if (plain) {
         plainRanks_.insert(key, rank);
+        if (key[0] >= u'A' && key[0] <= u'Z') {
+          lengthsByFirst_[std::size_t(key[0].unicode() - u'A')] |= 1u << key.size();
+        }
       } else {
         specialRanks_.push_back(rank);
       }
@@ -75,13 +80,22 @@ class CountryKeys {
 
   const QString& label(int rank) const { return labels_[std::size_t(rank)]; }
   QStringView key(int rank) const { return countryCodeTryOrder[std::size_t(rank)]; }
-  int plainRank(QStringView token) const { return plainRanks_.value(token, -1); }
+  // A quick test on first letter and length spares the hash for most words.
+  int plainRank(QStringView token) const {
+    const char16_t first = token[0].unicode();
+    if (first < u'A' || first > u'Z' || token.size() > 31 ||
+        !(lengthsByFirst_[std::size_t(first - u'A')] & (1u << token.size()))) {
+      return -1;
+    }
+    return plainRanks_.value(token, -1);
+  }
   const std::vector<int>& specialRanks() const { return specialRanks_; }
   QString twoLetterLabel(QStringView code) const { return twoLetter_.value(code); }
 
  private:
   std::vector<QString> labels_;
   QHash<QStringView, int> plainRanks_;
+  std::array<std::uint32_t, 26> lengthsByFirst_{};
   std::vector<int> specialRanks_;
   QHash<QStringView, QString> twoLetter_;
 };
@@ -108,20 +122,6 @@ std::optional<QString> countryFromFlagEmoji(QStringView name) {
   return found;
 }
 
-// Emoji and symbols as spaces, variation selectors dropped, white space collapsed and trimmed.
-QString cleanCountryName(QStringView name) {
-  QString out;
-  out.reserve(name.size());
-  forEachCodePoint(name, [&](char32_t cp, qsizetype from, qsizetype length) {
-    if (isEmojiOrSymbol(cp)) {
-      out += QLatin1Char(' ');
-    } else if (!isVariationSelector(cp)) {
-      out += name.sliced(from, length);
-    }
-  });
-  return catalog_text::collapseSpaces(out);
-}
-
 bool isSeparatorBefore(char16_t c) {
   return c == u'|' || c == u'[' || c == u'(' || c == u'/' || c == u':' || c == u'_' ||
          c == u'-' || c == u'–' || c == u',' || c == u'.';
@@ -137,10 +137,10 @@ bool isSeparatorAfter(char16_t c) {
 bool twoLetterPlaced(QStringView name, qsizetype from, qsizetype to) {
   if (from == 0 || to == name.size()) return true;
   qsizetype j = from - 1;
-  while (j >= 0 && isTrimSpace(name[j].unicode())) --j;
+  while (j >= 0 && catalog_text::isSpace(name[j].unicode())) --j;
   if (j >= 0 && isSeparatorBefore(name[j].unicode())) return true;
   qsizetype k = to;
-  while (k < name.size() && isTrimSpace(name[k].unicode())) ++k;
+  while (k < name.size() && catalog_text::isSpace(name[k].unicode())) ++k;
   return k < name.size() && isSeparatorAfter(name[k].unicode());
 }
 
@@ -177,11 +177,11 @@ bool camouflagedByBrand(QStringView folded, QStringView key) {
   }
   if (key == u"BA") {
     return squash().contains(u"BAEN") || baEnSpaced().match(folded).hasMatch() ||
-           folded.contains(u"BA – EN");
+           catalog_text::has(folded, u"BA – EN");
   }
   if (key == u"AT") {
     const QString s = squash();
-    for (qsizetype at = s.indexOf(u"ATV"); at >= 0; at = s.indexOf(u"ATV", at + 1)) {
+    for (qsizetype at = catalog_text::find(s, u"ATV"); at >= 0; at = catalog_text::find(s, u"ATV", at + 1)) {
       if (at == 0 || !(s[at - 1] >= u'A' && s[at - 1] <= u'Z')) return true;
     }
     return false;
@@ -196,6 +196,9 @@ bool camouflagedByBrand(QStringView folded, QStringView key) {
 int firstCountryKey(QStringView folded) {
   const CountryKeys& keys = countryKeys();
   int best = INT_MAX;
+  // The keys with characters other than A-Z and 0-9 begin with one of these words; each is looked
+  // for only when its first word is there. ("TÜRKİYE" never matches: folding turns its İ to I.)
+  bool special = false;
   const qsizetype n = folded.size();
   for (qsizetype i = 0; i < n;) {
     if (!isUpperAlnum(folded[i].unicode())) {
@@ -212,13 +215,16 @@ int firstCountryKey(QStringView folded) {
           (length > 2 || (twoLetterPlaced(folded, i, end) && !camouflagedByBrand(folded, token)))) {
         best = rank;
       }
+      special = special || catalog_text::isOneOf(token, {u"UNITED", u"GREAT", u"EX", u"ESPA"});
     }
     i = end;
   }
+  if (!special) return best == INT_MAX ? -1 : best;
   for (const int rank : keys.specialRanks()) {
     if (rank >= best) break;
     const QStringView key = keys.key(rank);
-    for (qsizetype at = folded.indexOf(key); at >= 0; at = folded.indexOf(key, at + 1)) {
+    for (qsizetype at = catalog_text::find(folded, key); at >= 0;
+         at = catalog_text::find(folded, key, at + 1)) {
       const qsizetype end = at + key.size();
       if ((at == 0 || !isUpperAlnum(folded[at - 1].unicode())) &&
           (end == n || !isUpperAlnum(folded[end].unicode()))) {
@@ -235,45 +241,111 @@ const QRegularExpression& russianWord() {
   return re;
 }
 
-// Country words in Turkish and English, tried on the lower-cased name after the keys.
+// Country words in Turkish and English, tried on the lower-cased name after the keys, in rule
+// order; each rule's words share its label.
+struct KeywordRule {
+  int firstWord;
+  int words;
+  QString label;
+};
+
+constexpr auto kCountryWords = std::to_array<std::u16string_view>({
+    u"türk", u"turk", u"alman", u"deutsch", u"fransa", u"french", u"ingiliz", u"british",
+    u"ingiltere", u"amerika", u"american", u"italya", u"italian", u"ispanya", u"spanish",
+    u"hollanda", u"dutch", u"portekiz", u"portuguese", u"yunan", u"bulgar", u"romanya",
+    u"romanian", u"polonya", u"polish", u"azerbaycan", u"azeri", u"arap", u"jazeera", u"jazira",
+    u"rus", u"bosna", u"bosnia", u"hersek", u"balkan", u"ex-yu", u"exyu"});
+
+const KeywordScanner& countryWordScanner() {
+  static const KeywordScanner scanner(kCountryWords);
+  return scanner;
+}
+
 QString countryFromKeywords(QStringView lower) {
-  struct Rule {
-    std::vector<QStringView> words;
-    QString label;
-  };
-  static const Rule rules[] = {
-      {{u"türk", u"turk"}, QStringLiteral("Türkiye")},
-      {{u"alman", u"deutsch"}, QStringLiteral("Almanya")},
-      {{u"fransa", u"french"}, QStringLiteral("Fransa")},
-      {{u"ingiliz", u"british", u"ingiltere"}, QStringLiteral("İngiltere")},
-      {{u"amerika", u"american"}, QStringLiteral("ABD")},
-      {{u"italya", u"italian"}, QStringLiteral("İtalya")},
-      {{u"ispanya", u"spanish"}, QStringLiteral("İspanya")},
-      {{u"hollanda", u"dutch"}, QStringLiteral("Hollanda")},
-      {{u"portekiz", u"portuguese"}, QStringLiteral("Portekiz")},
-      {{u"yunan"}, QStringLiteral("Yunanistan")},
-      {{u"bulgar"}, QStringLiteral("Bulgaristan")},
-      {{u"romanya", u"romanian"}, QStringLiteral("Romanya")},
-      {{u"polonya", u"polish"}, QStringLiteral("Polonya")},
-      {{u"azerbaycan", u"azeri"}, QStringLiteral("Azerbaycan")},
-      {{u"arap", u"jazeera", u"jazira"}, QStringLiteral("Arapça")},
-  };
-  for (const Rule& rule : rules) {
-    if (hasAny(lower, rule.words)) return rule.label;
+  static const KeywordRule rules[] = {
+      {0, 2, QStringLiteral("Türkiye")},     {2, 2, QStringLiteral("Almanya")},
+      {4, 2, QStringLiteral("Fransa")},      {6, 3, QStringLiteral("İngiltere")},
+      {9, 2, QStringLiteral("ABD")},         {11, 2, QStringLiteral("İtalya")},
+      {13, 2, QStringLiteral("İspanya")},    {15, 2, QStringLiteral("Hollanda")},
+      {17, 2, QStringLiteral("Portekiz")},   {19, 1, QStringLiteral("Yunanistan")},
+      {20, 1, QStringLiteral("Bulgaristan")}, {21, 2, QStringLiteral("Romanya")},
+      {23, 2, QStringLiteral("Polonya")},    {25, 2, QStringLiteral("Azerbaycan")},
+      {27, 3, QStringLiteral("Arapça")}};
+  const KeywordHits hits = countryWordScanner().scan(lower);
+  for (const KeywordRule& rule : rules) {
+    for (int k = rule.firstWord; k < rule.firstWord + rule.words; ++k) {
+      if (hits.any.test(std::size_t(k))) return rule.label;
+    }
   }
-  if (lower.contains(u"rus") && russianWord().match(lower).hasMatch()) return QStringLiteral("Rusya");
-  if (hasAny(lower, {u"bosna", u"bosnia", u"hersek"})) return QStringLiteral("Bosna");
-  if (hasAny(lower, {u"balkan", u"ex-yu", u"exyu"})) return QStringLiteral("Balkan");
+  if (hits.any.test(30) && russianWord().match(lower).hasMatch()) return QStringLiteral("Rusya");
+  if (hits.any.test(31) || hits.any.test(32) || hits.any.test(33)) return QStringLiteral("Bosna");
+  if (hits.any.test(34) || hits.any.test(35) || hits.any.test(36)) return QStringLiteral("Balkan");
   return otherLabel();
 }
 
+// The name cleaned (emoji and symbols as spaces, variation selectors dropped, white space
+// collapsed and trimmed), then folded to ASCII upper case (foldIsoUpper) and lower-cased, in one
+// pass into buffers the thread reuses.
+struct CleanForms {
+  QString upper;
+  QString lower;
+
+  void fill(QStringView name) {
+    upper.resize(name.size());
+    lower.resize(name.size());
+    char16_t* up = reinterpret_cast<char16_t*>(upper.data());
+    char16_t* low = reinterpret_cast<char16_t*>(lower.data());
+    qsizetype length = 0;
+    bool pendingSpace = false;
+    const qsizetype n = name.size();
+    for (qsizetype i = 0; i < n; ++i) {
+      const char16_t c = name[i].unicode();
+      if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(name[i + 1].unicode())) {
+        const char32_t cp = QChar::surrogateToUcs4(c, name[i + 1].unicode());
+        ++i;
+        if (isEmojiOrSymbol(cp)) {
+          pendingSpace = length > 0;
+          continue;
+        }
+        if (pendingSpace) up[length] = low[length] = u' ', ++length;
+        pendingSpace = false;
+        const char32_t lowered = simpleLowerOf(cp);
+        up[length] = c;
+        low[length++] = QChar::highSurrogate(lowered);
+        up[length] = name[i].unicode();
+        low[length++] = QChar::lowSurrogate(lowered);
+        continue;
+      }
+      if (isVariationSelector(c)) continue;
+      if (isEmojiOrSymbol(c) || catalog_text::isSpace(c)) {
+        pendingSpace = length > 0;
+        continue;
+      }
+      if (pendingSpace) up[length] = low[length] = u' ', ++length;
+      pendingSpace = false;
+      if (c == u'i' || c == u'ı' || c == u'İ') {
+        up[length] = u'I';
+      } else if (c >= u'a' && c <= u'z') {
+        up[length] = char16_t(c - 0x20);
+      } else {
+        up[length] = c;
+      }
+      const char32_t lowered = simpleLowerOf(c);
+      low[length++] = lowered <= 0xFFFF ? char16_t(lowered) : c;
+    }
+    upper.truncate(length);
+    lower.truncate(length);
+  }
+};
+
 QString detectCountry(const QString& name) {
   if (std::optional<QString> flag = countryFromFlagEmoji(name)) return *std::move(flag);
-  const QString cleaned = cleanCountryName(name);
-  if (cleaned.isEmpty()) return otherLabel();
-  const int rank = firstCountryKey(foldIsoUpper(cleaned));
+  thread_local CleanForms forms;
+  forms.fill(name);
+  if (forms.upper.isEmpty()) return otherLabel();
+  const int rank = firstCountryKey(forms.upper);
   if (rank >= 0) return countryKeys().label(rank);
-  return countryFromKeywords(simpleLower(cleaned));
+  return countryFromKeywords(forms.lower);
 }
 
 using Memo = TextMemo<QString>;

@@ -21,62 +21,139 @@ namespace {
 constexpr QStringView kAdult = u"Yetişkin";
 constexpr QStringView kTurkey = u"Türkiye";
 
-struct NamePatterns {
-  QRegularExpression uhd = textPattern(uR"(\b(4k|uhd|2160p?)\b)");
-  QRegularExpression fhd = textPattern(uR"(\b(fhd|1080p?|full\s*hd)\b)");
-  QRegularExpression hd = textPattern(uR"(\b(hd|720p)\b)");
-  QRegularExpression sd = textPattern(uR"(\b(sd|480p|360p)\b)");
-  QRegularExpression hevc = textPattern(uR"(\b(hevc|h\.?265)\b)");
-  QRegularExpression vip = textPattern(uR"(\b(vip|premium)\b)");
-  QRegularExpression mobile = textPattern(uR"(\b(mobil|mobile)\b)");
-  QRegularExpression quality = textPattern(
-      uR"(\b(4k|uhd|fhd|full\s*hd|hd|sd|hevc|h\.?265|h\.?264|hdr10\+?|hdr|dolby(\s*vision)?|)"
-      uR"(atmos|50\s*fps|60\s*fps|\d+\s*fps|2160p|1080p|720p|480p|360p)\b)");
-  QRegularExpression variant =
-      textPattern(uR"(\b(backup|yedek|alt\s*server|server\s*\d+|vip|premium)\b)");
-  QRegularExpression device = textPattern(uR"(\b(mobil|mobile|phone|android|ios|lite|low)\b)");
-  QRegularExpression countryTag =
-      textPattern(uR"(^(tr|tur|uk|us|usa|de|fr|it|es|nl|pt|ru|az|ar|gb)\s*[\|\-–:/]+\s*)");
-  QRegularExpression familyVariant = textPattern(
-      uR"(\b(backup|yedek|alt\s*server|server\s*\d+|vip|premium|plus|mobil|mobile|phone|)"
-      uR"(android|ios|lite|low)\b)");
-  QRegularExpression sports = textPattern(uR"(\bsports\b)");
-  QRegularExpression spor = textPattern(uR"(\bspor\b)");
-  QRegularExpression beinShorthand = textPattern(uR"(^b(?:sport)?([1-9]|1[0-5])(?:sport)?$)");
-};
+using catalog_text::isOneOf;
+using catalog_text::replaceWords;
 
-const NamePatterns& patterns() {
-  static const NamePatterns p;
-  return p;
+bool isAllDigits(QStringView word) {
+  for (const QChar c : word) {
+    if (c < u'0' || c > u'9') return false;
+  }
+  return !word.isEmpty();
 }
 
-bool matches(const QRegularExpression& re, QStringView text) { return re.match(text).hasMatch(); }
+// "server" followed by a number, in one word or after white space.
+qsizetype serverNumberEnd(QStringView t, QStringView word, qsizetype end) {
+  if (!word.startsWith(u"server")) return 0;
+  if (word.size() > 6) return isAllDigits(word.sliced(6)) ? end : 0;
+  const qsizetype at = catalog_text::skipSpaces(t, end);
+  if (at == end) return 0;
+  const qsizetype numberEnd = catalog_text::wordEnd(t, at);
+  return numberEnd > at && isAllDigits(t.sliced(at, numberEnd - at)) ? numberEnd : 0;
+}
+
+// Whole words of resolution, codec, frame rate and sound: 4k, uhd, fhd, "full hd", hd, sd, hevc,
+// "h.265", "h.264", hdr10 (with a "+" that a word follows), hdr, "dolby vision", dolby, atmos,
+// "<n> fps", 2160p, 1080p, 720p, 480p, 360p.
+qsizetype qualityTagEnd(QStringView t, QStringView word, qsizetype end) {
+  if (isOneOf(word, {u"4k", u"uhd", u"fhd", u"fullhd", u"hd", u"sd", u"hevc", u"h265", u"h264",
+                     u"hdr", u"dolbyvision", u"atmos", u"2160p", u"1080p", u"720p", u"480p",
+                     u"360p"})) {
+    return end;
+  }
+  if (word == u"hdr10") {
+    const bool plus = end + 1 < t.size() && t[end] == u'+' &&
+                      catalog_text::isWordChar(t[end + 1].unicode());
+    return plus ? end + 1 : end;
+  }
+  if (word == u"full") return catalog_text::spacedWordEnd(t, end, u"hd");
+  if (word == u"dolby") {
+    const qsizetype vision = catalog_text::spacedWordEnd(t, end, u"vision");
+    return vision > 0 ? vision : end;
+  }
+  if (word == u"h") {
+    const qsizetype h265 = catalog_text::dottedWordEnd(t, end, u"265");
+    return h265 > 0 ? h265 : catalog_text::dottedWordEnd(t, end, u"264");
+  }
+  if (word.endsWith(u"fps") && isAllDigits(word.chopped(3))) return end;
+  if (isAllDigits(word)) return catalog_text::spacedWordEnd(t, end, u"fps");
+  return 0;
+}
+
+qsizetype variantEnd(QStringView t, QStringView word, qsizetype end) {
+  if (isOneOf(word, {u"backup", u"yedek", u"altserver", u"vip", u"premium"})) return end;
+  if (word == u"alt") return catalog_text::spacedWordEnd(t, end, u"server");
+  return serverNumberEnd(t, word, end);
+}
+
+bool isDeviceWord(QStringView word) {
+  return isOneOf(word, {u"mobil", u"mobile", u"phone", u"android", u"ios", u"lite", u"low"});
+}
+
+// A country tag and separators at the very start ("tr | ", "uk: ").
+qsizetype countryTagLength(QStringView t) {
+  for (std::u16string_view tag : {u"tr", u"tur", u"uk", u"us", u"usa", u"de", u"fr", u"it",
+                                   u"es", u"nl", u"pt", u"ru", u"az", u"ar", u"gb"}) {
+    if (!catalog_text::startsWith(t, tag)) continue;
+    const qsizetype sepAt = catalog_text::skipSpaces(t, qsizetype(tag.size()));
+    const qsizetype sepEnd = catalog_text::skipAny(t, sepAt, u"|-–:/");
+    if (sepEnd > sepAt) return catalog_text::skipSpaces(t, sepEnd);
+  }
+  return 0;
+}
 
 bool isBlank(const std::optional<QString>& text) { return !text || isBlankText(*text); }
 
 // Steps shared by the canonical name and the family key: folded, emoji and symbols and quality
 // tags as spaces.
 QString withoutQualityTags(const QString& name) {
-  const QString folded = live_text::foldTr(name);
-  QString s;
-  s.reserve(folded.size());
-  for (qsizetype i = 0; i < folded.size(); ++i) {
-    const char16_t c = folded[i].unicode();
-    char32_t cp = c;
-    qsizetype length = 1;
-    if (QChar::isHighSurrogate(c) && i + 1 < folded.size() &&
-        QChar::isLowSurrogate(folded[i + 1].unicode())) {
-      cp = QChar::surrogateToUcs4(c, folded[i + 1].unicode());
-      length = 2;
-    }
-    if ((cp >= 0x1F300 && cp <= 0x1FAFF) || (cp >= 0x2600 && cp <= 0x27BF)) {
-      s += QLatin1Char(' ');
+  QString s = live_text::foldTr(name);
+  // Emoji and symbols become spaces, a surrogate pair one space.
+  char16_t* units = reinterpret_cast<char16_t*>(s.data());
+  qsizetype length = 0;
+  const qsizetype n = s.size();
+  for (qsizetype i = 0; i < n; ++i) {
+    const char16_t c = units[i];
+    if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(units[i + 1])) {
+      const char32_t cp = QChar::surrogateToUcs4(c, units[i + 1]);
+      if (cp >= 0x1F300 && cp <= 0x1FAFF) {
+        units[length++] = u' ';
+      } else {
+        units[length++] = c;
+        units[length++] = units[i + 1];
+      }
+      ++i;
     } else {
-      s += QStringView(folded).sliced(i, length);
+      units[length++] = (c >= 0x2600 && c <= 0x27BF) ? u' ' : c;
     }
-    i += length - 1;
   }
-  s.replace(patterns().quality, QStringLiteral(" "));
+  s.truncate(length);
+  return replaceWords(s, [&](QStringView word, qsizetype end) {
+    return qualityTagEnd(s, word, end);
+  });
+}
+
+// The canonical name from the folded, tag-free name.
+QString canonicalOf(const QString& withoutTags) {
+  const QString& t = withoutTags;
+  QString s = replaceWords(t, [&](QStringView word, qsizetype end) { return variantEnd(t, word, end); });
+  s = replaceWords(s, [](QStringView word, qsizetype end) {
+    return isDeviceWord(word) ? end : qsizetype(0);
+  });
+  return catalog_text::lowerAlnumOnly(QStringView(s).sliced(countryTagLength(s)));
+}
+
+// The family key from the folded, tag-free name.
+QString familyKeyOf(const QString& withoutTags) {
+  const QString& t = withoutTags;
+  QString s = replaceWords(t, [&](QStringView word, qsizetype end) {
+    if (word == u"plus" || isDeviceWord(word)) return end;
+    return variantEnd(t, word, end);
+  });
+  s = live_text::stripLiveNameDecorators(s);
+  s = replaceWords(
+      s, [](QStringView word, qsizetype end) { return word == u"sports" ? end : qsizetype(0); },
+      u"sport");
+  s = replaceWords(
+      s, [](QStringView word, qsizetype end) { return word == u"spor" ? end : qsizetype(0); },
+      u"sport");
+  s = catalog_text::lowerAlnumOnly(s);
+  // A beIN shorthand ("b3", "bsport12") joins the family of "bein sports <n>".
+  static const QRegularExpression shorthand =
+      textPattern(uR"(^b(?:sport)?([1-9]|1[0-5])(?:sport)?$)");
+  if (s.startsWith(u'b')) {
+    const QRegularExpressionMatch m = shorthand.match(s);
+    if (m.hasMatch()) return u"beinsport" + m.capturedView(1);
+  }
   return s;
 }
 
@@ -143,67 +220,123 @@ struct Candidate {
   int position;
   LiveChannelFacets facets;
   int score;
+  QString withoutTags;  // the name folded, without quality tags
+};
+
+// Classifies and de-duplicates: sports channels all stay, other channels merge by country and
+// canonical name, the better quality (or, equal, the earlier) variant winning.
+// The text without the white space at its ends, as a view.
+QStringView trimmedView(QStringView text) {
+  qsizetype begin = 0;
+  qsizetype end = text.size();
+  while (begin < end && catalog_text::isSpace(text[begin].unicode())) ++begin;
+  while (end > begin && catalog_text::isSpace(text[end - 1].unicode())) --end;
+  return text.sliced(begin, end - begin);
+}
+
+// Channel ids and "sid:" stream keys seen so far, as one set: ids and stream ids are kept
+// apart (no key is built per channel) and an id that itself reads "sid:<x>" meets stream id x.
+class SeenKeys {
+ public:
+  explicit SeenKeys(qsizetype expected) {
+    ids_.reserve(expected);
+    streams_.reserve(expected);
+  }
+
+  // False when the id was seen; remembers it otherwise.
+  bool addId(QStringView id) {
+    const bool sidLike = id.startsWith(kSid);
+    if (sidLike && streams_.contains(id.sliced(kSid.size()))) return false;
+    if (!insert(ids_, id)) return false;
+    sidLikeIds_ = sidLikeIds_ || sidLike;
+    return true;
+  }
+
+  bool addStream(QStringView streamId) {
+    if (sidLikeIds_ && ids_.contains(QString(kSid + streamId))) return false;
+    return insert(streams_, streamId);
+  }
+
+ private:
+  // One hash look-up: true when the key was new.
+  static bool insert(QSet<QStringView>& set, QStringView key) {
+    const qsizetype before = set.size();
+    set.insert(key);
+    return set.size() > before;
+  }
+
+  static constexpr QStringView kSid = u"sid:";
+  QSet<QStringView> ids_;
+  QSet<QStringView> streams_;
+  bool sidLikeIds_ = false;
 };
 
 // Classifies and de-duplicates: sports channels all stay, other channels merge by country and
 // canonical name, the better quality (or, equal, the earlier) variant winning.
 std::vector<LiveIndexRow> classifyChannels(const std::vector<LiveChannelInput>& channels,
-                                           std::vector<int>& scores) {
+                                           std::vector<int>& scores,
+                                           std::vector<QString>& families) {
   std::vector<LiveIndexRow> rows;
-  QSet<QString> seen;
+  rows.reserve(channels.size());
+  scores.reserve(channels.size());
+  SeenKeys seen(qsizetype(channels.size()));
   QHash<QString, int> candidateOf;  // de-duplication key -> index into candidates
+  candidateOf.reserve(qsizetype(channels.size()));
   std::vector<Candidate> candidates;
-  const auto addRow = [&](int position, const LiveChannelFacets& facets, int score) {
-    rows.push_back({position, facets.country, facets.content,
-                    searchTextOf(channels[std::size_t(position)].name, facets)});
-    scores.push_back(score);
+  const auto addRow = [&](const Candidate& c) {
+    rows.push_back({c.position, c.facets.country, c.facets.content,
+                    searchTextOf(channels[std::size_t(c.position)].name, c.facets)});
+    scores.push_back(c.score);
+    families.push_back(familyKeyOf(c.withoutTags));
   };
   for (int i = 0; i < int(channels.size()); ++i) {
     const LiveChannelInput& channel = channels[std::size_t(i)];
-    if (seen.contains(channel.id)) continue;
-    seen.insert(channel.id);
-    const QString streamId = channel.streamId ? trimText(*channel.streamId) : QString();
-    if (!streamId.isEmpty()) {
-      const QString key = u"sid:" + streamId;
-      if (seen.contains(key)) continue;
-      seen.insert(key);
+    if (!seen.addId(channel.id)) continue;
+    if (channel.streamId) {
+      const QStringView streamId = trimmedView(*channel.streamId);
+      if (!streamId.isEmpty() && !seen.addStream(streamId)) continue;
     }
-    const LiveChannelFacets facets = facetsForLive(channel.name, channel.categoryName);
-    const int score = liveQualityScore(channel.name, channel.hasArtwork);
-    if (isSportsContent(facets.content)) {
-      addRow(i, facets, score);
+    Candidate candidate{i, facetsForLive(channel.name, channel.categoryName),
+                        liveQualityScore(channel.name, channel.hasArtwork),
+                        withoutQualityTags(channel.name)};
+    if (isSportsContent(candidate.facets.content)) {
+      addRow(candidate);
       continue;
     }
-    const QString canonical = canonicalLiveName(channel.name);
-    const QString key = canonical.size() >= 3 ? QString(facets.country + QChar(0) + canonical)
-                                               : QString(u"id:" + channel.id);
-    const auto known = candidateOf.constFind(key);
-    if (known == candidateOf.cend()) {
-      candidateOf.insert(key, int(candidates.size()));
-      candidates.push_back({i, facets, score});
-    } else if (candidates[std::size_t(*known)].score < score) {
-      candidates[std::size_t(*known)] = {i, facets, score};
+    QString key = canonicalOf(candidate.withoutTags);
+    if (key.size() >= 3) {
+      key += QChar(0);
+      key += candidate.facets.country;
+    } else {
+      key = u"id:" + channel.id;
+    }
+    int& slot = candidateOf[key];  // 0: none yet, else the candidate's index + 1
+    if (slot == 0) {
+      candidates.push_back(std::move(candidate));
+      slot = int(candidates.size());
+    } else if (candidates[std::size_t(slot - 1)].score < candidate.score) {
+      candidates[std::size_t(slot - 1)] = std::move(candidate);
     }
   }
-  for (const Candidate& c : candidates) addRow(c.position, c.facets, c.score);
+  for (const Candidate& c : candidates) addRow(c);
   return rows;
 }
 
 void sortRows(const std::vector<LiveChannelInput>& channels, std::vector<LiveIndexRow>& rows,
-              const std::vector<int>& scores) {
+              const std::vector<int>& scores, std::vector<QString>& families) {
   std::vector<SortKey> keys(rows.size());
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const LiveIndexRow& row = rows[i];
     const LiveChannelInput& channel = channels[std::size_t(row.position)];
     SortKey& k = keys[i];
-    k.adult = isAdultRow(row) || isAdultLabel(channel.name) ||
-              (channel.genre && isAdultLabel(*channel.genre));
+    // A channel with an adult name is already filed under "Yetişkin".
+    k.adult = isAdultRow(row) || (channel.genre && isAdultLabel(*channel.genre));
     k.adultGroup = isAdultGroupName(row.content);
     k.sectionRank = liveSectionRank(row.content);
     if (k.sectionRank < 0) k.lowerContent = simpleLower(row.content);
     k.turkey = row.country == kTurkey;
     k.countryRank = liveCountryRank(row.country);
-    k.family = liveFamilyKey(channel.name);
+    k.family = std::move(families[i]);
     k.score = scores[i];
   }
   std::vector<std::size_t> order(rows.size());
@@ -263,22 +396,26 @@ std::vector<LiveChannelInput> inputsOf(const QList<MediaItem>& channels,
 }  // namespace
 
 int liveQualityScore(const QString& name, bool hasArtwork) {
-  const NamePatterns& p = patterns();
   const QString lower = simpleLower(name);
-  int score = 150;
-  if (matches(p.uhd, lower)) {
-    score = 400;
-  } else if (matches(p.fhd, lower)) {
-    score = 300;
-  } else if (matches(p.hd, lower)) {
-    score = 200;
-  } else if (matches(p.sd, lower)) {
-    score = 50;
-  }
-  if (matches(p.hevc, lower)) score += 15;
-  if (matches(p.vip, lower)) score += 10;
-  if (matches(p.mobile, lower)) score -= 40;
-  if (lower.contains(u"backup") || lower.contains(u"yedek")) score -= 80;
+  // One pass over the words notes every tag the score looks for.
+  bool uhd = false, fhd = false, hd = false, sd = false, hevc = false, vip = false, mobile = false;
+  catalog_text::anyWord(lower, [&](QStringView w, qsizetype end) {
+    uhd = uhd || isOneOf(w, {u"4k", u"uhd", u"2160", u"2160p"});
+    fhd = fhd || isOneOf(w, {u"fhd", u"1080", u"1080p", u"fullhd"}) ||
+          (w == u"full" && catalog_text::spacedWordEnd(lower, end, u"hd") > 0);
+    hd = hd || isOneOf(w, {u"hd", u"720p"});
+    sd = sd || isOneOf(w, {u"sd", u"480p", u"360p"});
+    hevc = hevc || isOneOf(w, {u"hevc", u"h265"}) ||
+           (w == u"h" && catalog_text::dottedWordEnd(lower, end, u"265") > 0);
+    vip = vip || isOneOf(w, {u"vip", u"premium"});
+    mobile = mobile || isOneOf(w, {u"mobil", u"mobile"});
+    return false;
+  });
+  int score = uhd ? 400 : fhd ? 300 : hd ? 200 : sd ? 50 : 150;
+  if (hevc) score += 15;
+  if (vip) score += 10;
+  if (mobile) score -= 40;
+  if (catalog_text::has(lower, u"backup") || catalog_text::has(lower, u"yedek")) score -= 80;
   if (hasArtwork) score += 8;
   return score - int(name.size() / 40);
 }
@@ -287,29 +424,9 @@ int liveQualityScore(const MediaItem& channel) {
   return liveQualityScore(channel.name, !isBlank(channel.logo) || !isBlank(channel.cover));
 }
 
-QString canonicalLiveName(const QString& name) {
-  const NamePatterns& p = patterns();
-  const QString space = QStringLiteral(" ");
-  QString s = withoutQualityTags(name);
-  s.replace(p.variant, space);
-  s.replace(p.device, space);
-  const QRegularExpressionMatch tag = p.countryTag.match(s);
-  if (tag.hasMatch()) s.remove(0, tag.capturedLength());
-  return catalog_text::lowerAlnumOnly(s);
-}
+QString canonicalLiveName(const QString& name) { return canonicalOf(withoutQualityTags(name)); }
 
-QString liveFamilyKey(const QString& name) {
-  const NamePatterns& p = patterns();
-  QString s = withoutQualityTags(name);
-  s.replace(p.familyVariant, QStringLiteral(" "));
-  s = live_text::stripLiveNameDecorators(s);
-  s.replace(p.sports, QStringLiteral("sport"));
-  s.replace(p.spor, QStringLiteral("sport"));
-  s = catalog_text::lowerAlnumOnly(s);
-  const QRegularExpressionMatch m = p.beinShorthand.match(s);
-  if (m.hasMatch()) return u"beinsport" + m.capturedView(1);
-  return s;
-}
+QString liveFamilyKey(const QString& name) { return familyKeyOf(withoutQualityTags(name)); }
 
 LiveChannelInput LiveChannelInput::of(const MediaItem& channel,
                                       std::optional<QString> categoryName) {
@@ -324,8 +441,9 @@ LiveChannelInput LiveChannelInput::of(const MediaItem& channel,
 LiveIndexParts computeLiveRows(const std::vector<LiveChannelInput>& channels) {
   LiveIndexParts parts;
   std::vector<int> scores;
-  parts.rows = classifyChannels(channels, scores);
-  sortRows(channels, parts.rows, scores);
+  std::vector<QString> families;
+  parts.rows = classifyChannels(channels, scores, families);
+  sortRows(channels, parts.rows, scores, families);
   indexRows(channels, parts);
   return parts;
 }
@@ -354,7 +472,9 @@ LiveBrowseIndex LiveBrowseIndex::skeleton(const QList<MediaItem>& channels) {
 QCoro::Task<LiveBrowseIndex> LiveBrowseIndex::buildAsync(QList<MediaItem> channels,
                                                          QList<Category> categories) {
   if (channels.size() < kWorkerThreshold) co_return LiveBrowseIndex(channels, categories);
-  auto job = [inputs = inputsOf(channels, categories)] { return computeLiveRows(inputs); };
+  // The worker reads the texts it needs from the lists itself (they share their data, read-only,
+  // with the calling thread's), so the calling thread does nothing per channel.
+  auto job = [channels, categories] { return computeLiveRows(inputsOf(channels, categories)); };
   LiveIndexParts parts = co_await runInBackground(std::move(job));
   co_return LiveBrowseIndex(std::move(channels), std::move(parts), false);
 }

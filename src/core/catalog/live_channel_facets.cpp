@@ -2,9 +2,11 @@
 
 #include "core/catalog/catalog_text.h"
 #include "core/catalog/category_labels.h"
+#include "core/catalog/keyword_scanner.h"
 #include "core/catalog/live_sections.h"
 #include "core/catalog/live_text.h"
 #include "core/utils/adult_content.h"
+#include "core/utils/text_memo.h"
 #include "core/utils/text_rules.h"
 
 #include <QRegularExpression>
@@ -22,15 +24,43 @@ namespace {
 
 constexpr QStringView kTurkey = u"Türkiye";
 
-// Stems of Turkish channel brands, tried in this order on the compact name.
-constexpr std::array<QStringView, 44> turkishBrandStems = {
+// Stems of Turkish channel brands, looked for in the compact name.
+constexpr auto turkishBrandStems = std::to_array<std::u16string_view>({
     u"beinsport", u"baensport", u"beinconnect", u"beinmax", u"baen",    u"cnnturk", u"haberturk",
     u"startv",    u"showtv",    u"nowtv",       u"kanald",  u"kanal7",  u"beyaztv", u"halktv",
     u"tivibu",    u"dsmart",    u"tabii",       u"exxen",   u"blutv",   u"ssport",  u"htspor",
     u"aspor",     u"smartspor", u"ligtv",       u"gstv",    u"fbtv",    u"taytv",   u"tv100",
     u"tvnet",     u"ulketv",    u"teve2",       u"bloomberght", u"number1", u"minika", u"ahaber",
     u"tele1",     u"dmax",      u"tvin",        u"tv8",     u"trt",     u"atv",     u"ntv",
-    u"bjk",       u"tjk"};
+    u"bjk",       u"tjk"});
+
+// Turkish brand words as whole words of the folded name ("kanal ?d" is "kanal d" or "kanald"),
+// and the Turkish cities, as whole words of the lower-cased name.
+constexpr auto turkishWords = std::to_array<std::u16string_view>({
+    u"trt", u"atv", u"kanal d", u"kanald", u"star tv", u"startv", u"show tv", u"showtv", u"tv8",
+    u"now tv", u"nowtv", u"cnn türk", u"cnn turk", u"cnntürk", u"cnnturk", u"ntv", u"a haber",
+    u"habertürk", u"haberturk", u"kanal 7", u"kanal7", u"beyaz tv", u"beyaztv", u"tele 1",
+    u"tele1", u"halk tv", u"halktv", u"minika", u"kral", u"number 1", u"number1", u"tivibu",
+    u"d-smart", u"dsmart", u"tabii", u"exxen", u"blutv", u"tvin", u"tvın", u"dmax", u"s sport",
+    u"s sports", u"bein", u"a spor", u"ht spor", u"gs tv", u"fb tv", u"bjk", u"tjk", u"tay tv",
+    u"lig tv", u"ligtv",
+    // cities
+    u"istanbul", u"ankara", u"izmir", u"konya", u"bursa", u"antalya", u"adana", u"gaziantep",
+    u"kayseri", u"eskişehir", u"trabzon", u"samsun", u"diyarbakir", u"diyarbakır", u"elazig",
+    u"elazığ", u"elazıg", u"elaziğ", u"erzincan", u"gebze", u"kocaeli", u"mersin", u"hatay",
+    u"malatya", u"van", u"erzurum", u"denizli", u"mugla", u"muğla", u"aydin", u"aydın", u"aýdin",
+    u"aýdın"});
+constexpr std::size_t kFirstCity = 52;
+
+const KeywordScanner& stemScanner() {
+  static const KeywordScanner s(turkishBrandStems);
+  return s;
+}
+
+const KeywordScanner& turkishWordScanner() {
+  static const KeywordScanner s(turkishWords);
+  return s;
+}
 
 // Words of category names that hold Turkish channels.
 constexpr std::array<QStringView, 20> domesticGenreWords = {
@@ -58,23 +88,11 @@ constexpr std::array<std::pair<QStringView, QStringView>, 16> adultStudios = {{
 }};
 
 struct FacetPatterns {
-  QRegularExpression trBrandWord = textPattern(
-      uR"(\b(trt|atv|kanal ?d|star ?tv|show ?tv|tv8|now ?tv|cnn ?t(ü|u)rk|ntv|a haber|)"
-      uR"(habert(ü|u)rk|kanal ?7|beyaz ?tv|tele ?1|halk ?tv|minika|kral|number ?1|tivibu|)"
-      uR"(d-?smart|tabii|exxen|blutv|tv[iı]n|dmax|s sports?|bein|a spor|ht spor|gs tv|fb tv|)"
-      uR"(bjk|tjk|tay tv|lig ?tv)\b)");
-  QRegularExpression city = textPattern(
-      uR"(\b(istanbul|ankara|izmir|konya|bursa|antalya|adana|gaziantep|kayseri|eskişehir|)"
-      uR"(trabzon|samsun|diyarbak[iı]r|elaz[iı][gğ]|erzincan|gebze|kocaeli|mersin|hatay|)"
-      uR"(malatya|van|erzurum|denizli|mu[gğ]la|a[yý]d[iı]n)\b)");
   QRegularExpression adultToken = textPattern(
       uR"(\b(xxx+|adult[oe]?s?|adulte|yetiskin|yetişkin|erotik|erotica?|porn[o]?|nsfw|)"
       uR"(fsk\s*18|18\s*\+|\+\s*18|plus\s*18)\b)",
       QRegularExpression::CaseInsensitiveOption);
   QRegularExpression adultSeparators = textPattern(uR"([\|\-–:_/]+)");
-  QRegularExpression baEn = textPattern(uR"(BA\s*-?\s*EN)");
-  QRegularExpression beIn = textPattern(uR"(BE\s*-?\s*IN)");
-  QRegularExpression nowTv = textPattern(uR"(NOW\s*TV)");
 };
 
 const FacetPatterns& patterns() {
@@ -84,27 +102,53 @@ const FacetPatterns& patterns() {
 
 bool isDigit(QChar c) { return c >= u'0' && c <= u'9'; }
 
-// Removes the brand names whose letters read as country codes (beIN, BA-EN, NOW TV, ESPN).
-QString stripBrandIsoCamouflage(const QString& name) {
-  const FacetPatterns& p = patterns();
-  const QString space = QStringLiteral(" ");
-  QString s = foldIsoUpper(name);
-  if (s.contains(u"BA")) s.replace(p.baEn, space);
-  if (s.contains(u"BE")) s.replace(p.beIn, space);
-  if (s.contains(u"NOW")) s.replace(p.nowTv, space);
-  for (const QString& brand : {QStringLiteral("BEIN"), QStringLiteral("BAEN"), QStringLiteral("NOWTV"),
-                               QStringLiteral("ESPN")}) {
-    s.replace(brand, space);
+// Replaces every "<first> <second>" (white space between, and a hyphen where allowed) by a space;
+// true when it replaced one.
+bool replaceSpacedPair(QString& s, QStringView first, QStringView second, bool hyphen) {
+  QString out;
+  qsizetype copied = 0;
+  for (qsizetype at = catalog_text::find(s, first); at >= 0; at = catalog_text::find(s, first, at)) {
+    qsizetype j = at + first.size();
+    while (j < s.size() && catalog_text::isSpace(s[j].unicode())) ++j;
+    if (hyphen && j < s.size() && s[j] == u'-') {
+      ++j;
+      while (j < s.size() && catalog_text::isSpace(s[j].unicode())) ++j;
+    }
+    if (!QStringView(s).sliced(j).startsWith(second)) {
+      ++at;
+      continue;
+    }
+    out += QStringView(s).sliced(copied, at - copied);
+    out += u' ';
+    copied = at = j + second.size();
   }
+  if (copied == 0) return false;
+  out += QStringView(s).sliced(copied);
+  s = std::move(out);
+  return true;
+}
+
+// The name in upper case without the brand names whose letters read as country codes (beIN,
+// BA-EN, NOW TV, ESPN); `changed` tells whether any was there.
+QString stripBrandIsoCamouflage(const QString& name, bool* changed = nullptr) {
+  QString s = foldIsoUpper(name);
+  bool removed = replaceSpacedPair(s, u"BA", u"EN", true);
+  removed = replaceSpacedPair(s, u"BE", u"IN", true) || removed;
+  removed = replaceSpacedPair(s, u"NOW", u"TV", false) || removed;
+  for (QStringView brand : {u"BEIN", u"BAEN", u"NOWTV", u"ESPN"}) {
+    if (catalog_text::has(s, brand)) {
+      s.replace(brand.toString(), QStringLiteral(" "));
+      removed = true;
+    }
+  }
+  if (changed) *changed = removed;
   return s;
 }
 
 bool isDumpFolderForTurkish(QStringView country) {
-  for (QStringView c : {u"Bosna", u"Balkan", u"Sırbistan", u"Hırvatistan", u"Kosova", u"Makedonya",
-                        u"Arnavutluk", u"Belçika", u"Avusturya", u"Hindistan", u"Norveç"}) {
-    if (country == c) return true;
-  }
-  return false;
+  return catalog_text::isOneOf(country, {u"Bosna", u"Balkan", u"Sırbistan", u"Hırvatistan",
+                                         u"Kosova", u"Makedonya", u"Arnavutluk", u"Belçika",
+                                         u"Avusturya", u"Hindistan", u"Norveç"});
 }
 
 bool isForeignLivePack(QStringView text) {
@@ -126,8 +170,8 @@ QString compactForTrBrand(QStringView folded) {
   qsizetype cut = 0;
   for (bool removed = true; removed;) {
     removed = false;
-    for (QStringView tag : {u"hd", u"fhd", u"uhd", u"4k", u"sd"}) {
-      if (QStringView(compact).sliced(cut).startsWith(tag)) {
+    for (std::u16string_view tag : {u"hd", u"fhd", u"uhd", u"4k", u"sd"}) {
+      if (catalog_text::startsWith(QStringView(compact).sliced(cut), tag)) {
         cut += tag.size();
         removed = true;
         break;
@@ -140,8 +184,8 @@ QString compactForTrBrand(QStringView folded) {
 // Long stems count anywhere; short ones only at the start or right after a digit ("1atv" but not
 // "sabatv").
 bool compactHasStem(QStringView compact, QStringView stem) {
-  if (stem.size() >= 6) return compact.contains(stem);
-  for (qsizetype at = compact.indexOf(stem); at >= 0; at = compact.indexOf(stem, at + 1)) {
+  if (stem.size() >= 6) return catalog_text::has(compact, stem);
+  for (qsizetype at = catalog_text::find(compact, stem); at >= 0; at = catalog_text::find(compact, stem, at + 1)) {
     if (at == 0 || isDigit(compact[at - 1])) return true;
   }
   return false;
@@ -149,8 +193,9 @@ bool compactHasStem(QStringView compact, QStringView stem) {
 
 // "bein" or "baen" followed by a digit, at the start or right after a digit.
 bool compactHasNumberedBein(QStringView compact) {
-  for (QStringView brand : {u"bein", u"baen"}) {
-    for (qsizetype at = compact.indexOf(brand); at >= 0; at = compact.indexOf(brand, at + 1)) {
+  for (std::u16string_view word : {u"bein", u"baen"}) {
+    const QStringView brand = catalog_text::view(word);
+    for (qsizetype at = catalog_text::find(compact, brand); at >= 0; at = catalog_text::find(compact, brand, at + 1)) {
       const qsizetype next = at + brand.size();
       if ((at == 0 || isDigit(compact[at - 1])) && next < compact.size() && isDigit(compact[next])) {
         return true;
@@ -161,14 +206,53 @@ bool compactHasNumberedBein(QStringView compact) {
 }
 
 bool looksTurkish(QStringView text) {
-  const QString f = foldTr(text);
+  thread_local QString f;
+  live_text::foldTrInto(text, f);
   const QString compact = compactForTrBrand(f);
   if (compactHasNumberedBein(compact)) return true;
   if (live_text::beinSportsShorthandSlot(f)) return true;
-  for (QStringView stem : turkishBrandStems) {
-    if (compactHasStem(compact, stem)) return true;
+  const KeywordHits stems = stemScanner().scan(compact);
+  for (std::size_t i = 0; i < turkishBrandStems.size(); ++i) {
+    if (stems.any.test(i) && compactHasStem(compact, turkishBrandStems[i])) return true;
   }
-  return patterns().trBrandWord.match(f).hasMatch();
+  const KeywordHits words = turkishWordScanner().scan(f);
+  for (std::size_t i = 0; i < kFirstCity; ++i) {
+    if (words.word.test(i)) return true;
+  }
+  return false;
+}
+
+bool namesTurkishCity(const QString& name) {
+  const KeywordHits words = turkishWordScanner().scan(simpleLower(name));
+  for (std::size_t i = kFirstCity; i < turkishWords.size(); ++i) {
+    if (words.word.test(i)) return true;
+  }
+  return false;
+}
+
+// What country detection takes from a category name alone, kept per name.
+struct CategoryCountry {
+  bool foreign = false;
+  QString country;
+  bool looksTurkish = false;
+  bool domestic = false;
+};
+
+const CategoryCountry& categoryCountry(const QString& category) {
+  using Memo = TextMemo<CategoryCountry>;
+  thread_local Memo memo(8'000);
+  const size_t hash = Memo::hashOf(category);
+  if (const CategoryCountry* known = memo.find(category, hash)) return *known;
+  const QString lower = simpleLower(category);
+  CategoryCountry facts;
+  facts.foreign = isForeignLivePack(lower);
+  if (!facts.foreign) {
+    facts.country = detectCategoryCountry(category);
+    facts.looksTurkish = looksTurkish(lower);
+    facts.domestic = isDomesticGenreCategory(lower);
+  }
+  memo.store(category, hash, std::move(facts));
+  return *memo.find(category, hash);
 }
 
 bool isBeinLikeName(QStringView name) {
@@ -180,7 +264,7 @@ bool isBeinLikeName(QStringView name) {
 std::optional<QString> adultStudio(const QString& name, const QString& category) {
   const QString text = foldTr(QString(simpleLower(name) + u' ' + category));
   for (const auto& [key, label] : adultStudios) {
-    if (text.contains(key)) return label.toString();
+    if (catalog_text::has(text, key)) return label.toString();
   }
   return std::nullopt;
 }
@@ -195,7 +279,7 @@ std::optional<QString> stripAdultTokens(const QString& category) {
   s = catalog_text::collapseSpaces(s);
   if (s.isEmpty()) return std::nullopt;
   const QString g = foldTr(simpleLower(s));
-  if (g == u"4k" || g == u"uhd" || g.contains(u"4k")) return QStringLiteral("4K");
+  if (g == u"4k" || g == u"uhd" || catalog_text::has(g, u"4k")) return QStringLiteral("4K");
   if (s.size() <= 36) return s;
   return std::nullopt;
 }
@@ -214,17 +298,22 @@ bool isLiveAdult(const QString& name, const std::optional<QString>& categoryName
 }
 
 QString detectLiveCountry(const QString& name, const std::optional<QString>& categoryName) {
-  const QString category = categoryName.value_or(QString());
-  const QString lowerCategory = simpleLower(category);
-  if (isForeignLivePack(lowerCategory)) return QStringLiteral("Diğer");
+  const CategoryCountry& category = categoryCountry(categoryName.value_or(QString()));
+  if (category.foreign) return QStringLiteral("Diğer");
 
   std::optional<bool> turkishName;
   const auto nameLooksTurkish = [&] {
     if (!turkishName) turkishName = looksTurkish(name);
     return *turkishName;
   };
-  const QString fromStripped = detectCategoryCountry(stripBrandIsoCamouflage(name));
-  QString country = fromStripped != kOtherLabel ? fromStripped : detectCategoryCountry(name);
+  bool brandsRemoved = false;
+  const QString fromStripped = detectCategoryCountry(stripBrandIsoCamouflage(name, &brandsRemoved));
+  QString country = fromStripped;
+  // Without brands removed and without a dotless ı (which folding upper-case turns into I) the
+  // stripped name is the name in upper case, which names the same country.
+  if (country == kOtherLabel && (brandsRemoved || name.contains(u'ı'))) {
+    country = detectCategoryCountry(name);
+  }
   // Providers file Turkish channels under a few foreign folders; the name only counts for such a
   // country when it still names it once its brands are removed.
   if (country != kOtherLabel && isDumpFolderForTurkish(country) && nameLooksTurkish() &&
@@ -233,16 +322,14 @@ QString detectLiveCountry(const QString& name, const std::optional<QString>& cat
   }
   if (country != kOtherLabel) return country;
 
-  const QString fromCategory = detectCategoryCountry(category);
+  const QString& fromCategory = category.country;
   if (fromCategory != kOtherLabel) {
     if (!nameLooksTurkish() || fromStripped == fromCategory) return fromCategory;
     if (isDumpFolderForTurkish(fromCategory)) return kTurkey.toString();
     if (isBeinLikeName(name)) return fromCategory;
     return kTurkey.toString();
   }
-  if (nameLooksTurkish() || looksTurkish(lowerCategory) ||
-      isDomesticGenreCategory(lowerCategory) ||
-      patterns().city.match(simpleLower(name)).hasMatch()) {
+  if (nameLooksTurkish() || category.looksTurkish || category.domestic || namesTurkishCity(name)) {
     return kTurkey.toString();
   }
   return QStringLiteral("Diğer");

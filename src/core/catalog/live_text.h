@@ -11,6 +11,8 @@ namespace orvane::live_text {
 // Turkish letters to their plain forms (I, İ and ı to i; ş, ç, ğ, ü, ö, â to s, c, g, u, o, a),
 // then simple lower-casing. A folded text folds to itself.
 QString foldTr(QStringView text);
+// The same into a buffer the caller reuses.
+void foldTrInto(QStringView text, QString& out);
 
 // A lower-case name without its list number, bracketed or separated country and quality tags
 // and leading quality word ("12. [tr] hd kanal" gives "kanal").

@@ -2,20 +2,21 @@
 
 #include "core/catalog/category_labels.h"
 #include "core/catalog/catalog_text.h"
+#include "core/catalog/keyword_scanner.h"
 #include "core/catalog/live_channel_facets.h"
 #include "core/utils/adult_content.h"
 #include "core/utils/background.h"
 #include "core/utils/text_memo.h"
 #include "core/utils/text_rules.h"
 
-#include <QRegularExpression>
 #include <QSet>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <string>
 
 namespace orvane {
-
-using catalog_text::hasAny;
 
 namespace {
 
@@ -29,59 +30,94 @@ Memo& brandMemo() {
   return memo;
 }
 
-const QRegularExpression& gainWord() {
-  static const QRegularExpression re = textPattern(uR"(\bgain\b)");
-  return re;
-}
-
-const QRegularExpression& tabiWord() {
-  static const QRegularExpression re = textPattern(uR"(\btabii?\b)");
-  return re;
-}
-
-// Lower-cased name and category with the Turkish letters folded (but not "â").
-QString posterSearchText(const QString& name, const QString& category) {
-  QString text = simpleLower(name) + u' ' + simpleLower(category);
-  for (QChar& c : text) {
-    switch (c.unicode()) {
-      case u'ı': c = u'i'; break;
-      case u'ş': c = u's'; break;
-      case u'ç': c = u'c'; break;
-      case u'ğ': c = u'g'; break;
-      case u'ü': c = u'u'; break;
-      case u'ö': c = u'o'; break;
-      default: break;
+// Lower-cased name, a space and lower-cased category, the Turkish letters folded (but not "â"),
+// into a buffer the thread reuses.
+QStringView posterSearchText(const QString& name, const QString& category) {
+  thread_local QString text;
+  text.resize(name.size() + 1 + category.size());
+  char16_t* dst = reinterpret_cast<char16_t*>(text.data());
+  qsizetype length = 0;
+  const auto append = [&](QStringView part) {
+    for (qsizetype i = 0; i < part.size(); ++i) {
+      const char16_t c = part[i].unicode();
+      if (QChar::isHighSurrogate(c) && i + 1 < part.size() &&
+          QChar::isLowSurrogate(part[i + 1].unicode())) {
+        const char32_t lower = simpleLowerOf(QChar::surrogateToUcs4(c, part[i + 1].unicode()));
+        dst[length++] = QChar::highSurrogate(lower);
+        dst[length++] = QChar::lowSurrogate(lower);
+        ++i;
+        continue;
+      }
+      const char32_t lowered = simpleLowerOf(c);
+      char16_t l = lowered <= 0xFFFF ? char16_t(lowered) : c;
+      switch (l) {
+        case u'ı': l = u'i'; break;
+        case u'ş': l = u's'; break;
+        case u'ç': l = u'c'; break;
+        case u'ğ': l = u'g'; break;
+        case u'ü': l = u'u'; break;
+        case u'ö': l = u'o'; break;
+        default: break;
+      }
+      dst[length++] = l;
     }
-  }
-  return text;
+  };
+  append(name);
+  dst[length++] = u' ';
+  append(category);
+  return QStringView(text).first(length);
+}
+
+// The words of the brand and genre tests, all looked for in one pass.
+constexpr auto kPosterWords = std::to_array<std::u16string_view>({
+    u"netflix", u"disney", u"prime", u"amazon", u"apple", u"hbo", u"max ", u"exxen", u"blutv",
+    u"blu tv", u"gain", u"tivibu", u"tabi", u"tabii", u"bein", u"mubi", u"aksiyon", u"action",
+    u"komedi", u"comedy", u"dram", u"korku", u"horror", u"gerilim", u"thriller", u"bilim",
+    u"sci-fi", u"scifi", u"animasyon", u"animation", u"belgesel", u"documentary", u"aile",
+    u"family", u"romantik", u"romance", u"yerli", u"turk"});
+
+consteval int w(std::u16string_view keyword) { return keywordIndex(kPosterWords, keyword); }
+
+const KeywordScanner& posterScanner() {
+  static const KeywordScanner scanner(kPosterWords);
+  return scanner;
 }
 
 // The streaming brands first ("max " before the genres on purpose: a "max" collection is the
 // brand's), then the genres, then domestic productions.
 std::optional<QString> brandOrGenre(QStringView t) {
-  if (t.contains(u"netflix")) return QStringLiteral("Netflix");
-  if (t.contains(u"disney")) return QStringLiteral("Disney+");
-  if (hasAny(t, {u"prime", u"amazon"})) return QStringLiteral("Prime Video");
-  if (t.contains(u"apple")) return QStringLiteral("Apple TV+");
-  if (hasAny(t, {u"hbo", u"max "})) return QStringLiteral("HBO");
-  if (t.contains(u"exxen")) return QStringLiteral("Exxen");
-  if (hasAny(t, {u"blutv", u"blu tv"})) return QStringLiteral("BluTV");
-  if (t.contains(u"gain") && gainWord().match(t).hasMatch()) return QStringLiteral("Gain");
-  if (t.contains(u"tivibu")) return QStringLiteral("Tivibu");
-  if (t.contains(u"tabi") && tabiWord().match(t).hasMatch()) return QStringLiteral("Tabi");
-  if (t.contains(u"bein")) return QStringLiteral("beIN");
-  if (t.contains(u"mubi")) return QStringLiteral("Mubi");
-  if (hasAny(t, {u"aksiyon", u"action"})) return QStringLiteral("Aksiyon");
-  if (hasAny(t, {u"komedi", u"comedy"})) return QStringLiteral("Komedi");
-  if (t.contains(u"dram")) return QStringLiteral("Dram");
-  if (hasAny(t, {u"korku", u"horror"})) return QStringLiteral("Korku");
-  if (hasAny(t, {u"gerilim", u"thriller"})) return QStringLiteral("Gerilim");
-  if (hasAny(t, {u"bilim", u"sci-fi", u"scifi"})) return QStringLiteral("Bilim Kurgu");
-  if (hasAny(t, {u"animasyon", u"animation"})) return QStringLiteral("Animasyon");
-  if (hasAny(t, {u"belgesel", u"documentary"})) return QStringLiteral("Belgesel");
-  if (hasAny(t, {u"aile", u"family"})) return QStringLiteral("Aile");
-  if (hasAny(t, {u"romantik", u"romance"})) return QStringLiteral("Romantik");
-  if (hasAny(t, {u"yerli", u"turk"})) return QStringLiteral("Yerli");
+  const KeywordHits hits = posterScanner().scan(t);
+  const auto any = [&](std::initializer_list<int> words) {
+    for (const int k : words) {
+      if (hits.any.test(std::size_t(k))) return true;
+    }
+    return false;
+  };
+  if (any({w(u"netflix")})) return QStringLiteral("Netflix");
+  if (any({w(u"disney")})) return QStringLiteral("Disney+");
+  if (any({w(u"prime"), w(u"amazon")})) return QStringLiteral("Prime Video");
+  if (any({w(u"apple")})) return QStringLiteral("Apple TV+");
+  if (any({w(u"hbo"), w(u"max ")})) return QStringLiteral("HBO");
+  if (any({w(u"exxen")})) return QStringLiteral("Exxen");
+  if (any({w(u"blutv"), w(u"blu tv")})) return QStringLiteral("BluTV");
+  if (hits.word.test(std::size_t(w(u"gain")))) return QStringLiteral("Gain");
+  if (any({w(u"tivibu")})) return QStringLiteral("Tivibu");
+  if (hits.word.test(std::size_t(w(u"tabi"))) || hits.word.test(std::size_t(w(u"tabii")))) {
+    return QStringLiteral("Tabi");
+  }
+  if (any({w(u"bein")})) return QStringLiteral("beIN");
+  if (any({w(u"mubi")})) return QStringLiteral("Mubi");
+  if (any({w(u"aksiyon"), w(u"action")})) return QStringLiteral("Aksiyon");
+  if (any({w(u"komedi"), w(u"comedy")})) return QStringLiteral("Komedi");
+  if (any({w(u"dram")})) return QStringLiteral("Dram");
+  if (any({w(u"korku"), w(u"horror")})) return QStringLiteral("Korku");
+  if (any({w(u"gerilim"), w(u"thriller")})) return QStringLiteral("Gerilim");
+  if (any({w(u"bilim"), w(u"sci-fi"), w(u"scifi")})) return QStringLiteral("Bilim Kurgu");
+  if (any({w(u"animasyon"), w(u"animation")})) return QStringLiteral("Animasyon");
+  if (any({w(u"belgesel"), w(u"documentary")})) return QStringLiteral("Belgesel");
+  if (any({w(u"aile"), w(u"family")})) return QStringLiteral("Aile");
+  if (any({w(u"romantik"), w(u"romance")})) return QStringLiteral("Romantik");
+  if (any({w(u"yerli"), w(u"turk")})) return QStringLiteral("Yerli");
   return std::nullopt;
 }
 
@@ -106,6 +142,41 @@ void appendDistinct(QStringList& list, QSet<QString>& seen, const QString& label
   list << label;
 }
 
+// Adult titles after the others, then by lower-case name in UTF-16 code units; equal names keep
+// their order. The names are compared as big-endian UTF-16 bytes, which memcmp orders as their
+// code units.
+void sortPosterRows(std::vector<PosterIndexRow>& rows) {
+  struct Entry {
+    bool adult;
+    std::uint32_t offset;
+    std::uint32_t length;
+    std::size_t row;
+  };
+  std::string bytes;
+  std::vector<Entry> entries;
+  entries.reserve(rows.size());
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const QString& name = rows[i].lowerName;
+    entries.push_back({rows[i].group == kAdult, std::uint32_t(bytes.size()),
+                       std::uint32_t(name.size() * 2), i});
+    for (const QChar c : name) {
+      bytes += char(c.unicode() >> 8);
+      bytes += char(c.unicode() & 0xFF);
+    }
+  }
+  const char* base = bytes.data();
+  std::sort(entries.begin(), entries.end(), [base](const Entry& a, const Entry& b) {
+    if (a.adult != b.adult) return b.adult;
+    const int c = std::memcmp(base + a.offset, base + b.offset, std::min(a.length, b.length));
+    if (c != 0) return c < 0;
+    return a.length != b.length ? a.length < b.length : a.row < b.row;
+  });
+  std::vector<PosterIndexRow> sorted;
+  sorted.reserve(rows.size());
+  for (const Entry& e : entries) sorted.push_back(std::move(rows[e.row]));
+  rows = std::move(sorted);
+}
+
 std::vector<PosterInput> inputsOf(const QList<MediaItem>& titles,
                                   const QList<Category>& categories) {
   QHash<QString, QString> categoryNames;
@@ -123,7 +194,11 @@ std::vector<PosterInput> inputsOf(const QList<MediaItem>& titles,
 }  // namespace
 
 QString classifyPosterBrand(const QString& name, const QString& categoryName) {
-  const QString key = name + QChar(0x0001) + categoryName;
+  thread_local QString key;
+  key.resize(0);
+  key += name;
+  key += QChar(0x0001);
+  key += categoryName;
   Memo& memo = brandMemo();
   const size_t hash = Memo::hashOf(key);
   if (const QString* known = memo.find(key, hash)) return *known;
@@ -143,13 +218,7 @@ PosterIndexParts computePosterRows(const std::vector<PosterInput>& titles) {
                                       : detectLiveCountry(title.name, category);
     parts.rows.push_back({i, std::move(country), std::move(group), simpleLower(title.name)});
   }
-  std::stable_sort(parts.rows.begin(), parts.rows.end(),
-                   [](const PosterIndexRow& a, const PosterIndexRow& b) {
-                     const bool adultA = a.group == kAdult;
-                     const bool adultB = b.group == kAdult;
-                     if (adultA != adultB) return adultB;
-                     return a.lowerName < b.lowerName;
-                   });
+  sortPosterRows(parts.rows);
 
   QHash<QString, std::size_t> countrySlot;
   QSet<QString> groupsSeen;
@@ -199,7 +268,9 @@ PosterBrowseIndex PosterBrowseIndex::skeleton(const QList<MediaItem>& titles) {
 QCoro::Task<PosterBrowseIndex> PosterBrowseIndex::buildAsync(QList<MediaItem> titles,
                                                              QList<Category> categories) {
   if (titles.size() < kWorkerThreshold) co_return PosterBrowseIndex(titles, categories);
-  auto job = [inputs = inputsOf(titles, categories)] { return computePosterRows(inputs); };
+  // The worker reads the texts it needs from the lists itself (they share their data, read-only,
+  // with the calling thread's), so the calling thread does nothing per title.
+  auto job = [titles, categories] { return computePosterRows(inputsOf(titles, categories)); };
   PosterIndexParts parts = co_await runInBackground(std::move(job));
   co_return PosterBrowseIndex(std::move(titles), std::move(parts), false);
 }

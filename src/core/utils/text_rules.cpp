@@ -51,8 +51,7 @@ QString encodeUriComponent(QStringView text) {
 }
 
 QString simpleLower(QStringView text) {
-  QString out;
-  out.resize(text.size());
+  QString out(text.size(), Qt::Uninitialized);
   char16_t* dst = reinterpret_cast<char16_t*>(out.data());
   const qsizetype n = text.size();
   for (qsizetype i = 0; i < n; ++i) {
@@ -61,17 +60,13 @@ QString simpleLower(QStringView text) {
       dst[i] = (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 0x20) : c;
     } else if (QChar::isHighSurrogate(c) && i + 1 < n &&
                QChar::isLowSurrogate(text[i + 1].unicode())) {
-      const char32_t lower = QChar::toLower(QChar::surrogateToUcs4(c, text[i + 1].unicode()));
+      const char32_t lower = simpleLowerOf(QChar::surrogateToUcs4(c, text[i + 1].unicode()));
       // A supplementary letter's lower case stays supplementary.
       dst[i] = QChar::highSurrogate(lower);
       dst[i + 1] = QChar::lowSurrogate(lower);
       ++i;
-    } else if (c == u'İ') {
-      // Unicode's simple mapping; QChar::toLower leaves it as it is (its full mapping has two
-      // code points).
-      dst[i] = u'i';
     } else {
-      const char32_t lower = QChar::toLower(char32_t{c});
+      const char32_t lower = simpleLowerOf(c);
       dst[i] = lower <= 0xFFFF ? static_cast<char16_t>(lower) : c;
     }
   }

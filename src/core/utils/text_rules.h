@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QChar>
 #include <QRegularExpression>
 #include <QString>
 #include <QStringView>
@@ -20,6 +21,13 @@ inline QString trimLower(QStringView text) { return trimText(text).toLower(); }
 // Simple one-to-one lower-casing per code point, without locale rules: "İ" becomes "i" (one
 // code unit), where QString::toLower gives "i" plus a combining dot.
 QString simpleLower(QStringView text);
+
+// The simple one-to-one lower case of one code point.
+inline char32_t simpleLowerOf(char32_t cp) {
+  if (cp < 0x80) return (cp >= U'A' && cp <= U'Z') ? cp + 0x20 : cp;
+  if (cp == U'İ') return U'i';  // QChar::toLower keeps it (its full mapping has two code points)
+  return QChar::toLower(cp);
+}
 
 // True when the text is empty after trimming.
 bool isBlankText(QStringView text);
