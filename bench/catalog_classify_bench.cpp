@@ -4,6 +4,7 @@
 #include "core/catalog/catalog_search_index.h"
 #include "core/catalog/category_labels.h"
 #include "core/catalog/live_browse_index.h"
+#include "core/catalog/live_channel_facets.h"
 #include "core/catalog/live_sections.h"
 #include "core/catalog/poster_browse_index.h"
 #include "core/catalog/search_text.h"
@@ -14,6 +15,8 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include <malloc.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -30,9 +33,12 @@ using orvane::MediaItem;
 using orvane::PosterBrowseIndex;
 using orvane::bench::BenchItems;
 
+// Every memo cache of the calling thread.
 void clearAllMemos() {
   orvane::clearAdultMemos();
   orvane::clearCategoryLabelMemos();
+  orvane::clearLiveSectionMemo();
+  orvane::clearLiveCountryMemo();
   orvane::clearPosterBrandMemo();
 }
 
@@ -41,14 +47,30 @@ const BenchItems& livePanel() {
   return panel;
 }
 
-double residentMb() {
-  long pages = 0;
-  long resident = 0;
-  if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-    if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
-    std::fclose(f);
-  }
-  return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+// Heap bytes in use.
+double heapMb() { return double(mallinfo2().uordblks) / (1024.0 * 1024.0); }
+
+// CPU time of the calling thread.
+double threadCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// The heap an index built on this thread keeps, its memo caches left out: a first build leaves
+// the memos at their working size, so that emptying them after the measured build frees exactly
+// what they took (they keep their tables).
+template <typename Build>
+double indexHeapMb(Build&& build) {
+  clearAllMemos();
+  { auto warm = build(); }
+  clearAllMemos();
+  const double before = heapMb();
+  auto index = build();
+  clearAllMemos();
+  const double after = heapMb();
+  benchmark::DoNotOptimize(index);
+  return after - before;
 }
 
 // Runs a task on this thread's event loop while a 1 ms heartbeat measures the longest stretch the
@@ -133,28 +155,32 @@ void BM_LiveRows50kOneCore(benchmark::State& state) {
   state.counters["rows"] = double(rows);
 }
 
-// buildAsync as the live screen runs it: the UI thread prepares the texts and takes the result;
-// "uiStretchMs" is the longest the UI thread was kept from its event loop.
+// buildAsync as the live screen runs it. "uiCpuMs": the CPU time the UI thread spent while the
+// build ran (a bound on its longest stretch away from the event loop); "uiStretchMs": the longest
+// gap between 1 ms heartbeats on the UI thread (which the scheduler of a busy machine stretches
+// too); "indexMb": the heap the finished index keeps.
 void BM_LiveIndexBuildAsync50k(benchmark::State& state) {
   const BenchItems& panel = livePanel();
   double longest = 0;
-  double worst = 0;
-  double residentDelta = 0;
+  double worstStretch = 0;
+  double worstCpu = 0;
   for (auto _ : state) {
     state.PauseTiming();
     clearAllMemos();
-    const double before = residentMb();
+    const double cpuBefore = threadCpuMs();
     state.ResumeTiming();
     LiveBrowseIndex index =
         runMeasuringStretch(LiveBrowseIndex::buildAsync(panel.items, panel.categories), longest);
     state.PauseTiming();
-    worst = std::max(worst, longest);
-    residentDelta = residentMb() - before;
+    worstCpu = std::max(worstCpu, threadCpuMs() - cpuBefore);
+    worstStretch = std::max(worstStretch, longest);
     if (index.isSkeleton() || index.rows().empty()) throw std::logic_error("no index");
     state.ResumeTiming();
   }
-  state.counters["uiStretchMs"] = worst;
-  state.counters["residentMb"] = residentDelta;
+  state.counters["uiCpuMs"] = worstCpu;
+  state.counters["uiStretchMs"] = worstStretch;
+  state.counters["indexMb"] =
+      indexHeapMb([&] { return LiveBrowseIndex(panel.items, panel.categories); });
 }
 
 const CatalogSnapshot& searchCatalog() {
@@ -250,26 +276,29 @@ void BM_PosterIndex100kMovies20kSeriesOneCore(benchmark::State& state) {
   }
 }
 
+// As the live one, for the movie screen.
 void BM_PosterIndexBuildAsync100kMovies(benchmark::State& state) {
   const PosterCatalog& c = posterCatalog();
   double longest = 0;
-  double worst = 0;
-  double residentDelta = 0;
+  double worstStretch = 0;
+  double worstCpu = 0;
   for (auto _ : state) {
     state.PauseTiming();
     clearAllMemos();
-    const double before = residentMb();
+    const double cpuBefore = threadCpuMs();
     state.ResumeTiming();
     PosterBrowseIndex index = runMeasuringStretch(
         PosterBrowseIndex::buildAsync(c.movies.items, c.movies.categories), longest);
     state.PauseTiming();
-    worst = std::max(worst, longest);
-    residentDelta = residentMb() - before;
+    worstCpu = std::max(worstCpu, threadCpuMs() - cpuBefore);
+    worstStretch = std::max(worstStretch, longest);
     state.ResumeTiming();
     benchmark::DoNotOptimize(index.rows().size());
   }
-  state.counters["uiStretchMs"] = worst;
-  state.counters["residentMb"] = residentDelta;
+  state.counters["uiCpuMs"] = worstCpu;
+  state.counters["uiStretchMs"] = worstStretch;
+  state.counters["indexMb"] =
+      indexHeapMb([&] { return PosterBrowseIndex(c.movies.items, c.movies.categories); });
 }
 
 }  // namespace

@@ -238,9 +238,16 @@ struct CategoryCountry {
   bool domestic = false;
 };
 
-const CategoryCountry& categoryCountry(const QString& category) {
-  using Memo = TextMemo<CategoryCountry>;
-  thread_local Memo memo(8'000);
+using CategoryCountryMemo = TextMemo<CategoryCountry>;
+
+CategoryCountryMemo& categoryCountryMemo() {
+  thread_local CategoryCountryMemo memo(8'000);
+  return memo;
+}
+
+CategoryCountry categoryCountry(const QString& category) {
+  using Memo = CategoryCountryMemo;
+  Memo& memo = categoryCountryMemo();
   const size_t hash = Memo::hashOf(category);
   if (const CategoryCountry* known = memo.find(category, hash)) return *known;
   const QString lower = simpleLower(category);
@@ -286,6 +293,8 @@ std::optional<QString> stripAdultTokens(const QString& category) {
 
 }  // namespace
 
+void clearLiveCountryMemo() { categoryCountryMemo().clear(); }
+
 int liveCountryRank(QStringView country) {
   for (std::size_t i = 0; i < liveCountryOrder.size(); ++i) {
     if (liveCountryOrder[i] == country) return int(i);
@@ -298,7 +307,7 @@ bool isLiveAdult(const QString& name, const std::optional<QString>& categoryName
 }
 
 QString detectLiveCountry(const QString& name, const std::optional<QString>& categoryName) {
-  const CategoryCountry& category = categoryCountry(categoryName.value_or(QString()));
+  const CategoryCountry category = categoryCountry(categoryName.value_or(QString()));
   if (category.foreign) return QStringLiteral("Diğer");
 
   std::optional<bool> turkishName;

@@ -52,4 +52,8 @@ bool isLiveAdult(const QString& name, const std::optional<QString>& categoryName
 // studio, the category without its adult words (or "4K"), else "Genel".
 QString classifyAdultBranch(const QString& name, const std::optional<QString>& categoryName);
 
+// Empties the calling thread's memo of what country detection takes from category names alone;
+// for tests and benchmarks.
+void clearLiveCountryMemo();
+
 }  // namespace orvane

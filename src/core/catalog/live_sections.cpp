@@ -398,9 +398,16 @@ CategorySections categorySectionsOf(const QString& category) {
   return out;
 }
 
-const CategorySections& categorySections(const QString& category) {
-  using Memo = TextMemo<CategorySections>;
-  thread_local Memo memo(8'000);
+using CategorySectionsMemo = TextMemo<CategorySections>;
+
+CategorySectionsMemo& categorySectionsMemo() {
+  thread_local CategorySectionsMemo memo(8'000);
+  return memo;
+}
+
+CategorySections categorySections(const QString& category) {
+  using Memo = CategorySectionsMemo;
+  Memo& memo = categorySectionsMemo();
   const size_t hash = Memo::hashOf(category);
   if (const CategorySections* known = memo.find(category, hash)) return *known;
   memo.store(category, hash, categorySectionsOf(category));
@@ -415,6 +422,8 @@ int liveSectionRank(QStringView label) {
   }
   return -1;
 }
+
+void clearLiveSectionMemo() { categorySectionsMemo().clear(); }
 
 std::optional<QString> classifyLiveBrand(QStringView folded, QStringView lower) {
   return brandOf(Scanned(folded), lower);
@@ -470,7 +479,7 @@ QString classifyLiveContent(const QString& name, const std::optional<QString>& c
   if (std::optional<QString> brand = brandOf(combinedText, combined)) {
     return liveSectionOf(*brand);
   }
-  const CategorySections& fromCategory = categorySections(categoryName);
+  const CategorySections fromCategory = categorySections(categoryName);
   if (fromCategory.section) return *fromCategory.section;
   if (isRadio(nameText) || fromCategory.radio) return QStringLiteral("Radyo");
   if (isKids(combinedText)) return QStringLiteral("Çocuk");

@@ -30,4 +30,8 @@ QString liveSectionOf(const QString& label);
 // section of its own.
 std::optional<QString> classifyLiveBrand(QStringView folded, QStringView lower);
 
+// Empties the calling thread's memo of what classification takes from category names alone; for
+// tests and benchmarks.
+void clearLiveSectionMemo();
+
 }  // namespace orvane
