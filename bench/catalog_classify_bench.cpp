@@ -8,7 +8,7 @@
 #include "core/catalog/live_sections.h"
 #include "core/catalog/poster_browse_index.h"
 #include "core/catalog/search_text.h"
-#include "core/utils/adult_content.h"
+#include "core/catalog/adult_content.h"
 
 #include <QCoroTask>
 #include <QElapsedTimer>

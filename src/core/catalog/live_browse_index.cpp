@@ -4,7 +4,7 @@
 #include "core/catalog/live_sections.h"
 #include "core/catalog/live_text.h"
 #include "core/catalog/search_text.h"
-#include "core/utils/adult_content.h"
+#include "core/catalog/adult_content.h"
 #include "core/utils/background.h"
 #include "core/utils/text_rules.h"
 

@@ -5,7 +5,7 @@
 #include "core/catalog/keyword_scanner.h"
 #include "core/catalog/live_sections.h"
 #include "core/catalog/live_text.h"
-#include "core/utils/adult_content.h"
+#include "core/catalog/adult_content.h"
 #include "core/utils/text_memo.h"
 #include "core/utils/text_rules.h"
 

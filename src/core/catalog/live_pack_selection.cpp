@@ -2,7 +2,7 @@
 
 #include "core/catalog/live_channel_facets.h"
 #include "core/catalog/live_sections.h"
-#include "core/utils/adult_content.h"
+#include "core/catalog/adult_content.h"
 #include "core/utils/text_rules.h"
 
 #include <QHash>

@@ -4,7 +4,7 @@
 #include "core/catalog/catalog_text.h"
 #include "core/catalog/keyword_scanner.h"
 #include "core/catalog/live_channel_facets.h"
-#include "core/utils/adult_content.h"
+#include "core/catalog/adult_content.h"
 #include "core/utils/background.h"
 #include "core/utils/text_memo.h"
 #include "core/utils/text_rules.h"
