@@ -155,6 +155,13 @@ TEST(CatalogFilterModel, NestedRowsOpenUnderTheChosenEntry) {
   EXPECT_EQ(texts(rows), (QStringList{"TÜRLER", "Tümü", "Aksiyon", "Komedi"}));
   EXPECT_TRUE(rows[1].expanded);
   EXPECT_FALSE(rows[1].closes);
+  // with options, the sub-section shows under the all entry when that is the chosen one
+  QList<CatalogFilterSection> underAll = page.sections();
+  underAll[1].options = {"Genel"};
+  rows = catalogFilterRows(underAll);
+  EXPECT_EQ(texts(rows), (QStringList{"TÜRLER", "Tümü", "Genel", "Aksiyon", "Komedi"}));
+  EXPECT_TRUE(rows[1].expandable && rows[1].scrollTarget);
+  EXPECT_TRUE(rows[2].nested);
 
   page.genre = QStringLiteral("Aksiyon");
   rows = catalogFilterRows(page.sections());
