@@ -7,7 +7,6 @@
 #include "shared/widgets/focus/remote_keys.h"
 #include "shared/widgets/theme/app_theme.h"
 
-#include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -62,12 +61,15 @@ class Glyph : public QWidget {
   bool cross_;
 };
 
-// The sheet's panel: surface fill with rounded top corners.
+// The sheet's panel: surface fill with rounded top corners. It takes the clicks that land on it,
+// so that only a click on the backdrop closes the sheet.
 class SheetPanel : public QWidget {
  public:
   using QWidget::QWidget;
 
  protected:
+  void mousePressEvent(QMouseEvent* event) override { event->accept(); }
+
   void paintEvent(QPaintEvent*) override {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -88,12 +90,9 @@ class SheetPanel : public QWidget {
 
 CatalogFilterSheet::CatalogFilterSheet(QWidget* context, QString title,
                                        CatalogFilterSections sections)
-    : QWidget(context->window()),
-      title_(std::move(title)),
-      sections_(std::move(sections)),
-      previousFocus_(QApplication::focusWidget()) {
+    : ModalOverlay(context, true), title_(std::move(title)), sections_(std::move(sections)) {
   setObjectName(QStringLiteral("catalogFilterSheet"));
-  setAttribute(Qt::WA_DeleteOnClose);
+  setBackdropAlpha(kBarrierAlpha);
   panel_ = buildPanel();
   rebuildTimer_.setSingleShot(true);
   rebuildTimer_.setTimerType(Qt::PreciseTimer);
@@ -104,24 +103,20 @@ CatalogFilterSheet::CatalogFilterSheet(QWidget* context, QString title,
   scrollTimer_.setInterval(kFrame);
   connect(&scrollTimer_, &QTimer::timeout, this, &CatalogFilterSheet::tryScroll);
   rebuild();
-  parentWidget()->installEventFilter(this);
-  setGeometry(parentWidget()->rect());
-  placePanel();
-  show();
-  raise();
   // The current choice holds the focus, else the first choice.
   QModelIndex current = model_->scrollTarget();
   for (int i = 0; !current.isValid() && i < model_->rowCount(); ++i) {
     if (model_->flags(model_->index(i)).testFlag(Qt::ItemIsEnabled)) current = model_->index(i);
   }
   if (current.isValid()) list_->setCurrentIndex(current);
-  list_->setFocus(Qt::OtherFocusReason);
+  showOverWindow(list_);
   scrollTimer_.start();  // after the first frame
 }
 
 CatalogFilterSheet::~CatalogFilterSheet() {
-  if (!done_) {
-    done_ = true;
+  // Torn down with its window rather than closed: the bar still hears of it.
+  if (!announced_) {
+    announced_ = true;
     Q_EMIT closed();
   }
 }
@@ -203,7 +198,7 @@ void CatalogFilterSheet::rebuild() {
 const QList<CatalogFilterRow>& CatalogFilterSheet::rows() const { return model_->rows(); }
 
 void CatalogFilterSheet::choose(int rowIndex) {
-  if (done_ || rowIndex < 0 || rowIndex >= model_->rows().size()) return;
+  if (isClosing() || rowIndex < 0 || rowIndex >= model_->rows().size()) return;
   const CatalogFilterRow row = model_->rows()[rowIndex];
   if (row.kind != CatalogFilterRow::Kind::choice || row.section >= shown_.size()) return;
   const CatalogFilterSection section = shown_[row.section];
@@ -218,14 +213,13 @@ void CatalogFilterSheet::choose(int rowIndex) {
 }
 
 void CatalogFilterSheet::dismiss() {
-  if (done_) return;
-  done_ = true;
+  if (isClosing()) return;
   rebuildTimer_.stop();
   scrollTimer_.stop();
-  hide();
-  if (previousFocus_) previousFocus_->setFocus(Qt::OtherFocusReason);
-  Q_EMIT closed();
-  deleteLater();
+  closeOnce([this] {
+    announced_ = true;
+    Q_EMIT closed();
+  });
 }
 
 int CatalogFilterSheet::contentHeight(int width) const {
@@ -249,7 +243,7 @@ void CatalogFilterSheet::placePanel() {
 
 // The selected row of the flat or primary section goes to the top of the visible area.
 void CatalogFilterSheet::tryScroll() {
-  if (done_) return;
+  if (isClosing()) return;
   ++scrollAttempts_;
   const QModelIndex target = model_->scrollTarget();
   QScrollBar* bar = list_->verticalScrollBar();
@@ -281,35 +275,12 @@ bool CatalogFilterSheet::eventFilter(QObject* watched, QEvent* event) {
       return true;
     }
   }
-  if (watched == parentWidget() && event->type() == QEvent::Resize) {
-    setGeometry(parentWidget()->rect());
-    placePanel();
-  }
-  return QWidget::eventFilter(watched, event);
+  return ModalOverlay::eventFilter(watched, event);
 }
 
-void CatalogFilterSheet::keyPressEvent(QKeyEvent* event) {
-  if (isBackKey(event->key())) {
-    event->accept();
-    dismiss();
-    return;
-  }
-  // Nothing behind the sheet hears keys while it is open.
-  event->accept();
-}
-
-void CatalogFilterSheet::mousePressEvent(QMouseEvent* event) {
-  // A click on the barrier (or the Back button) closes the sheet.
-  if (!panel_->geometry().contains(event->position().toPoint()) ||
-      event->button() == Qt::BackButton) {
-    dismiss();
-  }
-  event->accept();
-}
-
-void CatalogFilterSheet::paintEvent(QPaintEvent*) {
-  QPainter painter(this);
-  painter.fillRect(rect(), QColor(0, 0, 0, kBarrierAlpha));
+void CatalogFilterSheet::resizeEvent(QResizeEvent* event) {
+  ModalOverlay::resizeEvent(event);
+  placePanel();
 }
 
 }  // namespace orvane

@@ -1,12 +1,11 @@
 #pragma once
 
 #include "shared/widgets/catalog_filter/catalog_filter_section.h"
+#include "shared/widgets/modal_overlay.h"
 
 #include <QList>
-#include <QPointer>
 #include <QString>
 #include <QTimer>
-#include <QWidget>
 
 #include <chrono>
 
@@ -25,7 +24,7 @@ class CatalogFilterRowsModel;
 // sub-sections have options. After its first frame the sheet scrolls, without animation, to the
 // current choice, trying again on the next frames (at most 12 more times) until it can. Escape,
 // Back, the close button and a click on the barrier close it; it then emits `closed` and goes away.
-class CatalogFilterSheet : public QWidget {
+class CatalogFilterSheet : public ModalOverlay {
   Q_OBJECT
 
  public:
@@ -46,7 +45,7 @@ class CatalogFilterSheet : public QWidget {
 
   // Chooses the row as a click on it or an activation key on it does; other rows do nothing.
   void choose(int rowIndex);
-  void dismiss();
+  void dismiss() override;
 
  Q_SIGNALS:
   void closed();
@@ -57,9 +56,7 @@ class CatalogFilterSheet : public QWidget {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
-  void keyPressEvent(QKeyEvent* event) override;
-  void mousePressEvent(QMouseEvent* event) override;
-  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   QWidget* buildPanel();
@@ -75,11 +72,10 @@ class CatalogFilterSheet : public QWidget {
   CatalogFilterRowDelegate* delegate_ = nullptr;
   QWidget* panel_ = nullptr;
   QListView* list_ = nullptr;
-  QPointer<QWidget> previousFocus_;
   QTimer scrollTimer_;
   QTimer rebuildTimer_;
   int scrollAttempts_ = 0;
-  bool done_ = false;
+  bool announced_ = false;
 };
 
 }  // namespace orvane
