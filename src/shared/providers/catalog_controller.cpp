@@ -4,8 +4,8 @@
 #include <QSet>
 
 #include "app/boot_progress.h"
-#include "features/player/playback_controller.h"
 #include "shared/providers/app_providers.h"
+#include "shared/providers/platform_providers.h"
 
 namespace orvane {
 
@@ -96,7 +96,7 @@ QCoro::Task<void> CatalogController::bootstrap() {
 }
 
 QCoro::Task<void> CatalogController::backgroundRefreshIfNeeded() {
-  if (PlaybackController::sessionActive()) {
+  if (scope_.read(playbackActivityProvider)->sessionActive()) {
     scheduleBackgroundRefresh(kSessionRetryDelay);
     co_return;
   }

@@ -6,6 +6,7 @@
 #include "loopback_server.h"
 #include "scope_fixture.h"
 #include "shared/providers/catalog_providers.h"
+#include "shared/providers/platform_providers.h"
 
 using namespace orvane;
 using namespace orvane::testing;
@@ -178,7 +179,7 @@ TEST_F(CatalogControllerTest, ACachedCatalogueShowsAtOnceAndIsCheckedLaterWhenNo
   EXPECT_EQ(panel.hits(), 0);
 
   // A player holds the session: the check is put off by 25 s, again and again.
-  PlaybackController::setSessionActive(true);
+  scope_->read(playbackActivityProvider)->setSessionActive(true);
   clock_.advance(seconds(8));
   clock_.advance(seconds(25));
   clock_.advance(seconds(25));
@@ -186,7 +187,7 @@ TEST_F(CatalogControllerTest, ACachedCatalogueShowsAtOnceAndIsCheckedLaterWhenNo
   EXPECT_EQ(panel.hits(), 0);
   EXPECT_EQ(clock_.pending(), 1);
 
-  PlaybackController::setSessionActive(false);
+  scope_->read(playbackActivityProvider)->setSessionActive(false);
   clock_.advance(seconds(24));
   testkit::spin(50);
   EXPECT_EQ(panel.hits(), 0);
