@@ -3,9 +3,8 @@
 #include <QPointer>
 #include <QSet>
 
-#include "app/boot_progress.h"
+#include "core/utils/boot_progress.h"
 #include "shared/providers/app_providers.h"
-#include "shared/providers/platform_providers.h"
 
 namespace orvane {
 
@@ -96,7 +95,7 @@ QCoro::Task<void> CatalogController::bootstrap() {
 }
 
 QCoro::Task<void> CatalogController::backgroundRefreshIfNeeded() {
-  if (scope_.read(playbackActivityProvider)->sessionActive()) {
+  if (scope_.read(playbackActivityProvider)) {
     scheduleBackgroundRefresh(kSessionRetryDelay);
     co_return;
   }

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "app/boot_progress.h"
+#include "core/utils/boot_progress.h"
 #include "core/storage/app_storage.h"
 #include "core/storage/box_store.h"
 #include "core/storage/memory_secret_store.h"

@@ -2,7 +2,7 @@
 
 #include <QPointer>
 
-#include "core/platform/screen_keep_awake.h"
+#include "features/player/providers/screen_keep_awake.h"
 #include "core/utils/clock.h"
 #include "shared/providers/history_controller.h"
 #include "shared/providers/playback_activity.h"

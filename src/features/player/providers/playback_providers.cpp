@@ -1,6 +1,6 @@
 #include "features/player/providers/playback_providers.h"
 
-#include "core/backend/backend_api_provider.h"
+#include "shared/providers/backend_api_provider.h"
 #include "features/player/engine/player_session.h"
 #include "shared/providers/app_providers.h"
 #include "shared/providers/catalog_providers.h"
@@ -9,6 +9,10 @@
 
 namespace orvane {
 
+const Provider<ValueNode<std::shared_ptr<ScreenKeepAwake>>> screenKeepAwakeProvider =
+    valueProvider<std::shared_ptr<ScreenKeepAwake>>(
+        "screenKeepAwake", [](ProviderRef&) { return std::make_shared<ScreenKeepAwake>(); });
+
 const Provider<NotifierNode<PlaybackController>> playbackControllerProvider =
     notifierProvider<PlaybackController>("playbackController", [](AppScope& scope) {
       PlaybackController::Deps deps{
@@ -16,7 +20,7 @@ const Provider<NotifierNode<PlaybackController>> playbackControllerProvider =
           scope.node(bufferProfileProvider).controller(),
           scope.node(hwDecodeProvider).controller(),
           scope.node(historyProvider).controller(),
-          *scope.read(playbackActivityProvider),
+          scope.node(playbackActivityProvider).controller(),
           *scope.read(screenKeepAwakeProvider),
           *scope.read(appLifecycleProvider),
           *scope.read(clockProvider)};

@@ -2,9 +2,13 @@
 
 #include "features/player/providers/playback_controller.h"
 #include "features/player/providers/player_core.h"
+#include "features/player/providers/screen_keep_awake.h"
 #include "shared/providers/app_scope.h"
 
 namespace orvane {
+
+// The display's keep-awake request on the session bus.
+extern const Provider<ValueNode<std::shared_ptr<ScreenKeepAwake>>> screenKeepAwakeProvider;
 
 // The app's playback session, made on first use with the engines of PlayerSession.
 extern const Provider<NotifierNode<PlaybackController>> playbackControllerProvider;

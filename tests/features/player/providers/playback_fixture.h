@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "core/platform/app_lifecycle.h"
-#include "core/platform/screen_keep_awake.h"
+#include "features/player/providers/screen_keep_awake.h"
 #include "features/player/fake_media_engine.h"
 #include "features/player/media_fixture.h"
 #include "features/player/providers/playback_controller.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/utils/dead_streams.h"
+#include "core/catalog/dead_streams.h"
 #include "features/player/media_fixture.h"
 #include "player_core_fixture.h"
 

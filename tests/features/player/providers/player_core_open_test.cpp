@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/utils/dead_streams.h"
+#include "core/catalog/dead_streams.h"
 #include "features/auth/data/catalog_repository_fixture.h"
 #include "features/player/data/player_native.h"
 #include "player_core_fixture.h"
