@@ -1,16 +1,12 @@
 #include <QElapsedTimer>
-#include <QImage>
 
 #include <benchmark/benchmark.h>
 
-#include <mpv/client.h>
-#include <mpv/render.h>
-
 #include <algorithm>
-#include <atomic>
 #include <memory>
 #include <vector>
 
+#include "bare_mpv.h"
 #include "features/player/data/playback_urls.h"
 #include "features/player/engine/player_session.h"
 #include "features/player/engine/video_controller.h"
@@ -58,65 +54,6 @@ struct OurEngine {
   std::unique_ptr<VideoController> video;
 };
 
-// libmpv as a bare embedding would use it: default options, the render API in software.
-struct BareMpv {
-  BareMpv() {
-    PlayerSession::ensureEngineInitialized();
-    handle = mpv_create();
-    mpv_set_option_string(handle, "vo", "libmpv");
-    mpv_set_option_string(handle, "ao", "null");
-    mpv_initialize(handle);
-    mpv_render_param params[] = {
-        {MPV_RENDER_PARAM_API_TYPE, const_cast<char*>(MPV_RENDER_API_TYPE_SW)},
-        {MPV_RENDER_PARAM_INVALID, nullptr}};
-    mpv_render_context_create(&render, handle, params);
-    mpv_render_context_set_update_callback(render, &BareMpv::onUpdate, this);
-    image = QImage(320, 180, QImage::Format_RGBX8888);
-  }
-  ~BareMpv() {
-    mpv_render_context_free(render);
-    mpv_terminate_destroy(handle);
-  }
-  static void onUpdate(void* data) {
-    auto* self = static_cast<BareMpv*>(data);
-    // Queued on an object of this engine's own: calls still queued when it goes die with it.
-    if (!self->queued.exchange(true))
-      QMetaObject::invokeMethod(
-          &self->context, [self] { self->draw(); }, Qt::QueuedConnection);
-  }
-  void draw() {
-    queued = false;
-    if (!(mpv_render_context_update(render) & MPV_RENDER_UPDATE_FRAME)) return;
-    int size[2] = {image.width(), image.height()};
-    size_t stride = size_t(image.bytesPerLine());
-    char format[] = "rgb0";
-    mpv_render_param params[] = {{MPV_RENDER_PARAM_SW_SIZE, size},
-                                 {MPV_RENDER_PARAM_SW_FORMAT, format},
-                                 {MPV_RENDER_PARAM_SW_STRIDE, &stride},
-                                 {MPV_RENDER_PARAM_SW_POINTER, image.bits()},
-                                 {MPV_RENDER_PARAM_INVALID, nullptr}};
-    mpv_render_context_render(render, params);
-    if (firstAt < 0) firstAt = timer.nsecsElapsed() / 1e6;
-  }
-  double openToFirstFrame(const QString& url) {
-    firstAt = -1;
-    timer.start();
-    const QByteArray u = url.toUtf8();
-    const char* cmd[] = {"loadfile", u.constData(), "replace", nullptr};
-    mpv_command(handle, cmd);
-    bench::spinUntil([&] { return firstAt >= 0; });
-    return firstAt;
-  }
-
-  mpv_handle* handle = nullptr;
-  mpv_render_context* render = nullptr;
-  QObject context;
-  std::atomic<bool> queued{false};
-  QImage image;
-  QElapsedTimer timer;
-  double firstAt = -1;
-};
-
 double median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
   return values.empty() ? 0 : values[values.size() / 2];
@@ -136,8 +73,8 @@ void BM_OpenToFirstFrame(benchmark::State& state) {
         ours.push_back(engine.openToFirstFrame(url));
       }
       {
-        BareMpv engine;
-        bare.push_back(engine.openToFirstFrame(url));
+        bench::BareMpv engine;
+        bare.push_back(engine.load(url, false));
       }
     }
     if (*std::min_element(ours.begin(), ours.end()) < 0 ||

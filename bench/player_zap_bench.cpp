@@ -1,22 +1,17 @@
 #include <QElapsedTimer>
-#include <QImage>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
-#include <mpv/client.h>
-#include <mpv/render.h>
-
 #include <algorithm>
-#include <atomic>
 #include <memory>
 #include <vector>
 
+#include "bare_mpv.h"
 #include "core/storage/app_storage.h"
 #include "core/storage/box_store.h"
 #include "core/storage/memory_secret_store.h"
 #include "core/storage/preference_store.h"
-#include "features/player/engine/player_session.h"
 #include "features/player/providers/playback_providers.h"
 #include "loopback_http.h"
 #include "media_tools.h"
@@ -96,76 +91,6 @@ struct PlayerRig {
   std::unique_ptr<PlayerCore> core;
 };
 
-// One engine of bare libmpv with default options changing files with loadfile replace.
-struct BareZapper {
-  BareZapper() {
-    PlayerSession::ensureEngineInitialized();
-    handle = mpv_create();
-    mpv_set_option_string(handle, "vo", "libmpv");
-    mpv_set_option_string(handle, "ao", "null");
-    mpv_initialize(handle);
-    mpv_render_param params[] = {
-        {MPV_RENDER_PARAM_API_TYPE, const_cast<char*>(MPV_RENDER_API_TYPE_SW)},
-        {MPV_RENDER_PARAM_INVALID, nullptr}};
-    mpv_render_context_create(&render, handle, params);
-    mpv_render_context_set_update_callback(render, &BareZapper::onUpdate, this);
-  }
-  ~BareZapper() {
-    mpv_render_context_free(render);
-    mpv_terminate_destroy(handle);
-  }
-  static void onUpdate(void* data) {
-    auto* self = static_cast<BareZapper*>(data);
-    // Queued on an object of its own: draws still queued when it goes die with it.
-    if (!self->queued.exchange(true))
-      QMetaObject::invokeMethod(
-          &self->context, [self] { self->draw(); }, Qt::QueuedConnection);
-  }
-  void draw() {
-    queued = false;
-    if (!(mpv_render_context_update(render) & MPV_RENDER_UPDATE_FRAME)) return;
-    int size[2] = {image.width(), image.height()};
-    size_t stride = size_t(image.bytesPerLine());
-    char format[] = "rgb0";
-    mpv_render_param p[] = {{MPV_RENDER_PARAM_SW_SIZE, size},
-                            {MPV_RENDER_PARAM_SW_FORMAT, format},
-                            {MPV_RENDER_PARAM_SW_STRIDE, &stride},
-                            {MPV_RENDER_PARAM_SW_POINTER, image.bits()},
-                            {MPV_RENDER_PARAM_INVALID, nullptr}};
-    mpv_render_context_render(render, p);
-    // The first picture of the new file: drawn once its playback has started.
-    if (started && at < 0) at = timer.nsecsElapsed() / 1e6;
-  }
-  void pollEvents() {
-    while (mpv_event* e = mpv_wait_event(handle, 0)) {
-      if (e->event_id == MPV_EVENT_NONE) break;
-      if (e->event_id == MPV_EVENT_PLAYBACK_RESTART) started = true;
-    }
-  }
-  double load(const QString& url) {
-    const QByteArray u = url.toUtf8();
-    const char* cmd[] = {"loadfile", u.constData(), "replace", nullptr};
-    started = false;
-    at = -1;
-    timer.start();
-    mpv_command(handle, cmd);
-    bench::spinUntil([&] {
-      pollEvents();
-      return at >= 0;
-    });
-    return at;
-  }
-
-  mpv_handle* handle = nullptr;
-  mpv_render_context* render = nullptr;
-  QObject context;
-  std::atomic<bool> queued{false};
-  QImage image{320, 180, QImage::Format_RGBX8888};
-  QElapsedTimer timer;
-  bool started = false;
-  double at = -1;
-};
-
 double median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
   return values.empty() ? 0 : values[values.size() / 2];
@@ -177,8 +102,8 @@ double median(std::vector<double> values) {
 void BM_ZapToFirstFrame(benchmark::State& state) {
   const int runs = int(state.range(0));
   PlayerRig rig;
-  BareZapper bare;
-  if (!rig.start() || bare.load(zapServer().url("/zap/1.ts")) < 0) {
+  bench::BareMpv bare;
+  if (!rig.start() || bare.load(zapServer().url("/zap/1.ts"), true) < 0) {
     state.SkipWithError("the first channel showed no picture");
     return;
   }
@@ -187,7 +112,7 @@ void BM_ZapToFirstFrame(benchmark::State& state) {
     std::vector<double> plain;
     for (int i = 0; i < runs; ++i) {
       ours.push_back(rig.zap());
-      plain.push_back(bare.load(zapServer().url(i % 2 == 0 ? "/zap/2.ts" : "/zap/1.ts")));
+      plain.push_back(bare.load(zapServer().url(i % 2 == 0 ? "/zap/2.ts" : "/zap/1.ts"), true));
     }
     if (*std::min_element(ours.begin(), ours.end()) < 0 ||
         *std::min_element(plain.begin(), plain.end()) < 0)
