@@ -6,9 +6,11 @@
 #include "features/live/presentation/main_shell.h"
 #include "features/navigation/parental_gate.h"
 #include "features/player/providers/playback_controller.h"
+#include "features/player/providers/player_root.h"
 #include "shared/providers/catalog_controller.h"
 #include "shared/providers/l10n_provider.h"
 #include "shared/providers/state_scope.h"
+#include "shared/widgets/window_lifecycle_watcher.h"
 
 namespace orvane {
 
@@ -29,7 +31,7 @@ std::optional<MediaItem> findInCatalog(const CatalogController& catalog, Content
 
 AppRoot::AppRoot(StateScope::Inputs inputs)
     : state_(std::make_unique<StateScope>(std::move(inputs))),
-      playback_(std::make_unique<PlaybackController>()) {
+      player_(std::make_unique<PlayerRoot>(*state_, PlayerRoot::Inputs{})) {
   StateScope& s = *state_;
   gate_ = std::make_unique<ParentalGate>(ParentalGate{
       .catalog = s.catalogProvider(),
@@ -43,7 +45,7 @@ AppRoot::AppRoot(StateScope::Inputs inputs)
 
   RouteDeps deps;
   CatalogController* catalog = &s.catalogProvider();
-  PlaybackController* playback = playback_.get();
+  PlaybackController* playback = &player_->playbackControllerProvider();
   deps.findCatalogItem = [catalog](ContentType type, const QString& id) {
     return findInCatalog(*catalog, type, id);
   };
@@ -65,6 +67,7 @@ AppRoot::AppRoot(StateScope::Inputs inputs)
   router_ = std::make_unique<RouterProvider>(std::move(deps), s.playlistsProvider(),
                                              s.sessionReadyProvider());
   root_ = new OrvaneApp(routerProvider(), s.accentIndexProvider(), s.localeProvider());
+  new WindowLifecycleWatcher(root_, s.sharedAppLifecycle());
 }
 
 AppRoot::~AppRoot() {
@@ -73,6 +76,10 @@ AppRoot::~AppRoot() {
 }
 
 QWidget* AppRoot::widget() { return root_; }
+
+PlaybackController& AppRoot::playbackControllerProvider() {
+  return player_->playbackControllerProvider();
+}
 
 AppRouter& AppRoot::routerProvider() { return router_->router(); }
 

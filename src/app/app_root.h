@@ -14,12 +14,13 @@ namespace orvane {
 class AppRouter;
 class OrvaneApp;
 class PlaybackController;
+class PlayerRoot;
 class RouterProvider;
 struct ParentalGate;
 
 // The composition root: built once storage is open, it makes the app's objects in dependency
-// order (the shared state, the playback session, the parental gate, the router with the route
-// table and the root element) and starts their work in start(). Screens and flows get the few
+// order (the shared state, the player with the playback session, the parental gate, the router
+// with the route table and the root element) and starts their work in start(). Screens and flows get the few
 // objects they use from here; nothing else reaches them through this root.
 class AppRoot : public MountedApp {
  public:
@@ -31,7 +32,8 @@ class AppRoot : public MountedApp {
   void start() override;
 
   StateScope& state() { return *state_; }
-  PlaybackController& playbackControllerProvider() { return *playback_; }
+  PlayerRoot& player() { return *player_; }
+  PlaybackController& playbackControllerProvider();
   ParentalGate& parentalGate() { return *gate_; }
   AppRouter& routerProvider();
   RouterProvider& routerOwner() { return *router_; }
@@ -39,7 +41,7 @@ class AppRoot : public MountedApp {
  private:
   // In dependency order; the root element goes first of all (see the destructor).
   std::unique_ptr<StateScope> state_;
-  std::unique_ptr<PlaybackController> playback_;
+  std::unique_ptr<PlayerRoot> player_;
   std::unique_ptr<ParentalGate> gate_;
   std::unique_ptr<RouterProvider> router_;
   QPointer<OrvaneApp> root_;

@@ -58,6 +58,9 @@ inline const Setting<QString> screenLayout{
     {QStringLiteral("portrait"), QStringLiteral("landscape"), QStringLiteral("auto")}};
 // Minutes until playback stops, 0 for off.
 inline const Setting<int> sleepTimerMinutes{settingsBox, "sleep_timer_minutes", 0, {}};
+// The player's last aspect choice in its stored form ("fit", "16:9", ...); nothing reads it.
+inline const Setting<QString> playerAspectMode{settingsBox, "player_aspect_mode",
+                                               QStringLiteral("fit"), {}};
 
 }  // namespace settings
 

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 
+#include "core/catalog/media_lock.h"
 #include "shared/models/media_item.h"
 
 class QWidget;
@@ -22,12 +23,6 @@ class FlagProvider;
 class L10nProvider;
 class LockedCategoriesController;
 class LockedChannelsController;
-
-// Whether an entry is locked: the session unlock lets everything through; then the entry's own
-// id, its own category, and (when the adult lock is in force) adult content.
-bool isMediaLocked(const QSet<QString>& adultCategoryIds, const MediaItem& item,
-                   bool adultLockInForce, const QStringList& lockedCategoryIds,
-                   const QStringList& lockedChannelIds, bool sessionUnlocked);
 
 // What the parental gate reads and changes. The objects belong to the app's state and outlive
 // every screen, so a flow bound to its calling screen may use them while that screen lives.

@@ -3,6 +3,7 @@
 #include <QPointer>
 
 #include "core/backend/backend_api.h"
+#include "core/platform/app_lifecycle.h"
 #include "core/platform/package_info.h"
 #include "core/storage/app_storage.h"
 #include "core/utils/clock.h"
@@ -74,6 +75,7 @@ StateScope::StateScope(Inputs inputs)
       translations_(std::move(inputs.translations)),
       clock_(inputs.clock ? *inputs.clock : Clock::system()) {
   playbackActivity_ = std::make_unique<PlaybackActivity>();
+  appLifecycle_ = std::make_shared<AppLifecycle>();
   parentalUnlocked_ = std::make_unique<FlagProvider>();
   catalogExtrasLoading_ = std::make_unique<FlagProvider>();
 

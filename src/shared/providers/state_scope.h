@@ -9,6 +9,7 @@ namespace orvane {
 
 class AccentController;
 class ActivePlaylistProvider;
+class AppLifecycle;
 class AppStorage;
 class AudioBoostController;
 class AutoHideControlsController;
@@ -108,6 +109,9 @@ class StateScope {
   OnlineStatusProvider& onlineStatusProvider() const { return *onlineStatus_; }
   // Set by the player; read by the catalogue's background refresh.
   PlaybackActivity& playbackActivity() const { return *playbackActivity_; }
+  // The app's lifecycle notifications, reported by whoever watches the app's window.
+  AppLifecycle& appLifecycleProvider() const { return *appLifecycle_; }
+  const std::shared_ptr<AppLifecycle>& sharedAppLifecycle() const { return appLifecycle_; }
 
   ActivePlaylistProvider& activePlaylistProvider() const { return *activePlaylist_; }
   PlaylistAlertFpProvider& playlistAlertFpProvider() const { return *alertFingerprint_; }
@@ -126,6 +130,7 @@ class StateScope {
   I18nMaps translations_;
   Clock& clock_;
   std::unique_ptr<PlaybackActivity> playbackActivity_;
+  std::shared_ptr<AppLifecycle> appLifecycle_;
   std::unique_ptr<FlagProvider> parentalUnlocked_;
   std::unique_ptr<FlagProvider> catalogExtrasLoading_;
 

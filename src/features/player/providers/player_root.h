@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QDBusConnection>
+
+#include <memory>
+
+#include "features/player/providers/playback_controller.h"
+#include "features/player/providers/player_core.h"
+
+namespace orvane {
+
+class ScreenKeepAwake;
+class StateScope;
+
+// The player's objects over the app's state, made once at boot in dependency order: the
+// display's keep-awake request and the one playback session. A full-screen player's core takes
+// its dependencies from here.
+class PlayerRoot {
+ public:
+  struct Inputs {
+    // The engines of PlayerSession when none is given.
+    PlaybackController::EngineFactory makeEngine;
+    QDBusConnection bus = QDBusConnection::sessionBus();
+  };
+
+  PlayerRoot(StateScope& state, Inputs inputs);
+  ~PlayerRoot();
+  PlayerRoot(const PlayerRoot&) = delete;
+  PlayerRoot& operator=(const PlayerRoot&) = delete;
+
+  ScreenKeepAwake& screenKeepAwakeProvider() const { return *keepAwake_; }
+  PlaybackController& playbackControllerProvider() const { return *playback_; }
+  // What a full-screen player's core takes; for whoever builds the player screen.
+  PlayerCore::Deps playerCoreDeps() const;
+
+ private:
+  StateScope& state_;
+  std::unique_ptr<ScreenKeepAwake> keepAwake_;
+  std::unique_ptr<PlaybackController> playback_;
+};
+
+}  // namespace orvane
