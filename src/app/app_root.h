@@ -20,8 +20,8 @@ struct ParentalGate;
 
 // The composition root: built once storage is open, it makes the app's objects in dependency
 // order (the shared state, the player with the playback session, the parental gate, the router
-// with the route table and the root element) and starts their work in start(). Screens and flows get the few
-// objects they use from here; nothing else reaches them through this root.
+// with the route table and the root element) and starts their work in start(). Screens and
+// flows get the few objects they use from here; nothing else reaches them through this root.
 class AppRoot : public MountedApp {
  public:
   explicit AppRoot(StateScope::Inputs inputs);
