@@ -3,7 +3,7 @@
 #include <QCoroTimer>
 #include <QTimer>
 
-#include "shared/widgets/theme/app_theme.h"
+#include "shared/widgets/theme/app_theme_host.h"
 #include "core/utils/boot_progress.h"
 #include "core/errors/app_exception.h"
 #include "core/storage/app_storage.h"
@@ -33,6 +33,8 @@ BootGate::BootGate(BootSteps steps, QWidget* parent) : QWidget(parent), steps_(s
 
   cover_ = new AppPreparingScreen(BootProgress::progress(), {}, {}, this);
   cover_->setFocusPolicy(Qt::StrongFocus);
+  // The cover keeps the start-up look whatever accent the preferences bring.
+  cover_->setPalette(startupAppTheme().palette());
   connect(&BootProgress::instance(), &BootProgress::progressChanged, cover_,
           &AppPreparingScreen::setProgress);
   connect(&BootProgress::instance(), &BootProgress::coverChanged, this, &BootGate::syncCover);

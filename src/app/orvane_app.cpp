@@ -5,7 +5,7 @@
 #include <QLocale>
 #include <QVBoxLayout>
 
-#include "shared/widgets/theme/app_theme.h"
+#include "shared/widgets/theme/app_theme_host.h"
 #include "app/router_provider.h"
 #include "shared/widgets/focus/ruzu_rozo_hotkeys.h"
 #include "shared/widgets/layout/screen_metrics_scope.h"
@@ -31,6 +31,8 @@ OrvaneApp::OrvaneApp(AppScope& scope, QWidget* parent) : QWidget(parent), scope_
     m.textScale = clampTextScale(m.textScale);
     m.navigationMode = NavigationMode::Traditional;
     metrics_->setMetrics(m);
+    // The text scale is one of the theme's inputs.
+    if (accentIndex_ >= 0) rebuild();
   };
   connect(viewport, &ViewportSync::rebuilt, this, syncMetrics);
   syncMetrics();
@@ -48,13 +50,9 @@ OrvaneApp::~OrvaneApp() {
 void OrvaneApp::rebuild() {
   const int index = scope_.read(accentIndexProvider);
   const QString language = scope_.read(localeProvider);
-  if (index != accentIndex_) {
-    accentIndex_ = index;
-    const AppTheme theme = buildAppTheme(accentForIndex(index), appTextScale());
-    // The style sheet first: applying one re-polishes the palette.
-    setStyleSheet(theme.styleSheet());
-    setPalette(theme.palette());
-  }
+  accentIndex_ = index;
+  // One theme for every window, dialog and overlay; an unchanged one is left as it is.
+  applyAppTheme(buildAppTheme(accentForIndex(index), appTextScale()));
   if (language != language_) {
     language_ = language;
     // The toolkit's own texts and direction follow the supported list ("tr", "en"); any other

@@ -108,7 +108,8 @@ QCoro::Task<bool> askParentalPin(QWidget* contextWidget, AppScope& scopeRef) {
     if (scope) notify(context, *scope, "wrong_pin");
     co_return false;
   }
-  if (!scope) co_return false;
+  // A calling screen gone during the check gets no unlock: nobody is left to reset it.
+  if (!scope || !context) co_return false;
   scope->node(parentalUnlockedProvider).set(true);
   co_return true;
 }
