@@ -79,6 +79,27 @@ QPixmap makeSweep(const QColor& accent, double dpr) {
   return pm;
 }
 
+// Moves the back-and-forth value on by `step`, bouncing at either end with the overshoot carried
+// back.
+void advanceMotion(double& value, int& direction, double step) {
+  value += direction * step;
+  while (value > 1 || value < 0) {
+    if (value > 1) {
+      value = 2 - value;
+      direction = -1;
+    } else {
+      value = -value;
+      direction = 1;
+    }
+  }
+}
+
+QSizeF sweepBounds() {
+  QTransform turn;
+  turn.rotateRadians(kSweepAngle);
+  return turn.mapRect(QRectF(QPointF(0, 0), kSweepSize)).size();
+}
+
 }  // namespace
 
 CinematicBackground::CinematicBackground(QWidget* child, bool safeArea, QWidget* parent)
@@ -88,8 +109,7 @@ CinematicBackground::CinematicBackground(QWidget* child, bool safeArea, QWidget*
   layout->setContentsMargins(0, 0, 0, 0);
   if (child_) layout->addWidget(child_);
 
-  frame_.setTimerType(Qt::PreciseTimer);
-  frame_.setInterval(16);
+  frame_.setInterval(kTickMs);
   connect(&frame_, &QTimer::timeout, this, &CinematicBackground::tick);
   connect(qApp, &QGuiApplication::applicationStateChanged, this,
           [this](Qt::ApplicationState state) { syncTicker(state == Qt::ApplicationActive); });
@@ -105,6 +125,9 @@ void CinematicBackground::dependenciesChanged() {
 
 void CinematicBackground::syncTicker(bool resumed) {
   if (compact_ || !resumed) {
+    // Stops where the motion stands now.
+    if (running_ && frame_.isActive())
+      advanceMotion(value_, direction_, double(sinceTick_.elapsed()) / kHalfCycleMs);
     running_ = false;
     // A backdrop that never moved rests a little way into its drift.
     if (value_ == 0) value_ = kRestValue;
@@ -113,6 +136,7 @@ void CinematicBackground::syncTicker(bool resumed) {
     sinceTick_.start();
   }
   updateFrameTimer();
+  shown_ = layersAt(value_);
   update();
 }
 
@@ -127,21 +151,75 @@ void CinematicBackground::updateFrameTimer() {
   }
 }
 
+double CinematicBackground::motionValue() const {
+  double value = value_;
+  int direction = direction_;
+  if (running_ && frame_.isActive())
+    advanceMotion(value, direction, double(sinceTick_.elapsed()) / kHalfCycleMs);
+  return value;
+}
+
 void CinematicBackground::tick() {
   if (!running_) return;
-  const double step = double(sinceTick_.restart()) / kHalfCycleMs;
-  value_ += direction_ * step;
-  // Bounce at either end, carrying the overshoot back.
-  while (value_ > 1 || value_ < 0) {
-    if (value_ > 1) {
-      value_ = 2 - value_;
-      direction_ = -1;
-    } else {
-      value_ = -value_;
-      direction_ = 1;
-    }
+  advanceMotion(value_, direction_, double(sinceTick_.restart()) / kHalfCycleMs);
+  const Layers next = layersAt(value_);
+  const QRegion moved = movedArea(shown_, next);
+  shown_ = next;
+  if (!moved.isEmpty()) update(moved);
+}
+
+CinematicBackground::Layers CinematicBackground::layersAt(double value) const {
+  const double dpr = devicePixelRatioF() > 0 ? devicePixelRatioF() : 1.0;
+  const auto snap = [dpr](QPointF p) {
+    return QPointF(std::round(p.x() * dpr) / dpr, std::round(p.y() * dpr) / dpr);
+  };
+  const double w = width();
+  const double h = height();
+  const double screenHeight = window()->height();
+  const double drift = compact_ ? 0 : 28 * std::sin(std::numbers::pi * value);
+  double d[3];
+  for (int i = 0; i < 3; ++i) d[i] = compact_ ? kOrbs[i].compactDiameter : kOrbs[i].diameter;
+  Layers layers;
+  layers.orbs[0] = QRectF(snap({w + 80 - d[0], drift - 120}), QSizeF(d[0], d[0]));
+  layers.orbs[1] = QRectF(snap({-100, h + 140 + drift - d[1]}), QSizeF(d[1], d[1]));
+  layers.orbs[2] = QRectF(snap({-40, 0.42 * screenHeight + 0.4 * drift}), QSizeF(d[2], d[2]));
+  if (!compact_) {
+    // The band sits at an alignment of the area, and the whole layer turns about its centre.
+    const double ax = 0.2 + 0.15 * value;
+    const double ay = -0.1;
+    const QPointF bandCentre((w - kSweepSize.width()) / 2 * (1 + ax) + kSweepSize.width() / 2,
+                             (h - kSweepSize.height()) / 2 * (1 + ay) + kSweepSize.height() / 2);
+    const QPointF centre(w / 2, h / 2);
+    QTransform turn;
+    turn.rotateRadians(kSweepAngle);
+    const QPointF at = turn.map(bandCentre - centre) + centre;
+    const QSizeF s = sweepBounds();
+    layers.sweep = QRectF(snap({at.x() - s.width() / 2, at.y() - s.height() / 2}), s);
+    // The band itself, a thin slanted strip of its bounds, is what the sweep covers.
+    QTransform place;
+    place.translate(layers.sweep.center().x(), layers.sweep.center().y());
+    place.rotateRadians(kSweepAngle);
+    const QRectF band(-kSweepSize.width() / 2 - 2, -kSweepSize.height() / 2 - 2,
+                      kSweepSize.width() + 4, kSweepSize.height() + 4);
+    layers.sweepBand = place.map(QPolygonF(band));
   }
-  update();
+  return layers;
+}
+
+QRegion CinematicBackground::movedArea(const Layers& from, const Layers& to) {
+  QRegion area;
+  // A pixel of margin covers the soft, partly covered edge pixels of each layer.
+  const auto both = [&area](const QRectF& a, const QRectF& b) {
+    if (a == b) return;
+    if (!a.isEmpty()) area += a.toAlignedRect().adjusted(-1, -1, 1, 1);
+    if (!b.isEmpty()) area += b.toAlignedRect().adjusted(-1, -1, 1, 1);
+  };
+  for (int i = 0; i < 3; ++i) both(from.orbs[i], to.orbs[i]);
+  if (from.sweep != to.sweep) {
+    area += QRegion(from.sweepBand.toPolygon());
+    area += QRegion(to.sweepBand.toPolygon());
+  }
+  return area;
 }
 
 void CinematicBackground::rebuildCaches() {
@@ -190,36 +268,15 @@ void CinematicBackground::paintEvent(QPaintEvent*) {
   rebuildCaches();
   QPainter p(this);
   p.drawPixmap(0, 0, base_);
-
-  const double w = width();
-  const double h = height();
-  const double screenHeight = window()->height();
-  const double drift = compact_ ? 0 : 28 * std::sin(std::numbers::pi * value_);
-  const double dA = compact_ ? kOrbs[0].compactDiameter : kOrbs[0].diameter;
-  const double dB = compact_ ? kOrbs[1].compactDiameter : kOrbs[1].diameter;
-  p.drawPixmap(QPointF(w + 80 - dA, drift - 120), orbs_[0]);
-  p.drawPixmap(QPointF(-100, h + 140 + drift - dB), orbs_[1]);
-  p.drawPixmap(QPointF(-40, 0.42 * screenHeight + 0.4 * drift), orbs_[2]);
-
-  if (!compact_ && !sweep_.isNull()) {
-    // The band sits at an alignment of the area, and the whole layer turns about its centre.
-    const double ax = 0.2 + 0.15 * value_;
-    const double ay = -0.1;
-    const QPointF bandCentre((w - kSweepSize.width()) / 2 * (1 + ax) + kSweepSize.width() / 2,
-                             (h - kSweepSize.height()) / 2 * (1 + ay) + kSweepSize.height() / 2);
-    const QPointF centre(w / 2, h / 2);
-    QTransform turn;
-    turn.rotateRadians(kSweepAngle);
-    const QPointF at = turn.map(bandCentre - centre) + centre;
-    const QSizeF s = sweep_.deviceIndependentSize();
-    p.drawPixmap(QPointF(at.x() - s.width() / 2, at.y() - s.height() / 2), sweep_);
-  }
+  for (int i = 0; i < 3; ++i) p.drawPixmap(shown_.orbs[i].topLeft(), orbs_[i]);
+  if (!shown_.sweep.isEmpty() && !sweep_.isNull()) p.drawPixmap(shown_.sweep.topLeft(), sweep_);
   p.drawPixmap(0, 0, vignette_);
 }
 
 void CinematicBackground::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   dependenciesChanged();
+  shown_ = layersAt(value_);
 }
 
 void CinematicBackground::changeEvent(QEvent* event) {
