@@ -3,8 +3,10 @@
 // - first paint: from handing the catalogue's list to a new view to its first frame drawn;
 // - scroll: the view moves one page per step and is repainted at once; the time is the mean step
 //   and `longest_ms` the longest stretch the UI thread spent on one step (goal under 16 ms);
-// - memory: resident memory the views add per 10,000 rows (two sizes, so that what does not grow
-//   with the rows, such as the window's pixels, drops out).
+// - memory: what the views add per 10,000 rows, as heap in use and as resident memory (two sizes,
+//   so that what does not grow with the rows, such as the window's pixels, drops out).
+// The scroll runs once in a plain window and once over the moving backdrop, as the browse pages
+// will show it.
 // And the idle cost of a page on the moving backdrop: the share of one core the process uses while
 // it shows a rail and a poster grid over the backdrop and nothing else happens, next to the same
 // page with the backdrop forced to repaint all of itself at 60 frames a second.
@@ -20,6 +22,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
 #include <algorithm>
 #include <ctime>
 #include <memory>
@@ -90,8 +93,9 @@ struct Page {
   WatchedDelegate* delegate = nullptr;
 };
 
-// A window with one view filling it, its list handed over; shown when `show` is set.
-Page makePage(Kind kind, const QList<MediaItem>& items, bool show = true) {
+// A window with one view filling it (over the backdrop when `backdrop` is set), its list handed
+// over; shown and drawn when `show` is set.
+Page makePage(Kind kind, const QList<MediaItem>& items, bool backdrop = false, bool show = true) {
   Page page;
   page.window = std::make_unique<QWidget>();
   auto* layout = new QVBoxLayout(page.window.get());
@@ -100,7 +104,9 @@ Page makePage(Kind kind, const QList<MediaItem>& items, bool show = true) {
   page.delegate = delegate.get();
   page.view = new CatalogView(layoutOf(kind), std::move(delegate));
   page.view->setItems(items);
-  layout->addWidget(page.view);
+  QWidget* content = page.view;
+  if (backdrop) content = new CinematicBackground(page.view);
+  layout->addWidget(content);
   page.window->resize(kScreen);
   if (show) {
     page.window->show();
@@ -124,9 +130,9 @@ void firstPaint(benchmark::State& state, Kind kind, int count) {
   state.counters["rows"] = count;
 }
 
-void scrollPages(benchmark::State& state, Kind kind, int count) {
+void scrollPages(benchmark::State& state, Kind kind, int count, bool backdrop) {
   prepareApp();
-  Page page = makePage(kind, kind == Kind::PosterGrid ? posters(count) : channels(count));
+  Page page = makePage(kind, kind == Kind::PosterGrid ? posters(count) : channels(count), backdrop);
   QScrollBar* bar = page.view->verticalScrollBar();
   qint64 longest = 0;
   for (auto _ : state) {
@@ -151,6 +157,11 @@ qint64 residentBytes() {
   return fields.size() > 1 ? fields[1].toLongLong() * 4096 : 0;
 }
 
+qint64 heapBytes() {
+  const struct mallinfo2 info = mallinfo2();
+  return qint64(info.uordblks + info.hblkhd);
+}
+
 void memoryPerRows(benchmark::State& state, Kind kind) {
   prepareApp();
   constexpr int kSmall = 10'000;
@@ -158,19 +169,30 @@ void memoryPerRows(benchmark::State& state, Kind kind) {
   const auto source = [kind](int n) { return kind == Kind::PosterGrid ? posters(n) : channels(n); };
   const QList<MediaItem> small = source(kSmall);
   const QList<MediaItem> big = source(large);
-  double perTenThousand = 0;
-  for (auto _ : state) {
-    const qint64 start = residentBytes();
-    Page a = makePage(kind, small);
-    const qint64 afterSmall = residentBytes();
-    Page b = makePage(kind, big);
-    const qint64 afterLarge = residentBytes();
+  const auto perTenThousand = [large](qint64 start, qint64 afterSmall, qint64 afterLarge) {
     // What the second view added beyond the first is what its extra rows cost.
     const double growth = double((afterLarge - afterSmall) - (afterSmall - start));
-    perTenThousand = std::max(0.0, growth) * 10'000 / (large - kSmall);
-    state.counters["view_bytes"] = double(afterSmall - start);
+    return growth * 10'000 / (large - kSmall);
+  };
+  for (auto _ : state) {
+    const qint64 heap0 = heapBytes();
+    const qint64 rss0 = residentBytes();
+    Page a = makePage(kind, small);
+    const qint64 heap1 = heapBytes();
+    const qint64 rss1 = residentBytes();
+    Page b = makePage(kind, big);
+    const qint64 heap2 = heapBytes();
+    const qint64 rss2 = residentBytes();
+    state.counters["heap_per_10k_rows"] = perTenThousand(heap0, heap1, heap2);
+    state.counters["rss_per_10k_rows"] = perTenThousand(rss0, rss1, rss2);
+    state.counters["heap_per_view"] = double(heap1 - heap0);
   }
-  state.counters["bytes_per_10k_rows"] = perTenThousand;
+  // For scale: the catalogue's own entries, which the views share rather than copy.
+  qint64 before = heapBytes();
+  {
+    const QList<MediaItem> copy(big.begin(), big.end());
+    state.counters["catalogue_heap_per_10k_rows"] = double(heapBytes() - before) * 10'000 / large;
+  }
 }
 
 double processCpuSeconds() {
@@ -249,11 +271,19 @@ BENCHMARK_CAPTURE(firstPaint, channel_list_50k, Kind::ChannelList, 50'000)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(10);
-BENCHMARK_CAPTURE(scrollPages, poster_grid_100k, Kind::PosterGrid, 100'000)
+BENCHMARK_CAPTURE(scrollPages, poster_grid_100k, Kind::PosterGrid, 100'000, false)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(300);
-BENCHMARK_CAPTURE(scrollPages, channel_list_50k, Kind::ChannelList, 50'000)
+BENCHMARK_CAPTURE(scrollPages, poster_grid_100k_on_backdrop, Kind::PosterGrid, 100'000, true)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(300);
+BENCHMARK_CAPTURE(scrollPages, channel_list_50k, Kind::ChannelList, 50'000, false)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(300);
+BENCHMARK_CAPTURE(scrollPages, channel_list_50k_on_backdrop, Kind::ChannelList, 50'000, true)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(300);

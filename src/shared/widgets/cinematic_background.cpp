@@ -1,6 +1,7 @@
 #include "shared/widgets/cinematic_background.h"
 
 #include <QGuiApplication>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QRadialGradient>
 #include <QVBoxLayout>
@@ -92,6 +93,23 @@ void advanceMotion(double& value, int& direction, double step) {
       direction = 1;
     }
   }
+}
+
+// A slanted band as a few horizontal slabs, each as wide as the band within it: close to the
+// band's own area, yet a handful of rectangles (a region that follows every scan line makes every
+// fill clipped to it slow).
+QRegion slabsOver(const QPolygonF& band) {
+  constexpr int kSlabs = 8;
+  const QRectF bounds = band.boundingRect();
+  QRegion slabs;
+  if (bounds.isEmpty()) return slabs;
+  const double step = bounds.height() / kSlabs;
+  for (int i = 0; i < kSlabs; ++i) {
+    const QRectF slab(bounds.left(), bounds.top() + i * step, bounds.width(), step);
+    const QRectF part = band.intersected(QPolygonF(slab)).boundingRect();
+    if (!part.isEmpty()) slabs += part.toAlignedRect();
+  }
+  return slabs;
 }
 
 QSizeF sweepBounds() {
@@ -216,8 +234,8 @@ QRegion CinematicBackground::movedArea(const Layers& from, const Layers& to) {
   };
   for (int i = 0; i < 3; ++i) both(from.orbs[i], to.orbs[i]);
   if (from.sweep != to.sweep) {
-    area += QRegion(from.sweepBand.toPolygon());
-    area += QRegion(to.sweepBand.toPolygon());
+    area += slabsOver(from.sweepBand);
+    area += slabsOver(to.sweepBand);
   }
   return area;
 }
@@ -234,7 +252,10 @@ void CinematicBackground::rebuildCaches() {
   cachedCompact_ = compact_;
   const QRectF area(QPointF(0, 0), QSizeF(size()));
 
-  base_ = makePixmap(area.size(), dpr);
+  // Opaque, so that drawing it is a plain copy.
+  base_ = QPixmap(std::max(1, int(std::ceil(area.width() * dpr))),
+                  std::max(1, int(std::ceil(area.height() * dpr))));
+  base_.setDevicePixelRatio(dpr);
   {
     QPainter p(&base_);
     p.fillRect(area, QColor::fromRgba(kThemeBackground));
@@ -264,12 +285,17 @@ void CinematicBackground::rebuildCaches() {
   sweep_ = compact_ ? QPixmap() : makeSweep(accent, dpr);
 }
 
-void CinematicBackground::paintEvent(QPaintEvent*) {
+void CinematicBackground::paintEvent(QPaintEvent* event) {
   rebuildCaches();
+  // Everything is clipped to the repainted area: after a tick, the places of the layers that
+  // moved.
+  const QRect dirty = event->rect();
   QPainter p(this);
   p.drawPixmap(0, 0, base_);
-  for (int i = 0; i < 3; ++i) p.drawPixmap(shown_.orbs[i].topLeft(), orbs_[i]);
-  if (!shown_.sweep.isEmpty() && !sweep_.isNull()) p.drawPixmap(shown_.sweep.topLeft(), sweep_);
+  for (int i = 0; i < 3; ++i)
+    if (shown_.orbs[i].intersects(dirty)) p.drawPixmap(shown_.orbs[i].topLeft(), orbs_[i]);
+  if (!sweep_.isNull() && shown_.sweep.intersects(dirty))
+    p.drawPixmap(shown_.sweep.topLeft(), sweep_);
   p.drawPixmap(0, 0, vignette_);
 }
 

@@ -37,7 +37,7 @@ class CinematicBackground : public QWidget {
   static constexpr int kCompactBelow = 600;
   static constexpr int kHalfCycleMs = 14000;
   // How often the motion checks whether anything drawn has moved.
-  static constexpr int kTickMs = 40;
+  static constexpr int kTickMs = 100;
 
   // Where the moving layers are drawn at motion value `value` in an area of `size`, each
   // position snapped to the device pixel grid: the three orbs and the light sweep.
@@ -79,7 +79,7 @@ class CinematicBackground : public QWidget {
   QTimer frame_;
   Layers shown_;  // where the moving layers are drawn now
 
-  // Layers that do not move are drawn once per size, accent and pixel ratio.
+  // Every layer is drawn once per size, accent and pixel ratio; a repaint only copies them.
   QPixmap base_;
   QPixmap vignette_;
   QPixmap orbs_[3];

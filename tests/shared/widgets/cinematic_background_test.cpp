@@ -1,9 +1,9 @@
 #include "shared/widgets/cinematic_background.h"
 
-#include "shared/widgets/theme/packaged_fonts.h"
-#include "shared/widgets/theme/app_theme.h"
 #include "run_task.h"
 #include "shared/widgets/app_brand_lockup.h"
+#include "shared/widgets/theme/app_theme.h"
+#include "shared/widgets/theme/packaged_fonts.h"
 #include "widget_images.h"
 
 #include <QElapsedTimer>
@@ -124,10 +124,10 @@ TEST(CinematicBackground, RepaintsOnlyTheLayersThatMovedByAPixel) {
   }
   EXPECT_TRUE(((QRegion(to.sweepBand.toPolygon()) & whole) - moved).isEmpty());
   qint64 area = 0;
-  for (const QRect& r : moved & whole) area += qint64(r.width()) * r.height();
+  for (const QRect& r : moved& whole) area += qint64(r.width()) * r.height();
   EXPECT_LT(area, qint64(bg.width()) * bg.height() / 2);
   // The middle of the screen, away from every layer, is never repainted by the motion.
   EXPECT_FALSE(moved.contains(QPoint(700, 700)));
-  // Nor the corners of the sweep's picture, which hold nothing but the slanted band.
-  EXPECT_FALSE(moved.contains(to.sweep.topLeft().toPoint() + QPoint(4, 4)));
+  // Nor the sides of the sweep's picture, beside the slanted band it holds.
+  EXPECT_FALSE(moved.contains(QPoint(int(to.sweep.left()) + 4, int(to.sweep.center().y()))));
 }

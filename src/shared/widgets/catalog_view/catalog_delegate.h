@@ -2,7 +2,10 @@
 
 #include <QColor>
 #include <QMarginsF>
+#include <QPixmap>
 #include <QRectF>
+
+#include <functional>
 
 #include "shared/widgets/focus/focusable_tile.h"
 
@@ -36,6 +39,22 @@ struct CatalogTileShape {
   double ringWidth = 3;
   QMarginsF padding;
   bool scaleOnFocus = true;
+};
+
+// What every cell of a delegate draws alike (a card's fill, border, frame) kept as a picture made
+// once per cell size and pixel ratio, so that a page of cells costs copies rather than shapes.
+class CellPicture {
+ public:
+  using Draw = std::function<void(QPainter& painter, const QRectF& rect)>;
+  explicit CellPicture(Draw draw) : draw_(std::move(draw)) {}
+
+  // Draws it over `rect`. A zoomed cell gets its shapes drawn anew, so that edges stay sharp.
+  void paint(QPainter& painter, const QRectF& rect, bool zoomed) const;
+
+ private:
+  Draw draw_;
+  mutable QPixmap picture_;
+  mutable QSizeF size_;
 };
 
 // Paints one kind of card for a catalogue view. A delegate keeps no per-row state: it is asked

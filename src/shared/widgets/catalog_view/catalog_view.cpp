@@ -399,11 +399,14 @@ void CatalogView::paintEvent(QPaintEvent* event) {
       shape_.scaleOnFocus ? (kFocusZoom - 1) * std::max(cell.width(), cell.height()) : 0;
   const auto rows = geometry_.rowsIn(damaged.adjusted(-reach, -reach, reach, reach));
   if (!rows) return;
+  // Only cells the damage touches: a backdrop moving behind repaints a few scattered areas.
+  const QRegion& region = event->region();
+  const auto touched = [&](int row) { return region.intersects(paintedRect(row).toAlignedRect()); };
   // Highlighted cards grow over their neighbours: they go last.
   for (int row = rows->first; row <= rows->second; ++row)
-    if (highlightOf(row) <= 0) paintCell(painter, row, 0, accent);
+    if (highlightOf(row) <= 0 && touched(row)) paintCell(painter, row, 0, accent);
   for (const auto& [row, entry] : highlights_)
-    if (row >= rows->first && row <= rows->second && entry.progress > 0)
+    if (row >= rows->first && row <= rows->second && entry.progress > 0 && touched(row))
       paintCell(painter, row, entry.progress, accent);
 }
 

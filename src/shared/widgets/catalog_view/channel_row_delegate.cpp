@@ -22,11 +22,32 @@ struct Sizes {
 constexpr Sizes kNormal{16, 24, 16, {80, 64}, 22};
 constexpr Sizes kCompact{12, 10, 10, {52, 40}, 18};
 
+QRectF logoWell(const Sizes& s, const QRectF& box) {
+  return {box.left() + s.padLeft, box.center().y() - s.logo.height() / 2, s.logo.width(),
+          s.logo.height()};
+}
+
+// The row's box with its empty logo well.
+void drawBox(QPainter& painter, const QRectF& box, const Sizes& s) {
+  QPainterPath path;
+  path.addRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), s.radius, s.radius);
+  painter.fillPath(path, QColor::fromRgba(kThemeSurfaceHighest));
+  painter.setPen(QPen(QColor::fromRgba(kThemeOutline), 1));
+  painter.drawPath(path);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(withOpacity(QColor::fromRgba(kThemeBackground), 0.7));
+  painter.drawRoundedRect(logoWell(s, box), s.radius - 4, s.radius - 4);
+  painter.setBrush(Qt::NoBrush);
+}
+
 }  // namespace
 
 ChannelRowDelegate::ChannelRowDelegate(QString liveLabel, bool compact)
     : liveLabel_(std::move(liveLabel)),
       compact_(compact),
+      box_([compact](QPainter& painter, const QRectF& box) {
+        drawBox(painter, box, compact ? kCompact : kNormal);
+      }),
       nameFont_(
           makeAppFont(kSoraFamily, (compact ? kCompact : kNormal).name, 700, 0, appTextScale())),
       statusFont_(makeAppFont(kManropeFamily, 11, 800, 1.4, appTextScale())) {}
@@ -43,20 +64,9 @@ CatalogTileShape ChannelRowDelegate::tileShape() const {
 void ChannelRowDelegate::paint(QPainter& painter, const CatalogCell& cell) const {
   const Sizes& s = compact_ ? kCompact : kNormal;
   const QRectF box = cell.rect;
-  QPainterPath path;
-  path.addRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), s.radius, s.radius);
-  painter.fillPath(path, QColor::fromRgba(kThemeSurfaceHighest));
-  painter.setPen(QPen(QColor::fromRgba(kThemeOutline), 1));
-  painter.drawPath(path);
+  box_.paint(painter, box, cell.highlight > 0);
 
-  const QRectF logo(box.left() + s.padLeft, box.center().y() - s.logo.height() / 2, s.logo.width(),
-                    s.logo.height());
-  painter.setPen(Qt::NoPen);
-  painter.setBrush(withOpacity(QColor::fromRgba(kThemeBackground), 0.7));
-  painter.drawRoundedRect(logo, s.radius - 4, s.radius - 4);
-  painter.setBrush(Qt::NoBrush);
-
-  const double textLeft = logo.right() + 16;
+  const double textLeft = logoWell(s, box).right() + 16;
   const double textWidth = std::max(0.0, box.right() - s.padRight - textLeft);
   const QFontMetricsF nameMetrics(nameFont_);
   const QFontMetricsF statusMetrics(statusFont_);

@@ -19,6 +19,7 @@ class ChannelRowDelegate : public CatalogDelegate {
  private:
   QString liveLabel_;
   bool compact_;
+  CellPicture box_;
   QFont nameFont_;
   QFont statusFont_;
 };

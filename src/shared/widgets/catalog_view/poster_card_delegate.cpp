@@ -16,10 +16,24 @@ constexpr double kFrameRadius = 16;
 constexpr double kTitleGap = 8;
 constexpr double kPlaceholder = 48;
 
+// The frame on the card fill with the placeholder's empty circle in its middle.
+void drawFrame(QPainter& painter, const QRectF& frame) {
+  QPainterPath path;
+  path.addRoundedRect(frame.adjusted(0.5, 0.5, -0.5, -0.5), kFrameRadius, kFrameRadius);
+  painter.fillPath(path, QColor::fromRgba(kThemeSurfaceHighest));
+  painter.setPen(QPen(QColor::fromRgba(kThemeOutline), 1));
+  painter.drawPath(path);
+  painter.setBrush(QColor::fromRgba(kThemeBackground));
+  painter.drawEllipse(QRectF(frame.center() - QPointF(kPlaceholder / 2, kPlaceholder / 2),
+                             QSizeF(kPlaceholder, kPlaceholder)));
+  painter.setBrush(Qt::NoBrush);
+}
+
 }  // namespace
 
 PosterCardDelegate::PosterCardDelegate()
-    : titleFont_(makeAppFont(kSoraFamily, 13, 700, 0, appTextScale())),
+    : frame_(drawFrame),
+      titleFont_(makeAppFont(kSoraFamily, 13, 700, 0, appTextScale())),
       initialFont_(makeAppFont(kSoraFamily, 20, 800, 0, appTextScale())),
       titleHeight_(QFontMetricsF(titleFont_).height()) {}
 
@@ -41,27 +55,22 @@ QString PosterCardDelegate::initialOf(const QString& title) {
 void PosterCardDelegate::paint(QPainter& painter, const CatalogCell& cell) const {
   const QRectF frame(cell.rect.left(), cell.rect.top(), cell.rect.width(),
                      std::max(0.0, cell.rect.height() - kTitleGap - titleHeight_));
-  QPainterPath path;
-  path.addRoundedRect(frame.adjusted(0.5, 0.5, -0.5, -0.5), kFrameRadius, kFrameRadius);
-  painter.fillPath(path, QColor::fromRgba(kThemeSurfaceHighest));
-  painter.setPen(QPen(QColor::fromRgba(kThemeOutline), 1));
-  painter.drawPath(path);
-
-  const QRectF circle(frame.center() - QPointF(kPlaceholder / 2, kPlaceholder / 2),
-                      QSizeF(kPlaceholder, kPlaceholder));
-  painter.setBrush(QColor::fromRgba(kThemeBackground));
-  painter.drawEllipse(circle);
-  painter.setBrush(Qt::NoBrush);
+  frame_.paint(painter, frame, cell.highlight > 0);
+  // Text placed by its baseline: the quick path, with no layout per cell.
+  const QString initial = initialOf(cell.item.name);
+  const QFontMetricsF initialMetrics(initialFont_);
   painter.setFont(initialFont_);
   painter.setPen(QColor::fromRgba(kThemeTextMuted));
-  painter.drawText(circle, Qt::AlignCenter, initialOf(cell.item.name));
+  painter.drawText(
+      QPointF(frame.center().x() - initialMetrics.horizontalAdvance(initial) / 2,
+              frame.center().y() + (initialMetrics.ascent() - initialMetrics.descent()) / 2),
+      initial);
 
-  const QRectF title(frame.left(), frame.bottom() + kTitleGap, frame.width(), titleHeight_);
+  const QFontMetricsF titleMetrics(titleFont_);
   painter.setFont(titleFont_);
   painter.setPen(QColor::fromRgba(kThemeTextLight));
-  const QString text =
-      QFontMetricsF(titleFont_).elidedText(cell.item.name, Qt::ElideRight, title.width());
-  painter.drawText(title, Qt::AlignLeft | Qt::AlignVCenter, text);
+  painter.drawText(QPointF(frame.left(), frame.bottom() + kTitleGap + titleMetrics.ascent()),
+                   titleMetrics.elidedText(cell.item.name, Qt::ElideRight, frame.width()));
 }
 
 }  // namespace orvane

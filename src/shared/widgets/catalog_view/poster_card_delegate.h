@@ -21,6 +21,7 @@ class PosterCardDelegate : public CatalogDelegate {
   static QString initialOf(const QString& title);
 
  private:
+  CellPicture frame_;
   QFont titleFont_;
   QFont initialFont_;
   double titleHeight_ = 0;
