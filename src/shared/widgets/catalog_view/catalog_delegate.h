@@ -10,6 +10,7 @@
 #include "shared/widgets/focus/focusable_tile.h"
 
 class QPainter;
+class QWidget;
 
 namespace orvane {
 
@@ -66,6 +67,8 @@ class CatalogDelegate {
   virtual ~CatalogDelegate() = default;
 
   virtual CatalogTileShape tileShape() const { return {}; }
+  // The view's viewport, for a delegate whose pictures arrive later and ask for a repaint.
+  virtual void attach(QWidget* viewport) { (void)viewport; }
   virtual void paint(QPainter& painter, const CatalogCell& cell) const = 0;
 };
 
