@@ -229,6 +229,7 @@ EmptyView::EmptyView(const QString& message, std::optional<KitIcon> icon,
     options.borderRadius = CornerRadii::all(24);
     options.scaleOnFocus = true;
     options.focusBorderWidth = 3;
+    options.padding = QMargins(3, 3, 3, 3);
     action_ = new FocusableTile(pill, std::move(options), this);
     action_->setObjectName(QStringLiteral("emptyAction"));
     column->addWidget(action_, 0, Qt::AlignHCenter);
@@ -269,7 +270,8 @@ ErrorView::ErrorView(const QString& message, std::function<void()> onRetry,
   auto* pill = new KitPill(retryLabel, look);
   FocusableTile::Options options;
   options.onTap = std::move(onRetry);
-  options.borderRadius = CornerRadii::all(12);
+  options.borderRadius = CornerRadii::all(15);
+  options.padding = QMargins(3, 3, 3, 3);
   retry_ = new FocusableTile(pill, std::move(options), this);
   retry_->setObjectName(QStringLiteral("errorRetry"));
   column->addWidget(retry_, 0, Qt::AlignHCenter);
