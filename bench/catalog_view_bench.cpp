@@ -49,8 +49,21 @@ const CatalogSnapshot& catalogue() {
   return snapshot;
 }
 
-QList<MediaItem> posters(int count) { return catalogue().vodStreams.first(count); }
-QList<MediaItem> channels(int count) { return catalogue().liveStreams.first(count); }
+// The generated entries name picture hosts that do not exist: these lists leave the pictures out
+// (the placeholder path), and the picture benchmark below serves its own from loopback.
+QList<MediaItem> withoutPictures(QList<MediaItem> items) {
+  for (MediaItem& m : items) {
+    m.cover.reset();
+    m.logo.reset();
+  }
+  return items;
+}
+QList<MediaItem> posters(int count) {
+  return withoutPictures(catalogue().vodStreams.first(count));
+}
+QList<MediaItem> channels(int count) {
+  return withoutPictures(catalogue().liveStreams.first(count));
+}
 
 void prepareApp() {
   static bool done = false;

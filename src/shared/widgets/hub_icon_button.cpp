@@ -75,6 +75,6 @@ void HubIconButton::setBadgeCount(int count) {
   badge_->setGeometry(int(size_) + 2 - w, kOverhang - 2, w, 16);
 }
 
-QString HubIconButton::shownBadge() const { return badge_->isVisible() ? badge_->text() : QString(); }
+QString HubIconButton::shownBadge() const { return badge_->isHidden() ? QString() : badge_->text(); }
 
 }  // namespace orvane
