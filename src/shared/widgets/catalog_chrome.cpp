@@ -42,7 +42,7 @@ class MarkedTitle : public QWidget {
  public:
   MarkedTitle(const QString& title, CatalogTitleMark mark, QWidget* parent)
       : QWidget(parent), title_(title), mark_(mark), font_(kitFont(34, 700, -1.8, true)) {
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     setFixedHeight(int(std::ceil(34 * 1.05 * appTextScale())) + 8);
   }
   QSize sizeHint() const override {
@@ -100,7 +100,7 @@ CatalogImmersiveHeader::CatalogImmersiveHeader(Params params, QWidget* parent)
   block->setSpacing(0);
   auto* titleLine = new QHBoxLayout();
   titleLine->setSpacing(0);
-  titleLine->addWidget(new MarkedTitle(params_.title, params_.titleMark, this), 1);
+  titleLine->addWidget(new MarkedTitle(params_.title, params_.titleMark, this));
   if (!params_.countLabel.isEmpty()) {
     count_ = new KitLabel(params_.countLabel, kitFont(12, 800, 2.2), paletteAccent(palette()),
                           Qt::AlignLeft | Qt::AlignVCenter, this);
@@ -112,14 +112,16 @@ CatalogImmersiveHeader::CatalogImmersiveHeader(Params params, QWidget* parent)
       countLine->setSpacing(0);
       countLine->addSpacing(int(countIndent()));
       countLine->addWidget(count_, 1);
+      titleLine->addStretch(1);
       block->addLayout(countLine);
     } else {
       titleLine->addSpacing(16);
       titleLine->addWidget(count_, 0, Qt::AlignBottom);
-      titleLine->addStretch(0);
+      titleLine->addStretch(1);
       block->addLayout(titleLine);
     }
   } else {
+    titleLine->addStretch(1);
     block->addLayout(titleLine);
   }
   if (params_.subtitle && !params_.subtitle->isEmpty()) {

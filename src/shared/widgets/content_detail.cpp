@@ -9,7 +9,6 @@
 
 #include "core/utils/text_rules.h"
 #include "shared/widgets/focus/focusable_tile.h"
-#include "shared/widgets/glow_effect.h"
 #include "shared/widgets/hub_icon_button.h"
 #include "shared/widgets/images/network_image.h"
 #include "shared/widgets/images/network_image_loader.h"
@@ -196,8 +195,6 @@ ContentPlayBar::ContentPlayBar(const QString& label, std::function<void()> onPre
     painter.fillRect(rect, AppGradients::cta(accent, rect));
   };
   auto* pill = new KitPill(label, look);
-  auto* glow = new GlowEffect(pill);
-  pill->setGraphicsEffect(glow);
   FocusableTile::Options options;
   options.onTap = std::move(onPressed);
   options.borderRadius = CornerRadii::all(29);
@@ -205,11 +202,17 @@ ContentPlayBar::ContentPlayBar(const QString& label, std::function<void()> onPre
   options.padding = QMargins(3, 3, 3, 3);
   tile_ = new FocusableTile(pill, std::move(options), this);
   tile_->setObjectName(QStringLiteral("playBar"));
-  const QSize hint = pill->sizeHint();
-  glow->setGlow(QRectF(QPointF(0, 0), hint), 26, AppDecorations::glow(accent, 0.7));
   row->addStretch(1);
   row->addWidget(tile_);
   row->addStretch(1);
+}
+
+void ContentPlayBar::paintEvent(QPaintEvent*) {
+  // The glow lies behind the tile, where the bar itself has room to draw it.
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  const QRectF pill = QRectF(tile_->geometry()).adjusted(3, 3, -3, -3);
+  paintBoxShadows(p, pill, pill.height() / 2, AppDecorations::glow(paletteAccent(palette()), 0.7));
 }
 
 }  // namespace orvane

@@ -70,6 +70,9 @@ class ContentPlayBar : public QWidget {
   ContentPlayBar(const QString& label, std::function<void()> onPressed, QWidget* parent = nullptr);
   FocusableTile* tile() const { return tile_; }
 
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
  private:
   FocusableTile* tile_ = nullptr;
 };

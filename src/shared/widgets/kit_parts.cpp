@@ -61,7 +61,7 @@ QSize KitPill::sizeHint() const {
   double w = m.horizontalAdvance(label_) + 2 * look_.paddingH;
   if (look_.icon) w += look_.iconSize + 8;
   w = std::clamp(w, look_.minWidth, std::max(look_.minWidth, look_.maxWidth));
-  return QSize(int(std::ceil(w)), int(look_.height));
+  return QSize(int(std::ceil(w)) + 2, int(look_.height));
 }
 
 void KitPill::paintEvent(QPaintEvent*) {
@@ -85,7 +85,7 @@ void KitPill::paintEvent(QPaintEvent*) {
   }
   const QFontMetricsF m(look_.font);
   const double iconPart = look_.icon ? look_.iconSize + 8 : 0;
-  const double room = std::max(0.0, r.width() - 2 * look_.paddingH - iconPart);
+  const double room = std::max(0.0, r.width() + 2 - 2 * look_.paddingH - iconPart);
   const QString text = m.elidedText(label_, Qt::ElideRight, room);
   const double contentW = iconPart + m.horizontalAdvance(text);
   double x = r.center().x() - contentW / 2;

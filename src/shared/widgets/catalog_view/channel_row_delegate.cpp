@@ -152,10 +152,19 @@ void ChannelRowDelegate::paint(QPainter& painter, const CatalogCell& cell) const
   const QFontMetricsF nm(nameFont_);
   const QFontMetricsF om(overlineFont_);
   const QFontMetricsF sm(subtitleFont_);
-  const bool hasOver = marks.overline && !marks.overline->isEmpty();
-  const bool hasSub = marks.subtitle && !marks.subtitle->isEmpty();
-  double blockH = nm.height() + (hasOver ? om.height() + 2 : 0) + (hasSub ? sm.height() + 2 : 0) +
-                  (marks.locked ? 20 : 0);
+  bool hasOver = marks.overline && !marks.overline->isEmpty();
+  bool hasSub = marks.subtitle && !marks.subtitle->isEmpty();
+  bool showLock = marks.locked;
+  const auto blockHeight = [&] {
+    return nm.height() + (hasOver ? om.height() + 2 : 0) + (hasSub ? sm.height() + 2 : 0) +
+           (showLock ? 20 : 0);
+  };
+  // A low row keeps the lines that fit: the lock goes first, then the pack, then the programme.
+  const double fits = box.height() - 6;
+  if (blockHeight() > fits) showLock = false;
+  if (blockHeight() > fits) hasOver = false;
+  if (blockHeight() > fits) hasSub = false;
+  const double blockH = blockHeight();
   double y = box.center().y() - blockH / 2;
 
   const QFontMetricsF stm(statusFont_);
@@ -194,7 +203,11 @@ void ChannelRowDelegate::paint(QPainter& painter, const CatalogCell& cell) const
                      sm.elidedText(*marks.subtitle, Qt::ElideRight, room));
     y += sm.height();
   }
-  if (marks.locked) paintKitIcon(painter, KitIcon::lock, QRectF(left, y + 2, 16, 16), 16, muted());
+  if (showLock) paintKitIcon(painter, KitIcon::lock, QRectF(left, y + 2, 16, 16), 16, muted());
+  // A lock that found no line of its own sits before the heart.
+  if (marks.locked && !showLock)
+    paintKitIcon(painter, KitIcon::lock, QRectF(right - 16, box.center().y() - 8, 16, 16), 16,
+                 muted());
 }
 
 // ---- Channel tile
