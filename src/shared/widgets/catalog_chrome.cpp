@@ -46,7 +46,9 @@ class MarkedTitle : public QWidget {
     setFixedHeight(int(std::ceil(34 * 1.05 * appTextScale())) + 8);
   }
   QSize sizeHint() const override {
-    return QSize(int(QFontMetricsF(font_).horizontalAdvance(title_)) + 40, height());
+    const double mark = mark_ == CatalogTitleMark::bar ? 16 : mark_ == CatalogTitleMark::dot ? 18 : 0;
+    return QSize(int(std::ceil(QFontMetricsF(font_).horizontalAdvance(title_) + mark)) + 2,
+                 height());
   }
   QSize minimumSizeHint() const override { return QSize(60, height()); }
 
