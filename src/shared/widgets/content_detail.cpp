@@ -72,8 +72,8 @@ ContentDetailHero::ContentDetailHero(const QString& kindLabel, const QString& im
     : QWidget(parent), kindLabel_(kindLabel) {
   setFixedHeight(kHeight);
   setAttribute(Qt::WA_OpaquePaintEvent);
-  auto& loader = NetworkImageLoader::shared();
   if (!NetworkImageLoader::isFetchable(imageUrl)) return;
+  auto& loader = NetworkImageLoader::shared();
   requested_ = true;
   // The backdrop is blurred from a small decode: the blur hides the detail anyway.
   loader.load(imageUrl, QSize(480, 270), this, [this](const QImage& image) {

@@ -1,6 +1,7 @@
 #include "shared/widgets/images/network_image_loader.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFutureWatcher>
 #include <QImageReader>
@@ -22,6 +23,14 @@ namespace {
 std::unique_ptr<NetworkImageLoader>& sharedSlot() {
   static std::unique_ptr<NetworkImageLoader> loader;
   return loader;
+}
+
+// The app's loader goes with the application object, before the network stack it uses.
+void releaseWithApplication() {
+  static bool registered = false;
+  if (registered) return;
+  registered = true;
+  qAddPostRoutine([] { sharedSlot().reset(); });
 }
 
 // Runs on a worker: reads the picture's stored size first and decodes it straight to the size it
@@ -65,6 +74,7 @@ NetworkImageLoader::~NetworkImageLoader() {
 
 NetworkImageLoader& NetworkImageLoader::shared() {
   auto& slot = sharedSlot();
+  releaseWithApplication();
   if (!slot) {
     Options options;
     const QString base = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
@@ -75,6 +85,7 @@ NetworkImageLoader& NetworkImageLoader::shared() {
 }
 
 void NetworkImageLoader::installShared(std::unique_ptr<NetworkImageLoader> loader) {
+  releaseWithApplication();
   sharedSlot() = std::move(loader);
 }
 
