@@ -96,30 +96,40 @@ void PosterCardDelegate::paint(QPainter& painter, const CatalogCell& cell) const
     frame_.paint(painter, frame, cell.highlight > 0);
   }
 
-  // Everything inside the frame is clipped to its rounded shape.
+  // Layers inside the frame are filled as rounded shapes rather than clipped: a clip path per
+  // cell costs more than the whole card.
   const QRectF inner =
       compact_ ? frame.adjusted(kCompactInset, kCompactInset, -kCompactInset, -kCompactInset)
                : frame.adjusted(1, 1, -1, -1);
   const double radius = compact_ ? kCompactRadius : kFrameRadius - 1;
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing);
-  QPainterPath clip;
-  clip.addRoundedRect(inner, radius, radius);
-  painter.setClipPath(clip, Qt::IntersectClip);
+  painter.setPen(Qt::NoPen);
 
   const double dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
   const QString url = imageUrlOf(cell.item);
   std::optional<QImage> picture;
   if (!url.isEmpty())
     picture = images_.get(url, ImageSizes::poster(frame.width(), frame.height(), dpr));
-  if (picture) {
-    paintFitted(painter, *picture, inner, ImageFit::cover);
+  if (picture && !picture->isNull()) {
+    // The picture as a brush laid to cover the frame.
+    const double scale = std::max(inner.width() / picture->width(),
+                                  inner.height() / picture->height());
+    QBrush brush(*picture);
+    brush.setTransform(QTransform()
+                           .translate(inner.center().x() - picture->width() * scale / 2,
+                                      inner.center().y() - picture->height() * scale / 2)
+                           .scale(scale, scale));
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.setBrush(brush);
+    painter.drawRoundedRect(inner, radius, radius);
   } else {
     const QRectF circle(inner.center() - QPointF(kPlaceholder / 2, kPlaceholder / 2),
                         QSizeF(kPlaceholder, kPlaceholder));
     painter.setPen(QPen(QColor::fromRgba(kThemeOutline), 1));
     painter.setBrush(QColor::fromRgba(kThemeBackground));
     painter.drawEllipse(circle);
+    painter.setPen(Qt::NoPen);
     const QString initial = initialOf(cell.item.name);
     const QFontMetricsF m(initialFont_);
     painter.setFont(initialFont_);
@@ -127,14 +137,17 @@ void PosterCardDelegate::paint(QPainter& painter, const CatalogCell& cell) const
     painter.drawText(QPointF(circle.center().x() - m.horizontalAdvance(initial) / 2,
                              circle.center().y() + (m.ascent() - m.descent()) / 2),
                      initial);
+    painter.setPen(Qt::NoPen);
   }
   QLinearGradient shade(0, inner.bottom() - kShade, 0, inner.bottom());
   shade.setColorAt(0, Qt::transparent);
   shade.setColorAt(1, withOpacity(QColor::fromRgba(kThemeBackground), 0.7));
-  painter.fillRect(QRectF(inner.left(), inner.bottom() - kShade, inner.width(), kShade), shade);
+  painter.setBrush(shade);
+  painter.drawRoundedRect(inner, radius, radius);
 
   if (marks.locked) {
-    painter.fillRect(inner, withOpacity(QColor::fromRgba(kThemeBackground), 0.6));
+    painter.setBrush(withOpacity(QColor::fromRgba(kThemeBackground), 0.6));
+    painter.drawRoundedRect(inner, radius, radius);
     paintKitIcon(painter, KitIcon::lock, inner, 28, Qt::white);
   }
   const bool hasBadge = marks.badge && !marks.badge->isEmpty();
@@ -160,6 +173,10 @@ void PosterCardDelegate::paint(QPainter& painter, const CatalogCell& cell) const
                  QColor::fromRgba(kThemeBackground));
   }
   if (const auto share = barShare(marks.progress)) {
+    // Only a cell with a bar pays for a clip, to keep the bar inside the round corners.
+    QPainterPath clip;
+    clip.addRoundedRect(inner, radius, radius);
+    painter.setClipPath(clip, Qt::IntersectClip);
     const QRectF bar(inner.left(), inner.bottom() - 3, inner.width(), 3);
     painter.fillRect(bar, QColor(0, 0, 0, 115));
     painter.fillRect(QRectF(bar.left(), bar.top(), bar.width() * *share, 3), accent);
