@@ -69,9 +69,9 @@ int main(int argc, char** argv) {
     return 2;
   }
   loadPackagedFonts();
-  // The start-up theme first, then the viewer's accent, as the app root applies it.
+  // The start-up theme first; the viewer's accent follows once the window is up, as the app
+  // root applies it after the start.
   applyAppTheme(startupAppTheme(), ThemeChange::Immediate);
-  applyAppTheme(buildAppTheme(accentForIndex(accent), appTextScale()), ThemeChange::Immediate);
 
   QWidget* window = nullptr;
   if (scene == u"cover") {
@@ -100,5 +100,7 @@ int main(int argc, char** argv) {
   window->resize(QSize(size[0].toInt(), size[1].toInt()));
   window->move(0, 0);
   window->show();
+  window->activateWindow();
+  applyAppTheme(buildAppTheme(accentForIndex(accent), appTextScale()), ThemeChange::Immediate);
   return app.exec();
 }
