@@ -6,15 +6,14 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QVBoxLayout>
 
 #include "shared/widgets/adaptive_text_field.h"
+#include "shared/widgets/dialog_surface.h"
 #include "shared/widgets/focus/directional_focus.h"
 #include "shared/widgets/focus/focus_tree.h"
 #include "shared/widgets/focus/focusable_tile.h"
-#include "shared/widgets/focus/remote_keys.h"
 #include "shared/widgets/text_controller.h"
 #include "shared/widgets/theme/app_decorations.h"
 #include "shared/widgets/theme/app_theme_host.h"
@@ -24,26 +23,11 @@ namespace orvane {
 namespace {
 
 constexpr int kCardWidth = 360;
-constexpr QRgb kScrim = 0x96000000;
 
 // The dialog's drop shadow: its elevation as a soft blur in the theme's shadow colour.
 BoxShadow cardShadow(const DialogStyle& style) {
   return {style.shadow, QPointF(0, style.elevation / 2), 2 * style.elevation, 0};
 }
-
-// The card's fill and border in the theme's dialog style.
-class PinCard : public QWidget {
- public:
-  using QWidget::QWidget;
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    const DialogStyle& style = currentAppTheme().dialog;
-    QPainter painter(this);
-    paintBoxDecoration(painter, QRectF(rect()),
-                       {style.fill, style.radius, style.border, style.borderWidth, {}});
-  }
-};
 
 bool isInside(const QWidget* widget, const QWidget* container) {
   return widget && (widget == container || container->isAncestorOf(widget));
@@ -52,42 +36,28 @@ bool isInside(const QWidget* widget, const QWidget* container) {
 }  // namespace
 
 PinDialog::PinDialog(QWidget* context, const PinDialogTexts& texts)
-    : QWidget(context->window()), previousFocus_(QApplication::focusWidget()) {
+    : ModalOverlay(context, false) {
   setObjectName(QStringLiteral("pinDialog"));
-  setAttribute(Qt::WA_DeleteOnClose);
   // Arrow keys search only inside the dialog and stop at its edges.
   focus::setFocusScope(this);
   controller_ = new TextController(QString(), this);
-  auto* outer = new QVBoxLayout(this);
-  outer->addStretch(1);
-  auto* row = new QHBoxLayout();
-  row->addStretch(1);
-  row->addWidget(buildCard(texts));
-  row->addStretch(1);
-  outer->addLayout(row);
-  outer->addStretch(1);
+  QWidget* card = buildCard(texts);
   applyTheme();
   connect(AppThemeHost::instance(), &AppThemeHost::themeChanged, this, &PinDialog::applyTheme);
   connect(qApp, &QApplication::focusChanged, this,
           [this](QWidget*, QWidget* now) { keepFocusInside(now); });
-  parentWidget()->installEventFilter(this);
   card_->installEventFilter(this);
-  setGeometry(parentWidget()->rect());
-  show();
-  raise();
-  field_->lineEdit()->setFocus(Qt::OtherFocusReason);
+  present(card, field_->lineEdit());
 }
 
 PinDialog::~PinDialog() {
   // A dialog torn down with its window still answers whoever waits for it.
-  if (!done_) {
-    done_ = true;
-    Q_EMIT closed(false, QString());
-  }
+  disconnect(qApp, &QApplication::focusChanged, this, nullptr);
+  closeOnce([this] { Q_EMIT closed(false, QString()); });
 }
 
 QWidget* PinDialog::buildCard(const PinDialogTexts& texts) {
-  card_ = new PinCard(this);
+  card_ = new DialogSurface(this);
   card_->setObjectName(QStringLiteral("pinDialogCard"));
   card_->setFixedWidth(kCardWidth);
   auto* column = new QVBoxLayout(card_);
@@ -165,20 +135,17 @@ void PinDialog::applyTheme() {
 }
 
 void PinDialog::finish(bool accepted) {
-  if (done_) return;
-  done_ = true;
+  if (isClosing()) return;
   const QString text = controller_->text();
+  // Focus goes back behind the dialog now; nothing pulls it in again.
   disconnect(qApp, &QApplication::focusChanged, this, nullptr);
-  hide();
-  if (previousFocus_) previousFocus_->setFocus(Qt::OtherFocusReason);
-  Q_EMIT closed(accepted, text);
-  deleteLater();
+  closeOnce([this, accepted, &text] { Q_EMIT closed(accepted, text); });
 }
 
 // Focus that lands behind the open dialog (a page taking focus on its own, a click that slipped
 // through) goes back to where it was inside.
 void PinDialog::keepFocusInside(QWidget* now) {
-  if (done_ || !isVisible()) return;
+  if (isClosing() || !isVisible()) return;
   if (isInside(now, this)) {
     lastInside_ = now;
     return;
@@ -219,38 +186,29 @@ bool PinDialog::event(QEvent* event) {
     event->accept();
     return true;
   }
-  return QWidget::event(event);
+  return ModalOverlay::event(event);
 }
 
 bool PinDialog::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == parentWidget() && event->type() == QEvent::Resize)
-    setGeometry(parentWidget()->rect());
   if (watched == card_ && event->type() == QEvent::Resize) shadow_ = QImage();
   if (watched == card_ && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
     update();
-  return QWidget::eventFilter(watched, event);
+  return ModalOverlay::eventFilter(watched, event);
 }
 
 void PinDialog::keyPressEvent(QKeyEvent* event) {
-  event->accept();
-  if (isBackKey(event->key())) {
-    finish(false);
+  // Remote arrows move between the field and the buttons; nothing behind hears any key.
+  if (const auto direction = DirectionalFocus::directionOf(*event)) {
+    event->accept();
+    focus::moveInDirection(QApplication::focusWidget(), *direction);
     return;
   }
-  // Remote arrows move between the field and the buttons; nothing behind hears any key.
-  if (const auto direction = DirectionalFocus::directionOf(*event))
-    focus::moveInDirection(QApplication::focusWidget(), *direction);
+  ModalOverlay::keyPressEvent(event);
 }
 
-void PinDialog::mousePressEvent(QMouseEvent* event) {
-  if (event->button() == Qt::BackButton) finish(false);
-  // A click on the backdrop does not close the dialog, nor reach the page below.
-  event->accept();
-}
-
-void PinDialog::paintEvent(QPaintEvent*) {
+void PinDialog::paintEvent(QPaintEvent* event) {
+  ModalOverlay::paintEvent(event);
   QPainter painter(this);
-  painter.fillRect(rect(), QColor::fromRgba(kScrim));
   const DialogStyle& style = currentAppTheme().dialog;
   if (shadow_.isNull())
     shadow_ = renderBoxShadow(card_->size(), style.radius, cardShadow(style), devicePixelRatioF(),

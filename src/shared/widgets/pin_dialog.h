@@ -5,6 +5,8 @@
 #include <QString>
 #include <QWidget>
 
+#include "shared/widgets/modal_overlay.h"
+
 class QLabel;
 
 namespace orvane {
@@ -26,7 +28,7 @@ struct PinDialogTexts {
 // move between them, no shortcut or control behind it can be reached, and focus taken away by
 // anything behind it comes straight back. Escape and Back close it like cancel; submitting the
 // field is the same as the confirm button. Emits `closed` once, then goes away.
-class PinDialog : public QWidget {
+class PinDialog : public ModalOverlay {
   Q_OBJECT
 
  public:
@@ -43,11 +45,11 @@ class PinDialog : public QWidget {
   void closed(bool accepted, const QString& text);
 
  protected:
+  void dismiss() override { finish(false); }
   bool event(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   bool focusNextPrevChild(bool next) override;
   void keyPressEvent(QKeyEvent* event) override;
-  void mousePressEvent(QMouseEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
 
  private:
@@ -62,11 +64,9 @@ class PinDialog : public QWidget {
   QLabel* title_ = nullptr;
   AdaptiveTextField* field_ = nullptr;
   QList<QLabel*> buttonLabels_;
-  QPointer<QWidget> previousFocus_;
   QPointer<QWidget> lastInside_;
   QImage shadow_;
   QPointF shadowOffset_;
-  bool done_ = false;
 };
 
 }  // namespace orvane

@@ -97,9 +97,10 @@ void applyAppTheme(const AppTheme& theme, ThemeChange change) {
 
   host->theme_ = theme;
   host->applied_ = true;
-  // The style sheet first: applying one re-polishes every widget's palette.
-  qApp->setStyleSheet(theme.styleSheet());
+  // The palette first: a new palette set after the style sheet does not reach widgets already
+  // shown, while the style sheet's re-polish builds every widget's palette on the new one.
   QApplication::setPalette(theme.palette());
+  qApp->setStyleSheet(theme.styleSheet());
   QApplication::setFont(theme.font(TextRole::bodyMedium));
   for (auto& [window, picture] : before)
     if (window) new ThemeBlend(window, std::move(picture));

@@ -110,6 +110,9 @@ TEST_F(AppThemeHostTest, AChangeBlendsShownWindowsLinearlyOverTwoHundredMillisec
   applyAppTheme(buildAppTheme(accentForIndex(3)));
   EXPECT_EQ(changed.count(), 1);
   EXPECT_EQ(paletteAccent(QApplication::palette()).rgba(), accentForIndex(3).rgba());
+  // Widgets shown before the change paint with the new accent too.
+  EXPECT_EQ(paletteAccent(window->findChild<QWidget*>(QStringLiteral("page"))->palette()).rgba(),
+            accentForIndex(3).rgba());
   QPointer<QWidget> blend = window->findChild<QWidget*>(QStringLiteral("themeBlend"));
   ASSERT_TRUE(blend);
   EXPECT_EQ(blend->geometry(), window->rect());
