@@ -449,10 +449,11 @@ QString PlaylistUrlResolver::normalizeXtreamHost(const QString& input) {
   if (host.isEmpty()) return {};
   const std::optional<int> port = colon < 0 ? std::nullopt : parsePort(authority.mid(colon + 1));
 
+  // A path only where the authority ends in "/": a "/" inside the query or fragment is part of
+  // those (often of a password), never of the panel's address.
   QStringView path;
-  const qsizetype slash = rest.indexOf(u'/');
-  if (slash >= 0) {
-    path = rest.mid(slash);
+  if (authorityEnd < rest.size() && rest[authorityEnd] == u'/') {
+    path = rest.mid(authorityEnd);
     if (const qsizetype q = path.indexOf(u'?'); q >= 0) path = path.left(q);
     if (const qsizetype h = path.indexOf(u'#'); h >= 0) path = path.left(h);
     path = chopOneSlash(cutAtScriptName(path));

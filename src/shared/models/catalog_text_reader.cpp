@@ -1,6 +1,7 @@
 #include "shared/models/catalog_text_reader.h"
 
 #include "core/errors/parse_exception.h"
+#include "core/utils/utf8_text.h"
 #include "shared/models/media_item_fields.h"
 
 #include <boost/json/basic_parser_impl.hpp>
@@ -24,7 +25,7 @@ using media_item_fields::Kind;
 }
 
 QString toText(std::string_view utf8) {
-  return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+  return utf8Text(QByteArrayView(utf8.data(), qsizetype(utf8.size())));
 }
 
 // The catalogue's own members and where their values go.

@@ -142,3 +142,24 @@ TEST(CatalogTextAgreement, ReaderAcceptsAndRefusesExactlyWhatTheMapReadersDo) {
   EXPECT_EQ(*viaReader(rich), rich);
   EXPECT_FALSE(viaReader(R"({"liveStreams":[1]})").has_value());
 }
+
+// A text that starts with U+FEFF is stored and read back as it is: a decoder that drops one mark
+// per read would change a category id at every restart, and locks filed under it stop matching.
+TEST(CatalogTextAgreement, LeadingByteOrderMarksSurviveTheCache) {
+  const QString bom(QChar(0xFEFF));
+  CatalogSnapshot s;
+  s.liveCategories = {Category{bom + "Spor", bom + bom + "Spor", std::nullopt}};
+  MediaItem live;
+  live.id = QStringLiteral("m3u_0");
+  live.name = bom + QStringLiteral("Kanal");
+  live.type = ContentType::live;
+  live.categoryId = bom + "Spor";
+  s.liveStreams = {live};
+  const std::string text = s.toJsonText();
+  const CatalogSnapshot read = readCatalogText(text);
+  EXPECT_EQ(read.liveCategories, s.liveCategories);
+  EXPECT_EQ(read.liveStreams[0].name, live.name);
+  EXPECT_EQ(read.liveStreams[0].categoryId, live.categoryId);
+  EXPECT_EQ(viaReader(text), text);
+  EXPECT_EQ(viaRecords(text), text);
+}

@@ -38,7 +38,7 @@ struct Scalar {
 };
 
 QString fromUtf8(std::string_view s) {
-  return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+  return utf8Text(QByteArrayView(s.data(), static_cast<qsizetype>(s.size())));
 }
 
 // The "text" rule: a value as text, none for absent or null.
@@ -69,6 +69,14 @@ std::optional<QString> text(const Scalar& v) {
 
 QString forcedText(const Scalar& v) { return text(v).value_or(QStringLiteral("null")); }
 QString nameText(const Scalar& v) { return text(v).value_or(QString()); }
+
+// Names of channels, movies, series and categories: panels pad them with blanks and byte-order
+// marks that the viewer never sees; trimmed on the bytes, before they are decoded.
+QString trimmedName(const Scalar& v) {
+  if (v.kind != Scalar::Kind::String) return nameText(v);
+  const QByteArrayView t = trimBodyBytes(QByteArrayView(v.str.data(), qsizetype(v.str.size())));
+  return fromUtf8(std::string_view(t.data(), size_t(t.size())));
+}
 
 std::optional<int> toInt(std::optional<qint64> n) {
   if (!n || *n < std::numeric_limits<int>::min() || *n > std::numeric_limits<int>::max())
@@ -117,6 +125,8 @@ bool isArchiveFlag(const Scalar& v) {
       return v.d == 1.0;
     case Scalar::Kind::Bool:
       return v.b;
+    case Scalar::Kind::String:
+      return trimBodyBytes(QByteArrayView(v.str.data(), qsizetype(v.str.size()))) == "1";
     default:
       return false;
   }
@@ -239,7 +249,7 @@ struct CategoryLayout {
                                                          "parent_id"};
   static void fill(Category& c, const std::array<Scalar, 3>& f, Interner&) {
     c.id = forcedText(f[0]);
-    c.name = nameText(f[1]);
+    c.name = trimmedName(f[1]);
     if (WithParent) c.parentId = text(f[2]);
   }
 };
@@ -252,7 +262,7 @@ struct LiveLayout {
   static void fill(MediaItem& item, const std::array<Scalar, 7>& f, Interner& in) {
     item.streamId = forcedText(f[1]);
     item.id = QStringLiteral("live_") + *item.streamId;
-    item.name = nameText(f[0]);
+    item.name = trimmedName(f[0]);
     item.type = ContentType::live;
     item.categoryId = in.text(f[2]);
     item.logo = text(f[3]);
@@ -270,7 +280,7 @@ struct VodLayout {
   static void fill(MediaItem& item, const std::array<Scalar, 10>& f, Interner& in) {
     item.streamId = forcedText(f[1]);
     item.id = QStringLiteral("vod_") + *item.streamId;
-    item.name = nameText(f[0]);
+    item.name = trimmedName(f[0]);
     item.type = ContentType::vod;
     item.categoryId = in.text(f[2]);
     item.logo = text(f[3]);
@@ -289,7 +299,7 @@ struct SeriesLayout {
   static void fill(MediaItem& item, const std::array<Scalar, 9>& f, Interner& in) {
     item.streamId = forcedText(f[1]);
     item.id = QStringLiteral("series_") + *item.streamId;
-    item.name = nameText(f[0]);
+    item.name = trimmedName(f[0]);
     item.type = ContentType::series;
     item.categoryId = in.text(f[2]);
     item.logo = text(f[3]);
@@ -399,28 +409,45 @@ QList<typename Layout::Record> recordsFromBody(QByteArray body) {
 
 // --- details and guide (small answers, read from a document) ---
 
+// Seconds since the epoch up to ten digits, milliseconds beyond.
+DateTime epochTime(qint64 n) {
+  if (n <= 9'999'999'999LL) {
+    if (n < -DateTime::kMaxMilliseconds / 1000) throw std::out_of_range("guide time");
+    return DateTime::fromMillisecondsSinceEpoch(n * 1000, false);
+  }
+  return DateTime::fromMillisecondsSinceEpoch(n, false);
+}
+
 // Panels send seconds or milliseconds since the epoch, or a date-time text.
 DateTime parseEpgTime(const Scalar& v) {
   if (isNull(v)) return DateTime::now();
-  std::optional<qint64> n;
-  if (v.kind == Scalar::Kind::Int64) {
-    n = v.i;
-  } else {
-    const QString t = text(v).value_or(QString());
-    n = XtreamMapping::integerOf(t);
-    if (!n) return DateTime::tryParse(t).value_or(DateTime::now());
-  }
-  if (*n <= 9'999'999'999LL) {
-    if (*n < -DateTime::kMaxMilliseconds / 1000) throw std::out_of_range("guide time");
-    return DateTime::fromMillisecondsSinceEpoch(*n * 1000, false);
-  }
-  return DateTime::fromMillisecondsSinceEpoch(*n, false);
+  if (v.kind == Scalar::Kind::Int64) return epochTime(v.i);
+  const QString t = text(v).value_or(QString());
+  if (const auto n = XtreamMapping::integerOf(t)) return epochTime(*n);
+  return DateTime::tryParse(t).value_or(DateTime::now());
 }
 
 Scalar firstPresent(std::initializer_list<Scalar> values) {
   for (const Scalar& v : values)
     if (!isNull(v)) return v;
   return {};
+}
+
+// A programme's start or end. The epoch stamp names the instant; the date-time texts are in the
+// panel's own zone, which the guide does not say, so they serve only without a stamp.
+DateTime guideTime(const Scalar& stamp, std::initializer_list<Scalar> texts) {
+  if (const auto n = integer(stamp)) return epochTime(*n);
+  return parseEpgTime(firstPresent(texts));
+}
+
+// Control characters other than tab and line breaks never occur in a real title or description;
+// a base64 reading that holds one is a plain text that happens to be valid base64.
+bool hasControlCharacters(QStringView text) {
+  for (const QChar c : text) {
+    const char16_t u = c.unicode();
+    if ((u < 0x20 && u != '\t' && u != '\n' && u != '\r') || (u >= 0x7F && u <= 0x9F)) return true;
+  }
+  return false;
 }
 
 [[noreturn]] void failSeriesEntry() {
@@ -553,7 +580,8 @@ SeriesInfo XtreamMapping::seriesInfo(const XtreamJson& answer, const MediaItem& 
   item.streamId = series.streamId;
   item.categoryId = series.categoryId;
   item.type = ContentType::series;
-  item.name = infoText("name").value_or(series.name);
+  const Scalar name = at(info, "name");
+  item.name = isNull(name) ? series.name : trimmedName(name);
   item.logo = orElse(infoText("cover"), series.logo);
   item.cover = orElse(infoText("cover"), series.cover);
   item.plot = orElse(infoText("plot"), series.plot);
@@ -608,22 +636,41 @@ QList<EpgProgram> XtreamMapping::epgListings(const XtreamJson& answer, const QSt
   std::optional<dom::array> entries = asArray(root);
   if (const auto obj = asObject(root)) entries = asArray(member(obj, "epg_listings"));
   if (!entries) return out;
+  // A panel encodes all of its guide texts or none; short plain titles can still read as
+  // base64, so one text that does not decode keeps the whole answer as sent.
+  bool encoded = true;
+  const auto plainText = [&encoded](const Scalar& value) {
+    QString sent = nameText(value);
+    if (encoded && !sent.isEmpty() && !base64Reading(sent)) encoded = false;
+    return sent;
+  };
   for (dom::element entry : *entries) {
     const auto obj = asObject(entry);
     if (!obj) throw ParseException(QStringLiteral("Unreadable guide entry"));
     EpgProgram& program = out.emplace_back();
-    program.title = decodeMaybeBase64(nameText(at(obj, "title")));
-    program.start = parseEpgTime(firstPresent({at(obj, "start"), at(obj, "start_timestamp")}));
-    program.end =
-        parseEpgTime(firstPresent({at(obj, "end"), at(obj, "stop"), at(obj, "stop_timestamp")}));
-    program.description = decodeMaybeBase64(nameText(at(obj, "description")));
+    program.title = plainText(at(obj, "title"));
+    program.start = guideTime(at(obj, "start_timestamp"), {at(obj, "start")});
+    program.end = guideTime(at(obj, "stop_timestamp"), {at(obj, "end"), at(obj, "stop")});
+    program.description = plainText(at(obj, "description"));
     program.channelId = streamId;
+  }
+  if (encoded) {
+    for (EpgProgram& program : out) {
+      program.title = decodeMaybeBase64(program.title);
+      program.description = decodeMaybeBase64(*program.description);
+    }
   }
   return out;
 }
 
 QString XtreamMapping::decodeMaybeBase64(const QString& text) {
-  if (text.isEmpty()) return {};
+  const std::optional<QString> reading = base64Reading(text);
+  if (!reading || isBlankText(*reading)) return text;
+  return *reading;
+}
+
+std::optional<QString> XtreamMapping::base64Reading(const QString& text) {
+  if (text.isEmpty()) return std::nullopt;
   QByteArray bytes;
   bytes.reserve(text.size() + 3);
   for (const QChar c : text) {
@@ -634,19 +681,19 @@ QString XtreamMapping::decodeMaybeBase64(const QString& text) {
     } else if (u == '-' || u == '_') {
       bytes.append(u == '-' ? '+' : '/');  // URL-safe alphabet
     } else {
-      return text;
+      return std::nullopt;
     }
   }
   qsizetype data = bytes.size();
   while (data > 0 && bytes[data - 1] == '=') --data;
-  if (data % 4 == 1) return text;  // a last group too short to hold a byte
+  if (data % 4 == 1) return std::nullopt;  // a last group too short to hold a byte
   while (bytes.size() % 4 != 0) bytes.append('=');
   const auto decoded = QByteArray::fromBase64Encoding(
       bytes, QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
-  if (decoded.decodingStatus != QByteArray::Base64DecodingStatus::Ok) return text;
-  const std::optional<QString> result = decodeUtf8Strict(decoded.decoded);
-  if (!result || isBlankText(*result)) return text;
-  return *result;
+  if (decoded.decodingStatus != QByteArray::Base64DecodingStatus::Ok) return std::nullopt;
+  std::optional<QString> result = decodeUtf8Strict(decoded.decoded);
+  if (!result || hasControlCharacters(*result)) return std::nullopt;
+  return result;
 }
 
 }  // namespace orvane

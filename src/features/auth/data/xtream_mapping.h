@@ -40,7 +40,10 @@ class XtreamMapping {
   // Throws ParseException for an entry that is no object or a time out of range.
   static QList<EpgProgram> epgListings(const XtreamJson& answer, const QString& streamId);
 
-  // Guide titles and descriptions come base64-encoded from many panels; plain ones stay as is.
+  // Guide titles and descriptions come base64-encoded from many panels. The reading of a text as
+  // base64 and strict UTF-8 without control characters, or none when it has none.
+  static std::optional<QString> base64Reading(const QString& text);
+  // The reading of an encoded text; the text itself when it has none or the reading is blank.
   static QString decodeMaybeBase64(const QString& text);
   // A value as text: numbers in decimal, booleans as true or false; none for absent or null.
   static std::optional<QString> textOf(const boost::json::value* value);
