@@ -10,8 +10,8 @@
 #include <QSslKey>
 #include <QSslServer>
 #include <QTcpServer>
-#include <QTemporaryDir>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QUrlQuery>
 
@@ -235,8 +235,8 @@ LoopbackServer::LoopbackServer(Scheme scheme) : scheme_(scheme) {
   thread_.start();
   core_ = new Core(this);
   core_->moveToThread(&thread_);
-  QMetaObject::invokeMethod(core_, [this, scheme] { port_ = core_->listen(scheme); },
-                            Qt::BlockingQueuedConnection);
+  QMetaObject::invokeMethod(
+      core_, [this, scheme] { port_ = core_->listen(scheme); }, Qt::BlockingQueuedConnection);
   Q_ASSERT(port_ != 0);
 }
 
@@ -248,7 +248,7 @@ LoopbackServer::~LoopbackServer() {
 
 QString LoopbackServer::base() const {
   return (scheme_ == Scheme::Https ? QStringLiteral("https://127.0.0.1:%1")
-                                    : QStringLiteral("http://127.0.0.1:%1"))
+                                   : QStringLiteral("http://127.0.0.1:%1"))
       .arg(port_);
 }
 

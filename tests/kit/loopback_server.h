@@ -63,7 +63,7 @@ class LoopbackServer {
   LoopbackServer& operator=(const LoopbackServer&) = delete;
 
   quint16 port() const { return port_; }
-  QString base() const;              // "http://127.0.0.1:PORT" or "https://127.0.0.1:PORT"
+  QString base() const;  // "http://127.0.0.1:PORT" or "https://127.0.0.1:PORT"
   QUrl url(const QString& pathAndQuery) const;
 
   // Routes match the request's path exactly (query ignored). Later routes replace earlier ones.

@@ -93,9 +93,9 @@ TEST(DateTime, RejectsTextsThatAreNotIsoDates) {
 
 // Six-digit years reach far beyond the representable range; they are refused, never wrapped.
 TEST(DateTime, SignedYearsReadUpToTheEdgesOfTheRange) {
-  for (const char* text : {"+600000-01-01T00:00:00Z", "-600000-01-01T00:00:00Z",
-                           "+999999-12-31T23:59:59Z", "-999999-01-01", "+275761-01-01",
-                           "-271822-01-01T00:00:00Z"}) {
+  for (const char* text :
+       {"+600000-01-01T00:00:00Z", "-600000-01-01T00:00:00Z", "+999999-12-31T23:59:59Z",
+        "-999999-01-01", "+275761-01-01", "-271822-01-01T00:00:00Z"}) {
     EXPECT_FALSE(DateTime::tryParse(std::string_view(text))) << text;
   }
   const auto last = DateTime::tryParse(std::string_view("+275760-09-13T00:00:00Z"));

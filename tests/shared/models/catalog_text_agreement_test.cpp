@@ -95,6 +95,16 @@ TEST(CatalogTextAgreement, ReaderAcceptsAndRefusesExactlyWhatTheMapReadersDo) {
       R"({"fetchedAt":"2024-01-02"})",
       R"({"fetchedAt":"2024-01-02T03:04:05+02:00","playlistId":"\u00e7\ud83d\ude00"})",
       category(R"(,"parentId":null,"type":5,"x":{})"),
+      // a key given twice counts with its last value, a broken first one included
+      item(R"(,"type":"movie","type":"vod")"),
+      item(R"(,"logo":{},"logo":"x","id":5,"id":"v")"),
+      R"({"liveStreams":[1],"liveStreams":[]})",
+      R"({"fetchedAt":5,"fetchedAt":null,"playlistId":{},"playlistId":"p"})",
+      R"({"liveCategories":[{"id":"1"}],"liveCategories":null})",
+      category(R"(,"parentId":3,"parentId":null)"),
+      item(R"(,"type":"vod","type":"movie")"),
+      R"({"liveStreams":[],"liveStreams":[1]})",
+      category(R"(,"parentId":null,"parentId":3)"),
       // refused
       R"({"fetchedAt":5})",
       R"({"playlistId":1})",

@@ -301,8 +301,9 @@ QCoro::Task<std::optional<CatalogSnapshot>> downloadPlaylist(StatePtr s, QString
   co_return std::nullopt;
 }
 
-QCoro::Task<std::optional<CatalogSnapshot>> tryM3uCatalogOrThrow(
-    StatePtr s, PlaylistProfile profile, std::exception_ptr* firstFailure) {
+QCoro::Task<std::optional<CatalogSnapshot>> tryM3uCatalogOrThrow(StatePtr s,
+                                                                 PlaylistProfile profile,
+                                                                 std::exception_ptr* firstFailure) {
   QString url = trimText(textOf(profile.m3uUrl));
   const bool shortLink = PlaylistUrlResolver::isShortener(url);
   if (url.isEmpty() || shortLink) {

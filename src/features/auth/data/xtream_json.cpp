@@ -87,8 +87,8 @@ int hex4(QByteArrayView s, qsizetype at) {
 bool isSurrogate(int u, int first) { return u >= first && u <= first + 0x3FF; }
 
 bool isNumberChar(char c) {
-  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
-         c == '-' || c == '+' || c == '.';
+  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-' ||
+         c == '+' || c == '.';
 }
 
 // A number token no double holds (1e400) or a word some encoders write for one (NaN, Infinity).

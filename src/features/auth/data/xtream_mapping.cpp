@@ -5,6 +5,7 @@
 #include <cstring>
 #include <stdexcept>
 #include <unordered_map>
+#include <vector>
 
 #ifdef Q_OS_LINUX
 #include <sys/mman.h>
@@ -194,11 +195,14 @@ Scalar scalarOf(const Slot& slot) {
   return s;
 }
 
+// A key written twice counts with its last value, as in the list readers and in the relayed
+// answer (which arrives as a map); the parser's own look-up would give the first.
 Slot member(const std::optional<dom::object>& obj, std::string_view key) {
   if (!obj) return std::nullopt;
-  dom::element value;
-  if (obj->at_key(key).get(value)) return std::nullopt;
-  return value;
+  Slot found;
+  for (auto field : *obj)
+    if (field.key == key) found = field.value;
+  return found;
 }
 
 Scalar at(const std::optional<dom::object>& obj, std::string_view key) {
@@ -222,13 +226,29 @@ Slot rootOf(const XtreamJson& json) {
   return json.document()->root;
 }
 
+// An object's fields as a map sees them: each key once, where it first appears, with the value
+// it was given last.
+std::vector<std::pair<std::string_view, dom::element>> distinctFields(const dom::object& obj) {
+  std::vector<std::pair<std::string_view, dom::element>> fields;
+  std::unordered_map<std::string_view, size_t> at;
+  for (auto m : obj) {
+    const auto [it, added] = at.try_emplace(m.key, fields.size());
+    if (added) {
+      fields.emplace_back(m.key, m.value);
+    } else {
+      fields[it->second].second = m.value;
+    }
+  }
+  return fields;
+}
+
 // A list answer's list: the answer itself, else the first list among an object's values.
 std::optional<dom::array> listOf(const XtreamJson& json) {
   const Slot root = rootOf(json);
   if (auto arr = asArray(root)) return arr;
   if (auto obj = asObject(root)) {
-    for (auto m : *obj)
-      if (auto arr = asArray(m.value)) return arr;
+    for (const auto& [key, value] : distinctFields(*obj))
+      if (auto arr = asArray(value)) return arr;
   }
   return std::nullopt;
 }
@@ -350,8 +370,8 @@ void appendRecords(dom::array list, QList<typename Layout::Record>& out, Interne
 // a nested list) leaves a slice that does not parse, and the caller then reads the whole body.
 // Every slice is checked in full, so the body parses exactly when all slices do.
 template <typename Layout>
-bool recordsInSlices(QByteArrayView text, QList<typename Layout::Record>& out) {
-  constexpr qsizetype kSliceBytes = 256 * 1024;
+bool recordsInSlices(QByteArrayView text, QList<typename Layout::Record>& out,
+                     qsizetype sliceBytes) {
   if (text.size() < 2 || text.front() != '[' || text.back() != ']') return false;
   const QByteArrayView entries = text.sliced(1, text.size() - 2);
   dom::parser parser;
@@ -360,8 +380,8 @@ bool recordsInSlices(QByteArrayView text, QList<typename Layout::Record>& out) {
   qsizetype pos = 0;
   while (true) {
     qsizetype end = entries.size();
-    if (end - pos > 2 * kSliceBytes) {
-      const qsizetype cut = entries.indexOf("},{", pos + kSliceBytes);
+    if (end - pos > 2 * sliceBytes) {
+      const qsizetype cut = entries.indexOf("},{", pos + sliceBytes);
       if (cut >= 0) end = cut + 1;
     }
     const QByteArrayView part = entries.sliced(pos, end - pos);
@@ -398,11 +418,11 @@ QList<typename Layout::Record> recordsFromDocument(const XtreamJson& answer) {
 }
 
 template <typename Layout>
-QList<typename Layout::Record> recordsFromBody(QByteArray body) {
+QList<typename Layout::Record> recordsFromBody(QByteArray body, qsizetype sliceBytes) {
   const QByteArrayView text = trimBodyBytes(body);
   if (text.isEmpty() || text == "null" || text == "[]" || text == "{}") return {};
   QList<typename Layout::Record> out;
-  if (recordsInSlices<Layout>(text, out)) return out;
+  if (recordsInSlices<Layout>(text, out, std::max<qsizetype>(sliceBytes, 1))) return out;
   out = {};
   return recordsFromDocument<Layout>(XtreamJson::decodeText(text));
 }
@@ -492,10 +512,10 @@ SeriesEpisode readEpisode(const Slot& entry, int season) {
 void readEpisodes(const Slot& episodes, SeriesInfo& out) {
   const auto byKey = asObject(episodes);
   if (!byKey) return;
-  for (auto m : *byKey) {
-    const auto list = asArray(m.value);
+  for (const auto& [rawKey, value] : distinctFields(*byKey)) {
+    const auto list = asArray(value);
     if (!list) continue;
-    const QString key = fromUtf8(m.key);
+    const QString key = fromUtf8(rawKey);
     const std::optional<int> number = toInt(XtreamMapping::integerOf(key));
     QList<SeriesEpisode> season;
     for (dom::element entry : *list) season.append(readEpisode(entry, number.value_or(0)));
@@ -551,21 +571,21 @@ QList<MediaItem> XtreamMapping::series(const XtreamJson& answer) {
   return recordsFromDocument<SeriesLayout>(answer);
 }
 
-QList<Category> XtreamMapping::categories(QByteArray body, bool withParent) {
-  return withParent ? recordsFromBody<CategoryLayout<true>>(std::move(body))
-                    : recordsFromBody<CategoryLayout<false>>(std::move(body));
+QList<Category> XtreamMapping::categories(QByteArray body, bool withParent, qsizetype sliceBytes) {
+  return withParent ? recordsFromBody<CategoryLayout<true>>(std::move(body), sliceBytes)
+                    : recordsFromBody<CategoryLayout<false>>(std::move(body), sliceBytes);
 }
 
-QList<MediaItem> XtreamMapping::liveStreams(QByteArray body) {
-  return recordsFromBody<LiveLayout>(std::move(body));
+QList<MediaItem> XtreamMapping::liveStreams(QByteArray body, qsizetype sliceBytes) {
+  return recordsFromBody<LiveLayout>(std::move(body), sliceBytes);
 }
 
-QList<MediaItem> XtreamMapping::vodStreams(QByteArray body) {
-  return recordsFromBody<VodLayout>(std::move(body));
+QList<MediaItem> XtreamMapping::vodStreams(QByteArray body, qsizetype sliceBytes) {
+  return recordsFromBody<VodLayout>(std::move(body), sliceBytes);
 }
 
-QList<MediaItem> XtreamMapping::series(QByteArray body) {
-  return recordsFromBody<SeriesLayout>(std::move(body));
+QList<MediaItem> XtreamMapping::series(QByteArray body, qsizetype sliceBytes) {
+  return recordsFromBody<SeriesLayout>(std::move(body), sliceBytes);
 }
 
 SeriesInfo XtreamMapping::seriesInfo(const XtreamJson& answer, const MediaItem& series) {

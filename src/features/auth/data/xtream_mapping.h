@@ -27,11 +27,14 @@ class XtreamMapping {
   static QList<MediaItem> series(const XtreamJson& answer);
 
   // The same straight from a panel body, decoded as XtreamJson::decodeText does (and failing as
-  // it does). Big lists are read in one pass without building a document first.
-  static QList<Category> categories(QByteArray body, bool withParent);
-  static QList<MediaItem> liveStreams(QByteArray body);
-  static QList<MediaItem> vodStreams(QByteArray body);
-  static QList<MediaItem> series(QByteArray body);
+  // it does). Big lists are read in slices of about `sliceBytes` without building a document of
+  // the whole body; checks pass small slices to test the cuts.
+  static constexpr qsizetype kSliceBytes = 256 * 1024;
+  static QList<Category> categories(QByteArray body, bool withParent,
+                                    qsizetype sliceBytes = kSliceBytes);
+  static QList<MediaItem> liveStreams(QByteArray body, qsizetype sliceBytes = kSliceBytes);
+  static QList<MediaItem> vodStreams(QByteArray body, qsizetype sliceBytes = kSliceBytes);
+  static QList<MediaItem> series(QByteArray body, qsizetype sliceBytes = kSliceBytes);
 
   // Throws NetworkException for an answer that is no object, ParseException for a season or
   // episode entry that is no object.

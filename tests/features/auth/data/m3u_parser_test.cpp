@@ -12,9 +12,9 @@
 
 #include "core/errors/network_exception.h"
 #include "core/errors/parse_exception.h"
-#include "shared/models/catalog_text_reader.h"
 #include "loopback_server.h"
 #include "run_task.h"
+#include "shared/models/catalog_text_reader.h"
 #include "temp_dir.h"
 
 using namespace orvane;

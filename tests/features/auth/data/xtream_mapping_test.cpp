@@ -107,8 +107,9 @@ TEST(XtreamMappingTest, ABadValueSpoilsOnlyItsOwnField) {
       {"stream_id":4,"name":"Lone low \udc00"}])";
   for (const bool fromBody : {true, false}) {
     SCOPED_TRACE(fromBody);
-    const QList<MediaItem> items = fromBody ? XtreamMapping::liveStreams(list)
-                                            : XtreamMapping::liveStreams(XtreamJson::decodeText(list));
+    const QList<MediaItem> items = fromBody
+                                       ? XtreamMapping::liveStreams(list)
+                                       : XtreamMapping::liveStreams(XtreamJson::decodeText(list));
     ASSERT_EQ(items.size(), 4);
     EXPECT_EQ(items[0].name, QStringLiteral("Bad \uFFFD text"));
     EXPECT_EQ(items[1].streamId, "null");
@@ -120,6 +121,35 @@ TEST(XtreamMappingTest, ABadValueSpoilsOnlyItsOwnField) {
   // A relay that read such a number as infinity passes it on as it can.
   const boost::json::value relayed = boost::json::parse(R"([{"stream_id":1e400,"name":"R"}])");
   EXPECT_EQ(XtreamMapping::liveStreams(XtreamJson::fromValue(relayed))[0].name, "R");
+}
+
+// A key written twice counts with its last value everywhere, as it does once the backend has
+// relayed the answer as a map.
+TEST(XtreamMappingTest, RepeatedKeysTakeTheirLastValue) {
+  const MediaItem movie{"vod_1", "Listed", ContentType::vod};
+  const QByteArray details = R"({"info":{"name":"First","name":"Last"},"info":{"plot":"P"},
+      "movie_data":{"container_extension":"mkv"}})";
+  const QByteArray lists = R"({"a":[{"name":"Old"}],"a":"gone","b":[{"name":"X","name":"Y"}]})";
+  const QByteArray episodes =
+      R"({"episodes":{"1":[{"id":"10"}],"2":[{"id":"20"}],"1":[{"id":"11"}]}})";
+  for (const bool relayed : {false, true}) {
+    SCOPED_TRACE(relayed);
+    const auto answer = [&](const QByteArray& body) {
+      XtreamJson decoded = XtreamJson::decodeText(body);
+      return relayed ? XtreamJson::fromValue(decoded.toValue()) : std::move(decoded);
+    };
+    const MediaItem detailed = XtreamMapping::vodInfo(answer(details), movie);
+    EXPECT_EQ(detailed.name, "Listed");  // the last "info" has no name
+    EXPECT_EQ(detailed.plot, "P");
+    const QList<MediaItem> items = XtreamMapping::liveStreams(answer(lists));
+    ASSERT_EQ(items.size(), 1);
+    EXPECT_EQ(items[0].name, "Y");
+    const SeriesInfo info = XtreamMapping::seriesInfo(
+        answer(episodes), MediaItem{"series_1", "S", ContentType::series});
+    EXPECT_EQ(info.episodes.keys(), (QStringList{"1", "2"}));
+    EXPECT_EQ(info.episodes.value("1").value(0).id, "11");
+    ASSERT_EQ(info.seasons.size(), 2);
+  }
 }
 
 TEST(XtreamMappingTest, Movies) {
