@@ -1,6 +1,9 @@
 # AddressSanitizer and UndefinedBehaviorSanitizer over every target, and libFuzzer's coverage for
 # the fuzz harnesses. Both need clang; ./dev passes it.
-if(ORVANE_SANITIZE OR ORVANE_FUZZ)
+if(ORVANE_FUZZ)
+  set(ORVANE_SANITIZE ON)
+endif()
+if(ORVANE_SANITIZE)
   if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     message(FATAL_ERROR "ORVANE_SANITIZE and ORVANE_FUZZ need clang (./dev test --sanitize and "
                         "./dev fuzz configure it)")

@@ -3,7 +3,7 @@
 
 #include <QString>
 
-#include "core/utils/playlist_fingerprint.h"
+#include "core/catalog/playlist_fingerprint.h"
 #include "fuzz_support.h"
 
 using namespace orvane;

@@ -1,7 +1,5 @@
 #include "app/app_entry.h"
 
-#include <QDir>
-#include <QFontDatabase>
 #include <QPalette>
 #include <QVBoxLayout>
 #include <QPixmapCache>
@@ -12,15 +10,6 @@
 #include "shared/providers/app_providers.h"
 
 namespace orvane {
-
-int loadPackagedFonts() {
-  int loaded = 0;
-  const QDir dir(QStringLiteral(":/fonts"));
-  for (const QString& name : dir.entryList(QDir::Files)) {
-    if (QFontDatabase::addApplicationFont(dir.filePath(name)) >= 0) ++loaded;
-  }
-  return loaded;
-}
 
 void startApp(QWidget* window, const QStringList& arguments) {
   window->setProperty("orvaneArguments", arguments);

@@ -3,6 +3,8 @@
 #include <QColor>
 #include <QStringList>
 
+#include "shared/widgets/theme/packaged_fonts.h"
+
 class QWidget;
 
 namespace orvane {
@@ -13,9 +15,6 @@ inline constexpr QRgb kAppBackground = 0xFF070B10;
 // Decoded-image cache limits of the app.
 inline constexpr int kImageCacheMaxImages = 220;
 inline constexpr qint64 kImageCacheMaxBytes = 0x3000000;
-
-// Loads the packaged Sora and Manrope fonts; returns how many font files were registered.
-int loadPackagedFonts();
 
 // Entry of the app library: the runner hands over its top-level window and the command-line
 // arguments (kept, not read). The window gets the boot gate, which opens storage and then shows

@@ -7,7 +7,7 @@
 #include <functional>
 #include <optional>
 
-#include "app/app_router.h"
+#include "shared/widgets/routing/app_router.h"
 #include "shared/models/content_type.h"
 #include "shared/models/media_item.h"
 #include "shared/models/player_args.h"

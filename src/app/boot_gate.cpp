@@ -3,8 +3,8 @@
 #include <QCoroTimer>
 #include <QTimer>
 
-#include "app/app_theme.h"
-#include "app/boot_progress.h"
+#include "shared/widgets/theme/app_theme.h"
+#include "core/utils/boot_progress.h"
 #include "core/errors/app_exception.h"
 #include "core/storage/app_storage.h"
 #include "core/storage/keychain_secret_store.h"

@@ -5,11 +5,11 @@
 #include <QLocale>
 #include <QVBoxLayout>
 
-#include "app/app_theme.h"
+#include "shared/widgets/theme/app_theme.h"
 #include "app/router_provider.h"
-#include "core/utils/ruzu_rozo_hotkeys.h"
-#include "core/utils/screen_metrics_scope.h"
-#include "core/utils/viewport_sync.h"
+#include "shared/widgets/focus/ruzu_rozo_hotkeys.h"
+#include "shared/widgets/layout/screen_metrics_scope.h"
+#include "shared/widgets/layout/viewport_sync.h"
 #include "shared/providers/setting_providers.h"
 
 namespace orvane {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/app_router.h"
+#include "shared/widgets/routing/app_router.h"
 #include "shared/providers/app_scope.h"
 
 namespace orvane {

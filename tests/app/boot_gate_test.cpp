@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/boot_progress.h"
+#include "core/utils/boot_progress.h"
 #include "core/storage/app_storage.h"
 #include "core/storage/memory_secret_store.h"
 #include "core/storage/preference_store.h"

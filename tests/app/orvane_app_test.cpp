@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/app_theme.h"
+#include "shared/widgets/theme/app_theme.h"
 #include "app/router_provider.h"
 #include "shared/providers/scope_fixture.h"
 #include "shared/providers/setting_controllers.h"

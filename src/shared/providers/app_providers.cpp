@@ -40,6 +40,10 @@ const Provider<NotifierNode<DeadStreamsController>> deadStreamKeysProvider =
       return std::make_unique<DeadStreamsController>(scope.read(appStorageProvider));
     });
 
+const Provider<NotifierNode<PlaybackActivity>> playbackActivityProvider =
+    notifierProvider<PlaybackActivity>(
+        "playbackActivity", [](AppScope&) { return std::make_unique<PlaybackActivity>(); });
+
 const Provider<ValueNode<bool>> sessionReadyProvider =
     valueProvider<bool>("sessionReady", [](ProviderRef& ref) {
       const PlaylistsController::State& playlists = ref.watch(playlistsProvider);

@@ -10,6 +10,7 @@
 #include "shared/providers/dead_streams_controller.h"
 #include "shared/providers/favorites_controller.h"
 #include "shared/providers/history_controller.h"
+#include "shared/providers/playback_activity.h"
 #include "shared/providers/playlists_controller.h"
 #include "shared/providers/watchlist_controller.h"
 
@@ -31,6 +32,9 @@ extern const Provider<NotifierNode<HistoryController>> historyProvider;
 extern const Provider<NotifierNode<FavoritesController>> favoritesProvider;
 extern const Provider<NotifierNode<WatchlistController>> watchlistProvider;
 extern const Provider<NotifierNode<DeadStreamsController>> deadStreamKeysProvider;
+
+// Whether a player holds a media player; the player sets it.
+extern const Provider<NotifierNode<PlaybackActivity>> playbackActivityProvider;
 
 // True once the playlist list is loaded and not empty, and the stored active profile, if any, is
 // among it. Follows the playlist state; the active id is read, not watched.

@@ -3,8 +3,7 @@
 #include <QPointer>
 #include <QSet>
 
-#include "app/boot_progress.h"
-#include "features/player/playback_controller.h"
+#include "core/utils/boot_progress.h"
 #include "shared/providers/app_providers.h"
 
 namespace orvane {
@@ -96,7 +95,7 @@ QCoro::Task<void> CatalogController::bootstrap() {
 }
 
 QCoro::Task<void> CatalogController::backgroundRefreshIfNeeded() {
-  if (PlaybackController::sessionActive()) {
+  if (scope_.read(playbackActivityProvider)) {
     scheduleBackgroundRefresh(kSessionRetryDelay);
     co_return;
   }

@@ -2,7 +2,7 @@
 
 #include <QPointer>
 
-#include "core/backend/backend_api_provider.h"
+#include "shared/providers/backend_api_provider.h"
 #include "shared/providers/app_providers.h"
 #include "shared/providers/setting_providers.h"
 

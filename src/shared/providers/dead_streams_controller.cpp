@@ -2,7 +2,7 @@
 
 #include <QPointer>
 
-#include "core/utils/dead_streams.h"
+#include "core/catalog/dead_streams.h"
 
 namespace orvane {
 

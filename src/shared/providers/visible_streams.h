@@ -2,7 +2,7 @@
 
 #include <QList>
 
-#include "core/utils/dead_streams.h"
+#include "core/catalog/dead_streams.h"
 #include "shared/models/media_item.h"
 #include "shared/providers/app_providers.h"
 #include "shared/providers/setting_providers.h"

@@ -5,7 +5,7 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
-#include "core/utils/focus_tree.h"
+#include "shared/widgets/focus/focus_tree.h"
 #include "shared/widgets/text_controller.h"
 
 namespace orvane {

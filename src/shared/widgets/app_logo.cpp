@@ -7,7 +7,7 @@
 
 #include <cmath>
 
-#include "app/app_theme.h"
+#include "shared/widgets/theme/app_theme.h"
 #include "core/utils/text_rules.h"
 #include "shared/widgets/glow_effect.h"
 

@@ -3,7 +3,7 @@
 #include <QPixmap>
 #include <QWidget>
 
-#include "app/app_decorations.h"
+#include "shared/widgets/theme/app_decorations.h"
 
 namespace orvane {
 

@@ -8,8 +8,8 @@
 #include <cmath>
 #include <numbers>
 
-#include "app/app_theme.h"
-#include "app/boot_progress.h"
+#include "shared/widgets/theme/app_theme.h"
+#include "core/utils/boot_progress.h"
 #include "core/utils/text_rules.h"
 #include "shared/widgets/app_brand_lockup.h"
 

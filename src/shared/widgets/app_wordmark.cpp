@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-#include "app/app_theme.h"
+#include "shared/widgets/theme/app_theme.h"
 
 namespace orvane {
 

@@ -4,7 +4,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "app/app_theme.h"
+#include "shared/widgets/theme/app_theme.h"
 #include "core/utils/text_rules.h"
 #include "shared/widgets/app_brand_lockup.h"
 #include "shared/widgets/app_logo.h"

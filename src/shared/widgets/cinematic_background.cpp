@@ -8,7 +8,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "app/app_theme.h"
+#include "shared/widgets/theme/app_theme.h"
 
 namespace orvane {
 

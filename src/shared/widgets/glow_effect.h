@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "app/app_decorations.h"
+#include "shared/widgets/theme/app_decorations.h"
 
 namespace orvane {
 

@@ -2,7 +2,7 @@
 
 #include <QPainter>
 
-#include "app/app_theme.h"
+#include "shared/widgets/theme/app_theme.h"
 
 namespace orvane {
 

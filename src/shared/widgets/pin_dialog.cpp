@@ -11,10 +11,10 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
-#include "app/app_theme.h"
-#include "core/utils/remote_keys.h"
+#include "shared/widgets/theme/app_theme.h"
+#include "shared/widgets/focus/remote_keys.h"
 #include "shared/widgets/adaptive_text_field.h"
-#include "shared/widgets/focusable_tile.h"
+#include "shared/widgets/focus/focusable_tile.h"
 #include "shared/widgets/text_controller.h"
 
 namespace orvane {

@@ -6,7 +6,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include "app/app_theme.h"
+#include "shared/widgets/theme/app_theme.h"
 
 namespace orvane {
 

@@ -2,7 +2,7 @@
 
 #include <QSignalSpy>
 
-#include "core/backend/backend_api_provider.h"
+#include "shared/providers/backend_api_provider.h"
 #include "loopback_server.h"
 #include "scope_fixture.h"
 #include "shared/providers/catalog_providers.h"
@@ -178,7 +178,7 @@ TEST_F(CatalogControllerTest, ACachedCatalogueShowsAtOnceAndIsCheckedLaterWhenNo
   EXPECT_EQ(panel.hits(), 0);
 
   // A player holds the session: the check is put off by 25 s, again and again.
-  PlaybackController::setSessionActive(true);
+  scope_->node(playbackActivityProvider).controller().setSessionActive(true);
   clock_.advance(seconds(8));
   clock_.advance(seconds(25));
   clock_.advance(seconds(25));
@@ -186,7 +186,7 @@ TEST_F(CatalogControllerTest, ACachedCatalogueShowsAtOnceAndIsCheckedLaterWhenNo
   EXPECT_EQ(panel.hits(), 0);
   EXPECT_EQ(clock_.pending(), 1);
 
-  PlaybackController::setSessionActive(false);
+  scope_->node(playbackActivityProvider).controller().setSessionActive(false);
   clock_.advance(seconds(24));
   testkit::spin(50);
   EXPECT_EQ(panel.hits(), 0);

@@ -4,12 +4,11 @@
 
 #include <memory>
 
-#include "app/boot_progress.h"
+#include "core/utils/boot_progress.h"
 #include "core/storage/app_storage.h"
 #include "core/storage/box_store.h"
 #include "core/storage/memory_secret_store.h"
 #include "core/storage/preference_store.h"
-#include "features/player/playback_controller.h"
 #include "manual_clock.h"
 #include "run_task.h"
 #include "shared/providers/app_providers.h"
@@ -24,7 +23,6 @@ class ScopeTest : public testkit::TempDirTest {
  protected:
   void SetUp() override {
     BootProgress::reset();
-    PlaybackController::setSessionActive(false);
     prefs_ = PreferenceStore::load(tempPath(QStringLiteral("prefs.json")));
     secrets_ = std::make_shared<MemorySecretStore>();
     openStorage();
@@ -34,7 +32,6 @@ class ScopeTest : public testkit::TempDirTest {
     scope_.reset();
     storage_.reset();
     runTask(BoxStore::instance().closeAll());
-    PlaybackController::setSessionActive(false);
   }
 
   void openStorage() {

@@ -1,8 +1,8 @@
 #include "shared/widgets/app_preparing_screen.h"
 
-#include "app/app_entry.h"
-#include "app/app_theme.h"
-#include "app/boot_progress.h"
+#include "shared/widgets/theme/packaged_fonts.h"
+#include "shared/widgets/theme/app_theme.h"
+#include "core/utils/boot_progress.h"
 #include "run_task.h"
 #include "shared/widgets/app_brand_lockup.h"
 #include "widget_images.h"

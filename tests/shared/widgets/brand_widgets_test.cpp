@@ -1,5 +1,5 @@
-#include "app/app_entry.h"
-#include "app/app_theme.h"
+#include "shared/widgets/theme/packaged_fonts.h"
+#include "shared/widgets/theme/app_theme.h"
 #include "run_task.h"
 #include "shared/widgets/app_brand_lockup.h"
 #include "shared/widgets/app_logo.h"

@@ -1,7 +1,7 @@
 #include "shared/widgets/cinematic_background.h"
 
-#include "app/app_entry.h"
-#include "app/app_theme.h"
+#include "shared/widgets/theme/packaged_fonts.h"
+#include "shared/widgets/theme/app_theme.h"
 #include "run_task.h"
 #include "shared/widgets/app_brand_lockup.h"
 #include "widget_images.h"

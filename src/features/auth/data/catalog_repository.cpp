@@ -8,7 +8,7 @@
 #include "core/errors/parse_exception.h"
 #include "core/errors/playback_exception.h"
 #include "core/storage/app_storage.h"
-#include "core/utils/adult_content.h"
+#include "core/catalog/adult_content.h"
 #include "core/utils/playlist_url_resolver.h"
 #include "core/utils/text_rules.h"
 #include "features/auth/data/catalog_repository_state.h"

@@ -4,9 +4,9 @@
 #include <QPainter>
 #include <QTimer>
 
-#include "app/app_router.h"
-#include "app/app_theme.h"
-#include "app/boot_progress.h"
+#include "shared/widgets/routing/app_router.h"
+#include "shared/widgets/theme/app_theme.h"
+#include "core/utils/boot_progress.h"
 #include "shared/providers/app_providers.h"
 #include "shared/providers/catalog_providers.h"
 

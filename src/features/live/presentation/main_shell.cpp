@@ -12,16 +12,16 @@
 #include <QVariantAnimation>
 #include <QVBoxLayout>
 
-#include "app/app_decorations.h"
-#include "app/app_router.h"
-#include "app/app_theme.h"
-#include "core/utils/connectivity.h"
-#include "core/utils/focus_traversal_group.h"
+#include "shared/widgets/theme/app_decorations.h"
+#include "shared/widgets/routing/app_router.h"
+#include "shared/widgets/theme/app_theme.h"
+#include "shared/providers/connectivity.h"
+#include "shared/widgets/focus/focus_traversal_group.h"
 #include "core/utils/l10n.h"
-#include "core/utils/remote_keys.h"
-#include "core/utils/shell_escaping_focus_policy.h"
-#include "core/utils/unlock_nested_directional_focus.h"
-#include "core/utils/viewport_sync.h"
+#include "shared/widgets/focus/remote_keys.h"
+#include "shared/widgets/focus/shell_escaping_focus_policy.h"
+#include "shared/widgets/focus/unlock_nested_directional_focus.h"
+#include "shared/widgets/layout/viewport_sync.h"
 #include "features/live/presentation/shell_icons.h"
 #include "shared/providers/app_providers.h"
 #include "shared/providers/app_scope.h"
@@ -29,7 +29,7 @@
 #include "shared/providers/setting_providers.h"
 #include "shared/widgets/app_brand_lockup.h"
 #include "shared/widgets/cinematic_background.h"
-#include "shared/widgets/focusable_tile.h"
+#include "shared/widgets/focus/focusable_tile.h"
 
 namespace orvane {
 

@@ -1,7 +1,7 @@
 #include "features/auth/data/catalog_repository.h"
 
 #include "catalog_repository_fixture.h"
-#include "core/utils/adult_content.h"
+#include "core/catalog/adult_content.h"
 
 using namespace orvane;
 using namespace orvane::testing;

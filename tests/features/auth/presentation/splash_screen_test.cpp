@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "app/boot_progress.h"
-#include "app/router_provider.h"
+#include "core/utils/boot_progress.h"
+#include "shared/widgets/routing/app_router.h"
 #include "core/backend/backend_api.h"
-#include "core/backend/backend_api_provider.h"
+#include "shared/providers/backend_api_provider.h"
 #include "loopback_server.h"
 #include "shared/providers/catalog_providers.h"
 #include "shared/providers/scope_fixture.h"
@@ -26,13 +26,17 @@ class SplashScreenTest : public orvane::testing::ScopeTest {
                    std::make_unique<ValueNode<std::shared_ptr<BackendApi>>>(
                        s, [config](ProviderRef&) { return std::make_shared<BackendApi>(config); }));
     backend.fallback([](const RecordedRequest&) { return ScriptedResponse::text(503, "down"); });
+    // The splash decides where to go; the pages themselves do not matter here.
+    for (const char* path : {"/splash", "/playlists", "/home"})
+      router_.addRoute(QString::fromLatin1(path), [](const RouteContext&) { return new QWidget(); });
+    router_.go(QStringLiteral("/splash"));
     return s;
   }
 
   // Runs the splash and gives the route it left to.
   QString leavesTo(int catalogPolls = 80) {
     AppScope& s = *scope_;
-    AppRouter* router = s.read(routerProvider);
+    AppRouter* router = &router_;
     SplashScreen::Timing timing;
     timing.first = 1ms;
     timing.playlistPoll = 10ms;
@@ -58,6 +62,7 @@ class SplashScreenTest : public orvane::testing::ScopeTest {
 
   LoopbackServer backend;
   LoopbackServer panel;
+  AppRouter router_;
 };
 
 TEST_F(SplashScreenTest, NoProfilesGoesToTheChooser) {

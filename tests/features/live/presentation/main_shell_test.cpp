@@ -9,9 +9,9 @@
 
 #include <algorithm>
 
-#include "app/app_router.h"
-#include "core/utils/connectivity.h"
-#include "core/utils/viewport_sync.h"
+#include "shared/widgets/routing/app_router.h"
+#include "shared/providers/connectivity.h"
+#include "shared/widgets/layout/viewport_sync.h"
 #include "shared/providers/catalog_providers.h"
 #include "shared/providers/scope_fixture.h"
 #include "shared/providers/setting_providers.h"

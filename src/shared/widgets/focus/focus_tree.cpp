@@ -1,0 +1,229 @@
+#include "shared/widgets/focus/focus_tree.h"
+
+#include <QApplication>
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace orvane::focus {
+namespace {
+
+constexpr const char* kScopeProperty = "focusScope";
+constexpr const char* kEdgeProperty = "focusEdge";
+constexpr const char* kDescendantsFocusable = "descendantsFocusable";
+constexpr const char* kDescendantsTraversable = "descendantsTraversable";
+
+bool flagOff(const QWidget* widget, const char* name) {
+  const QVariant value = widget->property(name);
+  return value.isValid() && !value.toBool();
+}
+
+// True when an ancestor of `widget` (inside its window) has the flag switched off.
+bool forbiddenByAncestor(const QWidget* widget, const char* name) {
+  for (const QWidget* p = widget->parentWidget(); p; p = p->parentWidget()) {
+    if (flagOff(p, name)) return true;
+    if (p->isWindow()) break;
+  }
+  return false;
+}
+
+void collect(QWidget* parent, QList<QWidget*>& out) {
+  for (QObject* object : parent->children()) {
+    auto* child = qobject_cast<QWidget*>(object);
+    if (!child || child->isWindow() || child->isHidden()) continue;
+    if (!flagOff(child, kDescendantsTraversable)) collect(child, out);
+    if (child->focusPolicy() != Qt::NoFocus && !isFocusScope(child)) out.append(child);
+  }
+}
+
+bool liesBeyond(const QRectF& c, const QRectF& r, FocusDirection direction) {
+  switch (direction) {
+    case FocusDirection::Up:
+      return c.bottom() <= r.top();
+    case FocusDirection::Down:
+      return c.top() >= r.bottom();
+    case FocusDirection::Left:
+      return c.right() <= r.left();
+    case FocusDirection::Right:
+      return c.left() >= r.right();
+  }
+  return false;
+}
+
+bool isVertical(FocusDirection direction) {
+  return direction == FocusDirection::Up || direction == FocusDirection::Down;
+}
+
+bool sharesBand(const QRectF& c, const QRectF& r, FocusDirection direction) {
+  return isVertical(direction) ? (c.left() < r.right() && c.right() > r.left())
+                               : (c.top() < r.bottom() && c.bottom() > r.top());
+}
+
+double edgeGap(const QRectF& c, const QRectF& r, FocusDirection direction) {
+  switch (direction) {
+    case FocusDirection::Up:
+      return r.top() - c.bottom();
+    case FocusDirection::Down:
+      return c.top() - r.bottom();
+    case FocusDirection::Left:
+      return r.left() - c.right();
+    case FocusDirection::Right:
+      return c.left() - r.right();
+  }
+  return 0;
+}
+
+// Nodes in the current row or column come first, nearest edge first; otherwise the nearest centre.
+QWidget* closestInScope(QWidget* current, QWidget* scope, FocusDirection direction) {
+  const QRectF r = windowRect(current);
+  QWidget* bestInBand = nullptr;
+  QWidget* bestOther = nullptr;
+  double bandGap = 0, bandCross = 0, otherDistance = 0;
+  for (QWidget* node : traversalDescendants(scope)) {
+    if (node == current || !isEligible(node) || !isShown(node)) continue;
+    const QRectF c = windowRect(node);
+    if (c.isEmpty() || !liesBeyond(c, r, direction)) continue;
+    const QPointF d = c.center() - r.center();
+    if (sharesBand(c, r, direction)) {
+      const double gap = edgeGap(c, r, direction);
+      const double cross = std::abs(isVertical(direction) ? d.x() : d.y());
+      if (!bestInBand || gap < bandGap || (gap == bandGap && cross < bandCross)) {
+        bestInBand = node;
+        bandGap = gap;
+        bandCross = cross;
+      }
+    } else {
+      const double distance = std::hypot(d.x(), d.y());
+      if (!bestOther || distance < otherDistance) {
+        bestOther = node;
+        otherDistance = distance;
+      }
+    }
+  }
+  return bestInBand ? bestInBand : bestOther;
+}
+
+}  // namespace
+
+void setFocusScope(QWidget* widget, bool scope) { widget->setProperty(kScopeProperty, scope); }
+
+bool isFocusScope(const QWidget* widget) {
+  return widget && (widget->isWindow() || widget->property(kScopeProperty).toBool());
+}
+
+QWidget* nearestScope(QWidget* node) {
+  for (QWidget* w = node; w; w = w->parentWidget()) {
+    if (isFocusScope(w)) return w;
+  }
+  return nullptr;
+}
+
+QWidget* enclosingScope(QWidget* scope) {
+  if (!scope || scope->isWindow()) return nullptr;
+  return nearestScope(scope->parentWidget());
+}
+
+bool isRootScope(const QWidget* scope) { return scope && scope->isWindow(); }
+
+void setDirectionalEdge(QWidget* scope, FocusEdge edge) {
+  scope->setProperty(kEdgeProperty, static_cast<int>(edge));
+}
+
+FocusEdge directionalEdge(const QWidget* scope) {
+  const QVariant value = scope->property(kEdgeProperty);
+  return value.isValid() ? static_cast<FocusEdge>(value.toInt()) : FocusEdge::Stop;
+}
+
+void setDescendantsFocusable(QWidget* widget, bool focusable) {
+  widget->setProperty(kDescendantsFocusable, focusable);
+}
+
+void setDescendantsTraversable(QWidget* widget, bool traversable) {
+  widget->setProperty(kDescendantsTraversable, traversable);
+}
+
+bool canTakeFocus(const QWidget* node) {
+  return node && node->focusPolicy() != Qt::NoFocus && node->isEnabled() &&
+         !forbiddenByAncestor(node, kDescendantsFocusable);
+}
+
+bool scopeCanTakeFocus(const QWidget* scope) {
+  return scope && scope->isEnabled() && !forbiddenByAncestor(scope, kDescendantsFocusable);
+}
+
+bool isEligible(const QWidget* node) {
+  return node && !isFocusScope(node) && canTakeFocus(node) &&
+         (node->focusPolicy() & Qt::TabFocus) &&
+         !forbiddenByAncestor(node, kDescendantsTraversable);
+}
+
+bool isShown(const QWidget* node) { return node && node->isVisible(); }
+
+QList<QWidget*> traversalDescendants(QWidget* scope) {
+  QList<QWidget*> out;
+  if (!scopeCanTakeFocus(scope) || flagOff(scope, kDescendantsTraversable)) return out;
+  collect(scope, out);
+  return out;
+}
+
+QRectF windowRect(const QWidget* widget) {
+  const QWidget* window = widget->window();
+  const QPoint origin = widget == window ? QPoint(0, 0) : widget->mapTo(window, QPoint(0, 0));
+  return QRectF(origin, QSizeF(widget->size()));
+}
+
+QList<QWidget*> readingOrder(QList<QWidget*> nodes) {
+  QList<QWidget*> ordered;
+  if (nodes.isEmpty()) return ordered;
+  const bool rightToLeft = nodes.first()->layoutDirection() == Qt::RightToLeft;
+  while (!nodes.isEmpty()) {
+    auto top = std::min_element(nodes.begin(), nodes.end(), [](QWidget* a, QWidget* b) {
+      return windowRect(a).top() < windowRect(b).top();
+    });
+    const QRectF band = windowRect(*top);
+    QList<QWidget*> row;
+    for (auto it = nodes.begin(); it != nodes.end();) {
+      const QRectF c = windowRect(*it);
+      if (*it == *top || (c.top() < band.bottom() && c.bottom() > band.top())) {
+        row.append(*it);
+        it = nodes.erase(it);
+      } else {
+        ++it;
+      }
+    }
+    std::stable_sort(row.begin(), row.end(), [rightToLeft](QWidget* a, QWidget* b) {
+      return rightToLeft ? windowRect(a).right() > windowRect(b).right()
+                         : windowRect(a).left() < windowRect(b).left();
+    });
+    ordered.append(row);
+  }
+  return ordered;
+}
+
+bool moveInDirection(QWidget* current, FocusDirection direction) {
+  if (!current) return false;
+  for (QWidget* scope = nearestScope(current); scope; scope = enclosingScope(scope)) {
+    if (QWidget* target = closestInScope(current, scope, direction)) {
+      giveFocus(target);
+      return true;
+    }
+    if (directionalEdge(scope) != FocusEdge::ParentScope) break;
+  }
+  return false;
+}
+
+void giveFocus(QWidget* node) {
+  if (node) node->setFocus(Qt::OtherFocusReason);
+}
+
+void requestAutofocus(QWidget* widget) {
+  // At once, while the widget is being shown: a window that is not active yet then gives focus
+  // to this widget when it activates, instead of picking its first tab stop.
+  if (!widget || !widget->isVisible()) return;
+  QWidget* scope = nearestScope(widget->parentWidget() ? widget->parentWidget() : widget);
+  QWidget* focused = widget->window()->focusWidget();
+  if (focused && scope && (focused == scope || scope->isAncestorOf(focused))) return;
+  widget->setFocus(Qt::OtherFocusReason);
+}
+
+}  // namespace orvane::focus

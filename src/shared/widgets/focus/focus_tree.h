@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QList>
+#include <QRectF>
+#include <QWidget>
+
+#include "shared/widgets/focus/focus_direction.h"
+
+namespace orvane {
+
+// What an arrow key does when it finds nothing more in a focus scope.
+enum class FocusEdge {
+  Stop,         // focus stays
+  ParentScope,  // the search goes on in the enclosing scope
+};
+
+// The focus tree over Qt widgets. A focus node is a widget whose focus policy is not NoFocus.
+// A focus scope is a container marked with setFocusScope (each window is the root scope); scopes
+// group the nodes a directional search looks at. A node without Qt::TabFocus in its policy is
+// skipped by traversal (it can still be focused by code or click).
+namespace focus {
+
+void setFocusScope(QWidget* widget, bool scope = true);
+bool isFocusScope(const QWidget* widget);
+
+// The node itself when it is a scope, else its nearest enclosing scope (at worst its window).
+QWidget* nearestScope(QWidget* node);
+// The next scope outward from `scope`, or nullptr past the root scope.
+QWidget* enclosingScope(QWidget* scope);
+bool isRootScope(const QWidget* scope);
+
+void setDirectionalEdge(QWidget* scope, FocusEdge edge);
+FocusEdge directionalEdge(const QWidget* scope);
+
+// A container whose descendants may not take focus, or are left out of traversal.
+void setDescendantsFocusable(QWidget* widget, bool focusable);
+void setDescendantsTraversable(QWidget* widget, bool traversable);
+
+// The node can take focus: a focus policy, enabled, and no ancestor forbids its descendants focus.
+bool canTakeFocus(const QWidget* node);
+// A scope can take focus when it is enabled and no ancestor forbids focus below it.
+bool scopeCanTakeFocus(const QWidget* scope);
+// A node a directional move may land on (not a scope, can take focus, not skipped, traversable).
+bool isEligible(const QWidget* node);
+// Attached to a shown element.
+bool isShown(const QWidget* node);
+
+// The focus nodes below `scope` in traversal order: depth first, a node's descendants before the
+// node, siblings in the order they joined their parent. Hidden subtrees and other windows are
+// left out; empty when the scope cannot take focus.
+QList<QWidget*> traversalDescendants(QWidget* scope);
+
+// The widget's rectangle in its window's coordinates.
+QRectF windowRect(const QWidget* widget);
+
+// Rows from top to bottom, within a row in the reading direction of the first node.
+QList<QWidget*> readingOrder(QList<QWidget*> nodes);
+
+// The standard directional move: the closest eligible node lying wholly in the direction inside
+// the current node's scope; a scope whose edge is ParentScope hands the search to its enclosing
+// scope. Returns true when focus moved.
+bool moveInDirection(QWidget* current, FocusDirection direction);
+
+// Gives focus to `node` as a directional move does.
+void giveFocus(QWidget* node);
+
+// Called when `widget` is first shown: it takes focus unless something inside its scope already
+// holds it.
+void requestAutofocus(QWidget* widget);
+
+}  // namespace focus
+}  // namespace orvane

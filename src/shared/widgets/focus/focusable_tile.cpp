@@ -1,0 +1,431 @@
+#include "shared/widgets/focus/focusable_tile.h"
+
+#include <QAbstractItemView>
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QEasingCurve>
+#include <QGraphicsEffect>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPropertyAnimation>
+#include <QScrollBar>
+#include <QStyleHints>
+#include <QVariantAnimation>
+#include <algorithm>
+#include <cmath>
+
+#include "shared/widgets/focus/directional_focus.h"
+#include "shared/widgets/focus/focus_node.h"
+#include "shared/widgets/focus/focus_tree.h"
+#include "shared/widgets/focus/remote_keys.h"
+#include "shared/widgets/focus/sole_child.h"
+
+namespace orvane {
+
+// Draws the tile and its children scaled about their centre; a widget cannot scale its child
+// widgets, but an effect may paint past the widget's own rectangle.
+class TileZoomEffect : public QGraphicsEffect {
+ public:
+  using QGraphicsEffect::QGraphicsEffect;
+
+  qreal scale() const { return scale_; }
+  void setScale(qreal scale) {
+    if (scale == scale_) return;
+    scale_ = scale;
+    updateBoundingRect();
+    update();
+  }
+
+  QRectF boundingRectFor(const QRectF& rect) const override {
+    const QSizeF size = rect.size() * scale_;
+    return QRectF(rect.center() - QPointF(size.width() / 2, size.height() / 2), size);
+  }
+
+ protected:
+  void draw(QPainter* painter) override {
+    QPoint offset;
+    const QPixmap pixmap = sourcePixmap(Qt::LogicalCoordinates, &offset, NoPad);
+    if (pixmap.isNull()) return;
+    const QRectF source(offset, pixmap.deviceIndependentSize());
+    painter->save();
+    painter->setRenderHint(QPainter::SmoothPixmapTransform);
+    painter->translate(source.center());
+    painter->scale(scale_, scale_);
+    painter->translate(-source.center());
+    painter->drawPixmap(offset, pixmap);
+    painter->restore();
+  }
+
+ private:
+  qreal scale_ = 1.0;
+};
+
+namespace {
+
+// The usual "ease out" timing: a quick start that settles gently.
+QEasingCurve easeOut() {
+  QEasingCurve curve(QEasingCurve::BezierSpline);
+  curve.addCubicBezierSegment(QPointF(0, 0), QPointF(0.58, 1), QPointF(1, 1));
+  return curve;
+}
+
+void runAction(const std::function<void()>& action) {
+  if (!action) return;
+  const auto copy = action;  // the action may replace the tile's options or delete the tile
+  copy();
+}
+
+QPainterPath roundedPath(const QRectF& rect, const CornerRadii& radii) {
+  const qreal limit = std::min(rect.width(), rect.height()) / 2;
+  auto cut = [limit](qreal r) { return std::clamp(r, qreal(0), std::max(limit, qreal(0))); };
+  const qreal tl = cut(radii.topLeft), tr = cut(radii.topRight);
+  const qreal br = cut(radii.bottomRight), bl = cut(radii.bottomLeft);
+  QPainterPath path;
+  path.moveTo(rect.left() + tl, rect.top());
+  path.lineTo(rect.right() - tr, rect.top());
+  path.arcTo(rect.right() - 2 * tr, rect.top(), 2 * tr, 2 * tr, 90, -90);
+  path.lineTo(rect.right(), rect.bottom() - br);
+  path.arcTo(rect.right() - 2 * br, rect.bottom() - 2 * br, 2 * br, 2 * br, 0, -90);
+  path.lineTo(rect.left() + bl, rect.bottom());
+  path.arcTo(rect.left(), rect.bottom() - 2 * bl, 2 * bl, 2 * bl, 270, -90);
+  path.lineTo(rect.left(), rect.top() + tl);
+  path.arcTo(rect.left(), rect.top(), 2 * tl, 2 * tl, 180, -90);
+  path.closeSubpath();
+  return path;
+}
+
+CornerRadii shrink(const CornerRadii& r, qreal by) {
+  auto s = [by](qreal v) { return std::max(qreal(0), v - by); };
+  return {s(r.topLeft), s(r.topRight), s(r.bottomRight), s(r.bottomLeft)};
+}
+
+bool scrollsByPixel(const QAbstractScrollArea* area) {
+  const auto* view = qobject_cast<const QAbstractItemView*>(area);
+  return !view || (view->verticalScrollMode() == QAbstractItemView::ScrollPerPixel &&
+                   view->horizontalScrollMode() == QAbstractItemView::ScrollPerPixel);
+}
+
+void animateScroll(QScrollBar* bar, int target) {
+  if (auto* running = bar->findChild<QPropertyAnimation*>(QStringLiteral("focusScroll"))) {
+    running->stop();
+    delete running;
+  }
+  if (bar->value() == target) return;
+  auto* animation = new QPropertyAnimation(bar, "value", bar);
+  animation->setObjectName(QStringLiteral("focusScroll"));
+  animation->setDuration(int(FocusableTile::kScrollDuration.count()));
+  animation->setEasingCurve(easeOut());
+  animation->setStartValue(bar->value());
+  animation->setEndValue(target);
+  animation->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+// The scroll value that puts a span [lead, lead + length) of the viewport at the alignment point,
+// measured from the leading edge; `value` is the bar's value now.
+int alignedValue(const QScrollBar* bar, qreal lead, qreal length, qreal extent) {
+  const qreal wanted = FocusableTile::kScrollAlignment * (extent - length);
+  const qreal target = bar->value() + (lead - wanted);
+  return int(std::lround(std::clamp<qreal>(target, bar->minimum(), bar->maximum())));
+}
+
+}  // namespace
+
+FocusableTile::FocusableTile(QWidget* child, Options options, QWidget* parent)
+    : QWidget(parent), options_(std::move(options)), child_(child) {
+  setFocusPolicy(Qt::TabFocus);
+  setSoleChild(this, child_);
+  holdTimer_.setParent(this);
+  holdTimer_.setObjectName(QStringLiteral("holdTimer"));
+  holdTimer_.setSingleShot(true);
+  // A coarse timer may fire 5 % early, turning a firm press into a long one too soon.
+  holdTimer_.setTimerType(Qt::PreciseTimer);
+  holdTimer_.setInterval(kHoldTime);
+  connect(&holdTimer_, &QTimer::timeout, this, &FocusableTile::onHoldTimeout);
+  pointerHold_.setParent(this);
+  pointerHold_.setSingleShot(true);
+  pointerHold_.setInterval(QGuiApplication::styleHints()->mousePressAndHoldInterval());
+  connect(&pointerHold_, &QTimer::timeout, this, &FocusableTile::onPointerHoldTimeout);
+  highlightAnimation_ = new QVariantAnimation(this);
+  highlightAnimation_->setDuration(int(kHighlightDuration.count()));
+  highlightAnimation_->setEasingCurve(easeOut());
+  connect(highlightAnimation_, &QVariantAnimation::valueChanged, this,
+          [this](const QVariant& value) { applyProgress(value.toReal()); });
+  applyOptions();
+  DirectionalFocus::ensureInstalled();
+}
+
+FocusableTile::~FocusableTile() {
+  holdTimer_.stop();
+  if (node_) node_->detach(this);
+}
+
+void FocusableTile::setOptions(Options options) {
+  options_ = std::move(options);
+  applyOptions();
+}
+
+void FocusableTile::applyOptions() {
+  attachNode(options_.focusNode ? options_.focusNode : focusNode());
+  setCursor(options_.onTap ? Qt::PointingHandCursor : Qt::ArrowCursor);
+  const int ring = int(std::ceil(options_.focusBorderWidth));
+  setContentsMargins(options_.padding + QMargins(ring, ring, ring, ring));
+  applyProgress(progress_);
+  update();
+}
+
+FocusNode* FocusableTile::focusNode() {
+  if (options_.focusNode) return options_.focusNode;
+  if (!ownNode_) ownNode_ = new FocusNode({}, this);
+  return ownNode_;
+}
+
+void FocusableTile::attachNode(FocusNode* node) {
+  if (node_ == node) return;
+  if (node_) node_->detach(this);
+  node_ = node;
+  if (node_) node_->attach(this);
+}
+
+qreal FocusableTile::zoom() const { return zoomEffect_ ? zoomEffect_->scale() : 1.0; }
+
+bool FocusableTile::event(QEvent* event) {
+  // Keys the tile acts on win over application shortcuts bound to the same keys.
+  if (event->type() == QEvent::ShortcutOverride) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (wantsKey(*key)) {
+      key->accept();
+      return true;
+    }
+  }
+  return QWidget::event(event);
+}
+
+bool FocusableTile::wantsKey(const QKeyEvent& event) const {
+  if (isActivationKey(event)) return true;
+  return options_.onLongPress && (isSelectKey(event.key()) || isMenuKey(event.key()));
+}
+
+void FocusableTile::keyPressEvent(QKeyEvent* event) {
+  if (onKey(*event, event->isAutoRepeat() ? KeyPhase::Repeat : KeyPhase::Down)) return;
+  if (isActivationKey(*event)) {
+    event->accept();
+    runAction(options_.onTap);
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}
+
+void FocusableTile::keyReleaseEvent(QKeyEvent* event) {
+  // Some platforms pair every repeat with a release; only the last release counts.
+  if (event->isAutoRepeat()) {
+    event->setAccepted(options_.onLongPress && isSelectKey(event->key()));
+    return;
+  }
+  if (onKey(*event, KeyPhase::Up)) return;
+  QWidget::keyReleaseEvent(event);
+}
+
+// Select keys act on release (or after the hold time) so a held key can mean the second action.
+bool FocusableTile::onKey(QKeyEvent& event, KeyPhase phase) {
+  if (!options_.onLongPress) return false;
+  if (isMenuKey(event.key())) {
+    if (phase != KeyPhase::Down) return false;
+    event.accept();
+    runAction(options_.onLongPress);
+    return true;
+  }
+  if (!isSelectKey(event.key())) return false;
+  event.accept();
+  switch (phase) {
+    case KeyPhase::Down:
+      longPressFired_ = false;
+      holdTimer_.start();
+      break;
+    case KeyPhase::Repeat:
+      break;
+    case KeyPhase::Up: {
+      holdTimer_.stop();
+      const bool fired = longPressFired_;
+      longPressFired_ = false;
+      if (!fired) runAction(options_.onTap);
+      break;
+    }
+  }
+  return true;
+}
+
+void FocusableTile::onHoldTimeout() {
+  if (!isVisible()) return;
+  longPressFired_ = true;
+  runAction(options_.onLongPress);
+}
+
+void FocusableTile::mousePressEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
+  pressed_ = true;
+  pointerLongFired_ = false;
+  pressPos_ = event->position().toPoint();
+  if (options_.onLongPress) pointerHold_.start();
+  event->accept();
+}
+
+void FocusableTile::mouseMoveEvent(QMouseEvent* event) {
+  if (pressed_ && (event->position().toPoint() - pressPos_).manhattanLength() >
+                      QApplication::startDragDistance()) {
+    pressed_ = false;
+    pointerHold_.stop();
+  }
+  QWidget::mouseMoveEvent(event);
+}
+
+void FocusableTile::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) return QWidget::mouseReleaseEvent(event);
+  event->accept();
+  const bool wasTap =
+      pressed_ && !pointerLongFired_ && rect().contains(event->position().toPoint());
+  pressed_ = false;
+  pointerHold_.stop();
+  if (wasTap) runAction(options_.onTap);
+}
+
+void FocusableTile::onPointerHoldTimeout() {
+  if (!pressed_ || !isVisible()) return;
+  pointerLongFired_ = true;
+  runAction(options_.onLongPress);
+}
+
+void FocusableTile::enterEvent(QEnterEvent* event) {
+  setHovered(true);
+  QWidget::enterEvent(event);
+}
+
+void FocusableTile::leaveEvent(QEvent* event) {
+  setHovered(false);
+  QWidget::leaveEvent(event);
+}
+
+void FocusableTile::focusInEvent(QFocusEvent* event) {
+  QWidget::focusInEvent(event);
+  setFocused(true);
+}
+
+void FocusableTile::focusOutEvent(QFocusEvent* event) {
+  QWidget::focusOutEvent(event);
+  // The highlight stays while another window or a popup has the keyboard for a moment.
+  if (event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason) {
+    return;
+  }
+  setFocused(false);
+}
+
+void FocusableTile::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::ActivationChange && isActiveWindow() && focused_ && !hasFocus()) {
+    setFocused(false);
+  }
+}
+
+void FocusableTile::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (shownOnce_) return;
+  shownOnce_ = true;
+  if (options_.autofocus) focus::requestAutofocus(this);
+}
+
+void FocusableTile::hideEvent(QHideEvent* event) {
+  QWidget::hideEvent(event);
+  pressed_ = false;
+  pointerHold_.stop();
+  setHovered(false);
+}
+
+void FocusableTile::setFocused(bool focused) {
+  if (focused_ == focused) return;
+  focused_ = focused;
+  updateHighlight();
+  if (focused) {
+    QTimer::singleShot(0, this, [this] {
+      if (isVisible()) scrollIntoView();
+    });
+  }
+  if (options_.onFocusChange) {
+    const auto notify = options_.onFocusChange;
+    notify(focused);
+  }
+}
+
+void FocusableTile::setHovered(bool hovered) {
+  if (hovered_ == hovered) return;
+  hovered_ = hovered;
+  updateHighlight();
+}
+
+void FocusableTile::updateHighlight() {
+  const qreal target = isHighlighted() ? 1.0 : 0.0;
+  highlightAnimation_->stop();
+  if (progress_ == target) return;
+  highlightAnimation_->setStartValue(progress_);
+  highlightAnimation_->setEndValue(target);
+  highlightAnimation_->start();
+}
+
+void FocusableTile::applyProgress(qreal progress) {
+  progress_ = progress;
+  const qreal scale = options_.scaleOnFocus ? 1.0 + (kFocusZoom - 1.0) * progress_ : 1.0;
+  if (scale == 1.0) {
+    if (zoomEffect_) setGraphicsEffect(nullptr);  // deletes it; plain painting is cheaper
+    zoomEffect_ = nullptr;
+  } else {
+    if (!zoomEffect_) {
+      zoomEffect_ = new TileZoomEffect(this);
+      setGraphicsEffect(zoomEffect_);
+    }
+    zoomEffect_->setScale(scale);
+  }
+  update();
+}
+
+void FocusableTile::paintEvent(QPaintEvent*) {
+  const qreal width = options_.focusBorderWidth;
+  if (width <= 0 || progress_ <= 0) return;  // the ring is there but transparent
+  QColor colour = palette().color(QPalette::Highlight);
+  colour.setAlphaF(colour.alphaF() * float(progress_));
+  const CornerRadii radii = options_.borderRadius.value_or(CornerRadii{});
+  const QRectF outer = QRectF(rect());
+  const QRectF inner = outer.adjusted(width, width, -width, -width);
+  QPainterPath ring =
+      roundedPath(outer, radii).subtracted(roundedPath(inner, shrink(radii, width)));
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.fillPath(ring, colour);
+}
+
+// Puts the tile at the alignment point of every enclosing scroll area, innermost first; each
+// outer area works from where the inner scrolls will leave the tile.
+void FocusableTile::scrollIntoView() {
+  QPointF shift;
+  for (QWidget* p = parentWidget(); p && !p->isWindow(); p = p->parentWidget()) {
+    auto* area = qobject_cast<QAbstractScrollArea*>(p);
+    if (!area || !scrollsByPixel(area) || !area->viewport()->isAncestorOf(this)) continue;
+    QWidget* viewport = area->viewport();
+    const QRectF r = QRectF(mapTo(viewport, QPoint(0, 0)), QSizeF(size())).translated(shift);
+    QScrollBar* vertical = area->verticalScrollBar();
+    if (vertical->maximum() > vertical->minimum()) {
+      const int target = alignedValue(vertical, r.top(), r.height(), viewport->height());
+      shift.ry() -= target - vertical->value();
+      animateScroll(vertical, target);
+    }
+    QScrollBar* horizontal = area->horizontalScrollBar();
+    if (horizontal->maximum() > horizontal->minimum()) {
+      // Right to left, the value grows as the content moves right.
+      const bool rtl = area->layoutDirection() == Qt::RightToLeft;
+      const qreal lead = rtl ? viewport->width() - r.right() : r.left();
+      const int target = alignedValue(horizontal, lead, r.width(), viewport->width());
+      shift.rx() += (rtl ? 1 : -1) * (target - horizontal->value());
+      animateScroll(horizontal, target);
+    }
+  }
+}
+
+}  // namespace orvane

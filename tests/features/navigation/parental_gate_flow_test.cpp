@@ -1,0 +1,170 @@
+#include <QLabel>
+#include <QWidget>
+
+#include "shared/widgets/routing/app_router.h"
+#include "features/navigation/catalog_nav.h"
+#include "features/navigation/parental_gate.h"
+#include "pin_dialog_script.h"
+#include "shared/providers/scope_fixture.h"
+#include "shared/providers/setting_providers.h"
+#include "shared/widgets/transient_notice.h"
+
+using namespace orvane;
+using namespace orvane::testing;
+
+namespace {
+
+QCoro::Task<void> openAndMark(QWidget* context, AppScope& scope, AppRouter* router, MediaItem item,
+                              bool* done) {
+  co_await openMediaDetails(context, scope, router, std::move(item));
+  *done = true;
+}
+
+class ParentalGateFlowTest : public ScopeTest {
+ protected:
+  void SetUp() override {
+    ScopeTest::SetUp();
+    AppScope& scope = makeScope();
+    window_ = std::make_unique<QWidget>();
+    window_->resize(800, 600);
+    context_ = new QWidget(window_.get());
+    window_->show();
+    router_.addRoute(QStringLiteral("/start"), [](const RouteContext&) { return new QWidget(); });
+    router_.addRoute(QStringLiteral("/player"), [this](const RouteContext& c) {
+      playerArgs_ = std::any_cast<PlayerArgs>(c.extra);
+      return new QWidget();
+    });
+    router_.addRoute(QStringLiteral("/movies/:id"),
+                     [](const RouteContext&) { return new QWidget(); });
+    router_.go(QStringLiteral("/start"));
+    runTask(scope.node(lockedChannelsProvider).controller().setIds({QStringLiteral("locked")}));
+  }
+
+  void TearDown() override {
+    window_.reset();
+    ScopeTest::TearDown();
+  }
+
+  bool unlocked() { return scope_->read(parentalUnlockedProvider); }
+  void storePin(const QString& pin) { runTask(storage_->setParentalPin(pin)); }
+  QString noticeText() {
+    TransientNotice* notice = TransientNotice::current(context_);
+    return notice ? notice->text() : QString();
+  }
+
+  static MediaItem locked(ContentType type = ContentType::live) {
+    return mediaItem(QStringLiteral("locked"), type);
+  }
+
+  std::unique_ptr<QWidget> window_;
+  QPointer<QWidget> context_;
+  AppRouter router_;
+  std::optional<PlayerArgs> playerArgs_;
+};
+
+TEST_F(ParentalGateFlowTest, OpenEntriesNeverAskWhateverPinIsStored) {
+  for (bool withPin : {false, true}) {
+    if (withPin) storePin(QStringLiteral("1234"));
+    PinDialogScript script(window_.get(), {});
+    const MediaItem open = mediaItem(QStringLiteral("free"), ContentType::vod);
+    EXPECT_TRUE(runTask(ensureContentUnlocked(context_, *scope_, open)));
+    testkit::spin(20);
+    EXPECT_TRUE(script.titles.isEmpty());
+    EXPECT_FALSE(isMediaLockedFromRef(*scope_, open));
+    EXPECT_TRUE(isMediaLockedFromRef(*scope_, locked()));
+  }
+}
+
+TEST_F(ParentalGateFlowTest, WithoutPinTheSetDialogComesFirstAndCancellingRefuses) {
+  for (Close way : {Close::CancelButton, Close::Escape, Close::BackKey}) {
+    PinDialogScript script(window_.get(), {{QStringLiteral("12"), way}});
+    EXPECT_FALSE(runTask(askParentalPin(context_, *scope_)));
+    EXPECT_EQ(script.titles, QStringList{QStringLiteral("set_pin")});
+    EXPECT_EQ(noticeText(), QStringLiteral("pin_required_first"));
+    EXPECT_FALSE(runTask(storage_->hasParentalPin()));
+  }
+  // A blank PIN counts as none.
+  PinDialogScript blank(window_.get(), {{QStringLiteral("   "), Close::ConfirmButton}});
+  EXPECT_FALSE(runTask(askParentalPin(context_, *scope_)));
+  EXPECT_EQ(noticeText(), QStringLiteral("pin_required_first"));
+}
+
+TEST_F(ParentalGateFlowTest, NewPinIsStoredTrimmedAndMatchesWithOrWithoutBlanks) {
+  for (const QString& again : {QStringLiteral(" 4321 "), QStringLiteral("4321")}) {
+    runTask(storage_->setParentalPin(std::nullopt));
+    scope_->node(parentalUnlockedProvider).set(false);
+    PinDialogScript script(window_.get(), {{QStringLiteral(" 4321 "), Close::ConfirmButton},
+                                           {again, Close::Submit}});
+    EXPECT_TRUE(runTask(ensureContentUnlocked(context_, *scope_, locked())));
+    EXPECT_EQ(script.titles, (QStringList{QStringLiteral("set_pin"), QStringLiteral("enter_pin")}));
+    EXPECT_TRUE(unlocked());
+    EXPECT_TRUE(runTask(storage_->parentalPinMatches(QStringLiteral("4321"))));
+  }
+}
+
+TEST_F(ParentalGateFlowTest, WrongPinRefusesWithNoticeAndCancelIsSilent) {
+  storePin(QStringLiteral("1234"));
+  {
+    PinDialogScript script(window_.get(), {{QStringLiteral("9999"), Close::Submit}});
+    EXPECT_FALSE(runTask(askParentalPin(context_, *scope_)));
+    EXPECT_EQ(script.titles, QStringList{QStringLiteral("enter_pin")});
+    EXPECT_EQ(noticeText(), QStringLiteral("wrong_pin"));
+    EXPECT_FALSE(unlocked());
+  }
+  TransientNotice::current(context_)->deleteLater();
+  testkit::spin(10);
+  PinDialogScript script(window_.get(), {{QStringLiteral("1234"), Close::Escape}});
+  EXPECT_FALSE(runTask(askParentalPin(context_, *scope_)));
+  EXPECT_EQ(noticeText(), QString());
+}
+
+TEST_F(ParentalGateFlowTest, PlayingALockedEntryResetsTheUnlockOnceThePlayerIsShown) {
+  storePin(QStringLiteral("1234"));
+  const QList<MediaItem> list{mediaItem(QStringLiteral("a"), ContentType::live),
+                              mediaItem(QStringLiteral("b"), ContentType::live)};
+  PinDialogScript script(window_.get(), {{QStringLiteral("1234"), Close::Submit}});
+  runTask(playCatalogItem(context_, *scope_, &router_, locked(), list, 20000));
+  EXPECT_EQ(router_.currentRoutePath(), QStringLiteral("/player"));
+  EXPECT_FALSE(unlocked());
+  ASSERT_TRUE(playerArgs_);
+  // Not in the list: still opened, with the list and index 0.
+  EXPECT_EQ(playerArgs_->item.id, QStringLiteral("locked"));
+  EXPECT_EQ(playerArgs_->playlist, list);
+  EXPECT_EQ(playerArgs_->index, 0);
+  EXPECT_EQ(playerArgs_->startPositionMs, 20000);
+}
+
+TEST_F(ParentalGateFlowTest, UnlockIsResetWhenTheCallingScreenCloses) {
+  storePin(QStringLiteral("1234"));
+  PinDialogScript script(window_.get(),
+                         {{QStringLiteral("1234"), Close::Submit, [this] { delete context_; }}});
+  runTask(playCatalogItem(context_, *scope_, &router_, locked()));
+  EXPECT_EQ(script.titles, QStringList{QStringLiteral("enter_pin")});
+  EXPECT_EQ(router_.currentRoutePath(), QStringLiteral("/start"));
+  EXPECT_FALSE(unlocked());
+}
+
+TEST_F(ParentalGateFlowTest, DetailsKeepTheUnlockUntilTheirRouteCloses) {
+  storePin(QStringLiteral("1234"));
+  PinDialogScript script(window_.get(), {{QStringLiteral("1234"), Close::Submit}});
+  bool finished = false;
+  QCoro::Task<void> task = openAndMark(context_, *scope_, &router_, locked(ContentType::vod), &finished);
+  ASSERT_TRUE(testkit::spinUntil([&] { return router_.currentRoutePath() == "/movies/locked"; }));
+  EXPECT_TRUE(unlocked());
+  // A second locked entry opened meanwhile passes without a dialog.
+  EXPECT_TRUE(runTask(ensureContentUnlocked(context_, *scope_, locked())));
+  EXPECT_EQ(script.titles.size(), 1);
+  router_.pop();
+  EXPECT_TRUE(testkit::spinUntil([&] { return finished; }));
+  EXPECT_FALSE(unlocked());
+}
+
+TEST_F(ParentalGateFlowTest, PushPlayerReturnsOnceThePlayerIsCurrentNotWhenItCloses) {
+  PlayerArgs args = playerArgsFor(mediaItem(QStringLiteral("x"), ContentType::vod), {}, {});
+  runTask(pushPlayer(context_, &router_, args), std::chrono::seconds(2));
+  EXPECT_EQ(router_.currentRoutePath(), QStringLiteral("/player"));
+  EXPECT_EQ(playerArgs_->item.id, QStringLiteral("x"));
+  EXPECT_FALSE(playerArgs_->playlist.has_value());
+}
+
+}  // namespace
