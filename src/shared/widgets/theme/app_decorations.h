@@ -45,6 +45,10 @@ struct AppDecorations {
 QImage renderBoxShadow(const QSizeF& box, double radius, const BoxShadow& shadow, double dpr,
                        QPointF* topLeft);
 
+// Blurs every channel of an image in place with a Gaussian of `sigma` pixels; outside the image
+// counts as transparent. The image ends up in ARGB32 premultiplied form.
+void blurImage(QImage& image, double sigma);
+
 // How far a shadow reaches beyond its box on any side.
 double shadowReach(const BoxShadow& shadow);
 
