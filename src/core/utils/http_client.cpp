@@ -225,9 +225,12 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request) {
 
   QNetworkRequest nr(url);
   const bool follow = request.followRedirects.value_or(options_.followRedirects);
-  nr.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                  follow ? QNetworkRequest::NoLessSafeRedirectPolicy
-                         : QNetworkRequest::ManualRedirectPolicy);
+  QNetworkRequest::RedirectPolicy policy = QNetworkRequest::ManualRedirectPolicy;
+  if (follow) {
+    policy = options_.followDowngradeRedirects ? QNetworkRequest::UserVerifiedRedirectPolicy
+                                               : QNetworkRequest::NoLessSafeRedirectPolicy;
+  }
+  nr.setAttribute(QNetworkRequest::RedirectPolicyAttribute, policy);
   nr.setMaximumRedirectsAllowed(request.maxRedirects.value_or(options_.maxRedirects));
   nr.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
   nr.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
@@ -244,6 +247,17 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request) {
     reply = nam_->deleteResource(nr);
   } else {
     reply = nam_->sendCustomRequest(nr, request.method, request.body);
+  }
+  if (policy == QNetworkRequest::UserVerifiedRedirectPolicy) {
+    // Qt still counts these hops against the limit; only web addresses are followed.
+    connect(reply, &QNetworkReply::redirected, reply, [reply](const QUrl& next) {
+      const QString scheme = next.scheme();
+      if (scheme == QLatin1String("http") || scheme == QLatin1String("https")) {
+        Q_EMIT reply->redirectAllowed();
+      } else {
+        reply->abort();
+      }
+    });
   }
   ReplyWatch watch(reply, request, request.connectTimeout.value_or(options_.connectTimeout),
                    request.sendTimeout.value_or(options_.sendTimeout),

@@ -39,6 +39,9 @@ struct HttpOptions {
   milliseconds receiveTimeout{0};  // longest pause while waiting for or reading the answer
   bool followRedirects = true;
   int maxRedirects = 5;
+  // Also follow hops from https to http (panels send their https links on to plain ports);
+  // without it such a hop fails as TooManyRedirects.
+  bool followDowngradeRedirects = false;
   HttpHeaderList headers;                    // sent with every request
   std::function<bool(int)> validateStatus;  // empty: 200 to 299
   qint64 maxBodyBytes = -1;                  // stop reading after this many bytes (-1: all)

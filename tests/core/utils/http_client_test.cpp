@@ -87,6 +87,37 @@ TEST_F(HttpClientTest, RedirectsFollowedUpToTheLimit) {
   EXPECT_EQ(failure("/r0", tight).kind(), HttpFailureKind::TooManyRedirects);
 }
 
+// Providers send https links on to plain http ports; only clients that allow it follow such a hop,
+// and they still count it against the limit.
+TEST_F(HttpClientTest, HopsFromHttpsToHttpOnlyWhereTheClientAllowsThem) {
+  LoopbackServer tls(LoopbackServer::Scheme::Https);
+  server.route("/plain", ScriptedResponse::text(200, "plain"));
+  tls.route("/secure", ScriptedResponse::text(200, "secure"));
+  tls.route("/start", ScriptedResponse::redirect(302, (server.base() + "/plain").toUtf8()));
+  const auto fetch = [&](HttpClient& c, const char* path) {
+    return runTask(c.get(tls.url(path))).body;
+  };
+  EXPECT_EQ(fetch(client, "/secure"), "secure");  // the loopback certificate is verified
+  try {
+    fetch(client, "/start");
+    ADD_FAILURE() << "a hop to http was followed by default";
+  } catch (const HttpException& e) {
+    EXPECT_EQ(e.kind(), HttpFailureKind::TooManyRedirects);
+  }
+  EXPECT_EQ(server.hits("/plain"), 0);
+
+  HttpClient panel;
+  panel.options().followDowngradeRedirects = true;
+  EXPECT_EQ(fetch(panel, "/start"), "plain");
+  panel.options().maxRedirects = 0;
+  try {
+    fetch(panel, "/start");
+    ADD_FAILURE() << "the hop went beyond the limit";
+  } catch (const HttpException& e) {
+    EXPECT_EQ(e.kind(), HttpFailureKind::TooManyRedirects);
+  }
+}
+
 TEST_F(HttpClientTest, RedirectsNotFollowedGiveTheRedirectItself) {
   server.route("/short", ScriptedResponse::redirect(301, "http://127.0.0.1:1/target?x=1"));
   HttpRequest manual;
