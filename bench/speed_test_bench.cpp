@@ -28,17 +28,25 @@ using orvane::bench::StretchMeter;
 namespace {
 
 // A speed-test service on 127.0.0.1 in its own thread, as a remote one works beside the app. It
-// counts the body bytes of download chunks it handed to the system and of uploads it read: the
-// bytes that actually moved.
+// moves bodies at a steady `rate` (Mbps, shared by the transfers in flight), as a link of that
+// capacity would, and counts the body bytes of download chunks it handed to the system and of
+// uploads it read: the bytes that actually moved. Unpaced loopback is CPU-bound on a shared
+// machine, and its stalls are what the score is built to look past, so it has no true figure.
 class SpeedServer : public QObject {
  public:
-  SpeedServer() {
+  explicit SpeedServer(double rateMbps) : bytesPerMs_(rateMbps * 1000 / 8) {
     moveToThread(&thread_);
     thread_.start();
     QMetaObject::invokeMethod(this, [this] { listen(); }, Qt::BlockingQueuedConnection);
   }
   ~SpeedServer() override {
-    QMetaObject::invokeMethod(this, [this] { server_.reset(); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+          pace_.reset();
+          server_.reset();
+        },
+        Qt::BlockingQueuedConnection);
     thread_.quit();
     thread_.wait();
   }
@@ -51,10 +59,10 @@ class SpeedServer : public QObject {
     QByteArray head;
     bool headDone = false;
     bool upload = false;
-    bool chunk = false;        // a measured download chunk (not a probe or the warm-up)
-    qint64 headerLeft = 0;     // response head bytes still to leave
-    qint64 bodyToWrite = 0;    // download body bytes not yet queued
-    qint64 bodyToRead = 0;     // upload body bytes not yet read
+    bool chunk = false;      // a measured download chunk (not a probe or the warm-up)
+    qint64 headerLeft = 0;   // response head bytes still to leave
+    qint64 bodyToWrite = 0;  // download body bytes not yet queued
+    qint64 bodyToRead = 0;   // upload body bytes not yet read
   };
 
   static const QByteArray& zeros() {
@@ -68,6 +76,8 @@ class SpeedServer : public QObject {
     port_ = server_->serverPort();
     connect(server_.get(), &QTcpServer::newConnection, this, [this] {
       while (QTcpSocket* socket = server_->nextPendingConnection()) {
+        // Bodies wait in the system's buffers, not ours, until the pace lets them in.
+        socket->setReadBufferSize(64 * 1024);
         connections_.insert(socket, {});
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onRead(socket); });
         connect(socket, &QTcpSocket::bytesWritten, this,
@@ -78,61 +88,89 @@ class SpeedServer : public QObject {
         });
       }
     });
+    pace_ = std::make_unique<QTimer>();
+    pace_->setTimerType(Qt::PreciseTimer);
+    pace_->setInterval(2);
+    connect(pace_.get(), &QTimer::timeout, this, [this] { pace(); });
+    paceClock_.start();
+    pace_->start();
   }
 
   void onRead(QTcpSocket* socket) {
     Connection& c = connections_[socket];
-    QByteArray data = socket->readAll();
-    if (!c.headDone) {
-      c.head += data;
-      const qsizetype end = c.head.indexOf("\r\n\r\n");
-      if (end < 0) return;
-      data = c.head.mid(end + 4);
-      const QByteArray head = c.head.left(end);
-      c.headDone = true;
-      const QByteArray target = head.split(' ').value(1);
-      c.upload = target.startsWith("/__up");
+    if (c.headDone) return;  // bodies are read by the pace
+    c.head += socket->readAll();
+    const qsizetype end = c.head.indexOf("\r\n\r\n");
+    if (end < 0) return;
+    const QByteArray head = c.head.left(end);
+    const qint64 early = c.head.size() - (end + 4);  // body bytes that came with the head
+    c.headDone = true;
+    const QByteArray target = head.split(' ').value(1);
+    c.upload = target.startsWith("/__up");
+    if (c.upload) {
+      for (const QByteArray& line : head.split('\n')) {
+        if (line.toLower().startsWith("content-length:"))
+          c.bodyToRead = line.mid(15).trimmed().toLongLong();
+      }
+      take(socket, c, early);
+    } else {
+      const qint64 bytes = target.mid(target.indexOf("bytes=") + 6).toLongLong();
+      c.chunk = bytes == NetworkSpeedTest::kDownloadChunkBytes;
+      const QByteArray answer = "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\n"
+                                "Content-Length: " + QByteArray::number(bytes) +
+                                "\r\nConnection: close\r\n\r\n";
+      c.headerLeft = answer.size();
+      c.bodyToWrite = bytes;
+      socket->write(answer);
+      if (bytes == 0) socket->disconnectFromHost();
+    }
+  }
+
+  // Counts `n` upload body bytes read; answers when the body is complete.
+  void take(QTcpSocket* socket, Connection& c, qint64 n) {
+    n = std::min(n, c.bodyToRead);
+    c.bodyToRead -= n;
+    up_ += n;
+    if (c.bodyToRead == 0) {
+      socket->write("HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok");
+      socket->disconnectFromHost();
+    }
+  }
+
+  // Lets the bytes of the time since the last turn through, shared by the bodies in flight. A
+  // late turn carries at most 50 ms of budget, so a stall does not become a burst.
+  void pace() {
+    const qint64 nowNs = paceClock_.nsecsElapsed();
+    budget_ = std::min(budget_ + bytesPerMs_ * double(nowNs - lastNs_) / 1e6, bytesPerMs_ * 50);
+    lastNs_ = nowNs;
+    QList<QTcpSocket*> busy;
+    for (auto it = connections_.begin(); it != connections_.end(); ++it) {
+      const Connection& c = *it;
+      if (c.headDone && ((c.upload && c.bodyToRead > 0) || (!c.upload && c.bodyToWrite > 0)))
+        busy.append(it.key());
+    }
+    if (busy.isEmpty()) {
+      budget_ = 0;  // an idle link saves nothing up
+      return;
+    }
+    const qint64 share = qint64(budget_ / double(busy.size()));
+    for (QTcpSocket* socket : busy) {
+      Connection& c = connections_[socket];
+      qint64 moved = 0;
       if (c.upload) {
-        for (const QByteArray& line : head.split('\n')) {
-          if (line.toLower().startsWith("content-length:"))
-            c.bodyToRead = line.mid(15).trimmed().toLongLong();
-        }
+        const qint64 n = std::min({share, socket->bytesAvailable(), c.bodyToRead});
+        if (n > 0) moved = socket->skip(n);
+        take(socket, c, moved);
       } else {
-        const qint64 bytes = target.mid(target.indexOf("bytes=") + 6).toLongLong();
-        c.chunk = bytes == NetworkSpeedTest::kDownloadChunkBytes;
-        startDownload(socket, c, bytes);
-        return;
+        // The socket's own queue stays short: bytes leave at the pace, not in one go.
+        if (socket->bytesToWrite() > share) continue;
+        moved = std::min<qint64>({share, c.bodyToWrite, zeros().size()});
+        socket->write(zeros().constData(), moved);
+        c.bodyToWrite -= moved;
+        if (c.bodyToWrite == 0) socket->disconnectFromHost();
       }
+      budget_ -= double(moved);
     }
-    if (c.upload && c.bodyToRead > 0) {
-      const qint64 take = std::min<qint64>(data.size(), c.bodyToRead);
-      c.bodyToRead -= take;
-      up_ += take;
-      if (c.bodyToRead == 0) {
-        socket->write("HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok");
-        socket->disconnectFromHost();
-      }
-    }
-  }
-
-  void startDownload(QTcpSocket* socket, Connection& c, qint64 bytes) {
-    const QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\n"
-                            "Content-Length: " + QByteArray::number(bytes) +
-                            "\r\nConnection: close\r\n\r\n";
-    c.headerLeft = head.size();
-    c.bodyToWrite = bytes;
-    socket->write(head);
-    feed(socket, c);
-  }
-
-  // Keeps about two blocks queued, so the body never sits whole in memory.
-  void feed(QTcpSocket* socket, Connection& c) {
-    while (c.bodyToWrite > 0 && socket->bytesToWrite() < 2 * zeros().size()) {
-      const qint64 n = std::min<qint64>(c.bodyToWrite, zeros().size());
-      socket->write(zeros().constData(), n);
-      c.bodyToWrite -= n;
-    }
-    if (c.bodyToWrite == 0) socket->disconnectFromHost();
   }
 
   void onWritten(QTcpSocket* socket, qint64 n) {
@@ -142,11 +180,15 @@ class SpeedServer : public QObject {
     const qint64 head = std::min(n, c.headerLeft);
     c.headerLeft -= head;
     if (c.chunk) down_ += n - head;
-    if (!c.upload) feed(socket, c);
   }
 
+  const double bytesPerMs_;
   QHash<QTcpSocket*, Connection> connections_;
   std::unique_ptr<QTcpServer> server_;
+  std::unique_ptr<QTimer> pace_;
+  QElapsedTimer paceClock_;
+  qint64 lastNs_ = 0;
+  double budget_ = 0;
   quint16 port_ = 0;
   QThread thread_;
   std::atomic<qint64> down_{0};
@@ -158,7 +200,7 @@ double mbps(qint64 bytes, qint64 nanoseconds) { return double(bytes) * 8 * 1000 
 // The figures of a full test against what the service saw move in each phase. The phase bounds
 // are the test's own: from the phase callback to the progress mark that ends the phase.
 void BM_SpeedTestAgainstBytesMoved(benchmark::State& state) {
-  SpeedServer server;
+  SpeedServer server(double(state.range(0)));
   NetworkSpeedTest tester(SpeedTestConfig{server.base()});
   for (auto _ : state) {
     QElapsedTimer clock;
@@ -201,12 +243,15 @@ void BM_SpeedTestAgainstBytesMoved(benchmark::State& state) {
     }
   }
 }
-BENCHMARK(BM_SpeedTestAgainstBytesMoved)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_SpeedTestAgainstBytesMoved)
+    ->Arg(40)
+    ->Arg(400)
+    ->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 // A whole test on the card, shown, against the loopback service: the gauge animates while the
 // transfers, progress and figures share the UI thread with it.
 void BM_SpeedCardUiStretchDuringTest(benchmark::State& state) {
-  SpeedServer server;
+  SpeedServer server(double(state.range(0)));
   auto tester = std::make_shared<NetworkSpeedTest>(SpeedTestConfig{server.base()});
   for (auto _ : state) {
     SpeedTestCard card(L10n{}, tester);
@@ -245,7 +290,9 @@ void BM_SpeedCardUiStretchDuringTest(benchmark::State& state) {
     }
   }
 }
-BENCHMARK(BM_SpeedCardUiStretchDuringTest)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_SpeedCardUiStretchDuringTest)
+    ->Arg(400)
+    ->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 // The gauge alone, fed a new reading every 60 ms for 2 s: the cost of one eased frame.
 void BM_SpeedGaugeFrames(benchmark::State& state) {

@@ -1,6 +1,7 @@
 #include "features/settings/presentation/speed_test_card.h"
 
 #include <QEvent>
+#include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -211,6 +212,14 @@ class SideStat : public QWidget {
     value_ = makeLabel(valueFont, kThemeTextLight, this);
     value_->setObjectName(name + QStringLiteral("Value"));
     value_->setAlignment(Qt::AlignCenter);
+    // Sized for the widest figure, so a new reading repaints the label without laying out the
+    // whole card again (readings arrive several times a second while the gauge animates).
+    const QFontMetrics fm(valueFont);
+    int widest = 0;
+    for (const QString& sample : {QStringLiteral("8888"), QStringLiteral("88.8"),
+                                  QStringLiteral("8.88"), QStringLiteral("—")})
+      widest = std::max(widest, fm.horizontalAdvance(sample));
+    value_->setFixedSize(widest + 8, fm.height());
     column->addWidget(value_);
     auto* unit = makeLabel(makeAppFont(kManropeFamily, 11, 700, 0.6), kThemeTextFaint, this);
     unit->setText(QStringLiteral("Mbps"));
