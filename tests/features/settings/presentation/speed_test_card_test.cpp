@@ -253,6 +253,39 @@ TEST_F(SpeedTestCardTest, StartWhileRunningDoesNothing) {
   ASSERT_TRUE(reach([&] { return !card.isRunning(); }));
 }
 
+TEST_F(SpeedTestCardTest, ResultWithoutDownloadShowsTheUploadOnTheGauge) {
+  service.plan(Kind::download, {503});
+  card.start();
+  toUpload();
+  ASSERT_TRUE(reach([&] { return service.hits(Kind::upload) >= 2; }));
+  clock.advance(1000ms);
+  toEnd();
+  ASSERT_TRUE(card.result());
+  EXPECT_EQ(card.result()->downloadMbps, 0);
+  ASSERT_GT(card.result()->uploadMbps, 0);
+  EXPECT_EQ(card.gauge()->mbps(), card.result()->uploadMbps);
+  EXPECT_EQ(text("speedDownloadValue"), QStringLiteral("—"));
+  EXPECT_EQ(text("speedUploadValue"), SpeedTestCard::fmtMbps(card.result()->uploadMbps));
+}
+
+TEST(SpeedTestCardLifetime, ClosingTheCardMidRunCancelsTheRun) {
+  SpeedService service;
+  ManualClock clock;
+  auto tester = std::make_shared<NetworkSpeedTest>(service.config(), clock);
+  service.plan(Kind::download, {200, 0});  // every chunk hangs: three in flight
+  auto card = std::make_unique<SpeedTestCard>(english(), tester);
+  card->start();
+  ASSERT_TRUE(reach([&] { return service.hits(Kind::download) == 3; }));
+  card.reset();
+  // The run winds down without the card: no more transfers, and its late steps touch nothing.
+  clock.advance(NetworkSpeedTest::kDownloadWindow + NetworkSpeedTest::kPauseBetween);
+  testkit::spin(100);
+  clock.advance(NetworkSpeedTest::kUploadWindow);
+  testkit::spin(100);
+  EXPECT_EQ(service.hits(Kind::download), 3);
+  EXPECT_EQ(service.hits(Kind::upload), 0);
+}
+
 // A page around the card like the settings screen's network section, for looking at by eye.
 class SectionHost : public QWidget {
  public:
