@@ -132,6 +132,20 @@ void drawWifiOff(QPainter& p) {
   p.drawLine(QPointF(4, 3.5), QPointF(20, 20.5));
 }
 
+// A monitor with a phone standing in front of it.
+void drawDevices(QPainter& p) {
+  p.drawPolyline(QPolygonF({QPointF(13, 15), QPointF(4, 15), QPointF(4, 6), QPointF(4.5, 5),
+                            QPointF(18.5, 5), QPointF(19, 6), QPointF(19, 8)}));
+  p.drawLine(QPointF(8, 19), QPointF(13, 19));
+  p.drawLine(QPointF(10, 15), QPointF(10, 19));
+  p.drawRoundedRect(QRectF(15, 10, 6, 10), 1.5, 1.5);
+}
+
+void drawClose(QPainter& p) {
+  p.drawLine(QPointF(6, 6), QPointF(18, 18));
+  p.drawLine(QPointF(18, 6), QPointF(6, 18));
+}
+
 }  // namespace
 
 QPixmap paintShellIcon(ShellIcon icon, int size, const QColor& color, qreal dpr) {
@@ -156,6 +170,8 @@ QPixmap paintShellIcon(ShellIcon icon, int size, const QColor& color, qreal dpr)
     case ShellIcon::clockArrow: drawClockArrow(p); break;
     case ShellIcon::bookmark: drawBookmark(p); break;
     case ShellIcon::wifiOff: drawWifiOff(p); break;
+    case ShellIcon::devices: drawDevices(p); break;
+    case ShellIcon::close: drawClose(p); break;
   }
   return pixmap;
 }

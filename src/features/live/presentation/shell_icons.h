@@ -18,6 +18,8 @@ enum class ShellIcon {
   clockArrow,
   bookmark,
   wifiOff,
+  devices,
+  close,
 };
 
 // The icon drawn in `color` on a transparent square of `size` logical pixels at ratio `dpr`.

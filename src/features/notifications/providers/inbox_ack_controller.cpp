@@ -1,0 +1,30 @@
+#include "features/notifications/providers/inbox_ack_controller.h"
+
+#include "core/storage/app_storage.h"
+
+namespace orvane {
+
+InboxAckController::InboxAckController(std::shared_ptr<AppStorage> storage, QObject* parent)
+    : QObject(parent),
+      storage_(std::move(storage)),
+      state_(storage_->getInboxReadIds(), storage_->getInboxDismissed()) {}
+
+QCoro::Task<void> InboxAckController::markRead(QStringList ids) {
+  std::optional<InboxAck> next = state_.withRead(ids);
+  if (!next) co_return;
+  state_ = std::move(*next);
+  Q_EMIT ackChanged();
+  const std::shared_ptr<AppStorage> storage = storage_;
+  const QStringList readIds = state_.readIds();
+  co_await storage->setInboxReadIds(readIds);
+}
+
+QCoro::Task<void> InboxAckController::dismissResume(QString entryId, DateTime updatedAt) {
+  state_ = state_.withDismissed(entryId, updatedAt.millisecondsSinceEpoch());
+  Q_EMIT ackChanged();
+  const std::shared_ptr<AppStorage> storage = storage_;
+  const InboxDismissed dismissed = state_.dismissed();
+  co_await storage->setInboxDismissed(dismissed);
+}
+
+}  // namespace orvane
