@@ -114,4 +114,17 @@ inline bool reach(const std::function<bool()>& done) {
   return testkit::spinUntil(done, std::chrono::seconds(10));
 }
 
+// With the service refusing `kind`, moves time in retry steps until it has seen `count` such
+// requests: the refusals before them have reached the workers. False when it never does.
+inline bool refusedUntil(SpeedService& service, ManualClock& clock, SpeedService::Kind kind,
+                         int count) {
+  // A worker whose answer is still on its way starts waiting later, so time moves on in steps.
+  for (int step = 0; step < 20 && service.hits(kind) < count; ++step) {
+    const int before = service.hits(kind);
+    clock.advance(NetworkSpeedTest::kRetryDelay);
+    testkit::spinUntil([&] { return service.hits(kind) > before; }, std::chrono::seconds(1));
+  }
+  return service.hits(kind) >= count;
+}
+
 }  // namespace orvane::testing

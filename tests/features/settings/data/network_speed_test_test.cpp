@@ -221,17 +221,11 @@ TEST_F(NetworkSpeedTestRun, ServiceAnsweringOnly503RetriesThenFails) {
     service.plan(kind, {503});
   SpeedRun run(tester);
   ASSERT_TRUE(reach([&] { return service.hits(Kind::download) >= 3; }));
-  // Each worker tries again 60 ms after its failure, for as long as the window lasts. A worker
-  // whose answer is still on its way starts waiting later, so time moves on in 60 ms steps.
-  for (int step = 0; step < 20 && service.hits(Kind::download) < 9; ++step) {
-    const int before = service.hits(Kind::download);
-    clock.advance(NetworkSpeedTest::kRetryDelay);
-    testkit::spinUntil([&] { return service.hits(Kind::download) > before; }, 1s);
-  }
-  ASSERT_GE(service.hits(Kind::download), 9);
+  // Each worker tries again 60 ms after its failure, for as long as the window lasts.
+  ASSERT_TRUE(testing::refusedUntil(service, clock, Kind::download, 9));
   endDownload(run);
   endPause(run);
-  ASSERT_TRUE(reach([&] { return service.hits(Kind::upload) >= 2; }));
+  ASSERT_TRUE(testing::refusedUntil(service, clock, Kind::upload, 4));
   endUpload(run);
 
   ASSERT_TRUE(run.error);

@@ -189,6 +189,7 @@ TEST_F(SpeedTestCardTest, FailedRunShowsOnlyTheFailureText) {
     service.plan(kind, {503});
   card.start();
   toUpload();
+  ASSERT_TRUE(testing::refusedUntil(service, clock, Kind::upload, 4));
   toEnd();
   EXPECT_FALSE(card.result());
   ASSERT_TRUE(card.error());
@@ -365,12 +366,14 @@ TEST(SpeedTestCardLook, RendersEachPhase) {
     for (Kind kind : {Kind::latency, Kind::warmUp, Kind::download, Kind::upload})
       service.plan(kind, {503});
     const int tried = service.hits(Kind::download);
+    const int uploaded = service.hits(Kind::upload);
     card->start();
     ASSERT_TRUE(reach([&] { return service.hits(Kind::download) >= tried + 3; }));
     clock.advance(NetworkSpeedTest::kDownloadWindow);
     ASSERT_TRUE(reach([&] { return card->progress() == 0.52; }));
     clock.advance(NetworkSpeedTest::kPauseBetween);
     ASSERT_TRUE(reach([&] { return card->phase() == SpeedTestPhase::upload; }));
+    ASSERT_TRUE(testing::refusedUntil(service, clock, Kind::upload, uploaded + 4));
     clock.advance(NetworkSpeedTest::kUploadWindow);
     ASSERT_TRUE(reach([&] { return !card->isRunning(); }));
     ASSERT_TRUE(card->error());
