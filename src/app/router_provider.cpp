@@ -5,7 +5,7 @@
 #include "app/app_routes.h"
 #include "features/auth/presentation/splash_screen.h"
 #include "features/live/presentation/main_shell.h"
-#include "features/player/providers/playback_controller.h"
+#include "features/player/providers/playback_providers.h"
 #include "shared/providers/app_providers.h"
 #include "shared/providers/catalog_providers.h"
 

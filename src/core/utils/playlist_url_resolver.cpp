@@ -5,9 +5,9 @@
 #include "core/errors/network_exception.h"
 #include "core/errors/parse_exception.h"
 #include "core/utils/http_client.h"
+#include "core/utils/query_text.h"
 #include "core/utils/text_rules.h"
 #include "core/utils/user_agents.h"
-#include "core/utils/utf8_text.h"
 
 namespace orvane {
 
@@ -102,61 +102,6 @@ std::optional<int> parsePort(QStringView text) {
 }
 
 int defaultPort(QStringView scheme) { return scheme == u"https" ? 443 : 80; }
-
-int hexValue(QChar c) {
-  const char16_t u = c.unicode();
-  if (u >= '0' && u <= '9') return u - '0';
-  if (u >= 'a' && u <= 'f') return u - 'a' + 10;
-  if (u >= 'A' && u <= 'F') return u - 'A' + 10;
-  return -1;
-}
-
-// Percent-decodes escapes as UTF-8; none when an escape is malformed or its bytes are not UTF-8.
-std::optional<QString> percentDecode(QStringView text) {
-  QString out;
-  out.reserve(text.size());
-  QByteArray bytes;
-  const auto flush = [&]() -> bool {
-    if (bytes.isEmpty()) return true;
-    const auto decoded = decodeUtf8Strict(bytes);
-    if (!decoded) return false;
-    out += *decoded;
-    bytes.clear();
-    return true;
-  };
-  for (qsizetype i = 0; i < text.size(); ++i) {
-    if (text[i] == u'%') {
-      const int hi = i + 2 < text.size() ? hexValue(text[i + 1]) : -1;
-      const int lo = hi >= 0 ? hexValue(text[i + 2]) : -1;
-      if (lo < 0) return std::nullopt;
-      bytes.append(static_cast<char>(hi * 16 + lo));
-      i += 2;
-      continue;
-    }
-    if (!flush()) return std::nullopt;
-    out += text[i];
-  }
-  if (!flush()) return std::nullopt;
-  return out;
-}
-
-std::optional<QString> decodeQueryComponent(QStringView raw) {
-  QString spaced = raw.toString();
-  spaced.replace(u'+', u' ');
-  return percentDecode(spaced);
-}
-
-// The decoded value of the first `key` parameter of a raw query; none when absent or when its
-// escapes do not decode.
-std::optional<QString> decodedQueryValue(QStringView query, QStringView key) {
-  for (const QStringView pair : query.tokenize(u'&')) {
-    const qsizetype eq = pair.indexOf(u'=');
-    const auto name = decodeQueryComponent(eq < 0 ? pair : pair.left(eq));
-    if (!name || *name != key) continue;
-    return eq < 0 ? QString() : decodeQueryComponent(pair.mid(eq + 1));
-  }
-  return std::nullopt;
-}
 
 QString exportQuery(const QString& username, const QString& password, const QString& type,
                     const QString& output) {

@@ -10,13 +10,13 @@
 #include <functional>
 #include <optional>
 
+#include "shared/widgets/text_controller.h"
+
 class QAction;
 class QLabel;
 class QLineEdit;
 
 namespace orvane {
-
-class TextController;
 
 // Hint, label and icons around a text field.
 struct InputDecoration {

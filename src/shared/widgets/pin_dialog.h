@@ -4,6 +4,8 @@
 #include <QString>
 #include <QWidget>
 
+#include "shared/widgets/modal_overlay.h"
+
 namespace orvane {
 
 class AdaptiveTextField;
@@ -20,7 +22,7 @@ struct PinDialogTexts {
 // A PIN entry drawn over the whole window: a dimmed backdrop that a click does not close, a card
 // with a title, one hidden numeric field and two buttons. Escape and Back close it like cancel;
 // submitting the field is the same as the confirm button. Emits `closed` once, then goes away.
-class PinDialog : public QWidget {
+class PinDialog : public ModalOverlay {
   Q_OBJECT
 
  public:
@@ -36,10 +38,7 @@ class PinDialog : public QWidget {
   void closed(bool accepted, const QString& text);
 
  protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
-  void keyPressEvent(QKeyEvent* event) override;
-  void mousePressEvent(QMouseEvent* event) override;
-  void paintEvent(QPaintEvent* event) override;
+  void dismiss() override { finish(false); }
 
  private:
   QWidget* buildCard(const PinDialogTexts& texts);
@@ -47,8 +46,6 @@ class PinDialog : public QWidget {
 
   TextController* controller_ = nullptr;
   AdaptiveTextField* field_ = nullptr;
-  QPointer<QWidget> previousFocus_;
-  bool done_ = false;
 };
 
 }  // namespace orvane

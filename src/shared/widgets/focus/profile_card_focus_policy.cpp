@@ -19,6 +19,8 @@ std::pair<QWidget*, QWidget*> ProfileCardFocusPolicy::cardAndAction(QWidget* cur
   QWidget* card = nullptr;
   QWidget* remove = nullptr;
   for (QWidget* w : group->findChildren<QWidget*>()) {
+    // A part that is not shown (the add card's remove button) cannot take the focus.
+    if (!w->isVisible()) continue;
     const QString mark = focusMark(w);
     if (!card && mark == QLatin1String(kFocusMarkProfileCard)) card = w;
     if (!remove && mark == QLatin1String(kFocusMarkProfileRemove)) remove = w;

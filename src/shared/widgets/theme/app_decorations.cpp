@@ -105,6 +105,30 @@ BoxDecoration AppDecorations::softCard(const QColor& color) {
   return d;
 }
 
+void blurImage(QImage& image, double sigma) {
+  if (image.isNull()) return;
+  if (image.format() != QImage::Format_ARGB32_Premultiplied)
+    image.convertTo(QImage::Format_ARGB32_Premultiplied);
+  if (sigma <= 0) return;
+  const int width = image.width();
+  const int height = image.height();
+  std::vector<float> plane(size_t(width) * height);
+  for (int shift : {0, 8, 16, 24}) {
+    for (int y = 0; y < height; ++y) {
+      const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+      for (int x = 0; x < width; ++x) plane[size_t(y) * width + x] = float((line[x] >> shift) & 0xFF);
+    }
+    gaussianBlur(plane, width, height, sigma);
+    for (int y = 0; y < height; ++y) {
+      auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+      for (int x = 0; x < width; ++x) {
+        const auto v = QRgb(std::clamp(std::lround(plane[size_t(y) * width + x]), 0L, 255L));
+        line[x] = (line[x] & ~(QRgb(0xFF) << shift)) | (v << shift);
+      }
+    }
+  }
+}
+
 double shadowReach(const BoxShadow& shadow) {
   return std::max(0.0, shadow.spreadRadius) + std::ceil(3 * blurSigma(shadow.blurRadius));
 }

@@ -52,6 +52,10 @@ QImage renderBoxShadow(const QSizeF& box, double radius, const BoxShadow& shadow
 QImage renderBlurredPath(const QPainterPath& shape, const QColor& color, double sigma, double dpr,
                          QPointF* topLeft);
 
+// Blurs every channel of an image in place with a Gaussian of `sigma` pixels; outside the image
+// counts as transparent. The image ends up in ARGB32 premultiplied form.
+void blurImage(QImage& image, double sigma);
+
 // How far a shadow reaches beyond its box on any side.
 double shadowReach(const BoxShadow& shadow);
 

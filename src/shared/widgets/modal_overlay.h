@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+
+namespace orvane {
+
+// A modal layer drawn over the whole window of a context widget: it dims the page, keeps keys
+// and clicks from reaching it, follows the window's size and gives focus back when it closes.
+// Escape, Back and the pointer's back button dismiss it; so does a click on the dimmed backdrop
+// when the dialog allows that.
+class ModalOverlay : public QWidget {
+  Q_OBJECT
+
+ protected:
+  ModalOverlay(QWidget* context, bool backdropDismisses);
+
+  // Shows the overlay above everything with `card` in its middle and the focus on `focus`.
+  void present(QWidget* card, QWidget* focus);
+  // Shows the overlay above everything with the focus on `focus`; the subclass places its own
+  // content (in resizeEvent, which follows the window's size).
+  void showOverWindow(QWidget* focus);
+  // How dark the backdrop is (0..255).
+  void setBackdropAlpha(int alpha) { backdropAlpha_ = alpha; }
+  // Closes once: hides, gives focus back, runs `announce` (the dialog's answer) and deletes the
+  // overlay soon. Does nothing when it is already closing, so that each dialog answers once. The
+  // answer goes out before the deletion is queued: a receiver queued on the overlay still gets it.
+  void closeOnce(const std::function<void()>& announce);
+  bool isClosing() const { return closing_; }
+  // Escape, Back or the backdrop: the dialog's own way of closing without an answer.
+  virtual void dismiss() = 0;
+
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  QPointer<QWidget> previousFocus_;
+  bool backdropDismisses_;
+  int backdropAlpha_ = 150;
+  bool closing_ = false;
+};
+
+}  // namespace orvane
