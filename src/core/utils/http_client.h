@@ -19,17 +19,20 @@ namespace orvane {
 
 using std::chrono::milliseconds;
 
-// Cancels the requests that carry it; safe to cancel before, during or after a request.
+// Cancels the requests that carry it; safe to cancel before, during or after a request. Only
+// the first cancel counts; its reason becomes the cancelled requests' HttpException::reason().
 class HttpCancelToken : public QObject {
   Q_OBJECT
  public:
-  void cancel();
+  void cancel(QString reason = {});
   bool isCancelled() const { return cancelled_; }
+  const QString& reason() const { return reason_; }
  Q_SIGNALS:
   void cancelled();
 
  private:
   bool cancelled_ = false;
+  QString reason_;
 };
 
 // Options of a client; every request starts from them. A zero time-out means none.
@@ -59,6 +62,7 @@ struct HttpRequest {
   std::optional<int> maxRedirects;
   std::function<bool(int)> validateStatus;
   std::optional<qint64> maxBodyBytes;
+  bool discardBody = false;  // read the body and drop it; the response tells its length only
   std::function<void(qint64 received, qint64 total)> onReceiveProgress;
   std::function<void(qint64 sent, qint64 total)> onSendProgress;
   std::shared_ptr<HttpCancelToken> cancelToken;

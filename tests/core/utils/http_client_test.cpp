@@ -188,9 +188,16 @@ TEST_F(HttpClientTest, CancelBeforeAndDuring) {
   auto token = std::make_shared<HttpCancelToken>();
   HttpRequest request;
   request.cancelToken = token;
-  QTimer::singleShot(100, token.get(), [token] { token->cancel(); });
-  EXPECT_EQ(failure("/hang", request).kind(), HttpFailureKind::Cancelled);
-  EXPECT_EQ(failure("/hang", request).kind(), HttpFailureKind::Cancelled);  // already cancelled
+  QTimer::singleShot(100, token.get(), [token] {
+    token->cancel(QStringLiteral("user"));
+    token->cancel(QStringLiteral("later"));  // only the first cancel counts
+  });
+  const HttpException during = failure("/hang", request);
+  EXPECT_EQ(during.kind(), HttpFailureKind::Cancelled);
+  EXPECT_EQ(during.reason(), QStringLiteral("user"));
+  const HttpException before = failure("/hang", request);  // already cancelled
+  EXPECT_EQ(before.kind(), HttpFailureKind::Cancelled);
+  EXPECT_EQ(before.reason(), QStringLiteral("user"));
 }
 
 TEST_F(HttpClientTest, ByteLimitStopsReadingAndReportsProgress) {
@@ -204,7 +211,18 @@ TEST_F(HttpClientTest, ByteLimitStopsReadingAndReportsProgress) {
   qint64 lastReceived = 0;
   HttpRequest watched;
   watched.onReceiveProgress = [&](qint64 received, qint64) { lastReceived = received; };
-  EXPECT_EQ(get("/big", watched).body.size(), 1 << 20);
+  const HttpResponse whole = get("/big", watched);
+  EXPECT_EQ(whole.body.size(), 1 << 20);
+  EXPECT_EQ(whole.bodyLength, 1 << 20);
+  EXPECT_EQ(lastReceived, 1 << 20);
+
+  // A discarded body is read to its end and counted, but not kept.
+  lastReceived = 0;
+  watched.discardBody = true;
+  const HttpResponse discarded = get("/big", watched);
+  EXPECT_EQ(discarded.status, 200);
+  EXPECT_TRUE(discarded.body.isEmpty());
+  EXPECT_EQ(discarded.bodyLength, 1 << 20);
   EXPECT_EQ(lastReceived, 1 << 20);
 }
 
