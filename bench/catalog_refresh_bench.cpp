@@ -13,6 +13,7 @@
 #include <optional>
 
 #include "catalog_generator.h"
+#include "run_to_end.h"
 #include "core/storage/app_storage.h"
 #include "core/storage/box_store.h"
 #include "core/storage/memory_secret_store.h"
@@ -21,39 +22,9 @@
 #include "loopback_http.h"
 
 using namespace orvane;
+using orvane::bench::runToEnd;
 
 namespace {
-
-// Runs a task to its end on this thread's event loop.
-template <typename T>
-T runToEnd(QCoro::Task<T> task) {
-  std::optional<T> result;
-  std::exception_ptr error;
-  bool done = false;
-  QEventLoop loop;
-  auto drive = [](QCoro::Task<T> t, std::optional<T>& out, std::exception_ptr& err, bool& finished,
-                  QEventLoop& l) -> QCoro::Task<void> {
-    try {
-      out.emplace(co_await std::move(t));
-    } catch (...) {
-      err = std::current_exception();
-    }
-    finished = true;
-    l.quit();
-  };
-  auto driver = drive(std::move(task), result, error, done, loop);
-  if (!done) loop.exec();
-  if (error) std::rethrow_exception(error);
-  return std::move(*result);
-}
-
-void runToEnd(QCoro::Task<void> task) {
-  auto wrapped = [](QCoro::Task<void> t) -> QCoro::Task<bool> {
-    co_await std::move(t);
-    co_return true;
-  };
-  runToEnd(wrapped(std::move(task)));
-}
 
 // A panel on 127.0.0.1 in its own thread, as a remote panel works beside the app: one prepared
 // answer per action.

@@ -7,11 +7,14 @@
 
 #include "app/app_root.h"
 #include "app/boot_gate.h"
+#include "shared/widgets/theme/app_theme_host.h"
 
 namespace orvane {
 
 void startApp(QWidget* window, const QStringList& arguments) {
   window->setProperty("orvaneArguments", arguments);
+  // The start-up look (teal) until the preferences say otherwise.
+  applyAppTheme(startupAppTheme(), ThemeChange::Immediate);
   QPalette palette = window->palette();
   palette.setColor(QPalette::Window, QColor::fromRgba(kAppBackground));
   window->setPalette(palette);

@@ -2,6 +2,7 @@
 
 #include <QTimer>
 
+#include "shared/widgets/theme/app_theme_host.h"
 #include "core/errors/app_exception.h"
 #include "core/storage/app_storage.h"
 #include "core/storage/keychain_secret_store.h"
@@ -36,6 +37,23 @@ BootGate::BootGate(BootSteps steps, QWidget* parent)
 
   cover_ = new AppPreparingScreen(BootProgress::progress(), {}, {}, this);
   cover_->setFocusPolicy(Qt::StrongFocus);
+  // The cover keeps the start-up look whatever accent the preferences bring. A theme change
+  // re-polishes every widget from the application's palette, so the accent roles of the cover's
+  // own widgets are set again after each change.
+  cover_->setPalette(startupAppTheme().palette());
+  const auto keepStartupAccent = [cover = cover_] {
+    const QPalette startup = startupAppTheme().palette();
+    for (QWidget* w : cover->findChildren<QWidget*>()) {
+      QPalette p = w->palette();
+      for (const auto role : {QPalette::Highlight, QPalette::HighlightedText, QPalette::Link,
+                              QPalette::LinkVisited})
+        for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+          p.setColor(group, role, startup.color(group, role));
+      w->setPalette(p);
+    }
+  };
+  keepStartupAccent();
+  connect(AppThemeHost::instance(), &AppThemeHost::themeChanged, cover_, keepStartupAccent);
   connect(&BootProgress::instance(), &BootProgress::progressChanged, cover_,
           &AppPreparingScreen::setProgress);
   connect(&BootProgress::instance(), &BootProgress::coverChanged, this, &BootGate::syncCover);

@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "shared/providers/setting_controllers.h"
+#include "shared/widgets/theme/app_theme_host.h"
 #include "shared/widgets/focus/ruzu_rozo_hotkeys.h"
 #include "shared/widgets/layout/screen_metrics_scope.h"
 #include "shared/widgets/layout/viewport_sync.h"
@@ -32,6 +33,8 @@ OrvaneApp::OrvaneApp(AppRouter& router, AccentController& accent, LocaleControll
     m.textScale = clampTextScale(m.textScale);
     m.navigationMode = NavigationMode::Traditional;
     metrics_->setMetrics(m);
+    // The text scale is one of the theme's inputs.
+    if (accentIndex_ >= 0) rebuild();
   };
   connect(viewport, &ViewportSync::rebuilt, this, syncMetrics);
   syncMetrics();
@@ -48,13 +51,9 @@ OrvaneApp::~OrvaneApp() {
 void OrvaneApp::rebuild() {
   const int index = accent_.state();
   const QString language = locale_.state();
-  if (index != accentIndex_) {
-    accentIndex_ = index;
-    const AppTheme theme = buildAppTheme(accentForIndex(index), appTextScale());
-    // The style sheet first: applying one re-polishes the palette.
-    setStyleSheet(theme.styleSheet());
-    setPalette(theme.palette());
-  }
+  accentIndex_ = index;
+  // One theme for every window, dialog and overlay; an unchanged one is left as it is.
+  applyAppTheme(buildAppTheme(accentForIndex(index), appTextScale()));
   if (language != language_) {
     language_ = language;
     // The toolkit's own texts and direction follow the supported list ("tr", "en"); any other

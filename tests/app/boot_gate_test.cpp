@@ -9,7 +9,10 @@
 #include "core/storage/memory_secret_store.h"
 #include "core/storage/preference_store.h"
 #include "run_task.h"
+#include "shared/widgets/app_brand_lockup.h"
 #include "shared/widgets/app_preparing_screen.h"
+#include "shared/widgets/app_wordmark.h"
+#include "shared/widgets/theme/app_theme_host.h"
 #include "temp_dir.h"
 
 using namespace orvane;
@@ -73,6 +76,37 @@ TEST_F(BootGateTest, OpensEverythingThenMountsTheRootUnderTheCover) {
   EXPECT_TRUE(gate.cover()->isVisible());
   BootProgress::hide();
   EXPECT_FALSE(gate.cover()->isVisible());
+}
+
+TEST_F(BootGateTest, TheCoverKeepsTheStartupTealWhateverAccentTheAppTakesOn) {
+  applyAppTheme(startupAppTheme(), ThemeChange::Immediate);
+  BootSteps s = steps();
+  const auto build = s.buildRoot;
+  s.buildRoot = [build](const BootResult& result) {
+    // The root brings the viewer's accent (gold) while the cover is still up.
+    applyAppTheme(buildAppTheme(accentForIndex(1)), ThemeChange::Immediate);
+    return build(result);
+  };
+  BootGate gate(std::move(s));
+  gate.resize(1280, 720);
+  gate.show();
+  ASSERT_TRUE(spinUntil([&] { return gate.root() != nullptr; }));
+  EXPECT_EQ(paletteAccent(gate.root()->palette()).rgba(), accentForIndex(1).rgba());
+  EXPECT_EQ(paletteAccent(gate.cover()->palette()).rgba(), 0xFF00E8C8u);
+  // "Orv" of the wordmark is drawn in teal, with no gold anywhere in it.
+  const QImage word = gate.cover()->lockup()->wordmark()->grab().toImage();
+  int teal = 0;
+  int gold = 0;
+  for (int y = 0; y < word.height(); ++y)
+    for (int x = 0; x < word.width(); ++x) {
+      const QColor c = word.pixelColor(x, y);
+      if (c.alpha() < 200) continue;
+      if (c.green() > 180 && c.blue() > 150 && c.red() < 60) ++teal;
+      if (c.red() > 200 && c.green() > 150 && c.blue() < 120) ++gold;
+    }
+  EXPECT_GT(teal, 20);
+  EXPECT_EQ(gold, 0);
+  applyAppTheme(startupAppTheme(), ThemeChange::Immediate);
 }
 
 TEST_F(BootGateTest, RetriesFailuresWithoutMovingBackAndSaysWhyAfterAFew) {

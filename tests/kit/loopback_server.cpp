@@ -1,10 +1,17 @@
 #include "loopback_server.h"
 
+#include <QFile>
 #include <QHostAddress>
 #include <QMutexLocker>
 #include <QPointer>
+#include <QProcess>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslServer>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QUrlQuery>
 
@@ -31,16 +38,58 @@ QByteArray reasonFor(int status) {
   }
 }
 
+struct TlsIdentity {
+  QSslCertificate certificate;
+  QSslKey key;
+};
+
+// One self-signed certificate for 127.0.0.1 per test process, trusted by every client in it.
+const TlsIdentity& tlsIdentity() {
+  static const TlsIdentity identity = [] {
+    QTemporaryDir dir;
+    const QString cert = dir.filePath(QStringLiteral("cert.pem"));
+    const QString key = dir.filePath(QStringLiteral("key.pem"));
+    QProcess openssl;
+    openssl.start(QStringLiteral("openssl"),
+                  {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
+                   "-nodes", "-days", "2", "-subj", "/CN=127.0.0.1", "-addext",
+                   "subjectAltName=IP:127.0.0.1", "-keyout", key, "-out", cert});
+    if (!openssl.waitForFinished(30'000) || openssl.exitCode() != 0)
+      qFatal("openssl could not make the loopback certificate: %s",
+             openssl.readAllStandardError().constData());
+    QFile certFile(cert);
+    QFile keyFile(key);
+    certFile.open(QIODevice::ReadOnly);
+    keyFile.open(QIODevice::ReadOnly);
+    TlsIdentity made{QSslCertificate(certFile.readAll()), QSslKey(keyFile.readAll(), QSsl::Ec)};
+    QSslConfiguration trusted = QSslConfiguration::defaultConfiguration();
+    trusted.addCaCertificate(made.certificate);
+    QSslConfiguration::setDefaultConfiguration(trusted);
+    return made;
+  }();
+  return identity;
+}
+
 }  // namespace
 
 class LoopbackServer::Core : public QObject {
  public:
   explicit Core(LoopbackServer* owner) : owner_(owner) {}
 
-  quint16 listen() {
-    server_ = new QTcpServer(this);
+  quint16 listen(Scheme scheme) {
+    if (scheme == Scheme::Https) {
+      auto* tls = new QSslServer(this);
+      QSslConfiguration config = QSslConfiguration::defaultConfiguration();
+      config.setLocalCertificate(tlsIdentity().certificate);
+      config.setPrivateKey(tlsIdentity().key);
+      tls->setSslConfiguration(config);
+      server_ = tls;
+    } else {
+      server_ = new QTcpServer(this);
+    }
     if (!server_->listen(QHostAddress::LocalHost, 0)) return 0;
-    connect(server_, &QTcpServer::newConnection, this, [this] {
+    // A TLS server queues a connection only once its handshake is done.
+    connect(server_, &QTcpServer::pendingConnectionAvailable, this, [this] {
       while (QTcpSocket* socket = server_->nextPendingConnection()) accept(socket);
     });
     return server_->serverPort();
@@ -179,13 +228,15 @@ ScriptedResponse& ScriptedResponse::header(QByteArray name, QByteArray value) {
   return *this;
 }
 
-LoopbackServer::LoopbackServer() {
+LoopbackServer::LoopbackServer(Scheme scheme) : scheme_(scheme) {
+  // Made and trusted here, on the test's thread, before any client asks for it.
+  if (scheme == Scheme::Https) tlsIdentity();
   thread_.setObjectName(QStringLiteral("loopback-server"));
   thread_.start();
   core_ = new Core(this);
   core_->moveToThread(&thread_);
-  QMetaObject::invokeMethod(core_, [this] { port_ = core_->listen(); },
-                            Qt::BlockingQueuedConnection);
+  QMetaObject::invokeMethod(
+      core_, [this, scheme] { port_ = core_->listen(scheme); }, Qt::BlockingQueuedConnection);
   Q_ASSERT(port_ != 0);
 }
 
@@ -196,7 +247,9 @@ LoopbackServer::~LoopbackServer() {
 }
 
 QString LoopbackServer::base() const {
-  return QStringLiteral("http://127.0.0.1:%1").arg(port_);
+  return (scheme_ == Scheme::Https ? QStringLiteral("https://127.0.0.1:%1")
+                                   : QStringLiteral("http://127.0.0.1:%1"))
+      .arg(port_);
 }
 
 QUrl LoopbackServer::url(const QString& pathAndQuery) const {

@@ -53,13 +53,17 @@ using Handler = std::function<ScriptedResponse(const RecordedRequest&)>;
 // answers while a test blocks its own event loop. Every request is recorded.
 class LoopbackServer {
  public:
-  LoopbackServer();
+  enum class Scheme { Http, Https };
+
+  // Https serves a certificate for 127.0.0.1 made for this test run (with the openssl program)
+  // and adds it to the process's trusted certificates, so clients verify it the standard way.
+  explicit LoopbackServer(Scheme scheme = Scheme::Http);
   ~LoopbackServer();
   LoopbackServer(const LoopbackServer&) = delete;
   LoopbackServer& operator=(const LoopbackServer&) = delete;
 
   quint16 port() const { return port_; }
-  QString base() const;              // "http://127.0.0.1:PORT"
+  QString base() const;  // "http://127.0.0.1:PORT" or "https://127.0.0.1:PORT"
   QUrl url(const QString& pathAndQuery) const;
 
   // Routes match the request's path exactly (query ignored). Later routes replace earlier ones.
@@ -92,6 +96,7 @@ class LoopbackServer {
   QList<RecordedRequest> requests_;
   QThread thread_;
   Core* core_ = nullptr;
+  Scheme scheme_;
   quint16 port_ = 0;
 };
 

@@ -14,6 +14,9 @@ int main(int argc, char** argv) {
     qputenv("ORVANE_BACKEND_ORIGIN", "http://127.0.0.1:9");
   if (qEnvironmentVariableIsEmpty("ORVANE_HEALTH_HOST"))
     qputenv("ORVANE_HEALTH_HOST", "http://127.0.0.1:9");
+  // Nor the public speed-test service.
+  if (qEnvironmentVariableIsEmpty("ORVANE_SPEED_TEST_ORIGIN"))
+    qputenv("ORVANE_SPEED_TEST_ORIGIN", "http://127.0.0.1:9");
   // Tests never touch the real configuration or data folders.
   QStandardPaths::setTestModeEnabled(true);
   QApplication app(argc, argv);

@@ -9,6 +9,10 @@ namespace {
 class SystemClock final : public Clock {
  public:
   DateTime now() const override { return DateTime::now(); }
+  std::chrono::microseconds steadyNow() const override {
+    return std::chrono::duration_cast<std::chrono::microseconds>(
+        std::chrono::steady_clock::now().time_since_epoch());
+  }
   void callLater(std::chrono::milliseconds delay, QObject* context,
                  std::function<void()> fn) override {
     // Coarse timers may fire 5 % early; a wait of the app's rules must not.

@@ -23,6 +23,11 @@ class Clock {
 
   // The current time in local time.
   virtual DateTime now() const = 0;
+  // A reading for measuring spans (stopwatches): steady on the real clock, which wall-clock
+  // changes do not move; by default the time of now().
+  virtual std::chrono::microseconds steadyNow() const {
+    return std::chrono::microseconds(now().microsecondsSinceEpoch());
+  }
   // Calls `fn` once, `delay` from now, on the UI event loop; never when `context` is gone first.
   virtual void callLater(std::chrono::milliseconds delay, QObject* context,
                          std::function<void()> fn) = 0;

@@ -79,6 +79,11 @@ qint64 localWallToInstant(qint64 wallUs) {
   return wallUs - qint64(localOffsetSecondsAt(wallUs - kUsPerDay)) * kUsPerSecond;
 }
 
+// A little beyond the years that kMaxMicroseconds reaches (-271,821 to 275,760); inRange
+// decides the exact edge.
+constexpr qint64 kMinYear = -271'822;
+constexpr qint64 kMaxYear = 275'761;
+
 bool inRange(qint64 us) {
   return us >= -DateTime::kMaxMicroseconds && us <= DateTime::kMaxMicroseconds;
 }
@@ -137,6 +142,9 @@ class IsoReader {
     qint64 year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, fraction = 0;
     if (!number(yearDigits, year)) return std::nullopt;
     if (negative) year = -year;
+    // Six-digit years reach beyond what the microsecond count holds: the arithmetic below
+    // would overflow, so such years are refused before it.
+    if (year < kMinYear || year > kMaxYear) return std::nullopt;
     if (peek('-')) ++i_;
     if (!number(2, month)) return std::nullopt;
     if (peek('-')) ++i_;
@@ -304,6 +312,18 @@ QString DateTime::toIsoString() const {
 }
 
 qint64 DateTime::millisecondsSinceEpoch() const noexcept { return floorDiv(us_, 1000); }
+
+qint64 DateTime::wholeSecondsTo(const DateTime& other) const noexcept {
+  // Seconds and the microseconds left over, each of which fits; the difference of the two
+  // microsecond counts may not.
+  const qint64 fromSeconds = floorDiv(us_, kUsPerSecond);
+  const qint64 toSeconds = floorDiv(other.us_, kUsPerSecond);
+  const qint64 seconds = toSeconds - fromSeconds;
+  const qint64 rest = (other.us_ - toSeconds * kUsPerSecond) - (us_ - fromSeconds * kUsPerSecond);
+  if (seconds > 0 && rest < 0) return seconds - 1;
+  if (seconds < 0 && rest > 0) return seconds + 1;
+  return seconds;
+}
 
 QDateTime DateTime::toQDateTime() const {
   return QDateTime::fromMSecsSinceEpoch(millisecondsSinceEpoch(), utc_ ? Qt::UTC : Qt::LocalTime);

@@ -66,8 +66,11 @@ class DateTime {
   DateTime addMicroseconds(qint64 us) const { return fromMicrosecondsSinceEpoch(us_ + us, utc_); }
   DateTime addMilliseconds(qint64 ms) const { return addMicroseconds(ms * 1000); }
   DateTime addSeconds(qint64 s) const { return addMicroseconds(s * 1'000'000); }
-  // Signed microseconds from this value to `other` (positive when `other` is later).
+  // Signed microseconds from this value to `other` (positive when `other` is later); only for
+  // values less than about 292,000 years apart.
   qint64 microsecondsTo(const DateTime& other) const noexcept { return other.us_ - us_; }
+  // Signed whole seconds from this value to `other`, cut toward zero; exact for any two values.
+  qint64 wholeSecondsTo(const DateTime& other) const noexcept;
 
   // Instant comparisons, whatever the zones.
   bool isBefore(const DateTime& other) const noexcept { return us_ < other.us_; }

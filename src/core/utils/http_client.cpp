@@ -17,6 +17,7 @@ class ReplyWatch : public QObject {
   ReplyWatch(QNetworkReply* reply, const HttpRequest& request, milliseconds connectTimeout,
              milliseconds sendTimeout, milliseconds receiveTimeout, qint64 maxBodyBytes)
       : reply_(reply),
+        discardBody_(request.discardBody),
         connectTimeout_(connectTimeout),
         sendTimeout_(sendTimeout),
         receiveTimeout_(receiveTimeout),
@@ -58,6 +59,7 @@ class ReplyWatch : public QObject {
 
   std::optional<HttpFailureKind> failure() const { return failure_; }
   bool limitReached() const { return limitReached_; }
+  qint64 bodyLength() const { return bodyLength_; }
   QByteArray takeBody() {
     onReadyRead();
     return std::move(body_);
@@ -100,9 +102,17 @@ class ReplyWatch : public QObject {
   }
 
   void onReadyRead() {
-    if (limitReached_) return;
+    // An aborted reply is closed; reading it would only warn.
+    if (limitReached_ || !reply_->isOpen()) return;
     if (phase_ != Phase::Receiving) enter(Phase::Receiving);
+    if (discardBody_) {
+      // Dropped where it lies: no copy and no fresh memory for a body nobody reads.
+      bodyLength_ += reply_->skip(reply_->bytesAvailable());
+      restart();
+      return;
+    }
     body_.append(reply_->readAll());
+    bodyLength_ = body_.size();
     if (maxBodyBytes_ >= 0 && body_.size() >= maxBodyBytes_) {
       body_.truncate(maxBodyBytes_);
       limitReached_ = true;
@@ -114,6 +124,8 @@ class ReplyWatch : public QObject {
   }
 
   QNetworkReply* reply_;
+  bool discardBody_;
+  qint64 bodyLength_ = 0;
   QTimer timer_;
   Phase phase_ = Phase::Connecting;
   milliseconds connectTimeout_, sendTimeout_, receiveTimeout_;
@@ -180,9 +192,10 @@ bool defaultStatusCheck(int status) { return status >= 200 && status <= 299; }
 
 }  // namespace
 
-void HttpCancelToken::cancel() {
+void HttpCancelToken::cancel(QString reason) {
   if (cancelled_) return;
   cancelled_ = true;
+  reason_ = std::move(reason);
   Q_EMIT cancelled();
 }
 
@@ -225,9 +238,12 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request) {
 
   QNetworkRequest nr(url);
   const bool follow = request.followRedirects.value_or(options_.followRedirects);
-  nr.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                  follow ? QNetworkRequest::NoLessSafeRedirectPolicy
-                         : QNetworkRequest::ManualRedirectPolicy);
+  QNetworkRequest::RedirectPolicy policy = QNetworkRequest::ManualRedirectPolicy;
+  if (follow) {
+    policy = options_.followDowngradeRedirects ? QNetworkRequest::UserVerifiedRedirectPolicy
+                                               : QNetworkRequest::NoLessSafeRedirectPolicy;
+  }
+  nr.setAttribute(QNetworkRequest::RedirectPolicyAttribute, policy);
   nr.setMaximumRedirectsAllowed(request.maxRedirects.value_or(options_.maxRedirects));
   nr.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
   nr.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
@@ -244,6 +260,17 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request) {
     reply = nam_->deleteResource(nr);
   } else {
     reply = nam_->sendCustomRequest(nr, request.method, request.body);
+  }
+  if (policy == QNetworkRequest::UserVerifiedRedirectPolicy) {
+    // Qt still counts these hops against the limit; only web addresses are followed.
+    connect(reply, &QNetworkReply::redirected, reply, [reply](const QUrl& next) {
+      const QString scheme = next.scheme();
+      if (scheme == QLatin1String("http") || scheme == QLatin1String("https")) {
+        Q_EMIT reply->redirectAllowed();
+      } else {
+        reply->abort();
+      }
+    });
   }
   ReplyWatch watch(reply, request, request.connectTimeout.value_or(options_.connectTimeout),
                    request.sendTimeout.value_or(options_.sendTimeout),
@@ -273,6 +300,7 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request) {
   }
   response.url = reply->url();
   response.body = watch.takeBody();
+  response.bodyLength = watch.bodyLength();
   response.bodyLimitReached = watch.limitReached();
   const QNetworkReply::NetworkError error = reply->error();
   reply->deleteLater();
@@ -282,6 +310,8 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request) {
   } else if (auto kind = watch.failure()) {
     std::optional<HttpResponse> partial;
     if (response.status != 0) partial = response;
+    if (*kind == HttpFailureKind::Cancelled)
+      throw HttpException::cancelled(request.cancelToken->reason(), std::move(partial));
     throw HttpException(*kind, failureMessage(*kind, url), std::move(partial));
   } else if (error == QNetworkReply::RemoteHostClosedError && response.status != 0 &&
              !response.hasHeader("content-length") && !response.hasHeader("transfer-encoding")) {
@@ -317,6 +347,13 @@ HttpException::HttpException(HttpFailureKind kind, QString message,
       message_(std::move(message)),
       response_(std::move(response)),
       what_(message_.toUtf8()) {}
+
+HttpException HttpException::cancelled(QString reason, std::optional<HttpResponse> partial) {
+  HttpException e(HttpFailureKind::Cancelled, failureMessage(HttpFailureKind::Cancelled, QUrl()),
+                  std::move(partial));
+  e.reason_ = std::move(reason);
+  return e;
+}
 
 bool HttpException::isTimeout() const {
   return kind_ == HttpFailureKind::ConnectTimeout || kind_ == HttpFailureKind::SendTimeout ||

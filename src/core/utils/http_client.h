@@ -19,17 +19,20 @@ namespace orvane {
 
 using std::chrono::milliseconds;
 
-// Cancels the requests that carry it; safe to cancel before, during or after a request.
+// Cancels the requests that carry it; safe to cancel before, during or after a request. Only
+// the first cancel counts; its reason becomes the cancelled requests' HttpException::reason().
 class HttpCancelToken : public QObject {
   Q_OBJECT
  public:
-  void cancel();
+  void cancel(QString reason = {});
   bool isCancelled() const { return cancelled_; }
+  const QString& reason() const { return reason_; }
  Q_SIGNALS:
   void cancelled();
 
  private:
   bool cancelled_ = false;
+  QString reason_;
 };
 
 // Options of a client; every request starts from them. A zero time-out means none.
@@ -39,6 +42,9 @@ struct HttpOptions {
   milliseconds receiveTimeout{0};  // longest pause while waiting for or reading the answer
   bool followRedirects = true;
   int maxRedirects = 5;
+  // Also follow hops from https to http (panels send their https links on to plain ports);
+  // without it such a hop fails as TooManyRedirects.
+  bool followDowngradeRedirects = false;
   HttpHeaderList headers;                    // sent with every request
   std::function<bool(int)> validateStatus;  // empty: 200 to 299
   qint64 maxBodyBytes = -1;                  // stop reading after this many bytes (-1: all)
@@ -56,6 +62,7 @@ struct HttpRequest {
   std::optional<int> maxRedirects;
   std::function<bool(int)> validateStatus;
   std::optional<qint64> maxBodyBytes;
+  bool discardBody = false;  // read the body and drop it; the response tells its length only
   std::function<void(qint64 received, qint64 total)> onReceiveProgress;
   std::function<void(qint64 sent, qint64 total)> onSendProgress;
   std::shared_ptr<HttpCancelToken> cancelToken;

@@ -25,12 +25,16 @@ enum class HttpFailureKind {
 class HttpException : public std::exception {
  public:
   HttpException(HttpFailureKind kind, QString message, std::optional<HttpResponse> response = {});
+  // A Cancelled failure carrying the reason its token was cancelled with.
+  static HttpException cancelled(QString reason, std::optional<HttpResponse> partial = {});
 
   HttpFailureKind kind() const { return kind_; }
   const QString& message() const { return message_; }
   // The response when one arrived (always for BadResponse, sometimes a partial one).
   const std::optional<HttpResponse>& response() const { return response_; }
   int status() const { return response_ ? response_->status : 0; }
+  // For Cancelled: the reason the cancel token was given (empty when none).
+  const QString& reason() const { return reason_; }
   bool isTimeout() const;
   const char* what() const noexcept override { return what_.constData(); }
 
@@ -38,6 +42,7 @@ class HttpException : public std::exception {
   HttpFailureKind kind_;
   QString message_;
   std::optional<HttpResponse> response_;
+  QString reason_;
   QByteArray what_;
 };
 

@@ -14,7 +14,8 @@ struct HttpResponse {
   int status = 0;  // 0: no status
   QByteArray reasonPhrase;
   HttpHeaderList headers;  // as they arrived, repeats kept
-  QByteArray body;
+  QByteArray body;                // empty when the request discarded it
+  qint64 bodyLength = 0;          // bytes of body received, kept or discarded
   QUrl url;                      // where the response finally came from, after redirects
   bool bodyLimitReached = false;  // reading stopped at the request's byte limit
 

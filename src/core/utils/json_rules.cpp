@@ -6,6 +6,7 @@
 
 #include "core/errors/parse_exception.h"
 #include "core/utils/json_text_writer.h"
+#include "core/utils/utf8_text.h"
 
 namespace orvane {
 
@@ -59,7 +60,7 @@ QString doubleTextForm(double d) {
 }  // namespace
 
 QString jsonText(json::string_view utf8) {
-  return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+  return utf8Text(QByteArrayView(utf8.data(), qsizetype(utf8.size())));
 }
 
 void appendUtf8(std::string& out, QStringView text) { JsonTextWriter(out).utf8(text); }

@@ -89,7 +89,12 @@ QStringView cutAtScriptName(QStringView path) {
   return path;
 }
 
-QStringView chopOneSlash(QStringView path) { return path.endsWith(u'/') ? path.chopped(1) : path; }
+// A panel base never ends in "/": requests append "/player_api.php" to it, and a base read again
+// must come out the same.
+QStringView chopTrailingSlashes(QStringView path) {
+  while (path.endsWith(u'/')) path.chop(1);
+  return path;
+}
 
 std::optional<int> parsePort(QStringView text) {
   if (text.isEmpty() || text.size() > 9) return std::nullopt;
@@ -131,7 +136,7 @@ ResolvedPlaylistUrl partsFromUri(const QUrl& url) {
   parts.username = credential(QStringLiteral("username"));
   parts.password = credential(QStringLiteral("password"));
 
-  const QString path = chopOneSlash(cutAtScriptName(encodedPath(url))).toString();
+  const QString path = chopTrailingSlashes(cutAtScriptName(encodedPath(url))).toString();
   QString base = text;
   if (!url.host().isEmpty()) {
     base = (url.scheme().isEmpty() ? QStringLiteral("http") : url.scheme()) +
@@ -392,16 +397,20 @@ QString PlaylistUrlResolver::normalizeXtreamHost(const QString& input) {
   const qsizetype colon = authority.indexOf(u':');
   const QString host = trimText(colon < 0 ? authority : authority.left(colon));
   if (host.isEmpty()) return {};
-  const std::optional<int> port = colon < 0 ? std::nullopt : parsePort(authority.mid(colon + 1));
+  const std::optional<int> port =
+      colon < 0 ? std::nullopt : parsePort(trimText(authority.mid(colon + 1)));
 
+  // A path only where the authority ends in "/": a "/" inside the query or fragment is part of
+  // those (often of a password), never of the panel's address.
   QStringView path;
-  const qsizetype slash = rest.indexOf(u'/');
-  if (slash >= 0) {
-    path = rest.mid(slash);
+  if (authorityEnd < rest.size() && rest[authorityEnd] == u'/') {
+    path = rest.mid(authorityEnd);
     if (const qsizetype q = path.indexOf(u'?'); q >= 0) path = path.left(q);
     if (const qsizetype h = path.indexOf(u'#'); h >= 0) path = path.left(h);
-    path = chopOneSlash(cutAtScriptName(path));
-    if (path == u"/") path = {};
+    path = cutAtScriptName(path);
+    // Blanks before a query end the pasted address too.
+    while (!path.isEmpty() && (path.back() == u'/' || isTrimSpace(path.back().unicode())))
+      path.chop(1);
   }
 
   QString result = scheme + QStringLiteral("://") + host;

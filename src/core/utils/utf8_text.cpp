@@ -13,6 +13,12 @@ std::optional<QString> decodeUtf8Strict(QByteArrayView bytes) {
   return text;
 }
 
+QString utf8Text(QByteArrayView bytes) {
+  QString text = QString::fromUtf8(bytes);
+  if (bytes.startsWith("\xEF\xBB\xBF")) text.prepend(QChar(0xFEFF));
+  return text;
+}
+
 bool isValidUtf8(QByteArrayView bytes) {
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
   const unsigned char* const end = p + bytes.size();

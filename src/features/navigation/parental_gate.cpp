@@ -71,6 +71,8 @@ QCoro::Task<bool> askPin(QWidget* context, ParentalGate& gate) {
     notify(context, gate, "wrong_pin");
     co_return false;
   }
+  // A calling screen gone during the check gets no unlock: nobody is left to reset it.
+  if (!context) co_return false;
   gate.parentalUnlocked.set(true);
   co_return true;
 }

@@ -1,13 +1,16 @@
 #include "shared/models/catalog_text_reader.h"
 
 #include "core/errors/parse_exception.h"
+#include "core/utils/utf8_text.h"
 #include "shared/models/media_item_fields.h"
 
 #include <boost/json/basic_parser_impl.hpp>
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <limits>
+#include <optional>
 
 namespace orvane {
 
@@ -24,7 +27,7 @@ using media_item_fields::Kind;
 }
 
 QString toText(std::string_view utf8) {
-  return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+  return utf8Text(QByteArrayView(utf8.data(), qsizetype(utf8.size())));
 }
 
 // The catalogue's own members and where their values go.
@@ -56,6 +59,8 @@ RootKey rootKeyOf(std::string_view key) {
 }
 
 bool isList(RootKey key) { return key <= RootKey::seriesList; }
+
+constexpr std::string_view kCategoryKeys[] = {"id", "name", "parentId"};
 bool holdsItems(RootKey key) {
   return key == RootKey::liveStreams || key == RootKey::vodStreams || key == RootKey::seriesList;
 }
@@ -92,8 +97,16 @@ struct Scalar {
   bool boolean = false;
 };
 
+// A rule a value broke: the key it was read for and how.
+struct Broken {
+  std::string_view key;
+  const char* rule;
+};
+
 // Builds the records from the parser's events, without a document in between. Depth 1 is the
-// catalogue object, 2 a list, 3 a list element; values nobody reads are skipped whole.
+// catalogue object, 2 a list, 3 a list element; values nobody reads are skipped whole. A key may
+// come twice, and as in a map the last value counts: a value that breaks a rule fails the read
+// only once nothing can replace it (at the end of its element, or of the catalogue).
 class CatalogHandler {
  public:
   static constexpr std::size_t max_array_size = std::size_t(-1);
@@ -121,6 +134,10 @@ class CatalogHandler {
   bool on_object_end(std::size_t, error_code&) {
     if (skip_ > 0) return --skip_, true;
     if (depth_ == 3) finishElement();
+    if (depth_ == 1) {
+      for (const auto& broken : rootBroken_)
+        if (broken) fail(broken->key, broken->rule);
+    }
     --depth_;
     return true;
   }
@@ -128,6 +145,7 @@ class CatalogHandler {
   bool on_array_begin(error_code&) {
     if (skip_ > 0 || depth_ != 1 || !isList(rootKey_)) return enterOther(/*isObject=*/false);
     listOf(rootKey_, [](auto& list) { list.clear(); });
+    rootBroken_[size_t(rootKey_)].reset();
     if (rootKey_ == RootKey::liveStreams) snapshot.liveStreams.reserve(hints_.live);
     if (rootKey_ == RootKey::vodStreams) snapshot.vodStreams.reserve(hints_.vod);
     if (rootKey_ == RootKey::seriesList) snapshot.seriesList.reserve(hints_.series);
@@ -228,14 +246,45 @@ class CatalogHandler {
   bool enterOther(bool isObject) {
     if (skip_ > 0) return ++skip_, true;
     if (depth_ == 0) fail("catalog", "must be an object");
-    if (depth_ == 2) fail(rootKeyName(), "must hold objects");
-    const bool read = depth_ == 1 ? rootKey_ != RootKey::unknown
-                                  : (holdsItems(rootKey_) ? field_ >= 0 : categoryField_ >= 0);
-    if (read)
-      fail(depth_ == 1 ? rootKeyName() : "element",
-           isObject ? "must not be an object" : "must not be a list");
+    const char* rule = isObject ? "must not be an object" : "must not be a list";
+    if (depth_ == 2) {
+      breakRoot("must hold objects");
+    } else if (depth_ == 1) {
+      if (rootKey_ != RootKey::unknown) breakRoot(rule);
+    } else if (holdsItems(rootKey_) ? field_ >= 0 : categoryField_ >= 0) {
+      breakField(rule);
+    }
     skip_ = 1;
     return true;
+  }
+
+  void breakRoot(const char* rule) {
+    rootBroken_[size_t(rootKey_)] = Broken{rootKeyName(), rule};
+    if (isList(rootKey_)) listOf(rootKey_, [](auto& list) { list.clear(); });
+  }
+
+  // For the current field of the element; a later value of the same key replaces it.
+  void breakField(const char* rule) {
+    if (holdsItems(rootKey_)) {
+      itemBroken_[size_t(field_)] = Broken{kFields[size_t(field_)].key, rule};
+      seen_ &= ~requiredBit(field_);
+    } else {
+      categoryBroken_[size_t(categoryField_)] = Broken{kCategoryKeys[size_t(categoryField_)], rule};
+      seen_ &= ~(1u << categoryField_);
+    }
+  }
+
+  static unsigned requiredBit(int field) {
+    switch (kFields[size_t(field)].kind) {
+      case Kind::id:
+        return 1;
+      case Kind::name:
+        return 2;
+      case Kind::type:
+        return 4;
+      default:
+        return 0;
+    }
   }
 
   void startElement() {
@@ -244,17 +293,27 @@ class CatalogHandler {
     seen_ = 0;
     field_ = -1;
     categoryField_ = -1;
+    itemBroken_ = {};
+    categoryBroken_ = {};
   }
 
+  // A broken element breaks its whole list, unless the list is given again.
   void finishElement() {
+    const auto firstBroken = [](const auto& fields) -> std::optional<Broken> {
+      for (const auto& broken : fields)
+        if (broken) return broken;
+      return std::nullopt;
+    };
     if (holdsItems(rootKey_)) {
-      if (seen_ != 0b111) fail(!(seen_ & 1) ? "id" : !(seen_ & 2) ? "name" : "type", "is missing");
+      if (const auto broken = firstBroken(itemBroken_)) return breakRoot(broken->rule);
+      if (seen_ != 0b111) return breakRoot("is missing a required field");
       listOf(rootKey_, [this](auto& list) {
         if constexpr (std::is_same_v<std::decay_t<decltype(list)>, QList<MediaItem>>)
           list.push_back(std::move(item_));
       });
     } else {
-      if (seen_ != 0b11) fail(!(seen_ & 1) ? "id" : "name", "is missing");
+      if (const auto broken = firstBroken(categoryBroken_)) return breakRoot(broken->rule);
+      if (seen_ != 0b11) return breakRoot("is missing a required field");
       listOf(rootKey_, [this](auto& list) {
         if constexpr (std::is_same_v<std::decay_t<decltype(list)>, QList<Category>>)
           list.push_back(std::move(category_));
@@ -270,7 +329,7 @@ class CatalogHandler {
       case 1:
         return rootScalar(v);
       case 2:
-        fail(rootKeyName(), "must hold objects");
+        return breakRoot("must hold objects");
       default:
         return holdsItems(rootKey_) ? itemScalar(v) : categoryScalar(v);
     }
@@ -280,12 +339,13 @@ class CatalogHandler {
     const bool isNull = v.type == Scalar::Type::null;
     const bool isText = v.type == Scalar::Type::string;
     if (rootKey_ == RootKey::unknown) return;
+    rootBroken_[size_t(rootKey_)].reset();
     if (isList(rootKey_)) {
-      if (!isNull) fail(rootKeyName(), "must be a list");
+      if (!isNull) return breakRoot("must be a list");
       listOf(rootKey_, [](auto& list) { list.clear(); });
       return;
     }
-    if (!isNull && !isText) fail(rootKeyName(), "must be text or null");
+    if (!isNull && !isText) return breakRoot("must be text or null");
     if (rootKey_ == RootKey::fetchedAt)
       snapshot.fetchedAt = isText ? DateTime::tryParse(v.text) : std::nullopt;
     else
@@ -296,31 +356,34 @@ class CatalogHandler {
     if (field_ < 0) return;
     const auto& f = kFields[size_t(field_)];
     const bool isNull = v.type == Scalar::Type::null;
+    itemBroken_[size_t(field_)].reset();
     switch (f.kind) {
       case Kind::id:
       case Kind::name:
-        if (v.type != Scalar::Type::string) fail(f.key, "must be text");
+        if (v.type != Scalar::Type::string) return breakField("must be text");
         (f.kind == Kind::id ? item_.id : item_.name) = toText(v.text);
         seen_ |= f.kind == Kind::id ? 1 : 2;
         return;
       case Kind::type: {
         const auto type =
             v.type == Scalar::Type::string ? contentTypeFromName(v.text) : std::nullopt;
-        if (!type) fail(f.key, "must name a content type");
+        if (!type) return breakField("must name a content type");
         item_.type = *type;
         seen_ |= 4;
         return;
       }
       case Kind::text:
-        if (!isNull && v.type != Scalar::Type::string) fail(f.key, "must be text or null");
+        if (!isNull && v.type != Scalar::Type::string) return breakField("must be text or null");
         item_.*f.text = isNull ? std::nullopt : std::optional<QString>(toText(v.text));
         return;
       case Kind::flag:
-        if (!isNull && v.type != Scalar::Type::boolean) fail(f.key, "must be a boolean or null");
+        if (!isNull && v.type != Scalar::Type::boolean)
+          return breakField("must be a boolean or null");
         item_.tvArchive = !isNull && v.boolean;
         return;
       case Kind::integer:
-        if (!isNull && v.type != Scalar::Type::integer) fail(f.key, "must be an integer or null");
+        if (!isNull && v.type != Scalar::Type::integer)
+          return breakField("must be an integer or null");
         item_.tvArchiveDuration = isNull ? std::nullopt : std::optional<qint64>(v.integer);
         return;
     }
@@ -328,15 +391,16 @@ class CatalogHandler {
 
   void categoryScalar(const Scalar& v) {
     const bool isText = v.type == Scalar::Type::string;
+    if (categoryField_ >= 0) categoryBroken_[size_t(categoryField_)].reset();
     switch (categoryField_) {
       case 0:
       case 1:
-        if (!isText) fail(categoryField_ == 0 ? "id" : "name", "must be text");
+        if (!isText) return breakField("must be text");
         (categoryField_ == 0 ? category_.id : category_.name) = toText(v.text);
         seen_ |= categoryField_ == 0 ? 1 : 2;
         return;
       case 2:
-        if (!isText && v.type != Scalar::Type::null) fail("parentId", "must be text or null");
+        if (!isText && v.type != Scalar::Type::null) return breakField("must be text or null");
         category_.parentId = isText ? std::optional<QString>(toText(v.text)) : std::nullopt;
         return;
       default:
@@ -354,6 +418,9 @@ class CatalogHandler {
   MediaItem item_;
   Category category_;
   unsigned seen_ = 0;  // required fields met in the current element
+  std::array<std::optional<Broken>, kFields.size()> itemBroken_{};
+  std::array<std::optional<Broken>, 3> categoryBroken_{};
+  std::array<std::optional<Broken>, size_t(RootKey::unknown)> rootBroken_{};
 };
 
 }  // namespace

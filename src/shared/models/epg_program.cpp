@@ -27,9 +27,9 @@ double EpgProgram::progress() const { return progressAt(DateTime::now()); }
 double EpgProgram::progressAt(const DateTime& now) const {
   if (now.isBefore(start)) return 0;
   if (now.isAfter(end)) return 1;
-  const qint64 length = start.microsecondsTo(end) / 1'000'000;
+  const qint64 length = start.wholeSecondsTo(end);
   if (length <= 0) return 0;
-  return double(start.microsecondsTo(now) / 1'000'000) / double(length);
+  return double(start.wholeSecondsTo(now)) / double(length);
 }
 
 bool EpgProgram::isNow() const { return isNowAt(DateTime::now()); }

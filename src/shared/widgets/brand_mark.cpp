@@ -4,7 +4,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "shared/widgets/theme/app_theme.h"
+#include "shared/widgets/theme/app_theme_host.h"
 #include "core/utils/text_rules.h"
 #include "shared/widgets/app_brand_lockup.h"
 #include "shared/widgets/app_logo.h"
@@ -20,8 +20,7 @@ BrandMark::BrandMark(double size, const QString& label, const QString& subtitle,
       glow_(new GlowEffect(this)) {
   setAccessibleName(label);
   setAttribute(Qt::WA_TranslucentBackground);
-  const AppTheme theme = buildAppTheme(QColor::fromRgba(kDefaultAccent), appTextScale());
-  subtitle_->setFont(theme.font(TextRole::titleMedium));
+  subtitle_->setFont(currentAppTheme().font(TextRole::titleMedium));
   QPalette pal = subtitle_->palette();
   pal.setColor(QPalette::WindowText, QColor::fromRgba(kThemeTextMuted));
   subtitle_->setPalette(pal);

@@ -1,6 +1,7 @@
 #include "shared/widgets/cinematic_background.h"
 
 #include <QGuiApplication>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QRadialGradient>
 #include <QVBoxLayout>
@@ -79,6 +80,44 @@ QPixmap makeSweep(const QColor& accent, double dpr) {
   return pm;
 }
 
+// Moves the back-and-forth value on by `step`, bouncing at either end with the overshoot carried
+// back.
+void advanceMotion(double& value, int& direction, double step) {
+  value += direction * step;
+  while (value > 1 || value < 0) {
+    if (value > 1) {
+      value = 2 - value;
+      direction = -1;
+    } else {
+      value = -value;
+      direction = 1;
+    }
+  }
+}
+
+// A slanted band as a few horizontal slabs, each as wide as the band within it: close to the
+// band's own area, yet a handful of rectangles (a region that follows every scan line makes every
+// fill clipped to it slow).
+QRegion slabsOver(const QPolygonF& band) {
+  constexpr int kSlabs = 8;
+  const QRectF bounds = band.boundingRect();
+  QRegion slabs;
+  if (bounds.isEmpty()) return slabs;
+  const double step = bounds.height() / kSlabs;
+  for (int i = 0; i < kSlabs; ++i) {
+    const QRectF slab(bounds.left(), bounds.top() + i * step, bounds.width(), step);
+    const QRectF part = band.intersected(QPolygonF(slab)).boundingRect();
+    if (!part.isEmpty()) slabs += part.toAlignedRect();
+  }
+  return slabs;
+}
+
+QSizeF sweepBounds() {
+  QTransform turn;
+  turn.rotateRadians(kSweepAngle);
+  return turn.mapRect(QRectF(QPointF(0, 0), kSweepSize)).size();
+}
+
 }  // namespace
 
 CinematicBackground::CinematicBackground(QWidget* child, bool safeArea, QWidget* parent)
@@ -88,8 +127,7 @@ CinematicBackground::CinematicBackground(QWidget* child, bool safeArea, QWidget*
   layout->setContentsMargins(0, 0, 0, 0);
   if (child_) layout->addWidget(child_);
 
-  frame_.setTimerType(Qt::PreciseTimer);
-  frame_.setInterval(16);
+  frame_.setInterval(kTickMs);
   connect(&frame_, &QTimer::timeout, this, &CinematicBackground::tick);
   connect(qApp, &QGuiApplication::applicationStateChanged, this,
           [this](Qt::ApplicationState state) { syncTicker(state == Qt::ApplicationActive); });
@@ -105,6 +143,9 @@ void CinematicBackground::dependenciesChanged() {
 
 void CinematicBackground::syncTicker(bool resumed) {
   if (compact_ || !resumed) {
+    // Stops where the motion stands now.
+    if (running_ && frame_.isActive())
+      advanceMotion(value_, direction_, double(sinceTick_.elapsed()) / kHalfCycleMs);
     running_ = false;
     // A backdrop that never moved rests a little way into its drift.
     if (value_ == 0) value_ = kRestValue;
@@ -113,6 +154,7 @@ void CinematicBackground::syncTicker(bool resumed) {
     sinceTick_.start();
   }
   updateFrameTimer();
+  shown_ = layersAt(value_);
   update();
 }
 
@@ -127,21 +169,75 @@ void CinematicBackground::updateFrameTimer() {
   }
 }
 
+double CinematicBackground::motionValue() const {
+  double value = value_;
+  int direction = direction_;
+  if (running_ && frame_.isActive())
+    advanceMotion(value, direction, double(sinceTick_.elapsed()) / kHalfCycleMs);
+  return value;
+}
+
 void CinematicBackground::tick() {
   if (!running_) return;
-  const double step = double(sinceTick_.restart()) / kHalfCycleMs;
-  value_ += direction_ * step;
-  // Bounce at either end, carrying the overshoot back.
-  while (value_ > 1 || value_ < 0) {
-    if (value_ > 1) {
-      value_ = 2 - value_;
-      direction_ = -1;
-    } else {
-      value_ = -value_;
-      direction_ = 1;
-    }
+  advanceMotion(value_, direction_, double(sinceTick_.restart()) / kHalfCycleMs);
+  const Layers next = layersAt(value_);
+  const QRegion moved = movedArea(shown_, next);
+  shown_ = next;
+  if (!moved.isEmpty()) update(moved);
+}
+
+CinematicBackground::Layers CinematicBackground::layersAt(double value) const {
+  const double dpr = devicePixelRatioF() > 0 ? devicePixelRatioF() : 1.0;
+  const auto snap = [dpr](QPointF p) {
+    return QPointF(std::round(p.x() * dpr) / dpr, std::round(p.y() * dpr) / dpr);
+  };
+  const double w = width();
+  const double h = height();
+  const double screenHeight = window()->height();
+  const double drift = compact_ ? 0 : 28 * std::sin(std::numbers::pi * value);
+  double d[3];
+  for (int i = 0; i < 3; ++i) d[i] = compact_ ? kOrbs[i].compactDiameter : kOrbs[i].diameter;
+  Layers layers;
+  layers.orbs[0] = QRectF(snap({w + 80 - d[0], drift - 120}), QSizeF(d[0], d[0]));
+  layers.orbs[1] = QRectF(snap({-100, h + 140 + drift - d[1]}), QSizeF(d[1], d[1]));
+  layers.orbs[2] = QRectF(snap({-40, 0.42 * screenHeight + 0.4 * drift}), QSizeF(d[2], d[2]));
+  if (!compact_) {
+    // The band sits at an alignment of the area, and the whole layer turns about its centre.
+    const double ax = 0.2 + 0.15 * value;
+    const double ay = -0.1;
+    const QPointF bandCentre((w - kSweepSize.width()) / 2 * (1 + ax) + kSweepSize.width() / 2,
+                             (h - kSweepSize.height()) / 2 * (1 + ay) + kSweepSize.height() / 2);
+    const QPointF centre(w / 2, h / 2);
+    QTransform turn;
+    turn.rotateRadians(kSweepAngle);
+    const QPointF at = turn.map(bandCentre - centre) + centre;
+    const QSizeF s = sweepBounds();
+    layers.sweep = QRectF(snap({at.x() - s.width() / 2, at.y() - s.height() / 2}), s);
+    // The band itself, a thin slanted strip of its bounds, is what the sweep covers.
+    QTransform place;
+    place.translate(layers.sweep.center().x(), layers.sweep.center().y());
+    place.rotateRadians(kSweepAngle);
+    const QRectF band(-kSweepSize.width() / 2 - 2, -kSweepSize.height() / 2 - 2,
+                      kSweepSize.width() + 4, kSweepSize.height() + 4);
+    layers.sweepBand = place.map(QPolygonF(band));
   }
-  update();
+  return layers;
+}
+
+QRegion CinematicBackground::movedArea(const Layers& from, const Layers& to) {
+  QRegion area;
+  // A pixel of margin covers the soft, partly covered edge pixels of each layer.
+  const auto both = [&area](const QRectF& a, const QRectF& b) {
+    if (a == b) return;
+    if (!a.isEmpty()) area += a.toAlignedRect().adjusted(-1, -1, 1, 1);
+    if (!b.isEmpty()) area += b.toAlignedRect().adjusted(-1, -1, 1, 1);
+  };
+  for (int i = 0; i < 3; ++i) both(from.orbs[i], to.orbs[i]);
+  if (from.sweep != to.sweep) {
+    area += slabsOver(from.sweepBand);
+    area += slabsOver(to.sweepBand);
+  }
+  return area;
 }
 
 void CinematicBackground::rebuildCaches() {
@@ -156,7 +252,10 @@ void CinematicBackground::rebuildCaches() {
   cachedCompact_ = compact_;
   const QRectF area(QPointF(0, 0), QSizeF(size()));
 
-  base_ = makePixmap(area.size(), dpr);
+  // Opaque, so that drawing it is a plain copy.
+  base_ = QPixmap(std::max(1, int(std::ceil(area.width() * dpr))),
+                  std::max(1, int(std::ceil(area.height() * dpr))));
+  base_.setDevicePixelRatio(dpr);
   {
     QPainter p(&base_);
     p.fillRect(area, QColor::fromRgba(kThemeBackground));
@@ -186,40 +285,24 @@ void CinematicBackground::rebuildCaches() {
   sweep_ = compact_ ? QPixmap() : makeSweep(accent, dpr);
 }
 
-void CinematicBackground::paintEvent(QPaintEvent*) {
+void CinematicBackground::paintEvent(QPaintEvent* event) {
   rebuildCaches();
+  // Everything is clipped to the repainted area: after a tick, the places of the layers that
+  // moved.
+  const QRect dirty = event->rect();
   QPainter p(this);
   p.drawPixmap(0, 0, base_);
-
-  const double w = width();
-  const double h = height();
-  const double screenHeight = window()->height();
-  const double drift = compact_ ? 0 : 28 * std::sin(std::numbers::pi * value_);
-  const double dA = compact_ ? kOrbs[0].compactDiameter : kOrbs[0].diameter;
-  const double dB = compact_ ? kOrbs[1].compactDiameter : kOrbs[1].diameter;
-  p.drawPixmap(QPointF(w + 80 - dA, drift - 120), orbs_[0]);
-  p.drawPixmap(QPointF(-100, h + 140 + drift - dB), orbs_[1]);
-  p.drawPixmap(QPointF(-40, 0.42 * screenHeight + 0.4 * drift), orbs_[2]);
-
-  if (!compact_ && !sweep_.isNull()) {
-    // The band sits at an alignment of the area, and the whole layer turns about its centre.
-    const double ax = 0.2 + 0.15 * value_;
-    const double ay = -0.1;
-    const QPointF bandCentre((w - kSweepSize.width()) / 2 * (1 + ax) + kSweepSize.width() / 2,
-                             (h - kSweepSize.height()) / 2 * (1 + ay) + kSweepSize.height() / 2);
-    const QPointF centre(w / 2, h / 2);
-    QTransform turn;
-    turn.rotateRadians(kSweepAngle);
-    const QPointF at = turn.map(bandCentre - centre) + centre;
-    const QSizeF s = sweep_.deviceIndependentSize();
-    p.drawPixmap(QPointF(at.x() - s.width() / 2, at.y() - s.height() / 2), sweep_);
-  }
+  for (int i = 0; i < 3; ++i)
+    if (shown_.orbs[i].intersects(dirty)) p.drawPixmap(shown_.orbs[i].topLeft(), orbs_[i]);
+  if (!sweep_.isNull() && shown_.sweep.intersects(dirty))
+    p.drawPixmap(shown_.sweep.topLeft(), sweep_);
   p.drawPixmap(0, 0, vignette_);
 }
 
 void CinematicBackground::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   dependenciesChanged();
+  shown_ = layersAt(value_);
 }
 
 void CinematicBackground::changeEvent(QEvent* event) {

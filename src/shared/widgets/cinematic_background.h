@@ -2,14 +2,23 @@
 
 #include <QElapsedTimer>
 #include <QPixmap>
+#include <QPolygonF>
+#include <QRegion>
 #include <QTimer>
 #include <QWidget>
+
+#include <array>
 
 namespace orvane {
 
 // The dark moving backdrop behind the shell and the sign-in scenes: a tinted gradient, three
 // drifting soft orbs, a faint light sweep and a vignette, with `child` drawn on top. It stands
 // still on small screens (shorter side below 600) and while the app is not active.
+//
+// The motion is slow (a few pixels a second): the layers that do not move are drawn once per
+// size and accent, and a tick repaints only the area of a layer whose drawn position moved by a
+// device pixel, so the content above is redrawn a few times a second in small areas, never the
+// whole window on every frame.
 class CinematicBackground : public QWidget {
   Q_OBJECT
  public:
@@ -23,10 +32,25 @@ class CinematicBackground : public QWidget {
   bool isCompact() const { return compact_; }
   // Whether the 14 s back-and-forth motion is running, and where it stands (0..1).
   bool isMoving() const { return running_; }
-  double motionValue() const { return value_; }
+  double motionValue() const;
 
   static constexpr int kCompactBelow = 600;
   static constexpr int kHalfCycleMs = 14000;
+  // How often the motion checks whether anything drawn has moved.
+  static constexpr int kTickMs = 100;
+
+  // Where the moving layers are drawn at motion value `value` in an area of `size`, each
+  // position snapped to the device pixel grid: the three orbs and the light sweep.
+  struct Layers {
+    std::array<QRectF, 3> orbs;
+    QRectF sweep;         // where its picture goes; empty when there is none
+    QPolygonF sweepBand;  // the slanted band inside that picture, with a pixel to spare
+    bool operator==(const Layers&) const = default;
+  };
+  Layers layersAt(double value) const;
+  // What must be repainted when the drawn layers go from `from` to `to`: the old and the new
+  // place of each layer that moved; empty when none did.
+  static QRegion movedArea(const Layers& from, const Layers& to);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -46,14 +70,16 @@ class CinematicBackground : public QWidget {
   bool safeArea_;
   bool compact_ = false;
 
-  // The back-and-forth controller: value 0 -> 1 -> 0 ..., 14 s each way.
+  // The back-and-forth controller: value 0 -> 1 -> 0 ..., 14 s each way, from value_ and
+  // direction_ at the last tick.
   bool running_ = false;
   double value_ = 0;
   int direction_ = 1;
   QElapsedTimer sinceTick_;
   QTimer frame_;
+  Layers shown_;  // where the moving layers are drawn now
 
-  // Layers that do not move are drawn once per size, accent and pixel ratio.
+  // Every layer is drawn once per size, accent and pixel ratio; a repaint only copies them.
   QPixmap base_;
   QPixmap vignette_;
   QPixmap orbs_[3];

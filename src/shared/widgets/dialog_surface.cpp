@@ -3,26 +3,21 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 
 #include "shared/widgets/focus/focusable_tile.h"
-#include "shared/widgets/theme/app_theme.h"
+#include "shared/widgets/theme/app_decorations.h"
+#include "shared/widgets/theme/app_theme_host.h"
 
 namespace orvane {
 
 void DialogSurface::mousePressEvent(QMouseEvent* event) { event->accept(); }
 
 void DialogSurface::paintEvent(QPaintEvent*) {
-  const AppTheme theme = buildAppTheme(paletteAccent(palette()));
+  // The theme in force, built when the accent or text scale changed, never here.
+  const DialogStyle& style = currentAppTheme().dialog;
   QPainter painter(this);
-  painter.setRenderHint(QPainter::Antialiasing);
-  QPainterPath path;
-  const double radius = theme.dialog.radius > 0 ? theme.dialog.radius : 16;
-  path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
-  painter.fillPath(path, theme.dialog.fill.isValid() ? theme.dialog.fill : QColor(kThemeSurface));
-  const QColor border = theme.dialog.border.isValid() ? theme.dialog.border : QColor(kThemeOutline);
-  painter.setPen(QPen(border, std::max(1.0, theme.dialog.borderWidth)));
-  painter.drawPath(path);
+  paintBoxDecoration(painter, QRectF(rect()),
+                     {style.fill, style.radius, style.border, style.borderWidth, {}});
 }
 
 FocusableTile* makeDialogButton(const QString& objectName, const QString& text, bool primary,

@@ -6,17 +6,17 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QVBoxLayout>
 
-#include "shared/widgets/theme/app_theme.h"
-#include "shared/widgets/focus/remote_keys.h"
 #include "shared/widgets/adaptive_text_field.h"
 #include "shared/widgets/dialog_surface.h"
+#include "shared/widgets/focus/directional_focus.h"
+#include "shared/widgets/focus/focus_tree.h"
 #include "shared/widgets/focus/focusable_tile.h"
 #include "shared/widgets/text_controller.h"
+#include "shared/widgets/theme/app_decorations.h"
+#include "shared/widgets/theme/app_theme_host.h"
 
 namespace orvane {
 
@@ -24,34 +24,49 @@ namespace {
 
 constexpr int kCardWidth = 360;
 
+// The dialog's drop shadow: its elevation as a soft blur in the theme's shadow colour.
+BoxShadow cardShadow(const DialogStyle& style) {
+  return {style.shadow, QPointF(0, style.elevation / 2), 2 * style.elevation, 0};
+}
+
+bool isInside(const QWidget* widget, const QWidget* container) {
+  return widget && (widget == container || container->isAncestorOf(widget));
+}
+
 }  // namespace
 
 PinDialog::PinDialog(QWidget* context, const PinDialogTexts& texts)
     : ModalOverlay(context, false) {
   setObjectName(QStringLiteral("pinDialog"));
+  // Arrow keys search only inside the dialog and stop at its edges.
+  focus::setFocusScope(this);
   controller_ = new TextController(QString(), this);
   QWidget* card = buildCard(texts);
+  applyTheme();
+  connect(AppThemeHost::instance(), &AppThemeHost::themeChanged, this, &PinDialog::applyTheme);
+  connect(qApp, &QApplication::focusChanged, this,
+          [this](QWidget*, QWidget* now) { keepFocusInside(now); });
+  card_->installEventFilter(this);
   present(card, field_->lineEdit());
 }
 
 PinDialog::~PinDialog() {
   // A dialog torn down with its window still answers whoever waits for it.
+  disconnect(qApp, &QApplication::focusChanged, this, nullptr);
   closeOnce([this] { Q_EMIT closed(false, QString()); });
 }
 
 QWidget* PinDialog::buildCard(const PinDialogTexts& texts) {
-  const AppTheme theme = buildAppTheme(paletteAccent(parentWidget()->palette()));
-  auto* card = new DialogSurface(this);
-  card->setObjectName(QStringLiteral("pinDialogCard"));
-  card->setFixedWidth(kCardWidth);
-  auto* column = new QVBoxLayout(card);
-  column->setContentsMargins(24, 22, 24, 18);
+  card_ = new DialogSurface(this);
+  card_->setObjectName(QStringLiteral("pinDialogCard"));
+  card_->setFixedWidth(kCardWidth);
+  auto* column = new QVBoxLayout(card_);
+  column->setContentsMargins(24, 24, 24, 20);
   column->setSpacing(16);
 
-  auto* title = new QLabel(texts.title, card);
-  title->setObjectName(QStringLiteral("pinDialogTitle"));
-  title->setFont(theme.font(TextRole::titleLarge));
-  column->addWidget(title);
+  title_ = new QLabel(texts.title, card_);
+  title_->setObjectName(QStringLiteral("pinDialogTitle"));
+  column->addWidget(title_);
 
   AdaptiveTextField::Options options;
   options.decoration.hintText = texts.hint;
@@ -63,7 +78,7 @@ QWidget* PinDialog::buildCard(const PinDialogTexts& texts) {
   options.onSubmitted = [self](const QString&) {
     if (self) self->finish(true);
   };
-  field_ = new AdaptiveTextField(controller_, std::move(options), card);
+  field_ = new AdaptiveTextField(controller_, std::move(options), card_);
   field_->setObjectName(QStringLiteral("pinDialogField"));
   column->addWidget(field_);
 
@@ -73,23 +88,132 @@ QWidget* PinDialog::buildCard(const PinDialogTexts& texts) {
   buttons->addWidget(buildButton(QStringLiteral("pinDialogCancel"), texts.cancel, false, false));
   buttons->addWidget(buildButton(QStringLiteral("pinDialogConfirm"), texts.confirm, true, true));
   column->addLayout(buttons);
-  return card;
+  return card_;
 }
 
 QWidget* PinDialog::buildButton(const QString& name, const QString& text, bool primary,
                                 bool accepted) {
+  auto* label = new QLabel(text);
+  label->setObjectName(name + QStringLiteral("Text"));
+  label->setProperty("primary", primary);
+  label->setAutoFillBackground(primary);
+  buttonLabels_.append(label);
+  FocusableTile::Options options;
   QPointer<PinDialog> self(this);
-  return makeDialogButton(
-      name, text, primary,
-      [self, accepted] {
-        if (self) self->finish(accepted);
-      },
-      parentWidget());
+  options.onTap = [self, accepted] {
+    if (self) self->finish(accepted);
+  };
+  options.borderRadius = CornerRadii::all(currentAppTheme().textButton.radius);
+  options.focusBorderWidth = 2;
+  auto* tile = new FocusableTile(label, std::move(options));
+  tile->setObjectName(name);
+  return tile;
+}
+
+// Colours and type from the application's theme; run again when the theme changes.
+void PinDialog::applyTheme() {
+  const AppTheme& theme = currentAppTheme();
+  const TextStyle& titleStyle = theme.textStyle(TextRole::headlineSmall);
+  title_->setFont(titleStyle.font(theme.textScale));
+  QPalette titlePalette = title_->palette();
+  titlePalette.setColor(QPalette::WindowText, titleStyle.color);
+  title_->setPalette(titlePalette);
+  for (QLabel* label : buttonLabels_) {
+    const bool primary = label->property("primary").toBool();
+    const ButtonStyle& style = primary ? theme.filledButton : theme.textButton;
+    label->setFont(makeAppFont(kManropeFamily, theme.textButton.textSize,
+                               primary ? theme.filledButton.textWeight : style.textWeight,
+                               style.letterSpacing, theme.textScale));
+    label->setContentsMargins(16, 9, 16, 9);
+    QPalette pal = label->palette();
+    pal.setColor(QPalette::Window, primary ? style.fill : QColor(Qt::transparent));
+    pal.setColor(QPalette::WindowText, style.text);
+    label->setPalette(pal);
+  }
+  shadow_ = QImage();
+  update();
 }
 
 void PinDialog::finish(bool accepted) {
+  if (isClosing()) return;
   const QString text = controller_->text();
+  // Focus goes back behind the dialog now; nothing pulls it in again.
+  disconnect(qApp, &QApplication::focusChanged, this, nullptr);
   closeOnce([this, accepted, &text] { Q_EMIT closed(accepted, text); });
+}
+
+// Focus that lands behind the open dialog (a page taking focus on its own, a click that slipped
+// through) goes back to where it was inside.
+void PinDialog::keepFocusInside(QWidget* now) {
+  if (isClosing() || !isVisible()) return;
+  if (isInside(now, this)) {
+    lastInside_ = now;
+    return;
+  }
+  if (!now || now->window() != window()) return;
+  // Another dialog drawn over this one owns the keyboard while it is open.
+  for (QWidget* w = now; w; w = w->parentWidget())
+    if (qobject_cast<PinDialog*>(w)) return;
+  QWidget* back = lastInside_ ? lastInside_.data() : field_->lineEdit();
+  back->setFocus(Qt::OtherFocusReason);
+}
+
+// The dialog's own focus stops in Qt's focus chain order.
+QList<QWidget*> PinDialog::tabStops() const {
+  QList<QWidget*> stops;
+  for (QWidget* w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain()) {
+    if (isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isVisible() && w->isEnabled() &&
+        !w->focusProxy())
+      stops.append(w);
+  }
+  return stops;
+}
+
+bool PinDialog::focusNextPrevChild(bool next) {
+  const QList<QWidget*> stops = tabStops();
+  if (stops.isEmpty()) return true;
+  const qsizetype at = stops.indexOf(QApplication::focusWidget());
+  const qsizetype count = stops.size();
+  const qsizetype target = at < 0 ? (next ? 0 : count - 1) : (at + (next ? 1 : -1) + count) % count;
+  stops[target]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+  return true;
+}
+
+bool PinDialog::event(QEvent* event) {
+  // Shortcuts of the page behind never fire while the dialog holds the keyboard; the keys reach
+  // the dialog's own controls as plain presses.
+  if (event->type() == QEvent::ShortcutOverride) {
+    event->accept();
+    return true;
+  }
+  return ModalOverlay::event(event);
+}
+
+bool PinDialog::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == card_ && event->type() == QEvent::Resize) shadow_ = QImage();
+  if (watched == card_ && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
+    update();
+  return ModalOverlay::eventFilter(watched, event);
+}
+
+void PinDialog::keyPressEvent(QKeyEvent* event) {
+  // Remote arrows move between the field and the buttons; nothing behind hears any key.
+  if (const auto direction = DirectionalFocus::directionOf(*event)) {
+    event->accept();
+    focus::moveInDirection(QApplication::focusWidget(), *direction);
+    return;
+  }
+  ModalOverlay::keyPressEvent(event);
+}
+
+void PinDialog::paintEvent(QPaintEvent* event) {
+  ModalOverlay::paintEvent(event);
+  QPainter painter(this);
+  const DialogStyle& style = currentAppTheme().dialog;
+  if (shadow_.isNull())
+    shadow_ = renderBoxShadow(card_->size(), style.radius, cardShadow(style), devicePixelRatioF(),
+                              &shadowOffset_);
+  painter.drawImage(QPointF(card_->pos()) + shadowOffset_, shadow_);
 }
 
 }  // namespace orvane

@@ -1,10 +1,13 @@
 #pragma once
 
+#include <QImage>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
 
 #include "shared/widgets/modal_overlay.h"
+
+class QLabel;
 
 namespace orvane {
 
@@ -19,9 +22,12 @@ struct PinDialogTexts {
   QString confirm;
 };
 
-// A PIN entry drawn over the whole window: a dimmed backdrop that a click does not close, a card
-// with a title, one hidden numeric field and two buttons. Escape and Back close it like cancel;
-// submitting the field is the same as the confirm button. Emits `closed` once, then goes away.
+// A PIN entry drawn over the whole window in the theme's dialog look: a dimmed backdrop that a
+// click does not close, a card with a title, one hidden numeric field and two buttons. While it is
+// open it keeps the keyboard: Tab and Shift+Tab cycle through its field and buttons, arrow keys
+// move between them, no shortcut or control behind it can be reached, and focus taken away by
+// anything behind it comes straight back. Escape and Back close it like cancel; submitting the
+// field is the same as the confirm button. Emits `closed` once, then goes away.
 class PinDialog : public ModalOverlay {
   Q_OBJECT
 
@@ -31,6 +37,7 @@ class PinDialog : public ModalOverlay {
   ~PinDialog() override;
 
   AdaptiveTextField* field() const { return field_; }
+  QWidget* card() const { return card_; }
   // Closes with the field's text; `accepted` is false for cancel, Escape and Back.
   void finish(bool accepted);
 
@@ -39,13 +46,27 @@ class PinDialog : public ModalOverlay {
 
  protected:
   void dismiss() override { finish(false); }
+  bool event(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  bool focusNextPrevChild(bool next) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
 
  private:
   QWidget* buildCard(const PinDialogTexts& texts);
   QWidget* buildButton(const QString& name, const QString& text, bool primary, bool accepted);
+  void applyTheme();
+  void keepFocusInside(QWidget* now);
+  QList<QWidget*> tabStops() const;
 
   TextController* controller_ = nullptr;
+  QWidget* card_ = nullptr;
+  QLabel* title_ = nullptr;
   AdaptiveTextField* field_ = nullptr;
+  QList<QLabel*> buttonLabels_;
+  QPointer<QWidget> lastInside_;
+  QImage shadow_;
+  QPointF shadowOffset_;
 };
 
 }  // namespace orvane

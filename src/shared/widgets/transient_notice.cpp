@@ -4,9 +4,10 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QPainterPath>
 
-#include "shared/widgets/theme/app_theme.h"
+#include "shared/widgets/glow_effect.h"
+#include "shared/widgets/theme/app_decorations.h"
+#include "shared/widgets/theme/app_theme_host.h"
 
 namespace orvane {
 
@@ -21,15 +22,14 @@ constexpr int kMaxWidth = 560;
 TransientNotice::TransientNotice(QWidget* window, const QString& text) : QWidget(window) {
   setObjectName(QStringLiteral("transientNotice"));
   setAttribute(Qt::WA_TransparentForMouseEvents);
-  const AppTheme theme = buildAppTheme(paletteAccent(window->palette()));
   label_ = new QLabel(text, this);
   label_->setObjectName(QStringLiteral("transientNoticeText"));
   label_->setWordWrap(true);
-  label_->setFont(theme.font(TextRole::bodyMedium));
-  QPalette pal = label_->palette();
-  pal.setColor(QPalette::WindowText, theme.snackBar.text.isValid() ? theme.snackBar.text
-                                                                    : QColor(kThemeTextLight));
-  label_->setPalette(pal);
+  shadow_ = new GlowEffect(this);
+  setGraphicsEffect(shadow_);
+  applyTheme();
+  connect(AppThemeHost::instance(), &AppThemeHost::themeChanged, this,
+          &TransientNotice::applyTheme);
   auto* layout = new QHBoxLayout(this);
   layout->setContentsMargins(16, 12, 16, 12);
   layout->addWidget(label_);
@@ -66,6 +66,23 @@ TransientNotice* TransientNotice::showIn(QWidget* context, const QString& text,
 
 QString TransientNotice::text() const { return label_->text(); }
 
+void TransientNotice::applyTheme() {
+  const AppTheme& theme = currentAppTheme();
+  label_->setFont(theme.font(TextRole::bodyMedium));
+  QPalette pal = label_->palette();
+  pal.setColor(QPalette::WindowText, theme.snackBar.text);
+  label_->setPalette(pal);
+  syncShadow();
+  update();
+}
+
+// The floating bar's elevation as a soft dark shadow below it.
+void TransientNotice::syncShadow() {
+  const SnackBarStyle& style = currentAppTheme().snackBar;
+  shadow_->setGlow(QRectF(rect()), style.radius,
+                   {{QColor(0, 0, 0, 110), QPointF(0, style.elevation / 2), 2 * style.elevation}});
+}
+
 void TransientNotice::place() {
   QWidget* window = parentWidget();
   const int width = std::min(kMaxWidth, std::max(0, window->width() - 2 * kSideMargin));
@@ -74,6 +91,7 @@ void TransientNotice::place() {
   const int w = std::max(width, 0);
   setGeometry((window->width() - w) / 2, window->height() - height() - kBottomMargin, w,
               height());
+  syncShadow();
 }
 
 bool TransientNotice::eventFilter(QObject* watched, QEvent* event) {
@@ -82,18 +100,10 @@ bool TransientNotice::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TransientNotice::paintEvent(QPaintEvent*) {
-  const AppTheme theme = buildAppTheme(paletteAccent(palette()));
+  const SnackBarStyle& style = currentAppTheme().snackBar;
   QPainter painter(this);
-  painter.setRenderHint(QPainter::Antialiasing);
-  QPainterPath path;
-  const double radius = theme.snackBar.radius > 0 ? theme.snackBar.radius : 12;
-  path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
-  painter.fillPath(path, theme.snackBar.fill.isValid() ? theme.snackBar.fill
-                                                       : QColor(kThemeSurface));
-  if (theme.snackBar.border.isValid() && theme.snackBar.borderWidth > 0) {
-    painter.setPen(QPen(theme.snackBar.border, theme.snackBar.borderWidth));
-    painter.drawPath(path);
-  }
+  paintBoxDecoration(painter, QRectF(rect()),
+                     {style.fill, style.radius, style.border, style.borderWidth, {}});
 }
 
 }  // namespace orvane

@@ -8,6 +8,8 @@ class QLabel;
 
 namespace orvane {
 
+class GlowEffect;
+
 // A short message at the bottom of the window that goes away by itself. A newer notice in the
 // same window replaces the one shown.
 class TransientNotice : public QWidget {
@@ -31,8 +33,11 @@ class TransientNotice : public QWidget {
  private:
   TransientNotice(QWidget* window, const QString& text);
   void place();
+  void applyTheme();
+  void syncShadow();
 
   QLabel* label_ = nullptr;
+  GlowEffect* shadow_ = nullptr;
   QTimer timer_;
 };
 

@@ -91,6 +91,22 @@ TEST(DateTime, RejectsTextsThatAreNotIsoDates) {
   EXPECT_FALSE(DateTime::tryParse(QStringView(u"２０２４-03-05")));
 }
 
+// Six-digit years reach far beyond the representable range; they are refused, never wrapped.
+TEST(DateTime, SignedYearsReadUpToTheEdgesOfTheRange) {
+  for (const char* text :
+       {"+600000-01-01T00:00:00Z", "-600000-01-01T00:00:00Z", "+999999-12-31T23:59:59Z",
+        "-999999-01-01", "+275761-01-01", "-271822-01-01T00:00:00Z"}) {
+    EXPECT_FALSE(DateTime::tryParse(std::string_view(text))) << text;
+  }
+  const auto last = DateTime::tryParse(std::string_view("+275760-09-13T00:00:00Z"));
+  ASSERT_TRUE(last);
+  EXPECT_EQ(last->microsecondsSinceEpoch(), DateTime::kMaxMicroseconds);
+  const auto first = DateTime::tryParse(std::string_view("-271821-04-20T00:00:00Z"));
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->microsecondsSinceEpoch(), -DateTime::kMaxMicroseconds);
+  EXPECT_FALSE(DateTime::tryParse(std::string_view("+275760-09-13T00:00:01Z")));
+}
+
 TEST(DateTime, TextWithoutZoneIsLocal) {
   const auto value = DateTime::tryParse(QStringView(u"2024-02-29"));
   ASSERT_TRUE(value);

@@ -87,6 +87,37 @@ TEST_F(HttpClientTest, RedirectsFollowedUpToTheLimit) {
   EXPECT_EQ(failure("/r0", tight).kind(), HttpFailureKind::TooManyRedirects);
 }
 
+// Providers send https links on to plain http ports; only clients that allow it follow such a hop,
+// and they still count it against the limit.
+TEST_F(HttpClientTest, HopsFromHttpsToHttpOnlyWhereTheClientAllowsThem) {
+  LoopbackServer tls(LoopbackServer::Scheme::Https);
+  server.route("/plain", ScriptedResponse::text(200, "plain"));
+  tls.route("/secure", ScriptedResponse::text(200, "secure"));
+  tls.route("/start", ScriptedResponse::redirect(302, (server.base() + "/plain").toUtf8()));
+  const auto fetch = [&](HttpClient& c, const char* path) {
+    return runTask(c.get(tls.url(path))).body;
+  };
+  EXPECT_EQ(fetch(client, "/secure"), "secure");  // the loopback certificate is verified
+  try {
+    fetch(client, "/start");
+    ADD_FAILURE() << "a hop to http was followed by default";
+  } catch (const HttpException& e) {
+    EXPECT_EQ(e.kind(), HttpFailureKind::TooManyRedirects);
+  }
+  EXPECT_EQ(server.hits("/plain"), 0);
+
+  HttpClient panel;
+  panel.options().followDowngradeRedirects = true;
+  EXPECT_EQ(fetch(panel, "/start"), "plain");
+  panel.options().maxRedirects = 0;
+  try {
+    fetch(panel, "/start");
+    ADD_FAILURE() << "the hop went beyond the limit";
+  } catch (const HttpException& e) {
+    EXPECT_EQ(e.kind(), HttpFailureKind::TooManyRedirects);
+  }
+}
+
 TEST_F(HttpClientTest, RedirectsNotFollowedGiveTheRedirectItself) {
   server.route("/short", ScriptedResponse::redirect(301, "http://127.0.0.1:1/target?x=1"));
   HttpRequest manual;
@@ -157,9 +188,16 @@ TEST_F(HttpClientTest, CancelBeforeAndDuring) {
   auto token = std::make_shared<HttpCancelToken>();
   HttpRequest request;
   request.cancelToken = token;
-  QTimer::singleShot(100, token.get(), [token] { token->cancel(); });
-  EXPECT_EQ(failure("/hang", request).kind(), HttpFailureKind::Cancelled);
-  EXPECT_EQ(failure("/hang", request).kind(), HttpFailureKind::Cancelled);  // already cancelled
+  QTimer::singleShot(100, token.get(), [token] {
+    token->cancel(QStringLiteral("user"));
+    token->cancel(QStringLiteral("later"));  // only the first cancel counts
+  });
+  const HttpException during = failure("/hang", request);
+  EXPECT_EQ(during.kind(), HttpFailureKind::Cancelled);
+  EXPECT_EQ(during.reason(), QStringLiteral("user"));
+  const HttpException before = failure("/hang", request);  // already cancelled
+  EXPECT_EQ(before.kind(), HttpFailureKind::Cancelled);
+  EXPECT_EQ(before.reason(), QStringLiteral("user"));
 }
 
 TEST_F(HttpClientTest, ByteLimitStopsReadingAndReportsProgress) {
@@ -173,7 +211,18 @@ TEST_F(HttpClientTest, ByteLimitStopsReadingAndReportsProgress) {
   qint64 lastReceived = 0;
   HttpRequest watched;
   watched.onReceiveProgress = [&](qint64 received, qint64) { lastReceived = received; };
-  EXPECT_EQ(get("/big", watched).body.size(), 1 << 20);
+  const HttpResponse whole = get("/big", watched);
+  EXPECT_EQ(whole.body.size(), 1 << 20);
+  EXPECT_EQ(whole.bodyLength, 1 << 20);
+  EXPECT_EQ(lastReceived, 1 << 20);
+
+  // A discarded body is read to its end and counted, but not kept.
+  lastReceived = 0;
+  watched.discardBody = true;
+  const HttpResponse discarded = get("/big", watched);
+  EXPECT_EQ(discarded.status, 200);
+  EXPECT_TRUE(discarded.body.isEmpty());
+  EXPECT_EQ(discarded.bodyLength, 1 << 20);
   EXPECT_EQ(lastReceived, 1 << 20);
 }
 

@@ -48,6 +48,15 @@ TEST(PlaylistUrlResolverText, NormalizeXtreamHost) {
       {"http://", ""},
       {QStringLiteral(" \uFEFFhost:25461\u00A0"), "http://host:25461"},
       {"   ", ""},
+      // A "/" in the query or fragment (a password) is no path.
+      {"http://panel.example?password=a/b&username=alice", "http://panel.example"},
+      {"panel.example:8080#x/y", "http://panel.example:8080"},
+      {"http://panel.example/sub?password=a/b", "http://panel.example/sub"},
+      // Never a trailing "/", so a base read again comes out the same.
+      {"http://host/a//", "http://host/a"},
+      {"http://host/a///get.php", "http://host/a"},
+      {"http://host/a /\t?x=1", "http://host/a"},
+      {"host:8080 #x", "http://host:8080"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(R::normalizeXtreamHost(c.input), c.expected) << c.input.toStdString();

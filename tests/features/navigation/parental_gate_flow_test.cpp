@@ -150,6 +150,15 @@ TEST_F(ParentalGateFlowTest, UnlockIsResetWhenTheCallingScreenCloses) {
   EXPECT_FALSE(unlocked());
 }
 
+TEST_F(ParentalGateFlowTest, ACallingScreenGoneBeforeTheCheckGetsNoUnlock) {
+  storePin(QStringLiteral("1234"));
+  PinDialogScript script(window_.get(),
+                         {{QStringLiteral("1234"), Close::Submit, [this] { delete context_; }}});
+  EXPECT_FALSE(runTask(askParentalPin(context_, *gate_)));
+  EXPECT_EQ(script.titles, QStringList{QStringLiteral("enter_pin")});
+  EXPECT_FALSE(unlocked());
+}
+
 TEST_F(ParentalGateFlowTest, DetailsKeepTheUnlockUntilTheirRouteCloses) {
   storePin(QStringLiteral("1234"));
   PinDialogScript script(window_.get(), {{QStringLiteral("1234"), Close::Submit}});

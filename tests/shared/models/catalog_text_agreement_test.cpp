@@ -95,6 +95,16 @@ TEST(CatalogTextAgreement, ReaderAcceptsAndRefusesExactlyWhatTheMapReadersDo) {
       R"({"fetchedAt":"2024-01-02"})",
       R"({"fetchedAt":"2024-01-02T03:04:05+02:00","playlistId":"\u00e7\ud83d\ude00"})",
       category(R"(,"parentId":null,"type":5,"x":{})"),
+      // a key given twice counts with its last value, a broken first one included
+      item(R"(,"type":"movie","type":"vod")"),
+      item(R"(,"logo":{},"logo":"x","id":5,"id":"v")"),
+      R"({"liveStreams":[1],"liveStreams":[]})",
+      R"({"fetchedAt":5,"fetchedAt":null,"playlistId":{},"playlistId":"p"})",
+      R"({"liveCategories":[{"id":"1"}],"liveCategories":null})",
+      category(R"(,"parentId":3,"parentId":null)"),
+      item(R"(,"type":"vod","type":"movie")"),
+      R"({"liveStreams":[],"liveStreams":[1]})",
+      category(R"(,"parentId":null,"parentId":3)"),
       // refused
       R"({"fetchedAt":5})",
       R"({"playlistId":1})",
@@ -141,4 +151,25 @@ TEST(CatalogTextAgreement, ReaderAcceptsAndRefusesExactlyWhatTheMapReadersDo) {
   ASSERT_TRUE(viaReader(rich).has_value());
   EXPECT_EQ(*viaReader(rich), rich);
   EXPECT_FALSE(viaReader(R"({"liveStreams":[1]})").has_value());
+}
+
+// A text that starts with U+FEFF is stored and read back as it is: a decoder that drops one mark
+// per read would change a category id at every restart, and locks filed under it stop matching.
+TEST(CatalogTextAgreement, LeadingByteOrderMarksSurviveTheCache) {
+  const QString bom(QChar(0xFEFF));
+  CatalogSnapshot s;
+  s.liveCategories = {Category{bom + "Spor", bom + bom + "Spor", std::nullopt}};
+  MediaItem live;
+  live.id = QStringLiteral("m3u_0");
+  live.name = bom + QStringLiteral("Kanal");
+  live.type = ContentType::live;
+  live.categoryId = bom + "Spor";
+  s.liveStreams = {live};
+  const std::string text = s.toJsonText();
+  const CatalogSnapshot read = readCatalogText(text);
+  EXPECT_EQ(read.liveCategories, s.liveCategories);
+  EXPECT_EQ(read.liveStreams[0].name, live.name);
+  EXPECT_EQ(read.liveStreams[0].categoryId, live.categoryId);
+  EXPECT_EQ(viaReader(text), text);
+  EXPECT_EQ(viaRecords(text), text);
 }

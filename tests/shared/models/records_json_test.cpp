@@ -264,4 +264,13 @@ TEST(RecordsJson, GuideProgressAndOnAir) {
   EXPECT_DOUBLE_EQ(instant.progressAt(start), 0);
   EXPECT_DOUBLE_EQ(instant.progressAt(start.addMicroseconds(1)), 1);
   EXPECT_FALSE(instant.isNowAt(start));
+
+  // A start and an end each in range whose distance in microseconds is not.
+  const DateTime first = DateTime::fromMicrosecondsSinceEpoch(-DateTime::kMaxMicroseconds, true);
+  const DateTime last = DateTime::fromMicrosecondsSinceEpoch(DateTime::kMaxMicroseconds, true);
+  const EpgProgram ages{QStringLiteral("t"), first, last};
+  EXPECT_NEAR(ages.progressAt(DateTime()), 0.5, 1e-9);
+  EXPECT_NEAR(ages.progressAt(last.addSeconds(-1)), 1, 1e-9);
+  EXPECT_EQ(first.wholeSecondsTo(last), 2 * (DateTime::kMaxMicroseconds / 1'000'000));
+  EXPECT_EQ(start.wholeSecondsTo(start.addMicroseconds(-1'500'000)), -1);
 }

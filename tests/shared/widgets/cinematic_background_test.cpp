@@ -1,9 +1,9 @@
 #include "shared/widgets/cinematic_background.h"
 
-#include "shared/widgets/theme/packaged_fonts.h"
-#include "shared/widgets/theme/app_theme.h"
 #include "run_task.h"
 #include "shared/widgets/app_brand_lockup.h"
+#include "shared/widgets/theme/app_theme.h"
+#include "shared/widgets/theme/packaged_fonts.h"
 #include "widget_images.h"
 
 #include <QElapsedTimer>
@@ -103,4 +103,31 @@ TEST(CinematicBackground, RendersTheBackdropUnderItsChild) {
   const QImage still = render(small);
   keepScreenshot(still, QStringLiteral("cinematic_background_800x599.png"));
   EXPECT_GT(distinctColours(still), 100);
+}
+
+TEST(CinematicBackground, RepaintsOnlyTheLayersThatMovedByAPixel) {
+  CinematicBackground bg;
+  showAt(bg, 1920, 1080);
+  const QRegion whole(bg.rect());
+  const CinematicBackground::Layers at = bg.layersAt(0.5);
+  // One tick of 40 ms at the top of the drift moves nothing by a whole pixel: nothing to paint.
+  EXPECT_TRUE(CinematicBackground::movedArea(at, bg.layersAt(0.5 + 40.0 / 14000)).isEmpty());
+  // Near the start every layer moves: the area is where they were and are, far from the whole.
+  const CinematicBackground::Layers from = bg.layersAt(0.02);
+  const CinematicBackground::Layers to = bg.layersAt(0.03);
+  const QRegion moved = CinematicBackground::movedArea(from, to);
+  ASSERT_FALSE(moved.isEmpty());
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_NE(from.orbs[i], to.orbs[i]) << i;
+    EXPECT_TRUE(moved.contains(from.orbs[i].toAlignedRect() & bg.rect())) << i;
+    EXPECT_TRUE(moved.contains(to.orbs[i].toAlignedRect() & bg.rect())) << i;
+  }
+  EXPECT_TRUE(((QRegion(to.sweepBand.toPolygon()) & whole) - moved).isEmpty());
+  qint64 area = 0;
+  for (const QRect& r : moved& whole) area += qint64(r.width()) * r.height();
+  EXPECT_LT(area, qint64(bg.width()) * bg.height() / 2);
+  // The middle of the screen, away from every layer, is never repainted by the motion.
+  EXPECT_FALSE(moved.contains(QPoint(700, 700)));
+  // Nor the sides of the sweep's picture, beside the slanted band it holds.
+  EXPECT_FALSE(moved.contains(QPoint(int(to.sweep.left()) + 4, int(to.sweep.center().y()))));
 }

@@ -209,7 +209,8 @@ QCoro::Task<void> rewriteStoredProfile(StatePtr s, QString id, std::shared_ptr<X
   if (s->onPlaylistsRewritten) s->onPlaylistsRewritten();
 }
 
-QCoro::Task<std::optional<CatalogSnapshot>> tryM3uCatalog(StatePtr s, PlaylistProfile profile);
+QCoro::Task<std::optional<CatalogSnapshot>> tryM3uCatalog(
+    StatePtr s, PlaylistProfile profile, std::exception_ptr* firstFailure = nullptr);
 
 QCoro::Task<CatalogSnapshot> loadXtream(StatePtr s, PlaylistProfile profile,
                                         CatalogPartial onPartial) {
@@ -284,11 +285,18 @@ QStringList exportCandidates(const QString& url) {
   return candidates;
 }
 
-QCoro::Task<std::optional<CatalogSnapshot>> downloadPlaylist(StatePtr s, QString url) {
+// Keeps the first failure of an attempt: the one that says what is wrong with the playlist.
+void noteFailure(std::exception_ptr* firstFailure) {
+  if (firstFailure && !*firstFailure) *firstFailure = std::current_exception();
+}
+
+QCoro::Task<std::optional<CatalogSnapshot>> downloadPlaylist(StatePtr s, QString url,
+                                                             std::exception_ptr* directFailure) {
   try {
     CatalogSnapshot direct = co_await s->m3uParser.fromUrl(url);
     if (hasItems(direct)) co_return direct;
   } catch (...) {
+    noteFailure(directFailure);
   }
   if (!s->m3uProxyFetch) co_return std::nullopt;
   try {
@@ -301,7 +309,8 @@ QCoro::Task<std::optional<CatalogSnapshot>> downloadPlaylist(StatePtr s, QString
 }
 
 QCoro::Task<std::optional<CatalogSnapshot>> tryM3uCatalogOrThrow(StatePtr s,
-                                                                 PlaylistProfile profile) {
+                                                                 PlaylistProfile profile,
+                                                                 std::exception_ptr* firstFailure) {
   QString url = trimText(textOf(profile.m3uUrl));
   const bool shortLink = PlaylistUrlResolver::isShortener(url);
   if (url.isEmpty() || shortLink) {
@@ -320,17 +329,21 @@ QCoro::Task<std::optional<CatalogSnapshot>> tryM3uCatalogOrThrow(StatePtr s,
     if (url.isEmpty()) co_return std::nullopt;
   }
   for (const QString& candidate : exportCandidates(url)) {
-    std::optional<CatalogSnapshot> snapshot = co_await downloadPlaylist(s, candidate);
+    std::optional<CatalogSnapshot> snapshot = co_await downloadPlaylist(s, candidate, firstFailure);
     if (snapshot) co_return snapshot;
   }
   co_return std::nullopt;
 }
 
-// The panel's export or the profile's playlist URL; none when neither has an item.
-QCoro::Task<std::optional<CatalogSnapshot>> tryM3uCatalog(StatePtr s, PlaylistProfile profile) {
+// The panel's export or the profile's playlist URL; none when neither has an item. The first
+// failure on the way (a short link that does not resolve, the direct download) goes to
+// `firstFailure` when one is given.
+QCoro::Task<std::optional<CatalogSnapshot>> tryM3uCatalog(StatePtr s, PlaylistProfile profile,
+                                                          std::exception_ptr* firstFailure) {
   try {
-    co_return co_await tryM3uCatalogOrThrow(std::move(s), std::move(profile));
+    co_return co_await tryM3uCatalogOrThrow(std::move(s), std::move(profile), firstFailure);
   } catch (...) {
+    noteFailure(firstFailure);
   }
   co_return std::nullopt;
 }
@@ -363,7 +376,8 @@ QCoro::Task<std::optional<PlaylistProfile>> upgradeM3uToXtream(PlaylistProfile p
 
 QCoro::Task<CatalogSnapshot> loadM3uPlaylist(StatePtr s, PlaylistProfile profile,
                                              CatalogPartial onPartial) {
-  std::optional<CatalogSnapshot> snapshot = co_await tryM3uCatalog(s, profile);
+  std::exception_ptr playlistFailure;
+  std::optional<CatalogSnapshot> snapshot = co_await tryM3uCatalog(s, profile, &playlistFailure);
   if (snapshot) {
     CatalogSnapshot ordered = adultLastCatalog(std::move(*snapshot));
     ordered.playlistId = profile.id;
@@ -379,6 +393,16 @@ QCoro::Task<CatalogSnapshot> loadM3uPlaylist(StatePtr s, PlaylistProfile profile
       // The playlist's own failure is the one to report.
     }
     if (loaded) co_return std::move(*loaded);
+  }
+  // The download's own failure (refused, timed out, a status, a web page) tells the viewer what
+  // to fix; the fallbacks' failures would only repeat or blur it.
+  if (playlistFailure) {
+    try {
+      std::rethrow_exception(playlistFailure);
+    } catch (const AppException&) {
+      throw;
+    } catch (...) {
+    }
   }
   throw NetworkException(kM3uDownloadFailed);
 }

@@ -232,7 +232,9 @@ bool hasExplicitHttpsPort443(Bytes line) {
   return line.substr(i, 4) == ":443" && (i + 4 == line.size() || line[i + 4] == '/');
 }
 
-QString toQString(Bytes s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+QString toQString(Bytes s) {
+  return utf8Text(QByteArrayView(s.data(), static_cast<qsizetype>(s.size())));
+}
 
 std::optional<QString> optionalText(Bytes s) {
   if (!s.data()) return std::nullopt;
@@ -242,13 +244,16 @@ std::optional<QString> optionalText(Bytes s) {
 // What the lower-cased URL says about the kind of entry.
 struct UrlHints {
   bool series = false;   // "/series/"
-  bool vodPath = false;  // "/movie/" or "/vod/"
+  bool movie = false;    // "/movie/"
+  bool live = false;     // "/live/"
+  bool vodPath = false;  // "/vod/"
   bool vodFile = false;  // ".mp4" or ".mkv"
 };
 
 UrlHints urlHints(Bytes url) {
   if (!isAscii(url)) {
-    return {lowerContainsAny(url, {"/series/"}), lowerContainsAny(url, {"/movie/", "/vod/"}),
+    return {lowerContainsAny(url, {"/series/"}), lowerContainsAny(url, {"/movie/"}),
+            lowerContainsAny(url, {"/live/"}), lowerContainsAny(url, {"/vod/"}),
             lowerContainsAny(url, {".mp4", ".mkv"})};
   }
   UrlHints h;
@@ -256,7 +261,9 @@ UrlHints urlHints(Bytes url) {
   for (const char* p = url.data(); p < end; ++p) {
     if (*p == '/') {
       h.series = h.series || startsWithCI(p, end, "/series/");
-      h.vodPath = h.vodPath || startsWithCI(p, end, "/movie/") || startsWithCI(p, end, "/vod/");
+      h.movie = h.movie || startsWithCI(p, end, "/movie/");
+      h.live = h.live || startsWithCI(p, end, "/live/");
+      h.vodPath = h.vodPath || startsWithCI(p, end, "/vod/");
     } else if (*p == '.') {
       h.vodFile = h.vodFile || startsWithCI(p, end, ".mp4") || startsWithCI(p, end, ".mkv");
     }
@@ -290,15 +297,13 @@ struct Entry {
   ContentType type;
 };
 
-size_t lineCount(Bytes text) {
-  size_t lines = 1;
-  const char* const end = text.data() + text.size();
-  for (const char* p = text.data(); p < end; ++lines) {
-    p = static_cast<const char*>(std::memchr(p, '\n', end - p));
-    if (!p) break;
-    ++p;
-  }
-  return lines;
+// How many "#EXTINF:" lines the text can hold at most: every entry needs one of its own.
+size_t extinfCount(Bytes text) {
+  static constexpr Bytes kMark = "#EXTINF:";
+  size_t count = 0;
+  for (size_t at = text.find(kMark); at != Bytes::npos; at = text.find(kMark, at + kMark.size()))
+    ++count;
+  return count;
 }
 
 class PlaylistReader {
@@ -315,9 +320,10 @@ class PlaylistReader {
 
  private:
   void scan(Bytes text) {
-    // An entry takes two lines at least. Reserved pages that stay unused cost nothing, while
-    // growing the list would copy it.
-    entries_.reserve(lineCount(text) / 2 + 1);
+    // Every entry has its own "#EXTINF:" line, so this bounds the list by what the text holds
+    // (a count of lines would reserve gigabytes for a file of blank lines); growing the list
+    // would copy it.
+    entries_.reserve(extinfCount(text));
     Bytes pending;  // the "#EXTINF:" line still waiting for its URL
     const char* p = text.data();
     const char* const end = p + text.size();
@@ -351,9 +357,14 @@ class PlaylistReader {
 
   static ContentType classify(const Group& group, Bytes name, Bytes url) {
     const UrlHints hints = urlHints(url);
+    // A panel's stream path names the kind outright; group words ("SINEMA" packs of live
+    // channels) only guess it.
+    if (hints.series) return ContentType::series;
+    if (hints.movie) return ContentType::vod;
+    if (hints.live) return ContentType::live;
     // No character outside ASCII lower-cases to "s", "e" or "0": the name needs no decoding.
     if (!name.data()) name = "Unknown";
-    if (hints.series || group.series || (containsCI(name, "s0") && containsCI(name, "e0")))
+    if (group.series || (containsCI(name, "s0") && containsCI(name, "e0")))
       return ContentType::series;
     if (hints.vodPath || group.vod || hints.vodFile) return ContentType::vod;
     return ContentType::live;
@@ -511,8 +522,7 @@ QCoro::Task<CatalogSnapshot> download(std::shared_ptr<HttpClient> http, QString 
   try {
     response = co_await http->get(QUrl(PlaylistUrlResolver::forceHttp(url)));
   } catch (const HttpException& failure) {
-    throw NetworkException(failure.message().isEmpty() ? QStringLiteral("Failed to download M3U")
-                                                       : failure.message());
+    throw NetworkException(panelFailureMessage(failure, QStringLiteral("Failed to download M3U")));
   }
   // Large playlists take a while to read: keep the caller's event loop free meanwhile.
   // Named, not a temporary inside co_await: GCC 12 destroys such temporaries twice.

@@ -113,10 +113,9 @@ QString panelHttpMessage(int status) {
 
 // Messages never carry the URL: its query holds the credentials.
 [[noreturn]] void throwTransportError(const HttpException& e) {
-  if (e.isTimeout()) throw NetworkException(kTimedOut);
-  if (e.kind() == HttpFailureKind::ConnectionError) throw NetworkException(kCannotReach);
-  if (e.response() && e.response()->status != 0) throwStatusFailure(*e.response());
-  throw NetworkException(e.message().isEmpty() ? kRequestFailed : e.message());
+  const bool transport = e.isTimeout() || e.kind() == HttpFailureKind::ConnectionError;
+  if (!transport && e.response() && e.response()->status != 0) throwStatusFailure(*e.response());
+  throw NetworkException(panelFailureMessage(e, kRequestFailed));
 }
 
 // A query parameter of a URL, "+" read as a blank.
@@ -357,8 +356,11 @@ QCoro::Task<boost::json::object> loginOnce(StatePtr s) {
 
 QCoro::Task<boost::json::object> loginImpl(StatePtr s) {
   const QString before = s->effectiveHost;
+  const QString given = s->base();
   std::exception_ptr lastError;
-  for (const QString& candidate : PlaylistUrlResolver::loginHostCandidates(s->base())) {
+  // What went wrong with the address the viewer gave says more than the guesses around it.
+  std::exception_ptr givenError;
+  for (const QString& candidate : PlaylistUrlResolver::loginHostCandidates(given)) {
     s->effectiveHost = candidate;
     try {
       co_return co_await loginOnce(s);
@@ -366,9 +368,11 @@ QCoro::Task<boost::json::object> loginImpl(StatePtr s) {
       throw;  // the candidate that refused stays in use
     } catch (...) {
       lastError = std::current_exception();
+      if (candidate == given) givenError = lastError;
     }
     s->ensureAlive();
   }
+  if (givenError) lastError = givenError;
 
   auto relayed = co_await viaProxy(s, QueryParams());
   s->ensureAlive();
@@ -396,9 +400,18 @@ QCoro::Task<boost::json::object> loginImpl(StatePtr s) {
 
 }  // namespace
 
+QString panelFailureMessage(const HttpException& e, const QString& fallback) {
+  if (e.isTimeout()) return kTimedOut;
+  if (e.kind() == HttpFailureKind::ConnectionError) return kCannotReach;
+  if (e.response() && e.response()->status != 0) return panelHttpMessage(e.response()->status);
+  return e.message().isEmpty() ? fallback : e.message();
+}
+
 void applyXtreamHttpClient(HttpClient& client) {
   HttpOptions& o = client.options();
   o.connectTimeout = 25s;
+  // Providers hand out https links that send the player on to the panel's plain http port.
+  o.followDowngradeRedirects = true;
   bool replaced = false;
   for (auto& [name, value] : o.headers) {
     if (name.compare("User-Agent", Qt::CaseInsensitive) == 0) {
@@ -435,6 +448,7 @@ const QString& XtreamClient::host() const { return state_->host; }
 const QString& XtreamClient::username() const { return state_->username; }
 const QString& XtreamClient::password() const { return state_->password; }
 QString XtreamClient::effectiveBase() const { return state_->base(); }
+HttpOptions& XtreamClient::httpOptions() { return state_->http.options(); }
 
 QCoro::Task<boost::json::object> XtreamClient::login() { return loginImpl(state_); }
 

@@ -22,6 +22,8 @@
 namespace orvane {
 
 class HttpClient;
+class HttpException;
+struct HttpOptions;
 
 // What a panel says about the account's end date; (none, false) when nothing is known.
 struct XtreamPanelStatus {
@@ -47,9 +49,13 @@ struct XtreamRelayCall {
 using XtreamRelay =
     std::function<QCoro::Task<std::optional<boost::json::value>>(XtreamRelayCall call)>;
 
-// The connection set-up of panel requests: user agent and connect time-out. Also used for
-// playlist downloads from panels.
+// The connection set-up of panel requests: user agent, connect time-out and redirects that may
+// leave https. Also used for playlist downloads from panels.
 void applyXtreamHttpClient(HttpClient& client);
+
+// The text of a failed panel request, in the words the sign-in screens recognise (time-outs,
+// unreachable servers, panel statuses); `fallback` when the failure has no text of its own.
+QString panelFailureMessage(const HttpException& failure, const QString& fallback);
 
 // Client of one Xtream Codes panel account: login, catalogue lists, details, guide and stream
 // URLs. Methods run on the caller's event loop. Requests still in flight when the client is
@@ -94,6 +100,8 @@ class XtreamClient {
   static QString encSeg(const QString& text);
   // The panel base now in use.
   QString effectiveBase() const;
+  // The options every request of this client starts from (time-outs, headers).
+  HttpOptions& httpOptions();
 
   struct State;
 

@@ -2,6 +2,10 @@
 
 #include <boost/json.hpp>
 
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
 #include "core/errors/auth_exception.h"
 #include "core/errors/network_exception.h"
 #include "core/errors/parse_exception.h"
@@ -61,8 +65,97 @@ simdjson::error_code parseStrict(QByteArrayView json, std::unique_ptr<XtreamJson
   return error;
 }
 
+int hexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// The four hex digits at `at`, or -1.
+int hex4(QByteArrayView s, qsizetype at) {
+  if (at + 4 > s.size()) return -1;
+  int value = 0;
+  for (qsizetype k = 0; k < 4; ++k) {
+    const int d = hexDigit(s[at + k]);
+    if (d < 0) return -1;
+    value = value * 16 + d;
+  }
+  return value;
+}
+
+bool isSurrogate(int u, int first) { return u >= first && u <= first + 0x3FF; }
+
+bool isNumberChar(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-' ||
+         c == '+' || c == '.';
+}
+
+// A number token no double holds (1e400) or a word some encoders write for one (NaN, Infinity).
+bool isUnrepresentableNumber(QByteArrayView token) {
+  if (token == "NaN" || token == "Infinity" || token == "-Infinity") return true;
+  const std::string text(token.data(), size_t(token.size()));
+  char* end = nullptr;
+  const double value = std::strtod(text.c_str(), &end);
+  return end == text.c_str() + text.size() && std::isinf(value);
+}
+
+// Panels and relays now and then send a value the parser refuses where a lenient reader keeps
+// the rest: an escaped lone surrogate, a number beyond any double. Such a value spoils only
+// itself: the escape becomes U+FFFD and the number null. None when nothing needed rewriting.
+std::optional<QByteArray> repairValues(QByteArrayView json) {
+  QByteArray out;
+  out.reserve(json.size());
+  bool changed = false;
+  const qsizetype n = json.size();
+  qsizetype i = 0;
+  while (i < n) {
+    const char c = json[i];
+    if (c == '"') {
+      out += c;
+      ++i;
+      while (i < n && json[i] != '"') {
+        if (json[i] != '\\' || i + 1 >= n) {
+          out += json[i++];
+          continue;
+        }
+        const int u = json[i + 1] == 'u' ? hex4(json, i + 2) : -1;
+        if (isSurrogate(u, 0xD800) && i + 12 <= n && json[i + 6] == '\\' && json[i + 7] == 'u' &&
+            isSurrogate(hex4(json, i + 8), 0xDC00)) {
+          out.append(json.sliced(i, 12));
+          i += 12;
+        } else if (isSurrogate(u, 0xD800) || isSurrogate(u, 0xDC00)) {
+          out += "\\ufffd";
+          changed = true;
+          i += 6;
+        } else {
+          out.append(json.sliced(i, 2));
+          i += 2;
+        }
+      }
+      if (i < n) out += json[i++];
+    } else if (c == '-' || (c >= '0' && c <= '9') || c == 'N' || c == 'I') {
+      qsizetype end = i + 1;
+      while (end < n && isNumberChar(json[end])) ++end;
+      const QByteArrayView token = json.sliced(i, end - i);
+      if (isUnrepresentableNumber(token)) {
+        out += "null";
+        changed = true;
+      } else {
+        out.append(token);
+      }
+      i = end;
+    } else {
+      out += json[i++];
+    }
+  }
+  if (!changed) return std::nullopt;
+  return out;
+}
+
 // Parses one JSON text. The fast parser rejects what a text-based reader accepts (invalid UTF-8,
-// integers beyond 64 bits); those rare bodies are repaired or re-read before they count as broken.
+// integers beyond 64 bits) or what spoils only one value; those rare bodies are repaired or
+// re-read before they count as broken.
 std::unique_ptr<XtreamJson::Document> parseJson(QByteArrayView json) {
   std::unique_ptr<XtreamJson::Document> doc;
   auto error = parseStrict(json, doc);
@@ -70,6 +163,12 @@ std::unique_ptr<XtreamJson::Document> parseJson(QByteArrayView json) {
   QByteArray repaired;
   if (error == simdjson::UTF8_ERROR) {
     repaired = QString::fromUtf8(json).toUtf8();
+    json = repaired;
+    error = parseStrict(json, doc);
+    if (!error) return doc;
+  }
+  if (std::optional<QByteArray> fixed = repairValues(json)) {
+    repaired = std::move(*fixed);
     json = repaired;
     error = parseStrict(json, doc);
     if (!error) return doc;

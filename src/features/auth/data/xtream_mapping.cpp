@@ -5,6 +5,7 @@
 #include <cstring>
 #include <stdexcept>
 #include <unordered_map>
+#include <vector>
 
 #ifdef Q_OS_LINUX
 #include <sys/mman.h>
@@ -38,7 +39,7 @@ struct Scalar {
 };
 
 QString fromUtf8(std::string_view s) {
-  return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+  return utf8Text(QByteArrayView(s.data(), static_cast<qsizetype>(s.size())));
 }
 
 // The "text" rule: a value as text, none for absent or null.
@@ -69,6 +70,14 @@ std::optional<QString> text(const Scalar& v) {
 
 QString forcedText(const Scalar& v) { return text(v).value_or(QStringLiteral("null")); }
 QString nameText(const Scalar& v) { return text(v).value_or(QString()); }
+
+// Names of channels, movies, series and categories: panels pad them with blanks and byte-order
+// marks that the viewer never sees; trimmed on the bytes, before they are decoded.
+QString trimmedName(const Scalar& v) {
+  if (v.kind != Scalar::Kind::String) return nameText(v);
+  const QByteArrayView t = trimBodyBytes(QByteArrayView(v.str.data(), qsizetype(v.str.size())));
+  return fromUtf8(std::string_view(t.data(), size_t(t.size())));
+}
 
 std::optional<int> toInt(std::optional<qint64> n) {
   if (!n || *n < std::numeric_limits<int>::min() || *n > std::numeric_limits<int>::max())
@@ -117,6 +126,8 @@ bool isArchiveFlag(const Scalar& v) {
       return v.d == 1.0;
     case Scalar::Kind::Bool:
       return v.b;
+    case Scalar::Kind::String:
+      return trimBodyBytes(QByteArrayView(v.str.data(), qsizetype(v.str.size()))) == "1";
     default:
       return false;
   }
@@ -184,11 +195,14 @@ Scalar scalarOf(const Slot& slot) {
   return s;
 }
 
+// A key written twice counts with its last value, as in the list readers and in the relayed
+// answer (which arrives as a map); the parser's own look-up would give the first.
 Slot member(const std::optional<dom::object>& obj, std::string_view key) {
   if (!obj) return std::nullopt;
-  dom::element value;
-  if (obj->at_key(key).get(value)) return std::nullopt;
-  return value;
+  Slot found;
+  for (auto field : *obj)
+    if (field.key == key) found = field.value;
+  return found;
 }
 
 Scalar at(const std::optional<dom::object>& obj, std::string_view key) {
@@ -212,13 +226,29 @@ Slot rootOf(const XtreamJson& json) {
   return json.document()->root;
 }
 
+// An object's fields as a map sees them: each key once, where it first appears, with the value
+// it was given last.
+std::vector<std::pair<std::string_view, dom::element>> distinctFields(const dom::object& obj) {
+  std::vector<std::pair<std::string_view, dom::element>> fields;
+  std::unordered_map<std::string_view, size_t> at;
+  for (auto m : obj) {
+    const auto [it, added] = at.try_emplace(m.key, fields.size());
+    if (added) {
+      fields.emplace_back(m.key, m.value);
+    } else {
+      fields[it->second].second = m.value;
+    }
+  }
+  return fields;
+}
+
 // A list answer's list: the answer itself, else the first list among an object's values.
 std::optional<dom::array> listOf(const XtreamJson& json) {
   const Slot root = rootOf(json);
   if (auto arr = asArray(root)) return arr;
   if (auto obj = asObject(root)) {
-    for (auto m : *obj)
-      if (auto arr = asArray(m.value)) return arr;
+    for (const auto& [key, value] : distinctFields(*obj))
+      if (auto arr = asArray(value)) return arr;
   }
   return std::nullopt;
 }
@@ -239,7 +269,7 @@ struct CategoryLayout {
                                                          "parent_id"};
   static void fill(Category& c, const std::array<Scalar, 3>& f, Interner&) {
     c.id = forcedText(f[0]);
-    c.name = nameText(f[1]);
+    c.name = trimmedName(f[1]);
     if (WithParent) c.parentId = text(f[2]);
   }
 };
@@ -252,7 +282,7 @@ struct LiveLayout {
   static void fill(MediaItem& item, const std::array<Scalar, 7>& f, Interner& in) {
     item.streamId = forcedText(f[1]);
     item.id = QStringLiteral("live_") + *item.streamId;
-    item.name = nameText(f[0]);
+    item.name = trimmedName(f[0]);
     item.type = ContentType::live;
     item.categoryId = in.text(f[2]);
     item.logo = text(f[3]);
@@ -270,7 +300,7 @@ struct VodLayout {
   static void fill(MediaItem& item, const std::array<Scalar, 10>& f, Interner& in) {
     item.streamId = forcedText(f[1]);
     item.id = QStringLiteral("vod_") + *item.streamId;
-    item.name = nameText(f[0]);
+    item.name = trimmedName(f[0]);
     item.type = ContentType::vod;
     item.categoryId = in.text(f[2]);
     item.logo = text(f[3]);
@@ -289,7 +319,7 @@ struct SeriesLayout {
   static void fill(MediaItem& item, const std::array<Scalar, 9>& f, Interner& in) {
     item.streamId = forcedText(f[1]);
     item.id = QStringLiteral("series_") + *item.streamId;
-    item.name = nameText(f[0]);
+    item.name = trimmedName(f[0]);
     item.type = ContentType::series;
     item.categoryId = in.text(f[2]);
     item.logo = text(f[3]);
@@ -340,8 +370,8 @@ void appendRecords(dom::array list, QList<typename Layout::Record>& out, Interne
 // a nested list) leaves a slice that does not parse, and the caller then reads the whole body.
 // Every slice is checked in full, so the body parses exactly when all slices do.
 template <typename Layout>
-bool recordsInSlices(QByteArrayView text, QList<typename Layout::Record>& out) {
-  constexpr qsizetype kSliceBytes = 256 * 1024;
+bool recordsInSlices(QByteArrayView text, QList<typename Layout::Record>& out,
+                     qsizetype sliceBytes) {
   if (text.size() < 2 || text.front() != '[' || text.back() != ']') return false;
   const QByteArrayView entries = text.sliced(1, text.size() - 2);
   dom::parser parser;
@@ -350,8 +380,8 @@ bool recordsInSlices(QByteArrayView text, QList<typename Layout::Record>& out) {
   qsizetype pos = 0;
   while (true) {
     qsizetype end = entries.size();
-    if (end - pos > 2 * kSliceBytes) {
-      const qsizetype cut = entries.indexOf("},{", pos + kSliceBytes);
+    if (end - pos > 2 * sliceBytes) {
+      const qsizetype cut = entries.indexOf("},{", pos + sliceBytes);
       if (cut >= 0) end = cut + 1;
     }
     const QByteArrayView part = entries.sliced(pos, end - pos);
@@ -388,39 +418,56 @@ QList<typename Layout::Record> recordsFromDocument(const XtreamJson& answer) {
 }
 
 template <typename Layout>
-QList<typename Layout::Record> recordsFromBody(QByteArray body) {
+QList<typename Layout::Record> recordsFromBody(QByteArray body, qsizetype sliceBytes) {
   const QByteArrayView text = trimBodyBytes(body);
   if (text.isEmpty() || text == "null" || text == "[]" || text == "{}") return {};
   QList<typename Layout::Record> out;
-  if (recordsInSlices<Layout>(text, out)) return out;
+  if (recordsInSlices<Layout>(text, out, std::max<qsizetype>(sliceBytes, 1))) return out;
   out = {};
   return recordsFromDocument<Layout>(XtreamJson::decodeText(text));
 }
 
 // --- details and guide (small answers, read from a document) ---
 
+// Seconds since the epoch up to ten digits, milliseconds beyond.
+DateTime epochTime(qint64 n) {
+  if (n <= 9'999'999'999LL) {
+    if (n < -DateTime::kMaxMilliseconds / 1000) throw std::out_of_range("guide time");
+    return DateTime::fromMillisecondsSinceEpoch(n * 1000, false);
+  }
+  return DateTime::fromMillisecondsSinceEpoch(n, false);
+}
+
 // Panels send seconds or milliseconds since the epoch, or a date-time text.
 DateTime parseEpgTime(const Scalar& v) {
   if (isNull(v)) return DateTime::now();
-  std::optional<qint64> n;
-  if (v.kind == Scalar::Kind::Int64) {
-    n = v.i;
-  } else {
-    const QString t = text(v).value_or(QString());
-    n = XtreamMapping::integerOf(t);
-    if (!n) return DateTime::tryParse(t).value_or(DateTime::now());
-  }
-  if (*n <= 9'999'999'999LL) {
-    if (*n < -DateTime::kMaxMilliseconds / 1000) throw std::out_of_range("guide time");
-    return DateTime::fromMillisecondsSinceEpoch(*n * 1000, false);
-  }
-  return DateTime::fromMillisecondsSinceEpoch(*n, false);
+  if (v.kind == Scalar::Kind::Int64) return epochTime(v.i);
+  const QString t = text(v).value_or(QString());
+  if (const auto n = XtreamMapping::integerOf(t)) return epochTime(*n);
+  return DateTime::tryParse(t).value_or(DateTime::now());
 }
 
 Scalar firstPresent(std::initializer_list<Scalar> values) {
   for (const Scalar& v : values)
     if (!isNull(v)) return v;
   return {};
+}
+
+// A programme's start or end. The epoch stamp names the instant; the date-time texts are in the
+// panel's own zone, which the guide does not say, so they serve only without a stamp.
+DateTime guideTime(const Scalar& stamp, std::initializer_list<Scalar> texts) {
+  if (const auto n = integer(stamp)) return epochTime(*n);
+  return parseEpgTime(firstPresent(texts));
+}
+
+// Control characters other than tab and line breaks never occur in a real title or description;
+// a base64 reading that holds one is a plain text that happens to be valid base64.
+bool hasControlCharacters(QStringView text) {
+  for (const QChar c : text) {
+    const char16_t u = c.unicode();
+    if ((u < 0x20 && u != '\t' && u != '\n' && u != '\r') || (u >= 0x7F && u <= 0x9F)) return true;
+  }
+  return false;
 }
 
 [[noreturn]] void failSeriesEntry() {
@@ -465,10 +512,10 @@ SeriesEpisode readEpisode(const Slot& entry, int season) {
 void readEpisodes(const Slot& episodes, SeriesInfo& out) {
   const auto byKey = asObject(episodes);
   if (!byKey) return;
-  for (auto m : *byKey) {
-    const auto list = asArray(m.value);
+  for (const auto& [rawKey, value] : distinctFields(*byKey)) {
+    const auto list = asArray(value);
     if (!list) continue;
-    const QString key = fromUtf8(m.key);
+    const QString key = fromUtf8(rawKey);
     const std::optional<int> number = toInt(XtreamMapping::integerOf(key));
     QList<SeriesEpisode> season;
     for (dom::element entry : *list) season.append(readEpisode(entry, number.value_or(0)));
@@ -524,21 +571,21 @@ QList<MediaItem> XtreamMapping::series(const XtreamJson& answer) {
   return recordsFromDocument<SeriesLayout>(answer);
 }
 
-QList<Category> XtreamMapping::categories(QByteArray body, bool withParent) {
-  return withParent ? recordsFromBody<CategoryLayout<true>>(std::move(body))
-                    : recordsFromBody<CategoryLayout<false>>(std::move(body));
+QList<Category> XtreamMapping::categories(QByteArray body, bool withParent, qsizetype sliceBytes) {
+  return withParent ? recordsFromBody<CategoryLayout<true>>(std::move(body), sliceBytes)
+                    : recordsFromBody<CategoryLayout<false>>(std::move(body), sliceBytes);
 }
 
-QList<MediaItem> XtreamMapping::liveStreams(QByteArray body) {
-  return recordsFromBody<LiveLayout>(std::move(body));
+QList<MediaItem> XtreamMapping::liveStreams(QByteArray body, qsizetype sliceBytes) {
+  return recordsFromBody<LiveLayout>(std::move(body), sliceBytes);
 }
 
-QList<MediaItem> XtreamMapping::vodStreams(QByteArray body) {
-  return recordsFromBody<VodLayout>(std::move(body));
+QList<MediaItem> XtreamMapping::vodStreams(QByteArray body, qsizetype sliceBytes) {
+  return recordsFromBody<VodLayout>(std::move(body), sliceBytes);
 }
 
-QList<MediaItem> XtreamMapping::series(QByteArray body) {
-  return recordsFromBody<SeriesLayout>(std::move(body));
+QList<MediaItem> XtreamMapping::series(QByteArray body, qsizetype sliceBytes) {
+  return recordsFromBody<SeriesLayout>(std::move(body), sliceBytes);
 }
 
 SeriesInfo XtreamMapping::seriesInfo(const XtreamJson& answer, const MediaItem& series) {
@@ -553,7 +600,8 @@ SeriesInfo XtreamMapping::seriesInfo(const XtreamJson& answer, const MediaItem& 
   item.streamId = series.streamId;
   item.categoryId = series.categoryId;
   item.type = ContentType::series;
-  item.name = infoText("name").value_or(series.name);
+  const Scalar name = at(info, "name");
+  item.name = isNull(name) ? series.name : trimmedName(name);
   item.logo = orElse(infoText("cover"), series.logo);
   item.cover = orElse(infoText("cover"), series.cover);
   item.plot = orElse(infoText("plot"), series.plot);
@@ -608,22 +656,41 @@ QList<EpgProgram> XtreamMapping::epgListings(const XtreamJson& answer, const QSt
   std::optional<dom::array> entries = asArray(root);
   if (const auto obj = asObject(root)) entries = asArray(member(obj, "epg_listings"));
   if (!entries) return out;
+  // A panel encodes all of its guide texts or none; short plain titles can still read as
+  // base64, so one text that does not decode keeps the whole answer as sent.
+  bool encoded = true;
+  const auto plainText = [&encoded](const Scalar& value) {
+    QString sent = nameText(value);
+    if (encoded && !sent.isEmpty() && !base64Reading(sent)) encoded = false;
+    return sent;
+  };
   for (dom::element entry : *entries) {
     const auto obj = asObject(entry);
     if (!obj) throw ParseException(QStringLiteral("Unreadable guide entry"));
     EpgProgram& program = out.emplace_back();
-    program.title = decodeMaybeBase64(nameText(at(obj, "title")));
-    program.start = parseEpgTime(firstPresent({at(obj, "start"), at(obj, "start_timestamp")}));
-    program.end =
-        parseEpgTime(firstPresent({at(obj, "end"), at(obj, "stop"), at(obj, "stop_timestamp")}));
-    program.description = decodeMaybeBase64(nameText(at(obj, "description")));
+    program.title = plainText(at(obj, "title"));
+    program.start = guideTime(at(obj, "start_timestamp"), {at(obj, "start")});
+    program.end = guideTime(at(obj, "stop_timestamp"), {at(obj, "end"), at(obj, "stop")});
+    program.description = plainText(at(obj, "description"));
     program.channelId = streamId;
+  }
+  if (encoded) {
+    for (EpgProgram& program : out) {
+      program.title = decodeMaybeBase64(program.title);
+      program.description = decodeMaybeBase64(*program.description);
+    }
   }
   return out;
 }
 
 QString XtreamMapping::decodeMaybeBase64(const QString& text) {
-  if (text.isEmpty()) return {};
+  const std::optional<QString> reading = base64Reading(text);
+  if (!reading || isBlankText(*reading)) return text;
+  return *reading;
+}
+
+std::optional<QString> XtreamMapping::base64Reading(const QString& text) {
+  if (text.isEmpty()) return std::nullopt;
   QByteArray bytes;
   bytes.reserve(text.size() + 3);
   for (const QChar c : text) {
@@ -634,19 +701,19 @@ QString XtreamMapping::decodeMaybeBase64(const QString& text) {
     } else if (u == '-' || u == '_') {
       bytes.append(u == '-' ? '+' : '/');  // URL-safe alphabet
     } else {
-      return text;
+      return std::nullopt;
     }
   }
   qsizetype data = bytes.size();
   while (data > 0 && bytes[data - 1] == '=') --data;
-  if (data % 4 == 1) return text;  // a last group too short to hold a byte
+  if (data % 4 == 1) return std::nullopt;  // a last group too short to hold a byte
   while (bytes.size() % 4 != 0) bytes.append('=');
   const auto decoded = QByteArray::fromBase64Encoding(
       bytes, QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
-  if (decoded.decodingStatus != QByteArray::Base64DecodingStatus::Ok) return text;
-  const std::optional<QString> result = decodeUtf8Strict(decoded.decoded);
-  if (!result || isBlankText(*result)) return text;
-  return *result;
+  if (decoded.decodingStatus != QByteArray::Base64DecodingStatus::Ok) return std::nullopt;
+  std::optional<QString> result = decodeUtf8Strict(decoded.decoded);
+  if (!result || hasControlCharacters(*result)) return std::nullopt;
+  return result;
 }
 
 }  // namespace orvane

@@ -27,11 +27,14 @@ class XtreamMapping {
   static QList<MediaItem> series(const XtreamJson& answer);
 
   // The same straight from a panel body, decoded as XtreamJson::decodeText does (and failing as
-  // it does). Big lists are read in one pass without building a document first.
-  static QList<Category> categories(QByteArray body, bool withParent);
-  static QList<MediaItem> liveStreams(QByteArray body);
-  static QList<MediaItem> vodStreams(QByteArray body);
-  static QList<MediaItem> series(QByteArray body);
+  // it does). Big lists are read in slices of about `sliceBytes` without building a document of
+  // the whole body; checks pass small slices to test the cuts.
+  static constexpr qsizetype kSliceBytes = 256 * 1024;
+  static QList<Category> categories(QByteArray body, bool withParent,
+                                    qsizetype sliceBytes = kSliceBytes);
+  static QList<MediaItem> liveStreams(QByteArray body, qsizetype sliceBytes = kSliceBytes);
+  static QList<MediaItem> vodStreams(QByteArray body, qsizetype sliceBytes = kSliceBytes);
+  static QList<MediaItem> series(QByteArray body, qsizetype sliceBytes = kSliceBytes);
 
   // Throws NetworkException for an answer that is no object, ParseException for a season or
   // episode entry that is no object.
@@ -40,7 +43,10 @@ class XtreamMapping {
   // Throws ParseException for an entry that is no object or a time out of range.
   static QList<EpgProgram> epgListings(const XtreamJson& answer, const QString& streamId);
 
-  // Guide titles and descriptions come base64-encoded from many panels; plain ones stay as is.
+  // Guide titles and descriptions come base64-encoded from many panels. The reading of a text as
+  // base64 and strict UTF-8 without control characters, or none when it has none.
+  static std::optional<QString> base64Reading(const QString& text);
+  // The reading of an encoded text; the text itself when it has none or the reading is blank.
   static QString decodeMaybeBase64(const QString& text);
   // A value as text: numbers in decimal, booleans as true or false; none for absent or null.
   static std::optional<QString> textOf(const boost::json::value* value);

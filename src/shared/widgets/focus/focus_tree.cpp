@@ -1,5 +1,7 @@
 #include "shared/widgets/focus/focus_tree.h"
 
+#include "shared/widgets/focus/focus_stop_host.h"
+
 #include <QApplication>
 #include <algorithm>
 #include <cmath>
@@ -73,34 +75,21 @@ double edgeGap(const QRectF& c, const QRectF& r, FocusDirection direction) {
   return 0;
 }
 
-// Nodes in the current row or column come first, nearest edge first; otherwise the nearest centre.
-QWidget* closestInScope(QWidget* current, QWidget* scope, FocusDirection direction) {
-  const QRectF r = windowRect(current);
-  QWidget* bestInBand = nullptr;
-  QWidget* bestOther = nullptr;
-  double bandGap = 0, bandCross = 0, otherDistance = 0;
-  for (QWidget* node : traversalDescendants(scope)) {
-    if (node == current || !isEligible(node) || !isShown(node)) continue;
-    const QRectF c = windowRect(node);
-    if (c.isEmpty() || !liesBeyond(c, r, direction)) continue;
-    const QPointF d = c.center() - r.center();
-    if (sharesBand(c, r, direction)) {
-      const double gap = edgeGap(c, r, direction);
-      const double cross = std::abs(isVertical(direction) ? d.x() : d.y());
-      if (!bestInBand || gap < bandGap || (gap == bandGap && cross < bandCross)) {
-        bestInBand = node;
-        bandGap = gap;
-        bandCross = cross;
-      }
-    } else {
-      const double distance = std::hypot(d.x(), d.y());
-      if (!bestOther || distance < otherDistance) {
-        bestOther = node;
-        otherDistance = distance;
-      }
-    }
-  }
-  return bestInBand ? bestInBand : bestOther;
+// The eligible, shown candidates of a scope for a move from `current`.
+QList<FocusCandidate> scopeCandidates(QWidget* current, QWidget* scope) {
+  QList<QWidget*> nodes;
+  for (QWidget* node : traversalDescendants(scope))
+    if (node != current && isEligible(node) && isShown(node)) nodes.append(node);
+  return candidatesOf(nodes, current);
+}
+
+const FocusCandidate* closestInScope(QWidget* current, const QList<FocusCandidate>& candidates,
+                                     FocusDirection direction) {
+  QList<QRectF> rects;
+  rects.reserve(candidates.size());
+  for (const FocusCandidate& c : candidates) rects.append(c.rect);
+  const int best = closestInDirection(focusRect(current), rects, direction);
+  return best < 0 ? nullptr : &candidates[best];
 }
 
 }  // namespace
@@ -172,6 +161,58 @@ QRectF windowRect(const QWidget* widget) {
   return QRectF(origin, QSizeF(widget->size()));
 }
 
+QRectF focusRect(const QWidget* node) {
+  if (const auto* host = dynamic_cast<const FocusStopHost*>(node)) {
+    const QRectF stop = host->currentStopRect();
+    if (!stop.isEmpty()) return stop.translated(windowRect(node).topLeft());
+  }
+  return windowRect(node);
+}
+
+QList<FocusCandidate> candidatesOf(const QList<QWidget*>& nodes, const QWidget* current) {
+  QList<FocusCandidate> out;
+  out.reserve(nodes.size());
+  for (QWidget* node : nodes) {
+    const auto* host = dynamic_cast<const FocusStopHost*>(node);
+    if (!host) {
+      out.append({node, -1, windowRect(node)});
+      continue;
+    }
+    if (node == current) continue;
+    const QPointF origin = windowRect(node).topLeft();
+    for (const FocusStop& stop : host->shownStops())
+      out.append({node, stop.id, stop.rect.translated(origin)});
+  }
+  return out;
+}
+
+int closestInDirection(const QRectF& from, const QList<QRectF>& rects, FocusDirection direction) {
+  int bestInBand = -1;
+  int bestOther = -1;
+  double bandGap = 0, bandCross = 0, otherDistance = 0;
+  for (int i = 0; i < rects.size(); ++i) {
+    const QRectF& c = rects[i];
+    if (c.isEmpty() || !liesBeyond(c, from, direction)) continue;
+    const QPointF d = c.center() - from.center();
+    if (sharesBand(c, from, direction)) {
+      const double gap = edgeGap(c, from, direction);
+      const double cross = std::abs(isVertical(direction) ? d.x() : d.y());
+      if (bestInBand < 0 || gap < bandGap || (gap == bandGap && cross < bandCross)) {
+        bestInBand = i;
+        bandGap = gap;
+        bandCross = cross;
+      }
+    } else {
+      const double distance = std::hypot(d.x(), d.y());
+      if (bestOther < 0 || distance < otherDistance) {
+        bestOther = i;
+        otherDistance = distance;
+      }
+    }
+  }
+  return bestInBand >= 0 ? bestInBand : bestOther;
+}
+
 QList<QWidget*> readingOrder(QList<QWidget*> nodes) {
   QList<QWidget*> ordered;
   if (nodes.isEmpty()) return ordered;
@@ -203,8 +244,9 @@ QList<QWidget*> readingOrder(QList<QWidget*> nodes) {
 bool moveInDirection(QWidget* current, FocusDirection direction) {
   if (!current) return false;
   for (QWidget* scope = nearestScope(current); scope; scope = enclosingScope(scope)) {
-    if (QWidget* target = closestInScope(current, scope, direction)) {
-      giveFocus(target);
+    const QList<FocusCandidate> candidates = scopeCandidates(current, scope);
+    if (const FocusCandidate* target = closestInScope(current, candidates, direction)) {
+      giveFocus(*target);
       return true;
     }
     if (directionalEdge(scope) != FocusEdge::ParentScope) break;
@@ -214,6 +256,14 @@ bool moveInDirection(QWidget* current, FocusDirection direction) {
 
 void giveFocus(QWidget* node) {
   if (node) node->setFocus(Qt::OtherFocusReason);
+}
+
+void giveFocus(const FocusCandidate& candidate) {
+  if (!candidate.node) return;
+  if (candidate.stop >= 0)
+    if (auto* host = dynamic_cast<FocusStopHost*>(candidate.node))
+      host->setCurrentStop(candidate.stop);
+  giveFocus(candidate.node);
 }
 
 void requestAutofocus(QWidget* widget) {

@@ -53,6 +53,26 @@ QList<QWidget*> traversalDescendants(QWidget* scope);
 // The widget's rectangle in its window's coordinates.
 QRectF windowRect(const QWidget* widget);
 
+// Where a directional move starts from: the node's rectangle, or the current stop's when the node
+// holds stops of its own (FocusStopHost), in window coordinates.
+QRectF focusRect(const QWidget* node);
+
+// A place a directional move may land on: a node, or one stop of a node that holds stops.
+struct FocusCandidate {
+  QWidget* node = nullptr;
+  int stop = -1;  // -1: the node itself
+  QRectF rect;    // in window coordinates
+};
+
+// The nodes as candidates in the same order; a node holding stops stands for its shown stops.
+// The stops of `current` itself are left out: a node moves between its own stops by itself.
+QList<FocusCandidate> candidatesOf(const QList<QWidget*>& nodes, const QWidget* current);
+
+// The standard move's pick among rectangles for a move from `from`: those wholly beyond it in
+// the direction, the nearest edge among those in its row or column first (the nearer centre
+// across breaks a tie), else the nearest centre. Empty rectangles never win. Index, or -1.
+int closestInDirection(const QRectF& from, const QList<QRectF>& rects, FocusDirection direction);
+
 // Rows from top to bottom, within a row in the reading direction of the first node.
 QList<QWidget*> readingOrder(QList<QWidget*> nodes);
 
@@ -63,6 +83,8 @@ bool moveInDirection(QWidget* current, FocusDirection direction);
 
 // Gives focus to `node` as a directional move does.
 void giveFocus(QWidget* node);
+// Gives focus to a candidate, first making its stop current.
+void giveFocus(const FocusCandidate& candidate);
 
 // Called when `widget` is first shown: it takes focus unless something inside its scope already
 // holds it.

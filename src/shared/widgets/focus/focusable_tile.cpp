@@ -1,15 +1,11 @@
 #include "shared/widgets/focus/focusable_tile.h"
 
-#include <QAbstractItemView>
-#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QEasingCurve>
 #include <QGraphicsEffect>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPropertyAnimation>
-#include <QScrollBar>
 #include <QStyleHints>
 #include <QVariantAnimation>
 #include <algorithm>
@@ -19,6 +15,7 @@
 #include "shared/widgets/focus/focus_node.h"
 #include "shared/widgets/focus/focus_tree.h"
 #include "shared/widgets/focus/remote_keys.h"
+#include "shared/widgets/focus/scroll_into_view.h"
 #include "shared/widgets/focus/sole_child.h"
 
 namespace orvane {
@@ -63,13 +60,6 @@ class TileZoomEffect : public QGraphicsEffect {
 
 namespace {
 
-// The usual "ease out" timing: a quick start that settles gently.
-QEasingCurve easeOut() {
-  QEasingCurve curve(QEasingCurve::BezierSpline);
-  curve.addCubicBezierSegment(QPointF(0, 0), QPointF(0.58, 1), QPointF(1, 1));
-  return curve;
-}
-
 void runAction(const std::function<void()>& action) {
   if (!action) return;
   const auto copy = action;  // the action may replace the tile's options or delete the tile
@@ -100,55 +90,19 @@ CornerRadii shrink(const CornerRadii& r, qreal by) {
   return {s(r.topLeft), s(r.topRight), s(r.bottomRight), s(r.bottomLeft)};
 }
 
-bool scrollsByPixel(const QAbstractScrollArea* area) {
-  const auto* view = qobject_cast<const QAbstractItemView*>(area);
-  return !view || (view->verticalScrollMode() == QAbstractItemView::ScrollPerPixel &&
-                   view->horizontalScrollMode() == QAbstractItemView::ScrollPerPixel);
-}
-
-void animateScroll(QScrollBar* bar, int target) {
-  if (auto* running = bar->findChild<QPropertyAnimation*>(QStringLiteral("focusScroll"))) {
-    running->stop();
-    delete running;
-  }
-  if (bar->value() == target) return;
-  auto* animation = new QPropertyAnimation(bar, "value", bar);
-  animation->setObjectName(QStringLiteral("focusScroll"));
-  animation->setDuration(int(FocusableTile::kScrollDuration.count()));
-  animation->setEasingCurve(easeOut());
-  animation->setStartValue(bar->value());
-  animation->setEndValue(target);
-  animation->start(QAbstractAnimation::DeleteWhenStopped);
-}
-
-// The scroll value that puts a span [lead, lead + length) of the viewport at the alignment point,
-// measured from the leading edge; `value` is the bar's value now.
-int alignedValue(const QScrollBar* bar, qreal lead, qreal length, qreal extent) {
-  const qreal wanted = FocusableTile::kScrollAlignment * (extent - length);
-  const qreal target = bar->value() + (lead - wanted);
-  return int(std::lround(std::clamp<qreal>(target, bar->minimum(), bar->maximum())));
-}
-
 }  // namespace
 
 FocusableTile::FocusableTile(QWidget* child, Options options, QWidget* parent)
     : QWidget(parent), options_(std::move(options)), child_(child) {
   setFocusPolicy(Qt::TabFocus);
   setSoleChild(this, child_);
-  holdTimer_.setParent(this);
-  holdTimer_.setObjectName(QStringLiteral("holdTimer"));
-  holdTimer_.setSingleShot(true);
-  // A coarse timer may fire 5 % early, turning a firm press into a long one too soon.
-  holdTimer_.setTimerType(Qt::PreciseTimer);
-  holdTimer_.setInterval(kHoldTime);
-  connect(&holdTimer_, &QTimer::timeout, this, &FocusableTile::onHoldTimeout);
   pointerHold_.setParent(this);
   pointerHold_.setSingleShot(true);
   pointerHold_.setInterval(QGuiApplication::styleHints()->mousePressAndHoldInterval());
   connect(&pointerHold_, &QTimer::timeout, this, &FocusableTile::onPointerHoldTimeout);
   highlightAnimation_ = new QVariantAnimation(this);
   highlightAnimation_->setDuration(int(kHighlightDuration.count()));
-  highlightAnimation_->setEasingCurve(easeOut());
+  highlightAnimation_->setEasingCurve(focus::easeOut());
   connect(highlightAnimation_, &QVariantAnimation::valueChanged, this,
           [this](const QVariant& value) { applyProgress(value.toReal()); });
   applyOptions();
@@ -156,7 +110,7 @@ FocusableTile::FocusableTile(QWidget* child, Options options, QWidget* parent)
 }
 
 FocusableTile::~FocusableTile() {
-  holdTimer_.stop();
+  keys_.cancel();
   if (node_) node_->detach(this);
 }
 
@@ -193,7 +147,7 @@ bool FocusableTile::event(QEvent* event) {
   // Keys the tile acts on win over application shortcuts bound to the same keys.
   if (event->type() == QEvent::ShortcutOverride) {
     auto* key = static_cast<QKeyEvent*>(event);
-    if (wantsKey(*key)) {
+    if (TileKeys::wants(*key, bool(options_.onLongPress))) {
       key->accept();
       return true;
     }
@@ -201,64 +155,19 @@ bool FocusableTile::event(QEvent* event) {
   return QWidget::event(event);
 }
 
-bool FocusableTile::wantsKey(const QKeyEvent& event) const {
-  if (isActivationKey(event)) return true;
-  return options_.onLongPress && (isSelectKey(event.key()) || isMenuKey(event.key()));
+TileKeys::Actions FocusableTile::keyActions() {
+  QPointer<FocusableTile> self(this);
+  return {options_.onTap, options_.onLongPress, [self] { return self && self->isVisible(); }};
 }
 
 void FocusableTile::keyPressEvent(QKeyEvent* event) {
-  if (onKey(*event, event->isAutoRepeat() ? KeyPhase::Repeat : KeyPhase::Down)) return;
-  if (isActivationKey(*event)) {
-    event->accept();
-    runAction(options_.onTap);
-    return;
-  }
+  if (keys_.press(*event, keyActions())) return;
   QWidget::keyPressEvent(event);
 }
 
 void FocusableTile::keyReleaseEvent(QKeyEvent* event) {
-  // Some platforms pair every repeat with a release; only the last release counts.
-  if (event->isAutoRepeat()) {
-    event->setAccepted(options_.onLongPress && isSelectKey(event->key()));
-    return;
-  }
-  if (onKey(*event, KeyPhase::Up)) return;
+  if (keys_.release(*event, keyActions()) || event->isAutoRepeat()) return;
   QWidget::keyReleaseEvent(event);
-}
-
-// Select keys act on release (or after the hold time) so a held key can mean the second action.
-bool FocusableTile::onKey(QKeyEvent& event, KeyPhase phase) {
-  if (!options_.onLongPress) return false;
-  if (isMenuKey(event.key())) {
-    if (phase != KeyPhase::Down) return false;
-    event.accept();
-    runAction(options_.onLongPress);
-    return true;
-  }
-  if (!isSelectKey(event.key())) return false;
-  event.accept();
-  switch (phase) {
-    case KeyPhase::Down:
-      longPressFired_ = false;
-      holdTimer_.start();
-      break;
-    case KeyPhase::Repeat:
-      break;
-    case KeyPhase::Up: {
-      holdTimer_.stop();
-      const bool fired = longPressFired_;
-      longPressFired_ = false;
-      if (!fired) runAction(options_.onTap);
-      break;
-    }
-  }
-  return true;
-}
-
-void FocusableTile::onHoldTimeout() {
-  if (!isVisible()) return;
-  longPressFired_ = true;
-  runAction(options_.onLongPress);
 }
 
 void FocusableTile::mousePressEvent(QMouseEvent* event) {
@@ -387,45 +296,26 @@ void FocusableTile::applyProgress(qreal progress) {
 }
 
 void FocusableTile::paintEvent(QPaintEvent*) {
-  const qreal width = options_.focusBorderWidth;
-  if (width <= 0 || progress_ <= 0) return;  // the ring is there but transparent
+  if (progress_ <= 0) return;  // the ring is there but transparent
   QColor colour = palette().color(QPalette::Highlight);
   colour.setAlphaF(colour.alphaF() * float(progress_));
-  const CornerRadii radii = options_.borderRadius.value_or(CornerRadii{});
-  const QRectF outer = QRectF(rect());
-  const QRectF inner = outer.adjusted(width, width, -width, -width);
-  QPainterPath ring =
-      roundedPath(outer, radii).subtracted(roundedPath(inner, shrink(radii, width)));
   QPainter painter(this);
-  painter.setRenderHint(QPainter::Antialiasing);
-  painter.fillPath(ring, colour);
+  paintRing(painter, QRectF(rect()), options_.borderRadius.value_or(CornerRadii{}),
+            options_.focusBorderWidth, colour);
 }
 
-// Puts the tile at the alignment point of every enclosing scroll area, innermost first; each
-// outer area works from where the inner scrolls will leave the tile.
-void FocusableTile::scrollIntoView() {
-  QPointF shift;
-  for (QWidget* p = parentWidget(); p && !p->isWindow(); p = p->parentWidget()) {
-    auto* area = qobject_cast<QAbstractScrollArea*>(p);
-    if (!area || !scrollsByPixel(area) || !area->viewport()->isAncestorOf(this)) continue;
-    QWidget* viewport = area->viewport();
-    const QRectF r = QRectF(mapTo(viewport, QPoint(0, 0)), QSizeF(size())).translated(shift);
-    QScrollBar* vertical = area->verticalScrollBar();
-    if (vertical->maximum() > vertical->minimum()) {
-      const int target = alignedValue(vertical, r.top(), r.height(), viewport->height());
-      shift.ry() -= target - vertical->value();
-      animateScroll(vertical, target);
-    }
-    QScrollBar* horizontal = area->horizontalScrollBar();
-    if (horizontal->maximum() > horizontal->minimum()) {
-      // Right to left, the value grows as the content moves right.
-      const bool rtl = area->layoutDirection() == Qt::RightToLeft;
-      const qreal lead = rtl ? viewport->width() - r.right() : r.left();
-      const int target = alignedValue(horizontal, lead, r.width(), viewport->width());
-      shift.rx() += (rtl ? 1 : -1) * (target - horizontal->value());
-      animateScroll(horizontal, target);
-    }
-  }
+void FocusableTile::scrollIntoView() { focus::scrollIntoView(this, QRectF(rect())); }
+
+void FocusableTile::paintRing(QPainter& painter, const QRectF& outer, const CornerRadii& radii,
+                              qreal width, const QColor& colour) {
+  if (width <= 0 || colour.alpha() == 0) return;
+  const QRectF inner = outer.adjusted(width, width, -width, -width);
+  const QPainterPath ring =
+      roundedPath(outer, radii).subtracted(roundedPath(inner, shrink(radii, width)));
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.fillPath(ring, colour);
+  painter.restore();
 }
 
 }  // namespace orvane

@@ -8,6 +8,10 @@
 #include <functional>
 #include <optional>
 
+#include "shared/widgets/focus/scroll_into_view.h"
+#include "shared/widgets/focus/tile_keys.h"
+
+class QPainter;
 class QVariantAnimation;
 
 namespace orvane {
@@ -48,11 +52,15 @@ class FocusableTile : public QWidget {
     qreal focusBorderWidth = 3;
   };
 
-  static constexpr std::chrono::milliseconds kHoldTime{520};
+  static constexpr std::chrono::milliseconds kHoldTime = TileKeys::kHoldTime;
   static constexpr std::chrono::milliseconds kHighlightDuration{140};
-  static constexpr std::chrono::milliseconds kScrollDuration{180};
+  static constexpr std::chrono::milliseconds kScrollDuration{focus::kScrollDurationMs};
   static constexpr qreal kFocusZoom = 1.02;
-  static constexpr qreal kScrollAlignment = 0.18;
+  static constexpr qreal kScrollAlignment = focus::kScrollAlignment;
+
+  // The ring: a band `width` wide inside `outer` with the given corners.
+  static void paintRing(QPainter& painter, const QRectF& outer, const CornerRadii& radii,
+                        qreal width, const QColor& colour);
 
   FocusableTile(QWidget* child, Options options, QWidget* parent = nullptr);
   ~FocusableTile() override;
@@ -87,11 +95,7 @@ class FocusableTile : public QWidget {
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  enum class KeyPhase { Down, Repeat, Up };
-
-  bool onKey(QKeyEvent& event, KeyPhase phase);
-  bool wantsKey(const QKeyEvent& event) const;
-  void onHoldTimeout();
+  TileKeys::Actions keyActions();
   void onPointerHoldTimeout();
   void setFocused(bool focused);
   void setHovered(bool hovered);
@@ -105,9 +109,8 @@ class FocusableTile : public QWidget {
   QWidget* child_ = nullptr;
   bool focused_ = false;
   bool hovered_ = false;
-  bool longPressFired_ = false;
   bool shownOnce_ = false;
-  QTimer holdTimer_;
+  TileKeys keys_{this};
   QPointer<FocusNode> node_;
   FocusNode* ownNode_ = nullptr;
 

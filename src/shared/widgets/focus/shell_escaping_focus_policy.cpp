@@ -40,24 +40,35 @@ double score(const QRectF& r, const QRectF& c, FocusDirection direction) {
 
 }  // namespace
 
-QWidget* ShellEscapingFocusPolicy::nearestInDirection(QWidget* current, FocusDirection direction,
-                                                      const QList<QWidget*>& candidates) {
-  if (!current) return nullptr;
-  const QRectF r = focus::windowRect(current);
-  QWidget* best = nullptr;
-  double bestScore = 0;
+std::optional<focus::FocusCandidate> ShellEscapingFocusPolicy::nearestCandidate(
+    QWidget* current, FocusDirection direction, const QList<QWidget*>& candidates) {
+  if (!current) return std::nullopt;
+  const QRectF r = focus::focusRect(current);
+  QList<QWidget*> nodes;
+  nodes.reserve(candidates.size());
   for (QWidget* node : candidates) {
     if (node == current || !focus::isEligible(node) || !focus::isShown(node)) continue;
     if (node->window() != current->window()) continue;
-    const QRectF c = focus::windowRect(node);
+    nodes.append(node);
+  }
+  std::optional<focus::FocusCandidate> best;
+  double bestScore = 0;
+  for (const focus::FocusCandidate& candidate : focus::candidatesOf(nodes, current)) {
+    const QRectF& c = candidate.rect;
     if (c.width() <= 0 || c.height() <= 0 || !isInDirection(r, c, direction)) continue;
     const double s = score(r, c, direction);
     if (!best || s < bestScore) {
-      best = node;
+      best = candidate;
       bestScore = s;
     }
   }
   return best;
+}
+
+QWidget* ShellEscapingFocusPolicy::nearestInDirection(QWidget* current, FocusDirection direction,
+                                                      const QList<QWidget*>& candidates) {
+  const auto best = nearestCandidate(current, direction, candidates);
+  return best ? best->node : nullptr;
 }
 
 bool ShellEscapingFocusPolicy::inDirection(QWidget* current, FocusDirection direction) {
@@ -66,9 +77,9 @@ bool ShellEscapingFocusPolicy::inDirection(QWidget* current, FocusDirection dire
   QWidget* scope = focus::nearestScope(current);
   for (QWidget* outer = focus::enclosingScope(scope); outer && !focus::isRootScope(outer);
        outer = focus::enclosingScope(outer)) {
-    if (QWidget* target =
-            nearestInDirection(current, direction, focus::traversalDescendants(outer))) {
-      focus::giveFocus(target);
+    if (const auto target =
+            nearestCandidate(current, direction, focus::traversalDescendants(outer))) {
+      focus::giveFocus(*target);
       return true;
     }
   }

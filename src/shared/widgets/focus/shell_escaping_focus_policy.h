@@ -3,7 +3,10 @@
 #include <QList>
 #include <QWidget>
 
+#include <optional>
+
 #include "shared/widgets/focus/directional_focus_policy.h"
+#include "shared/widgets/focus/focus_tree.h"
 
 namespace orvane {
 
@@ -19,6 +22,10 @@ class ShellEscapingFocusPolicy : public DirectionalFocusPolicy {
   // current edge; the lowest score wins and ties keep the earlier candidate.
   static QWidget* nearestInDirection(QWidget* current, FocusDirection direction,
                                      const QList<QWidget*>& candidates);
+  // The same over candidates where a node holding stops stands for each shown stop, measured
+  // from the current stop of `current`; std::nullopt when none qualifies.
+  static std::optional<focus::FocusCandidate> nearestCandidate(
+      QWidget* current, FocusDirection direction, const QList<QWidget*>& candidates);
 };
 
 }  // namespace orvane

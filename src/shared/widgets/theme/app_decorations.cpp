@@ -57,6 +57,32 @@ void gaussianBlur(std::vector<float>& mask, int width, int height, double sigma)
   }
 }
 
+// The coverage of `mask` blurred by `sigmaPx` device pixels and tinted with `color`.
+QImage blurredImage(const QImage& mask, const QColor& color, double sigmaPx, double dpr) {
+  const int width = mask.width();
+  const int height = mask.height();
+  std::vector<float> values(size_t(width) * height);
+  for (int y = 0; y < height; ++y) {
+    const uchar* line = mask.constScanLine(y);
+    for (int x = 0; x < width; ++x) values[size_t(y) * width + x] = line[x] / 255.0f;
+  }
+  gaussianBlur(values, width, height, sigmaPx);
+
+  QImage out(width, height, QImage::Format_ARGB32_Premultiplied);
+  const QColor c = color.toRgb();
+  const float a = c.alphaF();
+  for (int y = 0; y < height; ++y) {
+    auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
+    for (int x = 0; x < width; ++x) {
+      const float k = std::clamp(values[size_t(y) * width + x], 0.0f, 1.0f) * a;
+      line[x] =
+          qRgba(qRound(c.red() * k), qRound(c.green() * k), qRound(c.blue() * k), qRound(255 * k));
+    }
+  }
+  out.setDevicePixelRatio(dpr);
+  return out;
+}
+
 }  // namespace
 
 std::vector<BoxShadow> AppDecorations::glow(const QColor& color, double strength) {
@@ -109,47 +135,36 @@ double shadowReach(const BoxShadow& shadow) {
 
 QImage renderBoxShadow(const QSizeF& box, double radius, const BoxShadow& shadow, double dpr,
                        QPointF* topLeft) {
-  const double reach = shadowReach(shadow);
-  const QRectF logical(-reach + shadow.offset.x(), -reach + shadow.offset.y(),
-                       box.width() + 2 * reach, box.height() + 2 * reach);
+  const double spread = shadow.spreadRadius;
+  const QRectF shape(shadow.offset.x() - spread, shadow.offset.y() - spread,
+                     box.width() + 2 * spread, box.height() + 2 * spread);
+  QPainterPath path;
+  if (shape.width() > 0 && shape.height() > 0) {
+    const double r = std::max(0.0, radius + spread);
+    path.addRoundedRect(shape, r, r);
+  }
+  return renderBlurredPath(path, shadow.color, blurSigma(shadow.blurRadius), dpr, topLeft);
+}
+
+QImage renderBlurredPath(const QPainterPath& shape, const QColor& color, double sigma, double dpr,
+                         QPointF* topLeft) {
+  const double margin = std::ceil(3 * std::max(0.0, sigma));
+  const QRectF logical = shape.boundingRect().adjusted(-margin, -margin, margin, margin);
   if (topLeft) *topLeft = logical.topLeft();
   const int width = std::max(1, int(std::ceil(logical.width() * dpr)));
   const int height = std::max(1, int(std::ceil(logical.height() * dpr)));
-
   QImage mask(width, height, QImage::Format_Alpha8);
   mask.fill(0);
   {
     QPainter p(&mask);
     p.setRenderHint(QPainter::Antialiasing);
     p.scale(dpr, dpr);
-    const double spread = shadow.spreadRadius;
-    const QRectF shape(reach - spread, reach - spread, box.width() + 2 * spread,
-                       box.height() + 2 * spread);
-    const double r = std::max(0.0, radius + spread);
+    p.translate(-logical.topLeft());
     p.setPen(Qt::NoPen);
     p.setBrush(Qt::black);
-    if (shape.width() > 0 && shape.height() > 0) p.drawRoundedRect(shape, r, r);
+    p.drawPath(shape);
   }
-  std::vector<float> values(size_t(width) * height);
-  for (int y = 0; y < height; ++y) {
-    const uchar* line = mask.constScanLine(y);
-    for (int x = 0; x < width; ++x) values[size_t(y) * width + x] = line[x] / 255.0f;
-  }
-  gaussianBlur(values, width, height, blurSigma(shadow.blurRadius) * dpr);
-
-  QImage out(width, height, QImage::Format_ARGB32_Premultiplied);
-  const QColor c = shadow.color.toRgb();
-  const float a = c.alphaF();
-  for (int y = 0; y < height; ++y) {
-    auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
-    for (int x = 0; x < width; ++x) {
-      const float k = std::clamp(values[size_t(y) * width + x], 0.0f, 1.0f) * a;
-      line[x] =
-          qRgba(qRound(c.red() * k), qRound(c.green() * k), qRound(c.blue() * k), qRound(255 * k));
-    }
-  }
-  out.setDevicePixelRatio(dpr);
-  return out;
+  return blurredImage(mask, color, sigma * dpr, dpr);
 }
 
 void paintBoxShadows(QPainter& painter, const QRectF& box, double radius,

@@ -8,6 +8,7 @@
 #include <vector>
 
 class QPainter;
+class QPainterPath;
 
 namespace orvane {
 
@@ -44,6 +45,12 @@ struct AppDecorations {
 // carries that ratio; `topLeft` receives where it goes relative to the box's top-left corner.
 QImage renderBoxShadow(const QSizeF& box, double radius, const BoxShadow& shadow, double dpr,
                        QPointF* topLeft);
+
+// The silhouette of `shape` filled with `color` and blurred with a Gaussian of `sigma` logical
+// pixels, at device pixel ratio `dpr`; `topLeft` receives where the image goes in the shape's
+// coordinates.
+QImage renderBlurredPath(const QPainterPath& shape, const QColor& color, double sigma, double dpr,
+                         QPointF* topLeft);
 
 // Blurs every channel of an image in place with a Gaussian of `sigma` pixels; outside the image
 // counts as transparent. The image ends up in ARGB32 premultiplied form.

@@ -175,7 +175,7 @@ TEST_F(CatalogGuideTest, PlaylistProfileGetsCachedOrMinimalAnswers) {
   EXPECT_EQ(info.seasons[0].number, 1);
   EXPECT_EQ(info.seasons[0].name, "Season 1");
   ASSERT_EQ(info.episodes.keys(), QStringList{"1"});
-  const SeriesEpisode& episode = info.episodes["1"].first();
+  const SeriesEpisode episode = info.episodes.value("1").value(0);
   EXPECT_EQ(episode.id, "m3u_4");
   EXPECT_EQ(episode.title, "Show S01E01");
   EXPECT_EQ(episode.episodeNum, 1);

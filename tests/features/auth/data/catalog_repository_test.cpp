@@ -264,7 +264,7 @@ TEST_F(CatalogRepositoryTest, PlaylistUrlTriesTsAndM3u8DirectThenThroughTheProxy
     directBeforeProxy << host.requests().size();
     return QString();
   };
-  EXPECT_EQ(failureOf(repo->refresh()), "network: Failed to download M3U");
+  EXPECT_EQ(failureOf(repo->refresh()), "network: Server error (404)");  // the direct download's
 
   const QList<RecordedRequest> direct = host.requests();
   ASSERT_EQ(direct.size(), 2);
@@ -284,6 +284,37 @@ TEST_F(CatalogRepositoryTest, PlaylistUrlTriesTsAndM3u8DirectThenThroughTheProxy
   EXPECT_EQ(result->playlistId, "m1");
   ASSERT_EQ(partials.size(), 1);
   EXPECT_EQ(partials[0].playlistId, "m1");
+}
+
+// When no source gives a playlist, the viewer learns what went wrong with the download itself,
+// in words the sign-in screens recognise, not one text for every cause.
+TEST_F(CatalogRepositoryTest, PlaylistUrlFailureNamesTheDownloadsOwnCause) {
+  LoopbackServer host;
+  host.route("/denied.m3u", ScriptedResponse::text(401, "Unauthorized"));
+  host.route("/page.m3u", ScriptedResponse::text(200, "<html><body>Sign in</body></html>"));
+  host.route("/empty.m3u", ScriptedResponse::text(200, "\n"));
+  const struct {
+    QString url;
+    QString failure;
+  } cases[] = {
+      {host.base() + "/denied.m3u", "network: Server error (401)"},
+      {host.base() + "/page.m3u", "network: Cloudflare HTML from IPTV panel instead of M3U."},
+      {host.base() + "/missing.m3u", "network: Server error (404)"},
+      {host.base() + "/empty.m3u", "network: Empty playlist from panel"},
+      {QStringLiteral("http://127.0.0.1:%1/list.m3u").arg(LoopbackServer::closedPort()),
+       "network: Cannot reach server. Check URL/port and internet connection."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.url.toStdString());
+    PlaylistProfile p;
+    p.id = "m1";
+    p.name = "List";
+    p.type = PlaylistType::m3uUrl;
+    p.m3uUrl = c.url;
+    storeProfiles({p}, "m1");
+    EXPECT_EQ(failureOf(repo->refresh()), c.failure);
+  }
+  EXPECT_EQ(proxyCalls.size(), 5);  // the proxy was still tried each time
 }
 
 TEST_F(CatalogRepositoryTest, PanelLinkThatFailsToDownloadBecomesAStoredXtreamProfile) {

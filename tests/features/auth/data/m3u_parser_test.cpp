@@ -2,6 +2,11 @@
 
 #include <QFile>
 
+#ifdef Q_OS_LINUX
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
+
 #include <gtest/gtest.h>
 #include <boost/json/serialize.hpp>
 
@@ -9,6 +14,7 @@
 #include "core/errors/parse_exception.h"
 #include "loopback_server.h"
 #include "run_task.h"
+#include "shared/models/catalog_text_reader.h"
 #include "temp_dir.h"
 
 using namespace orvane;
@@ -119,6 +125,12 @@ TEST(M3uParser, ClassifiesByUrlGroupAndName) {
       {"group-title=\"Live\",Thing", "http://h/VOD/u/p/7.ts", ContentType::vod},
       {"group-title=\"Live\",Thing", "http://h/x/8.MKV?x=1", ContentType::vod},
       {"group-title=\"Live\",Thing", "http://h/x/9.mp4", ContentType::vod},
+      // A panel's stream path decides before any group or name word.
+      {"group-title=\"TR | SINEMA\",Kanal", "http://h/live/u/p/1000.ts", ContentType::live},
+      {"group-title=\"Yerli Dizi\",Kanal", "http://h/LIVE/u/p/1001.m3u8", ContentType::live},
+      {"group-title=\"Canli\",Show S01E01", "http://h/live/u/p/1002.ts", ContentType::live},
+      {"group-title=\"Film\",Clip", "http://h/live/u/p/1003.mp4", ContentType::live},
+      {"group-title=\"Dizi\",Thing", "http://h/movie/u/p/55.mp4", ContentType::vod},
   };
   for (const Case& c : cases) {
     const QString text = QStringLiteral("#EXTINF:-1 %1\n%2\n").arg(c.extinf, c.url);
@@ -177,6 +189,42 @@ TEST(M3uParser, LinesAndPendingEntries) {
   lf.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   EXPECT_EQ(fullForm(parse(lf)), fullForm(s));
 }
+
+// The catalogue cache gives back exactly what a fresh parse made, byte-order marks included.
+TEST(M3uParser, GroupsKeepTheirTextThroughTheCache) {
+  const QByteArray playlist =
+      "#EXTINF:-1 group-title=\"\xEF\xBB\xBF\xEF\xBB\xBFSpor\",Kanal\nhttp://h/live/u/p/1.ts\n";
+  const CatalogSnapshot fresh = M3uParser().parseUtf8(playlist);
+  ASSERT_EQ(fresh.liveCategories.size(), 1);
+  EXPECT_EQ(fresh.liveCategories[0].id, QStringLiteral("\uFEFF\uFEFFSpor"));
+  EXPECT_EQ(fullForm(readCatalogText(fresh.toJsonText())), fullForm(fresh));
+  EXPECT_EQ(fullForm(CatalogSnapshot::fromJsonText(fresh.toJsonText())), fullForm(fresh));
+}
+
+// Address sanitizer builds reserve terabytes of shadow memory up front; a cap would stop them.
+#if defined(Q_OS_LINUX) && !defined(ORVANE_SANITIZE)
+// Room for the entries is set aside by what the text can hold, not by its lines: 64 MB of blank
+// lines once reserved a gigabyte. Run with the address space capped just above what is in use.
+TEST(M3uParser, BlankLinesReserveNothing) {
+  const QByteArray blank(64 << 20, '\n');
+  M3uParser parser;
+  QFile statm(QStringLiteral("/proc/self/statm"));
+  ASSERT_TRUE(statm.open(QIODevice::ReadOnly));
+  const qint64 pages = statm.readAll().split(' ').value(0).toLongLong();
+  rlimit before{};
+  ASSERT_EQ(getrlimit(RLIMIT_AS, &before), 0);
+  rlimit capped = before;
+  capped.rlim_cur = rlim_t(pages * sysconf(_SC_PAGESIZE) + (256 << 20));
+  ASSERT_EQ(setrlimit(RLIMIT_AS, &capped), 0);
+  bool parsed = false;
+  try {
+    parsed = parser.parseUtf8(blank).liveStreams.isEmpty();
+  } catch (const std::bad_alloc&) {
+  }
+  setrlimit(RLIMIT_AS, &before);
+  EXPECT_TRUE(parsed);
+}
+#endif
 
 TEST(M3uParser, CategoriesSortByCodeUnits) {
   QString text;
@@ -269,6 +317,14 @@ TEST_F(M3uParserSources, DownloadsAndParses) {
   EXPECT_EQ(first.queryValue("username"), "u");
 }
 
+TEST_F(M3uParserSources, FollowsARedirectFromHttpsToHttp) {
+  LoopbackServer tls(LoopbackServer::Scheme::Https);
+  tls.route("/get.php", ScriptedResponse::redirect(302, (server.base() + "/real.m3u").toUtf8()));
+  server.route("/real.m3u", ScriptedResponse::text(200, QByteArray(kPlaylist)));
+  const CatalogSnapshot s = runTask(parser.fromUrl(tls.base() + "/get.php?username=u"));
+  EXPECT_EQ(fullForm(s), fullForm(parser.parse(QString::fromUtf8(kPlaylist))));
+}
+
 TEST_F(M3uParserSources, DownloadedBytesAreReadLeniently) {
   server.route("/bad.m3u", ScriptedResponse::text(200, kInvalidUtf8));
   const CatalogSnapshot s = runTask(parser.fromUrl(server.base() + "/bad.m3u"));
@@ -285,13 +341,12 @@ TEST_F(M3uParserSources, DownloadFailures) {
             "Empty playlist from panel");
   EXPECT_EQ(failure<NetworkException>(parser.fromUrl(server.base() + "/html")),
             "Cloudflare HTML from IPTV panel instead of M3U.");
-  const QString missing =
-      failure<NetworkException>(parser.fromUrl(server.base() + "/missing?password=secret"));
-  EXPECT_TRUE(missing.contains("404")) << missing.toStdString();
-  EXPECT_FALSE(missing.contains("secret"));
+  // Panel-style texts the sign-in screens recognise, never the URL (its query holds the password).
+  EXPECT_EQ(failure<NetworkException>(parser.fromUrl(server.base() + "/missing?password=secret")),
+            "Server error (404)");
   const QString refused = failure<NetworkException>(
       parser.fromUrl(QStringLiteral("http://127.0.0.1:%1/x").arg(LoopbackServer::closedPort())));
-  EXPECT_FALSE(refused.isEmpty());
+  EXPECT_EQ(refused, "Cannot reach server. Check URL/port and internet connection.");
 }
 
 TEST_F(M3uParserSources, ReadsFilesStrictly) {

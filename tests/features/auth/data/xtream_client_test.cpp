@@ -9,6 +9,7 @@
 #include "core/errors/network_exception.h"
 #include "core/errors/parse_exception.h"
 #include "core/errors/playback_exception.h"
+#include "core/utils/http_client.h"
 #include "loopback_server.h"
 #include "run_task.h"
 
@@ -272,6 +273,33 @@ TEST_F(XtreamClientTest, LoginWithNothingReachableRestoresTheAddress) {
   EXPECT_FALSE(relay.calls[0].extra.has_value());
 }
 
+// A panel that takes the connection and never answers: the guessed port-8080 candidate fails
+// differently (refused), but the viewer is told what happened at the address they gave.
+TEST_F(XtreamClientTest, LoginThatFailsEverywhereReportsTheGivenAddress) {
+  LoopbackServer silent;
+  silent.route(kApi, ScriptedResponse::hang());
+  XtreamClient c(silent.base(), "user", "pw");
+  c.httpOptions().receiveTimeout = 150ms;
+  const Failure f = failureOf(c.login());
+  EXPECT_EQ(f.code, "network");
+  EXPECT_EQ(f.message, "Connection timed out. Check server URL and network.");
+  EXPECT_EQ(silent.hits(kApi), 3);  // every try of the given address waited for its time-out
+  EXPECT_EQ(c.effectiveBase(), silent.base());
+}
+
+// Provider links often start on https and send the player on to the panel's plain port.
+TEST_F(XtreamClientTest, FollowsRedirectsFromHttpsToHttp) {
+  LoopbackServer tls(LoopbackServer::Scheme::Https);
+  tls.route(kApi, [this](const RecordedRequest& r) {
+    return ScriptedResponse::redirect(302, server.base().toUtf8() + kApi + '?' + r.query);
+  });
+  server.route(kApi, ScriptedResponse::json(R"({"user_info":{"auth":1}})"));
+  XtreamClient c(tls.base(), "user", "pw");
+  EXPECT_TRUE(runTask(c.login()).contains("user_info"));
+  EXPECT_EQ(server.requests().last().queryValue("password"), "pw");
+  EXPECT_EQ(c.effectiveBase(), tls.base());
+}
+
 // The relayed answer logs in, and the client does not stay on a candidate that failed.
 TEST_F(XtreamClientTest, RelayedLoginKeepsTheAddressUnlessAnnounced) {
   const QString dead = QStringLiteral("http://127.0.0.1:%1").arg(LoopbackServer::closedPort());
@@ -294,13 +322,13 @@ TEST_F(XtreamClientTest, GuideNeverFailsAndFallsBackToTheShortGuide) {
   server.route(kApi, [](const RecordedRequest& r) {
     if (r.queryValue("action") == "get_simple_data_table") return ScriptedResponse::json("");
     return ScriptedResponse::json(R"({"epg_listings":[{"title":"TmV3cw==","start":"1700000000",
-        "end":"1700003600","description":"News"}]})");
+        "end":"1700003600","description":"R8O8bmRlbQ=="}]})");
   });
   auto c = client();
   const QList<EpgProgram> programs = runTask(c->getSimpleDataTable("42"));
   ASSERT_EQ(programs.size(), 1);
   EXPECT_EQ(programs[0].title, "News");
-  EXPECT_EQ(programs[0].description, "News");
+  EXPECT_EQ(programs[0].description, QStringLiteral("Gündem"));
   EXPECT_EQ(programs[0].channelId, "42");
   EXPECT_EQ(programs[0].start.millisecondsSinceEpoch(), 1'700'000'000'000);
   const RecordedRequest last = server.requests().last();

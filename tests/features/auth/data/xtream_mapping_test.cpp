@@ -55,7 +55,7 @@ TEST(XtreamMappingTest, LiveChannels) {
   EXPECT_EQ(erste.streamId, "1202");
   EXPECT_EQ(erste.logo, "");
   EXPECT_EQ(erste.epgChannelId, std::nullopt);
-  EXPECT_FALSE(erste.tvArchive);  // the text "1" is no archive flag
+  EXPECT_TRUE(erste.tvArchive);  // the text "1" counts like the number
   EXPECT_EQ(erste.tvArchiveDuration, std::nullopt);
 
   const MediaItem& bare = items[2];
@@ -69,6 +69,87 @@ TEST(XtreamMappingTest, LiveChannels) {
   EXPECT_EQ(items[3].id, "live_1201");
   EXPECT_EQ(items[3].categoryId, "12");
   EXPECT_FALSE(items[3].tvArchive);
+}
+
+// Panels pad names with blanks and byte-order marks; every kind of list trims them.
+TEST(XtreamMappingTest, NamesAreTrimmed) {
+  const QByteArray padded = "\" TR: Kanal 7\xEF\xBB\xBF\"";
+  const QByteArray list = R"([{"stream_id":1,"series_id":1,"category_id":2,"name":)" + padded +
+                          R"(,"category_name":)" + padded + R"(,"tv_archive":"1"}])";
+  for (const bool fromBody : {true, false}) {
+    SCOPED_TRACE(fromBody);
+    const auto answer = [&] { return XtreamJson::decodeText(list); };
+    const QList<QList<MediaItem>> kinds = {
+        fromBody ? XtreamMapping::liveStreams(list) : XtreamMapping::liveStreams(answer()),
+        fromBody ? XtreamMapping::vodStreams(list) : XtreamMapping::vodStreams(answer()),
+        fromBody ? XtreamMapping::series(list) : XtreamMapping::series(answer())};
+    for (const QList<MediaItem>& items : kinds) {
+      ASSERT_EQ(items.size(), 1);
+      EXPECT_EQ(items[0].name, "TR: Kanal 7");
+    }
+    EXPECT_TRUE(kinds[0][0].tvArchive);
+    const QList<Category> categories = fromBody ? XtreamMapping::categories(list, true)
+                                                : XtreamMapping::categories(answer(), true);
+    ASSERT_EQ(categories.size(), 1);
+    EXPECT_EQ(categories[0].name, "TR: Kanal 7");
+  }
+  MediaItem show{"series_1", "Show", ContentType::series};
+  const SeriesInfo info =
+      XtreamMapping::seriesInfo(json(R"({"info":{"name":"\u00a0Show 2\ufeff"}})"), show);
+  EXPECT_EQ(info.item.name, "Show 2");
+}
+
+// One value the strict parser refuses spoils only itself, never the whole list.
+TEST(XtreamMappingTest, ABadValueSpoilsOnlyItsOwnField) {
+  const QByteArray list = R"([{"stream_id":1,"name":"Bad \ud800 text"},
+      {"stream_id":1e400,"name":"Huge id","tv_archive_duration":"2"},
+      {"stream_id":3,"name":"Fine \ud83d\ude00","tv_archive_duration":-1e999},
+      {"stream_id":4,"name":"Lone low \udc00"}])";
+  for (const bool fromBody : {true, false}) {
+    SCOPED_TRACE(fromBody);
+    const QList<MediaItem> items = fromBody
+                                       ? XtreamMapping::liveStreams(list)
+                                       : XtreamMapping::liveStreams(XtreamJson::decodeText(list));
+    ASSERT_EQ(items.size(), 4);
+    EXPECT_EQ(items[0].name, QStringLiteral("Bad \uFFFD text"));
+    EXPECT_EQ(items[1].streamId, "null");
+    EXPECT_EQ(items[1].tvArchiveDuration, 2);
+    EXPECT_EQ(items[2].name, QStringLiteral("Fine \U0001F600"));
+    EXPECT_EQ(items[2].tvArchiveDuration, std::nullopt);
+    EXPECT_EQ(items[3].name, QStringLiteral("Lone low \uFFFD"));
+  }
+  // A relay that read such a number as infinity passes it on as it can.
+  const boost::json::value relayed = boost::json::parse(R"([{"stream_id":1e400,"name":"R"}])");
+  EXPECT_EQ(XtreamMapping::liveStreams(XtreamJson::fromValue(relayed))[0].name, "R");
+}
+
+// A key written twice counts with its last value everywhere, as it does once the backend has
+// relayed the answer as a map.
+TEST(XtreamMappingTest, RepeatedKeysTakeTheirLastValue) {
+  const MediaItem movie{"vod_1", "Listed", ContentType::vod};
+  const QByteArray details = R"({"info":{"name":"First","name":"Last"},"info":{"plot":"P"},
+      "movie_data":{"container_extension":"mkv"}})";
+  const QByteArray lists = R"({"a":[{"name":"Old"}],"a":"gone","b":[{"name":"X","name":"Y"}]})";
+  const QByteArray episodes =
+      R"({"episodes":{"1":[{"id":"10"}],"2":[{"id":"20"}],"1":[{"id":"11"}]}})";
+  for (const bool relayed : {false, true}) {
+    SCOPED_TRACE(relayed);
+    const auto answer = [&](const QByteArray& body) {
+      XtreamJson decoded = XtreamJson::decodeText(body);
+      return relayed ? XtreamJson::fromValue(decoded.toValue()) : std::move(decoded);
+    };
+    const MediaItem detailed = XtreamMapping::vodInfo(answer(details), movie);
+    EXPECT_EQ(detailed.name, "Listed");  // the last "info" has no name
+    EXPECT_EQ(detailed.plot, "P");
+    const QList<MediaItem> items = XtreamMapping::liveStreams(answer(lists));
+    ASSERT_EQ(items.size(), 1);
+    EXPECT_EQ(items[0].name, "Y");
+    const SeriesInfo info = XtreamMapping::seriesInfo(
+        answer(episodes), MediaItem{"series_1", "S", ContentType::series});
+    EXPECT_EQ(info.episodes.keys(), (QStringList{"1", "2"}));
+    EXPECT_EQ(info.episodes.value("1").value(0).id, "11");
+    ASSERT_EQ(info.seasons.size(), 2);
+  }
 }
 
 TEST(XtreamMappingTest, Movies) {
@@ -211,7 +292,7 @@ TEST(XtreamMappingTest, GuideTimesAndTexts) {
   const QList<EpgProgram> programs = XtreamMapping::epgListings(json(R"({"epg_listings":[
       {"title":"U3BvciBNZXJrZXpp","start":"2024-03-05 20:00:00","end":"2024-03-05 21:30:00",
        "description":"QWvFn2FtIEhhYmVybGVyaQ"},
-      {"title":"News","start_timestamp":"1700000000","stop_timestamp":1700003600000},
+      {"title":"SGFiZXI","start_timestamp":"1700000000","stop_timestamp":1700003600000},
       {"title":"TWHDpyDDlm7DvCB-fn4_Pj4","stop":1700003600},
       {"title":"ICAg","start":null,"end":"garbage"}]})"),
                                                                 "ch9");
@@ -219,17 +300,17 @@ TEST(XtreamMappingTest, GuideTimesAndTexts) {
   ASSERT_EQ(programs.size(), 4);
 
   EXPECT_EQ(programs[0].title, "Spor Merkezi");
-  EXPECT_EQ(programs[0].description, "Akşam Haberleri");
+  EXPECT_EQ(programs[0].description, QStringLiteral("Akşam Haberleri"));
   EXPECT_EQ(programs[0].start, DateTime::local(2024, 3, 5, 20, 0));
   EXPECT_EQ(programs[0].end, DateTime::local(2024, 3, 5, 21, 30));
   EXPECT_EQ(programs[0].channelId, "ch9");
 
-  EXPECT_EQ(programs[1].title, "News");  // its base64 reading is no UTF-8
+  EXPECT_EQ(programs[1].title, "Haber");
   EXPECT_EQ(programs[1].description, "");
   EXPECT_EQ(programs[1].start, DateTime::fromMillisecondsSinceEpoch(1'700'000'000'000, false));
   EXPECT_EQ(programs[1].end, DateTime::fromMillisecondsSinceEpoch(1'700'003'600'000, false));
 
-  EXPECT_EQ(programs[2].title, "Maç Önü ~~~?>>");  // URL-safe alphabet, padding left off
+  EXPECT_EQ(programs[2].title, QStringLiteral("Maç Önü ~~~?>>"));  // URL-safe, no padding
   EXPECT_EQ(programs[2].end.millisecondsSinceEpoch(), 1'700'003'600'000);
 
   EXPECT_EQ(programs[3].title, "ICAg");  // decodes to blanks only
@@ -238,6 +319,22 @@ TEST(XtreamMappingTest, GuideTimesAndTexts) {
     EXPECT_FALSE(t.isAfter(after));
     EXPECT_FALSE(t.isUtc());
   }
+}
+
+// The texts are in the panel's zone, which the viewer's clock does not share: the epoch stamps
+// name the instant wherever a panel sends them.
+TEST(XtreamMappingTest, GuideStampsWinOverTexts) {
+  const QList<EpgProgram> programs = XtreamMapping::epgListings(json(R"([
+      {"title":"A","start":"2023-11-14 22:13:20","end":"2023-11-14 23:13:20",
+       "start_timestamp":"1699999999","stop_timestamp":1700003599},
+      {"title":"B","start":"2024-03-05 20:00:00","stop":"2024-03-05 21:00:00",
+       "start_timestamp":"","stop_timestamp":null}])"),
+                                                                "1");
+  ASSERT_EQ(programs.size(), 2);
+  EXPECT_EQ(programs[0].start.millisecondsSinceEpoch(), 1'699'999'999'000);
+  EXPECT_EQ(programs[0].end.millisecondsSinceEpoch(), 1'700'003'599'000);
+  EXPECT_EQ(programs[1].start, DateTime::local(2024, 3, 5, 20, 0));  // no usable stamp
+  EXPECT_EQ(programs[1].end, DateTime::local(2024, 3, 5, 21, 0));
 }
 
 TEST(XtreamMappingTest, GuideShapes) {
@@ -255,6 +352,8 @@ TEST(XtreamMappingTest, Base64Titles) {
       {"QsO2bMO8bSB+Pj8=", "Bölüm ~>?"},
       {"QsO2bMO8bSB-Pj8", "Bölüm ~>?"},
       {"News", "News"},
+      {"Film", "Film"},  // reads as valid UTF-8, but with a control character
+      {"Ana", "Ana"},
       {"Haber Bülteni", "Haber Bülteni"},
       {"abcde", "abcde"},
       {"", ""},
@@ -262,6 +361,30 @@ TEST(XtreamMappingTest, Base64Titles) {
   for (const auto& [in, out] : cases)
     EXPECT_EQ(XtreamMapping::decodeMaybeBase64(QString::fromUtf8(in)), QString::fromUtf8(out))
         << in;
+}
+
+// Short plain titles can be valid base64 with a clean reading ("Sinema"), so a guide answer is
+// decoded only when every text in it reads as base64.
+TEST(XtreamMappingTest, GuideAnswersAreDecodedWhole) {
+  struct Case {
+    const char* listings;
+    QStringList titles;
+  };
+  const Case cases[] = {
+      {R"([{"title":"Sinema"},{"title":"Kids"},{"title":"Film"}])", {"Sinema", "Kids", "Film"}},
+      {R"([{"title":"U3BvciBNZXJrZXpp"},{"title":"Haber Saati"}])",
+       {"U3BvciBNZXJrZXpp", "Haber Saati"}},
+      {R"([{"title":"U3BvciBNZXJrZXpp","description":"QWvFn2FtIEhhYmVybGVyaQ"},
+        {"title":"SGFiZXI"}])",
+       {"Spor Merkezi", "Haber"}},
+      {R"([{"title":"U3BvciBNZXJrZXpp","description":"Ana"}])", {"U3BvciBNZXJrZXpp"}},
+      {R"([{"title":"SGFiZXI","description":""},{"title":"ICAg"}])", {"Haber", "ICAg"}},
+  };
+  for (const Case& c : cases) {
+    QStringList titles;
+    for (const EpgProgram& p : XtreamMapping::epgListings(json(c.listings), "1")) titles << p.title;
+    EXPECT_EQ(titles, c.titles) << c.listings;
+  }
 }
 
 // Big bodies are read in slices; entries at the cuts, texts that look like a cut and nested
@@ -289,7 +412,7 @@ TEST(XtreamMappingTest, BigListsMapEveryEntryInOrder) {
       EXPECT_EQ(items[i].id, QStringLiteral("live_%1").arg(100000 + i));
       EXPECT_TRUE(items[i].name.startsWith(QStringLiteral("Channel %1").arg(i)));
     }
-    EXPECT_EQ(items[500].name, tricky ? QStringLiteral("Channel 500 \"},{\" ") : "Channel 500");
+    EXPECT_EQ(items[500].name, tricky ? QStringLiteral("Channel 500 \"},{\"") : "Channel 500");
     EXPECT_EQ(XtreamMapping::liveStreams(XtreamJson::decodeText(bytes)), items);
 
     try {

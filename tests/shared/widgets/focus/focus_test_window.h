@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QKeyEvent>
 #include <QTest>
 #include <QWidget>
 #include <memory>
@@ -7,6 +8,19 @@
 #include "shared/widgets/focus/focus_marks.h"
 
 namespace orvane::testing {
+
+// Keeps the key presses that reach it, as an enclosing handler would.
+class KeyRecorder : public QWidget {
+ public:
+  using QWidget::QWidget;
+  QList<int> keys;
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    keys << event->key();
+    event->accept();
+  }
+};
 
 // A shown, active top-level window; focus events only flow in an active window.
 inline std::unique_ptr<QWidget> showWindow(std::unique_ptr<QWidget> window,

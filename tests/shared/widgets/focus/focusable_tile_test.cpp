@@ -14,23 +14,13 @@
 
 #include "shared/widgets/focus/focus_marks.h"
 #include "shared/widgets/focus/focus_node.h"
+#include "focus_test_window.h"
 #include "run_task.h"
 
 using namespace orvane;
+using orvane::testing::KeyRecorder;
 
 namespace {
-
-// Collects key presses that reach it, as an enclosing handler would.
-class KeyRecorder : public QWidget {
- public:
-  QList<int> keys;
-
- protected:
-  void keyPressEvent(QKeyEvent* event) override {
-    keys << event->key();
-    event->accept();
-  }
-};
 
 struct Counts {
   int taps = 0;

@@ -1,0 +1,205 @@
+// A poster grid of 100,000 movies whose pictures arrive from an image server on loopback, at
+// 1920 × 1080, through the app's one image loader (disk cache off, memory cache at the app's
+// limits of 220 pictures and 0x3000000 bytes).
+// - scroll: the view moves one page per step; after each step the UI thread runs its loop for
+//   120 ms while pictures are fetched, decoded on workers and painted. `longest_ms` is the longest
+//   single pass of the UI thread's loop seen (the goal: no frame over 16 ms).
+// - memory: resident memory and the memory cache after scrolling through 5,000 posters.
+#include <QApplication>
+#include <QBuffer>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QHttpServer>
+#include <QHttpServerResponse>
+#include <QImage>
+#include <QPainter>
+#include <QScrollBar>
+#include <QThread>
+#include <QVBoxLayout>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <memory>
+
+#include "shared/models/media_item.h"
+#include "shared/widgets/catalog_view/catalog_view.h"
+#include "shared/widgets/catalog_view/poster_card_delegate.h"
+#include "shared/widgets/images/network_image_loader.h"
+#include "shared/widgets/theme/app_theme_host.h"
+#include "shared/widgets/theme/packaged_fonts.h"
+
+using namespace orvane;
+
+namespace {
+
+constexpr QSize kScreen(1920, 1080);
+constexpr int kPosters = 100'000;
+constexpr int kDistinctPictures = 64;
+
+QByteArray posterPng(int i) {
+  QImage image(300, 450, QImage::Format_RGB32);
+  image.fill(QColor::fromHsv((i * 23) % 360, 150, 180));
+  QPainter p(&image);
+  p.fillRect(QRect(40, 60, 220, 220), QColor::fromHsv((i * 23 + 120) % 360, 200, 90));
+  p.end();
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "PNG");
+  return bytes;
+}
+
+// An image server on 127.0.0.1 in its own thread: every poster address gets one of a few
+// pictures, so that each address is a fetch of its own.
+class PictureServer {
+ public:
+  PictureServer() {
+    for (int i = 0; i < kDistinctPictures; ++i) pictures_.append(posterPng(i));
+    anchor_.moveToThread(&thread_);
+    thread_.start();
+    QMetaObject::invokeMethod(
+        &anchor_,
+        [this] {
+          server_ = new QHttpServer();
+          const QList<QByteArray> pictures = pictures_;
+          server_->route(QStringLiteral("/p/<arg>"), [pictures](int i) {
+            return QHttpServerResponse("image/png", pictures[i % pictures.size()]);
+          });
+          port_ = server_->listen(QHostAddress::LocalHost, 0);
+        },
+        Qt::BlockingQueuedConnection);
+  }
+  ~PictureServer() {
+    QMetaObject::invokeMethod(&anchor_, [this] { delete server_; }, Qt::BlockingQueuedConnection);
+    thread_.quit();
+    thread_.wait();
+  }
+  QString base() const { return QStringLiteral("http://127.0.0.1:%1").arg(port_); }
+
+ private:
+  QList<QByteArray> pictures_;
+  QThread thread_;
+  QObject anchor_;
+  QHttpServer* server_ = nullptr;
+  quint16 port_ = 0;
+};
+
+QList<MediaItem> postersFrom(const QString& base) {
+  QList<MediaItem> items;
+  items.reserve(kPosters);
+  for (int i = 0; i < kPosters; ++i) {
+    MediaItem m;
+    m.id = QString::number(i);
+    m.name = QStringLiteral("Film %1").arg(i);
+    m.type = ContentType::vod;
+    m.cover = QStringLiteral("%1/p/%2").arg(base).arg(i);
+    items.append(std::move(m));
+  }
+  return items;
+}
+
+qint64 residentBytes() {
+  QFile statm(QStringLiteral("/proc/self/statm"));
+  if (!statm.open(QIODevice::ReadOnly)) return 0;
+  const QList<QByteArray> fields = statm.readAll().split(' ');
+  return fields.size() > 1 ? fields[1].toLongLong() * 4096 : 0;
+}
+
+struct Grid {
+  std::unique_ptr<QWidget> window;
+  CatalogView* view = nullptr;
+};
+
+Grid makeGrid(const QList<MediaItem>& items) {
+  static bool themed = false;
+  if (!themed) {
+    themed = true;
+    loadPackagedFonts();
+    applyAppTheme(startupAppTheme(), ThemeChange::Immediate);
+  }
+  NetworkImageLoader::installShared(std::make_unique<NetworkImageLoader>(NetworkImageLoader::Options{}));
+  Grid grid;
+  grid.window = std::make_unique<QWidget>();
+  auto* layout = new QVBoxLayout(grid.window.get());
+  layout->setContentsMargins(0, 0, 0, 0);
+  grid.view = new CatalogView(CatalogLayout::grid(180, 300, 16, {32, 16, 32, 24}),
+                              std::make_unique<PosterCardDelegate>(nullptr, true));
+  grid.view->setItems(items);
+  layout->addWidget(grid.view);
+  grid.window->resize(kScreen);
+  grid.window->show();
+  return grid;
+}
+
+// Runs the UI thread's loop for `ms`, one pass at a time; gives the longest pass in ns.
+qint64 runLoop(int ms) {
+  qint64 longest = 0;
+  QElapsedTimer total;
+  total.start();
+  while (total.elapsed() < ms) {
+    QElapsedTimer pass;
+    pass.start();
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    longest = std::max(longest, pass.nsecsElapsed());
+    QThread::usleep(500);  // a frame's idle gap, so that the loop is not a busy spin
+  }
+  return longest;
+}
+
+void scrollWithPictures(benchmark::State& state) {
+  PictureServer server;
+  const QList<MediaItem> items = postersFrom(server.base());
+  Grid grid = makeGrid(items);
+  runLoop(300);
+  QScrollBar* bar = grid.view->verticalScrollBar();
+  qint64 longest = 0;
+  for (auto _ : state) {
+    QElapsedTimer clock;
+    clock.start();
+    bar->setValue(std::min(bar->maximum(), bar->value() + bar->pageStep()));
+    grid.view->viewport()->repaint();
+    const qint64 step = clock.nsecsElapsed();
+    state.SetIterationTime(double(step) / 1e9);
+    longest = std::max({longest, step, runLoop(120)});
+  }
+  state.counters["longest_ms"] = double(longest) / 1e6;
+  state.counters["cached_images"] = NetworkImageLoader::shared().cachedCount();
+}
+
+void firstPaintWithPictures(benchmark::State& state) {
+  PictureServer server;
+  const QList<MediaItem> items = postersFrom(server.base());
+  for (auto _ : state) {
+    QElapsedTimer clock;
+    clock.start();
+    Grid grid = makeGrid(items);
+    QCoreApplication::processEvents();
+    state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
+  }
+}
+
+void memoryAfter5000(benchmark::State& state) {
+  PictureServer server;
+  const QList<MediaItem> items = postersFrom(server.base());
+  for (auto _ : state) {
+    const qint64 before = residentBytes();
+    Grid grid = makeGrid(items);
+    QScrollBar* bar = grid.view->verticalScrollBar();
+    const int perPage = grid.view->geometry().columns() * grid.view->geometry().linesPerPage();
+    for (int seen = 0; seen < 5000; seen += perPage) {
+      bar->setValue(std::min(bar->maximum(), bar->value() + bar->pageStep()));
+      runLoop(60);
+    }
+    runLoop(500);
+    state.counters["rss_growth_mb"] = double(residentBytes() - before) / (1 << 20);
+    state.counters["cache_mb"] = double(NetworkImageLoader::shared().cachedBytes()) / (1 << 20);
+    state.counters["cached_images"] = NetworkImageLoader::shared().cachedCount();
+  }
+}
+
+}  // namespace
+
+BENCHMARK(firstPaintWithPictures)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(scrollWithPictures)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(40);
+BENCHMARK(memoryAfter5000)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -1,0 +1,55 @@
+#include "shared/widgets/catalog_view/delegate_images.h"
+
+#include <QTimer>
+
+#include "shared/widgets/images/network_image_loader.h"
+
+namespace orvane {
+
+std::optional<QImage> DelegateImages::get(const QString& url, QSize box) {
+  if (!NetworkImageLoader::isFetchable(url)) return std::nullopt;
+  if (auto hit = NetworkImageLoader::shared().cached(url, box)) return hit;
+  QString key = QStringLiteral("%1x%2 ").arg(box.width()).arg(box.height()) + url;
+  if (failed_.contains(key) || known_.contains(key)) return std::nullopt;
+  known_.insert(key);
+  queue_.push_back({std::move(key), url, box});
+  while (int(queue_.size()) > kMaxQueued) {
+    known_.remove(queue_.front().key);
+    queue_.pop_front();
+  }
+  schedulePump();
+  return std::nullopt;
+}
+
+void DelegateImages::schedulePump() {
+  if (pumpScheduled_) return;
+  pumpScheduled_ = true;
+  QTimer::singleShot(0, this, [this] {
+    pumpScheduled_ = false;
+    pump();
+  });
+}
+
+void DelegateImages::pump() {
+  auto& loader = NetworkImageLoader::shared();
+  while (inFlight_ < kMaxInFlight && !queue_.empty()) {
+    Wanted next = std::move(queue_.back());
+    queue_.pop_back();
+    ++inFlight_;
+    const QString key = next.key;
+    const bool started = loader.load(next.url, next.box, this, [this, key](const QImage& image) {
+      --inFlight_;
+      known_.remove(key);
+      if (image.isNull()) failed_.insert(key);
+      else if (viewport_) viewport_->update();
+      schedulePump();
+    });
+    if (!started) {
+      --inFlight_;
+      known_.remove(key);
+      failed_.insert(key);
+    }
+  }
+}
+
+}  // namespace orvane

@@ -1,0 +1,28 @@
+#include "shared/widgets/cover_image.h"
+
+#include <QPainter>
+
+#include "shared/widgets/images/image_sizes.h"
+
+namespace orvane {
+
+namespace {
+
+constexpr QRgb kCoverFill = 0xFF0B1118;
+
+}  // namespace
+
+CoverImage::CoverImage(const QString& url, ImageFit fit, QWidget* parent)
+    : NetworkImage(
+          fit, 120,
+          [](QSizeF logical, double dpr) {
+            return QSize(ImageSizes::coverWidth(logical.width(), dpr), 0);
+          },
+          parent) {
+  setPlaceholder([](QPainter& painter, const QRectF& rect) {
+    painter.fillRect(rect, QColor::fromRgba(kCoverFill));
+  });
+  setUrl(url);
+}
+
+}  // namespace orvane

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QColor>
+#include <QRectF>
+
+class QPainter;
+
+namespace orvane {
+
+// Line icons of the kit, drawn on a 24-unit grid and scaled into any square.
+enum class KitIcon {
+  inbox,
+  bookmark,
+  bookmarkFilled,
+  movie,
+  bell,
+  error,
+  chevronLeft,
+  chevronUp,
+  chevronDown,
+  search,
+  star,
+  play,
+  heart,
+  heartFilled,
+  close,
+  lock,
+  tv,
+  history,
+  arrows,
+};
+
+// Paints `icon` centred in `rect` at `size` logical pixels in `color`.
+void paintKitIcon(QPainter& painter, KitIcon icon, const QRectF& rect, double size,
+                  const QColor& color);
+
+}  // namespace orvane

@@ -1,0 +1,141 @@
+#include "shared/widgets/kit_parts.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
+
+#include "shared/widgets/theme/app_theme.h"
+
+namespace orvane {
+
+QFont kitFont(double size, int weight, double letterSpacing, bool heading) {
+  return makeAppFont(heading ? kSoraFamily : kManropeFamily, size, weight, letterSpacing,
+                     appTextScale());
+}
+
+KitLabel::KitLabel(const QString& text, const QFont& font, const QColor& color,
+                   Qt::Alignment alignment, QWidget* parent)
+    : QWidget(parent), text_(text), font_(font), color_(color), alignment_(alignment) {
+  setAttribute(Qt::WA_TransparentForMouseEvents);
+  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
+void KitLabel::setText(const QString& text) {
+  if (text == text_) return;
+  text_ = text;
+  updateGeometry();
+  update();
+}
+
+void KitLabel::setColor(const QColor& color) {
+  color_ = color;
+  update();
+}
+
+QSize KitLabel::sizeHint() const {
+  const QFontMetricsF m(font_);
+  return QSize(int(std::ceil(m.horizontalAdvance(text_))) + 2, int(std::ceil(m.height())));
+}
+
+QSize KitLabel::minimumSizeHint() const {
+  const QFontMetricsF m(font_);
+  return QSize(std::min(sizeHint().width(), int(m.averageCharWidth() * 3)),
+               int(std::ceil(m.height())));
+}
+
+void KitLabel::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setFont(font_);
+  painter.setPen(color_);
+  const QFontMetricsF m(font_);
+  painter.drawText(rect(), int(alignment_), m.elidedText(text_, Qt::ElideRight, width()));
+}
+
+KitPill::KitPill(const QString& label, PillLook look, QWidget* parent)
+    : QWidget(parent), label_(label), look_(std::move(look)) {
+  setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+QSize KitPill::sizeHint() const {
+  const QFontMetricsF m(look_.font);
+  double w = m.horizontalAdvance(label_) + 2 * look_.paddingH;
+  if (look_.icon) w += look_.iconSize + 8;
+  w = std::clamp(w, look_.minWidth, std::max(look_.minWidth, look_.maxWidth));
+  return QSize(int(std::ceil(w)) + 2, int(look_.height));
+}
+
+void KitPill::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+  const double radius = std::min(look_.radius, r.height() / 2);
+  QPainterPath path;
+  path.addRoundedRect(r, radius, radius);
+  if (look_.paintFill) {
+    painter.save();
+    painter.setClipPath(path);
+    look_.paintFill(painter, r);
+    painter.restore();
+  } else {
+    painter.fillPath(path, look_.fill);
+  }
+  if (look_.border.isValid()) {
+    painter.setPen(QPen(look_.border, 1));
+    painter.drawPath(path);
+  }
+  const QFontMetricsF m(look_.font);
+  const double iconPart = look_.icon ? look_.iconSize + 8 : 0;
+  const double room = std::max(0.0, r.width() + 2 - 2 * look_.paddingH - iconPart);
+  const QString text = m.elidedText(label_, Qt::ElideRight, room);
+  const double contentW = iconPart + m.horizontalAdvance(text);
+  double x = r.center().x() - contentW / 2;
+  if (look_.icon) {
+    paintKitIcon(painter, *look_.icon, QRectF(x, r.center().y() - look_.iconSize / 2,
+                                              look_.iconSize, look_.iconSize),
+                 look_.iconSize, look_.text);
+    x += iconPart;
+  }
+  painter.setFont(look_.font);
+  painter.setPen(look_.text);
+  painter.drawText(QPointF(x, r.center().y() + (m.ascent() - m.descent()) / 2), text);
+}
+
+KitIconDisc::KitIconDisc(KitIcon icon, double size, double radius, double iconSize,
+                         QWidget* parent)
+    : QWidget(parent),
+      icon_(icon),
+      size_(size),
+      radius_(radius),
+      iconSize_(iconSize),
+      fill_(QColor::fromRgba(kThemeSurfaceHighest)),
+      border_(QColor::fromRgba(kThemeOutline)),
+      iconColor_(QColor::fromRgba(kThemeTextLight)) {
+  setFixedSize(int(size), int(size));
+}
+
+void KitIconDisc::setIcon(KitIcon icon) {
+  icon_ = icon;
+  update();
+}
+
+void KitIconDisc::setColors(const QColor& fill, const QColor& border, const QColor& icon) {
+  fill_ = fill;
+  border_ = border;
+  iconColor_ = icon;
+  update();
+}
+
+QSize KitIconDisc::sizeHint() const { return QSize(int(size_), int(size_)); }
+
+void KitIconDisc::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+  const double radius = std::min(radius_, r.height() / 2);
+  painter.setPen(border_.isValid() ? QPen(border_, 1) : Qt::NoPen);
+  painter.setBrush(fill_);
+  painter.drawRoundedRect(r, radius, radius);
+  paintKitIcon(painter, icon_, r, iconSize_, iconColor_);
+}
+
+}  // namespace orvane

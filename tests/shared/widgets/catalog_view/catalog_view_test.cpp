@@ -1,0 +1,343 @@
+#include "shared/widgets/catalog_view/catalog_view.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyleHints>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include "run_task.h"
+#include "shared/widgets/catalog_view/channel_row_delegate.h"
+#include "shared/widgets/catalog_view/poster_card_delegate.h"
+#include "shared/widgets/focus/focus_test_window.h"
+#include "shared/widgets/focus/focus_traversal_group.h"
+#include "shared/widgets/focus/shell_escaping_focus_policy.h"
+#include "shared/widgets/theme/app_theme_host.h"
+#include "shared/widgets/widget_images.h"
+
+using namespace orvane;
+using namespace orvane::testkit;
+using orvane::testing::KeyRecorder;
+
+namespace {
+
+QList<MediaItem> entries(int count, const QString& prefix = QStringLiteral("vod_")) {
+  QList<MediaItem> items;
+  items.reserve(count);
+  for (int i = 0; i < count; ++i) {
+    MediaItem item;
+    item.id = prefix + QString::number(i);
+    item.name = QStringLiteral("Test Title %1").arg(i);
+    item.type = ContentType::vod;
+    items.append(item);
+  }
+  return items;
+}
+
+// Paints a flat card and counts the cells it was asked for.
+class CountingDelegate : public CatalogDelegate {
+ public:
+  CatalogTileShape tileShape() const override { return shape; }
+  void paint(QPainter& painter, const CatalogCell& cell) const override {
+    ++painted;
+    painter.fillRect(cell.rect, QColor::fromRgba(kThemeSurfaceHighest));
+  }
+  CatalogTileShape shape;
+  mutable int painted = 0;
+};
+
+struct Record {
+  QList<int> taps;
+  QList<int> longPresses;
+  QList<std::pair<int, bool>> focus;
+};
+
+CatalogViewActions recordInto(Record& r, bool longPress, bool longPressKeys = true) {
+  CatalogViewActions actions;
+  actions.onTap = [&r](const MediaItem&, int row) { r.taps << row; };
+  if (longPress) actions.onLongPress = [&r](const MediaItem&, int row) { r.longPresses << row; };
+  actions.longPressKeys = longPressKeys;
+  actions.onFocusChange = [&r](const MediaItem&, int row, bool on) {
+    r.focus << std::pair{row, on};
+  };
+  return actions;
+}
+
+void press(QWidget* w, Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier,
+           bool repeat = false) {
+  QKeyEvent event(QEvent::KeyPress, key, mods, QString(), repeat);
+  QApplication::sendEvent(w, &event);
+}
+
+void release(QWidget* w, Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+  QKeyEvent event(QEvent::KeyRelease, key, mods);
+  QApplication::sendEvent(w, &event);
+}
+
+// A page as the browse screens build it: a rail of two tiles at the left, the view filling the
+// rest, one traversal group with the shell-escaping policy around both.
+class CatalogViewTest : public ::testing::Test {
+ protected:
+  void build(CatalogLayout layout, int count, CatalogViewActions actions,
+             std::unique_ptr<CatalogDelegate> delegate = std::make_unique<CountingDelegate>(),
+             QSize size = {900, 600}) {
+    window_ = std::make_unique<KeyRecorder>();
+    auto* content = new QWidget;
+    auto* row = new QHBoxLayout(content);
+    row->setContentsMargins(0, 0, 0, 0);
+    auto* rail = new QWidget(content);
+    rail->setFixedWidth(160);
+    auto* column = new QVBoxLayout(rail);
+    for (int i = 0; i < 2; ++i) {
+      railTiles_[i] = new FocusableTile(new QLabel(QStringLiteral("Rail %1").arg(i)), {}, rail);
+      // The first tile spans the grid's first line; the second lies below it.
+      railTiles_[i]->setFixedHeight(i == 0 ? 240 : 60);
+      column->addWidget(railTiles_[i]);
+    }
+    column->addStretch(1);
+    row->addWidget(rail);
+    view_ = new CatalogView(layout, std::move(delegate), content);
+    view_->setItems(entries(count));
+    view_->setActions(std::move(actions));
+    row->addWidget(view_, 1);
+    auto* group = new FocusTraversalGroup(std::make_unique<ShellEscapingFocusPolicy>(), content,
+                                          window_.get());
+    auto* outer = new QVBoxLayout(window_.get());
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(group);
+    window_->resize(size);
+    window_->show();
+    window_->activateWindow();
+    (void)QTest::qWaitForWindowActive(window_.get());
+  }
+
+  void focusView(int row) {
+    view_->setCurrentRow(row);
+    view_->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(view_->hasFocus());
+  }
+
+  QPoint centreOf(int row) const { return view_->cellRect(row).center().toPoint(); }
+
+  std::unique_ptr<KeyRecorder> window_;
+  CatalogView* view_ = nullptr;
+  FocusableTile* railTiles_[2] = {};
+  Record record_;
+};
+
+const CatalogLayout kGrid = CatalogLayout::grid(160, 240, 16, {16, 16, 16, 16});
+const CatalogLayout kList = CatalogLayout::list(96, 8);
+
+}  // namespace
+
+TEST_F(CatalogViewTest, ActivationKeysWithoutLongPressTapOnKeyDownAndEveryRepeat) {
+  build(kGrid, 40, recordInto(record_, false));
+  focusView(3);
+  const std::pair<Qt::Key, Qt::KeyboardModifiers> keys[] = {{Qt::Key_Return, Qt::NoModifier},
+                                                            {Qt::Key_Enter, Qt::KeypadModifier},
+                                                            {Qt::Key_Select, Qt::NoModifier},
+                                                            {Qt::Key_Space, Qt::NoModifier}};
+  for (const auto& [key, mods] : keys) {
+    record_.taps.clear();
+    press(view_, key, mods);
+    press(view_, key, mods, true);
+    release(view_, key, mods);
+    EXPECT_EQ(record_.taps, (QList<int>{3, 3})) << key;
+  }
+}
+
+TEST_F(CatalogViewTest, SelectKeyActsOnReleaseOrLongPressesAfterTheHoldTime) {
+  build(kGrid, 40, recordInto(record_, true));
+  focusView(5);
+  press(view_, Qt::Key_Return);
+  press(view_, Qt::Key_Return, Qt::NoModifier, true);
+  EXPECT_TRUE(record_.taps.isEmpty());
+  release(view_, Qt::Key_Return);
+  EXPECT_EQ(record_.taps, QList<int>{5});
+
+  press(view_, Qt::Key_Select);
+  ASSERT_TRUE(spinUntil([&] { return !record_.longPresses.isEmpty(); }));
+  release(view_, Qt::Key_Select);
+  EXPECT_EQ(record_.longPresses, QList<int>{5});
+  EXPECT_EQ(record_.taps, QList<int>{5});
+  // Space still acts at once, and never holds.
+  press(view_, Qt::Key_Space);
+  EXPECT_EQ(record_.taps, (QList<int>{5, 5}));
+  // A release whose press went elsewhere (focus came while the key was held) taps.
+  release(view_, Qt::Key_Return);
+  EXPECT_EQ(record_.taps, (QList<int>{5, 5, 5}));
+}
+
+TEST_F(CatalogViewTest, MenuKeysRunTheLongPressOnlyWhenKeysMayLongPress) {
+  struct Case {
+    bool longPress;
+    bool byKeys;
+    QList<int> longPresses;
+    QList<int> passedOn;
+  };
+  const Case cases[] = {
+      {true, true, {2, 2}, {}},
+      {true, false, {}, {Qt::Key_Menu, Qt::Key_Delete}},  // a poster: pointer only
+      {false, true, {}, {Qt::Key_Menu, Qt::Key_Delete}},
+  };
+  for (const Case& c : cases) {
+    record_ = {};
+    build(kGrid, 40, recordInto(record_, c.longPress, c.byKeys));
+    focusView(2);
+    for (Qt::Key key : {Qt::Key_Menu, Qt::Key_Delete}) QTest::keyClick(view_, key);
+    EXPECT_EQ(record_.longPresses, c.longPresses) << c.longPress << c.byKeys;
+    EXPECT_EQ(window_->keys, c.passedOn) << c.longPress << c.byKeys;
+    // Without key long presses, Enter taps at once.
+    press(view_, Qt::Key_Return);
+    EXPECT_EQ(record_.taps.size(), c.longPress && c.byKeys ? 0 : 1);
+    release(view_, Qt::Key_Return);
+  }
+}
+
+TEST_F(CatalogViewTest, ArrowsMoveInsideTheViewAndLeaveItThroughTheFocusPolicy) {
+  build(kGrid, 100, recordInto(record_, false));
+  focusView(0);
+  const int columns = view_->geometry().columns();
+  ASSERT_GE(columns, 3);
+  QTest::keyClick(view_, Qt::Key_Right);
+  EXPECT_EQ(view_->currentRow(), 1);
+  QTest::keyClick(view_, Qt::Key_Down);
+  EXPECT_EQ(view_->currentRow(), 1 + columns);
+  QTest::keyClick(view_, Qt::Key_Left);
+  QTest::keyClick(view_, Qt::Key_Up);
+  EXPECT_EQ(view_->currentRow(), 0);
+  EXPECT_TRUE(view_->hasFocus());
+  // Left of the first column lies the rail: the engine measures from the current item.
+  QTest::keyClick(view_, Qt::Key_Left);
+  EXPECT_EQ(QApplication::focusWidget(), railTiles_[0]);
+  EXPECT_EQ(record_.focus.last(), (std::pair{0, false}));
+  // Back to the right, onto the item nearest the tile, not the remembered one.
+  view_->setCurrentRow(2 * columns + 2);
+  QTest::keyClick(railTiles_[0], Qt::Key_Right);
+  EXPECT_TRUE(view_->hasFocus());
+  EXPECT_EQ(view_->currentRow(), 0);
+  EXPECT_EQ(record_.focus.last(), (std::pair{0, true}));
+  // Arrow keys that find nothing in the view or around it leave focus where it is.
+  QTest::keyClick(view_, Qt::Key_Up);
+  EXPECT_TRUE(view_->hasFocus());
+  EXPECT_EQ(view_->currentRow(), 0);
+}
+
+TEST_F(CatalogViewTest, FocusArrivalShowsRingAndZoomAndScrollsTheItemToItsPlace) {
+  applyAppTheme(buildAppTheme(accentForIndex(2)), ThemeChange::Immediate);
+  build(kList, 500, recordInto(record_, false),
+        std::make_unique<ChannelRowDelegate>(QStringLiteral("LIVE")));
+  focusView(0);
+  view_->setCurrentRow(120);
+  ASSERT_TRUE(spinUntil([&] {
+    return view_->highlightOf(120) == 1 && view_->highlightOf(0) == 0 &&
+           !view_->verticalScrollBar()->findChild<QObject*>(QStringLiteral("focusScroll"));
+  }));
+  EXPECT_EQ(record_.focus, (QList<std::pair<int, bool>>{{0, true}, {0, false}, {120, true}}));
+  const QRectF cell = view_->cellRect(120);
+  EXPECT_NEAR(cell.top(), 0.18 * (view_->viewport()->height() - cell.height()), 1.0);
+
+  const QImage image = render(*view_);
+  keepScreenshot(image, QStringLiteral("catalog_view_focused_row.png"));
+  // The ring runs along the cell's edge in the accent.
+  const QPoint onRing =
+      view_->viewport()->mapTo(view_, QPoint(int(cell.center().x()), int(cell.top()) + 1));
+  const QColor ring = image.pixelColor(onRing);
+  EXPECT_NEAR(ring.red(), accentForIndex(2).red(), 40);
+  EXPECT_NEAR(ring.blue(), accentForIndex(2).blue(), 40);
+  applyAppTheme(startupAppTheme(), ThemeChange::Immediate);
+}
+
+TEST_F(CatalogViewTest, PointerHoverHighlightsWithoutScrollingOrFocusReports) {
+  build(kGrid, 200, recordInto(record_, false));
+  const int scrolled = view_->verticalScrollBar()->value();
+  QTest::mouseMove(view_->viewport(), centreOf(2));
+  EXPECT_EQ(view_->hoveredRow(), 2);
+  ASSERT_TRUE(spinUntil([&] { return view_->highlightOf(2) == 1; }));
+  EXPECT_EQ(view_->verticalScrollBar()->value(), scrolled);
+  EXPECT_TRUE(record_.focus.isEmpty());
+  EXPECT_FALSE(view_->hasFocus());
+  QEvent leave(QEvent::Leave);
+  QApplication::sendEvent(view_->viewport(), &leave);
+  EXPECT_EQ(view_->hoveredRow(), -1);
+  ASSERT_TRUE(spinUntil([&] { return view_->highlightOf(2) == 0; }));
+}
+
+TEST_F(CatalogViewTest, ClicksTapWithoutTakingFocusAndAPointerHoldLongPresses) {
+  build(kGrid, 40, recordInto(record_, true));
+  QTest::mouseClick(view_->viewport(), Qt::LeftButton, Qt::NoModifier, centreOf(4));
+  EXPECT_EQ(record_.taps, QList<int>{4});
+  EXPECT_FALSE(view_->hasFocus());
+  // A click in a gap between cells does nothing.
+  const QRectF cell = view_->cellRect(0);
+  QTest::mouseClick(view_->viewport(), Qt::LeftButton, Qt::NoModifier,
+                    QPoint(int(cell.right()) + 8, int(cell.center().y())));
+  EXPECT_EQ(record_.taps, QList<int>{4});
+
+  QTest::mousePress(view_->viewport(), Qt::LeftButton, Qt::NoModifier, centreOf(6));
+  ASSERT_TRUE(spinUntil([&] { return !record_.longPresses.isEmpty(); },
+                        std::chrono::milliseconds(
+                            QGuiApplication::styleHints()->mousePressAndHoldInterval() + 3000)));
+  QTest::mouseRelease(view_->viewport(), Qt::LeftButton, Qt::NoModifier, centreOf(6));
+  EXPECT_EQ(record_.longPresses, QList<int>{6});
+  EXPECT_EQ(record_.taps, QList<int>{4});
+}
+
+TEST_F(CatalogViewTest, ANewListKeepsTheCurrentEntryWhenItIsStillThere) {
+  build(kGrid, 100, recordInto(record_, false));
+  focusView(50);
+  QList<MediaItem> reversed = entries(100);
+  std::reverse(reversed.begin(), reversed.end());
+  view_->setItems(reversed);
+  EXPECT_EQ(view_->currentRow(), 49);
+  EXPECT_EQ(view_->catalogModel()->item(49).id, QStringLiteral("vod_50"));
+  EXPECT_EQ(view_->highlightOf(49), 1);
+  // A refresh is not a focus arrival.
+  EXPECT_EQ(record_.focus, (QList<std::pair<int, bool>>{{50, true}}));
+  view_->setItems(entries(10, QStringLiteral("live_")));
+  EXPECT_EQ(view_->currentRow(), -1);
+  // The next key picks an item on screen again.
+  QTest::keyClick(view_, Qt::Key_Right);
+  EXPECT_GE(view_->currentRow(), 0);
+}
+
+TEST_F(CatalogViewTest, PaintsOnlyTheCellsOnScreen) {
+  auto delegate = std::make_unique<CountingDelegate>();
+  CountingDelegate* counting = delegate.get();
+  build(kGrid, 100000, {}, std::move(delegate), {1280, 720});
+  counting->painted = 0;
+  view_->viewport()->repaint();
+  const CatalogGeometry& g = view_->geometry();
+  const int perPage = g.columns() * (g.linesPerPage() + 2);
+  EXPECT_GT(counting->painted, 0);
+  EXPECT_LE(counting->painted, perPage);
+  // Deep in the list, the same.
+  view_->verticalScrollBar()->setValue(view_->verticalScrollBar()->maximum() / 2);
+  counting->painted = 0;
+  view_->viewport()->repaint();
+  EXPECT_GT(counting->painted, 0);
+  EXPECT_LE(counting->painted, perPage);
+}
+
+TEST_F(CatalogViewTest, PosterCardsRenderTheirInitialAndTitle) {
+  EXPECT_EQ(PosterCardDelegate::initialOf(QStringLiteral("  über")), QStringLiteral("Ü"));
+  EXPECT_EQ(PosterCardDelegate::initialOf(QStringLiteral("   ")), QStringLiteral("?"));
+  build(CatalogLayout::strip({120, 228}, 12, {24, 12, 24, 12}), 30, recordInto(record_, false),
+        std::make_unique<PosterCardDelegate>(), {1000, 320});
+  EXPECT_EQ(view_->geometry().cellRect(1).left(), 24 + 132);
+  focusView(1);
+  ASSERT_TRUE(spinUntil([&] { return view_->highlightOf(1) == 1; }));
+  const QImage image = render(*window_);
+  keepScreenshot(image, QStringLiteral("catalog_view_poster_strip.png"));
+  EXPECT_GT(distinctColours(image), 20);
+  QTest::keyClick(view_, Qt::Key_Right);
+  EXPECT_EQ(view_->currentRow(), 2);
+  QTest::keyClick(view_, Qt::Key_Down);  // nothing below a single line inside the view
+  EXPECT_EQ(view_->currentRow(), 2);
+}
