@@ -60,6 +60,8 @@ TEST_F(OrvaneAppTest, AccentAndLanguageChangesKeepTheRouterAndItsBranches) {
   auto& app = static_cast<OrvaneApp&>(*root.widget());
   AppRouter& router = root.routerProvider();
   root.start();
+  // The application-wide theme reaches the widgets through posted events.
+  orvane::testkit::spin(0);
   EXPECT_EQ(router.currentRoutePath(), QStringLiteral("/splash"));
   EXPECT_EQ(app.appliedLanguage(), QStringLiteral("tr"));
   EXPECT_EQ(app.palette().color(QPalette::Highlight).rgba(), accentForIndex(0).rgba());
