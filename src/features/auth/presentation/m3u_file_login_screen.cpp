@@ -1,0 +1,96 @@
+#include "features/auth/presentation/m3u_file_login_screen.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QVBoxLayout>
+
+#include "features/auth/presentation/sign_in_parts.h"
+#include "shared/widgets/auth/auth_layout.h"
+#include "shared/widgets/auth/auth_text_styles.h"
+#include "shared/widgets/dialog_surface.h"
+#include "shared/widgets/focus/focusable_tile.h"
+#include "shared/widgets/routing/app_router.h"
+
+namespace orvane {
+
+M3uFileLoginScreen::M3uFileLoginScreen(SignInDeps deps, QWidget* parent)
+    : QWidget(parent), deps_(std::move(deps)) {
+  setObjectName(QStringLiteral("M3uFileLoginScreen"));
+  setAutoFillBackground(true);
+  const L10n& t = deps_.l10n;
+  QPointer<M3uFileLoginScreen> self(this);
+  AppRouter* router = deps_.router;
+
+  auto* outer = new QVBoxLayout(this);
+  const int side = int(AuthLayout::of(this).sidePadding);
+  outer->setContentsMargins(side, 20, side, 24);
+  outer->setSpacing(16);
+  outer->addWidget(signin::appBar(t.t(QStringLiteral("m3u_file")), [router] {
+    if (router && router->canPop()) router->pop();
+  }));
+  auto* pickButton = makeDialogButton(QStringLiteral("pickButton"), t.t(QStringLiteral("pick_file")),
+                                      false,
+                                      [self] {
+                                        if (self) self->pick();
+                                      },
+                                      this);
+  outer->addWidget(pickButton, 0, Qt::AlignLeft);
+  pathLabel_ = signin::label(QString(), authBody(14, authMuted()));
+  pathLabel_->setObjectName(QStringLiteral("pickedPath"));
+  pathLabel_->hide();
+  outer->addWidget(pathLabel_);
+  errorLabel_ = signin::errorLabel();
+  outer->addWidget(errorLabel_);
+  outer->addStretch(1);
+  connect_ = makeDialogButton(QStringLiteral("connectButton"), t.t(QStringLiteral("connect")), true,
+                              [self] {
+                                if (self && self->canConnect()) self->connectProfile();
+                              },
+                              this);
+  connectText_ = connect_->findChild<QLabel*>();
+  outer->addWidget(connect_);
+  refresh();
+}
+
+void M3uFileLoginScreen::refresh() {
+  pathLabel_->setText(path_.value_or(QString()));
+  pathLabel_->setVisible(path_.has_value());
+  signin::setError(errorLabel_, error_);
+  connect_->setEnabled(canConnect());
+  if (connectText_)
+    connectText_->setText(deps_.l10n.t(busy_ ? QStringLiteral("connecting") : QStringLiteral("connect")));
+}
+
+void M3uFileLoginScreen::pick() {
+  if (!deps_.pickFile) return;
+  const std::optional<QString> picked = deps_.pickFile(this);
+  if (!picked) return;
+  path_ = picked;
+  refresh();
+}
+
+QCoro::Task<void> M3uFileLoginScreen::connectProfile() {
+  if (!path_ || busy_) co_return;
+  busy_ = true;
+  error_.reset();
+  refresh();
+  QPointer<M3uFileLoginScreen> self(this);
+  AppRouter* router = deps_.router;
+  ConnectTarget target{QPointer<QObject>(this), [router] {
+                         if (router) router->go(QStringLiteral("/home"));
+                       }};
+  const PlaylistConnector connector = deps_.connector;
+  const QString path = *path_;
+  std::optional<QString> failure;
+  try {
+    co_await connector.connectM3uFile(path, target);
+  } catch (...) {
+    if (self) failure = mapPlaylistConnectError(std::current_exception(), self->deps_.l10n);
+  }
+  if (!self) co_return;
+  self->error_ = failure;
+  self->busy_ = false;
+  self->refresh();
+}
+
+}  // namespace orvane

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QColor>
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+#include <optional>
+
+#include "core/utils/parsed_qr_payload.h"
+#include "shared/widgets/auth/auth_icons.h"
+
+class QLabel;
+class QVBoxLayout;
+class QWidget;
+
+namespace orvane {
+
+class AppRouter;
+struct TextStyle;
+
+// Pieces the sign-in screens share.
+namespace signin {
+
+QLabel* label(const QString& text, const TextStyle& style, Qt::Alignment alignment = Qt::AlignLeft,
+              QWidget* parent = nullptr);
+// The red line under a form; hidden while the text is empty.
+QLabel* errorLabel(QWidget* parent = nullptr);
+void setError(QLabel* label, const std::optional<QString>& text);
+// The back button and the brand lockup in a row; no button without an action.
+QWidget* headerRow(std::function<void()> back);
+// The accent dot with a kicker text.
+QWidget* kicker(const QString& text, Qt::Alignment alignment = Qt::AlignLeft);
+// A see-through scroll area around `content`, kept at most `maxWidth` wide and centred, with
+// `header` above it at full width and room for a call-to-action panel at the bottom.
+QWidget* scrollColumn(QWidget* header, QWidget* content, int maxWidth, int bottomRoom,
+                      int sidePadding);
+// A tappable strip with the QR icon, one or two lines and a chevron.
+QWidget* hintStrip(const QString& title, const QString& subtitle, std::function<void()> onTap);
+// The line that warns that the password lives only as long as this run.
+QLabel* passwordNotKeptNote(const QString& text);
+
+// Pops when there is a page to pop, else goes to `fallback`.
+void popOr(AppRouter* router, const QString& fallback);
+
+// A web link from a scanned code that may be opened: http and https only.
+std::optional<QUrl> openableLink(const ParsedQrPayload& payload);
+
+}  // namespace signin
+
+}  // namespace orvane
+
+namespace orvane::signin {
+
+// A centred spinner with a text under it: the forms' view while they connect.
+QWidget* busyView(const QString& text);
+// A small muted icon before a muted line.
+QWidget* iconLine(AuthIcon icon, const QString& text);
+// A page bar: back arrow, title and optional trailing element.
+QWidget* appBar(const QString& title, std::function<void()> back, QWidget* trailing = nullptr);
+}  // namespace orvane::signin
