@@ -51,7 +51,7 @@ class MethodCardBody : public QWidget {
   MethodCardBody(AuthIcon icon, const QString& title, const QString& subtitle, bool highlighted)
       : highlighted_(highlighted) {
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(16, 14, 16, 14);
+    row->setContentsMargins(16, 11, 16, 11);
     row->setSpacing(14);
     row->addWidget(new IconBadge(icon));
     auto* lines = new QVBoxLayout;
@@ -101,8 +101,8 @@ OnboardingScreen::OnboardingScreen(SignInDeps deps, QWidget* parent)
   auto* content = new QWidget;
   auto* column = new QVBoxLayout(content);
   column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(12);
-  column->addWidget(new BrandMark(layout.isShort ? 56 : 72, t.t(QStringLiteral("app_name")),
+  column->setSpacing(10);
+  column->addWidget(new BrandMark(layout.isShort ? 44 : 56, t.t(QStringLiteral("app_name")),
                                   t.t(QStringLiteral("tagline"))),
                     0, Qt::AlignHCenter);
   column->addSpacing(8);
@@ -157,11 +157,21 @@ OnboardingScreen::OnboardingScreen(SignInDeps deps, QWidget* parent)
   auto* header = signin::headerRow([self] {
     if (self) self->back();
   });
+  // The back button stays in reach while the cards scroll.
+  auto* page = new QWidget;
+  auto* pageLayout = new QVBoxLayout(page);
+  const int side = int(layout.sidePadding);
+  pageLayout->setContentsMargins(0, 20, 0, 0);
+  pageLayout->setSpacing(0);
+  auto* headerHolder = new QWidget;
+  auto* headerLayout = new QVBoxLayout(headerHolder);
+  headerLayout->setContentsMargins(side, 0, side, 0);
+  headerLayout->addWidget(header);
+  pageLayout->addWidget(headerHolder);
+  pageLayout->addWidget(signin::scrollColumn(nullptr, content, 560, 24, side), 1);
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
-  outer->addWidget(new AuthScene(
-      QStringLiteral("scene-onboarding"),
-      signin::scrollColumn(header, content, 560, 24, int(layout.sidePadding))));
+  outer->addWidget(new AuthScene(QStringLiteral("scene-onboarding"), page));
 }
 
 QString OnboardingScreen::title() const {
