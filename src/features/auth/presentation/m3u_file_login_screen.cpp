@@ -5,9 +5,11 @@
 #include <QVBoxLayout>
 
 #include "features/auth/presentation/sign_in_parts.h"
+#include "shared/widgets/auth/auth_cta.h"
+#include "shared/widgets/auth/auth_icons.h"
 #include "shared/widgets/auth/auth_layout.h"
+#include "shared/widgets/auth/auth_scene.h"
 #include "shared/widgets/auth/auth_text_styles.h"
-#include "shared/widgets/dialog_surface.h"
 #include "shared/widgets/focus/focusable_tile.h"
 #include "shared/widgets/routing/app_router.h"
 
@@ -16,24 +18,22 @@ namespace orvane {
 M3uFileLoginScreen::M3uFileLoginScreen(SignInDeps deps, QWidget* parent)
     : QWidget(parent), deps_(std::move(deps)) {
   setObjectName(QStringLiteral("M3uFileLoginScreen"));
-  setAutoFillBackground(true);
   const L10n& t = deps_.l10n;
   QPointer<M3uFileLoginScreen> self(this);
   AppRouter* router = deps_.router;
 
-  auto* outer = new QVBoxLayout(this);
+  auto* page = new QWidget;
+  auto* outer = new QVBoxLayout(page);
   const int side = int(AuthLayout::of(this).sidePadding);
   outer->setContentsMargins(side, 20, side, 24);
   outer->setSpacing(16);
   outer->addWidget(signin::appBar(t.t(QStringLiteral("m3u_file")), [router] {
     if (router && router->canPop()) router->pop();
   }));
-  auto* pickButton = makeDialogButton(QStringLiteral("pickButton"), t.t(QStringLiteral("pick_file")),
-                                      false,
-                                      [self] {
-                                        if (self) self->pick();
-                                      },
-                                      this);
+  auto* pickButton = signin::outlinedButton(QStringLiteral("pickButton"), t.t(QStringLiteral("pick_file")),
+                                            std::nullopt, [self] {
+                                              if (self) self->pick();
+                                            });
   outer->addWidget(pickButton, 0, Qt::AlignLeft);
   pathLabel_ = signin::label(QString(), authBody(14, authMuted()));
   pathLabel_->setObjectName(QStringLiteral("pickedPath"));
@@ -42,13 +42,12 @@ M3uFileLoginScreen::M3uFileLoginScreen(SignInDeps deps, QWidget* parent)
   errorLabel_ = signin::errorLabel();
   outer->addWidget(errorLabel_);
   outer->addStretch(1);
-  connect_ = makeDialogButton(QStringLiteral("connectButton"), t.t(QStringLiteral("connect")), true,
-                              [self] {
-                                if (self && self->canConnect()) self->connectProfile();
-                              },
-                              this);
-  connectText_ = connect_->findChild<QLabel*>();
+  connect_ = new AuthCta(AuthCta::Options{});
+  connect_->setObjectName(QStringLiteral("connectButton"));
   outer->addWidget(connect_);
+  auto* root = new QVBoxLayout(this);
+  root->setContentsMargins(0, 0, 0, 0);
+  root->addWidget(new AuthScene(QStringLiteral("scene-m3u-file"), page));
   refresh();
 }
 
@@ -56,9 +55,18 @@ void M3uFileLoginScreen::refresh() {
   pathLabel_->setText(path_.value_or(QString()));
   pathLabel_->setVisible(path_.has_value());
   signin::setError(errorLabel_, error_);
-  connect_->setEnabled(canConnect());
-  if (connectText_)
-    connectText_->setText(deps_.l10n.t(busy_ ? QStringLiteral("connecting") : QStringLiteral("connect")));
+  AuthCta::Options o;
+  o.label = deps_.l10n.t(busy_ ? QStringLiteral("connecting") : QStringLiteral("connect"));
+  o.icon = authIcon(AuthIcon::arrowForward);
+  o.busy = busy_;
+  // Without a picked file the button has no action and draws faded.
+  if (path_) {
+    QPointer<M3uFileLoginScreen> self(this);
+    o.onPressed = [self] {
+      if (self && self->canConnect()) self->connectProfile();
+    };
+  }
+  connect_->setOptions(o);
 }
 
 void M3uFileLoginScreen::pick() {

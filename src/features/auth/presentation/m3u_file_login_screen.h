@@ -12,7 +12,7 @@ class QLabel;
 
 namespace orvane {
 
-class FocusableTile;
+class AuthCta;
 
 // Picks one M3U file from disk and stores it as a profile named "M3U File".
 class M3uFileLoginScreen : public QWidget {
@@ -25,7 +25,7 @@ class M3uFileLoginScreen : public QWidget {
   std::optional<QString> error() const { return error_; }
   // Whether the connect button acts: a file is picked and nothing runs.
   bool canConnect() const { return path_.has_value() && !busy_; }
-  FocusableTile* connectButton() const { return connect_; }
+  AuthCta* connectButton() const { return connect_; }
 
   void pick();
   QCoro::Task<void> connectProfile();
@@ -39,8 +39,7 @@ class M3uFileLoginScreen : public QWidget {
   std::optional<QString> error_;
   QLabel* pathLabel_ = nullptr;
   QLabel* errorLabel_ = nullptr;
-  FocusableTile* connect_ = nullptr;
-  QLabel* connectText_ = nullptr;
+  AuthCta* connect_ = nullptr;
 };
 
 }  // namespace orvane

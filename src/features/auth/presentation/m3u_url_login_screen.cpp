@@ -10,9 +10,10 @@
 #include "core/utils/text_rules.h"
 #include "features/auth/presentation/sign_in_parts.h"
 #include "shared/widgets/adaptive_text_field.h"
+#include "shared/widgets/auth/auth_cta.h"
 #include "shared/widgets/auth/auth_layout.h"
+#include "shared/widgets/auth/auth_scene.h"
 #include "shared/widgets/auth/auth_text_styles.h"
-#include "shared/widgets/dialog_surface.h"
 #include "shared/widgets/focus/focusable_tile.h"
 #include "shared/widgets/qr_scanner_dialog.h"
 #include "shared/widgets/routing/app_router.h"
@@ -25,7 +26,6 @@ M3uUrlLoginScreen::M3uUrlLoginScreen(SignInDeps deps, const QHash<QString, QStri
                                      QWidget* parent)
     : QWidget(parent), deps_(std::move(deps)) {
   setObjectName(QStringLiteral("M3uUrlLoginScreen"));
-  setAutoFillBackground(true);
   const L10n& t = deps_.l10n;
   const QString givenName = args.value(QStringLiteral("name"));
   url_ = new TextController(args.value(QStringLiteral("url")), this);
@@ -73,12 +73,14 @@ M3uUrlLoginScreen::M3uUrlLoginScreen(SignInDeps deps, const QHash<QString, QStri
 
   errorLabel_ = signin::errorLabel();
   column->addWidget(errorLabel_);
-  auto* connectButton = makeDialogButton(QStringLiteral("connectButton"), t.t(QStringLiteral("connect")),
-                                         true,
-                                         [self] {
-                                           if (self) self->connectProfile();
-                                         },
-                                         this);
+  AuthCta::Options cta;
+  cta.label = t.t(QStringLiteral("connect"));
+  cta.icon = authIcon(AuthIcon::arrowForward);
+  cta.onPressed = [self] {
+    if (self) self->connectProfile();
+  };
+  auto* connectButton = new AuthCta(cta);
+  connectButton->setObjectName(QStringLiteral("connectButton"));
   column->addWidget(connectButton);
 
   auto* qrTile = [&] {
@@ -106,7 +108,7 @@ M3uUrlLoginScreen::M3uUrlLoginScreen(SignInDeps deps, const QHash<QString, QStri
   body_->addWidget(signin::busyView(t.t(QStringLiteral("connecting"))));
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
-  outer->addWidget(body_);
+  outer->addWidget(new AuthScene(QStringLiteral("scene-m3u"), body_));
 }
 
 void M3uUrlLoginScreen::pasteIntoUrl() {

@@ -148,6 +148,30 @@ QWidget* busyView(const QString& text) {
   return view;
 }
 
+QWidget* outlinedButton(const QString& objectName, const QString& text, std::optional<AuthIcon> icon,
+                        std::function<void()> onTap) {
+  auto* body = new QWidget;
+  body->setObjectName(QStringLiteral("outlinedBody"));
+  body->setStyleSheet(QStringLiteral("#outlinedBody { border: 1.5px solid %1; border-radius: 14px; }")
+                          .arg(authTeal().name()));
+  auto* row = new QHBoxLayout(body);
+  row->setContentsMargins(16, 10, 18, 10);
+  row->setSpacing(10);
+  if (icon) {
+    auto* glyph = new QLabel;
+    glyph->setFixedSize(20, 20);
+    glyph->setPixmap(paintAuthIcon(*icon, 20, authTeal(), 2.0));
+    row->addWidget(glyph);
+  }
+  row->addWidget(label(text, authHeading(14, authTeal())));
+  FocusableTile::Options o;
+  o.onTap = std::move(onTap);
+  o.borderRadius = CornerRadii::all(14);
+  auto* tile = new FocusableTile(body, o);
+  tile->setObjectName(objectName);
+  return tile;
+}
+
 QWidget* iconLine(AuthIcon icon, const QString& text) {
   auto* row = new QWidget;
   auto* layout = new QHBoxLayout(row);

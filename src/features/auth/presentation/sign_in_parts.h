@@ -54,6 +54,9 @@ namespace orvane::signin {
 
 // A centred spinner with a text under it: the forms' view while they connect.
 QWidget* busyView(const QString& text);
+// An outlined teal button with an optional leading icon.
+QWidget* outlinedButton(const QString& objectName, const QString& text, std::optional<AuthIcon> icon,
+                        std::function<void()> onTap);
 // A small muted icon before a muted line.
 QWidget* iconLine(AuthIcon icon, const QString& text);
 // A page bar: back arrow, title and optional trailing element.

@@ -16,7 +16,6 @@
 #include "shared/widgets/auth/auth_layout.h"
 #include "shared/widgets/auth/auth_scene.h"
 #include "shared/widgets/auth/auth_text_styles.h"
-#include "shared/widgets/dialog_surface.h"
 #include "shared/widgets/focus/focusable_tile.h"
 #include "shared/widgets/qr_scanner_dialog.h"
 #include "shared/widgets/routing/app_router.h"
@@ -128,11 +127,10 @@ XtreamLoginScreen::XtreamLoginScreen(SignInDeps deps, const QHash<QString, QStri
   fieldColumn->addWidget(passBox_);
   column->addWidget(new AuthGlassCard(fields, QMargins(20, 20, 20, 20)));
 
-  auto* qrButton = makeDialogButton(QStringLiteral("qrButton"), QStringLiteral("QR kod tara"), false,
-                                    [self] {
-                                      if (self) self->scanQr();
-                                    },
-                                    this);
+  auto* qrButton = signin::outlinedButton(QStringLiteral("qrButton"), QStringLiteral("QR kod tara"),
+                                          AuthIcon::qrCode, [self] {
+                                            if (self) self->scanQr();
+                                          });
   column->addWidget(qrButton, 0, Qt::AlignLeft);
   errorLabel_ = signin::errorLabel();
   column->addWidget(errorLabel_);

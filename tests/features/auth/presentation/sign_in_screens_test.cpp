@@ -12,6 +12,7 @@
 #include "shared/providers/backend_api_provider.h"
 #include "shared/providers/catalog_providers.h"
 #include "shared/providers/scope_fixture.h"
+#include "shared/widgets/auth/auth_cta.h"
 #include "shared/widgets/auth/auth_icon_field.h"
 #include "shared/widgets/auth/auth_profile_tile.h"
 #include "shared/widgets/confirm_dialog.h"
@@ -206,13 +207,13 @@ TEST_F(SignInScreensTest, M3uFormsFillFromScansAndTheFileFormWaitsForAFile) {
 
   M3uFileLoginScreen file(deps());
   EXPECT_FALSE(file.canConnect());
-  EXPECT_FALSE(file.connectButton()->isEnabled());
+  EXPECT_FALSE(file.connectButton()->isActive());
   file.pick();  // cancelled
   EXPECT_FALSE(file.canConnect());
   picked = tempPath(QStringLiteral("list.m3u"));
   file.pick();
   EXPECT_TRUE(file.canConnect());
-  EXPECT_TRUE(file.connectButton()->isEnabled());
+  EXPECT_TRUE(file.connectButton()->isActive());
   runTask(file.connectProfile());
   EXPECT_EQ(path(), QStringLiteral("/home"));
   const QList<PlaylistProfile> saved = runTask(storage_->loadPlaylists());
