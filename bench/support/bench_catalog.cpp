@@ -72,4 +72,26 @@ CatalogSnapshot benchCatalog(int entries, QString playlistId, DateTime fetchedAt
   return s;
 }
 
+namespace {
+
+BenchItems toBenchItems(const GenPanel& panel) {
+  BenchItems out;
+  for (const GenCategory& c : panel.categories) {
+    out.categories.push_back(Category{text(c.id), text(c.name), std::nullopt});
+  }
+  out.items.reserve(qsizetype(panel.entries.size()));
+  for (const GenEntry& e : panel.entries) out.items.push_back(toItem(e));
+  return out;
+}
+
+}  // namespace
+
+BenchItems benchLivePanel(int channels, int categories) {
+  return toBenchItems(generateLivePanel({channels, categories, 42}));
+}
+
+BenchItems benchPosterTitles(int titles, bool series) {
+  return toBenchItems(generatePosterTitles({titles, 400, series, series ? 43u : 42u}));
+}
+
 }  // namespace orvane::bench

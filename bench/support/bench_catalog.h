@@ -10,4 +10,15 @@ namespace orvane::bench {
 // first appearance.
 CatalogSnapshot benchCatalog(int entries, QString playlistId, DateTime fetchedAt);
 
+struct BenchItems {
+  QList<MediaItem> items;
+  QList<Category> categories;
+};
+
+// A large live panel (generateLivePanel) as live channels and categories.
+BenchItems benchLivePanel(int channels, int categories);
+
+// Movies or series in brand, genre, country and adult folders (generatePosterTitles).
+BenchItems benchPosterTitles(int titles, bool series);
+
 }  // namespace orvane::bench

@@ -281,4 +281,152 @@ XtreamLists generateXtream(const XtreamShape& shape) {
   return lists;
 }
 
+namespace {
+
+struct CountryStyle {
+  std::string_view code;     // as providers write it in folder names
+  std::string_view flag;     // regional indicator pair
+  std::string_view word;     // spelled out
+};
+
+constexpr std::array<CountryStyle, 16> kPanelCountries = {{
+    {"TR", "🇹🇷", "TURKIYE"},  {"DE", "🇩🇪", "GERMANY"},  {"UK", "🇬🇧", "UNITED KINGDOM"},
+    {"US", "🇺🇸", "USA"},      {"FR", "🇫🇷", "FRANCE"},   {"IT", "🇮🇹", "ITALIA"},
+    {"ES", "🇪🇸", "SPAIN"},    {"NL", "🇳🇱", "NETHERLANDS"}, {"AR", "🇸🇦", "ARABIC"},
+    {"PL", "🇵🇱", "POLAND"},   {"AL", "🇦🇱", "ALBANIA"},  {"EX-YU", "", "BALKAN"},
+    {"RO", "🇷🇴", "ROMANIA"},  {"PT", "🇵🇹", "PORTUGAL"}, {"IN", "🇮🇳", "INDIA"},
+    {"AZ", "🇦🇿", "AZERBAIJAN"},
+}};
+
+constexpr std::array<std::string_view, 14> kFolderGenres = {
+    "ULUSAL", "SPOR", "SPORT", "NEWS", "HABER", "BELGESEL", "DOCUMENTARY", "COCUK", "KIDS",
+    "MUZIK", "MUSIC", "SINEMA", "CINEMA", "GENEL"};
+
+// Channels of Turkish folders: national brands, sports brands and local stations.
+constexpr std::array<std::string_view, 36> kTurkishChannels = {
+    "TRT 1", "TRT Haber", "TRT Spor", "TRT Spor Yildiz", "TRT Cocuk", "TRT Belgesel", "Show TV",
+    "Star TV", "Kanal D", "ATV", "TV8", "NOW", "NTV", "CNN Turk", "Haberturk", "Halk TV",
+    "Beyaz TV", "Kanal 7", "TV100", "A Haber", "A Spor", "S Sport", "S Sport 2", "Exxen Spor 1",
+    "Tivibu Spor 1", "Tabii Spor", "Minika Cocuk", "Kral Pop", "Power Turk", "Number1",
+    "DMAX", "TLC", "Bloomberg HT", "Tele 1", "Ankara TV", "Izmir Kanal 35"};
+
+constexpr std::array<std::string_view, 24> kForeignChannels = {
+    "Sky Sport", "Sky News", "BBC One", "BBC Two", "ESPN", "DAZN", "Eurosport", "RTL", "ZDF",
+    "Canal+ Sport", "Rai Uno", "Movistar Futbol", "NOS", "Al Jazeera", "MBC", "Polsat",
+    "Top Channel", "Arena Sport", "Pro TV", "RTP", "Star Plus", "AzTV", "CNN", "Discovery"};
+
+constexpr std::array<std::string_view, 8> kPanelQualities = {" HD", " FHD", " 4K", " SD", "",
+                                                             " HEVC", " HD backup", " mobile"};
+
+std::string folderName(int index, Rng& rng) {
+  if (index % 61 == 60) {
+    constexpr std::array<std::string_view, 5> adult = {"XXX | ADULT", "XXX 4K", "FOR ADULTS 18+",
+                                                       "DE | XX", "XXX Brazzers"};
+    return std::string(adult[std::size_t(index / 61) % adult.size()]) + " " +
+           std::to_string(index / 300 + 1);
+  }
+  if (index % 53 == 52) return "YABANCI KANALLAR " + std::to_string(index / 53);
+  const CountryStyle& c = kPanelCountries[std::size_t(index) % kPanelCountries.size()];
+  const std::string genre(kFolderGenres[std::size_t(index / 16) % kFolderGenres.size()]);
+  const std::string number = " " + std::to_string(index / 224 + 1);
+  switch (rng.below(6)) {
+    case 0: return std::string(c.code) + " | " + genre + number;
+    case 1: return "[" + std::string(c.code) + "] " + genre + number;
+    case 2: return c.flag.empty() ? std::string(c.word) + " " + genre + number
+                                  : std::string(c.flag) + " " + genre + number;
+    case 3: return std::string(c.word) + " - " + genre + number;
+    case 4: return std::string(c.code) + ": " + genre + " ★" + number;
+    default: return std::string(c.code) + "- " + genre + number;
+  }
+}
+
+std::string liveName(const std::string& folder, int folderIndex, Rng& rng) {
+  const CountryStyle& c = kPanelCountries[std::size_t(folderIndex) % kPanelCountries.size()];
+  std::string base;
+  if (folder.find("XX") != std::string::npos || folder.find("ADULT") != std::string::npos) {
+    base = std::string(rng.pick(std::array<std::string_view, 4>{"Private", "Hot", "Night", "Red"})) +
+           " " + std::to_string(rng.below(40) + 1);
+  } else if (c.code == "TR") {
+    const int roll = rng.below(10);
+    if (roll < 2) {
+      base = rng.chance(0.5) ? "beIN Sports " + std::to_string(rng.below(5) + 1)
+                             : "B" + std::to_string(rng.below(5) + 1);
+    } else if (roll < 8) {
+      base = std::string(rng.pick(kTurkishChannels));
+    } else {
+      base = "Kanal " + std::to_string(rng.below(300) + 1);
+    }
+  } else {
+    base = rng.chance(0.6) ? std::string(rng.pick(kForeignChannels))
+                           : std::string(rng.pick(kChannelWords)) + " " +
+                                 std::to_string(rng.below(60) + 1);
+  }
+  std::string name;
+  switch (rng.below(5)) {
+    case 0: name = std::string(c.code) + ": " + base; break;
+    case 1: name = std::string(c.code) + " | " + base; break;
+    case 2: name = std::to_string(rng.below(500) + 1) + ". " + base; break;
+    default: name = base; break;
+  }
+  return name + std::string(rng.pick(kPanelQualities));
+}
+
+constexpr std::array<std::string_view, 20> kPosterFolders = {
+    "NETFLIX FILMLER", "DISNEY+ DIZILER", "PRIME VIDEO", "HBO MAX", "EXXEN DIZILER",
+    "BLUTV FILMLER", "VOD TR - Aksiyon", "VOD TR - Komedi", "VOD TR - Dram", "TR | Korku",
+    "Gerilim Filmleri", "Bilim Kurgu", "Animasyon", "Belgesel", "Aile Filmleri",
+    "Romantik", "Yerli Filmler", "DE | Filme", "EN | Movies 4K", "TR | Western"};
+
+}  // namespace
+
+GenPanel generateLivePanel(const LivePanelShape& shape) {
+  Rng rng(shape.seed);
+  GenPanel panel;
+  panel.categories.reserve(std::size_t(shape.categories));
+  for (int i = 0; i < shape.categories; ++i) {
+    panel.categories.push_back({std::to_string(i + 1), folderName(i, rng)});
+  }
+  panel.entries.reserve(std::size_t(shape.channels));
+  for (int i = 0; i < shape.channels; ++i) {
+    // Folders hold few channels each, the Turkish ones more.
+    int folder = rng.below(shape.categories);
+    if (rng.chance(0.3)) folder -= folder % int(kPanelCountries.size());
+    GenEntry e;
+    e.kind = GenKind::Live;
+    e.id = std::to_string(200000 + i);
+    e.categoryId = panel.categories[std::size_t(folder)].id;
+    e.categoryName = panel.categories[std::size_t(folder)].name;
+    e.name = liveName(e.categoryName, folder, rng);
+    if (rng.chance(0.75)) e.logo = "http://img.provider-example.invalid/l/" + e.id + ".png";
+    panel.entries.push_back(std::move(e));
+  }
+  return panel;
+}
+
+GenPanel generatePosterTitles(const PosterShape& shape) {
+  Rng rng(shape.seed);
+  GenPanel panel;
+  for (int i = 0; i < shape.categories; ++i) {
+    std::string name = i % 47 == 46 ? std::string(i % 2 ? "XXX | ADULT +18" : "Yetişkin 18+")
+                                    : std::string(kPosterFolders[std::size_t(i) % kPosterFolders.size()]);
+    if (i >= int(kPosterFolders.size())) name += " " + std::to_string(i / int(kPosterFolders.size()) + 1);
+    panel.categories.push_back({std::to_string(i + 1), std::move(name)});
+  }
+  panel.entries.reserve(std::size_t(shape.titles));
+  for (int i = 0; i < shape.titles; ++i) {
+    const GenCategory& category = panel.categories[std::size_t(rng.below(shape.categories))];
+    GenEntry e;
+    e.kind = shape.series ? GenKind::Series : GenKind::Movie;
+    e.id = std::to_string(300000 + i);
+    e.categoryId = category.id;
+    e.categoryName = category.name;
+    e.year = 1970 + rng.below(56);
+    e.name = title(rng, 1 + rng.below(4));
+    if (!shape.series) e.name += " (" + std::to_string(e.year) + ")";
+    if (rng.chance(0.8)) e.logo = "http://img.provider-example.invalid/p/" + e.id + ".jpg";
+    panel.entries.push_back(std::move(e));
+  }
+  return panel;
+}
+
 }  // namespace orvane::bench

@@ -53,6 +53,36 @@ struct XtreamLists {
 
 std::vector<GenEntry> generateEntries(int count, double liveShare, double movieShare,
                                       std::uint32_t seed);
+
+// A live panel as large providers send it: country folders in many spellings ("TR | SPOR 3",
+// "[DE] Sport", flag emoji), national brands, beIN shorthands, the same channel in several
+// qualities and backup folders, numbered lists, foreign and adult folders.
+struct LivePanelShape {
+  int channels = 50'000;
+  int categories = 3'000;
+  std::uint32_t seed = 42;
+};
+
+// Movies or series in streaming-brand, genre, country and adult folders.
+struct PosterShape {
+  int titles = 100'000;
+  int categories = 400;
+  bool series = false;
+  std::uint32_t seed = 42;
+};
+
+struct GenCategory {
+  std::string id;
+  std::string name;
+};
+
+struct GenPanel {
+  std::vector<GenCategory> categories;
+  std::vector<GenEntry> entries;
+};
+
+GenPanel generateLivePanel(const LivePanelShape& shape);
+GenPanel generatePosterTitles(const PosterShape& shape);
 std::string generateM3u(const M3uShape& shape);
 XtreamLists generateXtream(const XtreamShape& shape);
 

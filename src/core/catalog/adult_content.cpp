@@ -173,26 +173,18 @@ const LabelScanner& labelScanner() {
   return scanner;
 }
 
-// Patterns use the Unicode space class for \s, \z for an end anchor (PCRE's $ also matches before
-// a final newline) and rely on \b being ASCII-only, as QRegularExpression has it by default.
-QRegularExpression compile(QString pattern, QRegularExpression::PatternOptions options = {}) {
-  pattern.replace(QStringLiteral("\\s"), QLatin1String(kSpaceClass));
-  QRegularExpression re(pattern, options);
-  Q_ASSERT(re.isValid());
-  re.optimize();
-  return re;
-}
-
+// Patterns read \s as Unicode white space and $ as the very end (textPattern); \b stays
+// ASCII-only, as QRegularExpression has it by default.
 const QRegularExpression& ageRating() {
   static const QRegularExpression re =
-      compile(QStringLiteral(R"((?:\+|plus)\s*18|18\s*(?:\+|plus)|fsk\s*18|fsk18|\b21\s*\+)"),
+      textPattern(QStringLiteral(R"((?:\+|plus)\s*18|18\s*(?:\+|plus)|fsk\s*18|fsk18|\b21\s*\+)"),
               QRegularExpression::CaseInsensitiveOption);
   return re;
 }
 
 const QRegularExpression& sexWord() {
   static const QRegularExpression re =
-      compile(QStringLiteral(u"(^|[^a-z0-9çğıöşü])(sex|sexy|seks|porno)([^a-z0-9çğıöşü]|\\z)"),
+      textPattern(QStringLiteral(u"(^|[^a-z0-9çğıöşü])(sex|sexy|seks|porno)([^a-z0-9çğıöşü]|\\z)"),
               QRegularExpression::CaseInsensitiveOption);
   return re;
 }
@@ -213,7 +205,7 @@ bool classifyLabel(QStringView text) {
 // Category names carry country words and codes around the real label ("DE | XX"); these strip
 // them so that a name made only of an age mark can be recognised.
 const QRegularExpression& countryWords() {
-  static const QRegularExpression re = compile(QStringLiteral(
+  static const QRegularExpression re = textPattern(QStringLiteral(
       R"(\b(turkiye|turkey|turkiye|deutschland|germany|france|italy|spain|netherlands|holland|)"
       R"(portugal|russia|greece|bulgaria|romania|poland|polska|azerbaijan|arabic|india|pakistan|)"
       R"(belgium|austria|switzerland|america|usa|united kingdom|great britain|england|ex-yu|exyu)\b)"));
@@ -221,29 +213,29 @@ const QRegularExpression& countryWords() {
 }
 
 const QRegularExpression& countryCodes() {
-  static const QRegularExpression re = compile(QStringLiteral(
+  static const QRegularExpression re = textPattern(QStringLiteral(
       R"((^|[^a-z0-9])(tr|de|fr|uk|us|usa|it|es|nl|pt|ru|gr|bg|ro|pl|az|ar|be|at|ch|gb|ex))"
       R"(([^a-z0-9]|\z))"));
   return re;
 }
 
 const QRegularExpression& separators() {
-  static const QRegularExpression re = compile(QStringLiteral(u"[\\|\\-–:_/\\[\\]\\(\\),.+]+"));
+  static const QRegularExpression re = textPattern(QStringLiteral(u"[\\|\\-–:_/\\[\\]\\(\\),.+]+"));
   return re;
 }
 
 const QRegularExpression& spaceRuns() {
-  static const QRegularExpression re = compile(QStringLiteral(R"(\s+)"));
+  static const QRegularExpression re = textPattern(QStringLiteral(R"(\s+)"));
   return re;
 }
 
 const QRegularExpression& leadingXx() {
-  static const QRegularExpression re = compile(QStringLiteral(R"(^xx\b)"));
+  static const QRegularExpression re = textPattern(QStringLiteral(R"(^xx\b)"));
   return re;
 }
 
 const QRegularExpression& genreWord() {
-  static const QRegularExpression re = compile(
+  static const QRegularExpression re = textPattern(
       QStringLiteral(R"(\b(spor|sport|news|haber|kids|ulusal|cinema|sinema|belgesel|doc)\b)"));
   return re;
 }

@@ -1,5 +1,7 @@
 #include "core/utils/text_rules.h"
 
+#include <QChar>
+
 namespace orvane {
 
 bool isTrimSpace(char16_t c) {
@@ -46,6 +48,67 @@ QString encodeUriComponent(QStringView text) {
     }
   }
   return out;
+}
+
+QString simpleLower(QStringView text) {
+  QString out(text.size(), Qt::Uninitialized);
+  char16_t* dst = reinterpret_cast<char16_t*>(out.data());
+  const qsizetype n = text.size();
+  for (qsizetype i = 0; i < n; ++i) {
+    const char16_t c = text[i].unicode();
+    if (c < 0x80) {
+      dst[i] = (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 0x20) : c;
+    } else if (QChar::isHighSurrogate(c) && i + 1 < n &&
+               QChar::isLowSurrogate(text[i + 1].unicode())) {
+      const char32_t lower = simpleLowerOf(QChar::surrogateToUcs4(c, text[i + 1].unicode()));
+      // A supplementary letter's lower case stays supplementary.
+      dst[i] = QChar::highSurrogate(lower);
+      dst[i + 1] = QChar::lowSurrogate(lower);
+      ++i;
+    } else {
+      const char32_t lower = simpleLowerOf(c);
+      dst[i] = lower <= 0xFFFF ? static_cast<char16_t>(lower) : c;
+    }
+  }
+  return out;
+}
+
+QRegularExpression textPattern(QStringView pattern, QRegularExpression::PatternOptions options) {
+  const QLatin1String spaceClass(kSpaceClass);
+  // The class's members, to splice into a class the pattern opens itself.
+  const QLatin1String spaceMembers = spaceClass.sliced(1, spaceClass.size() - 2);
+  QString out;
+  out.reserve(pattern.size() + 64);
+  bool inClass = false;
+  for (qsizetype i = 0; i < pattern.size(); ++i) {
+    const QChar c = pattern[i];
+    if (c == u'\\' && i + 1 < pattern.size()) {
+      const QChar next = pattern[++i];
+      if (next == u's') {
+        out += inClass ? spaceMembers : spaceClass;
+      } else if (next == u'S' && !inClass) {
+        out += QLatin1String("[^") + spaceMembers + QLatin1Char(']');
+      } else {
+        out += c;
+        out += next;
+      }
+    } else if (inClass) {
+      if (c == u']') inClass = false;
+      out += c;
+    } else if (c == u'[') {
+      inClass = true;
+      out += c;
+    } else if (c == u'$') {
+      out += QLatin1String("\\z");
+    } else {
+      out += c;
+    }
+  }
+  QRegularExpression re(out, options);
+  // The patterns are constants of the code: a broken one is a programming error.
+  if (!re.isValid()) qFatal("invalid pattern %s: %s", qPrintable(out), qPrintable(re.errorString()));
+  re.optimize();
+  return re;
 }
 
 }  // namespace orvane

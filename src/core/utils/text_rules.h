@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QChar>
+#include <QRegularExpression>
 #include <QString>
 #include <QStringView>
 
@@ -16,6 +18,17 @@ QString trimText(QStringView text);
 inline QString lowerText(const QString& text) { return text.toLower(); }
 inline QString trimLower(QStringView text) { return trimText(text).toLower(); }
 
+// Simple one-to-one lower-casing per code point, without locale rules: "İ" becomes "i" (one
+// code unit), where QString::toLower gives "i" plus a combining dot.
+QString simpleLower(QStringView text);
+
+// The simple one-to-one lower case of one code point.
+inline char32_t simpleLowerOf(char32_t cp) {
+  if (cp < 0x80) return (cp >= U'A' && cp <= U'Z') ? cp + 0x20 : cp;
+  if (cp == U'İ') return U'i';  // QChar::toLower keeps it (its full mapping has two code points)
+  return QChar::toLower(cp);
+}
+
 // True when the text is empty after trimming.
 bool isBlankText(QStringView text);
 
@@ -28,6 +41,13 @@ QString encodeUriComponent(QStringView text);
 inline constexpr const char* kSpaceClass =
     "[\\t\\n\\x{0B}\\f\\r \\x{A0}\\x{1680}\\x{2000}-\\x{200A}\\x{2028}\\x{2029}\\x{202F}\\x{205F}"
     "\\x{3000}\\x{FEFF}]";
+
+// Compiles a pattern written with ECMAScript's meaning of \s (Unicode white space, inside or
+// outside a class), \S, and $ (only the very end of the text, where PCRE's $ also matches before
+// a final newline). \b and \d stay ASCII, as QRegularExpression has them by default. Asserts the
+// pattern is valid; compile each pattern once and keep it.
+QRegularExpression textPattern(QStringView pattern,
+                               QRegularExpression::PatternOptions options = {});
 
 // qBound's meaning: lo wins when lo > hi (std::clamp is undefined then).
 template <typename T>

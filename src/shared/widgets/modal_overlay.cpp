@@ -28,6 +28,10 @@ void ModalOverlay::present(QWidget* card, QWidget* focus) {
   row->addStretch(1);
   outer->addLayout(row);
   outer->addStretch(1);
+  showOverWindow(focus);
+}
+
+void ModalOverlay::showOverWindow(QWidget* focus) {
   parentWidget()->installEventFilter(this);
   setGeometry(parentWidget()->rect());
   show();
@@ -66,7 +70,7 @@ void ModalOverlay::mousePressEvent(QMouseEvent* event) {
 
 void ModalOverlay::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  painter.fillRect(rect(), QColor(0, 0, 0, 150));
+  painter.fillRect(rect(), QColor(0, 0, 0, backdropAlpha_));
 }
 
 }  // namespace orvane

@@ -19,6 +19,11 @@ class ModalOverlay : public QWidget {
 
   // Shows the overlay above everything with `card` in its middle and the focus on `focus`.
   void present(QWidget* card, QWidget* focus);
+  // Shows the overlay above everything with the focus on `focus`; the subclass places its own
+  // content (in resizeEvent, which follows the window's size).
+  void showOverWindow(QWidget* focus);
+  // How dark the backdrop is (0..255).
+  void setBackdropAlpha(int alpha) { backdropAlpha_ = alpha; }
   // Closes once: hides, gives focus back, runs `announce` (the dialog's answer) and deletes the
   // overlay soon. Does nothing when it is already closing, so that each dialog answers once. The
   // answer goes out before the deletion is queued: a receiver queued on the overlay still gets it.
@@ -35,6 +40,7 @@ class ModalOverlay : public QWidget {
  private:
   QPointer<QWidget> previousFocus_;
   bool backdropDismisses_;
+  int backdropAlpha_ = 150;
   bool closing_ = false;
 };
 

@@ -38,3 +38,18 @@ TEST(TextRules, SafeClampKeepsLowWhenRangeIsEmpty) {
   EXPECT_EQ(safeClamp(11, 0, 10), 10);
   EXPECT_EQ(safeClamp(5, 10, 0), 10);
 }
+
+TEST(TextRules, SimpleLowerMapsOneToOne) {
+  EXPECT_EQ(simpleLower(u"YETİŞKİN"), QStringLiteral("yetişkin"));
+  EXPECT_EQ(simpleLower(u"YETİŞKİN").size(), 8);
+  EXPECT_EQ(simpleLower(u"ISTANBUL Işık"), QStringLiteral("istanbul işık"));
+  EXPECT_EQ(simpleLower(u"ÇĞÖÜ 𐐀"), QStringLiteral("çğöü 𐐨"));  // a supplementary letter too
+}
+
+TEST(TextRules, TextPatternReadsSpaceAndEndAsEcmaScript) {
+  const QRegularExpression spaced = textPattern(u"^a\\s+b[\\s,]c\\S$");
+  EXPECT_TRUE(spaced.match(u"a\u00A0\u3000b\u2009cd").hasMatch());
+  EXPECT_FALSE(spaced.match(u"a b,c ").hasMatch());
+  EXPECT_FALSE(spaced.match(u"a b,cd\n").hasMatch());  // $ is the very end
+  EXPECT_TRUE(textPattern(u"[$]").match(u"5$").hasMatch());
+}
