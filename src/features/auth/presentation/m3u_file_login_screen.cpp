@@ -83,18 +83,14 @@ QCoro::Task<void> M3uFileLoginScreen::connectProfile() {
   error_.reset();
   refresh();
   QPointer<M3uFileLoginScreen> self(this);
-  AppRouter* router = deps_.router;
-  ConnectTarget target{QPointer<QObject>(this), [router] {
-                         if (router) router->go(QStringLiteral("/home"));
-                       }};
   const PlaylistConnector connector = deps_.connector;
   const QString path = *path_;
-  std::optional<QString> failure;
-  try {
-    co_await connector.connectM3uFile(path, target);
-  } catch (...) {
-    if (self) failure = mapPlaylistConnectError(std::current_exception(), self->deps_.l10n);
-  }
+  std::function<QCoro::Task<void>(ConnectTarget)> run = [connector, path](ConnectTarget target) {
+    return connector.connectM3uFile(path, std::move(target));
+  };
+  QCoro::Task<std::optional<QString>> task =
+      signin::runConnect(QPointer<QObject>(this), deps_.router, deps_.l10n, run);
+  const std::optional<QString> failure = co_await std::move(task);
   if (!self) co_return;
   self->error_ = failure;
   self->busy_ = false;

@@ -146,17 +146,13 @@ QCoro::Task<void> M3uUrlLoginScreen::connectProfile() {
   const auto write = [self](const M3uUrlFormFields& f) {
     if (self) self->url_->setText(f.url);
   };
-  AppRouter* router = deps_.router;
-  ConnectTarget target{QPointer<QObject>(this), [router] {
-                         if (router) router->go(QStringLiteral("/home"));
-                       }};
   const PlaylistConnector connector = deps_.connector;
-  std::optional<QString> failure;
-  try {
-    co_await connector.connectM3uUrl(fields, write, target);
-  } catch (...) {
-    if (self) failure = mapPlaylistConnectError(std::current_exception(), self->deps_.l10n);
-  }
+  std::function<QCoro::Task<void>(ConnectTarget)> run = [connector, fields, write](ConnectTarget target) {
+    return connector.connectM3uUrl(fields, write, std::move(target));
+  };
+  QCoro::Task<std::optional<QString>> task =
+      signin::runConnect(QPointer<QObject>(this), deps_.router, deps_.l10n, run);
+  const std::optional<QString> failure = co_await std::move(task);
   if (!self) co_return;
   if (failure) {
     self->error_ = failure;

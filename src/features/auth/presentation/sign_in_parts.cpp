@@ -117,6 +117,22 @@ QLabel* passwordNotKeptNote(const QString& text) {
   return l;
 }
 
+QCoro::Task<std::optional<QString>> runConnect(
+    QPointer<QObject> form, AppRouter* router, L10n l10n,
+    std::function<QCoro::Task<void>(ConnectTarget)> connect) {
+  QPointer<AppRouter> guardedRouter(router);
+  ConnectTarget target{form, [guardedRouter] {
+                         if (guardedRouter) guardedRouter->go(QStringLiteral("/home"));
+                       }};
+  std::optional<QString> failure;
+  try {
+    co_await connect(target);
+  } catch (...) {
+    if (form) failure = mapPlaylistConnectError(std::current_exception(), l10n);
+  }
+  co_return failure;
+}
+
 void popOr(AppRouter* router, const QString& fallback) {
   if (!router) return;
   if (router->canPop()) {

@@ -7,7 +7,13 @@
 #include <functional>
 #include <optional>
 
+#include <QPointer>
+
+#include <QCoroTask>
+
+#include "core/utils/l10n.h"
 #include "core/utils/parsed_qr_payload.h"
+#include "features/auth/providers/playlist_connector.h"
 #include "shared/widgets/auth/auth_icons.h"
 
 class QLabel;
@@ -39,6 +45,12 @@ QWidget* scrollColumn(QWidget* header, QWidget* content, int maxWidth, int botto
 QWidget* hintStrip(const QString& title, const QString& subtitle, std::function<void()> onTap);
 // The line that warns that the password lives only as long as this run.
 QLabel* passwordNotKeptNote(const QString& text);
+
+// Runs one connect for `form`: the connect goes "/home" on success while the form lives. Gives the
+// failure's text to show, or none on success or once the form is gone.
+QCoro::Task<std::optional<QString>> runConnect(
+    QPointer<QObject> form, AppRouter* router, L10n l10n,
+    std::function<QCoro::Task<void>(ConnectTarget)> connect);
 
 // Pops when there is a page to pop, else goes to `fallback`.
 void popOr(AppRouter* router, const QString& fallback);

@@ -279,17 +279,13 @@ QCoro::Task<void> XtreamLoginScreen::connectProfile() {
     if (self->user_->text() != f.username) self->user_->setText(f.username);
     if (self->pass_->text() != f.password) self->pass_->setText(f.password);
   };
-  AppRouter* router = deps_.router;
-  ConnectTarget target{QPointer<QObject>(this), [router] {
-                         if (router) router->go(QStringLiteral("/home"));
-                       }};
   const PlaylistConnector connector = deps_.connector;
-  std::optional<QString> failure;
-  try {
-    co_await connector.connectXtream(fields, write, target);
-  } catch (...) {
-    if (self) failure = mapPlaylistConnectError(std::current_exception(), self->deps_.l10n);
-  }
+  std::function<QCoro::Task<void>(ConnectTarget)> run = [connector, fields, write](ConnectTarget target) {
+    return connector.connectXtream(fields, write, std::move(target));
+  };
+  QCoro::Task<std::optional<QString>> task =
+      signin::runConnect(QPointer<QObject>(this), deps_.router, deps_.l10n, run);
+  const std::optional<QString> failure = co_await std::move(task);
   if (!self) co_return;
   if (failure) self->setError(failure);
   self->setBusy(false);

@@ -294,25 +294,25 @@ TEST_F(PlaylistConnectorTest, AFormClosedDuringTheConnectGetsNoNavigationNorRefr
 }
 
 TEST_F(PlaylistConnectorTest, M3uLinksThatArePanelAccountsBecomeXtreamProfiles) {
-  M3uUrlFormFields written;
-  const QString link = panel.server.base() + "/get.php?username=u&password=p&type=m3u_plus";
-  runTask(connector().connectM3uUrl({link, QStringLiteral("M3U")},
-                                    [&](const M3uUrlFormFields& f) { written = f; }, target()),
-          seconds(20));
-  ASSERT_EQ(stored().size(), 1);
-  EXPECT_EQ(stored()[0].type, PlaylistType::xtream);
-  EXPECT_EQ(stored()[0].name, QStringLiteral("M3U"));
-
   // Without credentials the link stays an M3U URL, written back as resolved.
+  M3uUrlFormFields written;
   const QString plain = panel.server.base() + "/get.php?type=m3u_plus";
   runTask(connector().connectM3uUrl({plain, QString()},
                                     [&](const M3uUrlFormFields& f) { written = f; }, target()),
           seconds(20));
-  ASSERT_EQ(stored().size(), 2);
-  EXPECT_EQ(stored()[1].type, PlaylistType::m3uUrl);
-  EXPECT_EQ(stored()[1].name, QStringLiteral("M3U"));
-  EXPECT_EQ(stored()[1].m3uUrl, written.url);
+  ASSERT_EQ(stored().size(), 1);
+  EXPECT_EQ(stored()[0].type, PlaylistType::m3uUrl);
+  EXPECT_EQ(stored()[0].name, QStringLiteral("M3U"));
+  EXPECT_EQ(stored()[0].m3uUrl, written.url);
   EXPECT_FALSE(written.url.isEmpty());
+
+  const QString link = panel.server.base() + "/get.php?username=u&password=p&type=m3u_plus";
+  runTask(connector().connectM3uUrl({link, QStringLiteral("M3U")},
+                                    [&](const M3uUrlFormFields& f) { written = f; }, target()),
+          seconds(20));
+  ASSERT_EQ(stored().size(), 2);
+  EXPECT_EQ(stored()[1].type, PlaylistType::xtream);
+  EXPECT_EQ(stored()[1].name, QStringLiteral("M3U"));
   EXPECT_EQ(wentHome, 2);
 }
 
