@@ -32,11 +32,17 @@ ConfirmDialog::ConfirmDialog(QWidget* context, const ConfirmDialogTexts& texts)
   auto* title = new QLabel(texts.title, card);
   title->setObjectName(QStringLiteral("confirmDialogTitle"));
   title->setFont(theme.font(TextRole::titleLarge));
+  QPalette titlePalette = title->palette();
+  titlePalette.setColor(QPalette::WindowText, QColor::fromRgba(kThemeTextLight));
+  title->setPalette(titlePalette);
   column->addWidget(title);
   auto* message = new QLabel(texts.message, card);
   message->setObjectName(QStringLiteral("confirmDialogMessage"));
   message->setWordWrap(true);
   message->setFont(theme.font(TextRole::bodyMedium));
+  QPalette messagePalette = message->palette();
+  messagePalette.setColor(QPalette::WindowText, QColor::fromRgba(kThemeTextMuted));
+  message->setPalette(messagePalette);
   column->addWidget(message);
 
   QPointer<ConfirmDialog> self(this);
