@@ -3,10 +3,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QHash>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QTimer>
 #include <QUrlQuery>
 
@@ -21,6 +18,7 @@
 #include "core/storage/memory_secret_store.h"
 #include "core/storage/preference_store.h"
 #include "features/auth/data/catalog_repository.h"
+#include "loopback_http.h"
 
 using namespace orvane;
 
@@ -57,57 +55,21 @@ void runToEnd(QCoro::Task<void> task) {
   runToEnd(wrapped(std::move(task)));
 }
 
-// A panel on 127.0.0.1 in its own thread, as a remote panel works beside the app: HTTP/1.1 with
-// keep-alive, one prepared answer per action.
-class PanelServer : public QObject {
+// A panel on 127.0.0.1 in its own thread, as a remote panel works beside the app: one prepared
+// answer per action.
+class PanelServer {
  public:
-  explicit PanelServer(QHash<QString, QByteArray> answers) : answers_(std::move(answers)) {
-    moveToThread(&thread_);
-    thread_.start();
-    QMetaObject::invokeMethod(this, &PanelServer::listen, Qt::BlockingQueuedConnection);
-  }
-  ~PanelServer() override {
-    QMetaObject::invokeMethod(
-        this, [this] { server_.reset(); }, Qt::BlockingQueuedConnection);
-    thread_.quit();
-    thread_.wait();
-  }
-  QString base() const { return QStringLiteral("http://127.0.0.1:%1").arg(port_); }
+  explicit PanelServer(QHash<QString, QByteArray> answers)
+      : http_([answers](const QByteArray& target) {
+          const QUrlQuery query(QUrl(QString::fromLatin1(target)));
+          return bench::LoopbackHttp::Answer{
+              200, "application/json",
+              answers.value(query.queryItemValue(QStringLiteral("action")))};
+        }) {}
+  QString base() const { return http_.base(); }
 
  private:
-  void listen() {
-    server_ = std::make_unique<QTcpServer>();
-    server_->listen(QHostAddress::LocalHost, 0);
-    port_ = server_->serverPort();
-    connect(server_.get(), &QTcpServer::newConnection, this, [this] {
-      while (QTcpSocket* socket = server_->nextPendingConnection()) {
-        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { serve(socket); });
-        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-      }
-    });
-  }
-
-  void serve(QTcpSocket* socket) {
-    QByteArray& pending = buffers_[socket];
-    pending += socket->readAll();
-    qsizetype end;
-    while ((end = pending.indexOf("\r\n\r\n")) >= 0) {
-      const QByteArray head = pending.left(end);
-      pending.remove(0, end + 4);
-      const QByteArray target = head.split(' ').value(1);
-      const QUrlQuery query(QUrl(QString::fromLatin1(target)));
-      const QByteArray body = answers_.value(query.queryItemValue(QStringLiteral("action")));
-      socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
-                    QByteArray::number(body.size()) + "\r\n\r\n");
-      socket->write(body);
-    }
-  }
-
-  QHash<QString, QByteArray> answers_;
-  QHash<QTcpSocket*, QByteArray> buffers_;
-  std::unique_ptr<QTcpServer> server_;
-  quint16 port_ = 0;
-  QThread thread_;
+  bench::LoopbackHttp http_;
 };
 
 QHash<QString, QByteArray> bigPanelAnswers() {

@@ -10,7 +10,9 @@
 #include "core/storage/keychain_secret_store.h"
 #include "core/storage/preference_store.h"
 #include "shared/providers/app_scope.h"
+#include "shared/providers/platform_providers.h"
 #include "shared/widgets/app_preparing_screen.h"
+#include "shared/widgets/window_lifecycle_watcher.h"
 
 namespace orvane {
 
@@ -113,6 +115,7 @@ void BootGate::mount(const BootResult& result) {
   scope_ = std::make_unique<AppScope>();
   root_ = steps_.buildRoot ? steps_.buildRoot(*scope_, result) : new QWidget();
   root_->setParent(this);
+  new WindowLifecycleWatcher(root_, scope_->read(appLifecycleProvider));
   root_->setGeometry(rect());
   root_->show();
   cover_->raise();

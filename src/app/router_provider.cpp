@@ -11,7 +11,7 @@
 #include "features/auth/presentation/xtream_login_screen.h"
 #include "shared/providers/backend_api_provider.h"
 #include "features/live/presentation/main_shell.h"
-#include "features/player/providers/playback_controller.h"
+#include "features/player/providers/playback_providers.h"
 #include "shared/providers/app_providers.h"
 #include "shared/providers/catalog_providers.h"
 

@@ -4,6 +4,8 @@
 #include "runner/runner_window.h"
 
 int main(int argc, char** argv) {
+  // The player draws its picture in a context of its own; every window must share with it.
+  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Orvane"));
   QApplication::setOrganizationName(QStringLiteral("Orvane"));

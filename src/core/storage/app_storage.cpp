@@ -928,6 +928,10 @@ QCoro::Task<void> AppStorage::setBufferProfile(QString profile) {
   return setSetting(q(kBufferProfile), profile);
 }
 
+QCoro::Task<void> AppStorage::setPlayerAspectMode(QString mode) {
+  return setSetting(QStringLiteral("player_aspect_mode"), mode);
+}
+
 QString AppStorage::screenLayout() const {
   const QString v = getSetting<QString>(q(kScreenLayout)).value_or(QString());
   static const QStringList kKnown = {QStringLiteral("portrait"), QStringLiteral("landscape"),

@@ -130,6 +130,8 @@ class AppStorage {
   QCoro::Task<void> setBufferProfile(QString profile);
   QString screenLayout() const;
   QCoro::Task<void> setScreenLayout(QString layout);
+  // The player's last aspect choice in its stored form ("fit", "16:9", ...); nothing reads it.
+  QCoro::Task<void> setPlayerAspectMode(QString mode);
 
   // Dead-stream keys: at most the first 25,000 of the given order are stored (duplicates once).
   QStringList deadStreamKeys() const;

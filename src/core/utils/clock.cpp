@@ -11,7 +11,8 @@ class SystemClock final : public Clock {
   DateTime now() const override { return DateTime::now(); }
   void callLater(std::chrono::milliseconds delay, QObject* context,
                  std::function<void()> fn) override {
-    QTimer::singleShot(delay, context, std::move(fn));
+    // Precise: a coarse timer may fire 5 % early, and the rules timed here are time-outs.
+    QTimer::singleShot(delay, Qt::PreciseTimer, context, std::move(fn));
   }
 };
 

@@ -8,17 +8,12 @@
 
 #include <optional>
 
+#include "core/catalog/media_lock.h"
 #include "shared/models/media_item.h"
 
 class QWidget;
 
 namespace orvane {
-
-// Whether an entry is locked: the session unlock lets everything through; then the entry's own
-// id, its own category, and (when the adult lock is in force) adult content.
-bool isMediaLocked(const QSet<QString>& adultCategoryIds, const MediaItem& item,
-                   bool adultLockInForce, const QStringList& lockedCategoryIds,
-                   const QStringList& lockedChannelIds, bool sessionUnlocked);
 
 class AppScope;
 

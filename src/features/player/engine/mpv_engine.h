@@ -1,0 +1,87 @@
+#pragma once
+
+#include <QtGlobal>
+
+#include <atomic>
+#include <memory>
+
+#include "features/player/engine/media_engine.h"
+
+struct mpv_handle;
+struct mpv_event;
+struct mpv_event_property;
+
+namespace orvane {
+
+class MpvRenderContext;
+
+// The media engine on libmpv. Made only through PlayerSession::createPlayer, which sets the
+// fixed configuration (no window of its own, no scripts, no config files, no input handling,
+// the network protocol whitelist). Events reach the UI thread as a queued drain of the event
+// queue; teardown runs on a worker thread, as it may wait for a stalled network read.
+class MpvEngine final : public MediaEngine {
+  Q_OBJECT
+ public:
+  // Throws EngineException when libmpv cannot be made or initialised.
+  static std::unique_ptr<MpvEngine> create(qint64 demuxerMaxBytes);
+  ~MpvEngine() override;
+
+  // Only http, https, rtp and udp addresses with a host reach the engine: playlist data is
+  // outside input, and other schemes would read local files or run engine-internal sources.
+  static bool isAcceptedStreamUrl(const QString& url);
+
+  bool isPlaying() const override;
+  bool isBuffering() const override { return pausedForCache_; }
+  qint64 positionMs() const override;
+  qint64 durationMs() const override;
+  VideoParams videoParams() const override { return videoParams_; }
+  MediaTracks tracks() const override { return tracks_; }
+
+  QCoro::Task<void> open(QString url, RequestHeaders headers, std::optional<qint64> startMs,
+                         bool play) override;
+  QCoro::Task<void> play() override;
+  QCoro::Task<void> pause() override;
+  QCoro::Task<void> playOrPause() override;
+  QCoro::Task<void> seek(qint64 positionMs) override;
+  QCoro::Task<void> setRate(double rate) override;
+  QCoro::Task<void> setVolume(double volume) override;
+  QCoro::Task<void> setTrack(TrackKind kind, QString id) override;
+  QCoro::Task<void> addSubtitle(QString fileUri, QString title) override;
+  QCoro::Task<void> setProperty(QString name, QString value) override;
+  QCoro::Task<void> dispose() override;
+  std::unique_ptr<RenderContext> createRenderContext(const RenderSetup& setup) override;
+
+  // A property's value as libmpv prints it; empty when it has none. For checks and diagnostics.
+  QString propertyText(const char* name) const;
+
+  struct WakeupSink;
+
+ private:
+  friend class MpvRenderContext;
+  explicit MpvEngine(mpv_handle* handle);
+
+  // Queued by libmpv's wakeup callback: handles every waiting event.
+  Q_INVOKABLE void drainEvents();
+  void handle(const mpv_event& event);
+  void onProperty(const mpv_event_property& property);
+  void updatePlaying();
+  void setFlag(const char* name, bool value);
+  // Hands the handle to a worker that destroys it; returns when the worker has finished.
+  QCoro::Task<void> teardown();
+
+  mpv_handle* handle_ = nullptr;
+  std::shared_ptr<WakeupSink> sink_;
+  MpvRenderContext* renderContext_ = nullptr;
+  qint64 currentEntry_ = -1;  // playlist entry of the latest open
+
+  bool paused_ = false;
+  bool idle_ = true;
+  bool pausedForCache_ = false;
+  bool playing_ = false;
+  double timePos_ = 0;
+  double duration_ = 0;
+  VideoParams videoParams_;
+  MediaTracks tracks_;
+};
+
+}  // namespace orvane

@@ -1,0 +1,247 @@
+#pragma once
+
+#include <QList>
+#include <QMetaObject>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+
+#include <QCoroTask>
+
+#include <functional>
+#include <optional>
+
+#include "core/platform/app_lifecycle.h"
+#include "core/utils/clock_timer.h"
+#include "core/utils/date_time.h"
+#include "core/utils/l10n.h"
+#include "features/player/engine/media_engine.h"
+#include "features/player/engine/video_controller.h"
+#include "features/player/providers/player_aspect_mode.h"
+#include "shared/models/catalog_snapshot.h"
+#include "shared/models/epg_program.h"
+#include "shared/models/player_args.h"
+#include "shared/models/watch_progress.h"
+
+namespace orvane {
+
+class AppStorage;
+class AudioBoostController;
+class BackendApi;
+class BoolSettingController;
+class BufferProfileController;
+class CatalogRepository;
+class DeadStreamsController;
+class EpgEnabledController;
+class HistoryController;
+class LockedCategoriesController;
+class LockedChannelsController;
+class PlaybackController;
+class SleepTimerController;
+
+// The full-screen player without its widgets: it takes the playback session, opens the item
+// through the play queue of candidate URLs with fallbacks, software decoding and the stall
+// watchdog, resumes on-demand items, saves progress, changes channels and hands the session on
+// when it closes. The player screen draws its state (changed) and forwards input to it.
+//
+// "Mounted" runs from start() to dispose(); timers, engine events and awaited steps that come
+// back later change nothing. Each open carries its generation: a superseded open, its fallbacks,
+// its failure and its guide stop at their next check. All on the UI thread; timers run on the
+// injected clock.
+class PlayerCore : public QObject {
+  Q_OBJECT
+ public:
+  struct Deps {
+    PlaybackController& playback;
+    CatalogRepository& repository;
+    BackendApi& backend;
+    HistoryController& history;
+    DeadStreamsController& deadStreams;
+    AppStorage& storage;
+    const BoolSettingController& resumePlayback;
+    const BoolSettingController& autoplayNext;
+    const BoolSettingController& hideDeadStreams;
+    const BoolSettingController& lockAdult;
+    const EpgEnabledController& epgEnabled;
+    const BufferProfileController& bufferProfile;
+    const AudioBoostController& audioBoost;
+    const SleepTimerController& sleepTimerMinutes;
+    const LockedChannelsController& lockedChannels;
+    const LockedCategoriesController& lockedCategories;
+    // The catalogue shown now, none while it loads; the session's parental unlock; the
+    // translations of the current language.
+    std::function<std::optional<CatalogSnapshot>()> catalog;
+    std::function<bool()> parentalUnlocked;
+    std::function<L10n()> l10n;
+    AppLifecycle& lifecycle;
+    Clock& clock;
+  };
+
+  static constexpr std::chrono::milliseconds kLiveWatchdog{5000};
+  static constexpr std::chrono::milliseconds kOnDemandWatchdog{12000};
+  static constexpr std::chrono::milliseconds kProgressEvery{12000};
+  static constexpr std::chrono::milliseconds kLiveWatchAfter{1800};
+
+  PlayerCore(PlayerArgs args, Deps deps, QObject* parent = nullptr);
+  ~PlayerCore() override;
+
+  // Takes the session and opens the item (or, for the item the session already plays, opens
+  // nothing).
+  void start();
+  // Closing: saves progress by the player's rule and hands the session to the mini player or
+  // lets it stop.
+  void dispose();
+  bool mounted() const { return mounted_; }
+
+  // ---- State the screen draws
+  const MediaItem& media() const { return media_; }
+  const QString& title() const { return title_; }
+  bool isLive() const;
+  bool opening() const { return opening_; }
+  bool buffering() const { return buffering_; }
+  const std::optional<QString>& errorText() const { return errorText_; }
+  bool videoReady() const { return videoReady_; }
+  std::optional<double> videoAspect() const { return videoAspect_; }
+  const QList<EpgProgram>& shortEpg() const { return shortEpg_; }
+  PlayerAspectMode aspectMode() const { return aspectMode_; }
+  std::optional<qint64> requestedResumeMs() const { return requestedResumeMs_; }
+  bool resumeApplied() const { return resumeApplied_; }
+  bool resumeBannerVisible() const { return resumeBannerVisible_; }
+  std::optional<DateTime> sleepDeadline() const { return sleepDeadline_; }
+  const std::optional<QList<MediaItem>>& playlistItems() const { return playlistItems_; }
+  int playlistIndex() const { return playlistIndex_; }
+  const std::optional<QString>& currentUrl() const { return currentUrl_; }
+  const QStringList& playQueue() const { return playQueue_; }
+  bool castAvailable() const { return castAvailable_; }
+  const std::optional<QString>& castDevice() const { return castDevice_; }
+  MediaEngine* player() const { return player_; }
+  VideoController* videoController() const { return controller_; }
+  // The list zapping moves through: the player's list, else the catalogue's channels or movies
+  // without hidden dead streams.
+  QList<MediaItem> zapList() const;
+  bool hasPlaylist() const { return playlistItems_ && playlistItems_->size() > 1; }
+  // The session's args for what plays now.
+  PlayerArgs currentArgs() const;
+
+  // ---- Actions
+  // Opens the current item again (retry, quality change); `resumeOverride` replaces the pending
+  // resume point.
+  QCoro::Task<void> open(std::optional<qint64> resumeOverride = std::nullopt);
+  // Moves `step` entries through the zap list, skipping locked entries, wrapping around unless
+  // `wrap` is false. Returns whether it moved.
+  QCoro::Task<bool> changeChannel(int step, bool wrap = true);
+  // Hands the session to the mini player; `minimised` follows unless the player went meanwhile.
+  QCoro::Task<void> minify();
+  QCoro::Task<void> saveProgress();
+  void armSleepTimer(int minutes);
+  void didChangeAppLifecycleState(AppLifecycleState state);
+
+ Q_SIGNALS:
+  void changed();
+  // A short notice for the viewer (translated text).
+  void notice(QString text);
+  // A channel change moved to a new item (the zap display shows it).
+  void channelChanged();
+  // The first picture of the current open arrived.
+  void firstPicture();
+  // The session went to the mini player: the player's route may go.
+  void minimised();
+
+ private:
+  void rebuild() { Q_EMIT changed(); }
+  void subscribe();
+  void unsubscribe();
+  QCoro::Task<void> openingStep(bool reused);
+  QCoro::Task<void> configureNativeFor(bool live);
+  QStringList buildPlayQueue(const QString& resolved) const;
+  QCoro::Task<void> openUrl(QString url, std::optional<qint64> startMs);
+  QCoro::Task<void> afterFallbackOpen(int generation);
+  void scheduleProgressSave();
+  QCoro::Task<void> loadShortEpg(int generation, MediaItem item);
+
+  void onEngineError(const QString& text);
+  void onBuffering(bool buffering);
+  void onPlaying(bool playing);
+  void onVideoParams(const VideoParams& params);
+  QCoro::Task<void> tryFallback();
+  void armStallWatchdog();
+  void markVideoReady(bool force);
+  void failToStart();
+
+  void checkAndApplyPendingResume();
+  QCoro::Task<void> seekAttempt(qint64 target);
+  void settleResume(qint64 target, bool reached);
+  void triggerResumeBanner(qint64 pointMs);
+  // A history entry of what plays now, by the player's rule.
+  WatchProgress progressEntry(qint64 positionMs, qint64 durationMs) const;
+  QCoro::Task<void> saveProgressAt(qint64 positionMs, qint64 durationMs);
+  QCoro::Task<void> rememberLiveWatch();
+  QCoro::Task<void> onPlaybackCompleted();
+  void onNativeEvent(const QVariantMap& event);
+  void reloadCast();
+  void applyVolume();
+  QString friendly(const QString& text) const;
+  QString t(const char* key) const;
+
+  PlayerArgs args_;
+  Deps deps_;
+  // The session and the history belong to the app's scope, which may end first.
+  QPointer<PlaybackController> playback_;
+  QPointer<HistoryController> history_;
+  bool mounted_ = false;
+  QList<QMetaObject::Connection> subscriptions_;
+
+  QPointer<MediaEngine> player_;
+  QPointer<VideoController> controller_;
+  MediaItem media_;
+  QString title_;
+  std::optional<QList<MediaItem>> playlistItems_;
+  int playlistIndex_ = 0;
+  std::optional<QString> streamUrlOverride_;
+  std::optional<QString> formatOverride_;
+  QString qualityChoice_ = QStringLiteral("auto");
+  std::optional<QString> currentUrl_;
+  QStringList playQueue_;
+  int nextQueueIndex_ = 0;
+  int openGeneration_ = 0;
+  bool opening_ = true;
+  bool buffering_ = false;
+  std::optional<QString> errorText_;
+  bool videoReady_ = false;
+  bool pictureSeen_ = false;  // the engine reported a picture size during this open
+  int fallbackRounds_ = 0;
+  bool softDecodeTried_ = false;
+  // The open generation whose fallback runs; a newer open's fallback is not held up by it.
+  std::optional<int> fallbackInFlightFor_;
+  DateTime lastFallbackAt_ = DateTime::local(2000);
+  QList<EpgProgram> shortEpg_;
+  std::optional<double> videoAspect_;
+  PlayerAspectMode aspectMode_ = PlayerAspectMode::r16_9;
+  double rate_ = 1.0;
+  double volume_ = 100;
+  bool muted_ = false;
+  bool castAvailable_ = false;
+  std::optional<QString> castDevice_;
+  bool pausedForCast_ = false;
+
+  std::optional<qint64> pendingResumeMs_;
+  std::optional<qint64> resumeTargetMs_;
+  std::optional<qint64> requestedResumeMs_;
+  bool resumeApplied_ = false;
+  bool resumeSeekInFlight_ = false;
+  int resumeAttempts_ = 0;
+  bool resumeBannerVisible_ = false;
+  bool minimising_ = false;
+  bool completing_ = false;
+  std::optional<DateTime> sleepDeadline_;
+
+  ClockTimer watchdog_;
+  ClockTimer progressTimer_;
+  ClockTimer liveWatchTimer_;
+  ClockTimer resumeBannerTimer_;
+  ClockTimer sleepTimer_;
+};
+
+}  // namespace orvane

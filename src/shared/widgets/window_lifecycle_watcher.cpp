@@ -1,0 +1,46 @@
+#include "shared/widgets/window_lifecycle_watcher.h"
+
+#include <QEvent>
+#include <QWindow>
+
+namespace orvane {
+
+WindowLifecycleWatcher::WindowLifecycleWatcher(QWidget* inWindow,
+                                               std::shared_ptr<AppLifecycle> lifecycle)
+    : QObject(inWindow), widget_(inWindow), lifecycle_(std::move(lifecycle)) {
+  // The native window may come later (or change): look again whenever the widget is shown.
+  inWindow->installEventFilter(this);
+  attach();
+}
+
+bool WindowLifecycleWatcher::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == widget_ && (event->type() == QEvent::Show || event->type() == QEvent::WinIdChange))
+    attach();
+  return false;
+}
+
+void WindowLifecycleWatcher::attach() {
+  if (!widget_) return;
+  QWindow* window = widget_->window()->windowHandle();
+  if (!window || window == window_) return;
+  if (window_) disconnect(window_, nullptr, this, nullptr);
+  window_ = window;
+  connect(window, &QWindow::visibilityChanged, this,
+          [this](QWindow::Visibility v) { report(int(v)); });
+}
+
+void WindowLifecycleWatcher::report(int visibility) {
+  switch (QWindow::Visibility(visibility)) {
+    case QWindow::Minimized:
+      lifecycle_->report(AppLifecycleState::paused);
+      break;
+    case QWindow::Hidden:
+      lifecycle_->report(AppLifecycleState::hidden);
+      break;
+    default:
+      lifecycle_->report(AppLifecycleState::resumed);
+      break;
+  }
+}
+
+}  // namespace orvane

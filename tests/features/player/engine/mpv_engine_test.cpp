@@ -1,0 +1,161 @@
+#include "features/player/engine/mpv_engine.h"
+
+#include <QSignalSpy>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include "features/player/engine/engine_exception.h"
+#include "features/player/engine/video_controller.h"
+#include "features/player/media_fixture.h"
+
+using namespace orvane;
+using namespace orvane::testing;
+using namespace std::chrono_literals;
+using testkit::runTask;
+using testkit::spinUntil;
+
+namespace {
+
+using MpvEngineTest = RealEngineTest;
+
+// Waits until the engine reports a picture of a known size.
+bool waitForPicture(MediaEngine& engine, std::chrono::milliseconds limit = 15s) {
+  return spinUntil([&] { return engine.videoParams().width > 0; }, limit);
+}
+
+const RequestHeaders kHeaders = {{QStringLiteral("User-Agent"), QStringLiteral("Test Agent/1.0")},
+                                 {QStringLiteral("Accept"), QStringLiteral("*/*")},
+                                 {QStringLiteral("Connection"), QStringLiteral("keep-alive")}};
+
+TEST_F(MpvEngineTest, DrawsTheFirstPictureInSoftwareAndPausesAndResumes) {
+  server.route("/clip.ts", tsResponse(clipBytes({.seconds = 6, .color = "red"})));
+  std::unique_ptr<MediaEngine> engine = quietEngine();
+  auto video = std::make_unique<VideoController>(*engine, true);
+  ASSERT_FALSE(video->usesOpenGl());  // no OpenGL context offscreen
+
+  const QString clip = url(QStringLiteral("/clip.ts"));
+  runTask(engine->open(clip, kHeaders, std::nullopt, true));
+  ASSERT_TRUE(waitForPicture(*engine));
+  EXPECT_EQ(engine->videoParams().width, 320);
+  EXPECT_EQ(engine->videoParams().height, 180);
+  ASSERT_TRUE(spinUntil([&] { return centreLooksLike(video->currentFrame(), Qt::red); }));
+  EXPECT_TRUE(engine->isPlaying());
+
+  ASSERT_TRUE(spinUntil([&] { return engine->positionMs() > 300; }));
+  runTask(engine->pause());
+  ASSERT_TRUE(spinUntil([&] { return !engine->isPlaying(); }));
+  const qint64 pausedAt = engine->positionMs();
+  testkit::spin(400);
+  EXPECT_LE(engine->positionMs() - pausedAt, 50);
+
+  runTask(engine->playOrPause());
+  ASSERT_TRUE(
+      spinUntil([&] { return engine->isPlaying() && engine->positionMs() > pausedAt + 200; }));
+  EXPECT_GT(engine->durationMs(), 5000);
+
+  video.reset();
+  runTask(engine->dispose());
+}
+
+TEST_F(MpvEngineTest, SendsTheStreamsHeaders) {
+  server.route("/clip.ts", tsResponse(clipBytes({})));
+  std::unique_ptr<MediaEngine> engine = quietEngine();
+  runTask(PlayerSession::configureNative(*engine, true));
+  const QString clip = url(QStringLiteral("/clip.ts"));
+  const QString origin = QStringLiteral("http://127.0.0.1:%1").arg(server.port());
+  RequestHeaders headers = kHeaders;
+  headers += {{QStringLiteral("Referer"), origin + u'/'},
+              {QStringLiteral("Origin"), origin},
+              // Would split the header list or forge headers: never sent.
+              {QStringLiteral("X-Comma"), QStringLiteral("a,b")},
+              {QStringLiteral("X-Break"), QStringLiteral("a\r\nX-Forged: 1")}};
+  runTask(engine->open(clip, headers, std::nullopt, true));
+  ASSERT_TRUE(spinUntil([&] { return server.hits("/clip.ts") > 0; }));
+  const testkit::RecordedRequest request = server.requests().first();
+  EXPECT_EQ(request.header("User-Agent"), "Test Agent/1.0");
+  EXPECT_EQ(request.header("Accept"), "*/*");
+  EXPECT_EQ(request.header("Referer"), (origin + u'/').toUtf8());
+  EXPECT_EQ(request.header("Origin"), origin.toUtf8());
+  EXPECT_TRUE(request.header("X-Comma").isEmpty());
+  EXPECT_TRUE(request.header("X-Break").isEmpty());
+  EXPECT_TRUE(request.header("X-Forged").isEmpty());
+  runTask(engine->dispose());
+}
+
+TEST_F(MpvEngineTest, RefusesAddressesOutsideTheNetworkSchemes) {
+  std::unique_ptr<MediaEngine> engine = quietEngine();
+  const QString local = clipPath({});
+  const QString refused[] = {QStringLiteral("file://") + local,
+                             local,
+                             QStringLiteral("data:video/mp2t;base64,AAAA"),
+                             QStringLiteral("av://lavfi:testsrc"),
+                             QStringLiteral("lavfi://testsrc"),
+                             QStringLiteral("edl://%1,0,1").arg(local),
+                             QStringLiteral("memory://x"),
+                             QStringLiteral("http:///no-host")};
+  for (const QString& address : refused) {
+    EXPECT_THROW(runTask(engine->open(address, {}, std::nullopt, true)), EngineException)
+        << address.toStdString();
+  }
+  EXPECT_TRUE(MpvEngine::isAcceptedStreamUrl(QStringLiteral("udp://@239.0.0.1:1234")));
+  EXPECT_TRUE(MpvEngine::isAcceptedStreamUrl(QStringLiteral("HTTPS://cdn.test/a.m3u8")));
+  testkit::spin(300);
+  EXPECT_EQ(engine->videoParams().width, 0);
+  runTask(engine->dispose());
+}
+
+TEST_F(MpvEngineTest, AManifestNamingALocalFileDoesNotReadIt) {
+  const QString local = clipPath({.color = "blue"});
+  server.route("/evil.m3u8", hlsResponse(("file://" + local).toUtf8()));
+  std::unique_ptr<MediaEngine> engine = quietEngine();
+  auto video = std::make_unique<VideoController>(*engine, true);  // a read file would show
+  runTask(PlayerSession::configureNative(*engine, false));
+  QSignalSpy errors(engine.get(), &MediaEngine::errorText);
+  const QString manifest = url(QStringLiteral("/evil.m3u8"));
+  runTask(engine->open(manifest, kHeaders, std::nullopt, true));
+  ASSERT_TRUE(spinUntil([&] { return server.hits("/evil.m3u8") > 0 && errors.count() > 0; }));
+  // Given time to fail or play, it never shows the local file's picture.
+  testkit::spin(1500);
+  EXPECT_EQ(engine->videoParams().width, 0);
+  const QString demuxerOptions =
+      static_cast<MpvEngine*>(engine.get())->propertyText("demuxer-lavf-o");
+  EXPECT_TRUE(demuxerOptions.contains(QStringLiteral("protocol_whitelist")))
+      << demuxerOptions.toStdString();
+  EXPECT_FALSE(demuxerOptions.contains(QStringLiteral("file"))) << demuxerOptions.toStdString();
+  video.reset();
+  runTask(engine->dispose());
+}
+
+TEST_F(MpvEngineTest, ReportsAFailedOpenWithoutTheAddressesSecrets) {
+  server.route("/live/viewer/s3cret/9.ts", testkit::ScriptedResponse::text(404, "missing"));
+  std::unique_ptr<MediaEngine> engine = quietEngine();
+  QStringList texts;
+  QObject::connect(engine.get(), &MediaEngine::errorText, [&](const QString& t) { texts << t; });
+  const QString missing = url(QStringLiteral("/live/viewer/s3cret/9.ts"));
+  runTask(engine->open(missing, kHeaders, std::nullopt, true));
+  ASSERT_TRUE(spinUntil([&] { return texts.join(u'\n').contains(QStringLiteral("404")); }));
+  testkit::spin(300);
+  EXPECT_FALSE(texts.join(u'\n').contains(QStringLiteral("s3cret")))
+      << texts.join(u'\n').toStdString();
+  runTask(engine->dispose());
+}
+
+TEST_F(MpvEngineTest, DisposingWhileTheStreamStallsLeavesTheUiThreadFree) {
+  server.route("/stall.ts", testkit::ScriptedResponse::hang(60'000));
+  std::unique_ptr<MediaEngine> engine = quietEngine();
+  const QString stall = url(QStringLiteral("/stall.ts"));
+  runTask(engine->open(stall, kHeaders, std::nullopt, true));
+  ASSERT_TRUE(spinUntil([&] { return server.hits("/stall.ts") > 0; }));
+
+  bool tick = false;
+  QTimer::singleShot(0, [&] { tick = true; });
+  QCoro::Task<void> disposing = engine->dispose();
+  // The teardown runs on a worker: the call hands it over and the event loop keeps running.
+  EXPECT_FALSE(disposing.isReady());
+  runTask(std::move(disposing), 20s);
+  EXPECT_TRUE(tick);
+  EXPECT_FALSE(engine->isPlaying());
+}
+
+}  // namespace
