@@ -3,7 +3,13 @@
 #include <QTimer>
 
 #include "app/app_routes.h"
+#include "features/auth/presentation/m3u_file_login_screen.h"
+#include "features/auth/presentation/m3u_url_login_screen.h"
+#include "features/auth/presentation/onboarding_screen.h"
+#include "features/auth/presentation/playlist_switch_screen.h"
 #include "features/auth/presentation/splash_screen.h"
+#include "features/auth/presentation/xtream_login_screen.h"
+#include "shared/providers/backend_api_provider.h"
 #include "features/live/presentation/main_shell.h"
 #include "features/player/providers/playback_providers.h"
 #include "shared/providers/app_providers.h"
@@ -23,6 +29,36 @@ std::optional<MediaItem> findInCatalog(AppScope& scope, ContentType type, const 
   return std::nullopt;
 }
 
+SignInDeps signInDeps(AppScope& scope, AppRouter* router) {
+  SignInDeps deps;
+  deps.l10n = scope.read(l10nProvider);
+  deps.router = router;
+  AppScope* s = &scope;
+  deps.sessionReady = [s] { return s->read(sessionReadyProvider); };
+  const std::shared_ptr<AppStorage> storage = scope.read(appStorageProvider);
+  PlaylistConnector::Deps connect;
+  connect.playlists = &scope.node(playlistsProvider).controller();
+  connect.catalog = &scope.node(catalogProvider).controller();
+  connect.storage = storage;
+  connect.backend = scope.read(backendApiProvider);
+  connect.clock = scope.read(clockProvider);
+  deps.connector = PlaylistConnector(connect);
+  deps.passwordsKept = storage->secretsPersistent();
+  deps.usePlatformFacilities();
+  return deps;
+}
+
+QWidget* signInScreen(AppScope& scope, AppRouter* router, const QString& path,
+                      const RouteArguments& args) {
+  SignInDeps deps = signInDeps(scope, router);
+  if (path == QLatin1String("/onboarding")) return new OnboardingScreen(std::move(deps));
+  if (path == QLatin1String("/login/xtream")) return new XtreamLoginScreen(std::move(deps), args);
+  if (path == QLatin1String("/login/m3u")) return new M3uUrlLoginScreen(std::move(deps), args);
+  if (path == QLatin1String("/login/m3u-file")) return new M3uFileLoginScreen(std::move(deps));
+  return new PlaylistSwitchScreen(std::move(deps), &scope.node(playlistsProvider).controller(),
+                                  scope.read(appStorageProvider));
+}
+
 }  // namespace
 
 RouterNode::RouterNode(AppScope& scope) : router_(std::make_unique<AppRouter>()) {
@@ -35,6 +71,9 @@ RouterNode::RouterNode(AppScope& scope) : router_(std::make_unique<AppRouter>())
   AppRouter* router = router_.get();
   deps.splash = [s, router] { return new SplashScreen(*s, *router); };
   deps.shell = [s, router](QWidget* branches) { return new MainShell(*s, *router, branches); };
+  deps.signIn = [s, router](const QString& path, const RouteArguments& args) {
+    return signInScreen(*s, router, path, args);
+  };
   configureRoutes(*router_, deps);
   router_->setRedirect([s](const QString& path) {
     // A failed load counts as no longer loading.

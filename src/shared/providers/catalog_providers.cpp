@@ -32,7 +32,7 @@ std::shared_ptr<CatalogRepository> makeRepository(ProviderRef& ref) {
     return scope ? scope->read(streamFormatProvider) : StreamFormat::ts;
   };
   M3uProxyFetch proxyFetch = [api](QString url) { return api->fetchPlaylistViaProxy(url); };
-  XtreamRelay relay = [api](XtreamRelayCall call) { return relayThroughBackend(api, call); };
+  XtreamRelay relay = backendXtreamRelay(api);
   auto playlistsRewritten = [scope] {
     if (scope) scope->node(playlistsProvider).controller().reload();
   };
@@ -44,6 +44,10 @@ std::shared_ptr<CatalogRepository> makeRepository(ProviderRef& ref) {
 }
 
 }  // namespace
+
+XtreamRelay backendXtreamRelay(std::shared_ptr<BackendApi> api) {
+  return [api](XtreamRelayCall call) { return relayThroughBackend(api, std::move(call)); };
+}
 
 const Provider<ValueNode<std::shared_ptr<CatalogRepository>>> catalogRepositoryProvider =
     valueProvider<std::shared_ptr<CatalogRepository>>("catalogRepository", &makeRepository);
