@@ -18,8 +18,7 @@ class EngineApi {
   virtual ~EngineApi() = default;
   virtual EngineHandle createEngine(const ProjectSettings& project) = 0;
   // Takes the engine over on success; none on failure (the caller still owns the engine).
-  virtual ViewControllerHandle createViewController(int width, int height,
-                                                    EngineHandle engine) = 0;
+  virtual ViewControllerHandle createViewController(int width, int height, EngineHandle engine) = 0;
   virtual ViewHandle controllerView(ViewControllerHandle controller) = 0;
   virtual NativeWindow viewNativeWindow(ViewHandle view) = 0;
   virtual PluginRegistrar pluginRegistrar(EngineHandle engine, const char* name) = 0;

@@ -2,8 +2,8 @@
 
 namespace orvane::runner {
 
-EngineWindow::EngineWindow(WindowPlatform& platform, EngineApi& api,
-                           const ProjectSettings& project, std::array<PluginEntry, 7> plugins)
+EngineWindow::EngineWindow(WindowPlatform& platform, EngineApi& api, const ProjectSettings& project,
+                           std::array<PluginEntry, 7> plugins)
     : Win32Window(platform), api_(api), project(project), plugins_(plugins) {}
 
 EngineWindow::~EngineWindow() { releaseViewController(); }

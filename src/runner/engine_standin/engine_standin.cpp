@@ -154,7 +154,8 @@ orvane_engine_ref orvane_engine_create(const orvane_engine_properties* props) {
   auto engine = std::make_unique<orvane_engine>();
   engine->appLibraryPath = props->app_library_path;
   engine->argumentArrayWasNull = props->arguments == nullptr;
-  for (int i = 0; i < props->argument_count; ++i) engine->arguments.emplace_back(props->arguments[i]);
+  for (int i = 0; i < props->argument_count; ++i)
+    engine->arguments.emplace_back(props->arguments[i]);
   return engine.release();
 }
 
@@ -166,8 +167,8 @@ bool orvane_engine_destroy(orvane_engine_ref engine) {
 orvane_plugin_registrar_ref orvane_engine_plugin_registrar(orvane_engine_ref engine,
                                                            const char* name) {
   if (engine == nullptr || name == nullptr) return nullptr;
-  engine->registrars.push_back(std::make_unique<orvane_plugin_registrar>(
-      orvane_plugin_registrar{engine, name}));
+  engine->registrars.push_back(
+      std::make_unique<orvane_plugin_registrar>(orvane_plugin_registrar{engine, name}));
   return engine->registrars.back().get();
 }
 
@@ -216,8 +217,8 @@ void orvane_view_controller_force_redraw(orvane_view_controller_ref controller) 
   PostMessageW(controller->view.window, kRenderFrame, 0, 0);
 }
 
-bool orvane_view_controller_handle_top_level_message(orvane_view_controller_ref, HWND, UINT,
-                                                     WPARAM, LPARAM, LRESULT*) {
+bool orvane_view_controller_handle_top_level_message(orvane_view_controller_ref, HWND, UINT, WPARAM,
+                                                     LPARAM, LRESULT*) {
   return false;
 }
 

@@ -35,23 +35,24 @@ typedef struct {
 
 ORVANE_ENGINE_EXPORT orvane_engine_ref orvane_engine_create(const orvane_engine_properties* props);
 ORVANE_ENGINE_EXPORT bool orvane_engine_destroy(orvane_engine_ref engine);
-ORVANE_ENGINE_EXPORT orvane_plugin_registrar_ref orvane_engine_plugin_registrar(
-    orvane_engine_ref engine, const char* name);
-ORVANE_ENGINE_EXPORT void orvane_engine_set_next_frame_callback(
-    orvane_engine_ref engine, orvane_next_frame_callback callback, void* user_data);
+ORVANE_ENGINE_EXPORT orvane_plugin_registrar_ref
+orvane_engine_plugin_registrar(orvane_engine_ref engine, const char* name);
+ORVANE_ENGINE_EXPORT void orvane_engine_set_next_frame_callback(orvane_engine_ref engine,
+                                                                orvane_next_frame_callback callback,
+                                                                void* user_data);
 ORVANE_ENGINE_EXPORT void orvane_engine_reload_system_fonts(orvane_engine_ref engine);
 
 // Takes the engine over on success; NULL on failure, leaving the engine with the caller.
-ORVANE_ENGINE_EXPORT orvane_view_controller_ref orvane_view_controller_create(
-    int width, int height, orvane_engine_ref engine);
+ORVANE_ENGINE_EXPORT orvane_view_controller_ref
+orvane_view_controller_create(int width, int height, orvane_engine_ref engine);
 ORVANE_ENGINE_EXPORT void orvane_view_controller_destroy(orvane_view_controller_ref controller);
-ORVANE_ENGINE_EXPORT orvane_view_ref orvane_view_controller_view(
-    orvane_view_controller_ref controller);
+ORVANE_ENGINE_EXPORT orvane_view_ref
+orvane_view_controller_view(orvane_view_controller_ref controller);
 ORVANE_ENGINE_EXPORT void orvane_view_controller_force_redraw(
     orvane_view_controller_ref controller);
 ORVANE_ENGINE_EXPORT bool orvane_view_controller_handle_top_level_message(
-    orvane_view_controller_ref controller, HWND window, UINT message, WPARAM wparam,
-    LPARAM lparam, LRESULT* result);
+    orvane_view_controller_ref controller, HWND window, UINT message, WPARAM wparam, LPARAM lparam,
+    LRESULT* result);
 ORVANE_ENGINE_EXPORT HWND orvane_view_native_window(orvane_view_ref view);
 
 ORVANE_ENGINE_EXPORT UINT orvane_monitor_dpi(HMONITOR monitor);

@@ -17,9 +17,8 @@ class EngineLibrary : public EngineApi {
   void setNextFrameCallback(EngineHandle engine, NextFrameCallback callback,
                             void* userData) override;
   void forceRedraw(ViewControllerHandle controller) override;
-  bool handleTopLevelMessage(ViewControllerHandle controller, NativeWindow window,
-                             unsigned message, WParam wparam, LParam lparam,
-                             MessageResult* result) override;
+  bool handleTopLevelMessage(ViewControllerHandle controller, NativeWindow window, unsigned message,
+                             WParam wparam, LParam lparam, MessageResult* result) override;
   void reloadSystemFonts(EngineHandle engine) override;
   void destroyViewController(ViewControllerHandle controller) override;
   void destroyEngine(EngineHandle engine) override;

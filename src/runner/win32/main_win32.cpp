@@ -1,8 +1,8 @@
 #ifdef _WIN32
 
-#include <windows.h>
 #include <objbase.h>
 #include <shellapi.h>
+#include <windows.h>
 
 #include <io.h>
 
@@ -83,8 +83,8 @@ int APIENTRY wWinMain(HINSTANCE, HINSTANCE, wchar_t*, int) {
         registerPlugin<orvane_volume_controller_plugin_register>,
     };
     EngineLibrary engine;
-    exitCode = RunEngineWindow(Win32Platform::instance(), engine, *project,
-                               orderedPluginTable(plugins));
+    exitCode =
+        RunEngineWindow(Win32Platform::instance(), engine, *project, orderedPluginTable(plugins));
   }
 
   CoUninitialize();

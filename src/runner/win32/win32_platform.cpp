@@ -2,8 +2,8 @@
 
 #include "win32_platform.h"
 
-#include <windows.h>
 #include <dwmapi.h>
+#include <windows.h>
 
 #include "orvane_engine.h"
 #include "win32_window.h"
@@ -84,8 +84,8 @@ void Win32Platform::showNormal(NativeWindow window) { ShowWindow(hwnd(window), S
 
 void Win32Platform::postQuit(int exitCode) { PostQuitMessage(exitCode); }
 
-MessageResult Win32Platform::defaultProcedure(NativeWindow window, unsigned message,
-                                              WParam wparam, LParam lparam) {
+MessageResult Win32Platform::defaultProcedure(NativeWindow window, unsigned message, WParam wparam,
+                                              LParam lparam) {
   return DefWindowProcW(hwnd(window), message, wparam, lparam);
 }
 
@@ -127,10 +127,9 @@ void Win32Platform::applySuggestedRect(NativeWindow window, LParam suggested) {
 std::optional<std::uint32_t> Win32Platform::appsUseLightTheme() {
   DWORD value = 0;
   DWORD size = sizeof(value);
-  const LSTATUS status =
-      RegGetValueW(HKEY_CURRENT_USER,
-                   L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize",
-                   L"AppsUseLightTheme", RRF_RT_REG_DWORD, nullptr, &value, &size);
+  const LSTATUS status = RegGetValueW(
+      HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize",
+      L"AppsUseLightTheme", RRF_RT_REG_DWORD, nullptr, &value, &size);
   if (status != ERROR_SUCCESS) return std::nullopt;
   return value;
 }

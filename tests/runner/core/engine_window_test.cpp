@@ -14,8 +14,7 @@ using testing::ScriptedWindowPlatform;
 void noPlugin(PluginRegistrar) {}
 
 std::array<PluginEntry, 7> plugins() {
-  return orderedPluginTable(
-      {noPlugin, noPlugin, noPlugin, noPlugin, noPlugin, noPlugin, noPlugin});
+  return orderedPluginTable({noPlugin, noPlugin, noPlugin, noPlugin, noPlugin, noPlugin, noPlugin});
 }
 
 ProjectSettings project(std::vector<std::string> arguments = {}) {

@@ -5,8 +5,8 @@
 #include <memory>
 #include <optional>
 #include <set>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine_api.h"
@@ -152,8 +152,8 @@ class ScriptedEngine : public EngineApi {
     userData_ = userData;
   }
   void forceRedraw(ViewControllerHandle) override { log_.push_back("redraw"); }
-  bool handleTopLevelMessage(ViewControllerHandle, NativeWindow, unsigned message, WParam,
-                             LParam, MessageResult* result) override {
+  bool handleTopLevelMessage(ViewControllerHandle, NativeWindow, unsigned message, WParam, LParam,
+                             MessageResult* result) override {
     if (!consumedMessages.contains(message)) return false;
     *result = 42;
     return true;

@@ -36,12 +36,18 @@ TEST(WideToUtf8, ConvertsValidTextAndRejectsBrokenSurrogates) {
       {u"", ""},
       {u"plain", "plain"},
       {u"a b", "a b"},
-      {u"\u011Fi\u015F \u0627", "\xC4\x9F" "i\xC5\x9F \xD8\xA7"},
+      {u"\u011Fi\u015F \u0627",
+       "\xC4\x9F"
+       "i\xC5\x9F \xD8\xA7"},
       {u"\u20AC", "\xE2\x82\xAC"},
       {u"x\U0001F3AC", "x\xF0\x9F\x8E\xAC"},
-      {u"a\xD800" u"b", ""},  // high surrogate without its pair
-      {u"a\xDC00" u"b", ""},  // low surrogate alone
-      {u"ab\xD83C", ""},      // high surrogate at the end
+      {u"a\xD800"
+       u"b",
+       ""},  // high surrogate without its pair
+      {u"a\xDC00"
+       u"b",
+       ""},               // low surrogate alone
+      {u"ab\xD83C", ""},  // high surrogate at the end
   };
   for (const Case& c : cases) EXPECT_EQ(WideToUtf8(c.input), c.expected);
 }
@@ -114,13 +120,14 @@ TEST(PluginTable, RegistersInFixedOrderAndSkipsMissingRegistrars) {
   engine.missingRegistrars = {"VideoOutputPlugin"};
   const auto skipped = RegisterAllPlugins(engine, nullptr, table);
 
-  EXPECT_EQ(engine.registrarRequests,
-            (std::vector<std::string>{"FirebaseCorePlugin", "SecureStoragePlugin",
-                                      "MediaLibrariesPlugin", "VideoOutputPlugin",
-                                      "ScreenBrightnessPlugin", "UrlLauncherPlugin",
-                                      "VolumeControllerPlugin"}));
+  EXPECT_EQ(
+      engine.registrarRequests,
+      (std::vector<std::string>{"FirebaseCorePlugin", "SecureStoragePlugin", "MediaLibrariesPlugin",
+                                "VideoOutputPlugin", "ScreenBrightnessPlugin", "UrlLauncherPlugin",
+                                "VolumeControllerPlugin"}));
   EXPECT_EQ(skipped, std::vector<std::string>{"VideoOutputPlugin"});
-  EXPECT_EQ(calls, (std::vector<std::string>{"first", "other", "other", "other", "other", "other"}));
+  EXPECT_EQ(calls,
+            (std::vector<std::string>{"first", "other", "other", "other", "other", "other"}));
 }
 
 TEST(SystemTheme, RegistryValueDecidesTheTitleBar) {
