@@ -1,8 +1,10 @@
 #ifdef _WIN32
 
+// The system headers below need windows.h first.
+#include <windows.h>
+
 #include <objbase.h>
 #include <shellapi.h>
-#include <windows.h>
 
 #include <io.h>
 

@@ -2,8 +2,10 @@
 
 #include "win32_platform.h"
 
-#include <dwmapi.h>
+// The system headers below need windows.h first.
 #include <windows.h>
+
+#include <dwmapi.h>
 
 #include "orvane_engine.h"
 #include "win32_window.h"
