@@ -79,15 +79,21 @@ void configureRoutes(AppRouter& router, RouteDeps deps) {
   } else {
     router.addRoute(QStringLiteral("/splash"), pending("SplashScreen"));
   }
-  router.addRoute(QStringLiteral("/onboarding"), pending("OnboardingScreen"));
-  router.addRoute(QStringLiteral("/playlists"), pending("PlaylistSwitchScreen"));
-  router.addRoute(QStringLiteral("/login/xtream"), [](const RouteContext& c) {
-    return new PendingScreen(QStringLiteral("XtreamLoginScreen"), xtreamLoginArguments(c));
-  });
-  router.addRoute(QStringLiteral("/login/m3u"), [](const RouteContext& c) {
-    return new PendingScreen(QStringLiteral("M3uUrlLoginScreen"), m3uLoginArguments(c));
-  });
-  router.addRoute(QStringLiteral("/login/m3u-file"), pending("M3uFileLoginScreen"));
+  const auto signIn = [signInScreen = deps.signIn](const char* path, const char* screen,
+                                                   RouteArguments (*arguments)(const RouteContext&)) {
+    return [=](const RouteContext& c) -> QWidget* {
+      const RouteArguments args = arguments ? arguments(c) : RouteArguments{};
+      if (signInScreen) return signInScreen(QLatin1String(path), args);
+      return new PendingScreen(QLatin1String(screen), args);
+    };
+  };
+  router.addRoute(QStringLiteral("/onboarding"), signIn("/onboarding", "OnboardingScreen", nullptr));
+  router.addRoute(QStringLiteral("/playlists"), signIn("/playlists", "PlaylistSwitchScreen", nullptr));
+  router.addRoute(QStringLiteral("/login/xtream"),
+                  signIn("/login/xtream", "XtreamLoginScreen", &xtreamLoginArguments));
+  router.addRoute(QStringLiteral("/login/m3u"), signIn("/login/m3u", "M3uUrlLoginScreen", &m3uLoginArguments));
+  router.addRoute(QStringLiteral("/login/m3u-file"),
+                  signIn("/login/m3u-file", "M3uFileLoginScreen", nullptr));
   router.addRoute(QStringLiteral("/login/tv-portal"), pending("TvWebPortalScreen"));
 
   const auto detail = [r, deps](ContentType type, const char* screen, QString back) {

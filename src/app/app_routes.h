@@ -24,6 +24,9 @@ struct RouteDeps {
   AppRouter::ShellFactory shell;
   // Builds the splash screen; a pending page when absent.
   std::function<QWidget*()> splash;
+  // Builds the sign-in screens and the playlist chooser from the route's path and arguments;
+  // pending pages when absent.
+  std::function<QWidget*(const QString& path, const RouteArguments& args)> signIn;
 };
 
 // The sign-in routes, which the redirect never touches.

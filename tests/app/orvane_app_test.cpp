@@ -1,11 +1,14 @@
 #include "app/orvane_app.h"
 
 #include <QSignalSpy>
+#include <QStackedWidget>
 
 #include <gtest/gtest.h>
 
 #include "app/app_root.h"
 #include "app/router_provider.h"
+#include "features/auth/presentation/onboarding_screen.h"
+#include "features/auth/presentation/playlist_switch_screen.h"
 #include "shared/providers/playlists_controller.h"
 #include "shared/providers/scope_fixture.h"
 #include "shared/providers/session_ready_provider.h"
@@ -101,6 +104,13 @@ TEST_F(OrvaneAppTest, RemovingTheLastProfileSendsTheViewerToTheChooser) {
   runTask(playlists.remove(QStringLiteral("p")));
   ASSERT_TRUE(moved.wait());
   EXPECT_EQ(router.currentRoutePath(), QStringLiteral("/playlists"));
+  // The sign-in routes get their screens from the root, not pending pages.
+  const auto shown = [&] {
+    return static_cast<QStackedWidget*>(router.navigator())->currentWidget();
+  };
+  EXPECT_NE(qobject_cast<PlaylistSwitchScreen*>(shown()), nullptr);
+  router.go(QStringLiteral("/onboarding"));
+  EXPECT_NE(qobject_cast<OnboardingScreen*>(shown()), nullptr);
 }
 
 TEST_F(OrvaneAppTest, DestroyingTheRootWithWorkInFlightIsSafe) {

@@ -8,6 +8,7 @@
 #include "core/storage/app_storage.h"
 #include "core/utils/clock.h"
 #include "core/utils/guarded_task.h"
+#include "features/auth/data/backend_xtream_relay.h"
 #include "features/auth/data/catalog_repository.h"
 #include "features/notifications/data/changelog.h"
 #include "features/notifications/providers/inbox_ack_controller.h"
@@ -34,19 +35,6 @@ namespace orvane {
 
 namespace {
 
-QCoro::Task<std::optional<boost::json::value>> relayThroughBackend(std::shared_ptr<BackendApi> api,
-                                                                   XtreamRelayCall call) {
-  XtreamActionArgs args;
-  args.action = std::move(call.action);
-  if (call.extra && !call.extra->empty()) args.extra = std::move(call.extra);
-  args.host = std::move(call.host);
-  args.username = std::move(call.username);
-  args.password = std::move(call.password);
-  boost::json::value data = co_await api->xtreamAction(std::move(args));
-  if (data.is_null()) co_return std::nullopt;
-  co_return data;
-}
-
 // The repository wired to the backend's M3U proxy and Xtream relay, to the stream format setting
 // (read at each use) and to the playlists controller (reloaded when a refresh rewrote the stored
 // profiles). Its tasks may outlive this scope: the callbacks then do nothing, and what they use
@@ -58,7 +46,7 @@ std::shared_ptr<CatalogRepository> makeRepository(std::shared_ptr<BackendApi> ap
   QPointer<StreamFormatController> format(&streamFormat);
   ReadStreamFormat readFormat = [format] { return format ? format->state() : StreamFormat::ts; };
   M3uProxyFetch proxyFetch = [api](QString url) { return api->fetchPlaylistViaProxy(url); };
-  XtreamRelay relay = [api](XtreamRelayCall call) { return relayThroughBackend(api, call); };
+  XtreamRelay relay = backendXtreamRelay(api);
   QPointer<PlaylistsController> list(&playlists);
   auto playlistsRewritten = [list] {
     if (list) fireAndForget(list->reload(), "profile list reload");

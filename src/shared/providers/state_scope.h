@@ -74,6 +74,7 @@ class StateScope {
   Clock& clock() const { return clock_; }
 
   BackendApi& backendApiProvider() const { return *backend_; }
+  const std::shared_ptr<BackendApi>& sharedBackend() const { return backend_; }
   PlaylistsController& playlistsProvider() const { return *playlists_; }
   SessionReadyProvider& sessionReadyProvider() const { return *sessionReady_; }
   CatalogRepository& catalogRepositoryProvider() const { return *repository_; }

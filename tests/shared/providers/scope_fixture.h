@@ -47,14 +47,15 @@ class ScopeTest : public testkit::TempDirTest {
   }
 
   // A fresh state over the current storage (the previous one is destroyed first). Nothing has
-  // started yet: start() or the test calls what it needs.
-  StateScope& makeScope(I18nMaps maps = {}) {
+  // started yet: start() or the test calls what it needs. The backend is the fixture's stand-in
+  // unless a test gives its own.
+  StateScope& makeScope(I18nMaps maps = {}, std::optional<BackendConfig> backend = std::nullopt) {
     scope_.reset();
     StateScope::Inputs inputs;
     inputs.storage = storage_;
     inputs.translations = std::move(maps);
     inputs.clock = &clock_;
-    inputs.backend = BackendConfig{backend_.base(), backend_.base()};
+    inputs.backend = backend.value_or(BackendConfig{backend_.base(), backend_.base()});
     scope_ = std::make_unique<StateScope>(std::move(inputs));
     return *scope_;
   }

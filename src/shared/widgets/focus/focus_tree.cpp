@@ -271,7 +271,9 @@ void requestAutofocus(QWidget* widget) {
   // to this widget when it activates, instead of picking its first tab stop.
   if (!widget || !widget->isVisible()) return;
   QWidget* scope = nearestScope(widget->parentWidget() ? widget->parentWidget() : widget);
+  // A focus widget that is hidden (the page a route change just left) holds no keys; take over.
   QWidget* focused = widget->window()->focusWidget();
+  if (focused && !focused->isVisible()) focused = nullptr;
   if (focused && scope && (focused == scope || scope->isAncestorOf(focused))) return;
   widget->setFocus(Qt::OtherFocusReason);
 }

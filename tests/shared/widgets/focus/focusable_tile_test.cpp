@@ -10,6 +10,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <QStackedWidget>
 #include <QVBoxLayout>
 
 #include "shared/widgets/focus/focus_marks.h"
@@ -217,6 +218,31 @@ TEST(FocusableTileFocus, AutofocusTakesFocusWhenFirstShown) {
   auto* wanted = new FocusableTile(new QLabel, options);
   layout->addWidget(wanted);
   window = shown(std::move(window));
+  EXPECT_TRUE(testkit::spinUntil([&] { return wanted->hasFocus(); }));
+}
+
+// A route change: the page holding the focus is hidden and the next page shown, as a stacked
+// widget does; the next page's autofocus tile must take the keys.
+TEST(FocusableTileFocus, AutofocusTakesOverFromAPageThatWasHidden) {
+  auto window = std::make_unique<QWidget>();
+  auto* stack = new QStackedWidget(window.get());
+  auto* left = new QWidget;
+  auto* leftTile = new FocusableTile(new QLabel, {});
+  (new QVBoxLayout(left))->addWidget(leftTile);
+  stack->addWidget(left);
+  window = shown(std::move(window));
+  leftTile->setFocus();
+  ASSERT_TRUE(testkit::spinUntil([&] { return leftTile->hasFocus(); }));
+
+  auto* next = new QWidget;
+  FocusableTile::Options options;
+  options.autofocus = true;
+  auto* nextLayout = new QVBoxLayout(next);
+  nextLayout->addWidget(new FocusableTile(new QLabel, {}));
+  auto* wanted = new FocusableTile(new QLabel, options);
+  nextLayout->addWidget(wanted);
+  stack->addWidget(next);
+  stack->setCurrentWidget(next);
   EXPECT_TRUE(testkit::spinUntil([&] { return wanted->hasFocus(); }));
 }
 

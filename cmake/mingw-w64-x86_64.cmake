@@ -1,0 +1,11 @@
+# Cross-builds the Windows program (x64) on Linux with Debian's mingw-w64 (posix thread model).
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR x86_64)
+set(ORVANE_MINGW x86_64-w64-mingw32)
+set(CMAKE_C_COMPILER ${ORVANE_MINGW}-gcc-posix)
+set(CMAKE_CXX_COMPILER ${ORVANE_MINGW}-g++-posix)
+set(CMAKE_RC_COMPILER ${ORVANE_MINGW}-windres)
+set(CMAKE_FIND_ROOT_PATH /usr/${ORVANE_MINGW})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)

@@ -1,0 +1,100 @@
+#include "features/auth/presentation/m3u_file_login_screen.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QVBoxLayout>
+
+#include "features/auth/presentation/sign_in_parts.h"
+#include "shared/widgets/auth/auth_cta.h"
+#include "shared/widgets/auth/auth_icons.h"
+#include "shared/widgets/auth/auth_layout.h"
+#include "shared/widgets/auth/auth_scene.h"
+#include "shared/widgets/auth/auth_text_styles.h"
+#include "shared/widgets/focus/focusable_tile.h"
+#include "shared/widgets/routing/app_router.h"
+
+namespace orvane {
+
+M3uFileLoginScreen::M3uFileLoginScreen(SignInDeps deps, QWidget* parent)
+    : QWidget(parent), deps_(std::move(deps)) {
+  setObjectName(QStringLiteral("M3uFileLoginScreen"));
+  const L10n& t = deps_.l10n;
+  QPointer<M3uFileLoginScreen> self(this);
+  AppRouter* router = deps_.router;
+
+  auto* page = new QWidget;
+  auto* outer = new QVBoxLayout(page);
+  const int side = int(AuthLayout::of(this).sidePadding);
+  outer->setContentsMargins(side, 20, side, 24);
+  outer->setSpacing(16);
+  outer->addWidget(signin::appBar(t.t(QStringLiteral("m3u_file")), [router] {
+    if (router && router->canPop()) router->pop();
+  }));
+  auto* pickButton = signin::outlinedButton(QStringLiteral("pickButton"), t.t(QStringLiteral("pick_file")),
+                                            std::nullopt, [self] {
+                                              if (self) self->pick();
+                                            });
+  outer->addWidget(pickButton, 0, Qt::AlignLeft);
+  pathLabel_ = signin::label(QString(), authBody(14, authMuted()));
+  pathLabel_->setObjectName(QStringLiteral("pickedPath"));
+  pathLabel_->hide();
+  outer->addWidget(pathLabel_);
+  errorLabel_ = signin::errorLabel();
+  outer->addWidget(errorLabel_);
+  outer->addStretch(1);
+  connect_ = new AuthCta(AuthCta::Options{});
+  connect_->setObjectName(QStringLiteral("connectButton"));
+  outer->addWidget(connect_);
+  auto* root = new QVBoxLayout(this);
+  root->setContentsMargins(0, 0, 0, 0);
+  root->addWidget(new AuthScene(QStringLiteral("scene-m3u-file"), page));
+  refresh();
+}
+
+void M3uFileLoginScreen::refresh() {
+  pathLabel_->setText(path_.value_or(QString()));
+  pathLabel_->setVisible(path_.has_value());
+  signin::setError(errorLabel_, error_);
+  AuthCta::Options o;
+  o.label = deps_.l10n.t(busy_ ? QStringLiteral("connecting") : QStringLiteral("connect"));
+  o.icon = authIcon(AuthIcon::arrowForward);
+  o.busy = busy_;
+  // Without a picked file the button has no action and draws faded.
+  if (path_) {
+    QPointer<M3uFileLoginScreen> self(this);
+    o.onPressed = [self] {
+      if (self && self->canConnect()) self->connectProfile();
+    };
+  }
+  connect_->setOptions(o);
+}
+
+void M3uFileLoginScreen::pick() {
+  if (!deps_.pickFile) return;
+  const std::optional<QString> picked = deps_.pickFile(this);
+  if (!picked) return;
+  path_ = picked;
+  refresh();
+}
+
+QCoro::Task<void> M3uFileLoginScreen::connectProfile() {
+  if (!path_ || busy_) co_return;
+  busy_ = true;
+  error_.reset();
+  refresh();
+  QPointer<M3uFileLoginScreen> self(this);
+  const PlaylistConnector connector = deps_.connector;
+  const QString path = *path_;
+  std::function<QCoro::Task<void>(ConnectTarget)> run = [connector, path](ConnectTarget target) {
+    return connector.connectM3uFile(path, std::move(target));
+  };
+  QCoro::Task<std::optional<QString>> task =
+      signin::runConnect(QPointer<QObject>(this), deps_.router, deps_.l10n, run);
+  const std::optional<QString> failure = co_await std::move(task);
+  if (!self) co_return;
+  self->error_ = failure;
+  self->busy_ = false;
+  self->refresh();
+}
+
+}  // namespace orvane

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QHash>
+#include <QWidget>
+
+#include <QCoroTask>
+
+#include <optional>
+
+#include "features/auth/presentation/sign_in_deps.h"
+
+class QLabel;
+class QStackedWidget;
+
+namespace orvane {
+
+class AdaptiveTextField;
+class FocusableTile;
+class TextController;
+
+// The M3U URL form: profile name and playlist address; panel links become panel accounts.
+class M3uUrlLoginScreen : public QWidget {
+  Q_OBJECT
+ public:
+  // `args`: "url" and "name", each optional.
+  M3uUrlLoginScreen(SignInDeps deps, const QHash<QString, QString>& args, QWidget* parent = nullptr);
+
+  TextController* urlField() const { return url_; }
+  TextController* nameField() const { return name_; }
+  AdaptiveTextField* urlInput() const { return urlInput_; }
+  bool isBusy() const { return busy_; }
+  std::optional<QString> error() const { return error_; }
+
+  QCoro::Task<void> connectProfile();
+  void pasteIntoUrl();
+  QCoro::Task<void> scanQr();
+  // What a scanned text puts into the address field.
+  void applyQrText(const QString& text);
+
+ private:
+  void setBusy(bool busy);
+
+  SignInDeps deps_;
+  TextController* url_;
+  TextController* name_;
+  AdaptiveTextField* urlInput_ = nullptr;
+  QLabel* errorLabel_ = nullptr;
+  QStackedWidget* body_ = nullptr;
+  bool busy_ = false;
+  std::optional<QString> error_;
+};
+
+}  // namespace orvane

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QHash>
+#include <QTimer>
+#include <QWidget>
+
+#include <QCoroTask>
+
+#include <optional>
+
+#include "features/auth/presentation/sign_in_deps.h"
+#include "features/auth/providers/autofill_generations.h"
+
+class QLabel;
+class QStackedWidget;
+
+namespace orvane {
+
+class AuthCta;
+class AuthIconField;
+class TextController;
+
+// The Xtream Codes form: profile name, server address, user name and password. A pasted panel
+// link or short link fills the address and the credentials by itself, 280 ms after the last edit.
+class XtreamLoginScreen : public QWidget {
+  Q_OBJECT
+ public:
+  static constexpr std::chrono::milliseconds kAutofillDelay{280};
+
+  // `args`: "host", "username", "password" and "name", each optional.
+  XtreamLoginScreen(SignInDeps deps, const QHash<QString, QString>& args, QWidget* parent = nullptr);
+  ~XtreamLoginScreen() override;
+
+  TextController* hostField() const { return host_; }
+  TextController* userField() const { return user_; }
+  TextController* passwordField() const { return pass_; }
+  TextController* nameField() const { return name_; }
+  AuthIconField* passwordBox() const { return passBox_; }
+  AuthCta* cta() const { return cta_; }
+  bool isBusy() const { return busy_; }
+  std::optional<QString> error() const { return error_; }
+
+  QCoro::Task<void> connectProfile();
+  QCoro::Task<void> autofillFromHost();
+  void pasteIntoHost();
+  void toggleObscure();
+  QCoro::Task<void> scanQr();
+  void back();
+
+ private:
+  void onHostChanged();
+  void applyAutofill(const QString& host, const QString& user, const QString& pass,
+                     const AutofillGenerations::Ticket& ticket);
+  void setBusy(bool busy);
+  void setError(std::optional<QString> error);
+
+  SignInDeps deps_;
+  TextController* host_;
+  TextController* user_;
+  TextController* pass_;
+  TextController* name_;
+  AuthIconField* passBox_ = nullptr;
+  QLabel* errorLabel_ = nullptr;
+  QStackedWidget* body_ = nullptr;
+  AuthCta* cta_ = nullptr;
+  QTimer debounce_;
+  AutofillGenerations generations_;
+  bool busy_ = false;
+  bool obscure_ = true;
+  bool applyingAutofill_ = false;
+  std::optional<QString> error_;
+};
+
+}  // namespace orvane

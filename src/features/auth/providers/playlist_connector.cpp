@@ -1,0 +1,414 @@
+#include "features/auth/providers/playlist_connector.h"
+
+#include <QCoroSignal>
+#include <QRegularExpression>
+#include <QUuid>
+
+#include "core/errors/network_exception.h"
+#include "core/utils/text_rules.h"
+#include "features/auth/data/backend_xtream_relay.h"
+#include "features/auth/data/m3u_parser.h"
+#include "features/auth/data/xtream_client.h"
+#include "shared/providers/async_value.h"
+#include "shared/providers/catalog_controller.h"
+#include "shared/providers/playlists_controller.h"
+
+namespace orvane {
+
+namespace {
+
+using std::chrono::seconds;
+
+constexpr seconds kLoginBound{22};
+const char* const kUnresolved = "Could not resolve short URL";
+const char* const kRequired = "Server URL, username and password are required";
+const char* const kTimedOut = "Connection timed out. Check server URL and network.";
+
+bool isUsable(const ResolvedPlaylistUrl& r) {
+  return !r.host.isEmpty() && !PlaylistUrlResolver::isShortenerHost(r.host);
+}
+
+QString firstNonEmpty(std::initializer_list<QString> texts) {
+  for (const QString& t : texts)
+    if (!t.isEmpty()) return t;
+  return {};
+}
+
+// The device's own resolution; any failure is no result.
+QCoro::Task<std::optional<ResolvedPlaylistUrl>> resolveLocally(QString link) {
+  PlaylistUrlResolver resolver;
+  try {
+    ResolvedPlaylistUrl r = co_await resolver.resolveXtreamOrM3u(link);
+    co_return r;
+  } catch (...) {
+    co_return std::nullopt;
+  }
+}
+
+// The backend's host resolver; only a base that is not itself a short link counts.
+QCoro::Task<std::optional<ResolvedPlaylistUrl>> resolveRemotely(QString link,
+                                                                std::shared_ptr<BackendApi> backend) {
+  if (!backend) co_return std::nullopt;
+  try {
+    const ResolvedHost answer = co_await backend->resolveHost(link);
+    if (answer.host.isEmpty() || PlaylistUrlResolver::isShortenerHost(answer.host))
+      co_return std::nullopt;
+    const QString password = firstNonEmpty(
+        {answer.password, PlaylistUrlResolver::queryParam(link, QStringLiteral("password"))});
+    const QString username = firstNonEmpty(
+        {answer.username, PlaylistUrlResolver::queryParam(link, QStringLiteral("username"))});
+    co_return PlaylistUrlResolver::fromResolved(answer.host, password, username);
+  } catch (...) {
+    co_return std::nullopt;
+  }
+}
+
+PlaylistProfile newProfile(PlaylistType type, const QString& name, Clock& clock) {
+  PlaylistProfile p;
+  p.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+  p.name = name;
+  p.type = type;
+  p.createdAt = clock.now();
+  return p;
+}
+
+QString nameOr(const QString& given, const char* fallback) {
+  const QString trimmed = trimText(given);
+  return trimmed.isEmpty() ? QString::fromLatin1(fallback) : trimmed;
+}
+
+// One login against the bound: whichever settles first is the outcome; the other is dropped.
+class LoginRace : public QObject {
+  Q_OBJECT
+ public:
+  bool settled = false;
+  bool timedOut = false;
+  std::exception_ptr error;
+
+  void settle() {
+    settled = true;
+    Q_EMIT done();
+  }
+
+ Q_SIGNALS:
+  void done();
+};
+
+QCoro::Task<void> runLogin(std::shared_ptr<XtreamClient> client, QPointer<LoginRace> race) {
+  try {
+    co_await client->login();
+    if (race && !race->settled) race->settle();
+  } catch (...) {
+    if (race && !race->settled) {
+      race->error = std::current_exception();
+      race->settle();
+    }
+  }
+}
+
+QCoro::Task<bool> exportHasEntries(QString url) {
+  try {
+    M3uParser parser;
+    const CatalogSnapshot s = co_await parser.fromUrl(url);
+    co_return !s.liveStreams.isEmpty() || !s.vodStreams.isEmpty() || !s.seriesList.isEmpty();
+  } catch (...) {
+    co_return false;
+  }
+}
+
+bool isAppFailure(const std::exception_ptr& error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const AppException&) {
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+bool isHardAuth(const std::exception_ptr& error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const AuthException& e) {
+    return isHardXtreamAuthFailure(e);
+  } catch (...) {
+    return false;
+  }
+}
+
+// ---- The connect operations, on a copy of the connector's dependencies.
+
+using Deps = PlaylistConnector::Deps;
+
+bool alive(const ConnectTarget& target) { return !target.form.isNull(); }
+
+QCoro::Task<void> bindActiveAndRefreshWith(Deps deps) {
+  const std::optional<QString> active = deps.storage->activePlaylistId();
+  if (!active || !deps.catalog) co_return;
+  co_await deps.catalog->bindPlaylist(*active);
+  if (deps.catalog) deps.catalog->forceRefresh();
+}
+
+QCoro::Task<void> storeAndOpenWith(Deps deps, PlaylistProfile profile, ConnectTarget target) {
+  if (!deps.playlists || !deps.catalog) co_return;
+  co_await deps.playlists->add(profile);
+  const QString id = deps.storage->activePlaylistId().value_or(profile.id);
+  if (!deps.catalog) co_return;
+  co_await deps.catalog->bindPlaylist(id);
+  if (!alive(target) || !deps.catalog) co_return;
+  if (target.goHome) target.goHome();
+  deps.catalog->forceRefresh();
+}
+
+QCoro::Task<void> connectXtreamWith(Deps deps, XtreamFormFields fields,
+                                    std::function<void(const XtreamFormFields&)> write,
+                                    ConnectTarget target) {
+  const auto publish = [&] {
+    if (alive(target) && write) write(fields);
+  };
+  QString user = trimText(fields.username);
+  QString pass = trimText(fields.password);
+  QString link = PlaylistUrlResolver::forceHttp(trimText(fields.host));
+  if (link.contains(u"get.php") || PlaylistUrlResolver::isShortener(link) ||
+      link.contains(u"username=")) {
+    const ResolvedPlaylistUrl r = co_await resolvePlaylistWithFallback(link, deps.backend);
+    link = PlaylistUrlResolver::normalizeXtreamHost(r.host);
+    if (!r.username.isEmpty()) user = fields.username = r.username;
+    if (!r.password.isEmpty()) pass = fields.password = r.password;
+    fields.host = link;
+    publish();
+  }
+  const QString base = PlaylistUrlResolver::normalizeXtreamHost(link);
+  fields.host = base;
+  publish();
+  XtreamLoginRequest request;
+  request.backend = deps.backend;
+  request.server = base;
+  request.fallbackM3uUrl = PlaylistUrlResolver::fromResolved(base, pass, user).m3uUrl;
+  request.name = fields.name;
+  request.password = pass;
+  request.username = user;
+  const PlaylistProfile profile = co_await xtreamProfileAfterLogin(request, *deps.clock);
+  fields.host = profile.host.value_or(base);
+  publish();
+  co_await storeAndOpenWith(deps, profile, target);
+}
+
+QCoro::Task<void> connectM3uUrlWith(Deps deps, M3uUrlFormFields fields,
+                                    std::function<void(const M3uUrlFormFields&)> write,
+                                    ConnectTarget target) {
+  QString link = PlaylistUrlResolver::forceHttp(trimText(fields.url));
+  if (PlaylistUrlResolver::looksLikeXtreamPortal(link) || PlaylistUrlResolver::isShortener(link) ||
+      link.contains(u"get.php")) {
+    const ResolvedPlaylistUrl r = co_await resolvePlaylistWithFallback(link, deps.backend);
+    if (!r.username.isEmpty() && !r.password.isEmpty() && isUsable(r)) {
+      XtreamLoginRequest request;
+      request.backend = deps.backend;
+      request.server = PlaylistUrlResolver::normalizeXtreamHost(r.host);
+      request.fallbackM3uUrl = r.m3uUrl;
+      request.name = isBlankText(fields.name) ? QStringLiteral("Xtream") : fields.name;
+      request.password = r.password;
+      request.username = r.username;
+      const PlaylistProfile profile = co_await xtreamProfileAfterLogin(request, *deps.clock);
+      co_await storeAndOpenWith(deps, profile, target);
+      co_return;
+    }
+    link = r.m3uUrl.isEmpty() ? r.host : r.m3uUrl;
+    fields.url = link;
+    if (alive(target) && write) write(fields);
+  }
+  PlaylistProfile profile = newProfile(PlaylistType::m3uUrl, nameOr(fields.name, "M3U"), *deps.clock);
+  profile.m3uUrl = link;
+  co_await storeAndOpenWith(deps, profile, target);
+}
+
+QCoro::Task<void> selectProfileWith(Deps deps, QString id, ConnectTarget target) {
+  if (!deps.playlists || !deps.catalog) co_return;
+  co_await deps.playlists->setActive(id);
+  if (!deps.catalog) co_return;
+  co_await deps.catalog->bindPlaylist(id);
+  if (!alive(target) || !deps.catalog) co_return;
+  if (target.goHome) target.goHome();
+  const CatalogSnapshot* shown = deps.catalog->state().valueOrNull();
+  if (shown && !shown->liveStreams.isEmpty()) {
+    deps.catalog->forceRefresh();
+  } else {
+    co_await deps.catalog->forceRefresh();
+  }
+}
+
+QCoro::Task<void> removeProfileWith(Deps deps, QString id) {
+  if (!deps.playlists) co_return;
+  const std::optional<QString> before = deps.storage->activePlaylistId();
+  co_await deps.playlists->remove(id);
+  // The catalogue still shows the removed profile until it follows the new active one.
+  if (deps.storage->activePlaylistId() != before) co_await bindActiveAndRefreshWith(deps);
+}
+
+}  // namespace
+
+QCoro::Task<ResolvedPlaylistUrl> resolvePlaylistWithFallback(QString link,
+                                                             std::shared_ptr<BackendApi> backend) {
+  std::optional<ResolvedPlaylistUrl> local;
+  if (PlaylistUrlResolver::isShortener(link)) {
+    std::optional<ResolvedPlaylistUrl> remote = co_await resolveRemotely(link, backend);
+    if (remote && isUsable(*remote)) co_return *remote;
+    local = co_await resolveLocally(link);
+  } else {
+    local = co_await resolveLocally(link);
+    if (local && isUsable(*local)) co_return *local;
+    std::optional<ResolvedPlaylistUrl> remote = co_await resolveRemotely(link, backend);
+    if (remote && isUsable(*remote)) {
+      const QString password = firstNonEmpty(
+          {remote->password, local ? local->password
+                                   : PlaylistUrlResolver::queryParam(link, QStringLiteral("password"))});
+      const QString username = firstNonEmpty(
+          {remote->username, local ? local->username
+                                   : PlaylistUrlResolver::queryParam(link, QStringLiteral("username"))});
+      co_return PlaylistUrlResolver::fromResolved(remote->host, password, username);
+    }
+  }
+  if (local && isUsable(*local)) co_return *local;
+  if (local && local->host.isEmpty() && (!local->username.isEmpty() || !local->password.isEmpty())) {
+    std::optional<ResolvedPlaylistUrl> again = co_await resolveRemotely(link, backend);
+    if (again) {
+      const QString password = firstNonEmpty({local->password, again->password});
+      const QString username = firstNonEmpty({local->username, again->username});
+      co_return PlaylistUrlResolver::fromResolved(again->host, password, username);
+    }
+  }
+  throw NetworkException(QString::fromLatin1(kUnresolved));
+}
+
+QCoro::Task<PlaylistProfile> xtreamProfileAfterLogin(XtreamLoginRequest request, Clock& clock) {
+  const QString base = PlaylistUrlResolver::normalizeXtreamHost(request.server);
+  if (base.isEmpty()) throw AuthException(QString::fromLatin1(kRequired));
+  if (PlaylistUrlResolver::isShortenerHost(base))
+    throw NetworkException(QString::fromLatin1(kUnresolved));
+  if (request.username.isEmpty() || request.password.isEmpty())
+    throw AuthException(QString::fromLatin1(kRequired));
+
+  QString fallback = trimText(request.fallbackM3uUrl);
+  if (fallback.isEmpty())
+    fallback = PlaylistUrlResolver::fromResolved(base, request.password, request.username).m3uUrl;
+
+  XtreamRelay relay;
+  if (std::shared_ptr<BackendApi> backend = request.backend) {
+    relay = backendXtreamRelay(backend);
+  }
+  auto client = std::make_shared<XtreamClient>(base, request.username, request.password, relay);
+
+  auto race = std::make_unique<LoginRace>();
+  QPointer<LoginRace> guard(race.get());
+  if (!fallback.isEmpty()) {
+    clock.callLater(kLoginBound, race.get(), [guard] {
+      if (guard && !guard->settled) {
+        guard->timedOut = true;
+        guard->settle();
+      }
+    });
+  }
+  runLogin(client, guard);
+  if (!race->settled) co_await qCoro(race.get(), &LoginRace::done);
+
+  if (!race->timedOut && !race->error) {
+    PlaylistProfile p = newProfile(PlaylistType::xtream, nameOr(request.name, "Xtream"), clock);
+    p.host = client->effectiveBase();
+    p.username = request.username;
+    p.password = request.password;
+    if (!fallback.isEmpty()) p.m3uUrl = fallback;
+    co_return p;
+  }
+
+  const std::exception_ptr error = race->error;
+  if (error && isHardAuth(error)) std::rethrow_exception(error);
+  bool exportAnswers = false;
+  if (!fallback.isEmpty()) exportAnswers = co_await exportHasEntries(fallback);
+  if (exportAnswers) {
+    PlaylistProfile p = newProfile(PlaylistType::m3uUrl, nameOr(request.name, "M3U"), clock);
+    p.host = base;
+    p.username = request.username;
+    p.password = request.password;
+    p.m3uUrl = fallback;
+    co_return p;
+  }
+  if (error && isAppFailure(error)) std::rethrow_exception(error);
+  throw NetworkException(QString::fromLatin1(kTimedOut));
+}
+
+bool isHardXtreamAuthFailure(const AuthException& error) {
+  const QString t = error.message().toLower();
+  return t.contains(u"invalid username") || t.contains(u"authentication failed") ||
+         (t.contains(u"unauthorized") && t.contains(u"password"));
+}
+
+QString connectErrorMessage(const std::exception_ptr& error) { return AsyncError::messageOf(error); }
+
+QString mapPlaylistConnectError(const std::exception_ptr& error, const L10n& l10n) {
+  static const QRegularExpression cloudflareStatus(QStringLiteral("\\b(520|521|522|523|524|525|526|527)\\b"));
+  static const QRegularExpression panelStatus(
+      QStringLiteral("server error \\((401|403|404|502|503|504)\\)"));
+  const QString s = connectErrorMessage(error);
+  const QString t = s.toLower();
+  bool maxPlaylists = false;
+  try {
+    std::rethrow_exception(error);
+  } catch (const AppException& e) {
+    maxPlaylists = e.code() == QLatin1String("max_playlists");
+  } catch (...) {
+  }
+  const auto has = [&t](const char* word) { return t.contains(QLatin1String(word)); };
+  if (has("could not resolve short") || has("short url")) return l10n.t(QStringLiteral("short_url_unresolved"));
+  if (has("invalid username") || has("authentication failed") || (has("unauthorized") && has("password")))
+    return l10n.t(QStringLiteral("auth_err_credentials"));
+  if (has("required")) return l10n.t(QStringLiteral("auth_err_required"));
+  if (maxPlaylists || has("up to 4 profile") || has("max_playlists"))
+    return l10n.t(QStringLiteral("max_profiles"));
+  if (has("timeout") || has("timed out")) return l10n.t(QStringLiteral("error_timeout"));
+  if (cloudflareStatus.match(s).hasMatch() || has("cloudflare"))
+    return l10n.t(QStringLiteral("error_panel_cloudflare"));
+  if (has("temporarily unavailable") || panelStatus.match(t).hasMatch() || has("empty or unexpected"))
+    return l10n.t(QStringLiteral("error_panel_unavailable"));
+  if (has("socket") || has("connection") || has("failed host") || has("network"))
+    return l10n.t(QStringLiteral("error_connection"));
+  return s;
+}
+
+QCoro::Task<void> PlaylistConnector::connectXtream(
+    XtreamFormFields fields, std::function<void(const XtreamFormFields&)> writeFields,
+    ConnectTarget target) const {
+  return connectXtreamWith(deps_, std::move(fields), std::move(writeFields), std::move(target));
+}
+
+QCoro::Task<void> PlaylistConnector::connectM3uUrl(
+    M3uUrlFormFields fields, std::function<void(const M3uUrlFormFields&)> writeFields,
+    ConnectTarget target) const {
+  return connectM3uUrlWith(deps_, std::move(fields), std::move(writeFields), std::move(target));
+}
+
+QCoro::Task<void> PlaylistConnector::connectM3uFile(QString path, ConnectTarget target) const {
+  PlaylistProfile profile = newProfile(PlaylistType::m3uFile, nameOr({}, "M3U File"), *deps_.clock);
+  profile.m3uPath = path;
+  return storeAndOpenWith(deps_, std::move(profile), std::move(target));
+}
+
+QCoro::Task<void> PlaylistConnector::storeAndOpen(PlaylistProfile profile,
+                                                  ConnectTarget target) const {
+  return storeAndOpenWith(deps_, std::move(profile), std::move(target));
+}
+
+QCoro::Task<void> PlaylistConnector::selectProfile(QString id, ConnectTarget target) const {
+  return selectProfileWith(deps_, std::move(id), std::move(target));
+}
+
+QCoro::Task<void> PlaylistConnector::removeProfile(QString id) const {
+  return removeProfileWith(deps_, std::move(id));
+}
+
+QCoro::Task<void> PlaylistConnector::bindActiveAndRefresh() const {
+  return bindActiveAndRefreshWith(deps_);
+}
+
+}  // namespace orvane
+
+#include "playlist_connector.moc"

@@ -1,0 +1,365 @@
+#include "features/auth/providers/playlist_connector.h"
+
+#include <QTimer>
+
+#include "core/errors/app_exception.h"
+#include "core/errors/network_exception.h"
+#include "core/errors/parse_exception.h"
+#include "features/auth/providers/autofill_generations.h"
+#include "loopback_server.h"
+#include "shared/providers/catalog_controller.h"
+#include "shared/providers/playlists_controller.h"
+#include "shared/providers/scope_fixture.h"
+
+using namespace orvane;
+using namespace orvane::testing;
+using std::chrono::seconds;
+using testkit::LoopbackServer;
+using testkit::RecordedRequest;
+using testkit::ScriptedResponse;
+
+namespace {
+
+const QByteArray kApi = "/player_api.php";
+const QByteArray kExport = "/get.php";
+const QByteArray kPlaylist = "#EXTM3U\n#EXTINF:-1 group-title=\"News\",Test Channel One\n"
+                             "http://127.0.0.1:9/live/1.ts\n";
+
+// A clock whose timers fire on the next turn of the event loop: a bound of any length has
+// passed by the time a loopback request could be answered.
+class ElapsedClock : public Clock {
+ public:
+  DateTime now() const override { return DateTime::now(); }
+  void callLater(std::chrono::milliseconds, QObject* context, std::function<void()> fn) override {
+    QTimer::singleShot(0, context, std::move(fn));
+  }
+};
+
+// A stand-in panel on loopback: login, catalogue lists and the M3U export.
+class Panel {
+ public:
+  enum class Login { ok, refused, hangs };
+
+  Panel() { serve(); }
+  void setLogin(Login login) {
+    login_ = login;
+    serve();
+  }
+  void setExport(QByteArray body) {
+    export_ = std::move(body);
+    serve();
+  }
+  int hits(const QByteArray& path) const { return server.hits(path); }
+  int catalogueCalls() const {
+    int n = 0;
+    for (const RecordedRequest& r : server.requests())
+      if (r.path == kApi && !r.queryValue(QStringLiteral("action")).isEmpty()) ++n;
+    return n;
+  }
+
+  LoopbackServer server;
+
+ private:
+  void serve() {
+    const Login login = login_;
+    server.route(kApi, [login](const RecordedRequest& r) {
+      const QString action = r.queryValue(QStringLiteral("action"));
+      if (action.isEmpty()) {
+        if (login == Login::hangs) return ScriptedResponse::hang(30'000);
+        return ScriptedResponse::json(login == Login::refused
+                                          ? R"({"user_info":{"auth":0}})"
+                                          : R"({"user_info":{"auth":1,"status":"Active"}})");
+      }
+      if (action == QLatin1String("get_live_streams"))
+        return ScriptedResponse::json(R"([{"stream_id":1,"name":"Test Channel One"}])");
+      return ScriptedResponse::json("[]");
+    });
+    server.route(kExport, ScriptedResponse::text(200, export_, "audio/x-mpegurl"));
+  }
+
+  Login login_ = Login::ok;
+  QByteArray export_ = kPlaylist;
+};
+
+class PlaylistConnectorTest : public ScopeTest {
+ protected:
+  void SetUp() override {
+    ScopeTest::SetUp();
+    makeScope({}, BackendConfig{backend.base(), backend.base()});
+  }
+
+  PlaylistsController& playlists() { return scope_->playlistsProvider(); }
+  CatalogController& catalog() { return scope_->catalogProvider(); }
+
+  PlaylistConnector connector(Clock* clock = nullptr) {
+    PlaylistConnector::Deps deps;
+    deps.playlists = &playlists();
+    deps.catalog = &catalog();
+    deps.storage = storage_;
+    deps.backend = scope_->sharedBackend();
+    deps.clock = clock ? clock : &clock_;
+    return PlaylistConnector(deps);
+  }
+
+  XtreamLoginRequest login(const QString& name = {}) const {
+    XtreamLoginRequest r;
+    r.server = panel.server.base();
+    r.name = name;
+    r.username = QStringLiteral("u");
+    r.password = QStringLiteral("p");
+    return r;
+  }
+
+  template <typename Task>
+  QString failureOf(Task task, const L10n& l10n = {}) {
+    try {
+      runTask(std::move(task), seconds(20));
+    } catch (...) {
+      return mapPlaylistConnectError(std::current_exception(), l10n);
+    }
+    return QStringLiteral("(no failure)");
+  }
+
+  QList<PlaylistProfile> stored() { return runTask(storage_->loadPlaylists()); }
+
+  Panel panel;
+  LoopbackServer backend;
+  QObject form;
+  int wentHome = 0;
+  ConnectTarget target() {
+    return ConnectTarget{&form, [this] { ++wentHome; }};
+  }
+};
+
+TEST(PlaylistConnectErrors, MapsInRuleOrder) {
+  const L10n l10n;  // an empty table: each key reads as itself
+  const auto map = [&](std::exception_ptr e) { return mapPlaylistConnectError(e, l10n); };
+  const auto app = [](const char* message, const char* code = "network") {
+    return std::make_exception_ptr(AppException(QString::fromUtf8(message), QString::fromLatin1(code)));
+  };
+  const struct {
+    std::exception_ptr error;
+    const char* expected;
+  } cases[] = {
+      {app("Could not resolve short URL"), "short_url_unresolved"},
+      {app("Invalid username or password", "auth"), "auth_err_credentials"},
+      {app("401 Unauthorized: wrong password"), "auth_err_credentials"},
+      {app("Server URL, username and password are required", "auth"), "auth_err_required"},
+      {app("You can create up to 4 profiles.", "max_playlists"), "max_profiles"},
+      {app("anything", "max_playlists"), "max_profiles"},
+      {app("Connection timed out. Check server URL and network."), "error_timeout"},
+      {app("Cloudflare error 522 from panel"), "error_panel_cloudflare"},
+      {app("Panel answered 5220 bytes"), "Panel answered 5220 bytes"},
+      {app("IPTV panel is temporarily unavailable (503)"), "error_panel_unavailable"},
+      {app("Server error (404)"), "error_panel_unavailable"},
+      {app("Server error (500)"), "Server error (500)"},
+      {app("Login failed — empty or unexpected response. Check URL and credentials."),
+       "error_panel_unavailable"},
+      {app("Cannot reach server. Check URL/port and internet connection."), "error_connection"},
+      {std::make_exception_ptr(BackendApiException(QStringLiteral("Bad Gateway"), 502)),
+       "Bad Gateway"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(map(c.error), QString::fromUtf8(c.expected)) << c.expected;
+  EXPECT_EQ(mapPlaylistConnectError(app("Connection timed out"),
+                                    L10n({{QStringLiteral("error_timeout"), QStringLiteral("Too slow")}})),
+            QStringLiteral("Too slow"));
+}
+
+TEST(PlaylistConnectErrors, HardAuthFailures) {
+  EXPECT_TRUE(isHardXtreamAuthFailure(AuthException(QStringLiteral("Invalid username or password"))));
+  EXPECT_TRUE(isHardXtreamAuthFailure(AuthException(QStringLiteral("Authentication failed"))));
+  EXPECT_TRUE(isHardXtreamAuthFailure(AuthException(QStringLiteral("Unauthorized: bad password"))));
+  EXPECT_FALSE(isHardXtreamAuthFailure(AuthException(QStringLiteral("Access denied by server"))));
+  EXPECT_FALSE(isHardXtreamAuthFailure(AuthException(QStringLiteral("Unauthorized"))));
+}
+
+TEST(AutofillGenerationsTest, OnlyTheNewestRunWritesFieldsNobodyEditedSince) {
+  AutofillGenerations g;
+  const auto first = g.begin();
+  const auto second = g.begin();
+  EXPECT_FALSE(g.mayWrite(first, AutofillGenerations::username));
+  EXPECT_TRUE(g.mayWrite(second, AutofillGenerations::username));
+  g.edited(AutofillGenerations::username);
+  EXPECT_FALSE(g.mayWrite(second, AutofillGenerations::username));
+  EXPECT_TRUE(g.mayWrite(second, AutofillGenerations::password));
+  // A new server address makes the running autofill stale as a whole.
+  g.edited(AutofillGenerations::host);
+  EXPECT_FALSE(g.mayWrite(second, AutofillGenerations::password));
+}
+
+TEST_F(PlaylistConnectorTest, MissingInputsFailBeforeAnyRequest) {
+  XtreamLoginRequest noServer = login();
+  noServer.server = QString();
+  XtreamLoginRequest noPassword = login();
+  noPassword.password = QString();
+  XtreamLoginRequest shortHost = login();
+  shortHost.server = QStringLiteral("https://bit.ly");
+  EXPECT_EQ(failureOf(xtreamProfileAfterLogin(noServer, clock_)), "auth_err_required");
+  EXPECT_EQ(failureOf(xtreamProfileAfterLogin(noPassword, clock_)), "auth_err_required");
+  EXPECT_EQ(failureOf(xtreamProfileAfterLogin(shortHost, clock_)), "short_url_unresolved");
+  EXPECT_TRUE(panel.server.requests().isEmpty());
+}
+
+TEST_F(PlaylistConnectorTest, ALoginGivesAnXtreamProfileOnTheBaseThatAnswered) {
+  const PlaylistProfile p = runTask(xtreamProfileAfterLogin(login(), clock_), seconds(20));
+  EXPECT_EQ(p.type, PlaylistType::xtream);
+  EXPECT_EQ(p.name, QStringLiteral("Xtream"));
+  EXPECT_EQ(p.host, panel.server.base());
+  EXPECT_EQ(p.username, QStringLiteral("u"));
+  EXPECT_EQ(p.password, QStringLiteral("p"));
+  EXPECT_EQ(p.m3uUrl, panel.server.base() + "/get.php?username=u&password=p&type=m3u_plus&output=ts");
+  EXPECT_EQ(p.id.size(), 36);
+  EXPECT_EQ(panel.hits(kExport), 0);
+}
+
+TEST_F(PlaylistConnectorTest, RefusedCredentialsDownloadNoExport) {
+  panel.setLogin(Panel::Login::refused);
+  EXPECT_EQ(failureOf(xtreamProfileAfterLogin(login(), clock_)), "auth_err_credentials");
+  EXPECT_EQ(panel.hits(kExport), 0);
+}
+
+TEST_F(PlaylistConnectorTest, AHangingLoginFallsBackToTheExportAndDropsTheLateAnswer) {
+  panel.setLogin(Panel::Login::hangs);
+  ElapsedClock elapsed;
+  const PlaylistProfile p = runTask(xtreamProfileAfterLogin(login(), elapsed), seconds(20));
+  EXPECT_EQ(p.type, PlaylistType::m3uUrl);
+  EXPECT_EQ(p.name, QStringLiteral("M3U"));
+  EXPECT_EQ(p.host, panel.server.base());
+  EXPECT_EQ(p.username, QStringLiteral("u"));
+  EXPECT_EQ(p.password, QStringLiteral("p"));
+  EXPECT_EQ(p.m3uUrl, panel.server.base() + "/get.php?username=u&password=p&type=m3u_plus&output=ts");
+  EXPECT_EQ(panel.hits(kExport), 1);
+
+  // An export without entries leaves the time-out.
+  panel.setExport("#EXTM3U\n");
+  EXPECT_EQ(failureOf(xtreamProfileAfterLogin(login(QStringLiteral("Den")), elapsed)),
+            "error_timeout");
+}
+
+TEST_F(PlaylistConnectorTest, ShortLinksAskTheBackendFirstAndFailWhenNothingResolves) {
+  backend.route("/proxy/resolve-host", [this](const RecordedRequest&) {
+    return ScriptedResponse::json(
+        QStringLiteral(R"({"base":"%1","username":"","password":"pw"})").arg(panel.server.base()).toUtf8());
+  });
+  const ResolvedPlaylistUrl r = runTask(resolvePlaylistWithFallback(
+      QStringLiteral("https://bit.ly/abc?username=uu"), scope_->sharedBackend()));
+  EXPECT_EQ(r.host, panel.server.base());
+  EXPECT_EQ(r.username, QStringLiteral("uu"));
+  EXPECT_EQ(r.password, QStringLiteral("pw"));
+  EXPECT_EQ(backend.hits("/proxy/resolve-host"), 1);
+
+  // Credentials without a host: neither the device nor the backend finds a panel.
+  backend.route("/proxy/resolve-host", ScriptedResponse::json(R"({"base":""})"));
+  backend.clearRequests();
+  EXPECT_EQ(failureOf(resolvePlaylistWithFallback(QStringLiteral("username=a&password=b"),
+                                                  scope_->sharedBackend())),
+            "short_url_unresolved");
+  EXPECT_EQ(backend.hits("/proxy/resolve-host"), 1);
+}
+
+TEST_F(PlaylistConnectorTest, AnXtreamConnectStoresBindsGoesHomeAndRefreshes) {
+  XtreamFormFields written;
+  XtreamFormFields fields{panel.server.base() + "/get.php?username=u&password=p&type=m3u_plus",
+                          QString(), QString(), QStringLiteral("Den")};
+  runTask(connector().connectXtream(fields, [&](const XtreamFormFields& f) { written = f; }, target()),
+          seconds(20));
+  EXPECT_EQ(written, (XtreamFormFields{panel.server.base(), "u", "p", "Den"}));
+  const QList<PlaylistProfile> saved = stored();
+  ASSERT_EQ(saved.size(), 1);
+  EXPECT_EQ(saved[0].name, QStringLiteral("Den"));
+  EXPECT_EQ(saved[0].type, PlaylistType::xtream);
+  EXPECT_EQ(storedActiveId(), saved[0].id);
+  EXPECT_EQ(catalog().boundPlaylistId(), saved[0].id);
+  EXPECT_EQ(wentHome, 1);
+  ASSERT_TRUE(testkit::spinUntil([&] { return catalog().state().hasValue(); }, seconds(20)));
+  EXPECT_EQ(catalog().state().value().liveStreams.size(), 1);
+}
+
+TEST_F(PlaylistConnectorTest, AFormClosedDuringTheConnectGetsNoNavigationNorRefresh) {
+  auto* closing = new QObject;
+  QTimer::singleShot(0, closing, [closing] { delete closing; });
+  runTask(connector().connectXtream({panel.server.base(), "u", "p", "Den"}, {},
+                                    ConnectTarget{closing, [this] { ++wentHome; }}),
+          seconds(20));
+  testkit::spin(100);
+  EXPECT_EQ(wentHome, 0);
+  EXPECT_EQ(panel.catalogueCalls(), 0);
+  EXPECT_EQ(stored().size(), 1);  // the profile itself was stored before the form went
+}
+
+TEST_F(PlaylistConnectorTest, M3uLinksThatArePanelAccountsBecomeXtreamProfiles) {
+  // Without credentials the link stays an M3U URL, written back as resolved.
+  M3uUrlFormFields written;
+  const QString plain = panel.server.base() + "/get.php?type=m3u_plus";
+  runTask(connector().connectM3uUrl({plain, QString()},
+                                    [&](const M3uUrlFormFields& f) { written = f; }, target()),
+          seconds(20));
+  ASSERT_EQ(stored().size(), 1);
+  EXPECT_EQ(stored()[0].type, PlaylistType::m3uUrl);
+  EXPECT_EQ(stored()[0].name, QStringLiteral("M3U"));
+  EXPECT_EQ(stored()[0].m3uUrl, written.url);
+  EXPECT_FALSE(written.url.isEmpty());
+
+  const QString link = panel.server.base() + "/get.php?username=u&password=p&type=m3u_plus";
+  runTask(connector().connectM3uUrl({link, QStringLiteral("M3U")},
+                                    [&](const M3uUrlFormFields& f) { written = f; }, target()),
+          seconds(20));
+  ASSERT_EQ(stored().size(), 2);
+  EXPECT_EQ(stored()[1].type, PlaylistType::xtream);
+  EXPECT_EQ(stored()[1].name, QStringLiteral("M3U"));
+  EXPECT_EQ(wentHome, 2);
+}
+
+TEST_F(PlaylistConnectorTest, AFifthProfileIsRefusedAndAKnownSourceMerges) {
+  for (int i = 1; i <= 4; ++i)
+    runTask(connector().connectM3uFile(tempPath(QStringLiteral("list%1.m3u").arg(i)), target()));
+  EXPECT_EQ(failureOf(connector().connectM3uFile(tempPath(QStringLiteral("list5.m3u")), target())),
+            "max_profiles");
+  runTask(connector().connectM3uFile(tempPath(QStringLiteral("list2.m3u")), target()));
+  const QList<PlaylistProfile> saved = stored();
+  ASSERT_EQ(saved.size(), 4);
+  EXPECT_EQ(saved[1].name, QStringLiteral("M3U File"));
+  EXPECT_EQ(storedActiveId(), saved[1].id);
+  EXPECT_EQ(catalog().boundPlaylistId(), saved[1].id);
+}
+
+TEST_F(PlaylistConnectorTest, RemovingTheActiveProfileBindsTheNextOne) {
+  runTask(connector().connectM3uFile(tempPath(QStringLiteral("a.m3u")), target()));
+  runTask(connector().connectM3uFile(tempPath(QStringLiteral("b.m3u")), target()));
+  const QList<PlaylistProfile> saved = stored();
+  ASSERT_EQ(catalog().boundPlaylistId(), saved[1].id);
+
+  runTask(connector().removeProfile(saved[0].id));  // not the active one: nothing to follow
+  EXPECT_EQ(catalog().boundPlaylistId(), saved[1].id);
+  runTask(connector().connectM3uFile(tempPath(QStringLiteral("c.m3u")), target()));
+  const QString c = stored().last().id;
+  runTask(connector().removeProfile(c));
+  EXPECT_EQ(storedActiveId(), saved[1].id);
+  EXPECT_EQ(catalog().boundPlaylistId(), saved[1].id);
+
+  // With no profile left nothing is bound anew.
+  runTask(connector().removeProfile(saved[1].id));
+  EXPECT_EQ(storedActiveId(), std::nullopt);
+  EXPECT_EQ(catalog().boundPlaylistId(), saved[1].id);
+}
+
+TEST_F(PlaylistConnectorTest, SelectingACachedProfileGoesHomeAtOnceAndRefreshesBehind) {
+  PlaylistProfile cached = xtreamProfile(QStringLiteral("x1"), panel.server.base(), QStringLiteral("u"));
+  runTask(storage_->savePlaylists({cached, xtreamProfile(QStringLiteral("x2"), panel.server.base(),
+                                                         QStringLiteral("other"))}));
+  CatalogSnapshot snapshot;
+  snapshot.liveStreams = {mediaItem(QStringLiteral("live_1"), ContentType::live)};
+  snapshot.fetchedAt = DateTime::now();
+  snapshot.playlistId = QStringLiteral("x1");
+  runTask(storage_->saveCatalog(snapshot));
+  // The panel now takes long to answer: going home must not wait for it.
+  panel.server.route(kApi, ScriptedResponse::hang(3'000));
+  runTask(connector().selectProfile(QStringLiteral("x1"), target()), seconds(2));
+  EXPECT_EQ(wentHome, 1);
+  EXPECT_EQ(storedActiveId(), QStringLiteral("x1"));
+  EXPECT_EQ(catalog().boundPlaylistId(), QStringLiteral("x1"));
+  EXPECT_EQ(catalog().state().value().liveStreams.size(), 1);
+  ASSERT_TRUE(testkit::spinUntil([&] { return panel.server.hits(kApi) > 0; }));
+}
+
+}  // namespace
