@@ -23,7 +23,7 @@
 namespace orvane::testing {
 
 // A clip that ffmpeg makes at test time: a plain-coloured picture and a tone, as MPEG-TS.
-struct ClipSpec {
+struct Clip {
   int seconds = 4;
   const char* color = "red";
   bool video = true;
@@ -37,29 +37,29 @@ inline QTemporaryDir& mediaDir() {
 }
 
 // The clip's file, made on first use; an empty path when ffmpeg fails.
-inline QString clipPath(const ClipSpec& spec) {
+inline QString clipPath(const Clip& clip) {
   static QHash<QString, QString> made;
   const QString key = QStringLiteral("%1-%2-%3-%4")
-                          .arg(spec.seconds)
-                          .arg(QString::fromLatin1(spec.color))
-                          .arg(spec.video)
-                          .arg(spec.audio);
+                          .arg(clip.seconds)
+                          .arg(QString::fromLatin1(clip.color))
+                          .arg(clip.video)
+                          .arg(clip.audio);
   if (made.contains(key)) return made.value(key);
   const QString path = mediaDir().filePath(key + QStringLiteral(".ts"));
   QStringList args = {QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"),
                       QStringLiteral("error")};
-  const QString seconds = QString::number(spec.seconds);
-  if (spec.video)
+  const QString seconds = QString::number(clip.seconds);
+  if (clip.video)
     args << QStringLiteral("-f") << QStringLiteral("lavfi") << QStringLiteral("-i")
          << QStringLiteral("color=c=%1:s=320x180:r=25:d=%2")
-                .arg(QString::fromLatin1(spec.color), seconds);
-  if (spec.audio)
+                .arg(QString::fromLatin1(clip.color), seconds);
+  if (clip.audio)
     args << QStringLiteral("-f") << QStringLiteral("lavfi") << QStringLiteral("-i")
          << QStringLiteral("sine=frequency=440:sample_rate=48000:duration=%1").arg(seconds);
-  if (spec.video)
+  if (clip.video)
     args << QStringLiteral("-c:v") << QStringLiteral("mpeg2video") << QStringLiteral("-g")
          << QStringLiteral("25") << QStringLiteral("-b:v") << QStringLiteral("600k");
-  if (spec.audio)
+  if (clip.audio)
     args << QStringLiteral("-c:a") << QStringLiteral("mp2") << QStringLiteral("-b:a")
          << QStringLiteral("96k");
   args << QStringLiteral("-f") << QStringLiteral("mpegts") << QStringLiteral("-y") << path;
@@ -70,8 +70,8 @@ inline QString clipPath(const ClipSpec& spec) {
   return path;
 }
 
-inline QByteArray clipBytes(const ClipSpec& spec) {
-  QFile file(clipPath(spec));
+inline QByteArray clipBytes(const Clip& clip) {
+  QFile file(clipPath(clip));
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 

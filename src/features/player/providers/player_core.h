@@ -19,7 +19,7 @@
 #include "core/utils/l10n.h"
 #include "features/player/engine/media_engine.h"
 #include "features/player/engine/video_controller.h"
-#include "features/player/providers/player_aspect_mode.h"
+#include "features/player/providers/player_picture_fill.h"
 #include "shared/models/catalog_snapshot.h"
 #include "shared/models/epg_program.h"
 #include "shared/models/player_args.h"
