@@ -34,6 +34,31 @@ QFont hintFont() { return kitFont(13, 500); }
 
 double lineHeight(const QFont& font) { return QFontMetricsF(font).height(); }
 
+// The centred column the empty and error views share: a stretch, the icon, the message; the
+// caller adds its action and the closing stretch.
+QVBoxLayout* messageColumn(QWidget* view, KitIcon icon, QRgb iconColor, const QString& message,
+                           const QString& messageName, int fontSize, const QString& iconName = {}) {
+  auto* column = new QVBoxLayout(view);
+  column->setContentsMargins(24, 24, 24, 24);
+  column->setSpacing(0);
+  column->addStretch(1);
+  auto* iconView = new KitIconDisc(icon, 48, 0, 48, view);
+  if (!iconName.isEmpty()) iconView->setObjectName(iconName);
+  iconView->setColors(Qt::transparent, QColor(), QColor::fromRgba(iconColor));
+  column->addWidget(iconView, 0, Qt::AlignHCenter);
+  column->addSpacing(14);
+  auto* text = new QLabel(message, view);
+  text->setObjectName(messageName);
+  text->setFont(kitFont(fontSize, 600));
+  text->setAlignment(Qt::AlignHCenter);
+  text->setWordWrap(true);
+  QPalette pal = text->palette();
+  pal.setColor(QPalette::WindowText, QColor::fromRgba(kThemeTextLight));
+  text->setPalette(pal);
+  column->addWidget(text);
+  return column;
+}
+
 }  // namespace
 
 // ---- LoadingView
@@ -196,24 +221,9 @@ EmptyView::EmptyView(const QString& message, std::optional<KitIcon> icon,
                      std::optional<QString> actionLabel, std::function<void()> onAction,
                      QWidget* parent)
     : QWidget(parent), icon_(icon.value_or(KitIcon::inbox)) {
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(24, 24, 24, 24);
-  column->setSpacing(0);
-  column->addStretch(1);
-  auto* iconView = new KitIconDisc(icon_, 48, 0, 48, this);
-  iconView->setObjectName(QStringLiteral("emptyIcon"));
-  iconView->setColors(Qt::transparent, QColor(), QColor::fromRgba(kThemeTextFaint));
-  column->addWidget(iconView, 0, Qt::AlignHCenter);
-  column->addSpacing(14);
-  auto* text = new QLabel(message, this);
-  text->setObjectName(QStringLiteral("emptyMessage"));
-  text->setFont(kitFont(16, 600));
-  text->setAlignment(Qt::AlignHCenter);
-  text->setWordWrap(true);
-  QPalette pal = text->palette();
-  pal.setColor(QPalette::WindowText, QColor::fromRgba(kThemeTextLight));
-  text->setPalette(pal);
-  column->addWidget(text);
+  QVBoxLayout* column = messageColumn(this, icon_, kThemeTextFaint, message,
+                                      QStringLiteral("emptyMessage"), 16,
+                                      QStringLiteral("emptyIcon"));
   if (actionLabel && onAction) {
     column->addSpacing(20);
     PillLook look;
@@ -242,23 +252,8 @@ EmptyView::EmptyView(const QString& message, std::optional<KitIcon> icon,
 ErrorView::ErrorView(const QString& message, std::function<void()> onRetry,
                      const QString& retryLabel, QWidget* parent)
     : QWidget(parent) {
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(24, 24, 24, 24);
-  column->setSpacing(0);
-  column->addStretch(1);
-  auto* iconView = new KitIconDisc(KitIcon::error, 48, 0, 48, this);
-  iconView->setColors(Qt::transparent, QColor(), QColor::fromRgba(kThemeError));
-  column->addWidget(iconView, 0, Qt::AlignHCenter);
-  column->addSpacing(14);
-  auto* text = new QLabel(message, this);
-  text->setObjectName(QStringLiteral("errorMessage"));
-  text->setFont(kitFont(15, 600));
-  text->setAlignment(Qt::AlignHCenter);
-  text->setWordWrap(true);
-  QPalette pal = text->palette();
-  pal.setColor(QPalette::WindowText, QColor::fromRgba(kThemeTextLight));
-  text->setPalette(pal);
-  column->addWidget(text);
+  QVBoxLayout* column =
+      messageColumn(this, KitIcon::error, kThemeError, message, QStringLiteral("errorMessage"), 15);
   column->addSpacing(20);
   PillLook look;
   look.fill = paletteAccent(palette());

@@ -38,6 +38,17 @@ QColor light() { return QColor::fromRgba(kThemeTextLight); }
 
 QString logoOf(const MediaItem& item) { return item.logo.value_or(QString()); }
 
+// Paints one elided line 2 below `y` and returns where the next line starts.
+double paintLine(QPainter& painter, const QFont& font, const QColor& color, double left, double y,
+                 const QString& text, double room) {
+  const QFontMetricsF m(font);
+  y += 2;
+  painter.setFont(font);
+  painter.setPen(color);
+  painter.drawText(QPointF(left, y + m.ascent()), m.elidedText(text, Qt::ElideRight, room));
+  return y + m.height();
+}
+
 double baselineFor(const QFontMetricsF& m, double centreY) {
   return centreY + (m.ascent() - m.descent()) / 2;
 }
@@ -187,22 +198,9 @@ void ChannelRowDelegate::paint(QPainter& painter, const CatalogCell& cell) const
     painter.drawText(QPointF(x + 14, baselineFor(stm, mid)), status);
   }
   y += nm.height();
-  if (hasOver) {
-    y += 2;
-    painter.setFont(overlineFont_);
-    painter.setPen(withOpacity(accent, 0.9));
-    painter.drawText(QPointF(left, y + om.ascent()),
-                     om.elidedText(*marks.overline, Qt::ElideRight, room));
-    y += om.height();
-  }
-  if (hasSub) {
-    y += 2;
-    painter.setFont(subtitleFont_);
-    painter.setPen(muted());
-    painter.drawText(QPointF(left, y + sm.ascent()),
-                     sm.elidedText(*marks.subtitle, Qt::ElideRight, room));
-    y += sm.height();
-  }
+  if (hasOver)
+    y = paintLine(painter, overlineFont_, withOpacity(accent, 0.9), left, y, *marks.overline, room);
+  if (hasSub) y = paintLine(painter, subtitleFont_, muted(), left, y, *marks.subtitle, room);
   if (showLock) paintKitIcon(painter, KitIcon::lock, QRectF(left, y + 2, 16, 16), 16, muted());
   // A lock that found no line of its own sits before the heart.
   if (marks.locked && !showLock)
@@ -310,21 +308,9 @@ void ChannelTileDelegate::paint(QPainter& painter, const CatalogCell& cell) cons
         QRectF(left + nm.horizontalAdvance(name) + 6, y + nm.height() / 2 - 3, 6, 6));
   }
   y += nm.height();
-  if (hasOver) {
-    y += 2;
-    painter.setFont(overlineFont_);
-    painter.setPen(withOpacity(accent, 0.9));
-    painter.drawText(QPointF(left, y + om.ascent()),
-                     om.elidedText(*marks.overline, Qt::ElideRight, room));
-    y += om.height();
-  }
-  if (hasSub) {
-    y += 2;
-    painter.setFont(subtitleFont_);
-    painter.setPen(muted());
-    painter.drawText(QPointF(left, y + sm.ascent()),
-                     sm.elidedText(*marks.subtitle, Qt::ElideRight, room));
-  }
+  if (hasOver)
+    y = paintLine(painter, overlineFont_, withOpacity(accent, 0.9), left, y, *marks.overline, room);
+  if (hasSub) paintLine(painter, subtitleFont_, muted(), left, y, *marks.subtitle, room);
 }
 
 }  // namespace orvane
