@@ -13,6 +13,7 @@
 #include "features/navigation/parental_gate.h"
 #include "features/player/providers/playback_controller.h"
 #include "features/player/providers/player_root.h"
+#include "features/vod/presentation/vod_routes.h"
 #include "shared/providers/catalog_controller.h"
 #include "shared/providers/l10n_provider.h"
 #include "shared/providers/playlists_controller.h"
@@ -103,6 +104,28 @@ AppRoot::AppRoot(StateScope::Inputs inputs)
   };
   deps.signIn = [this](const QString& path, const RouteArguments& args) {
     return signInScreen(*state_, routerProvider(), path, args);
+  };
+  deps.vod = [this](const QString& route, const std::optional<MediaItem>& item) -> QWidget* {
+    StateScope& st = *state_;
+    VodScreenDeps vod;
+    vod.catalog = &st.catalogProvider();
+    vod.repository = st.sharedRepository();
+    vod.storage = st.sharedStorage();
+    vod.l10n = &st.l10nProvider();
+    vod.locale = &st.localeProvider();
+    vod.history = &st.historyProvider();
+    vod.watchlist = &st.watchlistProvider();
+    vod.extrasLoading = &st.catalogExtrasLoadingProvider();
+    vod.parentalUnlocked = &st.parentalUnlockedProvider();
+    vod.hideAdult = &st.hideAdultProvider();
+    vod.lockAdult = &st.lockAdultProvider();
+    vod.hideDeadStreams = &st.hideDeadStreamsProvider();
+    vod.lockedCategories = &st.lockedCategoriesProvider();
+    vod.deadStreams = &st.deadStreamKeysProvider();
+    vod.playback = &player_->playbackControllerProvider();
+    vod.gate = gate_.get();
+    vod.router = &routerProvider();
+    return makeVodRoutePage(vod, route, item);
   };
   router_ = std::make_unique<RouterProvider>(std::move(deps), s.playlistsProvider(),
                                              s.sessionReadyProvider());

@@ -96,17 +96,24 @@ void configureRoutes(AppRouter& router, RouteDeps deps) {
                   signIn("/login/m3u-file", "M3uFileLoginScreen", nullptr));
   router.addRoute(QStringLiteral("/login/tv-portal"), pending("TvWebPortalScreen"));
 
-  const auto detail = [r, deps](ContentType type, const char* screen, QString back) {
-    return [r, deps, type, screen, back](const RouteContext& c) -> QWidget* {
+  const auto detail = [r, deps](ContentType type, const char* screen, QString back, const char* route) {
+    return [r, deps, type, screen, back, route](const RouteContext& c) -> QWidget* {
       std::optional<MediaItem> item;
       if (const auto* given = c.extraAs<MediaItem>()) item = *given;
       if (!item && deps.findCatalogItem) item = deps.findCatalogItem(type, c.params.value(QStringLiteral("id")));
       if (!item) return leavingPage(r, c.location, [r, back] { r->go(back); });
+      if (deps.vod) return deps.vod(QLatin1String(route), item);
       return new PendingScreen(QLatin1String(screen), {{QStringLiteral("id"), item->id}});
     };
   };
-  router.addRoute(QStringLiteral("/movies/:id"), detail(ContentType::vod, "VodDetailScreen", QStringLiteral("/movies")));
-  router.addRoute(QStringLiteral("/series/:id"), detail(ContentType::series, "SeriesDetailScreen", QStringLiteral("/series")));
+  router.addRoute(QStringLiteral("/movies/:id"),
+                  detail(ContentType::vod, "VodDetailScreen", QStringLiteral("/movies"), "/movies/:id"));
+  router.addRoute(QStringLiteral("/series/:id"),
+                  detail(ContentType::series, "SeriesDetailScreen", QStringLiteral("/series"), "/series/:id"));
+  const auto browse = [vod = deps.vod](const char* route, const char* screen) -> AppRouter::PageFactory {
+    if (!vod) return pending(screen);
+    return [vod, route](const RouteContext&) { return vod(QLatin1String(route), std::nullopt); };
+  };
 
   router.addRoute(QStringLiteral("/player"), [r, deps](const RouteContext& c) -> QWidget* {
     std::optional<PlayerArgs> args;
@@ -132,8 +139,8 @@ void configureRoutes(AppRouter& router, RouteDeps deps) {
 
   router.setShell({{QStringLiteral("/home"), pending("HomeHubScreen")},
                    {QStringLiteral("/live"), pending("LiveScreen")},
-                   {QStringLiteral("/movies"), pending("VodScreen")},
-                   {QStringLiteral("/series"), pending("SeriesScreen")},
+                   {QStringLiteral("/movies"), browse("/movies", "VodScreen")},
+                   {QStringLiteral("/series"), browse("/series", "SeriesScreen")},
                    {QStringLiteral("/favorites"), pending("FavoritesScreen")},
                    {QStringLiteral("/settings"), pending("SettingsScreen")}},
                   deps.shell);

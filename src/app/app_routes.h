@@ -27,6 +27,9 @@ struct RouteDeps {
   // Builds the sign-in screens and the playlist chooser from the route's path and arguments;
   // pending pages when absent.
   std::function<QWidget*(const QString& path, const RouteArguments& args)> signIn;
+  // Builds the movie and series pages ("/movies", "/series") and their detail pages
+  // ("/movies/:id", "/series/:id", with the resolved item); pending pages when absent.
+  std::function<QWidget*(const QString& route, const std::optional<MediaItem>& item)> vod;
 };
 
 // The sign-in routes, which the redirect never touches.

@@ -66,6 +66,14 @@ std::optional<QString> catalogDuration(const std::optional<QString>& duration,
   return formatMinutes(total, hourLabel, minuteLabel);
 }
 
+std::optional<QString> catalogFirstGenre(const std::optional<QString>& genre) {
+  if (!genre || isBlankText(*genre)) return std::nullopt;
+  const QString text = trimText(*genre);
+  qsizetype cut = 0;
+  while (cut < text.size() && text[cut] != u',' && text[cut] != u'/' && text[cut] != u'|') ++cut;
+  return trimText(QStringView(text).first(cut));
+}
+
 std::optional<QString> catalogMetaLine(const MediaItem& item, const QString& hourLabel,
                                        const QString& minuteLabel) {
   const std::optional<QString> year = catalogYear(item.releaseDate);
@@ -73,14 +81,7 @@ std::optional<QString> catalogMetaLine(const MediaItem& item, const QString& hou
   if (year && duration) return *year + QStringLiteral(" · ") + *duration;
   if (year) return year;
   if (duration) return duration;
-  if (item.genre && !isBlankText(*item.genre)) {
-    const QString genre = trimText(*item.genre);
-    qsizetype cut = 0;
-    while (cut < genre.size() && genre[cut] != u',' && genre[cut] != u'/' && genre[cut] != u'|') {
-      ++cut;
-    }
-    return trimText(QStringView(genre).first(cut));
-  }
+  if (std::optional<QString> genre = catalogFirstGenre(item.genre)) return genre;
   if (item.rating) {
     const QString rating = trimText(*item.rating);
     if (!rating.isEmpty() && rating != u"0") return rating;

@@ -18,6 +18,9 @@ std::optional<QString> catalogYear(const std::optional<QString>& releaseDate);
 std::optional<QString> catalogDuration(const std::optional<QString>& duration,
                                        const QString& hourLabel, const QString& minuteLabel);
 
+// The genre text up to its first ",", "/" or "|", trimmed; none for absent or blank text.
+std::optional<QString> catalogFirstGenre(const std::optional<QString>& genre);
+
 // Year and duration joined by " · " when either exists; else the first genre; else the rating
 // unless it is "0"; else none.
 std::optional<QString> catalogMetaLine(const MediaItem& item, const QString& hourLabel,

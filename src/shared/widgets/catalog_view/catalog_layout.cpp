@@ -42,7 +42,8 @@ CatalogLayout CatalogLayout::strip(QSizeF cell, double spacing, QMarginsF paddin
 CatalogGeometry::CatalogGeometry(const CatalogLayout& layout, QSizeF viewport, int count)
     : horizontal_(layout.horizontal),
       count_(std::max(0, count)),
-      spacing_(std::max(0.0, layout.spacing)) {
+      spacing_(std::max(0.0, layout.spacing)),
+      lineSpacing_(layout.lineSpacing < 0 ? spacing_ : layout.lineSpacing) {
   const QMarginsF& pad = layout.padding;
   if (horizontal_) {
     leadMain_ = pad.left();
@@ -86,7 +87,7 @@ QSizeF CatalogGeometry::cellSize() const {
 QSizeF CatalogGeometry::contentSize() const {
   const int lines = lineCount();
   const double main =
-      leadMain_ + trailMain_ + lines * mainExtent_ + std::max(0, lines - 1) * spacing_;
+      leadMain_ + trailMain_ + lines * mainExtent_ + std::max(0, lines - 1) * lineSpacing_;
   const double cross = leadCross_ + trailCross_ + lanes_ * crossExtent_ + (lanes_ - 1) * spacing_;
   const QPointF p = fromMainCross(main, cross);
   return {p.x(), p.y()};
@@ -94,7 +95,7 @@ QSizeF CatalogGeometry::contentSize() const {
 
 QRectF CatalogGeometry::cellRect(int row) const {
   if (row < 0 || row >= count_) return {};
-  const double main = leadMain_ + lineOf(row) * (mainExtent_ + spacing_);
+  const double main = leadMain_ + lineOf(row) * (mainExtent_ + lineSpacing_);
   const double cross = leadCross_ + (row % lanes_) * (crossExtent_ + spacing_);
   return {fromMainCross(main, cross), cellSize()};
 }
@@ -103,7 +104,7 @@ int CatalogGeometry::rowAt(QPointF point) const {
   const double main = mainOf(point) - leadMain_;
   const double cross = crossOf(point) - leadCross_;
   if (main < 0 || cross < 0) return -1;
-  const double mainStep = mainExtent_ + spacing_;
+  const double mainStep = mainExtent_ + lineSpacing_;
   const double crossStep = crossExtent_ + spacing_;
   const int line = int(main / mainStep);
   const int lane = int(cross / crossStep);
@@ -116,7 +117,7 @@ int CatalogGeometry::rowAt(QPointF point) const {
 
 std::optional<std::pair<int, int>> CatalogGeometry::rowsIn(const QRectF& area) const {
   if (count_ == 0 || area.isEmpty()) return std::nullopt;
-  const double step = mainExtent_ + spacing_;
+  const double step = mainExtent_ + lineSpacing_;
   const double from = (horizontal_ ? area.left() : area.top()) - leadMain_;
   const double to = (horizontal_ ? area.right() : area.bottom()) - leadMain_;
   const int lines = lineCount();
@@ -127,7 +128,7 @@ std::optional<std::pair<int, int>> CatalogGeometry::rowsIn(const QRectF& area) c
 }
 
 int CatalogGeometry::linesPerPage() const {
-  return std::max(1, int(viewportMain_ / (mainExtent_ + spacing_)));
+  return std::max(1, int(viewportMain_ / (mainExtent_ + lineSpacing_)));
 }
 
 int neighbourInDirection(const CatalogGeometry& geometry, int row, FocusDirection direction) {

@@ -27,6 +27,9 @@ struct CatalogLayout {
   // A horizontal line's cells are cellWidth wide (its height is cellHeight).
   double cellWidth = 0;
   double spacing = 16;
+  // The gap between lines when it differs from the one between the cells of a line; spacing
+  // when negative.
+  double lineSpacing = -1;
   QMarginsF padding;
 
   // Cells at most `maxCellWidth` wide, as many as fit across, each `cellHeight` high.
@@ -74,6 +77,7 @@ class CatalogGeometry {
   double mainExtent_ = 0;   // of one cell
   double crossExtent_ = 0;  // of one cell
   double spacing_ = 0;
+  double lineSpacing_ = 0;
   double leadMain_ = 0;   // padding before the first line
   double trailMain_ = 0;  // padding after the last line
   double leadCross_ = 0;

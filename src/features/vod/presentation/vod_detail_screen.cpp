@@ -1,0 +1,173 @@
+#include "features/vod/presentation/vod_detail_screen.h"
+
+#include <QScrollArea>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "features/auth/data/catalog_repository.h"
+#include "features/navigation/catalog_nav.h"
+#include "features/vod/presentation/detail_page_parts.h"
+#include "shared/models/media_matching.h"
+#include "shared/providers/catalog_controller.h"
+#include "shared/providers/flag_provider.h"
+#include "shared/providers/history_controller.h"
+#include "shared/providers/l10n_provider.h"
+#include "shared/providers/setting_controllers.h"
+#include "shared/providers/watchlist_controller.h"
+#include "shared/widgets/catalog_chrome.h"
+#include "shared/widgets/catalog_view/catalog_view.h"
+#include "shared/widgets/content_detail.h"
+#include "shared/widgets/focus/focusable_tile.h"
+#include "shared/widgets/routing/app_router.h"
+#include "shared/widgets/state_views.h"
+
+namespace orvane {
+
+VodDetailScreen::VodDetailScreen(MediaItem item, VodScreenDeps deps, QWidget* parent)
+    : QWidget(parent), item_(item), movie_(std::move(item)), d_(std::move(deps)) {
+  layout_ = new QVBoxLayout(this);
+  layout_->setContentsMargins(0, 0, 0, 0);
+  const auto queue = [this] { scheduleRender(); };
+  connect(d_.l10n, &L10nProvider::l10nChanged, this, queue);
+  connect(d_.history, &HistoryController::entriesChanged, this, queue);
+  connect(d_.watchlist, &SavedListController::entriesChanged, this, queue);
+  connect(d_.catalog, &CatalogController::catalogChanged, this, queue);
+  connect(d_.hideAdult, &SettingNotifier::valueChanged, this, queue);
+  connect(d_.lockAdult, &SettingNotifier::valueChanged, this, queue);
+  connect(d_.lockedCategories, &SettingNotifier::valueChanged, this, queue);
+  connect(d_.parentalUnlocked, &FlagProvider::flagChanged, this, queue);
+  render();
+  fireAndForget(load(), "movie details");
+}
+
+QCoro::Task<void> VodDetailScreen::load() {
+  std::shared_ptr<CatalogRepository> repository = d_.repository;
+  try {
+    auto task = repository->loadVodInfo(item_);
+    MediaItem loaded = co_await guarded(this, std::move(task));
+    movie_ = std::move(loaded);
+    error_.reset();
+  } catch (const OwnerGone&) {
+    throw;
+  } catch (...) {
+    error_ = AsyncError::current();
+  }
+  loading_ = false;
+  render();
+}
+
+AdultRules VodDetailScreen::adultRules() const {
+  return AdultRules::of(d_.catalog->state().valueOrNull(), ContentType::vod,
+                        d_.hideAdult->state(), d_.lockAdult->state(),
+                        d_.lockedCategories->state(), d_.parentalUnlocked->state());
+}
+
+VodDetailValues VodDetailScreen::values() const {
+  const CatalogSnapshot* catalog = d_.catalog->state().valueOrNull();
+  static const QList<MediaItem> none;
+  return vodDetailValues(movie_, d_.history->state(), catalog ? catalog->vodStreams : none,
+                         adultRules(), d_.l10n->state());
+}
+
+void VodDetailScreen::scheduleRender() {
+  if (renderQueued_) return;
+  renderQueued_ = true;
+  QTimer::singleShot(0, this, [this] {
+    renderQueued_ = false;
+    render();
+  });
+}
+
+void VodDetailScreen::render() {
+  const L10n& l10n = d_.l10n->state();
+  AppRouter* router = d_.router;
+  const auto back = [router] {
+    if (router->canPop()) {
+      router->pop();
+    } else {
+      router->go(QStringLiteral("/movies"));
+    }
+  };
+  const bool hadFocus = page_ && page_->isAncestorOf(focusWidget());
+  if (page_) {
+    page_->hide();
+    page_->deleteLater();
+  }
+  playBar_ = nullptr;
+  rating_ = nullptr;
+  similar_ = nullptr;
+  page_ = new QWidget(this);
+  auto* column = new QVBoxLayout(page_);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  layout_->addWidget(page_);
+
+  if (loading_) {
+    column->addWidget(new LoadingView(l10n.t(QStringLiteral("loading")), std::nullopt,
+                                      LoadingVariant::simple, page_));
+    return;
+  }
+  const bool plotShown = movie_.plot.has_value();
+  if (error_ && !plotShown) {
+    column->addWidget(new CatalogPageHeader(QString(), std::nullopt, back, {}, {20, 12, 20, 8},
+                                            l10n.t(QStringLiteral("back")), page_));
+    column->addWidget(new ErrorView(error_->message,
+                                    [this] { fireAndForget(load(), "movie details"); },
+                                    l10n.t(QStringLiteral("retry")), page_),
+                      1);
+    return;
+  }
+
+  const VodDetailValues v = values();
+  column->addWidget(new CatalogPageHeader(movie_.name, v.metaLine, back, {}, {20, 12, 20, 8},
+                                          l10n.t(QStringLiteral("back")), page_));
+  QVBoxLayout* body = nullptr;
+  QScrollArea* scroll = detail_parts::makeScrollArea(page_, &body);
+  column->addWidget(scroll, 1);
+  QWidget* holder = scroll->widget();
+  body->addWidget(new ContentDetailHero(l10n.t(QStringLiteral("movies")),
+                                        movie_.cover.value_or(movie_.logo.value_or(QString())),
+                                        holder));
+  WatchlistController* watchlist = d_.watchlist;
+  const MediaItem shown = movie_;
+  rating_ = new ContentRatingRow(
+      movie_.rating, l10n.t(QStringLiteral("critic_rating")),
+      [watchlist, shown] { fireAndForget(watchlist->toggle(shown), "watchlist toggle"); },
+      watchlist->contains(movie_.id), holder);
+  body->addWidget(rating_);
+  if (QWidget* text = detail_parts::makeTextBlock(movie_, l10n, holder)) body->addWidget(text);
+  if (!v.similar.isEmpty()) {
+    body->addWidget(
+        detail_parts::makeHeading(l10n.t(QStringLiteral("similar_titles")), holder));
+    const AdultRules rules = adultRules();
+    similar_ = detail_parts::makeSimilarRow(
+        v.similar, l10n, [rules](const MediaItem& m) { return rules.locks(m); },
+        [this](const MediaItem& m) {
+          fireAndForget(openMediaDetails(this, *d_.gate, d_.router, m), "open details");
+        },
+        holder);
+    body->addWidget(similar_);
+  }
+  body->addSpacing(24);
+  body->addStretch(1);
+
+  const MediaItem movie = movie_;
+  const QList<MediaItem> window = v.playWindow;
+  const std::optional<qint64> resume = v.resumeMs;
+  playBar_ = new ContentPlayBar(
+      v.playLabel,
+      [this, movie, window, resume] {
+        fireAndForget(playCatalogItem(this, *d_.gate, d_.router, movie, window, resume),
+                      "play movie");
+      },
+      page_);
+  column->addWidget(playBar_);
+  if (!focusedOnce_ || hadFocus) {
+    focusedOnce_ = true;
+    QTimer::singleShot(0, playBar_->tile(), [tile = playBar_->tile()] {
+      tile->setFocus(Qt::OtherFocusReason);
+    });
+  }
+}
+
+}  // namespace orvane
