@@ -1,5 +1,6 @@
 #include "features/vod/presentation/poster_browse_screen.h"
 
+#include <QApplication>
 #include <QLocale>
 #include <QScrollBar>
 #include <QStackedLayout>
@@ -249,7 +250,9 @@ void PosterBrowseScreen::rebuildBrowse() {
   const QString countLine = railKey_.section(QChar(2), 6, 6);
 
   PosterTvBrowse::Params p;
-  p.texts = {t("categories"), t("packs"), t("all"), t("rail_loading"), t("search"), t("back")};
+  // The series rail lists its groups alone, under the groups heading.
+  p.texts = {t("categories"), t(page_.hasPacks() ? "packs" : "categories"), t("all"),
+             t("rail_loading"), t("search"), t("back")};
   p.title = t(look_.title);
   p.subtitle = countLine;
   p.headline = t(look_.headline);
@@ -295,6 +298,18 @@ void PosterBrowseScreen::rebuildBrowse() {
     QWidget* again = browse->findChild<QWidget*>(focusedName);
     if (!again) again = browse->findChild<QWidget*>(QStringLiteral("pack:__all__"));
     if (again) again->setFocus(Qt::OtherFocusReason);
+  } else if (!firstFocusGiven_) {
+    // The keys start on the chosen group, so the page can be driven from the first frame.
+    const QString prefix = page_.hasPacks() ? QStringLiteral("country:") : QStringLiteral("pack:");
+    QPointer<QWidget> target =
+        browse->findChild<QWidget*>(prefix + v.group.value_or(QStringLiteral("__all__")));
+    if (target) {
+      QTimer::singleShot(0, this, [this, target] {
+        if (!target || isAncestorOf(QApplication::focusWidget())) return;
+        firstFocusGiven_ = true;
+        target->setFocus(Qt::OtherFocusReason);
+      });
+    }
   }
 }
 

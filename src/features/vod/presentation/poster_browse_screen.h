@@ -79,6 +79,7 @@ class PosterBrowseScreen : public QWidget {
   EmptyView* noResults_ = nullptr;
   QString railKey_;
   bool refreshQueued_ = false;
+  bool firstFocusGiven_ = false;
 };
 
 }  // namespace orvane
