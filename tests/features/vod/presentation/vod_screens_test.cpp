@@ -1,0 +1,131 @@
+#include <QCoreApplication>
+
+#include "features/navigation/parental_gate.h"
+#include "features/series/presentation/series_detail_screen.h"
+#include "features/vod/presentation/poster_browse_screen.h"
+#include "features/vod/presentation/vod_detail_screen.h"
+#include "shared/providers/catalog_controller.h"
+#include "shared/providers/flag_provider.h"
+#include "shared/providers/scope_fixture.h"
+#include "shared/widgets/catalog_view/catalog_view.h"
+#include "shared/widgets/content_detail.h"
+#include "shared/widgets/focus/focusable_tile.h"
+#include "shared/widgets/routing/app_router.h"
+#include "shared/widgets/state_views.h"
+
+using namespace orvane;
+using namespace orvane::testing;
+
+namespace {
+
+MediaItem item(const char* id, ContentType type, const char* name) {
+  MediaItem m;
+  m.id = QLatin1String(id);
+  m.name = QString::fromUtf8(name);
+  m.type = type;
+  return m;
+}
+
+class VodScreensTest : public ScopeTest {
+ protected:
+  void SetUp() override {
+    ScopeTest::SetUp();
+    StateScope& s = makeScope();
+    gate_ = std::make_unique<ParentalGate>(ParentalGate{
+        s.catalogProvider(), s.lockedChannelsProvider(), s.lockedCategoriesProvider(),
+        s.lockAdultProvider(), s.parentalUnlockedProvider(), storage_, s.l10nProvider()});
+  }
+
+  VodScreenDeps deps() {
+    StateScope& s = *scope_;
+    VodScreenDeps d;
+    d.catalog = &s.catalogProvider();
+    d.repository = s.sharedRepository();
+    d.storage = storage_;
+    d.l10n = &s.l10nProvider();
+    d.locale = &s.localeProvider();
+    d.history = &s.historyProvider();
+    d.watchlist = &s.watchlistProvider();
+    d.extrasLoading = &s.catalogExtrasLoadingProvider();
+    d.parentalUnlocked = &s.parentalUnlockedProvider();
+    d.hideAdult = &s.hideAdultProvider();
+    d.lockAdult = &s.lockAdultProvider();
+    d.hideDeadStreams = &s.hideDeadStreamsProvider();
+    d.lockedCategories = &s.lockedCategoriesProvider();
+    d.deadStreams = &s.deadStreamKeysProvider();
+    d.gate = gate_.get();
+    d.router = &router_;
+    return d;
+  }
+
+  // Shows a stored catalogue of the playlist "p".
+  void showCatalogue(CatalogSnapshot snapshot) {
+    snapshot.playlistId = QStringLiteral("p");
+    snapshot.fetchedAt = DateTime::now();
+    runTask(storage_->saveCatalog(snapshot));
+    runTask(scope_->catalogProvider().bindPlaylist(QStringLiteral("p")));
+    ASSERT_TRUE(scope_->catalogProvider().state().hasValue());
+  }
+
+  static void settle() {
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+  }
+
+  AppRouter router_;
+  std::unique_ptr<ParentalGate> gate_;
+};
+
+TEST_F(VodScreensTest, AnEmptyKindShowsLoadingWhileExtrasLoadThenEmptyWithRetry) {
+  PosterBrowseScreen screen(PosterPageKind::movies(), deps());
+  EXPECT_TRUE(qobject_cast<LoadingView*>(screen.content()));  // no catalogue yet
+
+  CatalogSnapshot snapshot;
+  snapshot.seriesList = {item("series_1", ContentType::series, "Deneme Dizisi")};
+  scope_->catalogExtrasLoadingProvider().set(true);
+  showCatalogue(snapshot);
+  settle();
+  EXPECT_TRUE(qobject_cast<LoadingView*>(screen.content()));
+
+  scope_->catalogExtrasLoadingProvider().set(false);
+  settle();
+  auto* empty = qobject_cast<EmptyView*>(screen.content());
+  ASSERT_TRUE(empty);
+  EXPECT_TRUE(empty->actionTile());  // retry
+
+  // The series page of the same catalogue shows its grid.
+  PosterBrowseScreen series(PosterPageKind::series(), deps());
+  settle();
+  ASSERT_TRUE(series.browse());
+  EXPECT_EQ(series.grid()->catalogModel()->rowCount(), 1);
+}
+
+TEST_F(VodScreensTest, MovieDetailsHideARatingOfZeroAndPlayFromTheStart) {
+  MediaItem movie = item("vod_1", ContentType::vod, "Deneme Filmi");
+  movie.rating = QStringLiteral("0");
+  VodDetailScreen screen(movie, deps());
+  runTask(screen.load());  // no panel: the movie comes back as it is
+  settle();
+  EXPECT_FALSE(screen.loading());
+  ASSERT_TRUE(screen.ratingRow());
+  EXPECT_FALSE(screen.ratingRow()->ratingShown());
+  ASSERT_TRUE(screen.playBar());
+  EXPECT_EQ(screen.values().playWindow.size(), 1);  // not in the (absent) catalogue
+}
+
+TEST_F(VodScreensTest, APlaylistSeriesShowsOneSeasonAndOneEpisode) {
+  MediaItem series = item("m3u_3", ContentType::series, "Liste Dizisi");
+  series.streamUrl = QStringLiteral("http://127.0.0.1:9/dizi.mp4");
+  SeriesDetailScreen screen(series, deps());
+  runTask(screen.load());
+  settle();
+  ASSERT_TRUE(screen.info());
+  EXPECT_EQ(screen.seasonChips().size(), 1);
+  ASSERT_EQ(screen.episodeRows().size(), 1);
+  EXPECT_EQ(screen.episodeRows().first()->objectName(), QStringLiteral("ep_m3u_3"));
+  ASSERT_TRUE(screen.playBar());
+  const auto v = screen.values();
+  ASSERT_TRUE(v && v->playTarget);
+  EXPECT_EQ(v->playTarget->streamUrl, series.streamUrl);
+}
+
+}  // namespace
