@@ -27,6 +27,9 @@ struct RouteDeps {
   // Builds the sign-in screens and the playlist chooser from the route's path and arguments;
   // pending pages when absent.
   std::function<QWidget*(const QString& path, const RouteArguments& args)> signIn;
+  // Builds the home hub ("/home"), the history ("/history") and the notifications
+  // ("/notifications") from the route's path; pending pages when absent.
+  std::function<QWidget*(const QString& path)> hubPages;
 };
 
 // The sign-in routes, which the redirect never touches.
