@@ -202,7 +202,9 @@ void HistoryScreen::rebuild() {
                        .onLongPress =
                            [this](const MediaItem& item, int) {
                              if (!selecting_) startSelecting(item.id);
-                           }});
+                           },
+                       .longPressKeys = true,
+                       .onFocusChange = nullptr});
     list_->installEventFilter(this);
     list_->viewport()->installEventFilter(this);
     column->addWidget(list_, 1);

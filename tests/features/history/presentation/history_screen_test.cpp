@@ -19,6 +19,11 @@ using testkit::spinUntil;
 
 namespace {
 
+QCoro::Task<void> runAndMark(QCoro::Task<void> task, bool* done) {
+  co_await std::move(task);
+  *done = true;
+}
+
 class HistoryScreenTest : public HistoryFlowTest {
  protected:
   HistoryScreen* makeScreen() {
@@ -31,7 +36,11 @@ class HistoryScreenTest : public HistoryFlowTest {
 
   ConfirmDialog* waitForDialog() {
     ConfirmDialog* dialog = nullptr;
-    spinUntil([&] { return (dialog = window_->findChild<ConfirmDialog*>()) != nullptr; });
+    spinUntil([&] {
+      for (ConfirmDialog* d : window_->findChildren<ConfirmDialog*>())
+        if (d->isVisible()) dialog = d;
+      return dialog != nullptr;
+    });
     return dialog;
   }
 
@@ -78,12 +87,14 @@ TEST_F(HistoryScreenTest, SelectionModeCountsTogglesAndDeletesAfterConfirmation)
   EXPECT_TRUE(screen->deleteAction()->isEnabled());
 
   // Escape answers no: nothing removed, the selection stays.
-  fireAndForget(screen->removeSelected(), "test");
+  bool done = false;
+  fireAndForget(runAndMark(screen->removeSelected(), &done), "test");
   ConfirmDialog* dialog = waitForDialog();
   ASSERT_NE(dialog, nullptr);
   EXPECT_EQ(QApplication::focusWidget(), dialog->confirmButton());
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-  ASSERT_TRUE(spinUntil([&] { return !window_->findChild<ConfirmDialog*>(); }));
+  ASSERT_TRUE(spinUntil([&] { return done; }));
+  testkit::spin(20);
   EXPECT_EQ(historyIds().size(), 3);
   EXPECT_TRUE(screen->selecting());
   EXPECT_EQ(screen->selected().size(), 2);
@@ -119,10 +130,12 @@ TEST_F(HistoryScreenTest, LongPressAndHeldSelectEnterSelectionWithTheRow) {
 TEST_F(HistoryScreenTest, ClearAsksFirstAndEscapeChangesNothing) {
   saveThree();
   HistoryScreen* screen = makeScreen();
-  fireAndForget(screen->clearAll(), "test");
-  ASSERT_NE(waitForDialog(), nullptr);
+  bool done = false;
+  fireAndForget(runAndMark(screen->clearAll(), &done), "test");
+  ConfirmDialog* first = waitForDialog();
+  ASSERT_NE(first, nullptr);
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-  ASSERT_TRUE(spinUntil([&] { return !window_->findChild<ConfirmDialog*>(); }));
+  ASSERT_TRUE(spinUntil([&] { return done; }));
   testkit::spin(20);
   EXPECT_EQ(historyIds().size(), 3);
   EXPECT_EQ(noticeText(), QString());
