@@ -329,6 +329,10 @@ ContinueTile::ContinueTile(const WatchProgress& entry, const QString& badge,
   setFixedSize(int(size.width) + 4, int(size.height) + 4);
   tile_ = wrapTile(new ContinueFace(entry, badge, category, nullptr), std::move(onResume), 16, 2,
                    false, this);
+  // Keys reach the remove button's action from the tile too (Delete, menu, held select).
+  FocusableTile::Options keys = tile_->options();
+  keys.onLongPress = onRemove;
+  tile_->setOptions(std::move(keys));
   tile_->setGeometry(rect());
   const int button = int(size.removeIcon) + 14;
   auto* face = new KitIconDisc(KitIcon::close, button, button / 2.0, size.removeIcon);
@@ -363,8 +367,8 @@ ContinueStrip::ContinueStrip(std::function<void()> onSeeAll, QWidget* parent)
   scroll_->viewport()->setAutoFillBackground(false);
   scroll_->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
   row_ = new QWidget();
-  row_->setAutoFillBackground(false);
   scroll_->setWidget(row_);
+  row_->setAutoFillBackground(false);  // setWidget turns it on
   column->addWidget(scroll_, 1);
 }
 

@@ -302,6 +302,7 @@ void NotificationsScreen::rebuild() {
     }
     column->addStretch(1);
     scroll->setWidget(list);
+    list->setAutoFillBackground(false);  // setWidget turns it on
     body_ = scroll;
     focusedOnce_ = true;
   }

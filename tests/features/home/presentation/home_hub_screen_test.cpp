@@ -95,6 +95,11 @@ TEST_F(HomeHubScreenTest, StripShowsMatchedEntriesAndRemoveOffersUndo) {
   ASSERT_TRUE(spinUntil([&] { return hub->continueTiles().size() == 1; }));
   EXPECT_EQ(historyIds(), (QStringList{QStringLiteral("vod_gone"), QStringLiteral("vod_1")}));
   EXPECT_EQ(history().state()[1].updatedAt, stored.updatedAt);
+
+  // Delete on the tile is the keyboard's way to its remove button.
+  QTest::keyClick(hub->continueTiles()[0], Qt::Key_Delete);
+  ASSERT_TRUE(spinUntil([&] { return hub->continueTiles().isEmpty(); }));
+  EXPECT_EQ(historyIds(), QStringList{QStringLiteral("vod_gone")});
 }
 
 TEST_F(HomeHubScreenTest, ResumeFromTheStripOpensThePlayerAtTheSavedPosition) {
