@@ -9,8 +9,11 @@
 #include "features/auth/presentation/sign_in_deps.h"
 #include "features/auth/presentation/splash_screen.h"
 #include "features/auth/presentation/xtream_login_screen.h"
+#include "features/history/presentation/history_screen.h"
+#include "features/home/presentation/home_hub_screen.h"
 #include "features/live/presentation/main_shell.h"
 #include "features/navigation/parental_gate.h"
+#include "features/notifications/presentation/notifications_screen.h"
 #include "features/player/providers/playback_controller.h"
 #include "features/player/providers/player_root.h"
 #include "features/vod/presentation/vod_routes.h"
@@ -126,6 +129,35 @@ AppRoot::AppRoot(StateScope::Inputs inputs)
     vod.gate = gate_.get();
     vod.router = &routerProvider();
     return makeVodRoutePage(vod, route, item);
+  };
+  deps.hubPages = [this](const QString& path) -> QWidget* {
+    StateScope& st = *state_;
+    const WatchResumeDeps resume{*gate_, st.hideAdultProvider(), &routerProvider()};
+    if (path == QLatin1String("/history"))
+      return new HistoryScreen({st.historyProvider(), st.l10nProvider(), resume});
+    if (path == QLatin1String("/notifications"))
+      return new NotificationsScreen(
+          {st.l10nProvider(), st.inboxItemsProvider(), st.inboxAckProvider(), resume, nullptr});
+    return new HomeHubScreen({.l10n = st.l10nProvider(),
+                              .locale = st.localeProvider(),
+                              .catalog = st.catalogProvider(),
+                              .history = st.historyProvider(),
+                              .favorites = st.favoritesProvider(),
+                              .playback = player_->playbackControllerProvider(),
+                              .extrasLoading = st.catalogExtrasLoadingProvider(),
+                              .lockAdult = st.lockAdultProvider(),
+                              .lockedCategories = st.lockedCategoriesProvider(),
+                              .playlists = st.playlistsProvider(),
+                              .storage = st.sharedStorage(),
+                              .unread = st.inboxUnreadProvider(),
+                              .deadStreams = st.deadStreamKeysProvider(),
+                              .hideDeadStreams = st.hideDeadStreamsProvider(),
+                              .epgEnabled = st.epgEnabledProvider(),
+                              .repository = st.sharedRepository(),
+                              .alerts = st.playlistAlertsProvider(),
+                              .alertDismissed = st.playlistAlertDismissedProvider(),
+                              .alertFingerprint = st.playlistAlertFpProvider(),
+                              .resume = resume});
   };
   router_ = std::make_unique<RouterProvider>(std::move(deps), s.playlistsProvider(),
                                              s.sessionReadyProvider());

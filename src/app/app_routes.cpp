@@ -131,13 +131,19 @@ void configureRoutes(AppRouter& router, RouteDeps deps) {
     return new PendingScreen(QStringLiteral("PlayerScreen"), {{QStringLiteral("title"), args->title}});
   });
   router.addRoute(QStringLiteral("/search"), pending("SearchScreen"));
-  router.addRoute(QStringLiteral("/notifications"), pending("NotificationsScreen"));
+  const auto hubPage = [hubPages = deps.hubPages](const char* path, const char* screen) {
+    return [=](const RouteContext&) -> QWidget* {
+      if (hubPages) return hubPages(QLatin1String(path));
+      return new PendingScreen(QLatin1String(screen));
+    };
+  };
+  router.addRoute(QStringLiteral("/notifications"), hubPage("/notifications", "NotificationsScreen"));
   router.addRoute(QStringLiteral("/epg"), pending("EpgScreen"));
-  router.addRoute(QStringLiteral("/history"), pending("HistoryScreen"));
+  router.addRoute(QStringLiteral("/history"), hubPage("/history", "HistoryScreen"));
   router.addRoute(QStringLiteral("/watchlist"), pending("WatchlistScreen"));
   router.addRoute(QStringLiteral("/multiview"), pending("MultiViewScreen"));
 
-  router.setShell({{QStringLiteral("/home"), pending("HomeHubScreen")},
+  router.setShell({{QStringLiteral("/home"), hubPage("/home", "HomeHubScreen")},
                    {QStringLiteral("/live"), pending("LiveScreen")},
                    {QStringLiteral("/movies"), browse("/movies", "VodScreen")},
                    {QStringLiteral("/series"), browse("/series", "SeriesScreen")},

@@ -30,6 +30,9 @@ struct RouteDeps {
   // Builds the movie and series pages ("/movies", "/series") and their detail pages
   // ("/movies/:id", "/series/:id", with the resolved item); pending pages when absent.
   std::function<QWidget*(const QString& route, const std::optional<MediaItem>& item)> vod;
+  // Builds the home hub ("/home"), the history ("/history") and the notifications
+  // ("/notifications") from the route's path; pending pages when absent.
+  std::function<QWidget*(const QString& path)> hubPages;
 };
 
 // The sign-in routes, which the redirect never touches.

@@ -146,6 +146,69 @@ void draw(QPainter& p, KitIcon icon) {
       p.drawPolyline(QPolygonF({{5.5, 9.5}, {3, 12}, {5.5, 14.5}}));
       p.drawPolyline(QPolygonF({{18.5, 9.5}, {21, 12}, {18.5, 14.5}}));
       break;
+    case KitIcon::checklist:
+      p.drawPolyline(QPolygonF({{3, 6.5}, {5, 8.5}, {8.5, 4.5}}));
+      p.drawPolyline(QPolygonF({{3, 15.5}, {5, 17.5}, {8.5, 13.5}}));
+      p.drawLine(QPointF(11.5, 7), QPointF(21, 7));
+      p.drawLine(QPointF(11.5, 16), QPointF(21, 16));
+      break;
+    case KitIcon::selectAll:
+      p.drawRoundedRect(QRectF(3.5, 3.5, 17, 17), 3, 3);
+      p.drawPolyline(QPolygonF({{7.5, 12}, {10.5, 15}, {16.5, 9}}));
+      break;
+    case KitIcon::trash:
+      p.drawLine(QPointF(4, 6.5), QPointF(20, 6.5));
+      p.drawPolyline(QPolygonF({{9, 6.5}, {9.5, 3.5}, {14.5, 3.5}, {15, 6.5}}));
+      p.drawPolyline(QPolygonF({{6, 6.5}, {7, 20.5}, {17, 20.5}, {18, 6.5}}));
+      p.drawLine(QPointF(10, 10.5), QPointF(10, 16.5));
+      p.drawLine(QPointF(14, 10.5), QPointF(14, 16.5));
+      break;
+    case KitIcon::sweep:
+      p.drawLine(QPointF(3, 7), QPointF(14, 7));
+      p.drawLine(QPointF(3, 12), QPointF(11, 12));
+      p.drawLine(QPointF(3, 17), QPointF(9, 17));
+      p.drawPolyline(QPolygonF({{14.5, 11}, {15.5, 20.5}, {20, 20.5}, {21, 11}}));
+      p.drawLine(QPointF(13.5, 11), QPointF(22, 11));
+      break;
+    case KitIcon::repeat:
+      p.drawPolyline(QPolygonF({{4, 11}, {4, 7.5}, {19, 7.5}}));
+      p.drawPolyline(QPolygonF({{16, 4.5}, {19, 7.5}, {16, 10.5}}));
+      p.drawPolyline(QPolygonF({{20, 13}, {20, 16.5}, {5, 16.5}}));
+      p.drawPolyline(QPolygonF({{8, 13.5}, {5, 16.5}, {8, 19.5}}));
+      break;
+    case KitIcon::grid:
+      p.drawRoundedRect(QRectF(3.5, 3.5, 7, 7), 1.5, 1.5);
+      p.drawRoundedRect(QRectF(13.5, 3.5, 7, 7), 1.5, 1.5);
+      p.drawRoundedRect(QRectF(3.5, 13.5, 7, 7), 1.5, 1.5);
+      p.drawRoundedRect(QRectF(13.5, 13.5, 7, 7), 1.5, 1.5);
+      break;
+    case KitIcon::sliders:
+      p.drawLine(QPointF(3, 7), QPointF(21, 7));
+      p.drawLine(QPointF(3, 17), QPointF(21, 17));
+      p.setBrush(c);
+      p.drawEllipse(QPointF(15, 7), 2.4, 2.4);
+      p.drawEllipse(QPointF(8, 17), 2.4, 2.4);
+      break;
+    case KitIcon::sparkle: {
+      QPainterPath star;
+      star.moveTo(12, 3);
+      star.quadTo(13, 11, 21, 12);
+      star.quadTo(13, 13, 12, 21);
+      star.quadTo(11, 13, 3, 12);
+      star.quadTo(11, 11, 12, 3);
+      p.drawPath(star);
+      break;
+    }
+    case KitIcon::systemUpdate:
+      p.drawRoundedRect(QRectF(6, 2.5, 12, 19), 2.5, 2.5);
+      p.drawLine(QPointF(12, 7.5), QPointF(12, 15));
+      p.drawPolyline(QPolygonF({{9, 12.5}, {12, 15.5}, {15, 12.5}}));
+      break;
+    case KitIcon::megaphone:
+      p.drawPolygon(QPolygonF({{3.5, 9.5}, {8, 9.5}, {17, 4.5}, {17, 19.5}, {8, 14.5}, {3.5, 14.5}}));
+      p.drawLine(QPointF(7, 14.5), QPointF(8.5, 20));
+      p.drawLine(QPointF(20, 10), QPointF(20, 14));
+      break;
   }
 }
 

@@ -28,6 +28,16 @@ enum class KitIcon {
   tv,
   history,
   arrows,
+  checklist,
+  selectAll,
+  trash,
+  sweep,
+  repeat,
+  grid,
+  sliders,
+  sparkle,
+  systemUpdate,
+  megaphone,
 };
 
 // Paints `icon` centred in `rect` at `size` logical pixels in `color`.

@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QPushButton>
 
 #include "shared/widgets/glow_effect.h"
 #include "shared/widgets/theme/app_decorations.h"
@@ -19,9 +20,12 @@ constexpr int kMaxWidth = 560;
 
 }  // namespace
 
-TransientNotice::TransientNotice(QWidget* window, const QString& text) : QWidget(window) {
+TransientNotice::TransientNotice(QWidget* window, const QString& text,
+                                 std::optional<NoticeAction> action)
+    : QWidget(window), action_(std::move(action)) {
   setObjectName(QStringLiteral("transientNotice"));
-  setAttribute(Qt::WA_TransparentForMouseEvents);
+  // Clicks pass through a plain notice; one with an action takes them for its button.
+  if (!action_) setAttribute(Qt::WA_TransparentForMouseEvents);
   label_ = new QLabel(text, this);
   label_->setObjectName(QStringLiteral("transientNoticeText"));
   label_->setWordWrap(true);
@@ -32,7 +36,15 @@ TransientNotice::TransientNotice(QWidget* window, const QString& text) : QWidget
           &TransientNotice::applyTheme);
   auto* layout = new QHBoxLayout(this);
   layout->setContentsMargins(16, 12, 16, 12);
-  layout->addWidget(label_);
+  layout->addWidget(label_, 1);
+  if (action_) {
+    button_ = new QPushButton(action_->label, this);
+    button_->setProperty("buttonStyle", QStringLiteral("text"));
+    button_->setFocusPolicy(Qt::NoFocus);  // a notice never takes the focus from the page
+    button_->setCursor(Qt::PointingHandCursor);
+    connect(button_, &QPushButton::clicked, this, &TransientNotice::triggerAction);
+    layout->addWidget(button_, 0, Qt::AlignVCenter);
+  }
   window->installEventFilter(this);
   timer_.setSingleShot(true);
   connect(&timer_, &QTimer::timeout, this, &QObject::deleteLater);
@@ -48,7 +60,8 @@ TransientNotice* TransientNotice::current(QWidget* context) {
 }
 
 TransientNotice* TransientNotice::showIn(QWidget* context, const QString& text,
-                                         std::chrono::milliseconds duration) {
+                                         std::chrono::milliseconds duration,
+                                         std::optional<NoticeAction> action) {
   if (!context) return nullptr;
   QWidget* window = context->window();
   for (TransientNotice* old :
@@ -56,7 +69,7 @@ TransientNotice* TransientNotice::showIn(QWidget* context, const QString& text,
     old->hide();
     old->deleteLater();
   }
-  auto* notice = new TransientNotice(window, text);
+  auto* notice = new TransientNotice(window, text, std::move(action));
   notice->place();
   notice->show();
   notice->raise();
@@ -66,12 +79,29 @@ TransientNotice* TransientNotice::showIn(QWidget* context, const QString& text,
 
 QString TransientNotice::text() const { return label_->text(); }
 
+QString TransientNotice::actionLabel() const { return action_ ? action_->label : QString(); }
+
+void TransientNotice::triggerAction() {
+  if (!action_) return;
+  std::function<void()> run = std::move(action_->onPressed);
+  action_.reset();
+  hide();
+  deleteLater();
+  if (run) run();
+}
+
 void TransientNotice::applyTheme() {
   const AppTheme& theme = currentAppTheme();
   label_->setFont(theme.font(TextRole::bodyMedium));
   QPalette pal = label_->palette();
   pal.setColor(QPalette::WindowText, theme.snackBar.text);
   label_->setPalette(pal);
+  if (button_) {
+    QPalette bp = button_->palette();
+    bp.setColor(QPalette::ButtonText, theme.accent);
+    button_->setPalette(bp);
+    button_->setStyleSheet(QStringLiteral("color: %1;").arg(theme.accent.name()));
+  }
   syncShadow();
   update();
 }
@@ -86,7 +116,8 @@ void TransientNotice::syncShadow() {
 void TransientNotice::place() {
   QWidget* window = parentWidget();
   const int width = std::min(kMaxWidth, std::max(0, window->width() - 2 * kSideMargin));
-  label_->setFixedWidth(std::max(0, width - 32));
+  const int buttonWidth = button_ ? button_->sizeHint().width() + 12 : 0;
+  label_->setFixedWidth(std::max(0, width - 32 - buttonWidth));
   adjustSize();
   const int w = std::max(width, 0);
   setGeometry((window->width() - w) / 2, window->height() - height() - kBottomMargin, w,

@@ -1,0 +1,140 @@
+#pragma once
+
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+
+#include <QCoroTask>
+
+#include <memory>
+#include <optional>
+
+#include "features/history/presentation/watch_resume.h"
+#include "features/home/presentation/home_hub_logic.h"
+#include "shared/models/epg_program.h"
+
+class QSpacerItem;
+class QVBoxLayout;
+
+namespace orvane {
+
+class AppStorage;
+class CatalogController;
+class CatalogRepository;
+class DeadStreamsController;
+class EpgEnabledController;
+class FavoritesController;
+class FlagProvider;
+class FocusableTile;
+class HistoryController;
+class HubIconButton;
+class InboxUnreadProvider;
+class L10nProvider;
+class LocaleController;
+class LockedCategoriesController;
+class PlaybackController;
+class PlaylistAlertController;
+class PlaylistAlertDismissedProvider;
+class PlaylistAlertFpProvider;
+class PlaylistsController;
+class VisibleStreams;
+
+namespace hub {
+class Header;
+class DoorArea;
+class Footer;
+}  // namespace hub
+
+// The landing page at "/home": a header (back, brand, bell with the unread count, search, switch
+// playlist), the community alert banner, the live, movies and series doors with three actions, a
+// strip of up to ten entries to continue, and a footer with the panel's expiry and the playlist
+// name. It keeps no data of its own: every value is derived again from the app's state whenever
+// that changes; only the programme on air on the hero channel is asked for, once per channel.
+class HomeHubScreen : public QWidget {
+  Q_OBJECT
+ public:
+  struct Deps {
+    L10nProvider& l10n;
+    LocaleController& locale;
+    CatalogController& catalog;
+    HistoryController& history;
+    FavoritesController& favorites;
+    PlaybackController& playback;
+    FlagProvider& extrasLoading;
+    BoolSettingController& lockAdult;
+    LockedCategoriesController& lockedCategories;
+    PlaylistsController& playlists;
+    std::shared_ptr<AppStorage> storage;
+    InboxUnreadProvider& unread;
+    DeadStreamsController& deadStreams;
+    BoolSettingController& hideDeadStreams;
+    EpgEnabledController& epgEnabled;
+    std::shared_ptr<CatalogRepository> repository;
+    PlaylistAlertController& alerts;
+    PlaylistAlertDismissedProvider& alertDismissed;
+    PlaylistAlertFpProvider& alertFingerprint;
+    WatchResumeDeps resume;  // gate, hide-adult setting, router
+  };
+
+  explicit HomeHubScreen(Deps deps, QWidget* parent = nullptr);
+  ~HomeHubScreen() override;
+
+  // What the page shows now (for tests and the focus engine).
+  const std::optional<MediaItem>& hero() const { return hero_; }
+  const QList<WatchProgress>& continueList() const { return entries_; }
+  QString nowLine() const;
+  QString expiryLine() const;
+  QString playlistName() const;
+  int badgeCount() const;
+  bool showsError() const;
+  HubAreaLayout areaLayout() const;
+  HubWindowShape windowShape() const;
+  QList<FocusableTile*> continueTiles() const;
+  QList<FocusableTile*> removeButtons() const;
+  FocusableTile* seeAllTile() const;
+  FocusableTile* doorTile(int index) const;  // 0 live, 1 movies, 2 series
+  FocusableTile* actionTile(int index) const;  // 0 favourites, 1 multiview, 2 settings
+  HubIconButton* headerButton(int index) const;  // 0 back, 1 bell, 2 search, 3 switch
+
+  QCoro::Task<void> openLive();
+  QCoro::Task<void> removeEntry(WatchProgress entry);
+  QCoro::Task<void> resumeEntry(WatchProgress entry);
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void scheduleRefresh();
+  void refresh();
+  QCoro::Task<void> loadHeroEpg(MediaItem hero);
+  void go(const QString& location);
+  void push(const QString& location);
+
+  Deps deps_;
+  VisibleStreams* visible_ = nullptr;
+  bool refreshQueued_ = false;
+
+  // Derived on every refresh.
+  std::optional<MediaItem> hero_;
+  QList<MediaItem> live_;
+  QList<WatchProgress> entries_;
+  std::optional<PlaylistProfile> profile_;
+  const CatalogSnapshot* idSetsFor_ = nullptr;
+  std::unique_ptr<CatalogIdSets> idSets_;
+
+  // The programme on air on the hero channel.
+  std::optional<QString> heroEpgFor_;
+  std::optional<EpgProgram> heroNow_;
+
+  QVBoxLayout* page_ = nullptr;
+  QSpacerItem* gaps_[3] = {};
+  hub::Header* header_ = nullptr;
+  QWidget* errorSlot_ = nullptr;
+  QWidget* errorView_ = nullptr;
+  QString errorMessage_;
+  QWidget* banner_ = nullptr;
+  hub::DoorArea* area_ = nullptr;
+  hub::Footer* footer_ = nullptr;
+};
+
+}  // namespace orvane

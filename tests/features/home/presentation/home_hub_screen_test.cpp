@@ -1,0 +1,171 @@
+#include <QDBusConnection>
+#include <QTest>
+
+#include "core/storage/app_storage.h"
+#include "features/history/presentation/history_fixture.h"
+#include "features/home/presentation/home_hub_screen.h"
+#include "features/player/fake_media_engine.h"
+#include "features/player/providers/player_root.h"
+#include "shared/providers/playlists_controller.h"
+#include "shared/widgets/focus/focusable_tile.h"
+#include "shared/widgets/hub_icon_button.h"
+#include "shared/widgets/transient_notice.h"
+
+using namespace orvane;
+using namespace orvane::testing;
+using testkit::spinUntil;
+
+namespace {
+
+class HomeHubScreenTest : public HistoryFlowTest {
+ protected:
+  void SetUp() override {
+    HistoryFlowTest::SetUp();
+    player_ = std::make_unique<PlayerRoot>(
+        *scope_, PlayerRoot::Inputs{[](const QString&) -> std::unique_ptr<MediaEngine> {
+                                      return std::make_unique<FakeMediaEngine>();
+                                    },
+                                    QDBusConnection(QStringLiteral("orvane-no-bus"))});
+    for (const char* path : {"/movies", "/series", "/favorites", "/settings", "/multiview",
+                             "/notifications", "/search", "/playlists"})
+      router_.addRoute(QLatin1String(path), [](const RouteContext&) { return new QWidget(); });
+  }
+
+  void TearDown() override {
+    window_.reset();
+    player_.reset();
+    HistoryFlowTest::TearDown();
+  }
+
+  HomeHubScreen* makeHub() {
+    StateScope& s = *scope_;
+    auto* hub = new HomeHubScreen({.l10n = s.l10nProvider(),
+                                   .locale = s.localeProvider(),
+                                   .catalog = s.catalogProvider(),
+                                   .history = s.historyProvider(),
+                                   .favorites = s.favoritesProvider(),
+                                   .playback = player_->playbackControllerProvider(),
+                                   .extrasLoading = s.catalogExtrasLoadingProvider(),
+                                   .lockAdult = s.lockAdultProvider(),
+                                   .lockedCategories = s.lockedCategoriesProvider(),
+                                   .playlists = s.playlistsProvider(),
+                                   .storage = storage_,
+                                   .unread = s.inboxUnreadProvider(),
+                                   .deadStreams = s.deadStreamKeysProvider(),
+                                   .hideDeadStreams = s.hideDeadStreamsProvider(),
+                                   .epgEnabled = s.epgEnabledProvider(),
+                                   .repository = s.sharedRepository(),
+                                   .alerts = s.playlistAlertsProvider(),
+                                   .alertDismissed = s.playlistAlertDismissedProvider(),
+                                   .alertFingerprint = s.playlistAlertFpProvider(),
+                                   .resume = resumeDeps()},
+                                  window_.get());
+    hub->resize(window_->size());
+    hub->show();
+    testkit::spin(5);
+    return hub;
+  }
+
+  std::unique_ptr<PlayerRoot> player_;
+};
+
+TEST_F(HomeHubScreenTest, StripShowsMatchedEntriesAndRemoveOffersUndo) {
+  MediaItem movie = mediaItem(QStringLiteral("vod_1"), ContentType::vod);
+  movie.cover = QStringLiteral("http://127.0.0.1:9/cover.png");
+  useCatalog({mediaItem(QStringLiteral("live_1"), ContentType::live)}, {movie});
+  saveAll({entry(QStringLiteral("vod_1"), ContentType::vod, 1, 120'000, 600'000),
+           entry(QStringLiteral("vod_gone"), ContentType::vod, 2)});
+  HomeHubScreen* hub = makeHub();
+  ASSERT_EQ(hub->continueList().size(), 1);
+  EXPECT_EQ(hub->continueList()[0].id, QStringLiteral("vod_1"));
+  ASSERT_EQ(hub->continueTiles().size(), 1);
+  EXPECT_GT(hub->areaLayout().stripHeight, 0);
+  // No control takes the focus when the hub opens.
+  EXPECT_FALSE(hub->isAncestorOf(QApplication::focusWidget()));
+
+  const WatchProgress stored = history().state()[1];
+  ASSERT_EQ(stored.id, QStringLiteral("vod_1"));
+  QTest::keyClick(hub->removeButtons()[0], Qt::Key_Return);
+  ASSERT_TRUE(spinUntil([&] { return TransientNotice::current(window_.get()) != nullptr; }));
+  TransientNotice* notice = TransientNotice::current(window_.get());
+  EXPECT_EQ(notice->text(), QStringLiteral("removed_from_continue"));
+  ASSERT_TRUE(spinUntil([&] { return hub->continueTiles().isEmpty(); }));
+  EXPECT_EQ(hub->areaLayout().stripHeight, 0);
+  notice->triggerAction();
+  ASSERT_TRUE(spinUntil([&] { return hub->continueTiles().size() == 1; }));
+  EXPECT_EQ(historyIds(), (QStringList{QStringLiteral("vod_gone"), QStringLiteral("vod_1")}));
+  EXPECT_EQ(history().state()[1].updatedAt, stored.updatedAt);
+
+  // Delete on the tile is the keyboard's way to its remove button.
+  QTest::keyClick(hub->continueTiles()[0], Qt::Key_Delete);
+  ASSERT_TRUE(spinUntil([&] { return hub->continueTiles().isEmpty(); }));
+  EXPECT_EQ(historyIds(), QStringList{QStringLiteral("vod_gone")});
+}
+
+TEST_F(HomeHubScreenTest, ResumeFromTheStripOpensThePlayerAtTheSavedPosition) {
+  useCatalog({}, {mediaItem(QStringLiteral("vod_1"), ContentType::vod)});
+  saveAll({entry(QStringLiteral("vod_1"), ContentType::vod, 1, 30'000, 600'000)});
+  HomeHubScreen* hub = makeHub();
+  ASSERT_EQ(hub->continueTiles().size(), 1);
+  QTest::keyClick(hub->continueTiles()[0], Qt::Key_Return);
+  ASSERT_TRUE(spinUntil([&] { return playerArgs_.has_value(); }));
+  EXPECT_EQ(playerArgs_->startPositionMs, 30'000);
+  EXPECT_EQ(playerArgs_->item.id, QStringLiteral("vod_1"));
+}
+
+TEST_F(HomeHubScreenTest, PlayingChannelIsTheHeroAndItsButtonPlaysWithTheZapList) {
+  const QList<MediaItem> live = {mediaItem(QStringLiteral("live_1"), ContentType::live),
+                                 mediaItem(QStringLiteral("live_2"), ContentType::live)};
+  useCatalog(live);
+  saveAll({entry(QStringLiteral("live_1"), ContentType::live, 1)});
+  HomeHubScreen* hub = makeHub();
+  ASSERT_TRUE(hub->hero().has_value());
+  EXPECT_EQ(hub->hero()->id, QStringLiteral("live_1"));
+  EXPECT_EQ(hub->nowLine(), live[0].name);
+
+  PlayerArgs playing;
+  playing.item = live[1];
+  player_->playbackControllerProvider().acquire(playing);
+  ASSERT_TRUE(spinUntil([&] { return hub->hero() && hub->hero()->id == QStringLiteral("live_2"); }));
+
+  runTask(hub->openLive(), std::chrono::seconds(5));
+  ASSERT_TRUE(playerArgs_.has_value());
+  EXPECT_EQ(playerArgs_->item.id, QStringLiteral("live_2"));
+  ASSERT_TRUE(playerArgs_->playlist.has_value());
+  EXPECT_EQ(playerArgs_->playlist->size(), 2);
+  EXPECT_EQ(playerArgs_->index, 1);
+  EXPECT_EQ(playerArgs_->startPositionMs, std::nullopt);
+}
+
+TEST_F(HomeHubScreenTest, FooterNavigationAndErrorView) {
+  PlaylistProfile first = xtreamProfile(QStringLiteral("p1"), QStringLiteral("http://127.0.0.1:9"));
+  first.panelUnlimited = true;
+  runTask(storage_->savePlaylists({first, xtreamProfile(QStringLiteral("p2"), QStringLiteral("http://127.0.0.1:9"))}));
+  runTask(storage_->setActivePlaylistId(QStringLiteral("missing")));
+  runTask(scope_->playlistsProvider().reload());
+  HomeHubScreen* hub = makeHub();
+  // The stored active id is not in the list: the first profile's name and expiry.
+  ASSERT_TRUE(spinUntil([&] { return hub->playlistName() == first.name; }));
+  EXPECT_EQ(hub->expiryLine(), QStringLiteral("hub_lifetime"));
+  EXPECT_FALSE(hub->hero().has_value());
+  EXPECT_EQ(hub->nowLine(), QStringLiteral("hub_live_title"));
+
+  struct Case {
+    FocusableTile* tile;
+    QString location;
+    int depth;  // entries on the stack afterwards
+  } cases[] = {
+      {hub->doorTile(1), QStringLiteral("/movies"), 1},
+      {hub->actionTile(1), QStringLiteral("/multiview"), 2},
+      {hub->headerButton(1)->tile(), QStringLiteral("/notifications"), 2},
+      {hub->seeAllTile(), QStringLiteral("/history"), 2},
+  };
+  for (const Case& c : cases) {
+    router_.go(QStringLiteral("/start"));
+    QTest::keyClick(c.tile, Qt::Key_Return);
+    EXPECT_EQ(router_.currentLocation(), c.location);
+    EXPECT_EQ(router_.stackLocations().size(), c.depth) << c.location.toStdString();
+  }
+}
+
+}  // namespace
