@@ -27,6 +27,9 @@ struct RouteDeps {
   // Builds the sign-in screens and the playlist chooser from the route's path and arguments;
   // pending pages when absent.
   std::function<QWidget*(const QString& path, const RouteArguments& args)> signIn;
+  // Builds the favourites ("/favorites") and watchlist ("/watchlist") pages; pending pages when
+  // absent.
+  std::function<QWidget*(const QString& path)> savedLists;
 };
 
 // The sign-in routes, which the redirect never touches.
