@@ -60,8 +60,6 @@ void clearSlot(QVBoxLayout* slot) {
       w->setObjectName(QString());
       w->hide();
       w->deleteLater();
-    } else if (QLayout* inner = item->layout()) {
-      Q_UNUSED(inner);
     }
     delete item;
   }
@@ -177,8 +175,7 @@ FavoritesScreen::FavoritesScreen(Inputs inputs, QWidget* parent)
   chipsSlot_ = slot();
   liveTitle_ = makeSectionTitle(QString(), inner);
   list->addWidget(liveTitle_);
-  // The channel list takes its place here once the page knows whether rows are compact.
-  list->addSpacing(0);
+  // The channel list goes in here once the page knows whether its rows are compact.
   movieTitle_ = makeSectionTitle(QString(), inner);
   list->addWidget(movieTitle_);
 
@@ -188,6 +185,7 @@ FavoritesScreen::FavoritesScreen(Inputs inputs, QWidget* parent)
     if (const auto entry = page_.entries.constFind(item.id); entry != page_.entries.constEnd())
       marks.badge = entry->folder;
     marks.locked = isMediaLockedFromRef(in_.gate, item);
+    marks.removable = state_.editing();
     return marks;
   };
   const auto railActions = [this] {
@@ -368,7 +366,7 @@ void FavoritesScreen::rebuildHeader() {
   headerSlot_->addWidget(header);
 }
 
-QWidget* FavoritesScreen::makeLogoTile(const MediaItem& item, int index) {
+FocusableTile* FavoritesScreen::makeLogoTile(const MediaItem& item, int index) {
   const bool live = item.type == ContentType::live;
   QString url = item.cover.value_or(QString());
   if (url.trimmed().isEmpty()) url = item.logo.value_or(QString());
@@ -415,9 +413,9 @@ void FavoritesScreen::rebuildHero() {
   if (!page_.heroStrip.isEmpty()) {
     auto* strip = new QHBoxLayout();
     strip->setSpacing(8);
-    for (int i = 0; i < page_.heroStrip.size(); ++i) {
-      QWidget* tile = makeLogoTile(page_.heroStrip[i], i);
-      heroTiles_.append(static_cast<FocusableTile*>(tile));
+    for (qsizetype i = 0; i < page_.heroStrip.size(); ++i) {
+      FocusableTile* tile = makeLogoTile(page_.heroStrip[i], int(i));
+      heroTiles_.append(tile);
       strip->addWidget(tile);
     }
     strip->addStretch(1);
@@ -446,16 +444,12 @@ void FavoritesScreen::rebuildPills() {
   auto* h = new QHBoxLayout(row);
   h->setContentsMargins(0, 2, 0, 2);
   h->setSpacing(8);
-  static const QHash<FavKind, QString> names = {{FavKind::all, QStringLiteral("all")},
-                                                {FavKind::live, QStringLiteral("live")},
-                                                {FavKind::vod, QStringLiteral("vod")},
-                                                {FavKind::series, QStringLiteral("series")}};
   for (const FavoritesPage::Pill& pill : page_.pills()) {
     const FavKind kind = pill.kind;
     auto* chip = new CategoryChip(in_.l10n.t(pill.labelKey) + QStringLiteral("  ") +
                                       QString::number(pill.count),
                                   state_.kind() == kind, [this, kind] { selectKind(kind); }, row);
-    chip->tile()->setObjectName(QStringLiteral("favKind_") + names.value(kind));
+    chip->tile()->setObjectName(QStringLiteral("favKind_") + pill.labelKey);
     kindPills_.append(chip->tile());
     h->addWidget(chip);
   }

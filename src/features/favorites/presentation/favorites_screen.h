@@ -100,7 +100,7 @@ class FavoritesScreen : public QWidget {
   void rebuildPills();
   void rebuildChips();
   void refreshSections();
-  QWidget* makeLogoTile(const MediaItem& item, int index);
+  FocusableTile* makeLogoTile(const MediaItem& item, int index);
   void longPress(const MediaItem& item);
   bool isCompact() const;
   QString t(const char* key) const;

@@ -36,10 +36,11 @@ void SwipeDismissDelegate::paint(QPainter& painter, const CatalogCell& cell) con
   crack.setJoinStyle(Qt::MiterJoin);
   painter.setPen(crack);
   const double x = icon.center().x();
-  painter.drawPolyline(QList<QPointF>{{x + 1, icon.top() + 4},
+  const QPolygonF line(QList<QPointF>{{x + 1, icon.top() + 4},
                                       {x - 3, icon.top() + 10},
                                       {x + 2, icon.top() + 14},
                                       {x - 1, icon.bottom() - 2}});
+  painter.drawPolyline(line);
   painter.restore();
   painter.save();
   painter.translate(offset, 0);
