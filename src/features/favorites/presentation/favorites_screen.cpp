@@ -74,7 +74,7 @@ QScrollArea* sidewaysRow(QWidget* content) {
   area->setWidgetResizable(true);
   area->setFocusPolicy(Qt::NoFocus);
   area->viewport()->setAutoFillBackground(false);
-  area->setStyleSheet(QStringLiteral("background: transparent;"));
+  area->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
   area->setWidget(content);
   area->setFixedHeight(content->sizeHint().height() + 4);
   return area;

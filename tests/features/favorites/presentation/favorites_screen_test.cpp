@@ -56,8 +56,11 @@ class FavoritesScreenTest : public SavedScreenTest {
       if (e.id == id) return e;
     return std::nullopt;
   }
+  // The dialog now open (an answered one goes away a little later).
   FavoriteFolderDialog* folderDialog() const {
-    return window_->findChild<FavoriteFolderDialog*>();
+    for (FavoriteFolderDialog* dialog : window_->findChildren<FavoriteFolderDialog*>())
+      if (dialog->isVisible()) return dialog;
+    return nullptr;
   }
 };
 
@@ -90,6 +93,7 @@ TEST_F(FavoritesScreenTest, RemovingOffersAnUndoThatRestoresTheFolderAtTheTop) {
   ASSERT_TRUE(notice);
   EXPECT_EQ(notice->text(), QStringLiteral("removed_from_favorites"));
   ASSERT_TRUE(notice->actionTile());
+  clock_.advance(std::chrono::seconds(1));
   QTest::mouseClick(notice->actionTile(), Qt::LeftButton);
   ASSERT_TRUE(testkit::spinUntil([&] { return savedEntry(QStringLiteral("m")).has_value(); }));
   EXPECT_EQ(saved().first().id, QStringLiteral("m"));
