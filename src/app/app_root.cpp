@@ -11,17 +11,24 @@
 #include "features/auth/presentation/xtream_login_screen.h"
 #include "features/history/presentation/history_screen.h"
 #include "features/home/presentation/home_hub_screen.h"
+#include "features/favorites/presentation/favorites_screen.h"
 #include "features/live/presentation/main_shell.h"
 #include "features/navigation/parental_gate.h"
 #include "features/notifications/presentation/notifications_screen.h"
 #include "features/player/providers/playback_controller.h"
 #include "features/player/providers/player_root.h"
 #include "features/vod/presentation/vod_routes.h"
+#include "features/watchlist/presentation/watchlist_screen.h"
 #include "shared/providers/catalog_controller.h"
+#include "shared/providers/dead_streams_controller.h"
+#include "shared/providers/favorites_controller.h"
+#include "shared/providers/history_controller.h"
 #include "shared/providers/l10n_provider.h"
 #include "shared/providers/playlists_controller.h"
 #include "shared/providers/session_ready_provider.h"
+#include "shared/providers/setting_controllers.h"
 #include "shared/providers/state_scope.h"
+#include "shared/providers/watchlist_controller.h"
 #include "shared/widgets/window_lifecycle_watcher.h"
 
 namespace orvane {
@@ -158,6 +165,19 @@ AppRoot::AppRoot(StateScope::Inputs inputs)
                               .alertDismissed = st.playlistAlertDismissedProvider(),
                               .alertFingerprint = st.playlistAlertFpProvider(),
                               .resume = resume});
+  };
+  deps.savedLists = [this](const QString& path) -> QWidget* {
+    StateScope& st = *state_;
+    if (path == QLatin1String("/watchlist")) {
+      return new WatchlistScreen(WatchlistScreen::Inputs{
+          st.watchlistProvider(), st.catalogProvider(), st.l10nProvider(),
+          st.deadStreamKeysProvider(), st.hideDeadStreamsProvider(), st.sharedStorage(), *gate_,
+          routerProvider()});
+    }
+    return new FavoritesScreen(FavoritesScreen::Inputs{
+        st.favoritesProvider(), st.catalogProvider(), st.historyProvider(), st.l10nProvider(),
+        st.compactChannelsProvider(), st.deadStreamKeysProvider(), st.hideDeadStreamsProvider(),
+        st.sharedStorage(), *gate_, routerProvider(), &player_->playbackControllerProvider()});
   };
   router_ = std::make_unique<RouterProvider>(std::move(deps), s.playlistsProvider(),
                                              s.sessionReadyProvider());

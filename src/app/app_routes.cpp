@@ -74,6 +74,12 @@ RouteArguments m3uLoginArguments(const RouteContext& context) {
 
 void configureRoutes(AppRouter& router, RouteDeps deps) {
   AppRouter* r = &router;
+  const auto savedList = [savedLists = deps.savedLists](const char* path, const char* screen) {
+    return [=](const RouteContext&) -> QWidget* {
+      if (savedLists) return savedLists(QLatin1String(path));
+      return new PendingScreen(QLatin1String(screen));
+    };
+  };
   if (deps.splash) {
     router.addRoute(QStringLiteral("/splash"), [splash = deps.splash](const RouteContext&) { return splash(); });
   } else {
@@ -140,14 +146,14 @@ void configureRoutes(AppRouter& router, RouteDeps deps) {
   router.addRoute(QStringLiteral("/notifications"), hubPage("/notifications", "NotificationsScreen"));
   router.addRoute(QStringLiteral("/epg"), pending("EpgScreen"));
   router.addRoute(QStringLiteral("/history"), hubPage("/history", "HistoryScreen"));
-  router.addRoute(QStringLiteral("/watchlist"), pending("WatchlistScreen"));
+  router.addRoute(QStringLiteral("/watchlist"), savedList("/watchlist", "WatchlistScreen"));
   router.addRoute(QStringLiteral("/multiview"), pending("MultiViewScreen"));
 
   router.setShell({{QStringLiteral("/home"), hubPage("/home", "HomeHubScreen")},
                    {QStringLiteral("/live"), pending("LiveScreen")},
                    {QStringLiteral("/movies"), browse("/movies", "VodScreen")},
                    {QStringLiteral("/series"), browse("/series", "SeriesScreen")},
-                   {QStringLiteral("/favorites"), pending("FavoritesScreen")},
+                   {QStringLiteral("/favorites"), savedList("/favorites", "FavoritesScreen")},
                    {QStringLiteral("/settings"), pending("SettingsScreen")}},
                   deps.shell);
   router.setUnmatchedPage([](const RouteContext&) { return new AppPreparingScreen(); });

@@ -33,6 +33,9 @@ struct RouteDeps {
   // Builds the home hub ("/home"), the history ("/history") and the notifications
   // ("/notifications") from the route's path; pending pages when absent.
   std::function<QWidget*(const QString& path)> hubPages;
+  // Builds the favourites ("/favorites") and watchlist ("/watchlist") pages; pending pages when
+  // absent.
+  std::function<QWidget*(const QString& path)> savedLists;
 };
 
 // The sign-in routes, which the redirect never touches.

@@ -9,11 +9,10 @@
 
 #include <QTimer>
 
-#include <coroutine>
-#include <memory>
 
 #include "core/utils/text_rules.h"
 #include "shared/widgets/adaptive_text_field.h"
+#include "shared/widgets/dialog_reply.h"
 #include "shared/widgets/dialog_surface.h"
 #include "shared/widgets/focus/focusable_tile.h"
 #include "shared/widgets/text_controller.h"
@@ -89,40 +88,9 @@ void QrScannerDialog::finish(bool accepted) {
   });
 }
 
-namespace {
-
-// The dialog's one answer, awaited. A signal awaited with the dialog as its context would be
-// lost when the dialog is deleted before it answers (its own destructor answers), so the answer
-// is kept here and the waiter resumed on the next turn of the event loop, never inside the
-// dialog's teardown.
-struct QrAnswer {
-  struct State {
-    std::optional<QString> text;
-    bool done = false;
-    std::coroutine_handle<> waiter;
-  };
-  std::shared_ptr<State> state = std::make_shared<State>();
-
-  explicit QrAnswer(QrScannerDialog* dialog) {
-    QObject::connect(dialog, &QrScannerDialog::closed,
-                     [state = state](const std::optional<QString>& text) {
-                       state->text = text;
-                       state->done = true;
-                       if (const auto waiter = state->waiter) {
-                         state->waiter = {};
-                         QTimer::singleShot(0, [waiter] { waiter.resume(); });
-                       }
-                     });
-  }
-  bool await_ready() const noexcept { return state->done; }
-  void await_suspend(std::coroutine_handle<> waiter) noexcept { state->waiter = waiter; }
-  std::optional<QString> await_resume() const { return state->text; }
-};
-
-}  // namespace
-
 QCoro::Task<std::optional<QString>> showQrScanner(QWidget* context, QString hint, QString title) {
-  QrAnswer answer(new QrScannerDialog(context, hint, title));
+  DialogReply<std::optional<QString>> answer(new QrScannerDialog(context, hint, title),
+                                              &QrScannerDialog::closed);
   const std::optional<QString> text = co_await answer;
   co_return text;
 }

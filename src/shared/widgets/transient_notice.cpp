@@ -4,8 +4,10 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QPushButton>
+#include <QPointer>
 
+#include "shared/widgets/dialog_surface.h"
+#include "shared/widgets/focus/focusable_tile.h"
 #include "shared/widgets/glow_effect.h"
 #include "shared/widgets/theme/app_decorations.h"
 #include "shared/widgets/theme/app_theme_host.h"
@@ -20,12 +22,11 @@ constexpr int kMaxWidth = 560;
 
 }  // namespace
 
-TransientNotice::TransientNotice(QWidget* window, const QString& text,
-                                 std::optional<NoticeAction> action)
-    : QWidget(window), action_(std::move(action)) {
+TransientNotice::TransientNotice(QWidget* window, const QString& text, NoticeAction* action)
+    : QWidget(window) {
   setObjectName(QStringLiteral("transientNotice"));
-  // Clicks pass through a plain notice; one with an action takes them for its button.
-  if (!action_) setAttribute(Qt::WA_TransparentForMouseEvents);
+  // A plain notice lets the pointer through to the page under it.
+  if (!action) setAttribute(Qt::WA_TransparentForMouseEvents);
   label_ = new QLabel(text, this);
   label_->setObjectName(QStringLiteral("transientNoticeText"));
   label_->setWordWrap(true);
@@ -37,13 +38,17 @@ TransientNotice::TransientNotice(QWidget* window, const QString& text,
   auto* layout = new QHBoxLayout(this);
   layout->setContentsMargins(16, 12, 16, 12);
   layout->addWidget(label_, 1);
-  if (action_) {
-    button_ = new QPushButton(action_->label, this);
-    button_->setProperty("buttonStyle", QStringLiteral("text"));
-    button_->setFocusPolicy(Qt::NoFocus);  // a notice never takes the focus from the page
-    button_->setCursor(Qt::PointingHandCursor);
-    connect(button_, &QPushButton::clicked, this, &TransientNotice::triggerAction);
-    layout->addWidget(button_, 0, Qt::AlignVCenter);
+  if (action) {
+    QPointer<TransientNotice> self(this);
+    action_ = makeDialogButton(QStringLiteral("transientNoticeAction"), action->label, false,
+                               [self, onTap = std::move(action->onTap)] {
+                                 if (!self) return;
+                                 self->hide();
+                                 self->deleteLater();
+                                 if (onTap) onTap();
+                               },
+                               window);
+    layout->addWidget(action_, 0, Qt::AlignVCenter);
   }
   window->installEventFilter(this);
   timer_.setSingleShot(true);
@@ -60,8 +65,17 @@ TransientNotice* TransientNotice::current(QWidget* context) {
 }
 
 TransientNotice* TransientNotice::showIn(QWidget* context, const QString& text,
-                                         std::chrono::milliseconds duration,
-                                         std::optional<NoticeAction> action) {
+                                         std::chrono::milliseconds duration) {
+  return open(context, text, nullptr, duration);
+}
+
+TransientNotice* TransientNotice::showIn(QWidget* context, const QString& text,
+                                         NoticeAction action, std::chrono::milliseconds duration) {
+  return open(context, text, &action, duration);
+}
+
+TransientNotice* TransientNotice::open(QWidget* context, const QString& text, NoticeAction* action,
+                                       std::chrono::milliseconds duration) {
   if (!context) return nullptr;
   QWidget* window = context->window();
   for (TransientNotice* old :
@@ -69,7 +83,7 @@ TransientNotice* TransientNotice::showIn(QWidget* context, const QString& text,
     old->hide();
     old->deleteLater();
   }
-  auto* notice = new TransientNotice(window, text, std::move(action));
+  auto* notice = new TransientNotice(window, text, action);
   notice->place();
   notice->show();
   notice->raise();
@@ -79,29 +93,12 @@ TransientNotice* TransientNotice::showIn(QWidget* context, const QString& text,
 
 QString TransientNotice::text() const { return label_->text(); }
 
-QString TransientNotice::actionLabel() const { return action_ ? action_->label : QString(); }
-
-void TransientNotice::triggerAction() {
-  if (!action_) return;
-  std::function<void()> run = std::move(action_->onPressed);
-  action_.reset();
-  hide();
-  deleteLater();
-  if (run) run();
-}
-
 void TransientNotice::applyTheme() {
   const AppTheme& theme = currentAppTheme();
   label_->setFont(theme.font(TextRole::bodyMedium));
   QPalette pal = label_->palette();
   pal.setColor(QPalette::WindowText, theme.snackBar.text);
   label_->setPalette(pal);
-  if (button_) {
-    QPalette bp = button_->palette();
-    bp.setColor(QPalette::ButtonText, theme.accent);
-    button_->setPalette(bp);
-    button_->setStyleSheet(QStringLiteral("color: %1;").arg(theme.accent.name()));
-  }
   syncShadow();
   update();
 }
@@ -116,8 +113,8 @@ void TransientNotice::syncShadow() {
 void TransientNotice::place() {
   QWidget* window = parentWidget();
   const int width = std::min(kMaxWidth, std::max(0, window->width() - 2 * kSideMargin));
-  const int buttonWidth = button_ ? button_->sizeHint().width() + 12 : 0;
-  label_->setFixedWidth(std::max(0, width - 32 - buttonWidth));
+  const int actionWidth = action_ ? action_->sizeHint().width() + 8 : 0;
+  label_->setFixedWidth(std::max(0, width - 32 - actionWidth));
   adjustSize();
   const int w = std::max(width, 0);
   setGeometry((window->width() - w) / 2, window->height() - height() - kBottomMargin, w,

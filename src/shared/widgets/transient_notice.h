@@ -4,19 +4,18 @@
 #include <QWidget>
 #include <chrono>
 #include <functional>
-#include <optional>
 
 class QLabel;
-class QPushButton;
 
 namespace orvane {
 
+class FocusableTile;
 class GlowEffect;
 
-// A button at the end of a notice ("undo"); pressing it runs `onPressed` and closes the notice.
+// A button on a notice (an undo, say): tapping it runs the action and closes the notice.
 struct NoticeAction {
   QString label;
-  std::function<void()> onPressed;
+  std::function<void()> onTap;
 };
 
 // A short message at the bottom of the window that goes away by itself. A newer notice in the
@@ -29,30 +28,31 @@ class TransientNotice : public QWidget {
 
   // Shows `text` over the window of `context`; null when there is no context.
   static TransientNotice* showIn(QWidget* context, const QString& text,
-                                 std::chrono::milliseconds duration = kDuration,
-                                 std::optional<NoticeAction> action = std::nullopt);
+                                 std::chrono::milliseconds duration = kDuration);
+  // The same with a button at its end.
+  static TransientNotice* showIn(QWidget* context, const QString& text, NoticeAction action,
+                                 std::chrono::milliseconds duration = kDuration);
   // The notice now shown in the window of `context`, if any.
   static TransientNotice* current(QWidget* context);
 
   QString text() const;
-  // The action's label; empty without one.
-  QString actionLabel() const;
-  // Runs the action, once, and closes the notice; nothing without one.
-  void triggerAction();
+  // The action's button, or null for a plain notice.
+  FocusableTile* actionTile() const { return action_; }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  TransientNotice(QWidget* window, const QString& text, std::optional<NoticeAction> action);
+  TransientNotice(QWidget* window, const QString& text, NoticeAction* action);
+  static TransientNotice* open(QWidget* context, const QString& text, NoticeAction* action,
+                               std::chrono::milliseconds duration);
   void place();
   void applyTheme();
   void syncShadow();
 
   QLabel* label_ = nullptr;
-  QPushButton* button_ = nullptr;
-  std::optional<NoticeAction> action_;
+  FocusableTile* action_ = nullptr;
   GlowEffect* shadow_ = nullptr;
   QTimer timer_;
 };

@@ -267,7 +267,7 @@ QCoro::Task<void> HistoryScreen::removeOne(WatchProgress entry) {
                       if (guard) fireAndForget(guard->save(entry), "history undo");
                     }};
   TransientNotice::showIn(this, deps_.l10n.t(QStringLiteral("removed_from_continue")),
-                          TransientNotice::kDuration, std::move(undo));
+                          std::move(undo));
 }
 
 QCoro::Task<void> HistoryScreen::removeQuietly(QString id) {

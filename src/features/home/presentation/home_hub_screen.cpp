@@ -307,7 +307,7 @@ QCoro::Task<void> HomeHubScreen::removeEntry(WatchProgress entry) {
                       if (history) fireAndForget(history->save(entry), "hub undo");
                     }};
   TransientNotice::showIn(this, deps_.l10n.t(QStringLiteral("removed_from_continue")),
-                          TransientNotice::kDuration, std::move(undo));
+                          std::move(undo));
 }
 
 QCoro::Task<void> HomeHubScreen::resumeEntry(WatchProgress entry) {

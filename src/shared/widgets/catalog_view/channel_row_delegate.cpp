@@ -227,6 +227,12 @@ CatalogTileShape ChannelTileDelegate::tileShape() const {
   return shape;
 }
 
+QRectF ChannelTileDelegate::heartRect(const QRectF& box, bool compact) {
+  const double right = box.right() - (compact ? 10 : 12);
+  const double bottomMid = box.top() + box.height() * 0.7;
+  return QRectF(right - 19, bottomMid - 9.5, 19, 19);
+}
+
 void ChannelTileDelegate::paint(QPainter& painter, const CatalogCell& cell) const {
   const ChannelMarks marks = marks_ ? marks_(cell.item, cell.row) : ChannelMarks{};
   const QRectF box = cell.rect;
@@ -277,7 +283,7 @@ void ChannelTileDelegate::paint(QPainter& painter, const CatalogCell& cell) cons
   }
   const double bottomMid = box.top() + box.height() * 0.7;
   paintKitIcon(painter, marks.isFavorite ? KitIcon::heartFilled : KitIcon::heart,
-               QRectF(right - 19, bottomMid - 9.5, 19, 19), 19,
+               heartRect(box, compact_), 19,
                marks.isFavorite ? accent : muted());
   double columnLeft = std::min(statusLeft, right - 19);
   if (marks.removable) {

@@ -46,6 +46,8 @@ class ChannelTileDelegate : public CatalogDelegate {
   ChannelTileDelegate(QString statusText, bool compact = false, ChannelMarksFn marks = nullptr);
 
   static double minHeight(bool compact) { return compact ? 64 : 78; }
+  // Where the heart is drawn in a tile's box, with room around it for a pointer.
+  static QRectF heartRect(const QRectF& box, bool compact);
 
   CatalogTileShape tileShape() const override;
   void attach(QWidget* viewport) override { images_.attach(viewport); }

@@ -162,7 +162,15 @@ void PosterCardDelegate::paint(QPainter& painter, const CatalogCell& cell) const
     painter.setPen(QColor::fromRgba(kThemeBackground));
     painter.drawText(pill, Qt::AlignCenter, *marks.badge);
   }
-  if (focused || marks.highlighted) {
+  if (marks.removable) {
+    const QRectF close(inner.right() - 8 - 28, inner.top() + 8, 28, 28);
+    painter.setPen(QPen(withOpacity(QColor::fromRgba(kThemeTextLight), 0.5), 1));
+    painter.setBrush(withOpacity(QColor::fromRgba(kThemeBackground), 0.85));
+    painter.drawEllipse(close);
+    paintKitIcon(painter, KitIcon::close, close, 16, QColor::fromRgba(kThemeTextLight));
+    painter.setPen(Qt::NoPen);
+  }
+  if ((focused || marks.highlighted) && !marks.removable) {
     const double x = hasBadge ? inner.right() - 12 - 36 : inner.left() + 12;
     const QRectF play(x, inner.top() + 12, 36, 36);
     paintBoxShadows(painter, play, 18, AppDecorations::glow(accent, 0.35));

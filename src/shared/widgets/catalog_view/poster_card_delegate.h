@@ -18,6 +18,7 @@ struct PosterMarks {
   std::optional<QString> badge;     // short label at the top left
   bool locked = false;              // parental lock cover
   bool highlighted = false;         // the playing or last-watched item
+  bool removable = false;           // a remove button at the top right (the card's tap removes)
 };
 
 // The poster card of the catalogue views: a rounded frame with the item's cover (else its logo),

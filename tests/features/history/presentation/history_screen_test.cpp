@@ -157,8 +157,8 @@ TEST_F(HistoryScreenTest, RemoveButtonOffersUndoWhileDeleteKeyRemovesQuietly) {
   TransientNotice* notice = TransientNotice::current(window_.get());
   ASSERT_NE(notice, nullptr);
   EXPECT_EQ(notice->text(), QStringLiteral("removed_from_continue"));
-  EXPECT_EQ(notice->actionLabel(), QStringLiteral("undo"));
-  notice->triggerAction();
+  ASSERT_NE(notice->actionTile(), nullptr);
+  QTest::keyClick(notice->actionTile(), Qt::Key_Return);
   ASSERT_TRUE(spinUntil([&] { return historyIds().size() == 3; }));
   EXPECT_EQ(historyIds()[1], QStringLiteral("vod_2"));
   EXPECT_EQ(history().state()[1].updatedAt, middle.updatedAt);

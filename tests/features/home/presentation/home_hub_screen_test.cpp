@@ -91,7 +91,8 @@ TEST_F(HomeHubScreenTest, StripShowsMatchedEntriesAndRemoveOffersUndo) {
   EXPECT_EQ(notice->text(), QStringLiteral("removed_from_continue"));
   ASSERT_TRUE(spinUntil([&] { return hub->continueTiles().isEmpty(); }));
   EXPECT_EQ(hub->areaLayout().stripHeight, 0);
-  notice->triggerAction();
+  ASSERT_NE(notice->actionTile(), nullptr);
+  QTest::keyClick(notice->actionTile(), Qt::Key_Return);
   ASSERT_TRUE(spinUntil([&] { return hub->continueTiles().size() == 1; }));
   EXPECT_EQ(historyIds(), (QStringList{QStringLiteral("vod_gone"), QStringLiteral("vod_1")}));
   EXPECT_EQ(history().state()[1].updatedAt, stored.updatedAt);
