@@ -131,7 +131,8 @@ void configureRoutes(AppRouter& router, RouteDeps deps) {
   router.addRoute(QStringLiteral("/multiview"), pending("MultiViewScreen"));
 
   router.setShell({{QStringLiteral("/home"), pending("HomeHubScreen")},
-                   {QStringLiteral("/live"), pending("LiveScreen")},
+                   {QStringLiteral("/live"), deps.live ? AppRouter::PageFactory(deps.live)
+                                                       : pending("LiveScreen")},
                    {QStringLiteral("/movies"), pending("VodScreen")},
                    {QStringLiteral("/series"), pending("SeriesScreen")},
                    {QStringLiteral("/favorites"), pending("FavoritesScreen")},
