@@ -14,6 +14,7 @@ class AppRouter;
 class ErrorView;
 class LiveTvBrowse;
 class LoadingView;
+struct LiveTvBrowseInputs;
 class PlaybackController;
 struct ParentalGate;
 

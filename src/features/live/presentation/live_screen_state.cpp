@@ -219,8 +219,8 @@ QCoro::Task<void> LiveScreenState::loadIndex(int generation, BrowseIndexKey key,
   const QPointer<LiveScreenState> self(this);
   std::optional<LiveBrowseIndex> built;
   try {
-    QCoro::Task<LiveBrowseIndex> build = LiveBrowseIndex::buildAsync(channels, categories);
-    built.emplace(co_await std::move(build));
+    QCoro::Task<LiveBrowseIndex> worker = LiveBrowseIndex::buildAsync(channels, categories);
+    built.emplace(co_await std::move(worker));
   } catch (...) {
     built.reset();
   }
@@ -401,7 +401,8 @@ QCoro::Task<void> LiveScreenState::openChannel(MediaItem channel, QList<MediaIte
     granted = co_await std::move(unlock);
   }
   if (!granted || !self) co_return;
-  co_await guarded(this, rememberLive(channel));
+  QCoro::Task<void> remember = rememberLive(channel);
+  co_await guarded(this, std::move(remember));
   auto [position, zapList] = zapNeighborhood(list, index);
   PlayerArgs args;
   args.title = channel.name;

@@ -84,13 +84,6 @@ class RowButtonClicks : public QObject {
   std::function<const LiveTvBrowseInputs&()> inputs_;
 };
 
-QWidget* lineBox(QLayout* layout, double height, QWidget* parent) {
-  auto* box = new QWidget(parent);
-  layout->setContentsMargins(0, 0, 0, 0);
-  box->setLayout(layout);
-  box->setFixedHeight(int(std::round(height)));
-  return box;
-}
 
 }  // namespace
 
@@ -118,9 +111,19 @@ TvChannelPane::TvChannelPane(const TvBrowseMetrics& metrics, QWidget* banners, Q
 
   auto* bodyBox = new QWidget(this);
   body_ = new QStackedLayout(bodyBox);
+  column_->addWidget(bodyBox, 1);
+
+  footer_ = new QWidget(this);
+  footer_->setFixedHeight(int(std::round(m_.footerHeight)));
+  column_->addWidget(footer_);
+}
+
+void TvChannelPane::ensureList() {
+  if (list_) return;
   list_ = new CatalogView(CatalogLayout::list(m_.rowHeight, m_.gap, QMarginsF(0, m_.gap, 0, m_.gap)),
                           std::make_unique<ChannelRowDelegate>(
-                              QString(), true, QString(),
+                              in_.l10n.t(QStringLiteral("live_on_air")), true,
+                              in_.l10n.t(QStringLiteral("now_watching")),
                               [this](const MediaItem& item, int) {
                                 ChannelMarks marks;
                                 marks.isCurrent = in_.playingId && item.id == *in_.playingId;
@@ -135,7 +138,7 @@ TvChannelPane::TvChannelPane(const TvBrowseMetrics& metrics, QWidget* banners, Q
                                 }
                                 return marks;
                               }),
-                          bodyBox);
+                          body_->parentWidget());
   list_->setActions({.onTap = [this](const MediaItem& item, int row) {
                        if (in_.onOpenChannel) in_.onOpenChannel(item, row);
                      },
@@ -144,11 +147,6 @@ TvChannelPane::TvChannelPane(const TvBrowseMetrics& metrics, QWidget* banners, Q
                      }});
   new RowButtonClicks(list_, [this]() -> const LiveTvBrowseInputs& { return in_; });
   body_->addWidget(list_);
-  column_->addWidget(bodyBox, 1);
-
-  footer_ = new QWidget(this);
-  footer_->setFixedHeight(int(std::round(m_.footerHeight)));
-  column_->addWidget(footer_);
 }
 
 int TvChannelPane::targetIndexOf(const QList<MediaItem>& channels,
@@ -180,6 +178,7 @@ void TvChannelPane::setInputs(const LiveTvBrowseInputs& inputs) {
                                        });
   in_ = inputs;
   hasInputs_ = true;
+  ensureList();
   if (!sameHeader) rebuildHeader();
   rebuildHero();
   rebuildFooter();
@@ -401,7 +400,7 @@ void LiveTvBrowse::rebuildRail() {
 
   auto* next = new TvCountryRail(p);
   if (rail_) {
-    railBox_->replaceWidget(rail_, next);
+    delete railBox_->replaceWidget(rail_, next);
     rail_->hide();
     rail_->deleteLater();
   } else {

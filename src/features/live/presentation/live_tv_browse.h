@@ -90,6 +90,7 @@ class TvChannelPane : public QWidget {
   void showEvent(QShowEvent* event) override;
 
  private:
+  void ensureList();
   void rebuildHeader();
   void rebuildHero();
   void rebuildFooter();
