@@ -144,7 +144,9 @@ void TvChannelPane::ensureList() {
                      },
                      .onLongPress = [this](const MediaItem& item, int) {
                        if (in_.onRemoveRecent) in_.onRemoveRecent(item);
-                     }});
+                     },
+                     .longPressKeys = true,
+                     .onFocusChange = nullptr});
   new RowButtonClicks(list_, [this]() -> const LiveTvBrowseInputs& { return in_; });
   body_->addWidget(list_);
 }

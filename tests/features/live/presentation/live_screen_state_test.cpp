@@ -8,6 +8,7 @@
 #include "shared/providers/catalog_controller.h"
 #include "shared/providers/dead_streams_controller.h"
 #include "shared/providers/favorites_controller.h"
+#include "shared/providers/flag_provider.h"
 #include "shared/providers/history_controller.h"
 #include "shared/providers/scope_fixture.h"
 #include "shared/providers/setting_controllers.h"
