@@ -4,7 +4,10 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QPointer>
 
+#include "shared/widgets/dialog_surface.h"
+#include "shared/widgets/focus/focusable_tile.h"
 #include "shared/widgets/glow_effect.h"
 #include "shared/widgets/theme/app_decorations.h"
 #include "shared/widgets/theme/app_theme_host.h"
@@ -19,9 +22,11 @@ constexpr int kMaxWidth = 560;
 
 }  // namespace
 
-TransientNotice::TransientNotice(QWidget* window, const QString& text) : QWidget(window) {
+TransientNotice::TransientNotice(QWidget* window, const QString& text, NoticeAction* action)
+    : QWidget(window) {
   setObjectName(QStringLiteral("transientNotice"));
-  setAttribute(Qt::WA_TransparentForMouseEvents);
+  // A plain notice lets the pointer through to the page under it.
+  if (!action) setAttribute(Qt::WA_TransparentForMouseEvents);
   label_ = new QLabel(text, this);
   label_->setObjectName(QStringLiteral("transientNoticeText"));
   label_->setWordWrap(true);
@@ -32,7 +37,19 @@ TransientNotice::TransientNotice(QWidget* window, const QString& text) : QWidget
           &TransientNotice::applyTheme);
   auto* layout = new QHBoxLayout(this);
   layout->setContentsMargins(16, 12, 16, 12);
-  layout->addWidget(label_);
+  layout->addWidget(label_, 1);
+  if (action) {
+    QPointer<TransientNotice> self(this);
+    action_ = makeDialogButton(QStringLiteral("transientNoticeAction"), action->label, false,
+                               [self, onTap = std::move(action->onTap)] {
+                                 if (!self) return;
+                                 self->hide();
+                                 self->deleteLater();
+                                 if (onTap) onTap();
+                               },
+                               window);
+    layout->addWidget(action_, 0, Qt::AlignVCenter);
+  }
   window->installEventFilter(this);
   timer_.setSingleShot(true);
   connect(&timer_, &QTimer::timeout, this, &QObject::deleteLater);
@@ -49,6 +66,16 @@ TransientNotice* TransientNotice::current(QWidget* context) {
 
 TransientNotice* TransientNotice::showIn(QWidget* context, const QString& text,
                                          std::chrono::milliseconds duration) {
+  return open(context, text, nullptr, duration);
+}
+
+TransientNotice* TransientNotice::showIn(QWidget* context, const QString& text,
+                                         NoticeAction action, std::chrono::milliseconds duration) {
+  return open(context, text, &action, duration);
+}
+
+TransientNotice* TransientNotice::open(QWidget* context, const QString& text, NoticeAction* action,
+                                       std::chrono::milliseconds duration) {
   if (!context) return nullptr;
   QWidget* window = context->window();
   for (TransientNotice* old :
@@ -56,7 +83,7 @@ TransientNotice* TransientNotice::showIn(QWidget* context, const QString& text,
     old->hide();
     old->deleteLater();
   }
-  auto* notice = new TransientNotice(window, text);
+  auto* notice = new TransientNotice(window, text, action);
   notice->place();
   notice->show();
   notice->raise();
@@ -86,7 +113,8 @@ void TransientNotice::syncShadow() {
 void TransientNotice::place() {
   QWidget* window = parentWidget();
   const int width = std::min(kMaxWidth, std::max(0, window->width() - 2 * kSideMargin));
-  label_->setFixedWidth(std::max(0, width - 32));
+  const int actionWidth = action_ ? action_->sizeHint().width() + 8 : 0;
+  label_->setFixedWidth(std::max(0, width - 32 - actionWidth));
   adjustSize();
   const int w = std::max(width, 0);
   setGeometry((window->width() - w) / 2, window->height() - height() - kBottomMargin, w,

@@ -3,12 +3,20 @@
 #include <QTimer>
 #include <QWidget>
 #include <chrono>
+#include <functional>
 
 class QLabel;
 
 namespace orvane {
 
+class FocusableTile;
 class GlowEffect;
+
+// A button on a notice (an undo, say): tapping it runs the action and closes the notice.
+struct NoticeAction {
+  QString label;
+  std::function<void()> onTap;
+};
 
 // A short message at the bottom of the window that goes away by itself. A newer notice in the
 // same window replaces the one shown.
@@ -21,22 +29,30 @@ class TransientNotice : public QWidget {
   // Shows `text` over the window of `context`; null when there is no context.
   static TransientNotice* showIn(QWidget* context, const QString& text,
                                  std::chrono::milliseconds duration = kDuration);
+  // The same with a button at its end.
+  static TransientNotice* showIn(QWidget* context, const QString& text, NoticeAction action,
+                                 std::chrono::milliseconds duration = kDuration);
   // The notice now shown in the window of `context`, if any.
   static TransientNotice* current(QWidget* context);
 
   QString text() const;
+  // The action's button, or null for a plain notice.
+  FocusableTile* actionTile() const { return action_; }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  TransientNotice(QWidget* window, const QString& text);
+  TransientNotice(QWidget* window, const QString& text, NoticeAction* action);
+  static TransientNotice* open(QWidget* context, const QString& text, NoticeAction* action,
+                               std::chrono::milliseconds duration);
   void place();
   void applyTheme();
   void syncShadow();
 
   QLabel* label_ = nullptr;
+  FocusableTile* action_ = nullptr;
   GlowEffect* shadow_ = nullptr;
   QTimer timer_;
 };

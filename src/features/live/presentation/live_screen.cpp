@@ -148,8 +148,18 @@ void LiveScreen::removeRecent(const MediaItem& channel) {
     const std::optional<WatchProgress> removed = co_await std::move(remove);
     if (!page) co_return;
     const L10n l10n = page->state_->l10n();
-    TransientNotice::showIn(page, l10n.t(QStringLiteral("removed_from_recents")));
-    Q_UNUSED(removed);
+    const QString text = l10n.t(QStringLiteral("removed_from_recents"));
+    if (!removed) {
+      TransientNotice::showIn(page, text);
+      co_return;
+    }
+    // Undo saves the same entry again; its time is unchanged, so it returns to its place.
+    const WatchProgress entry = *removed;
+    NoticeAction undo{l10n.t(QStringLiteral("undo")), [page, entry] {
+                        if (page)
+                          fireAndForget(page->state_->restoreRecent(entry), "undo a removal");
+                      }};
+    TransientNotice::showIn(page, text, std::move(undo));
   };
   fireAndForget(run(self, channel), "remove a recent channel");
 }

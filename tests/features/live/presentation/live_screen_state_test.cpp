@@ -189,6 +189,7 @@ TEST_F(LiveScreenStateTest, ChannelUpAndDownWrapAroundTheShownList) {
   for (const Case& c : cases) {
     SCOPED_TRACE(n);
     openCatalogue(QStringLiteral("pz%1").arg(n++), newsChannels(c.count));
+    runTask(scope_->historyProvider().clear());  // no last watched hero from the earlier cases
     playing_.reset();
     LiveScreenState& state = makeState();
     QCoreApplication::processEvents();  // the hero's after-frame work
