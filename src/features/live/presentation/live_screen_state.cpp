@@ -4,6 +4,9 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <algorithm>
+#include <utility>
+
 #include "core/catalog/adult_content.h"
 #include "core/catalog/live_channel_facets.h"
 #include "core/catalog/live_pack_selection.h"
@@ -82,7 +85,10 @@ LiveScreenState::LiveScreenState(Inputs inputs, QObject* parent)
   const auto rebuild = [this] { refresh(); };
   connect(&in_.catalog, &CatalogController::catalogChanged, this, rebuild);
   connect(&in_.favorites, &FavoritesController::entriesChanged, this, rebuild);
-  connect(&in_.history, &HistoryController::entriesChanged, this, rebuild);
+  connect(&in_.history, &HistoryController::entriesChanged, this, [this] {
+    ++historyRevision_;
+    refresh();
+  });
   connect(&in_.lockedCategories, &SettingNotifier::valueChanged, this, rebuild);
   connect(&in_.lockedChannels, &SettingNotifier::valueChanged, this, rebuild);
   connect(&in_.parentalUnlocked, &FlagProvider::flagChanged, this, rebuild);
@@ -143,7 +149,15 @@ void LiveScreenState::buildBrowse(const CatalogSnapshot& catalog) {
     if (entry.type == ContentType::live) liveFavoriteIds.insert(entry.id);
   }
   const QList<WatchProgress>& history = in_.history.state();
-  const std::optional<MediaItem> lastWatched = lastWatchedIn(history, index.channels(hideAdult_));
+  ListInputs watchedInputs{indexRevision_, hideAdult_, {}, {}, {}, historyRevision_};
+  if (!lastWatchedMemo_ || lastWatchedMemo_->first != watchedInputs) {
+    const bool anyLive = std::any_of(history.cbegin(), history.cend(), [](const WatchProgress& e) {
+      return e.type == ContentType::live;
+    });
+    lastWatchedMemo_.emplace(watchedInputs, anyLive ? lastWatchedIn(history, index.channels(hideAdult_))
+                                                    : std::nullopt);
+  }
+  const std::optional<MediaItem> lastWatched = lastWatchedMemo_->second;
 
   if (!index.isSkeleton()) {
     if (!facetsSeeded_) {
@@ -164,8 +178,22 @@ void LiveScreenState::buildBrowse(const CatalogSnapshot& catalog) {
     livePack_ = next.selectedPack;
   }
 
-  next.channels = channelsForLivePack(next.selectedPack, next.selectedCountry, liveFavoriteIds,
-                                      hideAdult_, history, index, {});
+  const bool userPack = next.selectedCountry && isLiveUserPack(*next.selectedCountry);
+  ListInputs listInputs{indexRevision_,
+                        hideAdult_,
+                        next.selectedCountry,
+                        next.selectedPack,
+                        userPack ? liveFavoriteIds : QSet<QString>(),
+                        userPack ? historyRevision_ : -1};
+  if (!channelsMemo_ || channelsMemo_->first != listInputs) {
+    // The skeleton lists every visible channel in catalogue order: its own list, shared.
+    channelsMemo_.emplace(listInputs,
+                          index.isSkeleton()
+                              ? index.sourceItems()
+                              : channelsForLivePack(next.selectedPack, next.selectedCountry,
+                                                    liveFavoriteIds, hideAdult_, history, index, {}));
+  }
+  next.channels = channelsMemo_->second;
   shownChannels_ = next.channels;
   next.playingId = in_.playingId ? in_.playingId() : std::nullopt;
   if (const int playing = positionOf(next.channels, next.playingId); playing >= 0) {
@@ -194,6 +222,7 @@ void LiveScreenState::ensureIndex(const CatalogSnapshot& catalog, const QList<Me
   if (!indexKey_ || *indexKey_ != key) {
     indexKey_ = key;
     index_ = LiveBrowseIndex::cached(key);
+    ++indexRevision_;
     indexBuilding_ = false;
     ++indexGeneration_;
   }
@@ -202,6 +231,7 @@ void LiveScreenState::ensureIndex(const CatalogSnapshot& catalog, const QList<Me
     indexBuilding_ = true;
     const int generation = ++indexGeneration_;
     index_ = LiveBrowseIndex::skeleton(visible);
+    ++indexRevision_;
     const QList<Category> categories = catalog.liveCategories;
     // After the skeleton's first frame.
     QTimer::singleShot(0, this, [this, generation, key, visible, categories] {
@@ -210,6 +240,7 @@ void LiveScreenState::ensureIndex(const CatalogSnapshot& catalog, const QList<Me
     return;
   }
   index_ = LiveBrowseIndex(visible, catalog.liveCategories);
+  ++indexRevision_;
   LiveBrowseIndex::remember(key, *index_);
 }
 
@@ -233,6 +264,7 @@ QCoro::Task<void> LiveScreenState::loadIndex(int generation, BrowseIndexKey key,
   if (!built) built.emplace(channels, categories);
   LiveBrowseIndex::remember(key, *built);
   index_ = std::move(built);
+  ++indexRevision_;
   indexBuilding_ = false;
   refresh();
   Q_EMIT indexBuildSettled(true);

@@ -192,6 +192,22 @@ class LiveScreenState : public QObject {
   bool adultLock_ = false;
   bool hideAdult_ = false;
   bool afterFrameQueued_ = false;
+
+  // The lists of a build over 50,000 channels cost a copy of every entry: they are made again
+  // only when what they are made from changed.
+  struct ListInputs {
+    int indexRevision = -1;
+    bool hideAdult = false;
+    std::optional<QString> country;
+    std::optional<QString> pack;
+    QSet<QString> favoriteIds;
+    int historyRevision = -1;
+    bool operator==(const ListInputs&) const = default;
+  };
+  int indexRevision_ = 0;    // every new index_
+  int historyRevision_ = 0;  // every change of the history
+  std::optional<std::pair<ListInputs, std::optional<MediaItem>>> lastWatchedMemo_;
+  std::optional<std::pair<ListInputs, QList<MediaItem>>> channelsMemo_;
 };
 
 }  // namespace orvane
