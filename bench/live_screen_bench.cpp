@@ -1,7 +1,8 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
-#include <QSignalSpy>
+#include <QEventLoop>
+#include <QTimer>
 #include <QTemporaryDir>
 #include <QWidget>
 
@@ -154,7 +155,12 @@ void liveFirstRows(benchmark::State& state, int channels) {
     bench::StretchMeter meter;
     clock.start();
     std::unique_ptr<LiveScreenState> page = rig.makeState();
-    QSignalSpy settled(page.get(), &LiveScreenState::indexBuildSettled);
+    bool settled = false;
+    QEventLoop loop;
+    QObject::connect(page.get(), &LiveScreenState::indexBuildSettled, &loop, [&settled, &loop] {
+      settled = true;
+      loop.quit();
+    });
     auto* browse = new LiveTvBrowse(nullptr, &window);
     browse->resize(window.size());
     QObject::connect(page.get(), &LiveScreenState::viewChanged, browse,
@@ -166,7 +172,9 @@ void liveFirstRows(benchmark::State& state, int channels) {
     while (!watch.painted) QCoreApplication::processEvents();
     state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
     meter.start();
-    if (!settled.wait(60'000)) state.SkipWithError("the index was never built");
+    QTimer::singleShot(60'000, &loop, &QEventLoop::quit);
+    if (!settled) loop.exec();
+    if (!settled) state.SkipWithError("the index was never built");
     meter.stop();
     longestWall = std::max(longestWall, meter.longestWallMs());
     longestCpu = std::max(longestCpu, meter.longestCpuMs());
