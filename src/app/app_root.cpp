@@ -9,14 +9,17 @@
 #include "features/auth/presentation/sign_in_deps.h"
 #include "features/auth/presentation/splash_screen.h"
 #include "features/auth/presentation/xtream_login_screen.h"
+#include "features/auth/data/catalog_repository.h"
+#include "features/favorites/presentation/favorites_screen.h"
 #include "features/history/presentation/history_screen.h"
 #include "features/home/presentation/home_hub_screen.h"
-#include "features/favorites/presentation/favorites_screen.h"
+#include "features/live/presentation/live_screen.h"
 #include "features/live/presentation/main_shell.h"
 #include "features/navigation/parental_gate.h"
 #include "features/notifications/presentation/notifications_screen.h"
 #include "features/player/providers/playback_controller.h"
 #include "features/player/providers/player_root.h"
+#include "features/playlist_alerts/presentation/playlist_alert_banner.h"
 #include "features/vod/presentation/vod_routes.h"
 #include "features/watchlist/presentation/watchlist_screen.h"
 #include "shared/providers/catalog_controller.h"
@@ -178,6 +181,37 @@ AppRoot::AppRoot(StateScope::Inputs inputs)
         st.favoritesProvider(), st.catalogProvider(), st.historyProvider(), st.l10nProvider(),
         st.compactChannelsProvider(), st.deadStreamKeysProvider(), st.hideDeadStreamsProvider(),
         st.sharedStorage(), *gate_, routerProvider(), &player_->playbackControllerProvider()});
+  };
+  deps.live = [this](const RouteContext&) -> QWidget* {
+    StateScope& st = *state_;
+    std::shared_ptr<CatalogRepository> repo = st.sharedRepository();
+    LiveScreenState::Inputs live{
+        .catalog = st.catalogProvider(),
+        .favorites = st.favoritesProvider(),
+        .history = st.historyProvider(),
+        .lockedCategories = st.lockedCategoriesProvider(),
+        .lockedChannels = st.lockedChannelsProvider(),
+        .parentalUnlocked = st.parentalUnlockedProvider(),
+        .hideAdult = st.hideAdultProvider(),
+        .lockAdult = st.lockAdultProvider(),
+        .hideDeadStreams = st.hideDeadStreamsProvider(),
+        .deadStreams = st.deadStreamKeysProvider(),
+        .epgEnabled = st.epgEnabledProvider(),
+        .l10n = st.l10nProvider(),
+        .storage = st.sharedStorage(),
+        .clock = st.clock(),
+        .playingId = nullptr,
+        .loadShortEpg = [repo](MediaItem channel) { return repo->loadShortEpg(std::move(channel)); },
+        .unlock = nullptr,
+        .pushPlayer = nullptr,
+    };
+    const auto banner = [&st]() -> QWidget* {
+      return new PlaylistAlertBanner(st.playlistAlertsProvider(),
+                                     st.playlistAlertDismissedProvider(),
+                                     st.playlistAlertFpProvider(), st.l10nProvider().state());
+    };
+    return new LiveScreen(LiveScreen::Inputs{std::move(live), playbackControllerProvider(),
+                                             parentalGate(), routerProvider(), banner});
   };
   router_ = std::make_unique<RouterProvider>(std::move(deps), s.playlistsProvider(),
                                              s.sessionReadyProvider());

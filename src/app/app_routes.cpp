@@ -150,7 +150,8 @@ void configureRoutes(AppRouter& router, RouteDeps deps) {
   router.addRoute(QStringLiteral("/multiview"), pending("MultiViewScreen"));
 
   router.setShell({{QStringLiteral("/home"), hubPage("/home", "HomeHubScreen")},
-                   {QStringLiteral("/live"), pending("LiveScreen")},
+                   {QStringLiteral("/live"), deps.live ? AppRouter::PageFactory(deps.live)
+                                                       : pending("LiveScreen")},
                    {QStringLiteral("/movies"), browse("/movies", "VodScreen")},
                    {QStringLiteral("/series"), browse("/series", "SeriesScreen")},
                    {QStringLiteral("/favorites"), savedList("/favorites", "FavoritesScreen")},

@@ -36,6 +36,8 @@ struct RouteDeps {
   // Builds the favourites ("/favorites") and watchlist ("/watchlist") pages; pending pages when
   // absent.
   std::function<QWidget*(const QString& path)> savedLists;
+  // Builds the live TV page; a pending page when absent.
+  std::function<QWidget*(const RouteContext&)> live;
 };
 
 // The sign-in routes, which the redirect never touches.

@@ -1,0 +1,193 @@
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QEventLoop>
+#include <QTimer>
+#include <QTemporaryDir>
+#include <QWidget>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+#include "bench_catalog.h"
+#include "core/storage/app_storage.h"
+#include "core/storage/box_store.h"
+#include "core/storage/memory_secret_store.h"
+#include "core/storage/preference_store.h"
+#include "core/utils/clock.h"
+#include "features/live/presentation/live_screen_state.h"
+#include "features/live/presentation/live_tv_browse.h"
+#include "run_to_end.h"
+#include "shared/providers/catalog_controller.h"
+#include "shared/providers/state_scope.h"
+#include "shared/widgets/catalog_view/catalog_view.h"
+#include "shared/widgets/theme/app_theme_host.h"
+#include "shared/widgets/theme/packaged_fonts.h"
+#include "stretch_meter.h"
+
+using namespace orvane;
+using orvane::bench::runToEnd;
+
+namespace {
+
+QCoro::Task<bool> never(MediaItem) { co_return false; }
+QCoro::Task<void> nothing(PlayerArgs) { co_return; }
+
+// Real storage in a temp folder with one active profile whose cached catalogue holds the live
+// channels of a large panel, and the app's state over it with that catalogue shown.
+struct LiveRig {
+  QTemporaryDir dir;
+  std::shared_ptr<AppStorage> storage;
+  std::unique_ptr<StateScope> scope;
+
+  explicit LiveRig(int channels) {
+    storage =
+        std::make_unique<AppStorage>(PreferenceStore::load(dir.filePath("prefs.json")),
+                                     std::make_shared<MemorySecretStore>(), dir.filePath("boxes"));
+    runToEnd(storage->init());
+    PlaylistProfile profile;
+    profile.id = QStringLiteral("bench-live-%1").arg(channels);
+    profile.name = QStringLiteral("Big panel");
+    profile.host = QStringLiteral("http://127.0.0.1:9");
+    profile.username = QStringLiteral("user");
+    profile.password = QStringLiteral("pass");
+    runToEnd(storage->savePlaylists({profile}));
+    runToEnd(storage->setActivePlaylistId(profile.id));
+    const bench::BenchItems live = bench::benchLivePanel(channels, 400);
+    CatalogSnapshot snapshot;
+    snapshot.liveCategories = live.categories;
+    snapshot.liveStreams = live.items;
+    snapshot.fetchedAt = DateTime::now();
+    snapshot.playlistId = profile.id;
+    runToEnd(storage->saveCatalog(snapshot));
+    StateScope::Inputs inputs;
+    inputs.storage = storage;
+    inputs.backend = BackendConfig{QStringLiteral("http://127.0.0.1:9"),
+                                   QStringLiteral("http://127.0.0.1:9")};
+    scope = std::make_unique<StateScope>(std::move(inputs));
+    scope->catalogProvider().start();
+    while (!scope->catalogProvider().state().hasValue())
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  }
+  ~LiveRig() {
+    scope.reset();
+    storage.reset();
+    runToEnd(BoxStore::instance().closeAll());
+  }
+
+  std::unique_ptr<LiveScreenState> makeState() {
+    StateScope& st = *scope;
+    return std::make_unique<LiveScreenState>(LiveScreenState::Inputs{
+        .catalog = st.catalogProvider(),
+        .favorites = st.favoritesProvider(),
+        .history = st.historyProvider(),
+        .lockedCategories = st.lockedCategoriesProvider(),
+        .lockedChannels = st.lockedChannelsProvider(),
+        .parentalUnlocked = st.parentalUnlockedProvider(),
+        .hideAdult = st.hideAdultProvider(),
+        .lockAdult = st.lockAdultProvider(),
+        .hideDeadStreams = st.hideDeadStreamsProvider(),
+        .deadStreams = st.deadStreamKeysProvider(),
+        .epgEnabled = st.epgEnabledProvider(),
+        .l10n = st.l10nProvider(),
+        .storage = storage,
+        .clock = Clock::system(),
+        .playingId = [] { return std::optional<QString>(); },
+        .loadShortEpg = nullptr,
+        .unlock = &never,
+        .pushPlayer = &nothing,
+    });
+  }
+};
+
+LiveTvBrowseInputs inputsOf(const LiveScreenState& state) {
+  const LiveBrowseView& v = state.view();
+  LiveTvBrowseInputs in;
+  in.l10n = state.l10n();
+  in.channelCountLabel = v.channelCountLabel;
+  in.countries = v.countries;
+  in.packs = v.packs;
+  in.selectedCountry = v.selectedCountry;
+  in.selectedPack = v.selectedPack;
+  in.channels = v.channels;
+  in.hero = v.hero;
+  in.favoriteIds = v.favoriteIds;
+  in.indexLoading = v.indexLoading;
+  in.lastWatchedId = v.lastWatchedId;
+  return in;
+}
+
+// Sets a flag when the watched widget receives a paint.
+class PaintWatch : public QObject {
+ public:
+  bool painted = false;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) painted = true;
+    return false;
+  }
+};
+
+void prepareApp() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  loadPackagedFonts();
+  applyAppTheme(startupAppTheme(), ThemeChange::Immediate);
+}
+
+// From making the page's state (a new catalogue key, nothing remembered) to the first painted
+// rows of the channel list; the skeleton lists the channels while the index builds. Then the
+// longest stretch of the UI thread until the built index is shown.
+void liveFirstRows(benchmark::State& state, int channels) {
+  prepareApp();
+  LiveRig rig(channels);
+  double longestWall = 0;
+  double longestCpu = 0;
+  for (auto _ : state) {
+    // Nothing remembered: every iteration builds the index again.
+    LiveBrowseIndex::remember(BrowseIndexKey{}, LiveBrowseIndex(QList<MediaItem>{}, {}));
+    QWidget window;
+    window.resize(1280, 720);
+    QElapsedTimer clock;
+    bench::StretchMeter meter;
+    clock.start();
+    std::unique_ptr<LiveScreenState> page = rig.makeState();
+    bool settled = false;
+    QEventLoop loop;
+    QObject::connect(page.get(), &LiveScreenState::indexBuildSettled, &loop, [&settled, &loop] {
+      settled = true;
+      loop.quit();
+    });
+    auto* browse = new LiveTvBrowse(nullptr, &window);
+    browse->resize(window.size());
+    QObject::connect(page.get(), &LiveScreenState::viewChanged, browse,
+                     [&page, browse] { browse->setInputs(inputsOf(*page)); });
+    browse->setInputs(inputsOf(*page));
+    PaintWatch watch;
+    browse->pane()->list()->viewport()->installEventFilter(&watch);
+    window.show();
+    while (!watch.painted) QCoreApplication::processEvents();
+    state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
+    meter.start();
+    QTimer::singleShot(60'000, &loop, &QEventLoop::quit);
+    if (!settled) loop.exec();
+    if (!settled) state.SkipWithError("the index was never built");
+    meter.stop();
+    longestWall = std::max(longestWall, meter.longestWallMs());
+    longestCpu = std::max(longestCpu, meter.longestCpuMs());
+    if (page->view().indexLoading) state.SkipWithError("still a skeleton");
+  }
+  state.counters["channels"] = channels;
+  state.counters["longest_stretch_wall_ms"] = longestWall;
+  state.counters["longest_stretch_cpu_ms"] = longestCpu;
+}
+
+}  // namespace
+
+BENCHMARK_CAPTURE(liveFirstRows, live_50k, 50'000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
