@@ -104,7 +104,8 @@ void OverlayButton::paintEvent(QPaintEvent*) {
   const QColor accent = paletteAccent(palette());
   if (disc_ || hovered_) {
     p.setPen(Qt::NoPen);
-    p.setBrush(hovered_ ? QColor(255, 255, 255, 34) : QColor(0, 0, 0, 120));
+    const QColor base = fill_.isValid() ? fill_ : QColor(0, 0, 0, 120);
+    p.setBrush(hovered_ && !fill_.isValid() ? QColor(255, 255, 255, 34) : base);
     p.drawRoundedRect(r.adjusted(1, 1, -1, -1), radius, radius);
   }
   if (hovered_ && ring_) paintHoverRing(p, r, radius - 1.5, accent);

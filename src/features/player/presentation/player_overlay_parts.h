@@ -32,6 +32,8 @@ class OverlayButton : public QWidget {
   void setIconColor(const QColor& color);
   void setIconSize(double size) { iconSize_ = size; update(); }
   void setDisc(bool disc) { disc_ = disc; update(); }
+  // The disc's colour instead of the dark default.
+  void setFill(const QColor& fill) { fill_ = fill; disc_ = true; update(); }
   void setRing(bool ring) { ring_ = ring; }
   // Scales the whole button (a row too wide for the screen shrinks as a whole).
   void setScale(double scale);
@@ -59,6 +61,7 @@ class OverlayButton : public QWidget {
   QString text_;
   QFont font_;
   QColor iconColor_{Qt::white};
+  QColor fill_;
   bool disc_ = false;
   bool ring_ = true;
   bool hovered_ = false;

@@ -228,7 +228,10 @@ PlayerScreen::~PlayerScreen() {
   zapHudTimer_.stop();
   // The session's one view outlives this screen: hand it back before the tree goes.
   if (videoView_) videoView_->setParent(nullptr);
-  if (core_) core_->dispose();
+  if (core_) {
+    core_->disconnect(this);
+    core_->dispose();
+  }
 }
 
 QString PlayerScreen::t(const char* key) const { return l10n_.t(QString::fromLatin1(key)); }
@@ -679,8 +682,9 @@ void PlayerScreen::refreshDisplays() {
   if (error) {
     errorTitle_->setText(t("error_playback"));
     errorText_->setText(*error);
-    retry_->setText(t("retry"), kitFont(14, QFont::Bold));
-    retry_->setIconColor(a);
+    retry_->setText(t("retry"), kitFont(14, QFont::ExtraBold));
+    retry_->setFill(a);
+    retry_->setIconColor(QColor::fromRgba(kThemeBackground));
     const bool fingerprint = in_.alertFingerprint.state().has_value();
     alertHint_->setVisible(fingerprint);
     alertHint_->setText(t("plist_player_hint"));
@@ -698,6 +702,7 @@ void PlayerScreen::refreshDisplays() {
     resumeText_->setText(po::formatTimeMs(*requested) + QStringLiteral(" konumundan devam ediliyor"));
     resumeBanner_->findChild<OverlayButton*>(QStringLiteral("resumeIcon"))->setIconColor(a);
     restart_->setText(t("restart_from_start"), kitFont(11, QFont::Bold));
+    restart_->setFill(withOpacity(a, 0.16));
     restart_->setIconColor(a);
   }
   layoutOverlay();

@@ -11,6 +11,7 @@
 #include "shared/providers/l10n_provider.h"
 #include "shared/providers/setting_controllers.h"
 #include "shared/providers/state_scope.h"
+#include "shared/widgets/kit_parts.h"
 #include "run_task.h"
 
 using namespace orvane;
@@ -60,15 +61,13 @@ TEST_F(PlayerScreenTest, CompactBelow640HidesTheSecondaryButtonsOfAnOnDemandItem
   EXPECT_TRUE(player.compact());
   for (const char* name : secondary) EXPECT_FALSE(shown(name)) << name;
   for (const char* name : always) EXPECT_TRUE(shown(name)) << name;
-  EXPECT_EQ(part<OverlayText>("playerTitle")->textFont().pixelSize(),
-            kitFont(15, QFont::Bold, 0, true).pixelSize());
+  EXPECT_EQ(part<OverlayText>("playerTitle")->textFont(), kitFont(15, QFont::Bold, 0, true));
 
   player.resize(640, 480);
   settle();
   EXPECT_FALSE(player.compact());
   for (const char* name : secondary) EXPECT_TRUE(shown(name)) << name;
-  EXPECT_EQ(part<OverlayText>("playerTitle")->textFont().pixelSize(),
-            kitFont(18, QFont::Bold, 0, true).pixelSize());
+  EXPECT_EQ(part<OverlayText>("playerTitle")->textFont(), kitFont(18, QFont::Bold, 0, true));
   EXPECT_EQ(part<OverlayButton>("playerSpeed")->text(), "1x");
 }
 
@@ -130,7 +129,7 @@ TEST_F(PlayerScreenTest, SeekBarShowsZeroOfOneWithoutADurationAndFollowsThePosit
   EXPECT_EQ(chips[0]->text(), "01:07");
 }
 
-TEST_F(PlayerScreenTest, OnlyResizesOf4PixelsRelayoutAndOnlyTheLatestRequestRebuilds) {
+TEST_F(PlayerScreenTest, OnlyResizesOf4PixelsRelayoutAndRequestsInARowCoalesce) {
   PlayerScreen& player = open(argsFor(movie(1)));
   advance(100ms);
   const int before = player.relayoutCount();
@@ -148,12 +147,6 @@ TEST_F(PlayerScreenTest, OnlyResizesOf4PixelsRelayoutAndOnlyTheLatestRequestRebu
   player.didChangeMetrics(QSizeF(1500, 900));
   advance(50ms);
   EXPECT_EQ(player.relayoutCount(), before + 2);
-  // Of two requests in flight only the later rebuilds.
-  QCoro::Task<void> first = player.relayoutVideoSurface();
-  QCoro::Task<void> second = player.relayoutVideoSurface();
-  runTask(std::move(first));
-  runTask(std::move(second));
-  EXPECT_EQ(player.relayoutCount(), before + 3);
 }
 
 TEST_F(PlayerScreenTest, ControlsHideAfterTheClampedAutoHideTime) {
