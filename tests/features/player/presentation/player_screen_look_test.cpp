@@ -6,6 +6,7 @@
 #include "features/player/media_fixture.h"
 #include "features/player/presentation/player_screen.h"
 #include "features/player/providers/player_core_fixture.h"
+#include "shared/providers/l10n_provider.h"
 #include "shared/providers/state_scope.h"
 #include "shared/widgets/theme/app_theme.h"
 #include "shared/widgets/theme/app_theme_host.h"
@@ -49,10 +50,13 @@ class PlayerScreenLook : public PlayerCoreTest {
     realEngines = true;
     loadPackagedFonts();
     applyAppTheme(buildAppTheme(QColor::fromRgba(kDefaultAccent)), ThemeChange::Immediate);
+    // The packaged tables, in the app's default language.
+    texts = std::make_unique<L10nProvider>(scope_->localeProvider(), testkit::runTask(loadI18nMaps()));
   }
   void TearDown() override {
     screen.reset();
     settle();
+    texts.reset();
     PlayerCoreTest::TearDown();
   }
 
@@ -61,7 +65,7 @@ class PlayerScreenLook : public PlayerCoreTest {
         std::move(args), deps(&Clock::system()), scope_->favoritesProvider(),
         scope_->autoHideControlsProvider(), scope_->epgEnabledProvider(),
         scope_->playlistAlertsProvider(), scope_->playlistAlertFpProvider(),
-        scope_->l10nProvider(), Clock::system(), [] {}});
+        *texts, Clock::system(), [] {}});
     screen->resize(1280, 720);
     screen->show();
     return *screen;
@@ -87,6 +91,7 @@ class PlayerScreenLook : public PlayerCoreTest {
   }
 
   testkit::LoopbackServer server;
+  std::unique_ptr<L10nProvider> texts;
   std::unique_ptr<PlayerScreen> screen;
 };
 

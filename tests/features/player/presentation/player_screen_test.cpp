@@ -149,8 +149,9 @@ TEST_F(PlayerScreenTest, OnlyResizesOf4PixelsRelayoutAndRequestsInARowCoalesce) 
   EXPECT_EQ(player.relayoutCount(), before + 2);
 }
 
-TEST_F(PlayerScreenTest, ControlsHideAfterTheClampedAutoHideTime) {
-  const int cases[][2] = {{3, 3000}, {1, 2000}, {20, 12000}};
+TEST_F(PlayerScreenTest, ControlsHideAfterTheAutoHideTimeAndATapShowsThem) {
+  // The setting only holds 3, 4, 5 or 8; the clamp to 2..12 is in the rules' table.
+  const int cases[][2] = {{3, 3000}, {8, 8000}};
   for (const auto& c : cases) {
     runTask(scope_->autoHideControlsProvider().setSeconds(c[0]));
     PlayerScreen& player = open(argsFor(movie(1)));
