@@ -1,5 +1,7 @@
 #include "app/app_root.h"
 
+#include <QPointer>
+
 #include "app/orvane_app.h"
 #include "app/router_provider.h"
 #include "features/auth/presentation/m3u_file_login_screen.h"
@@ -18,6 +20,7 @@
 #include "features/navigation/parental_gate.h"
 #include "features/notifications/presentation/notifications_screen.h"
 #include "features/player/providers/playback_controller.h"
+#include "features/player/presentation/player_screen.h"
 #include "features/player/providers/player_root.h"
 #include "features/playlist_alerts/presentation/playlist_alert_banner.h"
 #include "features/vod/presentation/vod_routes.h"
@@ -212,6 +215,21 @@ AppRoot::AppRoot(StateScope::Inputs inputs)
     };
     return new LiveScreen(LiveScreen::Inputs{std::move(live), playbackControllerProvider(),
                                              parentalGate(), routerProvider(), banner});
+  };
+  deps.player = [this](const PlayerArgs& args) -> QWidget* {
+    StateScope& st = *state_;
+    QPointer<AppRouter> router(&routerProvider());
+    return new PlayerScreen(PlayerScreen::Inputs{
+        args, player_->playerCoreDeps(), st.favoritesProvider(), st.autoHideControlsProvider(),
+        st.epgEnabledProvider(), st.playlistAlertsProvider(), st.playlistAlertFpProvider(),
+        st.l10nProvider(), st.clock(), [router] {
+          if (!router) return;
+          if (router->canPop()) {
+            router->pop();
+          } else {
+            router->go(QStringLiteral("/live"));
+          }
+        }});
   };
   router_ = std::make_unique<RouterProvider>(std::move(deps), s.playlistsProvider(),
                                              s.sessionReadyProvider());

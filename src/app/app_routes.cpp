@@ -134,6 +134,7 @@ void configureRoutes(AppRouter& router, RouteDeps deps) {
         }
       });
     }
+    if (deps.player) return deps.player(*args);
     return new PendingScreen(QStringLiteral("PlayerScreen"), {{QStringLiteral("title"), args->title}});
   });
   router.addRoute(QStringLiteral("/search"), pending("SearchScreen"));

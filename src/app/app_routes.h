@@ -38,6 +38,8 @@ struct RouteDeps {
   std::function<QWidget*(const QString& path)> savedLists;
   // Builds the live TV page; a pending page when absent.
   std::function<QWidget*(const RouteContext&)> live;
+  // Builds the full-screen player for the resolved arguments; a pending page when absent.
+  std::function<QWidget*(const PlayerArgs& args)> player;
 };
 
 // The sign-in routes, which the redirect never touches.

@@ -1,5 +1,7 @@
 #include "features/player/providers/player_core.h"
 
+#include <algorithm>
+
 #include <coroutine>
 
 #include "core/backend/backend_api.h"
@@ -611,6 +613,41 @@ void PlayerCore::triggerResumeBanner(qint64 pointMs) {
   resumeBannerVisible_ = true;
   rebuild();
   resumeBannerTimer_.start(milliseconds(6000));
+}
+
+void PlayerCore::clearResumeRequest() {
+  requestedResumeMs_.reset();
+  resumeTargetMs_.reset();
+  resumeApplied_ = true;
+}
+
+void PlayerCore::restartFromStart() {
+  if (player_) detach(player_->seek(0));
+  resumeBannerVisible_ = false;
+  resumeBannerTimer_.stop();
+  requestedResumeMs_.reset();
+  resumeTargetMs_.reset();
+  rebuild();
+}
+
+void PlayerCore::setVolume(double volume) {
+  volume_ = std::clamp(volume, 0.0, 100.0);
+  muted_ = volume_ <= 0;
+  if (volume_ > 0) volumeBeforeMute_ = volume_;
+  applyVolume();
+  rebuild();
+}
+
+void PlayerCore::toggleMute() {
+  if (!muted_ && volume_ > 0) {
+    volumeBeforeMute_ = volume_;
+    muted_ = true;
+  } else {
+    muted_ = false;
+    volume_ = volumeBeforeMute_ > 0 ? volumeBeforeMute_ : 50;
+  }
+  applyVolume();
+  rebuild();
 }
 
 // ---------------------------------------------------------------- progress

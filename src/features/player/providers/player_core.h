@@ -116,6 +116,9 @@ class PlayerCore : public QObject {
   const QStringList& playQueue() const { return playQueue_; }
   bool castAvailable() const { return castAvailable_; }
   const std::optional<QString>& castDevice() const { return castDevice_; }
+  double volume() const { return volume_; }
+  bool muted() const { return muted_; }
+  double rate() const { return rate_; }
   MediaEngine* player() const { return player_; }
   VideoController* videoController() const { return controller_; }
   // The list zapping moves through: the player's list, else the catalogue's channels or movies
@@ -136,6 +139,14 @@ class PlayerCore : public QObject {
   QCoro::Task<void> minify();
   QCoro::Task<void> saveProgress();
   void armSleepTimer(int minutes);
+  // A seek the viewer made: a pending resume no longer applies.
+  void clearResumeRequest();
+  // The resume banner's action: back to the start, banner and resume request gone.
+  void restartFromStart();
+  // Volume 0..100 (0 mutes); the engine gets it through the audio boost.
+  void setVolume(double volume);
+  // Mutes keeping the volume, or unmutes to the volume before (50 when there was none).
+  void toggleMute();
   void didChangeAppLifecycleState(AppLifecycleState state);
 
  Q_SIGNALS:
@@ -221,6 +232,7 @@ class PlayerCore : public QObject {
   PlayerAspectMode aspectMode_ = PlayerAspectMode::r16_9;
   double rate_ = 1.0;
   double volume_ = 100;
+  double volumeBeforeMute_ = 100;
   bool muted_ = false;
   bool castAvailable_ = false;
   std::optional<QString> castDevice_;

@@ -1,0 +1,120 @@
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QListView>
+#include <QTest>
+
+#include "run_task.h"
+#include "shared/widgets/adaptive_text_field.h"
+#include "shared/widgets/choice_picker.h"
+#include "shared/widgets/focus/focusable_tile.h"
+
+using namespace orvane;
+using namespace orvane::testkit;
+
+namespace {
+
+class ChoicePickerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    window_ = std::make_unique<QWidget>();
+    window_->resize(1280, 720);
+    window_->show();
+    window_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+  }
+
+  template <typename T>
+  T* open() const {
+    return window_->findChild<T*>();
+  }
+
+  std::unique_ptr<QWidget> window_;
+};
+
+TEST_F(ChoicePickerTest, AnEmptyChoiceListOpensNothingAndAnswersNone) {
+  QCoro::Task<std::optional<int>> picking =
+      showChoicePicker<int>(window_.get(), {}, QStringLiteral("Uyku"));
+  EXPECT_EQ(open<ChoiceSheet>(), nullptr);
+  EXPECT_EQ(runTask(std::move(picking)), std::nullopt);
+}
+
+TEST_F(ChoicePickerTest, ARowAnswersWithItsValueAndDismissingAnswersNone) {
+  const QList<ChoiceItem<double>> items = {
+      {0.5, QStringLiteral("0.5x")},
+      {1.0, QStringLiteral("1x"), QStringLiteral("Normal"), true},
+      {2.0, QStringLiteral("2x"), std::nullopt, true},
+  };
+  QCoro::Task<std::optional<double>> picking =
+      showChoicePicker(window_.get(), items, QStringLiteral("Hız"));
+  ChoiceSheet* sheet = open<ChoiceSheet>();
+  ASSERT_NE(sheet, nullptr);
+  ASSERT_EQ(sheet->rows().size(), 3);
+  // Both rows marked selected show the mark; a subtitle gives a second line.
+  EXPECT_FALSE(sheet->rows()[0]->property("selected").toBool());
+  EXPECT_TRUE(sheet->rows()[1]->property("selected").toBool());
+  EXPECT_TRUE(sheet->rows()[2]->property("selected").toBool());
+  EXPECT_GT(sheet->rows()[1]->sizeHint().height(), sheet->rows()[0]->sizeHint().height());
+  QTest::mouseClick(sheet->rows()[2], Qt::LeftButton);
+  EXPECT_EQ(runTask(std::move(picking)), 2.0);
+
+  QCoro::Task<std::optional<double>> dismissed =
+      showChoicePicker(window_.get(), items, QStringLiteral("Hız"));
+  ASSERT_NE(open<ChoiceSheet>(), nullptr);
+  QTest::keyClick(open<ChoiceSheet>(), Qt::Key_Escape);
+  EXPECT_EQ(runTask(std::move(dismissed)), std::nullopt);
+}
+
+TEST(SearchablePickerHits, QueriesAreTrimmedAndLowerCasedPerCodePoint) {
+  const QStringList labels = {QStringLiteral("İstanbul Haber"), QStringLiteral("Spor Kanal"),
+                              QStringLiteral("Sinema Kanal 2"), QStringLiteral("SPORKANAL")};
+  const struct {
+    const char* query;
+    QList<int> hits;
+  } cases[] = {
+      {"", {0, 1, 2, 3}},   {"   ", {0, 1, 2, 3}}, {"kanal", {1, 2, 3}},
+      {"  KANAL ", {1, 2, 3}}, {"r k", {1}},        {"istan", {0}},
+      {"İST", {0}},         {"ANBU", {0}},         {"nothing", {}},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(searchablePickerHits(labels, QString::fromUtf8(c.query)), c.hits) << c.query;
+}
+
+TEST_F(ChoicePickerTest, TheSearchablePickerFiltersAsTypedAndAnswersWithTheItem) {
+  const QStringList channels = {QStringLiteral("Haber 1"), QStringLiteral("Spor 1"),
+                                QStringLiteral("Spor 2")};
+  QCoro::Task<std::optional<QString>> picking = showSearchablePicker<QString>(
+      window_.get(), channels, [](const QString& s) { return s; }, QStringLiteral("Kanallar"),
+      QStringLiteral("Spor 2"));
+  auto* dialog = open<SearchablePickerDialog>();
+  ASSERT_NE(dialog, nullptr);
+  // The first row holds the focus, not the search field.
+  EXPECT_EQ(QApplication::focusWidget(), dialog->list());
+  EXPECT_EQ(dialog->list()->currentIndex().row(), 0);
+  EXPECT_TRUE(dialog->list()->model()->index(2, 0).data(Qt::CheckStateRole).toBool());
+  EXPECT_FALSE(dialog->list()->model()->index(0, 0).data(Qt::CheckStateRole).toBool());
+
+  QLineEdit* edit = dialog->searchField()->lineEdit();
+  edit->setFocus();
+  QTest::keyClicks(edit, QStringLiteral("SPOR"));
+  EXPECT_EQ(QApplication::focusWidget(), edit);
+  EXPECT_EQ(dialog->shownIndexes(), (QList<int>{1, 2}));
+  QTest::keyClicks(edit, QStringLiteral(" 2"));
+  EXPECT_EQ(dialog->shownIndexes(), (QList<int>{2}));
+  QTest::keyClick(edit, Qt::Key_Down);
+  EXPECT_EQ(QApplication::focusWidget(), dialog->list());
+  QTest::keyClick(dialog->list(), Qt::Key_Return);
+  EXPECT_EQ(runTask(std::move(picking)), QStringLiteral("Spor 2"));
+}
+
+TEST_F(ChoicePickerTest, AnEmptySearchablePickerStillOpensAndEscapeAnswersNone) {
+  QCoro::Task<std::optional<QString>> picking = showSearchablePicker<QString>(
+      window_.get(), {}, [](const QString& s) { return s; }, QStringLiteral("Kanallar"));
+  auto* dialog = open<SearchablePickerDialog>();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_TRUE(dialog->shownIndexes().isEmpty());
+  QTest::keyClick(dialog, Qt::Key_Escape);
+  EXPECT_EQ(runTask(std::move(picking)), std::nullopt);
+}
+
+}  // namespace
