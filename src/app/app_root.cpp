@@ -13,6 +13,8 @@
 #include "features/navigation/parental_gate.h"
 #include "features/player/providers/playback_controller.h"
 #include "features/player/providers/player_root.h"
+#include "features/settings/presentation/settings_screen.h"
+#include "shared/providers/connectivity.h"
 #include "shared/providers/catalog_controller.h"
 #include "shared/providers/l10n_provider.h"
 #include "shared/providers/playlists_controller.h"
@@ -103,6 +105,45 @@ AppRoot::AppRoot(StateScope::Inputs inputs)
   };
   deps.signIn = [this](const QString& path, const RouteArguments& args) {
     return signInScreen(*state_, routerProvider(), path, args);
+  };
+  deps.settings = [this](const RouteContext&) -> QWidget* {
+    StateScope& st = *state_;
+    SettingsDeps d;
+    d.l10n = &st.l10nProvider();
+    d.locale = &st.localeProvider();
+    d.accent = &st.accentIndexProvider();
+    d.epgEnabled = &st.epgEnabledProvider();
+    d.streamFormat = &st.streamFormatProvider();
+    d.playlists = &st.playlistsProvider();
+    d.bufferProfile = &st.bufferProfileProvider();
+    d.audioBoost = &st.audioBoostProvider();
+    d.hideDeadStreams = &st.hideDeadStreamsProvider();
+    d.compactChannels = &st.compactChannelsProvider();
+    d.hwDecode = &st.hwDecodeProvider();
+    d.autoplayNext = &st.autoplayNextProvider();
+    d.resumePlayback = &st.resumePlaybackProvider();
+    d.deadStreams = &st.deadStreamKeysProvider();
+    d.screenLayout = &st.screenLayoutProvider();
+    d.autoHideControls = &st.autoHideControlsProvider();
+    d.sleepTimer = &st.sleepTimerMinutesProvider();
+    d.history = &st.historyProvider();
+    d.playback = &player_->playbackControllerProvider();
+    d.repository = st.sharedRepository();
+    d.storage = st.sharedStorage();
+    d.backend = st.sharedBackend();
+    d.gate = gate_.get();
+    d.parental.emplace(ParentalLockStores{st.catalogProvider(), st.lockedCategoriesProvider(),
+                                          st.lockedChannelsProvider(), st.lockAdultProvider(),
+                                          st.hideAdultProvider(), st.parentalUnlockedProvider()});
+    d.connector = signInDeps(st, routerProvider()).connector;
+    d.router = &routerProvider();
+    const BackendConfig site = BackendConfig::fromEnvironment();
+    d.siteOrigin = site.healthOrigin;
+    ProbeOptions probe = ProbeOptions::defaults();
+    probe.healthUrl = site.healthUrl();
+    d.online = [probe] { return probeOnline(probe); };
+    d.usePlatformFacilities();
+    return new SettingsScreen(std::move(d));
   };
   router_ = std::make_unique<RouterProvider>(std::move(deps), s.playlistsProvider(),
                                              s.sessionReadyProvider());

@@ -135,7 +135,8 @@ void configureRoutes(AppRouter& router, RouteDeps deps) {
                    {QStringLiteral("/movies"), pending("VodScreen")},
                    {QStringLiteral("/series"), pending("SeriesScreen")},
                    {QStringLiteral("/favorites"), pending("FavoritesScreen")},
-                   {QStringLiteral("/settings"), pending("SettingsScreen")}},
+                   {QStringLiteral("/settings"),
+                    deps.settings ? AppRouter::PageFactory(deps.settings) : pending("SettingsScreen")}},
                   deps.shell);
   router.setUnmatchedPage([](const RouteContext&) { return new AppPreparingScreen(); });
 }

@@ -27,6 +27,8 @@ struct RouteDeps {
   // Builds the sign-in screens and the playlist chooser from the route's path and arguments;
   // pending pages when absent.
   std::function<QWidget*(const QString& path, const RouteArguments& args)> signIn;
+  // Builds the settings tab's page; a pending page when absent.
+  std::function<QWidget*(const RouteContext&)> settings;
 };
 
 // The sign-in routes, which the redirect never touches.
