@@ -33,6 +33,8 @@
 #include "shared/providers/playlists_controller.h"
 #include "shared/providers/setting_controllers.h"
 #include "shared/widgets/confirm_dialog.h"
+#include "shared/widgets/focus/focusable_tile.h"
+#include "shared/widgets/kit_parts.h"
 #include "shared/widgets/focus/focus_traversal_group.h"
 #include "shared/widgets/focus/vertical_list_focus_policy.h"
 #include "shared/widgets/qr_scanner_dialog.h"

@@ -1,3 +1,4 @@
+#include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QTest>
@@ -5,6 +6,7 @@
 #include "features/settings/parental_fixture.h"
 #include "features/settings/presentation/settings_parts.h"
 #include "features/settings/presentation/settings_screen.h"
+#include "shared/providers/dead_streams_controller.h"
 #include "shared/providers/l10n_provider.h"
 #include "shared/providers/playlists_controller.h"
 #include "shared/widgets/focus/focusable_tile.h"
@@ -146,19 +148,20 @@ TEST_F(SettingsScreenTest, RowsWriteThroughTheirControllers) {
     testkit::spin(20);
   };
   tap("compactChannels");
-  EXPECT_TRUE(scope_->compactChannelsProvider().state());
+  ASSERT_TRUE(testkit::spinUntil([&] { return scope_->compactChannelsProvider().state(); }));
+  testkit::spin(30);
   tap("compactChannels");  // the rebuilt row shows the stored value and flips it back
-  EXPECT_FALSE(scope_->compactChannelsProvider().state());
+  EXPECT_TRUE(testkit::spinUntil([&] { return !scope_->compactChannelsProvider().state(); }));
   tap("bufferProfile_2");
-  EXPECT_EQ(scope_->bufferProfileProvider().state(), QStringLiteral("high"));
+  EXPECT_TRUE(testkit::spinUntil([&] { return scope_->bufferProfileProvider().state() == "high"; }));
   tap("audioBoost_3");
-  EXPECT_EQ(scope_->audioBoostProvider().state(), 200);
+  EXPECT_TRUE(testkit::spinUntil([&] { return scope_->audioBoostProvider().state() == 200; }));
   tap("accentSwatch_2");
-  EXPECT_EQ(scope_->accentIndexProvider().state(), 2);
+  EXPECT_TRUE(testkit::spinUntil([&] { return scope_->accentIndexProvider().state() == 2; }));
   tap("language_3");
-  EXPECT_EQ(scope_->localeProvider().state(), QStringLiteral("ar"));
+  EXPECT_TRUE(testkit::spinUntil([&] { return scope_->localeProvider().state() == "ar"; }));
   tap("streamFormat_0");
-  EXPECT_EQ(scope_->streamFormatProvider().state(), StreamFormat::m3u8);
+  EXPECT_TRUE(testkit::spinUntil([&] { return scope_->streamFormatProvider().state() == StreamFormat::m3u8; }));
 }
 
 TEST_F(SettingsScreenTest, ChoicesWrapBelow560PixelsWhenTheyHaveMoreThanTwoOptions) {
@@ -187,12 +190,14 @@ TEST_F(SettingsScreenTest, ChoicesWrapBelow560PixelsWhenTheyHaveMoreThanTwoOptio
 
 TEST_F(SettingsScreenTest, AddingStopsAtFourProfilesAndDeletingTheLastGoesToOnboarding) {
   for (int i = 0; i < 3; ++i)
-    runTask(scope_->playlistsProvider().add(fileProfile(QStringLiteral("f%1").arg(i), tempPath("x.m3u"))));
+    runTask(scope_->playlistsProvider().add(
+        fileProfile(QStringLiteral("f%1").arg(i), tempPath(QStringLiteral("%1.m3u").arg(i)))));
   SettingsScreen* screen = open();
   screen->addPlaylist();
   EXPECT_EQ(router_.currentLocation(), QStringLiteral("/onboarding"));
   router_.go(QStringLiteral("/settings"));
-  runTask(scope_->playlistsProvider().add(fileProfile(QStringLiteral("f3"), tempPath("x.m3u"))));
+  runTask(scope_->playlistsProvider().add(fileProfile(QStringLiteral("f3"), tempPath("3.m3u"))));
+  ASSERT_EQ(scope_->playlistsProvider().state().valueOrNull()->size(), 4);
   screen->addPlaylist();
   EXPECT_EQ(router_.currentLocation(), QStringLiteral("/settings"));
   EXPECT_EQ(notice(screen), QStringLiteral("max_profiles"));
