@@ -23,8 +23,10 @@
 #include "features/player/presentation/player_screen.h"
 #include "features/player/providers/player_root.h"
 #include "features/playlist_alerts/presentation/playlist_alert_banner.h"
+#include "features/settings/presentation/settings_screen.h"
 #include "features/vod/presentation/vod_routes.h"
 #include "features/watchlist/presentation/watchlist_screen.h"
+#include "shared/providers/connectivity.h"
 #include "shared/providers/catalog_controller.h"
 #include "shared/providers/dead_streams_controller.h"
 #include "shared/providers/favorites_controller.h"
@@ -230,6 +232,45 @@ AppRoot::AppRoot(StateScope::Inputs inputs)
             router->go(QStringLiteral("/live"));
           }
         }});
+  };
+  deps.settings = [this](const RouteContext&) -> QWidget* {
+    StateScope& st = *state_;
+    SettingsDeps d;
+    d.l10n = &st.l10nProvider();
+    d.locale = &st.localeProvider();
+    d.accent = &st.accentIndexProvider();
+    d.epgEnabled = &st.epgEnabledProvider();
+    d.streamFormat = &st.streamFormatProvider();
+    d.playlists = &st.playlistsProvider();
+    d.bufferProfile = &st.bufferProfileProvider();
+    d.audioBoost = &st.audioBoostProvider();
+    d.hideDeadStreams = &st.hideDeadStreamsProvider();
+    d.compactChannels = &st.compactChannelsProvider();
+    d.hwDecode = &st.hwDecodeProvider();
+    d.autoplayNext = &st.autoplayNextProvider();
+    d.resumePlayback = &st.resumePlaybackProvider();
+    d.deadStreams = &st.deadStreamKeysProvider();
+    d.screenLayout = &st.screenLayoutProvider();
+    d.autoHideControls = &st.autoHideControlsProvider();
+    d.sleepTimer = &st.sleepTimerMinutesProvider();
+    d.history = &st.historyProvider();
+    d.playback = &player_->playbackControllerProvider();
+    d.repository = st.sharedRepository();
+    d.storage = st.sharedStorage();
+    d.backend = st.sharedBackend();
+    d.gate = gate_.get();
+    d.parental.emplace(ParentalLockStores{st.catalogProvider(), st.lockedCategoriesProvider(),
+                                          st.lockedChannelsProvider(), st.lockAdultProvider(),
+                                          st.hideAdultProvider(), st.parentalUnlockedProvider()});
+    d.connector = signInDeps(st, routerProvider()).connector;
+    d.router = &routerProvider();
+    const BackendConfig site = BackendConfig::fromEnvironment();
+    d.siteOrigin = site.healthOrigin;
+    ProbeOptions probe = ProbeOptions::defaults();
+    probe.healthUrl = site.healthUrl();
+    d.online = [probe] { return probeOnline(probe); };
+    d.usePlatformFacilities();
+    return new SettingsScreen(std::move(d));
   };
   router_ = std::make_unique<RouterProvider>(std::move(deps), s.playlistsProvider(),
                                              s.sessionReadyProvider());

@@ -156,7 +156,8 @@ void configureRoutes(AppRouter& router, RouteDeps deps) {
                    {QStringLiteral("/movies"), browse("/movies", "VodScreen")},
                    {QStringLiteral("/series"), browse("/series", "SeriesScreen")},
                    {QStringLiteral("/favorites"), savedList("/favorites", "FavoritesScreen")},
-                   {QStringLiteral("/settings"), pending("SettingsScreen")}},
+                   {QStringLiteral("/settings"),
+                    deps.settings ? AppRouter::PageFactory(deps.settings) : pending("SettingsScreen")}},
                   deps.shell);
   router.setUnmatchedPage([](const RouteContext&) { return new AppPreparingScreen(); });
 }

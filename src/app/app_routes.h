@@ -40,6 +40,8 @@ struct RouteDeps {
   std::function<QWidget*(const RouteContext&)> live;
   // Builds the full-screen player for the resolved arguments; a pending page when absent.
   std::function<QWidget*(const PlayerArgs& args)> player;
+  // Builds the settings tab's page; a pending page when absent.
+  std::function<QWidget*(const RouteContext&)> settings;
 };
 
 // The sign-in routes, which the redirect never touches.

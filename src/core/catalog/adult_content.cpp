@@ -360,14 +360,7 @@ QSet<QString> allAdultCategoryIds(const std::optional<CatalogSnapshot>& snapshot
   return snapshot ? allAdultCategoryIds(*snapshot) : QSet<QString>();
 }
 
-bool adultLockActive(const QSet<QString>& adultCategoryIds, bool lockAdult,
-                     const QStringList& lockedCategoryIds) {
-  if (!lockAdult || lockedCategoryIds.isEmpty() || adultCategoryIds.isEmpty()) return false;
-  for (const QString& id : lockedCategoryIds) {
-    if (adultCategoryIds.contains(id)) return true;
-  }
-  return false;
-}
+bool adultLockActive(bool lockAdult) { return lockAdult; }
 
 QStringList mergedLockedCategoryIds(const QList<Category>& categories, bool lockAdult,
                                     const QStringList& lockedCategoryIds) {

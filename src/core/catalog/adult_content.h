@@ -135,9 +135,10 @@ QSet<QString> adultCategoryIdsFor(const std::optional<CatalogSnapshot>& snapshot
 QSet<QString> allAdultCategoryIds(const CatalogSnapshot& snapshot);
 QSet<QString> allAdultCategoryIds(const std::optional<CatalogSnapshot>& snapshot);
 
-// The adult lock is in force only once the setting is on and some adult category is locked.
-bool adultLockActive(const QSet<QString>& adultCategoryIds, bool lockAdult,
-                     const QStringList& lockedCategoryIds);
+// The adult lock is in force whenever its setting is on, whatever category ids are stored: adult
+// categories can arrive later (another catalogue, a refresh with new ids) than the ids were
+// stored, and the lock must not open for them.
+bool adultLockActive(bool lockAdult);
 
 // The locked ids, plus every adult category of the list while the adult lock setting is on.
 QStringList mergedLockedCategoryIds(const QList<Category>& categories, bool lockAdult,

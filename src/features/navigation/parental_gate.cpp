@@ -93,8 +93,7 @@ bool isMediaLockedFromRef(const ParentalGate& gate, const MediaItem& item) {
   std::optional<CatalogSnapshot> catalog;
   if (const CatalogSnapshot* value = gate.catalog.state().valueOrNull()) catalog = *value;
   const QStringList& lockedCategories = gate.lockedCategories.state();
-  const bool adultInForce =
-      adultLockActive(allAdultCategoryIds(catalog), gate.lockAdult.state(), lockedCategories);
+  const bool adultInForce = adultLockActive(gate.lockAdult.state());
   return isMediaLocked(adultCategoryIdsFor(catalog, item.type), item, adultInForce,
                        lockedCategories, gate.lockedChannels.state(),
                        gate.parentalUnlocked.state());

@@ -1,5 +1,7 @@
 #include "shared/providers/dead_streams_controller.h"
 
+#include <QPointer>
+
 #include "core/utils/guarded_task.h"
 
 #include "core/catalog/dead_streams.h"
@@ -28,6 +30,22 @@ QCoro::Task<void> DeadStreamsController::store(QStringList keys) {
   Q_EMIT deadKeysChanged();
 }
 
+QCoro::Task<void> DeadStreamsController::serialized(
+    std::function<std::optional<QStringList>(const QStringList&)> change) {
+  co_await guarded(this, writes_.lock());
+  // Unlocks on every way out; the controller may be gone by then.
+  struct Unlock {
+    QPointer<AsyncMutex> mutex;
+    ~Unlock() {
+      if (mutex) mutex->unlock();
+    }
+  } unlock{&writes_};
+  std::optional<QStringList> next = change(keys_);
+  if (!next) co_return;
+  QCoro::Task<void> storing = store(std::move(*next));
+  co_await std::move(storing);
+}
+
 QCoro::Task<void> DeadStreamsController::markDead(MediaItem item) {
   QStringList keys;
   keys.append(deadStreamKey(playlistId(), item));
@@ -36,29 +54,42 @@ QCoro::Task<void> DeadStreamsController::markDead(MediaItem item) {
 
 QCoro::Task<void> DeadStreamsController::markAlive(MediaItem item) {
   const QString key = deadStreamKey(playlistId(), item);
-  if (!set_.contains(key)) co_return;
-  QStringList keys = keys_;
-  keys.removeAll(key);
-  co_await store(std::move(keys));
+  // Named before the await: GCC 12 may destroy a temporary callable inside co_await twice.
+  std::function<std::optional<QStringList>(const QStringList&)> change =
+      [this, key](const QStringList& current) -> std::optional<QStringList> {
+    if (!set_.contains(key)) return std::nullopt;
+    QStringList keys = current;
+    keys.removeAll(key);
+    return keys;
+  };
+  co_await serialized(std::move(change));
 }
 
 QCoro::Task<void> DeadStreamsController::addKeys(QStringList keys) {
-  QStringList next = keys_;
-  QSet<QString> seen = set_;
-  for (const QString& key : keys) {
-    if (key.isEmpty() || seen.contains(key)) continue;
-    seen.insert(key);
-    next.append(key);
-  }
-  if (next.size() == keys_.size()) co_return;
-  co_await store(std::move(next));
+  std::function<std::optional<QStringList>(const QStringList&)> change =
+      [this, keys](const QStringList& current) -> std::optional<QStringList> {
+    QStringList next = current;
+    QSet<QString> seen = set_;
+    for (const QString& key : keys) {
+      if (key.isEmpty() || seen.contains(key)) continue;
+      seen.insert(key);
+      next.append(key);
+    }
+    if (next.size() == current.size()) return std::nullopt;
+    return next;
+  };
+  co_await serialized(std::move(change));
 }
 
 QCoro::Task<void> DeadStreamsController::clearCurrentPlaylist() {
   const QString prefix = playlistId() + QLatin1Char('|');
-  QStringList keys = keys_;
-  keys.removeIf([&prefix](const QString& key) { return key.startsWith(prefix); });
-  co_await store(std::move(keys));
+  std::function<std::optional<QStringList>(const QStringList&)> change =
+      [prefix](const QStringList& current) -> std::optional<QStringList> {
+    QStringList keys = current;
+    keys.removeIf([&prefix](const QString& key) { return key.startsWith(prefix); });
+    return keys;
+  };
+  co_await serialized(std::move(change));
 }
 
 }  // namespace orvane

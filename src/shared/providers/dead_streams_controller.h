@@ -7,15 +7,20 @@
 
 #include <QCoroTask>
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 #include "core/storage/app_storage.h"
+#include "core/utils/async_mutex.h"
 #include "shared/models/media_item.h"
 
 namespace orvane {
 
 // The keys of streams that failed to play (see deadStreamKey), kept in insertion order. A change
-// is stored first and published after; an operation that changes nothing writes nothing.
+// is stored first and published after; an operation that changes nothing writes nothing. Changes
+// run one at a time, each on the set the previous one left, so overlapping adds (a scan's
+// batches, the player's marks) all end up stored.
 class DeadStreamsController : public QObject {
   Q_OBJECT
  public:
@@ -37,10 +42,13 @@ class DeadStreamsController : public QObject {
  private:
   QString playlistId() const;
   QCoro::Task<void> store(QStringList keys);
+  // Runs `change` on the current keys once every earlier change has been stored.
+  QCoro::Task<void> serialized(std::function<std::optional<QStringList>(const QStringList&)> change);
 
   std::shared_ptr<AppStorage> storage_;
   QStringList keys_;
   QSet<QString> set_;
+  AsyncMutex writes_;
 };
 
 }  // namespace orvane

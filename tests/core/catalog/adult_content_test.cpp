@@ -233,14 +233,8 @@ TEST(AdultContent, ItemAndContentFlags) {
 }
 
 TEST(AdultContent, LockRules) {
-  const QSet<QString> adult = {QStringLiteral("2"), QStringLiteral("9")};
-  const QStringList plainLocked = {QStringLiteral("1")};
-  const QStringList adultLocked = {QStringLiteral("1"), QStringLiteral("9")};
-  EXPECT_FALSE(adultLockActive(adult, false, adultLocked));
-  EXPECT_FALSE(adultLockActive(adult, true, {}));
-  EXPECT_FALSE(adultLockActive({}, true, adultLocked));
-  EXPECT_FALSE(adultLockActive(adult, true, plainLocked));
-  EXPECT_TRUE(adultLockActive(adult, true, adultLocked));
+  EXPECT_FALSE(adultLockActive(false));
+  EXPECT_TRUE(adultLockActive(true));
 
   const QList<Category> categories = mixedCatalog().liveCategories;
   const QStringList locked = {QStringLiteral("3"), QStringLiteral("2"), QStringLiteral("3")};

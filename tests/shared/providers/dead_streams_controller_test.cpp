@@ -66,4 +66,22 @@ TEST_F(DeadStreamsControllerTest, VisibleStreamsFollowTheFlagAndTheMarks) {
   EXPECT_EQ(visible.filter(items), items);
 }
 
+TEST_F(DeadStreamsControllerTest, OverlappingAddsAreAllStored) {
+  makeScope();
+  DeadStreamsController& dead = scope_->deadStreamKeysProvider();
+  QStringList first;
+  QStringList second;
+  for (int i = 0; i < 50; ++i) {
+    first << QStringLiteral("p|u|a%1").arg(i);
+    second << QStringLiteral("p|u|b%1").arg(i);
+  }
+  // Both start before either is stored, as a scan's batches and the player's marks can.
+  auto one = dead.addKeys(first);
+  auto two = dead.addKeys(second);
+  runTask(std::move(one));
+  runTask(std::move(two));
+  EXPECT_EQ(dead.orderedKeys(), first + second);
+  EXPECT_EQ(storage_->deadStreamKeys(), first + second);
+}
+
 }  // namespace

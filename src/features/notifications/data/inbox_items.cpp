@@ -197,8 +197,8 @@ qint64 buildNumberFromText(const QString& text) {
 
 bool hidesAdultResume(bool hideAdult, bool lockAdult, const QStringList& lockedCategoryIds,
                       const CatalogSnapshot* catalog) {
-  if (!hideAdult || !lockAdult || lockedCategoryIds.isEmpty() || !catalog) return false;
-  return adultLockActive(allAdultCategoryIds(*catalog), lockAdult, lockedCategoryIds);
+  Q_UNUSED(lockedCategoryIds);
+  return hideAdult && adultLockActive(lockAdult) && catalog;
 }
 
 }  // namespace orvane

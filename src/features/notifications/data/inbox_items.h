@@ -47,7 +47,7 @@ int compareInboxItems(const InboxItem& a, const InboxItem& b);
 qint64 buildNumberFromText(const QString& text);
 
 // Adult titles are hidden from resume reminders while the hide-adult setting is on and the adult
-// lock is in force for the catalogue's adult categories.
+// lock is in force (whatever category ids are stored).
 // No catalogue counts as one without adult categories.
 bool hidesAdultResume(bool hideAdult, bool lockAdult, const QStringList& lockedCategoryIds,
                       const CatalogSnapshot* catalog);

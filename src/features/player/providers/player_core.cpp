@@ -753,8 +753,7 @@ QCoro::Task<bool> PlayerCore::changeChannel(int step, bool wrap) {
   const QStringList lockedChannels = deps_.lockedChannels.state();
   const QStringList lockedCategories = deps_.lockedCategories.state();
   const std::optional<CatalogSnapshot> catalog = deps_.catalog();
-  const bool adultActive =
-      adultLockActive(allAdultCategoryIds(catalog), deps_.lockAdult.state(), lockedCategories);
+  const bool adultActive = adultLockActive(deps_.lockAdult.state());
 
   int index = playlistIndex_ + step;
   std::optional<int> found;

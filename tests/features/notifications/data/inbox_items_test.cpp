@@ -267,7 +267,7 @@ TEST(InboxItemsTest, AdultRemindersHideOnlyWhileTheAdultLockIsInForce) {
   };
   const Case cases[] = {
       {true, true, locked, &catalog, true},   {false, true, locked, &catalog, false},
-      {true, false, locked, &catalog, false}, {true, true, {QStringLiteral("1")}, &catalog, false},
+      {true, false, locked, &catalog, false}, {true, true, {QStringLiteral("1")}, &catalog, true},
       {true, true, locked, nullptr, false},
   };
   for (const Case& c : cases) {

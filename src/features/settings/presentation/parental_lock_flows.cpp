@@ -1,0 +1,70 @@
+#include "features/settings/presentation/parental_lock_flows.h"
+
+#include "core/storage/app_storage.h"
+#include "features/settings/presentation/lock_picker_view.h"
+#include "shared/providers/flag_provider.h"
+#include "shared/providers/l10n_provider.h"
+#include "shared/providers/setting_controllers.h"
+#include "shared/widgets/transient_notice.h"
+
+// The flows belong to the page and may outlive it while a dialog or a store is awaited: each
+// copies what it uses before its first wait and never touches `this` afterwards. The gate and
+// the stores are app state, which outlives every page.
+
+namespace orvane {
+
+QCoro::Task<void> ParentalLockFlows::setPin() {
+  const QPointer<QWidget> page = page_;
+  ParentalGate& gate = gate_;
+  const std::shared_ptr<AppStorage> storage = gate.storage;
+  const bool hasPin = co_await storage->hasParentalPin();
+  if (!page) co_return;
+  if (!hasPin) {
+    co_await promptNewParentalPin(page, gate);
+    co_return;
+  }
+  const bool granted = co_await askParentalPin(page, gate);
+  if (!granted || !page) co_return;
+  co_await promptNewParentalPin(page, gate);
+}
+
+QCoro::Task<void> ParentalLockFlows::setAdultLock(bool enabled) {
+  const ParentalLockStores stores = stores_;
+  if (enabled == stores.lockAdult.state()) co_return;
+  const bool granted = co_await askParentalPin(page_, gate_);
+  if (!granted) co_return;
+  co_await applyAdultLockState(stores, enabled);
+}
+
+QCoro::Task<void> ParentalLockFlows::setHideAdult(bool hide) {
+  const ParentalLockStores stores = stores_;
+  if (hide == stores.hideAdult.state()) co_return;
+  const bool granted = co_await askParentalPin(page_, gate_);
+  if (!granted) co_return;
+  co_await applyHideAdult(stores, hide);
+}
+
+QCoro::Task<void> ParentalLockFlows::manageLocks() {
+  const QPointer<QWidget> page = page_;
+  ParentalGate& gate = gate_;
+  const ParentalLockStores stores = stores_;
+  const bool granted = co_await askParentalPin(page, gate);
+  if (!granted || !page) co_return;
+  const L10n l10n = gate.l10n.state();
+  const std::optional<CatalogSnapshot> catalog = stores.currentCatalog();
+  QList<LockPickerSection> sections =
+      lockPickerSections(catalog, l10n, stores.lockAdult.state(), stores.lockedCategories.state(),
+                         stores.lockedChannels.state());
+  if (sections.isEmpty()) {
+    TransientNotice::showIn(page, l10n.t(QStringLiteral("select_category")));
+    co_return;
+  }
+  LockPickerView::SaveStep onSave = [stores, catalog](LockPickerResult result) {
+    return saveLockChoice(stores, catalog, std::move(result));
+  };
+  co_await showLockPicker(page, l10n, l10n.t(QStringLiteral("locked_content")),
+                          l10n.t(QStringLiteral("locked_content_hint")), std::move(sections),
+                          std::move(onSave));
+}
+
+}  // namespace orvane

@@ -1,0 +1,223 @@
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QTest>
+
+#include "features/settings/parental_fixture.h"
+#include "features/settings/presentation/settings_parts.h"
+#include "features/settings/presentation/settings_screen.h"
+#include "shared/providers/dead_streams_controller.h"
+#include "shared/providers/l10n_provider.h"
+#include "shared/providers/playlists_controller.h"
+#include "shared/widgets/focus/focusable_tile.h"
+#include "shared/widgets/routing/app_router.h"
+#include "shared/widgets/transient_notice.h"
+
+using namespace orvane;
+using namespace orvane::testing;
+
+namespace {
+
+I18nMaps tables() {
+  TranslationTable tr;
+  tr.insert(QStringLiteral("playback"), QStringLiteral("Oynatma"));
+  tr.insert(QStringLiteral("display"), QStringLiteral("Görünüm"));
+  tr.insert(QStringLiteral("resume_playback"), QStringLiteral("Kaldığın yerden sürdür"));
+  tr.insert(QStringLiteral("auto_hide_controls"), QStringLiteral("Denetimleri gizle"));
+  return {{QStringLiteral("tr"), tr}, {QStringLiteral("en"), tr}};
+}
+
+class SettingsScreenTest : public ParentalScopeTest {
+ protected:
+  void SetUp() override {
+    ScopeTest::SetUp();
+    makeScope(tables());
+    window_ = std::make_unique<QWidget>();
+    window_->resize(1100, 800);
+    router_.addRoute(QStringLiteral("/settings"), [](const RouteContext&) { return new QWidget(); });
+    router_.addRoute(QStringLiteral("/onboarding"), [](const RouteContext&) { return new QWidget(); });
+    router_.go(QStringLiteral("/settings"));
+    gate_ = std::make_unique<ParentalGate>(ParentalGate{
+        scope_->catalogProvider(), scope_->lockedChannelsProvider(),
+        scope_->lockedCategoriesProvider(), scope_->lockAdultProvider(),
+        scope_->parentalUnlockedProvider(), storage_, scope_->l10nProvider()});
+  }
+
+  void TearDown() override {
+    window_.reset();
+    gate_.reset();
+    ScopeTest::TearDown();
+  }
+
+  SettingsScreen* open() {
+    StateScope& st = *scope_;
+    SettingsDeps d;
+    d.l10n = &st.l10nProvider();
+    d.locale = &st.localeProvider();
+    d.accent = &st.accentIndexProvider();
+    d.epgEnabled = &st.epgEnabledProvider();
+    d.streamFormat = &st.streamFormatProvider();
+    d.playlists = &st.playlistsProvider();
+    d.bufferProfile = &st.bufferProfileProvider();
+    d.audioBoost = &st.audioBoostProvider();
+    d.hideDeadStreams = &st.hideDeadStreamsProvider();
+    d.compactChannels = &st.compactChannelsProvider();
+    d.hwDecode = &st.hwDecodeProvider();
+    d.autoplayNext = &st.autoplayNextProvider();
+    d.resumePlayback = &st.resumePlaybackProvider();
+    d.deadStreams = &st.deadStreamKeysProvider();
+    d.screenLayout = &st.screenLayoutProvider();
+    d.autoHideControls = &st.autoHideControlsProvider();
+    d.sleepTimer = &st.sleepTimerMinutesProvider();
+    d.history = &st.historyProvider();
+    d.repository = st.sharedRepository();
+    d.storage = storage_;
+    d.gate = gate_.get();
+    d.parental.emplace(stores());
+    PlaylistConnector::Deps connect;
+    connect.playlists = &st.playlistsProvider();
+    connect.catalog = &st.catalogProvider();
+    connect.storage = storage_;
+    d.connector = PlaylistConnector(std::move(connect));
+    d.router = &router_;
+    d.siteOrigin = backend_.base();
+    d.openUrl = [this](const QUrl& url) {
+      opened_.append(url);
+      return true;
+    };
+    auto* screen = new SettingsScreen(std::move(d), window_.get());
+    screen->resize(window_->size());
+    window_->show();
+    testkit::spin(10);
+    return screen;
+  }
+
+  QString notice(QWidget* context) {
+    TransientNotice* n = TransientNotice::current(context);
+    return n ? n->text() : QString();
+  }
+
+  std::unique_ptr<QWidget> window_;
+  std::unique_ptr<ParentalGate> gate_;
+  AppRouter router_;
+  QList<QUrl> opened_;
+};
+
+TEST_F(SettingsScreenTest, TheSearchFiltersWholeSectionsByTheirTranslatedLabels) {
+  SettingsScreen* screen = open();
+  struct Case {
+    const char* query;
+    QStringList sections;
+  };
+  const QStringList all = SettingsScreen::sectionKeys();
+  const Case cases[] = {
+      {"", all},
+      {"   ", all},
+      {"OYNATMA", {"playback"}},
+      {"  görünüm ", {"display"}},
+      {"sürdür", {}},           // "resume_playback" is no search label of its section
+      {"denetimleri", {}},      // nor is "auto_hide_controls"
+      {"speed_test_start", {"network"}},  // a key without a translation stands for itself
+  };
+  for (const Case& c : cases) {
+    screen->searchField()->setText(QString::fromUtf8(c.query));
+    EXPECT_EQ(screen->visibleSections(), c.sections) << c.query;
+    for (const QString& key : all)
+      EXPECT_EQ(screen->findChild<QWidget*>(QStringLiteral("section_") + key) != nullptr,
+                c.sections.contains(key))
+          << c.query << " " << key.toStdString();
+  }
+}
+
+TEST_F(SettingsScreenTest, AJumpPillClearsTheSearchAndMarksItself) {
+  SettingsScreen* screen = open();
+  screen->searchField()->setText(QStringLiteral("oynatma"));
+  screen->jumpTo(5);  // "network"
+  EXPECT_TRUE(screen->searchField()->text().isEmpty());
+  EXPECT_EQ(screen->visibleSections(), SettingsScreen::sectionKeys());
+  EXPECT_EQ(screen->activeJump(), QStringLiteral("network"));
+  EXPECT_EQ(screen->bottomPadding(), SettingsScreen::kBottomPadding);
+}
+
+TEST_F(SettingsScreenTest, RowsWriteThroughTheirControllers) {
+  SettingsScreen* screen = open();
+  const auto tap = [&](const char* name) {
+    auto* tile = screen->findChild<FocusableTile*>(QLatin1String(name));
+    ASSERT_NE(tile, nullptr) << name;
+    tile->options().onTap();
+    testkit::spin(20);
+  };
+  tap("compactChannels");
+  ASSERT_TRUE(testkit::spinUntil([&] { return scope_->compactChannelsProvider().state(); }));
+  testkit::spin(30);
+  tap("compactChannels");  // the rebuilt row shows the stored value and flips it back
+  EXPECT_TRUE(testkit::spinUntil([&] { return !scope_->compactChannelsProvider().state(); }));
+  tap("bufferProfile_2");
+  EXPECT_TRUE(testkit::spinUntil([&] { return scope_->bufferProfileProvider().state() == "high"; }));
+  tap("audioBoost_3");
+  EXPECT_TRUE(testkit::spinUntil([&] { return scope_->audioBoostProvider().state() == 200; }));
+  tap("accentSwatch_2");
+  EXPECT_TRUE(testkit::spinUntil([&] { return scope_->accentIndexProvider().state() == 2; }));
+  tap("language_3");
+  EXPECT_TRUE(testkit::spinUntil([&] { return scope_->localeProvider().state() == "ar"; }));
+  tap("streamFormat_0");
+  EXPECT_TRUE(testkit::spinUntil([&] { return scope_->streamFormatProvider().state() == StreamFormat::m3u8; }));
+}
+
+TEST_F(SettingsScreenTest, ChoicesWrapBelow560PixelsWhenTheyHaveMoreThanTwoOptions) {
+  struct Case {
+    int options;
+    int width;
+    bool wraps;
+  };
+  const Case cases[] = {{4, 500, true}, {5, 500, true}, {2, 500, false}, {4, 600, false}};
+  for (const Case& c : cases) {
+    QStringList labels;
+    for (int i = 0; i < c.options; ++i) labels << QStringLiteral("Option %1").arg(i);
+    settings_ui::OptionPair pair(QStringLiteral("pair"), labels, 0, [](int) {});
+    pair.resize(c.width, pair.heightForWidth(c.width));
+    pair.show();
+    EXPECT_EQ(pair.wraps(), c.wraps) << c.options << " at " << c.width;
+    if (c.wraps) {
+      EXPECT_EQ(pair.chips()[1]->geometry().left(), (c.width - 8) / 2 + 8);
+      EXPECT_EQ(pair.chips()[2]->geometry().top(), settings_ui::OptionPair::kChipHeight + 8);
+      EXPECT_EQ(pair.chips()[0]->width(), (c.width - 8) / 2);
+    } else {
+      EXPECT_EQ(pair.chips()[1]->geometry().top(), pair.chips()[0]->geometry().top());
+    }
+  }
+}
+
+TEST_F(SettingsScreenTest, AddingStopsAtFourProfilesAndDeletingTheLastGoesToOnboarding) {
+  for (int i = 0; i < 3; ++i)
+    runTask(scope_->playlistsProvider().add(
+        fileProfile(QStringLiteral("f%1").arg(i), tempPath(QStringLiteral("%1.m3u").arg(i)))));
+  SettingsScreen* screen = open();
+  screen->addPlaylist();
+  EXPECT_EQ(router_.currentLocation(), QStringLiteral("/onboarding"));
+  router_.go(QStringLiteral("/settings"));
+  runTask(scope_->playlistsProvider().add(fileProfile(QStringLiteral("f3"), tempPath("3.m3u"))));
+  ASSERT_EQ(scope_->playlistsProvider().state().valueOrNull()->size(), 4);
+  screen->addPlaylist();
+  EXPECT_EQ(router_.currentLocation(), QStringLiteral("/settings"));
+  EXPECT_EQ(notice(screen), QStringLiteral("max_profiles"));
+
+  runTask(screen->deleteProfile(QStringLiteral("f3")));
+  EXPECT_EQ(router_.currentLocation(), QStringLiteral("/settings"));
+  for (int i = 0; i < 3; ++i) runTask(screen->deleteProfile(QStringLiteral("f%1").arg(i)));
+  EXPECT_EQ(router_.currentLocation(), QStringLiteral("/onboarding"));
+}
+
+TEST_F(SettingsScreenTest, TheDeadStreamBoxCountsTheActiveProfilesKeys) {
+  runTask(scope_->deadStreamKeysProvider().addKeys({"|u|a", "|u|b", "p9|u|c"}));
+  SettingsScreen* screen = open();
+  auto* count = screen->findChild<QLabel*>(QStringLiteral("deadStreamsCount"));
+  ASSERT_NE(count, nullptr);
+  EXPECT_EQ(count->text(), QStringLiteral("dead_streams_count").replace("{count}", "2"));
+  screen->findChild<FocusableTile*>(QStringLiteral("clearDeadStreams"))->options().onTap();
+  testkit::spin(30);
+  EXPECT_EQ(screen->findChild<QLabel*>(QStringLiteral("deadStreamsCount")), nullptr);
+  EXPECT_EQ(scope_->deadStreamKeysProvider().orderedKeys(), QStringList{"p9|u|c"});
+}
+
+}  // namespace

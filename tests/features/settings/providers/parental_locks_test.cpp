@@ -1,0 +1,175 @@
+#include "features/settings/parental_fixture.h"
+
+using namespace orvane;
+using namespace orvane::testing;
+
+namespace {
+
+using ParentalLocksTest = ParentalScopeTest;
+
+QStringList sorted(QStringList list) {
+  list.sort();
+  return list;
+}
+
+TEST_F(ParentalLocksTest, HidingTurnsTheLockOnWithEveryAdultCategoryOfTheThreeKinds) {
+  showCatalog(mixedLocksCatalog());
+  runTask(scope_->lockedCategoriesProvider().setIds({QStringLiteral("news")}));
+  scope_->parentalUnlockedProvider().set(true);
+  runTask(applyHideAdult(stores(), true));
+  EXPECT_TRUE(hideAdult());
+  EXPECT_TRUE(lockAdult());
+  EXPECT_EQ(lockedCats(), (QStringList{"news", "lx", "vx", "sx"}));
+  EXPECT_FALSE(unlocked());
+
+  // Hiding off leaves the lock and the ids alone.
+  runTask(applyHideAdult(stores(), false));
+  EXPECT_FALSE(hideAdult());
+  EXPECT_TRUE(lockAdult());
+  EXPECT_EQ(lockedCats(), (QStringList{"news", "lx", "vx", "sx"}));
+}
+
+TEST_F(ParentalLocksTest, LockOffRemovesOnlyAdultIdsAndTurnsHidingOff) {
+  showCatalog(mixedLocksCatalog());
+  runTask(scope_->lockedCategoriesProvider().setIds({"vx", "drama", "lx", "gone"}));
+  runTask(scope_->hideAdultProvider().setEnabled(true));
+  runTask(scope_->lockAdultProvider().setEnabled(true));
+  runTask(applyAdultLockState(stores(), false));
+  EXPECT_EQ(lockedCats(), (QStringList{"drama", "gone"}));
+  EXPECT_FALSE(lockAdult());
+  EXPECT_FALSE(hideAdult());
+
+  // Without a catalogue no id changes, but the lock is still stored.
+  makeScope();
+  runTask(applyAdultLockState(stores(), true));
+  EXPECT_EQ(lockedCats(), (QStringList{"drama", "gone"}));
+  EXPECT_TRUE(lockAdult());
+}
+
+TEST_F(ParentalLocksTest, APickerSaveStoresTheAdultLockAsWhatStaysLocked) {
+  const CatalogSnapshot catalog = mixedLocksCatalog();
+  struct Case {
+    const char* name;
+    LockPickerResult result;
+    bool hideBefore;
+    bool lockAfter;
+    bool hideAfter;
+  };
+  const Case cases[] = {
+      {"only plain locks turn both off", {{"cats", {"news"}}, {"chs", {"c1"}}}, true, false, false},
+      {"one adult channel by category", {{"cats", {}}, {"chs", {"c2"}}}, false, true, false},
+      {"one adult channel by name keeps hiding", {{"cats", {}}, {"chs", {"c3"}}}, true, true, true},
+      {"a movie category kept in the category list", {{"cats", {"vx"}}, {"chs", {}}}, true, true, true},
+      {"nothing at all", {}, true, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    runTask(scope_->hideAdultProvider().setEnabled(c.hideBefore));
+    runTask(scope_->lockAdultProvider().setEnabled(!c.lockAfter));
+    scope_->parentalUnlockedProvider().set(true);
+    runTask(saveLockChoice(stores(), catalog, c.result));
+    EXPECT_EQ(lockAdult(), c.lockAfter);
+    EXPECT_EQ(hideAdult(), c.hideAfter);
+    EXPECT_FALSE(unlocked());
+  }
+  runTask(saveLockChoice(stores(), catalog, {{"cats", {"news", "lx"}}, {"chs", {"c1"}}}));
+  EXPECT_EQ(lockedCats(), (QStringList{"news", "lx"}));
+  EXPECT_EQ(lockedChs(), (QStringList{"c1"}));
+}
+
+TEST_F(ParentalLocksTest, LiveChannelsWithoutLiveCategoriesLeaveTheCategoryIdsUntouched) {
+  CatalogSnapshot catalog = mixedLocksCatalog();
+  catalog.liveCategories.clear();
+  runTask(scope_->lockedCategoriesProvider().setIds({"news", "lx"}));
+  const QList<LockPickerSection> sections =
+      lockPickerSections(catalog, L10n(), false, lockedCats(), {});
+  ASSERT_EQ(sections.size(), 1);
+  EXPECT_EQ(sections[0].sectionKey, QStringLiteral("chs"));
+
+  runTask(saveLockChoice(stores(), catalog, {{"chs", {"c1"}}}));
+  EXPECT_EQ(lockedCats(), (QStringList{"news", "lx"}));
+  EXPECT_EQ(lockedChs(), (QStringList{"c1"}));
+  EXPECT_FALSE(lockAdult());  // c1 is plain; the stored adult category does not count here
+}
+
+TEST_F(ParentalLocksTest, SectionsCarryFormattedLabelsAdultMarksAndTheMergedLocks) {
+  const CatalogSnapshot catalog = mixedLocksCatalog();
+  const QList<LockPickerSection> sections =
+      lockPickerSections(catalog, L10n(), true, {"vx", "news"}, {"c9"});
+  ASSERT_EQ(sections.size(), 2);
+  const LockPickerSection& cats = sections[0];
+  EXPECT_EQ(cats.sectionKey, QStringLiteral("cats"));
+  EXPECT_EQ(cats.initialLimit, 0);
+  // A movie category stays among the locked ids though no row shows it.
+  EXPECT_EQ(cats.initiallyLocked, (QStringList{"vx", "news", "lx"}));
+  EXPECT_EQ(cats.items[1].isAdult, true);
+  EXPECT_EQ(cats.items[0].isAdult, false);
+  EXPECT_EQ(runTask(cats.adultPicker()), (QSet<QString>{"lx"}));
+
+  const LockPickerSection& chs = sections[1];
+  EXPECT_EQ(chs.initialLimit, 250);
+  EXPECT_EQ(chs.initiallyLocked, (QStringList{"c9"}));
+  EXPECT_EQ(chs.items[0].label, QStringLiteral("Morning News"));
+  EXPECT_EQ((QList<bool>{chs.items[0].isAdult, chs.items[1].isAdult, chs.items[2].isAdult}),
+            (QList<bool>{false, true, true}));
+  EXPECT_EQ(runTask(chs.adultPicker()), (QSet<QString>{"c2", "c3"}));
+
+  EXPECT_TRUE(lockPickerSections(std::nullopt, L10n(), true, {}, {}).isEmpty());
+}
+
+TEST(AdultChannelFinder, GivesTheLoopATurnAfterEvery800thChannel) {
+  QList<MediaItem> channels;
+  for (int i = 0; i < 2000; ++i) {
+    const QByteArray id = QByteArray::number(i);
+    channels.append(channel(id.constData(), i % 500 == 7 ? "Adult Night" : "Plain", QStringLiteral("c")));
+  }
+  QList<qsizetype> turns;
+  const QSet<QString> found =
+      runTask(adultChannelIds(channels, {}, [&](qsizetype index) { turns.append(index); }));
+  EXPECT_EQ(turns, (QList<qsizetype>{0, 800, 1600}));
+  EXPECT_EQ(sorted(QStringList(found.begin(), found.end())), sorted({"7", "507", "1007", "1507"}));
+}
+
+LockPickerSection rowsSection(int unlocked, int locked, int limit) {
+  LockPickerSection s;
+  s.sectionKey = QStringLiteral("chs");
+  s.initialLimit = limit;
+  for (int i = 0; i < unlocked; ++i)
+    s.items.append({QStringLiteral("u%1").arg(i), QStringLiteral("Channel %1").arg(i, 4, 10, QChar('0')), false});
+  for (int i = 0; i < locked; ++i)
+    s.items.append({QStringLiteral("l%1").arg(i), QStringLiteral("zz Locked %1").arg(i), false});
+  return s;
+}
+
+TEST(LockPickerRows, CapsOrdersAndFiltersAsTheSectionSays) {
+  const LockPickerSection big = rowsSection(1000, 5, 250);
+  LockedIdSet locked({"l0", "l1", "l2", "l3", "l4", "absent"});
+
+  std::vector<qsizetype> rows = visibleLockRows(big, locked, QString(), false);
+  ASSERT_EQ(rows.size(), 255u);
+  for (int i = 0; i < 5; ++i) EXPECT_TRUE(locked.contains(big.items[rows[std::size_t(i)]].id));
+  EXPECT_EQ(big.items[rows[5]].label, QStringLiteral("Channel 0000"));
+  EXPECT_EQ(big.items[rows[254]].label, QStringLiteral("Channel 0249"));
+
+  rows = visibleLockRows(big, locked, QStringLiteral("  CHANNEL 0 "), false);
+  EXPECT_EQ(rows.size(), 300u);
+  rows = visibleLockRows(big, locked, QStringLiteral(" LOCKED "), false);
+  EXPECT_EQ(rows.size(), 5u);
+  rows = visibleLockRows(big, locked, QString(), true);
+  EXPECT_EQ(rows.size(), 5u);  // the "locked" filter has no cap and ids without rows show nothing
+
+  const LockPickerSection cats = rowsSection(1000, 5, 0);
+  EXPECT_EQ(visibleLockRows(cats, locked, QString(), false).size(), 1005u);
+  EXPECT_EQ(visibleLockRows(cats, locked, QStringLiteral("channel"), false).size(), 1000u);
+
+  // Code-unit order: capitals first, locked rows ahead of everything.
+  LockPickerSection mixed;
+  mixed.items = {{"a", "beta", false}, {"b", "Zulu", false}, {"c", "alpha", false}, {"d", "Delta", false}};
+  LockedIdSet one({"a"});
+  rows = visibleLockRows(mixed, one, QString(), false);
+  QStringList labels;
+  for (qsizetype r : rows) labels << mixed.items[r].label;
+  EXPECT_EQ(labels, (QStringList{"beta", "Delta", "Zulu", "alpha"}));
+}
+
+}  // namespace
