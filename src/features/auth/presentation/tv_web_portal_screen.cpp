@@ -118,7 +118,7 @@ class TvWebPortalScreen::StatusLine : public QWidget {
     row->addWidget(text_, 1);
   }
 
-  void show(bool processing, const QString& text, bool failure) {
+  void display(bool processing, const QString& text, bool failure) {
     spinner_->setVisible(processing);
     dot_->setVisible(!processing && !failure);
     text_->setText(text);
@@ -329,7 +329,7 @@ void TvWebPortalScreen::refresh() {
   for (QrCodeView* code : codes_) code->setText(url);
   for (QLabel* label : urlLabels_) label->setText(url);
   const bool failure = !processing_ && statusMessage_.has_value();
-  for (StatusLine* line : statusLines_) line->show(processing_, statusText(), failure);
+  for (StatusLine* line : statusLines_) line->display(processing_, statusText(), failure);
   cards_->updateGeometry();
 }
 

@@ -31,6 +31,20 @@ struct PortalInterface {
 // link-local addresses only, so the form never answers beyond the local network.
 bool isPortalPeerAllowed(const QHostAddress& peer);
 
+// Where and how the portal listens; tests give loopback and their own ports and interfaces.
+struct TvWebPortalOptions {
+  // Tried in order; the first that binds wins.
+  QList<quint16> ports{8080, 8081, 8082, 8083, 8084};
+  // Where the server listens: every IPv4 interface.
+  QHostAddress bindAddress{QHostAddress::AnyIPv4};
+  // The interfaces to advertise an address from; the system's list when empty.
+  std::function<QList<PortalInterface>()> interfaces;
+  Clock* clock = &Clock::system();
+  std::chrono::milliseconds readTimeout{10'000};
+  qint64 maxBodyBytes = 16 * 1024;
+  int maxConnections = 16;
+};
+
 // A short-lived HTTP/1.1 server that lets a phone on the local network send a playlist's details:
 // GET "/" serves the form page, POST "/api/submit" takes the form as JSON and publishes it as a
 // TvPortalPayload. It keeps nothing on disk and knows nothing of profiles.
@@ -45,18 +59,8 @@ bool isPortalPeerAllowed(const QHostAddress& peer);
 class TvWebPortalService : public QObject {
   Q_OBJECT
  public:
-  struct Options {
-    // Tried in order; the first that binds wins.
-    QList<quint16> ports{8080, 8081, 8082, 8083, 8084};
-    // Where the server listens: every IPv4 interface.
-    QHostAddress bindAddress{QHostAddress::AnyIPv4};
-    // The interfaces to advertise an address from; the system's list when empty.
-    std::function<QList<PortalInterface>()> interfaces;
-    Clock* clock = &Clock::system();
-    std::chrono::milliseconds readTimeout{10'000};
-    qint64 maxBodyBytes = 16 * 1024;
-    int maxConnections = 16;
-  };
+  using Options = TvWebPortalOptions;
+
 
   explicit TvWebPortalService(Options options = {}, QObject* parent = nullptr);
   ~TvWebPortalService() override;

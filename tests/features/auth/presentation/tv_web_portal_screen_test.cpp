@@ -1,8 +1,16 @@
 #include <QApplication>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTcpServer>
+#include <QTemporaryDir>
+#include <QWebSocket>
 
 #include <memory>
 
@@ -254,6 +262,115 @@ TEST_F(PortalScreenTest, NarrowPagesStackTheSmallerCode) {
     EXPECT_EQ(screen->shownCodeSize(), size) << width;
     EXPECT_EQ(shownCode(), size) << width;
   }
+}
+
+// A headless browser on loopback, driven through its debugging socket (also on loopback).
+class Browser {
+ public:
+  explicit Browser(const QString& executable, const QString& url) {
+    process_.start(executable, {QStringLiteral("--headless=new"), QStringLiteral("--no-sandbox"),
+                                QStringLiteral("--disable-gpu"), QStringLiteral("--no-first-run"),
+                                // Nothing but the page: no update checks or other traffic.
+                                QStringLiteral("--disable-background-networking"),
+                                QStringLiteral("--disable-component-update"),
+                                QStringLiteral("--disable-extensions"), QStringLiteral("--disable-sync"),
+                                QStringLiteral("--remote-debugging-address=127.0.0.1"),
+                                QStringLiteral("--remote-debugging-port=0"),
+                                QStringLiteral("--remote-allow-origins=*"),
+                                QStringLiteral("--user-data-dir=") + profile_.path(), url});
+  }
+  ~Browser() {
+    socket_.close();
+    process_.kill();
+    process_.waitForFinished(5000);
+  }
+
+  // Connects to the page's debugging socket once the browser has written its port.
+  bool connectToPage(QNetworkAccessManager& network) {
+    QString port;
+    if (!spinUntil([&] {
+          QFile f(profile_.filePath(QStringLiteral("DevToolsActivePort")));
+          if (!f.open(QIODevice::ReadOnly)) return false;
+          port = QString::fromLatin1(f.readLine()).trimmed();
+          return !port.isEmpty();
+        }, std::chrono::seconds(30)))
+      return false;
+    QString target;
+    spinUntil([&] {
+      QNetworkReply* reply = network.get(QNetworkRequest(QUrl(QStringLiteral("http://127.0.0.1:%1/json/list").arg(port))));
+      spinUntil([&] { return reply->isFinished(); }, std::chrono::seconds(5));
+      for (const QJsonValue& v : QJsonDocument::fromJson(reply->readAll()).array())
+        if (v[QStringLiteral("type")].toString() == u"page")
+          target = v[QStringLiteral("webSocketDebuggerUrl")].toString();
+      reply->deleteLater();
+      return !target.isEmpty();
+    }, std::chrono::seconds(20));
+    if (target.isEmpty()) return false;
+    QObject::connect(&socket_, &QWebSocket::textMessageReceived, [this](const QString& text) {
+      const QJsonObject m = QJsonDocument::fromJson(text.toUtf8()).object();
+      if (m.contains(QStringLiteral("id"))) answers_[m[QStringLiteral("id")].toInt()] = m;
+    });
+    socket_.open(QUrl(target));
+    return spinUntil([&] { return socket_.state() == QAbstractSocket::ConnectedState; }, std::chrono::seconds(10));
+  }
+
+  // Evaluates a script in the page, waiting for a promise it returns; the value as text.
+  QString evaluate(const QString& script) {
+    const int id = ++lastId_;
+    const QJsonObject params{{QStringLiteral("expression"), script},
+                             {QStringLiteral("awaitPromise"), true},
+                             {QStringLiteral("returnByValue"), true}};
+    const QJsonObject call{{QStringLiteral("id"), id}, {QStringLiteral("method"), QStringLiteral("Runtime.evaluate")},
+                           {QStringLiteral("params"), params}};
+    socket_.sendTextMessage(QString::fromUtf8(QJsonDocument(call).toJson(QJsonDocument::Compact)));
+    spinUntil([&] { return answers_.contains(id); }, std::chrono::seconds(20));
+    return answers_.value(id)[QStringLiteral("result")][QStringLiteral("result")][QStringLiteral("value")].toString();
+  }
+
+ private:
+  QTemporaryDir profile_;
+  QProcess process_;
+  QWebSocket socket_;
+  QHash<int, QJsonObject> answers_;
+  int lastId_ = 0;
+};
+
+TEST_F(PortalScreenTest, TheServedPageInABrowserSendsTheFormToTheConfirmation) {
+  const QString chromium = QStandardPaths::findExecutable(QStringLiteral("chromium"));
+  if (chromium.isEmpty()) GTEST_SKIP() << "no chromium on this machine";
+  TvWebPortalScreen* screen = open();
+  QString url = *screen->url();
+  url.replace(QStringLiteral("192.168.1.20"), QStringLiteral("127.0.0.1"));
+  Browser browser(chromium, url);
+  ASSERT_TRUE(browser.connectToPage(network));
+  const QString filled = browser.evaluate(QStringLiteral(R"JS(
+    new Promise(done => {
+      const go = () => {
+        document.querySelector('[data-type="quick"]').click();
+        document.getElementById('name').value = 'Phone list';
+        document.getElementById('quickLink').value =
+            'http://127.0.0.1:%1/get.php?username=alice&password=s3cret&type=m3u_plus';
+        document.getElementById('send').click();
+        done(document.getElementById('send').textContent);
+      };
+      if (document.readyState === 'complete') go(); else window.addEventListener('load', go);
+    }))JS").arg(LoopbackServer::closedPort()));
+  EXPECT_EQ(filled, QStringLiteral("Gönderiliyor..."));
+  ASSERT_TRUE(spinUntil([&] { return dialog() != nullptr; }, std::chrono::seconds(20)));
+  const QString message = dialog()->findChild<QLabel*>(QStringLiteral("confirmDialogMessage"))->text();
+  EXPECT_TRUE(message.contains(QStringLiteral("Profil: Phone list"))) << message.toStdString();
+  EXPECT_TRUE(message.contains(QStringLiteral("Kullanıcı: alice"))) << message.toStdString();
+  EXPECT_FALSE(message.contains(QStringLiteral("s3cret")));
+  const QString status = browser.evaluate(QStringLiteral(R"JS(
+    new Promise(done => {
+      const t = setInterval(() => {
+        const s = document.getElementById('status');
+        if (s.textContent) { clearInterval(t); done(s.textContent + ' | ' + document.getElementById('send').textContent); }
+      }, 50);
+    }))JS"));
+  EXPECT_EQ(status, QStringLiteral("✅ Bilgiler TV'nize başarıyla aktarıldı! TV giriş yapıyor... | Başarılı!"));
+  answer(false);
+  EXPECT_TRUE(stored().isEmpty());
 }
 
 TEST(PortalSubmissionSummary, NeverShowsAPassword) {

@@ -181,7 +181,7 @@ TEST_F(PortalServiceTest, ServesThePageAnswersPreflightAndRefusesTheRest) {
   EXPECT_EQ(preflight.header("Access-Control-Allow-Methods"), "GET, POST, OPTIONS");
   EXPECT_EQ(preflight.header("Access-Control-Allow-Headers"), "Content-Type");
 
-  for (const QByteArray request : {QByteArray("GET /index.html HTTP/1.1\r\n\r\n"),
+  for (const QByteArray& request : {QByteArray("GET /index.html HTTP/1.1\r\n\r\n"),
                                    QByteArray("PUT / HTTP/1.1\r\nContent-Length: 0\r\n\r\n"),
                                    QByteArray("GET /api/submit HTTP/1.1\r\n\r\n")}) {
     const RawReply r = exchange(port, request);
@@ -195,7 +195,7 @@ TEST_F(PortalServiceTest, ASubmissionNeedsTheTokenOfThisStart) {
   startPortal();
   QSignalSpy payloads(service.get(), &TvWebPortalService::payloadReceived);
   const QByteArray body = R"({"host":"panel.example","username":"u","password":"p"})";
-  for (const QByteArray target : {QByteArray("/api/submit"), QByteArray("/api/submit?k=wrong"),
+  for (const QByteArray& target : {QByteArray("/api/submit"), QByteArray("/api/submit?k=wrong"),
                                   QByteArray("/api/submit?k=" + token.left(21))}) {
     const RawReply r = exchange(port, post(target, body));
     EXPECT_EQ(r.status, 403) << target.constData();
@@ -254,10 +254,10 @@ TEST_F(PortalServiceTest, SubmissionsBecomePayloads) {
 TEST_F(PortalServiceTest, BadSubmissionsAre400AndPublishNothing) {
   startPortal();
   QSignalSpy payloads(service.get(), &TvWebPortalService::payloadReceived);
-  for (const QByteArray body :
+  for (const QByteArray& body :
        {QByteArray(), QByteArray("[1,2]"), QByteArray("{\"name\":"), QByteArray("\"text\""),
         QByteArray("{\"name\":\"\xff\xfe\"}"), QByteArray(R"({"type":"m3u","m3uUrl":"file:///etc/passwd"})"),
-        QByteArray(R"({"quickLink":"javascript:alert(1)"})")}) {
+        QByteArray(R"J({"quickLink":"javascript:alert(1)"})J")}) {
     const RawReply r = exchange(port, post(submitTarget(), body));
     EXPECT_EQ(r.status, 400) << body.constData();
     EXPECT_EQ(r.header("Content-Type"), "application/json; charset=utf-8");
