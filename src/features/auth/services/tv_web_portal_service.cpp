@@ -207,12 +207,18 @@ class TvWebPortalService::Connection : public QObject {
  public:
   Connection(QTcpSocket* socket, TvWebPortalService& service)
       : QObject(socket), socket_(socket), service_(service), deadline_(*service.options_.clock) {
+    ++service_.openConnections_;
     connect(socket, &QTcpSocket::readyRead, this, &Connection::read);
-    connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+    connect(socket, &QTcpSocket::disconnected, this, [this] {
+      release();
+      socket_->deleteLater();
+    });
     connect(&deadline_, &ClockTimer::timeout, this, [this] { answer(failure(408, QStringLiteral("Request timed out"))); });
     deadline_.start(service.options_.readTimeout);
     if (socket->bytesAvailable() > 0) QTimer::singleShot(0, this, &Connection::read);
   }
+
+  ~Connection() override { release(); }
 
   QByteArray method;
   QByteArray path;
@@ -228,6 +234,13 @@ class TvWebPortalService::Connection : public QObject {
   }
 
  private:
+  // A connection counts against the cap until its peer is gone.
+  void release() {
+    if (released_) return;
+    released_ = true;
+    --service_.openConnections_;
+  }
+
   void read() {
     if (answered_) {
       socket_->readAll();
@@ -294,6 +307,7 @@ class TvWebPortalService::Connection : public QObject {
   QByteArray buffer_;
   qint64 contentLength_ = -1;
   bool answered_ = false;
+  bool released_ = false;
 };
 
 TvWebPortalService::TvWebPortalService(Options options, QObject* parent)
@@ -348,10 +362,6 @@ std::optional<QString> TvWebPortalService::portalUrl() const {
   if (!ip_ || !port_) return std::nullopt;
   return QStringLiteral("http://%1:%2/?%3=%4")
       .arg(*ip_, QString::number(*port_), QString::fromLatin1(kTokenKey), QString::fromLatin1(token_));
-}
-
-int TvWebPortalService::openConnections() const {
-  return server_ ? int(server_->findChildren<Connection*>().size()) : 0;
 }
 
 void TvWebPortalService::acceptPending() {

@@ -79,7 +79,7 @@ class TvWebPortalService : public QObject {
   std::optional<quint16> port() const { return port_; }
   bool isDisposed() const { return disposed_; }
   // Client connections being served now.
-  int openConnections() const;
+  int openConnections() const { return openConnections_; }
 
   // The local IPv4 address to advertise: the first usable address of a wired or wireless
   // interface by name, else of any interface; nothing when there is none.
@@ -103,6 +103,7 @@ class TvWebPortalService : public QObject {
   std::optional<quint16> port_;
   QByteArray token_;
   bool disposed_ = false;
+  int openConnections_ = 0;
 };
 
 }  // namespace orvane
