@@ -141,9 +141,8 @@ TvWebPortalScreen::TvWebPortalScreen(SignInDeps deps, TvWebPortalService::Option
     : QWidget(parent), deps_(std::move(deps)), service_(new TvWebPortalService(std::move(portal), this)) {
   setObjectName(QStringLiteral("TvWebPortalScreen"));
   QPointer<AppRouter> router(deps_.router);
-  QWidget* bar = signin::appBar(QStringLiteral("Telefondan Kolay Giriş (QR Kod)"), [router] {
-    if (router && router->canPop()) router->pop();
-  });
+  QWidget* bar = signin::appBar(QStringLiteral("Telefondan Kolay Giriş (QR Kod)"),
+                                [router] { signin::popOr(router, QStringLiteral("/onboarding")); });
 
   auto* card = new QWidget;
   card->setObjectName(QStringLiteral("portalCard"));
