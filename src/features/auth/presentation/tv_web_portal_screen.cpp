@@ -4,7 +4,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QRegularExpression>
-#include <QStackedWidget>
 #include <QUuid>
 #include <QVBoxLayout>
 
@@ -61,7 +60,9 @@ QWidget* networkBadge() {
   layout->setContentsMargins(12, 6, 14, 6);
   layout->setSpacing(8);
   layout->addWidget(iconLabel(AuthIcon::wifi, 18, authTeal()));
-  layout->addWidget(plainLabel(QStringLiteral("Aynı Wi-Fi / Yerel Ağ Bağlantısı"), authBody(13, authTeal())));
+  QLabel* text = plainLabel(QStringLiteral("Aynı Wi-Fi / Yerel Ağ Bağlantısı"), authBody(13, authTeal()));
+  text->setWordWrap(false);
+  layout->addWidget(text);
   auto* holder = new QWidget;
   auto* row = new QHBoxLayout(holder);
   row->setContentsMargins(0, 0, 0, 0);
@@ -151,12 +152,10 @@ TvWebPortalScreen::TvWebPortalScreen(SignInDeps deps, TvWebPortalService::Option
                                      " border: 1px solid rgba(255,255,255,0.09); }"));
   auto* cardLayout = new QVBoxLayout(card);
   cardLayout->setContentsMargins(28, 28, 28, 28);
-  cards_ = new QStackedWidget;
-  cards_->addWidget(buildStarting());
-  cards_->addWidget(buildFailed());
-  cards_->addWidget(buildPortal(false));
-  cards_->addWidget(buildPortal(true));
-  cardLayout->addWidget(cards_);
+  // Hidden pages take no room in a box layout, so the card fits the page it shows (a stacked
+  // widget would size it for the largest).
+  pages_ = {buildStarting(), buildFailed(), buildPortal(false), buildPortal(true)};
+  for (QWidget* page : pages_) cardLayout->addWidget(page);
 
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
@@ -319,17 +318,12 @@ void TvWebPortalScreen::refresh() {
     case Phase::failed: page = 1; break;
     case Phase::waiting: page = narrow_ ? 3 : 2; break;
   }
-  // Only the page shown takes room, so the card is as tall as what it shows.
-  for (int i = 0; i < cards_->count(); ++i)
-    cards_->widget(i)->setSizePolicy(QSizePolicy::Preferred,
-                                     i == page ? QSizePolicy::Preferred : QSizePolicy::Ignored);
-  cards_->setCurrentIndex(page);
+  for (int i = 0; i < pages_.size(); ++i) pages_[i]->setVisible(i == page);
   const QString url = url_.value_or(QString());
   for (QrCodeView* code : codes_) code->setText(url);
   for (QLabel* label : urlLabels_) label->setText(url);
   const bool failure = !processing_ && statusMessage_.has_value();
   for (StatusLine* line : statusLines_) line->display(processing_, statusText(), failure);
-  cards_->updateGeometry();
 }
 
 QCoro::Task<void> TvWebPortalScreen::startServer() {

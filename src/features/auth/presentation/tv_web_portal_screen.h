@@ -12,7 +12,6 @@
 #include "features/auth/services/tv_web_portal_service.h"
 
 class QLabel;
-class QStackedWidget;
 
 namespace orvane {
 
@@ -77,7 +76,7 @@ class TvWebPortalScreen : public QWidget {
   std::optional<QString> statusMessage_;
   QMetaObject::Connection subscription_;
 
-  QStackedWidget* cards_ = nullptr;
+  QList<QWidget*> pages_;  // starting, failed, wide, narrow
   QList<StatusLine*> statusLines_;
   QList<QrCodeView*> codes_;
   QList<QLabel*> urlLabels_;

@@ -42,10 +42,16 @@ QList<quint16> freePorts(int n) {
   return ports;
 }
 
+// A loopback port where nothing listens, the same for the whole run.
+quint16 deadPort() {
+  static const quint16 port = LoopbackServer::closedPort();
+  return port;
+}
+
 QByteArray xtreamBody(const char* name, const char* user) {
   return QStringLiteral(R"({"type":"xtream","name":"%1","host":"127.0.0.1:%2","username":"%3","password":"s3cret"})")
       .arg(QLatin1String(name))
-      .arg(LoopbackServer::closedPort())
+      .arg(deadPort())
       .arg(QLatin1String(user))
       .toUtf8();
 }
@@ -55,7 +61,7 @@ PlaylistProfile storedM3u(int i) {
   p.id = QStringLiteral("p%1").arg(i);
   p.name = QStringLiteral("List %1").arg(i);
   p.type = PlaylistType::m3uUrl;
-  p.m3uUrl = QStringLiteral("http://127.0.0.1:%1/%2.m3u").arg(LoopbackServer::closedPort()).arg(i);
+  p.m3uUrl = QStringLiteral("http://127.0.0.1:%1/%2.m3u").arg(deadPort()).arg(i);
   return p;
 }
 
@@ -123,14 +129,23 @@ class PortalScreenTest : public ScopeTest {
     });
   }
 
-  ConfirmDialog* dialog() const { return window->findChild<ConfirmDialog*>(); }
-  int dialogs() const { return int(window->findChildren<ConfirmDialog*>().size()); }
-  void answer(bool accept) {
+  // The dialog now open (a closed one stays around until it is deleted later).
+  ConfirmDialog* dialog() const {
+    for (ConfirmDialog* d : window->findChildren<ConfirmDialog*>())
+      if (d->isVisible()) return d;
+    return nullptr;
+  }
+  int dialogs() const {
+    int open = 0;
+    for (ConfirmDialog* d : window->findChildren<ConfirmDialog*>()) open += d->isVisible() ? 1 : 0;
+    return open;
+  }
+  // Answers the open dialog; a rejection is waited for, an acceptance is the caller's to await.
+  void answer(TvWebPortalScreen& screen, bool accept) {
     ConfirmDialog* d = dialog();
     ASSERT_NE(d, nullptr);
-    QPointer<ConfirmDialog> guard(d);
     d->finish(accept);
-    ASSERT_TRUE(spinUntil([&] { return guard.isNull(); }));
+    if (!accept) ASSERT_TRUE(spinUntil([&] { return !screen.isProcessing(); }));
   }
   QList<PlaylistProfile> stored() const {
     const auto* list = scope_->playlistsProvider().state().valueOrNull();
@@ -203,7 +218,7 @@ TEST_F(PortalScreenTest, OnlyTheFirstOfTwoSubmissionsIsOfferedAndARejectionStore
   EXPECT_EQ(screen->statusText(), QStringLiteral("Bilgiler alındı, giriş yapılıyor…"));
   const QString message = dialog()->findChild<QLabel*>(QStringLiteral("confirmDialogMessage"))->text();
   EXPECT_FALSE(message.contains(QStringLiteral("s3cret")));
-  answer(false);
+  answer(*screen, false);
   EXPECT_FALSE(screen->isProcessing());
   EXPECT_EQ(screen->statusText(), QStringLiteral("Telefondan giriş bekleniyor…"));
   EXPECT_TRUE(stored().isEmpty());
@@ -216,12 +231,12 @@ TEST_F(PortalScreenTest, AnAcceptedSubmissionBecomesTheActiveProfileAndTheSameSo
     TvWebPortalScreen* screen = open();
     send(*screen, xtreamBody(name, "alice"));
     ASSERT_TRUE(spinUntil([&] { return dialog() != nullptr; }));
-    answer(true);
+    answer(*screen, true);
     ASSERT_TRUE(spinUntil([&] { return router.currentRoutePath() == QLatin1String("/home"); })) << name;
     ASSERT_EQ(stored().size(), 1);
     const PlaylistProfile p = stored()[0];
     EXPECT_EQ(p.type, PlaylistType::xtream);
-    EXPECT_EQ(p.host, QStringLiteral("http://127.0.0.1:%1").arg(LoopbackServer::closedPort()));
+    EXPECT_EQ(p.host, QStringLiteral("http://127.0.0.1:%1").arg(deadPort()));
     EXPECT_EQ(p.username, QStringLiteral("alice"));
     EXPECT_EQ(p.password, QStringLiteral("s3cret"));
     EXPECT_EQ(storedActiveId(), p.id);
@@ -235,7 +250,7 @@ TEST_F(PortalScreenTest, AFifthSourceFailsOnTheStatusLineAndThePortalKeepsWaitin
   TvWebPortalScreen* screen = open();
   send(*screen, xtreamBody("Fifth", "eve"));
   ASSERT_TRUE(spinUntil([&] { return dialog() != nullptr; }));
-  answer(true);
+  answer(*screen, true);
   ASSERT_TRUE(spinUntil([&] { return !screen->isProcessing(); }));
   EXPECT_EQ(screen->statusText(), QStringLiteral("Giriş hatası: You can create up to 4 profiles."));
   EXPECT_EQ(stored().size(), 4);
@@ -243,7 +258,7 @@ TEST_F(PortalScreenTest, AFifthSourceFailsOnTheStatusLineAndThePortalKeepsWaitin
   // The next submission is handled normally.
   send(*screen, xtreamBody("Again", "eve"));
   ASSERT_TRUE(spinUntil([&] { return dialog() != nullptr; }));
-  answer(false);
+  answer(*screen, false);
   EXPECT_EQ(screen->statusText(), QStringLiteral("Telefondan giriş bekleniyor…"));
 }
 
@@ -300,7 +315,8 @@ class Browser {
       QNetworkReply* reply = network.get(QNetworkRequest(QUrl(QStringLiteral("http://127.0.0.1:%1/json/list").arg(port))));
       spinUntil([&] { return reply->isFinished(); }, std::chrono::seconds(5));
       for (const QJsonValue& v : QJsonDocument::fromJson(reply->readAll()).array())
-        if (v[QStringLiteral("type")].toString() == u"page")
+        if (v[QStringLiteral("type")].toString() == u"page" &&
+            v[QStringLiteral("url")].toString().startsWith(u"http://127.0.0.1"))
           target = v[QStringLiteral("webSocketDebuggerUrl")].toString();
       reply->deleteLater();
       return !target.isEmpty();
@@ -353,8 +369,12 @@ TEST_F(PortalScreenTest, TheServedPageInABrowserSendsTheFormToTheConfirmation) {
         document.getElementById('send').click();
         done(document.getElementById('send').textContent);
       };
-      if (document.readyState === 'complete') go(); else window.addEventListener('load', go);
-    }))JS").arg(LoopbackServer::closedPort()));
+      const ready = setInterval(() => {
+        if (document.readyState !== 'complete' || !document.getElementById('send')) return;
+        clearInterval(ready);
+        go();
+      }, 50);
+    }))JS").arg(deadPort()));
   EXPECT_EQ(filled, QStringLiteral("Gönderiliyor..."));
   ASSERT_TRUE(spinUntil([&] { return dialog() != nullptr; }, std::chrono::seconds(20)));
   const QString message = dialog()->findChild<QLabel*>(QStringLiteral("confirmDialogMessage"))->text();
@@ -369,7 +389,7 @@ TEST_F(PortalScreenTest, TheServedPageInABrowserSendsTheFormToTheConfirmation) {
       }, 50);
     }))JS"));
   EXPECT_EQ(status, QStringLiteral("✅ Bilgiler TV'nize başarıyla aktarıldı! TV giriş yapıyor... | Başarılı!"));
-  answer(false);
+  answer(*screen, false);
   EXPECT_TRUE(stored().isEmpty());
 }
 

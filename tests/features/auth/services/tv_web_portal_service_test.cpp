@@ -86,8 +86,8 @@ class PortalServiceTest : public ::testing::Test {
   }
 
   // A running portal on loopback; its token as the submission needs it.
-  void startPortal(TvWebPortalService::Options o = {}) {
-    service = std::make_unique<TvWebPortalService>(o.ports.isEmpty() ? options(freePorts(5)) : o);
+  void startPortal(std::optional<TvWebPortalService::Options> o = std::nullopt) {
+    service = std::make_unique<TvWebPortalService>(o ? *o : options(freePorts(5)));
     const std::optional<QString> url = runTask(service->start());
     ASSERT_TRUE(url.has_value());
     token = url->section(QStringLiteral("?k="), 1).toLatin1();
