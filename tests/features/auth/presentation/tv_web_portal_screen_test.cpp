@@ -298,6 +298,8 @@ class Browser {
     socket_.close();
     process_.kill();
     process_.waitForFinished(5000);
+    // The browser leaves read-only files in its profile; make them removable for the temp dir.
+    QProcess::execute(QStringLiteral("chmod"), {QStringLiteral("-R"), QStringLiteral("u+w"), profile_.path()});
   }
 
   // Connects to the page's debugging socket once the browser has written its port.
@@ -330,8 +332,20 @@ class Browser {
     return spinUntil([&] { return socket_.state() == QAbstractSocket::ConnectedState; }, std::chrono::seconds(10));
   }
 
-  // Evaluates a script in the page, waiting for a promise it returns; the value as text.
+  // Evaluates a script in the page, waiting for a promise it returns; the value as text. A page
+  // still replacing its first blank document destroys the context: that evaluation is repeated.
   QString evaluate(const QString& script) {
+    for (int attempt = 0; attempt < 5; ++attempt) {
+      const QJsonObject answer = evaluateOnce(script);
+      if (!answer.contains(QStringLiteral("error")))
+        return answer[QStringLiteral("result")][QStringLiteral("result")][QStringLiteral("value")].toString();
+      testkit::spin(200);
+    }
+    return {};
+  }
+
+ private:
+  QJsonObject evaluateOnce(const QString& script) {
     const int id = ++lastId_;
     const QJsonObject params{{QStringLiteral("expression"), script},
                              {QStringLiteral("awaitPromise"), true},
@@ -340,10 +354,9 @@ class Browser {
                            {QStringLiteral("params"), params}};
     socket_.sendTextMessage(QString::fromUtf8(QJsonDocument(call).toJson(QJsonDocument::Compact)));
     spinUntil([&] { return answers_.contains(id); }, std::chrono::seconds(20));
-    return answers_.value(id)[QStringLiteral("result")][QStringLiteral("result")][QStringLiteral("value")].toString();
+    return answers_.value(id);
   }
 
- private:
   QTemporaryDir profile_;
   QProcess process_;
   QWebSocket socket_;
