@@ -10,6 +10,7 @@
 #include "features/auth/presentation/playlist_switch_screen.h"
 #include "features/auth/presentation/sign_in_deps.h"
 #include "features/auth/presentation/splash_screen.h"
+#include "features/auth/presentation/tv_web_portal_screen.h"
 #include "features/auth/presentation/xtream_login_screen.h"
 #include "features/auth/data/catalog_repository.h"
 #include "features/favorites/presentation/favorites_screen.h"
@@ -80,6 +81,7 @@ QWidget* signInScreen(const StateScope& s, AppRouter& router, const QString& pat
   if (path == QLatin1String("/login/xtream")) return new XtreamLoginScreen(std::move(deps), args);
   if (path == QLatin1String("/login/m3u")) return new M3uUrlLoginScreen(std::move(deps), args);
   if (path == QLatin1String("/login/m3u-file")) return new M3uFileLoginScreen(std::move(deps));
+  if (path == QLatin1String("/login/tv-portal")) return new TvWebPortalScreen(std::move(deps));
   return new PlaylistSwitchScreen(std::move(deps), &s.playlistsProvider(), s.sharedStorage());
 }
 

@@ -100,7 +100,8 @@ void configureRoutes(AppRouter& router, RouteDeps deps) {
   router.addRoute(QStringLiteral("/login/m3u"), signIn("/login/m3u", "M3uUrlLoginScreen", &m3uLoginArguments));
   router.addRoute(QStringLiteral("/login/m3u-file"),
                   signIn("/login/m3u-file", "M3uFileLoginScreen", nullptr));
-  router.addRoute(QStringLiteral("/login/tv-portal"), pending("TvWebPortalScreen"));
+  router.addRoute(QStringLiteral("/login/tv-portal"),
+                  signIn("/login/tv-portal", "TvWebPortalScreen", nullptr));
 
   const auto detail = [r, deps](ContentType type, const char* screen, QString back, const char* route) {
     return [r, deps, type, screen, back, route](const RouteContext& c) -> QWidget* {

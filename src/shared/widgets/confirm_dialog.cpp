@@ -31,6 +31,8 @@ ConfirmDialog::ConfirmDialog(QWidget* context, const ConfirmDialogTexts& texts)
 
   auto* title = new QLabel(texts.title, card);
   title->setObjectName(QStringLiteral("confirmDialogTitle"));
+  // Questions can quote names that came from outside: plain text, never markup.
+  title->setTextFormat(Qt::PlainText);
   title->setFont(theme.font(TextRole::titleLarge));
   QPalette titlePalette = title->palette();
   titlePalette.setColor(QPalette::WindowText, QColor::fromRgba(kThemeTextLight));
@@ -38,6 +40,7 @@ ConfirmDialog::ConfirmDialog(QWidget* context, const ConfirmDialogTexts& texts)
   column->addWidget(title);
   auto* message = new QLabel(texts.message, card);
   message->setObjectName(QStringLiteral("confirmDialogMessage"));
+  message->setTextFormat(Qt::PlainText);
   message->setWordWrap(true);
   message->setFont(theme.font(TextRole::bodyMedium));
   QPalette messagePalette = message->palette();

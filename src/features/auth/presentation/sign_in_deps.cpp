@@ -16,6 +16,7 @@ void SignInDeps::usePlatformFacilities() {
     return path;
   };
   clipboardText = [] { return QGuiApplication::clipboard()->text(); };
+  copyText = [](const QString& text) { QGuiApplication::clipboard()->setText(text); };
 }
 
 }  // namespace orvane

@@ -29,6 +29,8 @@ struct SignInDeps {
   std::function<std::optional<QString>(QWidget* parent)> pickFile;
   // The clipboard's plain text.
   std::function<QString()> clipboardText;
+  // Puts plain text on the clipboard.
+  std::function<void(const QString&)> copyText;
 
   // The desktop's own URL launcher, file picker and clipboard.
   void usePlatformFacilities();

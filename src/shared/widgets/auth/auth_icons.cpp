@@ -63,6 +63,40 @@ void drawQrCode(QPainter& p) {
   p.restore();
 }
 
+void drawWifi(QPainter& p) {
+  // Three arcs over a dot.
+  for (const double r : {4.5, 9.0, 13.5})
+    p.drawArc(QRectF(12 - r, 19.5 - r, 2 * r, 2 * r), 45 * 16, 90 * 16);
+  p.save();
+  p.setBrush(p.pen().color());
+  p.drawEllipse(QPointF(12, 19.5), 1.2, 1.2);
+  p.restore();
+}
+
+void drawRefresh(QPainter& p) {
+  p.drawArc(QRectF(4.5, 4.5, 15, 15), 60 * 16, 300 * 16);
+  drawPolyline(p, {{13.5, 2.5}, {16.2, 5.6}, {12.8, 7.8}});
+}
+
+void drawCamera(QPainter& p) {
+  QPainterPath body;
+  body.addRoundedRect(QRectF(3, 7, 18, 13), 2.5, 2.5);
+  p.drawPath(body);
+  drawPolyline(p, {{8.5, 7}, {10, 4.5}, {14, 4.5}, {15.5, 7}});
+  p.drawEllipse(QPointF(12, 13.5), 3.5, 3.5);
+}
+
+void drawSend(QPainter& p) {
+  QPainterPath plane;
+  plane.moveTo(3, 11);
+  plane.lineTo(21, 3);
+  plane.lineTo(14, 21);
+  plane.lineTo(11, 13);
+  plane.closeSubpath();
+  p.drawPath(plane);
+  p.drawLine(QPointF(11, 13), QPointF(21, 3));
+}
+
 void drawIcon(QPainter& p, AuthIcon icon) {
   switch (icon) {
     case AuthIcon::chevronLeft:
@@ -109,6 +143,26 @@ void drawIcon(QPainter& p, AuthIcon icon) {
       break;
     case AuthIcon::qrCode:
       drawQrCode(p);
+      break;
+    case AuthIcon::wifi:
+      drawWifi(p);
+      break;
+    case AuthIcon::wifiOff:
+      drawWifi(p);
+      p.drawLine(QPointF(4, 4), QPointF(20, 20));
+      break;
+    case AuthIcon::refresh:
+      drawRefresh(p);
+      break;
+    case AuthIcon::copy:
+      p.drawRoundedRect(QRectF(8.5, 8.5, 12, 12), 2, 2);
+      drawPolyline(p, {{15.5, 5.5}, {15.5, 4.5}, {4.5, 4.5}, {4.5, 15.5}, {5.5, 15.5}});
+      break;
+    case AuthIcon::camera:
+      drawCamera(p);
+      break;
+    case AuthIcon::send:
+      drawSend(p);
       break;
   }
 }

@@ -20,6 +20,12 @@ enum class AuthIcon {
   lock,
   eye,
   qrCode,
+  wifi,
+  wifiOff,
+  refresh,
+  copy,
+  camera,
+  send,
 };
 
 // The icon drawn in `color` on a transparent square of `size` logical pixels at ratio `dpr`.
