@@ -74,9 +74,7 @@ QCoro::Task<void> resumeWatchProgress(QWidget* contextWidget, WatchResumeDeps de
   const CatalogSnapshot* catalog = gate.catalog.state().valueOrNull();
   const MediaItem item = watchResumeItem(entry, catalogMatchOf(entry, catalog));
   if (deps.hideAdult.state() && isAdultItem(item)) {
-    const QSet<QString> adultIds =
-        catalog ? allAdultCategoryIds(*catalog) : QSet<QString>();
-    if (adultLockActive(adultIds, gate.lockAdult.state(), gate.lockedCategories.state())) co_return;
+    if (adultLockActive(gate.lockAdult.state())) co_return;
   }
   SessionUnlockReset resetUnlock(gate.parentalUnlocked);
   const bool granted = co_await ensureContentUnlocked(context, gate, item);

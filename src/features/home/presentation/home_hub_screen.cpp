@@ -137,8 +137,7 @@ void HomeHubScreen::refresh() {
       catalog ? catalog->seriesList : QList<MediaItem>(), matched, ContentType::series);
   const bool dropAdult =
       deps_.resume.hideAdult.state() &&
-      adultLockActive(catalog ? allAdultCategoryIds(*catalog) : QSet<QString>(),
-                      deps_.lockAdult.state(), deps_.lockedCategories.state());
+      adultLockActive(deps_.lockAdult.state());
   entries_ = continueEntries(matched, dropAdult);
   const QList<PlaylistProfile>* profiles = deps_.playlists.state().valueOrNull();
   profile_ = hubProfile(profiles ? *profiles : QList<PlaylistProfile>(),

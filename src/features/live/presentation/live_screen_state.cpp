@@ -129,8 +129,7 @@ void LiveScreenState::buildBrowse(const CatalogSnapshot& catalog) {
   const QList<Category>& categories = catalog.liveCategories;
   const QStringList adultIds = adultCategoryIds(categories);
   adultCategoryIds_ = QSet<QString>(adultIds.begin(), adultIds.end());
-  adultLock_ = adultLockActive(allAdultCategoryIds(catalog), in_.lockAdult.state(),
-                               in_.lockedCategories.state());
+  adultLock_ = adultLockActive(in_.lockAdult.state());
   hideAdult_ = in_.hideAdult.state() && adultLock_;
   const QList<MediaItem> visible = visible_->filter(catalog.liveStreams);
 

@@ -118,8 +118,7 @@ void PosterBrowseModel::recompute() {
   const PosterBrowseIndex& index = *index_;
   v.skeleton = index.isSkeleton();
   v.adultCategoryIds = adultCategoryIdsFor(in_.catalog, page_.kind);
-  v.adultLock =
-      adultLockActive(allAdultCategoryIds(in_.catalog), in_.lockAdult, in_.lockedCategoryIds);
+  v.adultLock = adultLockActive(in_.lockAdult);
   v.adultHide = in_.hideAdult && v.adultLock;
   v.groups = index.groups(v.adultHide);
   if (!v.skeleton && !(v.adultHide && group_ == adultGroup())) v.group = group_;

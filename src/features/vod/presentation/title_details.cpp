@@ -78,7 +78,7 @@ AdultRules AdultRules::of(const CatalogSnapshot* catalog, ContentType kind, bool
   AdultRules r;
   if (catalog) {
     r.adultCategoryIds = adultCategoryIdsFor(*catalog, kind);
-    r.lock = adultLockActive(allAdultCategoryIds(*catalog), lockAdult, lockedCategoryIds);
+    r.lock = adultLockActive(lockAdult);
   }
   r.hide = hideAdult && r.lock;
   r.unlocked = unlocked;
