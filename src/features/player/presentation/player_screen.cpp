@@ -1,5 +1,7 @@
 #include "features/player/presentation/player_screen.h"
 
+#include "shared/widgets/focus/remote_keys.h"
+
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLinearGradient>
@@ -940,6 +942,12 @@ void PlayerScreen::showEvent(QShowEvent*) {
 void PlayerScreen::keyPressEvent(QKeyEvent* event) {
   if (keyHandler_ && keyHandler_(event)) {
     event->accept();
+    return;
+  }
+  // Escape and the remote's back key leave as the back button does; a held key leaves once.
+  if (isBackKey(event->key())) {
+    event->accept();
+    if (!event->isAutoRepeat()) exitFullscreen();
     return;
   }
   event->ignore();

@@ -257,4 +257,16 @@ TEST_F(PlayerScreenTest, NothingOnTheOverlayTakesFocusAndTheBackButtonMinimises)
   EXPECT_EQ(leaves, 1);
 }
 
+TEST_F(PlayerScreenTest, EscapeAndTheBackKeyLeaveLikeTheBackButton) {
+  for (Qt::Key key : {Qt::Key_Escape, Qt::Key_Back}) {
+    leaves = 0;
+    PlayerScreen& player = open(argsFor(movie(1)));
+    QTest::keyClick(&player, key);
+    settle();
+    EXPECT_EQ(leaves, 1) << key;
+    screen.reset();
+    settle();
+  }
+}
+
 }  // namespace
