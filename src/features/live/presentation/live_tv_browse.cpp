@@ -114,7 +114,8 @@ TvChannelPane::TvChannelPane(const TvBrowseMetrics& metrics, QWidget* banners, Q
   column_->addWidget(bodyBox, 1);
 
   footer_ = new QWidget(this);
-  footer_->setFixedHeight(int(std::round(m_.footerHeight)));
+  // At least the metric's line, but as tall as the hint footer needs, so its text is not cut off.
+  footer_->setMinimumHeight(int(std::round(m_.footerHeight)));
   column_->addWidget(footer_);
 }
 
