@@ -16,6 +16,7 @@
 #include "features/favorites/presentation/favorites_screen.h"
 #include "features/history/presentation/history_screen.h"
 #include "features/home/presentation/home_hub_screen.h"
+#include "features/epg/presentation/epg_screen.h"
 #include "features/live/presentation/live_screen.h"
 #include "features/live/presentation/main_shell.h"
 #include "features/navigation/parental_gate.h"
@@ -219,6 +220,29 @@ AppRoot::AppRoot(StateScope::Inputs inputs)
     };
     return new LiveScreen(LiveScreen::Inputs{std::move(live), playbackControllerProvider(),
                                              parentalGate(), routerProvider(), banner});
+  };
+  deps.epg = [this](const RouteContext&) -> QWidget* {
+    StateScope& st = *state_;
+    std::shared_ptr<CatalogRepository> repo = st.sharedRepository();
+    EpgScreenState::Inputs epg{
+        .catalog = st.catalogProvider(),
+        .hideDeadStreams = st.hideDeadStreamsProvider(),
+        .deadStreams = st.deadStreamKeysProvider(),
+        .epgEnabled = st.epgEnabledProvider(),
+        .l10n = st.l10nProvider(),
+        .parentalUnlocked = st.parentalUnlockedProvider(),
+        .storage = st.sharedStorage(),
+        .clock = st.clock(),
+        .loadDay = [repo](MediaItem channel,
+                          DateTime day) { return repo->loadEpgForDay(std::move(channel), day); },
+        .catchUpUrl =
+            [repo](MediaItem channel, int minutes, DateTime start) {
+              return repo->catchUpUrl(std::move(channel), minutes, start);
+            },
+        .unlock = nullptr,
+        .pushPlayer = nullptr,
+    };
+    return new EpgScreen(EpgScreen::Inputs{std::move(epg), parentalGate(), routerProvider()});
   };
   deps.player = [this](const PlayerArgs& args) -> QWidget* {
     StateScope& st = *state_;

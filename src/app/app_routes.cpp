@@ -146,7 +146,8 @@ void configureRoutes(AppRouter& router, RouteDeps deps) {
     };
   };
   router.addRoute(QStringLiteral("/notifications"), hubPage("/notifications", "NotificationsScreen"));
-  router.addRoute(QStringLiteral("/epg"), pending("EpgScreen"));
+  router.addRoute(QStringLiteral("/epg"),
+                  deps.epg ? AppRouter::PageFactory(deps.epg) : pending("EpgScreen"));
   router.addRoute(QStringLiteral("/history"), hubPage("/history", "HistoryScreen"));
   router.addRoute(QStringLiteral("/watchlist"), savedList("/watchlist", "WatchlistScreen"));
   router.addRoute(QStringLiteral("/multiview"), pending("MultiViewScreen"));

@@ -1,0 +1,180 @@
+#include "features/epg/providers/epg_screen_state.h"
+
+#include <QPointer>
+
+#include <algorithm>
+
+#include "core/catalog/adult_content.h"
+#include "core/errors/app_exception.h"
+#include "core/utils/clock.h"
+#include "shared/providers/catalog_controller.h"
+#include "shared/providers/flag_provider.h"
+#include "shared/providers/l10n_provider.h"
+#include "shared/providers/setting_controllers.h"
+#include "shared/providers/visible_streams.h"
+
+namespace orvane {
+
+namespace {
+
+constexpr int kMinCatchUpMinutes = 1;
+constexpr int kMaxCatchUpMinutes = 360;
+
+}  // namespace
+
+int catchUpMinutes(const DateTime& start, const DateTime& end) {
+  const qint64 minutes = start.wholeSecondsTo(end) / 60;
+  return int(std::clamp<qint64>(minutes, kMinCatchUpMinutes, kMaxCatchUpMinutes));
+}
+
+bool offersCatchUp(const MediaItem& channel, const EpgProgram& programme, const DateTime& now) {
+  return channel.tvArchive && !programme.isNowAt(now);
+}
+
+DateTime shiftedDay(const DateTime& day, int days) {
+  return DateTime::fromQDateTime(day.toLocal().toQDateTime().addDays(days)).toLocal();
+}
+
+QList<MediaItem> filterChannels(const QList<MediaItem>& channels, const QString& filter) {
+  const QString needle = filter.trimmed().toLower();
+  if (needle.isEmpty()) return channels;
+  QList<MediaItem> out;
+  for (const MediaItem& c : channels)
+    if (c.name.toLower().contains(needle)) out.append(c);
+  return out;
+}
+
+EpgScreenState::EpgScreenState(Inputs inputs, QObject* parent)
+    : QObject(parent),
+      in_(std::move(inputs)),
+      visible_(std::make_unique<VisibleStreams>(in_.deadStreams, in_.hideDeadStreams, in_.storage)),
+      day_(in_.clock.now().toLocal()) {
+  connect(&in_.catalog, &CatalogController::catalogChanged, this, [this] {
+    rebuildChannels();
+    Q_EMIT channelsChanged();
+  });
+  connect(visible_.get(), &VisibleStreams::visibilityChanged, this, [this] {
+    rebuildChannels();
+    Q_EMIT channelsChanged();
+  });
+  connect(&in_.epgEnabled, &SettingNotifier::valueChanged, this, [this] {
+    rebuildChannels();
+    Q_EMIT viewChanged();
+  });
+  connect(&in_.l10n, &L10nProvider::l10nChanged, this, [this] { Q_EMIT viewChanged(); });
+  rebuildChannels();
+}
+
+EpgScreenState::~EpgScreenState() = default;
+
+bool EpgScreenState::enabled() const { return in_.epgEnabled.state(); }
+
+L10n EpgScreenState::l10n() const { return in_.l10n.state(); }
+
+DateTime EpgScreenState::now() const { return in_.clock.now(); }
+
+EpgScreenState::Pane EpgScreenState::pane() const {
+  if (!channel_) return Pane::noChannel;
+  if (loading_) return Pane::loading;
+  if (failed_) return Pane::failed;
+  return programs_.isEmpty() ? Pane::empty : Pane::programmes;
+}
+
+void EpgScreenState::rebuildChannels() {
+  all_.clear();
+  if (enabled()) {
+    if (const CatalogSnapshot* catalog = in_.catalog.state().valueOrNull()) {
+      const QStringList adult = adultCategoryIds(catalog->liveCategories);
+      const QSet<QString> adultIds(adult.begin(), adult.end());
+      all_ = visible_->filter(withoutStrayAdultLive(catalog->liveStreams, adultIds));
+    }
+  }
+  shown_ = filterChannels(all_, filter_);
+}
+
+void EpgScreenState::setFilter(const QString& text) {
+  if (text == filter_) return;
+  filter_ = text;
+  shown_ = filterChannels(all_, filter_);
+  Q_EMIT channelsChanged();
+}
+
+QCoro::Task<void> EpgScreenState::loadEpg(MediaItem channel) {
+  const int generation = ++loadGeneration_;
+  channel_ = channel;
+  loading_ = true;
+  failed_ = false;
+  loadError_.clear();
+  Q_EMIT viewChanged();
+
+  QPointer<EpgScreenState> self(this);
+  QList<EpgProgram> programmes;
+  QString error;
+  bool ok = true;
+  try {
+    auto load = in_.loadDay;
+    const DateTime day = day_;
+    programmes = co_await load(std::move(channel), day);
+  } catch (const AppException& e) {
+    ok = false;
+    error = e.message();
+  } catch (const std::exception& e) {
+    ok = false;
+    error = QString::fromUtf8(e.what());
+  }
+  // The page is gone, or another channel or day was chosen meanwhile: that load owns the pane.
+  if (!self || generation != loadGeneration_) co_return;
+  loading_ = false;
+  failed_ = !ok;
+  loadError_ = error;
+  programs_ = ok ? std::move(programmes) : QList<EpgProgram>{};
+  Q_EMIT viewChanged();
+}
+
+QCoro::Task<void> EpgScreenState::shiftDay(int days) {
+  day_ = shiftedDay(day_, days);
+  if (!channel_) {
+    // Nothing to reload, but a load under way was for the old day.
+    ++loadGeneration_;
+    Q_EMIT viewChanged();
+    co_return;
+  }
+  MediaItem channel = *channel_;
+  co_await loadEpg(std::move(channel));
+}
+
+QCoro::Task<void> EpgScreenState::playLive() {
+  if (!channel_) co_return;
+  const MediaItem channel = *channel_;
+  QPointer<EpgScreenState> self(this);
+  auto unlock = in_.unlock;
+  if (!co_await unlock(channel) || !self) co_return;
+  PlayerArgs args;
+  args.title = channel.name;
+  args.item = channel;
+  auto push = in_.pushPlayer;
+  co_await push(std::move(args));
+  if (self) in_.parentalUnlocked.set(false);
+}
+
+QCoro::Task<void> EpgScreenState::playCatchUp(EpgProgram programme) {
+  if (!channel_) co_return;
+  const MediaItem channel = *channel_;
+  QPointer<EpgScreenState> self(this);
+  auto unlock = in_.unlock;
+  if (!co_await unlock(channel) || !self) co_return;
+  const int minutes = catchUpMinutes(programme.start, programme.end);
+  auto makeUrl = in_.catchUpUrl;
+  const std::optional<QString> url = co_await makeUrl(channel, minutes, programme.start);
+  if (!url || !self) co_return;
+  PlayerArgs args;
+  args.title = programme.title;
+  args.item = channel;
+  args.streamUrl = *url;
+  args.catchUp = true;
+  auto push = in_.pushPlayer;
+  co_await push(std::move(args));
+  if (self) in_.parentalUnlocked.set(false);
+}
+
+}  // namespace orvane
