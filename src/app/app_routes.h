@@ -42,6 +42,8 @@ struct RouteDeps {
   std::function<QWidget*(const PlayerArgs& args)> player;
   // Builds the settings tab's page; a pending page when absent.
   std::function<QWidget*(const RouteContext&)> settings;
+  // Builds the search page ("/search"); a pending page when absent.
+  std::function<QWidget*(const RouteContext&)> search;
 };
 
 // The sign-in routes, which the redirect never touches.
