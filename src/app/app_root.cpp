@@ -14,6 +14,7 @@
 #include "features/auth/presentation/xtream_login_screen.h"
 #include "features/auth/data/catalog_repository.h"
 #include "features/favorites/presentation/favorites_screen.h"
+#include "features/search/presentation/search_screen.h"
 #include "features/history/presentation/history_screen.h"
 #include "features/home/presentation/home_hub_screen.h"
 #include "features/epg/presentation/epg_screen.h"
@@ -258,6 +259,13 @@ AppRoot::AppRoot(StateScope::Inputs inputs)
             router->go(QStringLiteral("/live"));
           }
         }});
+  };
+  deps.search = [this](const RouteContext&) -> QWidget* {
+    StateScope& st = *state_;
+    return new SearchScreen(SearchScreen::Inputs{
+        st.catalogProvider(), st.l10nProvider(), st.hideAdultProvider(),
+        st.deadStreamKeysProvider(), st.hideDeadStreamsProvider(), st.sharedStorage(), *gate_,
+        routerProvider(), st.clock(), &player_->playbackControllerProvider()});
   };
   deps.settings = [this](const RouteContext&) -> QWidget* {
     StateScope& st = *state_;

@@ -138,7 +138,8 @@ void configureRoutes(AppRouter& router, RouteDeps deps) {
     if (deps.player) return deps.player(*args);
     return new PendingScreen(QStringLiteral("PlayerScreen"), {{QStringLiteral("title"), args->title}});
   });
-  router.addRoute(QStringLiteral("/search"), pending("SearchScreen"));
+  router.addRoute(QStringLiteral("/search"), deps.search ? AppRouter::PageFactory(deps.search)
+                                                         : pending("SearchScreen"));
   const auto hubPage = [hubPages = deps.hubPages](const char* path, const char* screen) {
     return [=](const RouteContext&) -> QWidget* {
       if (hubPages) return hubPages(QLatin1String(path));

@@ -44,6 +44,8 @@ struct RouteDeps {
   std::function<QWidget*(const RouteContext&)> settings;
   // Builds the programme guide ("/epg"); a pending page when absent.
   std::function<QWidget*(const RouteContext&)> epg;
+  // Builds the search page ("/search"); a pending page when absent.
+  std::function<QWidget*(const RouteContext&)> search;
 };
 
 // The sign-in routes, which the redirect never touches.
