@@ -142,10 +142,18 @@ class Handler(BaseHTTPRequestHandler):
         if len(parts) == 4 and parts[0] in ("live", "movie", "series"):
             if parts[1] != self.server.user or parts[2] != self.server.password:
                 return self.send_text("", status=403)
+            if self.is_dead(parts[3]):
+                return self.send_text("not found", status=404)
             if parts[0] == "live":
                 return self.live_stream()
             return self.file_stream(self.server.mp4, "video/mp4")
         return self.send_text("not found", status=404)
+
+    def is_dead(self, name):
+        # With --dead-every N, every stream whose id is a multiple of N is gone.
+        n = self.server.dead_every
+        sid = name.split(".", 1)[0]
+        return n > 0 and sid.isdigit() and int(sid) % n == 0
 
     def api(self, q):
         c = self.server.catalogue
@@ -252,6 +260,8 @@ def main():
     ap.add_argument("--user", default="demo")
     ap.add_argument("--password", default="demo")
     ap.add_argument("--media", default="/tmp/orvane-stand-in-media")
+    ap.add_argument("--dead-every", type=int, default=0,
+                    help="streams whose id is a multiple of this answer 404 (0: none)")
     ap.add_argument("--verbose", action="store_true")
     args = ap.parse_args()
     server = ThreadingHTTPServer(("127.0.0.1", args.port), Handler)
@@ -259,6 +269,7 @@ def main():
     server.catalogue = Catalogue(args.live, args.movies, args.series)
     server.ts, server.mp4 = make_media(args.media)
     server.user, server.password, server.verbose = args.user, args.password, args.verbose
+    server.dead_every = args.dead_every
     print(f"stand-in panel on http://127.0.0.1:{args.port} (user {args.user}, "
           f"password {args.password})", flush=True)
     server.serve_forever()

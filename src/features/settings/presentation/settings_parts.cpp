@@ -96,15 +96,18 @@ class Face : public QWidget {
   QFont titleFont() const { return kitFont(kind_ == Kind::row ? 15 : 14, 700); }
 
   void paintCentred(QPainter& p, const QRectF& r, const QColor& ink, bool withIcon) {
-    const QFontMetrics fm(titleFont());
+    // Measured with the painter's own metrics: the widget's differ slightly on some screens and
+    // cut the last letter.
+    p.setFont(titleFont());
+    const QFontMetricsF fm = p.fontMetrics();
     const int iconSpace = withIcon && icon_ ? 26 : 0;
-    const int textWidth = std::min(fm.horizontalAdvance(title_), int(r.width()) - iconSpace - 20);
+    const qreal textWidth = std::min(fm.horizontalAdvance(title_), r.width() - iconSpace - 20);
     const qreal left = r.center().x() - (textWidth + iconSpace) / 2.0;
     if (withIcon && icon_)
       paintKitIcon(p, *icon_, QRectF(left, r.center().y() - 9, 18, 18), 18, ink);
     p.setPen(ink);
-    p.setFont(titleFont());
-    p.drawText(QRectF(left + iconSpace, r.top(), textWidth + 2, r.height()), Qt::AlignVCenter | Qt::AlignLeft,
+    p.drawText(QRectF(left + iconSpace, r.top(), textWidth + 2, r.height()),
+               Qt::AlignVCenter | Qt::AlignLeft | Qt::TextDontClip,
                fm.elidedText(title_, Qt::ElideRight, textWidth + 2));
   }
 

@@ -804,9 +804,13 @@ QCoro::Task<void> SettingsScreen::checkUpdates() {
       break;
     case UpdateCheck::Kind::available: {
       // The installer opens in the browser; nothing downloaded is run by the app.
+      const auto openInstaller = [open = deps.openUrl, url = result.installerUrl] {
+        if (open) open(url);
+      };
       TransientNotice::showIn(this, t("update_available") + QStringLiteral(" · ") + result.latest,
+                              NoticeAction{t("download_windows"), openInstaller},
                               std::chrono::hours(24));
-      if (deps.openUrl) deps.openUrl(result.installerUrl);
+      openInstaller();
       break;
     }
   }

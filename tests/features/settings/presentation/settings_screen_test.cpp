@@ -3,11 +3,18 @@
 #include <QScrollArea>
 #include <QTest>
 
+#include <QDBusConnection>
+
+#include "core/platform/app_lifecycle.h"
+#include "features/player/fake_media_engine.h"
+#include "features/player/providers/playback_controller.h"
+#include "features/player/providers/screen_keep_awake.h"
 #include "features/settings/parental_fixture.h"
 #include "features/settings/presentation/settings_parts.h"
 #include "features/settings/presentation/settings_screen.h"
 #include "shared/providers/dead_streams_controller.h"
 #include "shared/providers/l10n_provider.h"
+#include "shared/providers/playback_activity.h"
 #include "shared/providers/playlists_controller.h"
 #include "shared/widgets/focus/focusable_tile.h"
 #include "shared/widgets/routing/app_router.h"
@@ -81,6 +88,8 @@ class SettingsScreenTest : public ParentalScopeTest {
     d.connector = PlaylistConnector(std::move(connect));
     d.router = &router_;
     d.siteOrigin = backend_.base();
+    d.version = QStringLiteral("1.4.0");
+    d.playback = playback_;
     d.openUrl = [this](const QUrl& url) {
       opened_.append(url);
       return true;
@@ -101,6 +110,7 @@ class SettingsScreenTest : public ParentalScopeTest {
   std::unique_ptr<ParentalGate> gate_;
   AppRouter router_;
   QList<QUrl> opened_;
+  PlaybackController* playback_ = nullptr;
 };
 
 TEST_F(SettingsScreenTest, TheSearchFiltersWholeSectionsByTheirTranslatedLabels) {
@@ -137,6 +147,52 @@ TEST_F(SettingsScreenTest, AJumpPillClearsTheSearchAndMarksItself) {
   EXPECT_EQ(screen->visibleSections(), SettingsScreen::sectionKeys());
   EXPECT_EQ(screen->activeJump(), QStringLiteral("network"));
   EXPECT_EQ(screen->bottomPadding(), SettingsScreen::kBottomPadding);
+}
+
+TEST_F(SettingsScreenTest, TheBottomPaddingMakesRoomForTheMiniPlayerWhileItShows) {
+  ScreenKeepAwake keepAwake(QDBusConnection(QStringLiteral("orvane-no-bus")));
+  PlaybackActivity activity;
+  AppLifecycle lifecycle;
+  PlaybackController playback(PlaybackController::Deps{
+      [](const QString&) -> std::unique_ptr<MediaEngine> { return std::make_unique<FakeMediaEngine>(); },
+      scope_->bufferProfileProvider(), scope_->hwDecodeProvider(), scope_->historyProvider(), activity,
+      keepAwake, lifecycle, clock_});
+  playback_ = &playback;
+  SettingsScreen* screen = open();
+  EXPECT_EQ(screen->bottomPadding(), 36);
+
+  PlayerArgs args;
+  args.title = QStringLiteral("Test Clip");
+  args.item.id = QStringLiteral("vod_1");
+  args.item.name = args.title;
+  args.item.type = ContentType::vod;
+  args.item.streamUrl = QStringLiteral("http://127.0.0.1:9/clip.mp4");
+  playback.acquire(args);
+  testkit::spin(0);
+  playback.shrinkToMini();
+  testkit::spin(0);
+  ASSERT_EQ(playback.mode(), PlaybackMode::mini);
+  EXPECT_EQ(screen->bottomPadding(), 256);
+
+  testkit::runTask(playback.stop());
+  testkit::spin(0);
+  EXPECT_EQ(screen->bottomPadding(), 36);
+  delete screen;
+}
+
+TEST_F(SettingsScreenTest, ANewerVersionOffersTheInstallerOnTheNotice) {
+  backend_.route("/downloads/versions.json", testkit::ScriptedResponse::json(R"({"windows":"1.5.0"})"));
+  SettingsScreen* screen = open();
+  testkit::runTask(screen->checkUpdates());
+  const QUrl installer = backend_.url(QStringLiteral("/downloads/Orvane-Setup.exe"));
+  // Opened at once, and again from the notice's button.
+  EXPECT_EQ(opened_, QList<QUrl>{installer});
+  TransientNotice* shown = TransientNotice::current(screen);
+  ASSERT_NE(shown, nullptr);
+  EXPECT_TRUE(shown->text().endsWith(QStringLiteral("1.5.0")));
+  ASSERT_NE(shown->actionTile(), nullptr);
+  QTest::mouseClick(shown->actionTile(), Qt::LeftButton);
+  EXPECT_EQ(opened_, (QList<QUrl>{installer, installer}));
 }
 
 TEST_F(SettingsScreenTest, RowsWriteThroughTheirControllers) {
