@@ -267,13 +267,17 @@ TEST_F(SettingsScreenTest, AddingStopsAtFourProfilesAndDeletingTheLastGoesToOnbo
 TEST_F(SettingsScreenTest, TheDeadStreamBoxCountsTheActiveProfilesKeys) {
   runTask(scope_->deadStreamKeysProvider().addKeys({"|u|a", "|u|b", "p9|u|c"}));
   SettingsScreen* screen = open();
-  auto* count = screen->findChild<QLabel*>(QStringLiteral("deadStreamsCount"));
-  ASSERT_NE(count, nullptr);
-  EXPECT_EQ(count->text(), QStringLiteral("dead_streams_count").replace("{count}", "2"));
+  const auto count = [screen] {
+    return screen->findChild<QLabel*>(QStringLiteral("deadStreamsCount"));
+  };
+  ASSERT_TRUE(testkit::spinUntil([&] { return count() != nullptr; }));
+  EXPECT_EQ(count()->text(), QStringLiteral("dead_streams_count").replace("{count}", "2"));
   screen->findChild<FocusableTile*>(QStringLiteral("clearDeadStreams"))->options().onTap();
-  testkit::spin(30);
-  EXPECT_EQ(screen->findChild<QLabel*>(QStringLiteral("deadStreamsCount")), nullptr);
-  EXPECT_EQ(scope_->deadStreamKeysProvider().orderedKeys(), QStringList{"p9|u|c"});
+  // The clear is written before the page rebuilds; wait for both rather than a fixed time.
+  EXPECT_TRUE(testkit::spinUntil([&] {
+    return count() == nullptr &&
+           scope_->deadStreamKeysProvider().orderedKeys() == QStringList{"p9|u|c"};
+  }));
 }
 
 }  // namespace
