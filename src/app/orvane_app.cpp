@@ -1,23 +1,26 @@
 #include "app/orvane_app.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QVBoxLayout>
 
 #include "shared/providers/setting_controllers.h"
-#include "shared/widgets/theme/app_theme_host.h"
+#include "shared/widgets/focus/remote_keys.h"
 #include "shared/widgets/focus/ruzu_rozo_hotkeys.h"
 #include "shared/widgets/layout/screen_metrics_scope.h"
 #include "shared/widgets/layout/viewport_sync.h"
 #include "shared/widgets/routing/app_router.h"
 #include "shared/widgets/theme/app_theme.h"
+#include "shared/widgets/theme/app_theme_host.h"
 
 namespace orvane {
 
 OrvaneApp::OrvaneApp(AppRouter& router, AccentController& accent, LocaleController& locale,
                      QWidget* parent)
-    : QWidget(parent), accent_(accent), locale_(locale) {
+    : QWidget(parent), router_(router), accent_(accent), locale_(locale) {
   setObjectName(QStringLiteral("OrvaneApp"));
   setWindowTitle(QLatin1String(kTitle));
 
@@ -69,6 +72,32 @@ void OrvaneApp::rebuild() {
     }
     setLocale(QLocale(toolkit));
     setLayoutDirection(Qt::LeftToRight);
+  }
+}
+
+bool OrvaneApp::backOneRoute(QKeyEvent* event) {
+  if (!isBackKey(event->key())) return false;
+  event->accept();
+  if (!event->isAutoRepeat() && router_.canPop()) router_.pop();
+  return true;
+}
+
+void OrvaneApp::keyPressEvent(QKeyEvent* event) {
+  if (!backOneRoute(event)) QWidget::keyPressEvent(event);
+}
+
+bool OrvaneApp::eventFilter(QObject* watched, QEvent* event) {
+  // With no focus widget the window itself receives the keys; they never pass through the root.
+  if (watched == window() && event->type() == QEvent::KeyPress && !QApplication::focusWidget())
+    return backOneRoute(static_cast<QKeyEvent*>(event));
+  return QWidget::eventFilter(watched, event);
+}
+
+void OrvaneApp::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (QWidget* top = window(); top != this) {
+    top->removeEventFilter(this);
+    top->installEventFilter(this);
   }
 }
 

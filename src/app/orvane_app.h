@@ -28,9 +28,17 @@ class OrvaneApp : public QWidget {
   int appliedAccentIndex() const { return accentIndex_; }
   QString appliedLanguage() const { return language_; }
 
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+
  private:
   void rebuild();
+  // Escape or the remote's back key that no page took: one route back, when there is one.
+  bool backOneRoute(QKeyEvent* event);
 
+  AppRouter& router_;
   AccentController& accent_;
   LocaleController& locale_;
   ScreenMetricsScope* metrics_ = nullptr;

@@ -2,6 +2,7 @@
 
 #include <QSignalSpy>
 #include <QStackedWidget>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -111,6 +112,24 @@ TEST_F(OrvaneAppTest, RemovingTheLastProfileSendsTheViewerToTheChooser) {
   EXPECT_NE(qobject_cast<PlaylistSwitchScreen*>(shown()), nullptr);
   router.go(QStringLiteral("/onboarding"));
   EXPECT_NE(qobject_cast<OnboardingScreen*>(shown()), nullptr);
+}
+
+TEST_F(OrvaneAppTest, EscapeThatNoPageTakesGoesOneRouteBack) {
+  runTask(storage_->savePlaylists(
+      {orvane::testing::xtreamProfile(QStringLiteral("p"), QStringLiteral("http://127.0.0.1:1"))}));
+  AppRoot& root = makeRoot();
+  auto& app = static_cast<OrvaneApp&>(*root.widget());
+  AppRouter& router = root.routerProvider();
+  root.start();
+  ASSERT_TRUE(orvane::testkit::spinUntil([&] { return root.state().sessionReadyProvider().state(); }));
+  router.go(QStringLiteral("/home"));
+  router.push(QStringLiteral("/history"));
+  EXPECT_EQ(router.currentRoutePath(), QStringLiteral("/history"));
+  QTest::keyClick(&app, Qt::Key_Escape);
+  EXPECT_EQ(router.currentRoutePath(), QStringLiteral("/home"));
+  // Nothing to go back to: the key changes nothing.
+  QTest::keyClick(&app, Qt::Key_Back);
+  EXPECT_EQ(router.currentRoutePath(), QStringLiteral("/home"));
 }
 
 TEST_F(OrvaneAppTest, DestroyingTheRootWithWorkInFlightIsSafe) {
