@@ -1,7 +1,9 @@
 #include "features/live/presentation/live_screen_state.h"
 
 #include <QCoreApplication>
+#include <QSemaphore>
 #include <QSignalSpy>
+#include <QThreadPool>
 
 #include "features/navigation/parental_gate.h"
 #include "features/navigation/pin_dialog_script.h"
@@ -146,6 +148,20 @@ TEST_F(LiveScreenStateTest, AKeyChangeDuringABackgroundBuildDropsItsResult) {
   LiveScreenState& state = makeState();
   ASSERT_TRUE(state.indexBuilding());
   QSignalSpy settled(&state, &LiveScreenState::indexBuildSettled);
+  // Hold every worker until the key has changed, so the build cannot finish first on a busy
+  // machine; the guard lets them go on every way out of the test.
+  struct HeldWorkers {
+    QSemaphore hold;
+    int count = QThreadPool::globalInstance()->maxThreadCount();
+    HeldWorkers() {
+      for (int i = 0; i < count; ++i) QThreadPool::globalInstance()->start([this] { hold.acquire(); });
+    }
+    void release() {
+      hold.release(count);
+      count = 0;
+    }
+    ~HeldWorkers() { release(); }
+  } workers;
 
   // The key after one more dead-stream mark has an index remembered already.
   const CatalogSnapshot& catalog = scope_->catalogProvider().state().value();
@@ -154,6 +170,7 @@ TEST_F(LiveScreenStateTest, AKeyChangeDuringABackgroundBuildDropsItsResult) {
   const QList<MediaItem> remembered = channels.mid(0, 3);
   LiveBrowseIndex::remember(next, LiveBrowseIndex(remembered, catalog.liveCategories));
   runTask(scope_->deadStreamKeysProvider().addKeys({QStringLiteral("other|u|http://127.0.0.1:9/x")}));
+  workers.release();
 
   ASSERT_TRUE(settled.wait(10000));
   EXPECT_FALSE(settled.first().first().toBool());
