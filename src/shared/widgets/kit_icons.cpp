@@ -214,8 +214,8 @@ void draw(QPainter& p, KitIcon icon) {
 
 }  // namespace
 
-void paintKitIcon(QPainter& painter, KitIcon icon, const QRectF& rect, double size,
-                  const QColor& color) {
+void paintLineIcon(QPainter& painter, const QRectF& rect, double size, const QColor& color,
+                   const std::function<void(QPainter&)>& draw) {
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing);
   painter.translate(rect.center().x() - size / 2, rect.center().y() - size / 2);
@@ -225,8 +225,13 @@ void paintKitIcon(QPainter& painter, KitIcon icon, const QRectF& rect, double si
   pen.setJoinStyle(Qt::RoundJoin);
   painter.setPen(pen);
   painter.setBrush(Qt::NoBrush);
-  draw(painter, icon);
+  draw(painter);
   painter.restore();
+}
+
+void paintKitIcon(QPainter& painter, KitIcon icon, const QRectF& rect, double size,
+                  const QColor& color) {
+  paintLineIcon(painter, rect, size, color, [icon](QPainter& p) { draw(p, icon); });
 }
 
 }  // namespace orvane

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <QColor>
 #include <QRectF>
 
@@ -39,6 +41,11 @@ enum class KitIcon {
   systemUpdate,
   megaphone,
 };
+
+// The frame every line icon set shares: a 24-unit grid centred in `rect` and scaled to `size`
+// logical pixels, a round 1.9-unit pen in `color`, no fill; `draw` paints in grid units.
+void paintLineIcon(QPainter& painter, const QRectF& rect, double size, const QColor& color,
+                   const std::function<void(QPainter&)>& draw);
 
 // Paints `icon` centred in `rect` at `size` logical pixels in `color`.
 void paintKitIcon(QPainter& painter, KitIcon icon, const QRectF& rect, double size,

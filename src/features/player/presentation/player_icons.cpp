@@ -5,11 +5,12 @@
 
 #include <cmath>
 
+#include "shared/widgets/kit_icons.h"
+
 namespace orvane {
 
 namespace {
 
-constexpr double kGrid = 24.0;
 
 void starPath(QPainter& p, bool filled) {
   QPainterPath s;
@@ -242,17 +243,7 @@ PlayerIcon speakerIcon(int level) {
 
 void paintPlayerIcon(QPainter& painter, PlayerIcon icon, const QRectF& rect, double size,
                      const QColor& color) {
-  painter.save();
-  painter.setRenderHint(QPainter::Antialiasing);
-  painter.translate(rect.center().x() - size / 2, rect.center().y() - size / 2);
-  painter.scale(size / kGrid, size / kGrid);
-  QPen pen(color, 1.9);
-  pen.setCapStyle(Qt::RoundCap);
-  pen.setJoinStyle(Qt::RoundJoin);
-  painter.setPen(pen);
-  painter.setBrush(Qt::NoBrush);
-  draw(painter, icon);
-  painter.restore();
+  paintLineIcon(painter, rect, size, color, [icon](QPainter& p) { draw(p, icon); });
 }
 
 }  // namespace orvane
