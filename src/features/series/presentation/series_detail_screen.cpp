@@ -164,16 +164,7 @@ SeriesDetailScreen::SeriesDetailScreen(MediaItem item, VodScreenDeps deps, QWidg
     : QWidget(parent), item_(std::move(item)), d_(std::move(deps)) {
   layout_ = new QVBoxLayout(this);
   layout_->setContentsMargins(0, 0, 0, 0);
-  const auto queue = [this] { scheduleRender(); };
-  connect(d_.l10n, &L10nProvider::l10nChanged, this, queue);
-  connect(d_.history, &HistoryController::entriesChanged, this, queue);
-  connect(d_.watchlist, &SavedListController::entriesChanged, this, queue);
-  connect(d_.catalog, &CatalogController::catalogChanged, this, queue);
-  connect(d_.hideAdult, &SettingNotifier::valueChanged, this, queue);
-  connect(d_.lockAdult, &SettingNotifier::valueChanged, this, queue);
-  connect(d_.lockedCategories, &SettingNotifier::valueChanged, this, queue);
-  connect(d_.parentalUnlocked, &FlagProvider::flagChanged, this, queue);
-  if (d_.playback) connect(d_.playback, &PlaybackController::snapshotChanged, this, queue);
+  detail_parts::watchDetailInputs(this, d_, [this] { scheduleRender(); });
   render();
   fireAndForget(load(), "series details");
 }

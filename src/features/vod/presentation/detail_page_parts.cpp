@@ -6,6 +6,14 @@
 
 #include "core/catalog/catalog_meta.h"
 #include "core/utils/l10n.h"
+#include "features/player/providers/playback_controller.h"
+#include "features/vod/presentation/vod_screen_deps.h"
+#include "shared/providers/catalog_controller.h"
+#include "shared/providers/flag_provider.h"
+#include "shared/providers/history_controller.h"
+#include "shared/providers/l10n_provider.h"
+#include "shared/providers/setting_controllers.h"
+#include "shared/providers/watchlist_controller.h"
 #include "shared/widgets/catalog_view/catalog_view.h"
 #include "shared/widgets/catalog_view/poster_card_delegate.h"
 #include "shared/widgets/kit_parts.h"
@@ -100,6 +108,20 @@ CatalogView* makeSimilarRow(const QList<MediaItem>& titles, const L10n& l10n,
   actions.longPressKeys = false;
   row->setActions(std::move(actions));
   return row;
+}
+
+void watchDetailInputs(QObject* context, const VodScreenDeps& d,
+                       const std::function<void()>& changed) {
+  QObject::connect(d.l10n, &L10nProvider::l10nChanged, context, changed);
+  QObject::connect(d.history, &HistoryController::entriesChanged, context, changed);
+  QObject::connect(d.watchlist, &SavedListController::entriesChanged, context, changed);
+  QObject::connect(d.catalog, &CatalogController::catalogChanged, context, changed);
+  QObject::connect(d.hideAdult, &SettingNotifier::valueChanged, context, changed);
+  QObject::connect(d.lockAdult, &SettingNotifier::valueChanged, context, changed);
+  QObject::connect(d.lockedCategories, &SettingNotifier::valueChanged, context, changed);
+  QObject::connect(d.parentalUnlocked, &FlagProvider::flagChanged, context, changed);
+  if (d.playback)
+    QObject::connect(d.playback, &PlaybackController::snapshotChanged, context, changed);
 }
 
 }  // namespace orvane::detail_parts

@@ -18,7 +18,14 @@ class CatalogView;
 class L10n;
 
 // Pieces both detail pages build the same way.
+struct VodScreenDeps;
+
 namespace detail_parts {
+
+// Calls `changed` whenever an input both detail pages show changes (texts, history, watchlist,
+// catalogue, the adult and lock settings, the session unlock, and playback when given).
+void watchDetailInputs(QObject* context, const VodScreenDeps& deps,
+                       const std::function<void()>& changed);
 
 // A vertical scroll area on the page's background holding a column; the column is returned.
 QScrollArea* makeScrollArea(QWidget* parent, QVBoxLayout** column);

@@ -27,15 +27,10 @@ VodDetailScreen::VodDetailScreen(MediaItem item, VodScreenDeps deps, QWidget* pa
     : QWidget(parent), item_(item), movie_(std::move(item)), d_(std::move(deps)) {
   layout_ = new QVBoxLayout(this);
   layout_->setContentsMargins(0, 0, 0, 0);
-  const auto queue = [this] { scheduleRender(); };
-  connect(d_.l10n, &L10nProvider::l10nChanged, this, queue);
-  connect(d_.history, &HistoryController::entriesChanged, this, queue);
-  connect(d_.watchlist, &SavedListController::entriesChanged, this, queue);
-  connect(d_.catalog, &CatalogController::catalogChanged, this, queue);
-  connect(d_.hideAdult, &SettingNotifier::valueChanged, this, queue);
-  connect(d_.lockAdult, &SettingNotifier::valueChanged, this, queue);
-  connect(d_.lockedCategories, &SettingNotifier::valueChanged, this, queue);
-  connect(d_.parentalUnlocked, &FlagProvider::flagChanged, this, queue);
+  // The movie page does not follow the playing item, so playback is not watched.
+  VodScreenDeps watched = d_;
+  watched.playback = nullptr;
+  detail_parts::watchDetailInputs(this, watched, [this] { scheduleRender(); });
   render();
   fireAndForget(load(), "movie details");
 }
