@@ -5,6 +5,8 @@
 #include <QSignalSpy>
 #include <QThreadPool>
 
+#include <memory>
+
 #include "features/navigation/parental_gate.h"
 #include "features/navigation/pin_dialog_script.h"
 #include "shared/providers/catalog_controller.h"
@@ -150,14 +152,17 @@ TEST_F(LiveScreenStateTest, AKeyChangeDuringABackgroundBuildDropsItsResult) {
   QSignalSpy settled(&state, &LiveScreenState::indexBuildSettled);
   // Hold every worker until the key has changed, so the build cannot finish first on a busy
   // machine; the guard lets them go on every way out of the test.
+  // A holder still queued behind the build when the test ends runs later, so the semaphore is
+  // shared with the holders rather than owned by this frame.
   struct HeldWorkers {
-    QSemaphore hold;
+    std::shared_ptr<QSemaphore> hold = std::make_shared<QSemaphore>();
     int count = QThreadPool::globalInstance()->maxThreadCount();
     HeldWorkers() {
-      for (int i = 0; i < count; ++i) QThreadPool::globalInstance()->start([this] { hold.acquire(); });
+      for (int i = 0; i < count; ++i)
+        QThreadPool::globalInstance()->start([hold = hold] { hold->acquire(); });
     }
     void release() {
-      hold.release(count);
+      hold->release(count);
       count = 0;
     }
     ~HeldWorkers() { release(); }
