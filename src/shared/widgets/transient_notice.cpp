@@ -1,14 +1,18 @@
 #include "shared/widgets/transient_notice.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
 
 #include "shared/widgets/dialog_surface.h"
 #include "shared/widgets/focus/focusable_tile.h"
+#include "shared/widgets/focus/remote_keys.h"
 #include "shared/widgets/glow_effect.h"
+#include "shared/widgets/modal_overlay.h"
 #include "shared/widgets/theme/app_decorations.h"
 #include "shared/widgets/theme/app_theme_host.h"
 
@@ -87,7 +91,13 @@ TransientNotice* TransientNotice::open(QWidget* context, const QString& text, No
   notice->place();
   notice->show();
   notice->raise();
-  notice->timer_.start(duration);
+  if (duration > kUntilDismissed) {
+    notice->timer_.start(duration);
+  } else {
+    // Back reaches the page only after it has closed this notice.
+    notice->staysUntilDismissed_ = true;
+    qApp->installEventFilter(notice);
+  }
   return notice;
 }
 
@@ -122,8 +132,27 @@ void TransientNotice::place() {
   syncShadow();
 }
 
+// Escape or Back pressed in this notice's window, unless a dialog over the page holds the focus.
+bool TransientNotice::dismissesOn(QObject* receiver, QEvent* event) const {
+  if (!staysUntilDismissed_ || event->type() != QEvent::KeyPress || !isVisible()) return false;
+  const auto* key = static_cast<QKeyEvent*>(event);
+  if (!isBackKey(key->key()) || key->isAutoRepeat()) return false;
+  // Each key once: at the focus widget, or at the window when nothing has focus.
+  QWidget* focused = QApplication::focusWidget();
+  QWidget* first = focused ? focused : parentWidget();
+  if (receiver != first || first->window() != parentWidget()->window()) return false;
+  for (QWidget* w = focused; w; w = w->parentWidget())
+    if (qobject_cast<ModalOverlay*>(w)) return false;
+  return true;
+}
+
 bool TransientNotice::eventFilter(QObject* watched, QEvent* event) {
   if (watched == parentWidget() && event->type() == QEvent::Resize) place();
+  if (dismissesOn(watched, event)) {
+    hide();
+    deleteLater();
+    return true;
+  }
   return QWidget::eventFilter(watched, event);
 }
 

@@ -18,13 +18,15 @@ struct NoticeAction {
   std::function<void()> onTap;
 };
 
-// A short message at the bottom of the window that goes away by itself. A newer notice in the
-// same window replaces the one shown.
+// A short message at the bottom of the window that goes away by itself, or, given
+// kUntilDismissed, stays until its button is tapped or Escape (Back) dismisses it. A newer notice
+// in the same window replaces the one shown.
 class TransientNotice : public QWidget {
   Q_OBJECT
 
  public:
   static constexpr std::chrono::milliseconds kDuration{4000};
+  static constexpr std::chrono::milliseconds kUntilDismissed{0};
 
   // Shows `text` over the window of `context`; null when there is no context.
   static TransientNotice* showIn(QWidget* context, const QString& text,
@@ -36,6 +38,8 @@ class TransientNotice : public QWidget {
   static TransientNotice* current(QWidget* context);
 
   QString text() const;
+  // False for a notice that stays until dismissed.
+  bool closesByItself() const { return timer_.isActive(); }
   // The action's button, or null for a plain notice.
   FocusableTile* actionTile() const { return action_; }
 
@@ -50,11 +54,13 @@ class TransientNotice : public QWidget {
   void place();
   void applyTheme();
   void syncShadow();
+  bool dismissesOn(QObject* receiver, QEvent* event) const;
 
   QLabel* label_ = nullptr;
   FocusableTile* action_ = nullptr;
   GlowEffect* shadow_ = nullptr;
   QTimer timer_;
+  bool staysUntilDismissed_ = false;
 };
 
 }  // namespace orvane

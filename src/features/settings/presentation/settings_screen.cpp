@@ -163,6 +163,9 @@ SettingsScreen::SettingsScreen(SettingsDeps deps, QWidget* parent)
   scroll_->setFrameShape(QFrame::NoFrame);
   scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll_->viewport()->setAutoFillBackground(false);
+  // The area itself takes no focus: a move into the page lands on a control, and the focused
+  // control scrolls the page, never the arrow keys directly.
+  scroll_->setFocusPolicy(Qt::NoFocus);
   // Up and Down step through the page's controls in reading order.
   outer->addWidget(new FocusTraversalGroup(std::make_unique<VerticalListFocusPolicy>(), scroll_, this));
   content_ = new QWidget();
@@ -809,7 +812,7 @@ QCoro::Task<void> SettingsScreen::checkUpdates() {
       };
       TransientNotice::showIn(this, t("update_available") + QStringLiteral(" · ") + result.latest,
                               NoticeAction{t("download_windows"), openInstaller},
-                              std::chrono::hours(24));
+                              TransientNotice::kUntilDismissed);
       openInstaller();
       break;
     }

@@ -1,6 +1,10 @@
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPropertyAnimation>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QSet>
 #include <QTest>
 
 #include <QDBusConnection>
@@ -190,6 +194,7 @@ TEST_F(SettingsScreenTest, ANewerVersionOffersTheInstallerOnTheNotice) {
   TransientNotice* shown = TransientNotice::current(screen);
   ASSERT_NE(shown, nullptr);
   EXPECT_TRUE(shown->text().endsWith(QStringLiteral("1.5.0")));
+  EXPECT_FALSE(shown->closesByItself());  // it stays until dismissed
   ASSERT_NE(shown->actionTile(), nullptr);
   QTest::mouseClick(shown->actionTile(), Qt::LeftButton);
   EXPECT_EQ(opened_, (QList<QUrl>{installer, installer}));
@@ -218,6 +223,80 @@ TEST_F(SettingsScreenTest, RowsWriteThroughTheirControllers) {
   EXPECT_TRUE(testkit::spinUntil([&] { return scope_->localeProvider().state() == "ar"; }));
   tap("streamFormat_0");
   EXPECT_TRUE(testkit::spinUntil([&] { return scope_->streamFormatProvider().state() == StreamFormat::m3u8; }));
+}
+
+TEST_F(SettingsScreenTest, ArrowKeysWalkEveryControlInReadingOrderAndKeepItInView) {
+  runTask(scope_->playlistsProvider().add(fileProfile(QStringLiteral("f0"), tempPath("0.m3u"))));
+  SettingsScreen* screen = open();
+  // A rail item to the page's left, as in the shell.
+  screen->setGeometry(120, 0, 980, 800);
+  auto* rail = new FocusableTile(new QWidget(), {}, window_.get());
+  rail->setGeometry(0, 100, 100, 50);
+  rail->show();
+  window_->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+  testkit::spin(10);
+  const auto focused = [] { return QApplication::focusWidget(); };
+  const auto press = [&](Qt::Key key) {
+    QTest::keyClick(focused(), key);
+    testkit::spin(0);  // focus arrival scrolls on the next turn of the loop
+    return focused();
+  };
+
+  rail->setFocus();
+  QWidget* entered = press(Qt::Key_Right);
+  ASSERT_NE(qobject_cast<FocusableTile*>(entered), nullptr);
+  ASSERT_TRUE(screen->isAncestorOf(entered));
+  for (QWidget* before = nullptr; before != focused();) {
+    before = focused();
+    press(Qt::Key_Up);
+  }
+
+  // Where the focus-arrival scroll will leave the page: the running animation's end, else now.
+  QScrollBar* bar = screen->scrollArea()->verticalScrollBar();
+  const auto inView = [&](QWidget* w) {
+    auto* slide = bar->findChild<QPropertyAnimation*>(QStringLiteral("focusScroll"));
+    const int value = slide ? slide->endValue().toInt() : bar->value();
+    const int top = w->mapTo(screen->scrollArea()->widget(), QPoint(0, 0)).y() - value;
+    return top >= 0 && top + w->height() <= screen->scrollArea()->viewport()->height();
+  };
+  QList<QWidget*> walk{focused()};
+  while (walk.size() < 200) {
+    QWidget* next = press(Qt::Key_Down);
+    if (next == walk.last()) break;  // the end: focus stays
+    ASSERT_TRUE(screen->isAncestorOf(next));
+    EXPECT_TRUE(inView(next)) << next->objectName().toStdString();
+    walk.append(next);
+  }
+  // Every control of the page, once, pills first.
+  QSet<QWidget*> controls;
+  for (FocusableTile* tile : screen->findChildren<FocusableTile*>())
+    if (tile->isVisible()) controls.insert(tile);
+  EXPECT_EQ(QSet<QWidget*>(walk.begin(), walk.end()), controls);
+  EXPECT_EQ(walk.size(), controls.size());
+  EXPECT_TRUE(screen->findChild<settings_ui::JumpRow*>()->isAncestorOf(walk.first()));
+  for (qsizetype i = walk.size() - 2; i >= 0; --i) EXPECT_EQ(press(Qt::Key_Up), walk[i]);
+  EXPECT_EQ(press(Qt::Key_Up), walk.first());
+  EXPECT_EQ(press(Qt::Key_Left), rail);
+
+  // Select operates the focused control; the rebuilt page keeps the focus on it.
+  const struct {
+    const char* name;
+    std::function<bool()> stored;
+  } operations[] = {
+      {"bufferProfile_2", [&] { return scope_->bufferProfileProvider().state() == "high"; }},
+      {"hideDeadStreams", [&] { return !scope_->hideDeadStreamsProvider().state(); }},
+  };
+  for (const auto& op : operations) {
+    auto* tile = screen->findChild<FocusableTile*>(QLatin1String(op.name));
+    ASSERT_NE(tile, nullptr) << op.name;
+    tile->setFocus();
+    QTest::keyClick(tile, Qt::Key_Return);
+    EXPECT_TRUE(testkit::spinUntil(op.stored)) << op.name;
+    testkit::spin(30);
+    ASSERT_NE(focused(), nullptr);
+    EXPECT_EQ(focused()->objectName(), QLatin1String(op.name));
+  }
 }
 
 TEST_F(SettingsScreenTest, ChoicesWrapBelow560PixelsWhenTheyHaveMoreThanTwoOptions) {
