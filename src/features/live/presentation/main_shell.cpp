@@ -381,6 +381,8 @@ QWidget* MainShell::buildRail() {
   scroll->setWidgetResizable(true);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll->viewport()->setAutoFillBackground(false);
+  // Only the rail's items take focus; a focused area would swallow the arrow keys.
+  scroll->setFocusPolicy(Qt::NoFocus);
   railLayout->addWidget(scroll);
   auto* content = new QWidget();
   auto* col = new QVBoxLayout(content);

@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QKeyEvent>
 
+#include <utility>
+
 #include "shared/widgets/focus/directional_focus_policy.h"
 #include "shared/widgets/focus/focus_traversal_group.h"
 #include "shared/widgets/focus/focus_tree.h"
@@ -41,16 +43,54 @@ bool DirectionalFocus::move(QWidget* current, FocusDirection direction) {
   return focus::moveInDirection(current, direction);
 }
 
+bool DirectionalFocus::enterFromEdge(QWidget* window, FocusDirection direction) {
+  QWidget* best = nullptr;
+  QRectF bestRect;
+  // Earlier in the direction's order: the leading edge first, the cross edge breaking a tie.
+  const auto before = [direction](const QRectF& a, const QRectF& b) {
+    switch (direction) {
+      case FocusDirection::Down:
+        return std::pair(a.top(), a.left()) < std::pair(b.top(), b.left());
+      case FocusDirection::Up:
+        return std::pair(-a.bottom(), a.left()) < std::pair(-b.bottom(), b.left());
+      case FocusDirection::Right:
+        return std::pair(a.left(), a.top()) < std::pair(b.left(), b.top());
+      case FocusDirection::Left:
+        return std::pair(-a.right(), a.top()) < std::pair(-b.right(), b.top());
+    }
+    return false;
+  };
+  for (QWidget* node : focus::traversalDescendants(window)) {
+    if (!focus::isEligible(node) || !focus::isShown(node)) continue;
+    const QRectF rect = focus::windowRect(node);
+    if (rect.isEmpty()) continue;
+    if (!best || before(rect, bestRect)) {
+      best = node;
+      bestRect = rect;
+    }
+  }
+  focus::giveFocus(best);
+  return best != nullptr;
+}
+
 bool DirectionalFocus::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() != QEvent::KeyPress || !watched->isWidgetType()) return false;
   auto* receiver = static_cast<QWidget*>(watched);
   QWidget* focused = QApplication::focusWidget();
-  // Only keys that the focused widget left unhandled and that are now passing up its ancestors.
-  if (!focused || receiver == focused || !receiver->isAncestorOf(focused)) return false;
-  if (!receiver->isWindow() && !qobject_cast<QAbstractScrollArea*>(receiver)) return false;
+  if (focused) {
+    // Only keys that the focused widget left unhandled and that are now passing up its ancestors.
+    if (receiver == focused || !receiver->isAncestorOf(focused)) return false;
+    if (!receiver->isWindow() && !qobject_cast<QAbstractScrollArea*>(receiver)) return false;
+  } else if (!receiver->isWindow()) {
+    return false;
+  }
   const auto direction = directionOf(*static_cast<QKeyEvent*>(event));
   if (!direction) return false;
-  move(focused, *direction);
+  // Nothing shown holds the focus (none, or a widget of a page just hidden): start at the edge.
+  if (!focused || !focused->isVisible())
+    enterFromEdge(receiver->window(), *direction);
+  else
+    move(focused, *direction);
   event->accept();
   return true;
 }

@@ -288,6 +288,37 @@ TEST(DirectionalFocus, KeysTheFocusedWidgetUsesOrModifiedArrowsDoNotMoveFocus) {
   (void)right;
 }
 
+TEST(DirectionalFocus, WithNothingFocusedAnArrowStartsAtTheWindowsEdge) {
+  auto window = std::make_unique<QWidget>();
+  // A rail on the left and a page whose first control sits below the rail's first one.
+  auto* rail = new FocusTraversalGroup(nullptr, nullptr, window.get());
+  rail->setGeometry(0, 0, 200, 600);
+  QWidget* railTop = node(rail, {10, 20, 180, 40});
+  node(rail, {10, 500, 180, 40});
+  auto* page = new FocusTraversalGroup(nullptr, nullptr, window.get());
+  page->setGeometry(220, 0, 680, 600);
+  QWidget* pageTop = node(page, {20, 100, 300, 40});
+  QWidget* pageBottom = node(page, {20, 540, 640, 40});
+  window = showWindow(std::move(window));
+
+  struct Case {
+    Qt::Key key;
+    QWidget* lands;
+  };
+  const Case cases[] = {{Qt::Key_Down, railTop},
+                        {Qt::Key_Up, pageBottom},
+                        {Qt::Key_Right, railTop},
+                        {Qt::Key_Left, pageBottom}};
+  for (const Case& c : cases) {
+    if (QWidget* focused = QApplication::focusWidget()) focused->clearFocus();
+    ASSERT_EQ(QApplication::focusWidget(), nullptr);
+    QTest::keyClick(window.get(), c.key);
+    EXPECT_EQ(QApplication::focusWidget(), c.lands) << c.key;
+  }
+  // Once a control holds the focus, arrows move from it as usual.
+  EXPECT_EQ(pressFrom(pageTop, Qt::Key_Down), pageBottom);
+}
+
 TEST(FocusTree, TraversalOrderPutsDescendantsBeforeTheirNode) {
   QWidget root;
   QWidget* a = node(&root, {});
