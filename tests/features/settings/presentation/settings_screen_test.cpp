@@ -296,6 +296,11 @@ TEST_F(SettingsScreenTest, ArrowKeysWalkEveryControlInReadingOrderAndKeepItInVie
     testkit::spin(30);
     ASSERT_NE(focused(), nullptr);
     EXPECT_EQ(focused()->objectName(), QLatin1String(op.name));
+    // The page stays where it was: the control is still on screen once the scrolling settles.
+    QWidget* now = focused();
+    EXPECT_TRUE(testkit::spinUntil([&] {
+      return !bar->findChild<QPropertyAnimation*>(QStringLiteral("focusScroll")) && inView(now);
+    })) << op.name;
   }
 }
 
