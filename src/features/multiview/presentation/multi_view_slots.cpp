@@ -129,11 +129,21 @@ QCoro::Task<void> MultiViewSlots::attempt(int index, quint64 generation, MediaIt
     held.player = std::move(engine);
     held.controller = std::move(controller);
     held.loading = false;
-    // A stream the engine cannot play fails after the open; the tile then shows why. Errors
-    // once a picture has come are the engine's passing complaints.
-    connect(raw, &MediaEngine::errorText, this, [this, index, raw](const QString& text) {
-      if (slots_[index].player.get() != raw || raw->videoParams().width > 0) return;
-      fail(index, text);
+    // A stream the engine cannot play fails after the open: the engine stops, and the tile then
+    // shows the latest complaint. Complaints that stop nothing (a hardware decoder that is not
+    // there, say) are only remembered, and a picture or a normal end forgets them.
+    const auto ours = [this, index, raw] { return slots_[index].player.get() == raw; };
+    connect(raw, &MediaEngine::errorText, this, [this, index, ours](const QString& text) {
+      if (ours()) slots_[index].lastError = text;
+    });
+    const auto forget = [this, index, ours] {
+      if (ours()) slots_[index].lastError.reset();
+    };
+    connect(raw, &MediaEngine::videoParamsChanged, this, forget);
+    connect(raw, &MediaEngine::completed, this, forget);
+    connect(raw, &MediaEngine::playingChanged, this, [this, index, ours](bool playing) {
+      if (playing || !ours() || !slots_[index].lastError) return;
+      fail(index, *slots_[index].lastError);
     });
     Q_EMIT slotChanged(index);
     co_return;
@@ -149,12 +159,13 @@ QCoro::Task<void> MultiViewSlots::attempt(int index, quint64 generation, MediaIt
   Q_EMIT slotChanged(index);
 }
 
-void MultiViewSlots::fail(int index, const QString& text) {
+void MultiViewSlots::fail(int index, QString text) {
   ++generations_[index];
   Held& held = slots_[index];
   if (held.player) held.player->disconnect(this);
   detach(release(std::move(held.controller), std::move(held.player)));
   held.loading = false;
+  held.lastError.reset();
   held.message = deps_.friendlyError(redactUrlSecrets(text));
   Q_EMIT slotChanged(index);
 }

@@ -75,10 +75,12 @@ class MultiViewSlots : public QObject {
     std::unique_ptr<VideoController> controller;
     std::optional<QString> message;
     bool loading = false;
+    std::optional<QString> lastError;  // the engine's latest complaint while it plays
   };
 
   QCoro::Task<void> attempt(int index, quint64 generation, MediaItem channel);
-  void fail(int index, const QString& text);
+  // `text` by value: it may be the slot's own remembered complaint.
+  void fail(int index, QString text);
   static QCoro::Task<void> release(std::unique_ptr<VideoController> controller,
                                    std::unique_ptr<MediaEngine> player);
 

@@ -7,6 +7,7 @@
 
 #include "core/errors/playback_exception.h"
 #include "features/multiview/presentation/multi_view_slots.h"
+#include "features/player/fake_media_engine.h"
 #include "features/player/media_fixture.h"
 
 using namespace orvane;
@@ -183,6 +184,60 @@ TEST_F(MultiViewSlotsTest, FailuresShowTheirTextAndKeepTheChannel) {
     EXPECT_FALSE(s.loading);
     EXPECT_EQ(s.player, nullptr);
     EXPECT_TRUE(spinUntil([&] { return alive() == 0; }));
+  }
+}
+
+// The engine's complaints decide nothing while it plays on; once it stops, the latest one is
+// what the tile shows. A picture or a normal end forgets earlier ones.
+TEST_F(MultiViewSlotsTest, OnlyAComplaintFollowedByAStopFailsATile) {
+  QList<QPointer<FakeMediaEngine>> scripted;
+  MultiViewSlots::Deps d = deps();
+  d.makeEngine = [&scripted] {
+    auto e = std::make_unique<FakeMediaEngine>();
+    scripted << e.get();
+    return std::unique_ptr<MediaEngine>(std::move(e));
+  };
+  slots_ = std::make_unique<MultiViewSlots>(d);
+  struct Case {
+    const char* name;
+    std::function<void(FakeMediaEngine&)> script;
+    bool fails;
+  };
+  const QList<Case> cases = {
+      {"complaint while playing", [](FakeMediaEngine& e) { e.fail(QStringLiteral("no cuda")); }, false},
+      {"complaint then stop",
+       [](FakeMediaEngine& e) {
+         e.fail(QStringLiteral("HTTP error 404"));
+         e.setPlayingState(false);
+       },
+       true},
+      {"complaint, picture, stop",
+       [](FakeMediaEngine& e) {
+         e.fail(QStringLiteral("no cuda"));
+         e.showPicture();
+         e.setPlayingState(false);
+       },
+       false},
+      {"complaint, end, stop",
+       [](FakeMediaEngine& e) {
+         e.fail(QStringLiteral("no cuda"));
+         e.finish();
+         e.setPlayingState(false);
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    runTask(slots_->start(0, channel(QString::fromLatin1(c.name), QStringLiteral("/blue.ts"))));
+    ASSERT_FALSE(scripted.isEmpty());
+    FakeMediaEngine& engine = *scripted.last();
+    ASSERT_EQ(slots_->slot(0).player, &engine);
+    engine.setPlayingState(true);
+    c.script(engine);
+    const MultiViewSlots::Slot s = slots_->slot(0);
+    EXPECT_EQ(s.message.has_value(), c.fails);
+    EXPECT_EQ(s.player == nullptr, c.fails);
+    if (c.fails) EXPECT_EQ(*s.message, QStringLiteral("friendly: HTTP error 404"));
   }
 }
 
