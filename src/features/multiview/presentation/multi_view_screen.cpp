@@ -334,6 +334,16 @@ bool MultiViewScreen::tileShowsVideo(int index) const {
 void MultiViewScreen::refreshTile(int index) {
   if (index < 0 || index >= faces_.size()) return;
   faces_[index]->present(slots_->slot(index));
+  // The focus zoom draws the tile through an effect, which the OpenGL picture does not pass
+  // through: a tile showing video keeps its ring but does not zoom.
+  FocusableTile* tile = tiles_[index];
+  const bool zoom = !faces_[index]->showsVideo();
+  if (tile->options().scaleOnFocus != zoom) {
+    FocusableTile::Options options = tile->options();
+    options.scaleOnFocus = zoom;
+    options.autofocus = false;
+    tile->setOptions(std::move(options));
+  }
 }
 
 void MultiViewScreen::refreshGridChoices() {
