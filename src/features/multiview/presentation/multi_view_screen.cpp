@@ -343,6 +343,8 @@ void MultiViewScreen::refreshTile(int index) {
     options.scaleOnFocus = zoom;
     options.autofocus = false;
     tile->setOptions(std::move(options));
+    // The zoomed ring reached past the tile: clear what it left around it.
+    body_->update(tile->geometry().adjusted(-24, -24, 24, 24));
   }
 }
 
