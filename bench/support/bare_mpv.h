@@ -39,6 +39,11 @@ class BareMpv {
   BareMpv(const BareMpv&) = delete;
   BareMpv& operator=(const BareMpv&) = delete;
 
+  // One property as text, as a peer tuned like our engine would set it.
+  void setProperty(const char* name, const QByteArray& value) {
+    mpv_set_property_string(handle_, name, value.constData());
+  }
+
   // Milliseconds from `loadfile <url> replace` to the first picture drawn; negative when none
   // came. With `afterRestart` only a picture drawn once the new file's playback has started
   // counts (an engine that already shows a picture keeps drawing the old one until then).

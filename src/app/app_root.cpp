@@ -20,9 +20,12 @@
 #include "features/epg/presentation/epg_screen.h"
 #include "features/live/presentation/live_screen.h"
 #include "features/live/presentation/main_shell.h"
+#include "features/multiview/presentation/multi_view_screen.h"
 #include "features/navigation/parental_gate.h"
 #include "features/notifications/presentation/notifications_screen.h"
 #include "features/player/providers/playback_controller.h"
+#include "features/player/engine/player_session.h"
+#include "features/player/presentation/mini_player_overlay.h"
 #include "features/player/presentation/player_screen.h"
 #include "features/player/providers/player_root.h"
 #include "features/playlist_alerts/presentation/playlist_alert_banner.h"
@@ -306,9 +309,37 @@ AppRoot::AppRoot(StateScope::Inputs inputs)
     d.usePlatformFacilities();
     return new SettingsScreen(std::move(d));
   };
+  deps.multiview = [this](const RouteContext&) -> QWidget* {
+    StateScope& st = *state_;
+    std::shared_ptr<CatalogRepository> repo = st.sharedRepository();
+    const L10nProvider* l10n = &st.l10nProvider();
+    QPointer<AppRouter> router(&routerProvider());
+    MultiViewSlots::Deps engines{
+        .makeEngine = [] { return PlayerSession::createPlayer(QStringLiteral("normal")); },
+        .resolveUrl = [repo](MediaItem channel) { return repo->resolveStreamUrl(std::move(channel)); },
+        .friendlyError =
+            [l10n](const QString& text) { return PlayerSession::friendlyError(text, l10n->state()); },
+    };
+    return new MultiViewScreen(MultiViewScreen::Inputs{
+        st.catalogProvider(), st.hideAdultProvider(), st.hideDeadStreamsProvider(),
+        st.deadStreamKeysProvider(), st.sharedStorage(), st.l10nProvider(), *gate_,
+        player_->playbackControllerProvider(), std::move(engines), [router] {
+          if (!router) return;
+          if (router->canPop()) {
+            router->pop();
+          } else {
+            router->go(QStringLiteral("/live"));
+          }
+        }});
+  };
   router_ = std::make_unique<RouterProvider>(std::move(deps), s.playlistsProvider(),
                                              s.sessionReadyProvider());
-  root_ = new OrvaneApp(routerProvider(), s.accentIndexProvider(), s.localeProvider());
+  // The mini player floats above every route.
+  auto* mini = new MiniPlayerOverlay(routerProvider().navigator(),
+                                     {player_->playbackControllerProvider(), routerProvider(),
+                                      s.clock()});
+  root_ = new OrvaneApp(routerProvider(), s.accentIndexProvider(), s.localeProvider(), nullptr,
+                        mini);
   new WindowLifecycleWatcher(root_, s.sharedAppLifecycle());
 }
 

@@ -151,7 +151,9 @@ void configureRoutes(AppRouter& router, RouteDeps deps) {
                   deps.epg ? AppRouter::PageFactory(deps.epg) : pending("EpgScreen"));
   router.addRoute(QStringLiteral("/history"), hubPage("/history", "HistoryScreen"));
   router.addRoute(QStringLiteral("/watchlist"), savedList("/watchlist", "WatchlistScreen"));
-  router.addRoute(QStringLiteral("/multiview"), pending("MultiViewScreen"));
+  router.addRoute(QStringLiteral("/multiview"), deps.multiview
+                                                    ? AppRouter::PageFactory(deps.multiview)
+                                                    : pending("MultiViewScreen"));
 
   router.setShell({{QStringLiteral("/home"), hubPage("/home", "HomeHubScreen")},
                    {QStringLiteral("/live"), deps.live ? AppRouter::PageFactory(deps.live)

@@ -46,6 +46,8 @@ struct RouteDeps {
   std::function<QWidget*(const RouteContext&)> epg;
   // Builds the search page ("/search"); a pending page when absent.
   std::function<QWidget*(const RouteContext&)> search;
+  // Builds the multiview screen ("/multiview"); a pending page when absent.
+  std::function<QWidget*(const RouteContext&)> multiview;
 };
 
 // The sign-in routes, which the redirect never touches.

@@ -19,12 +19,12 @@
 namespace orvane {
 
 OrvaneApp::OrvaneApp(AppRouter& router, AccentController& accent, LocaleController& locale,
-                     QWidget* parent)
+                     QWidget* parent, QWidget* content)
     : QWidget(parent), router_(router), accent_(accent), locale_(locale) {
   setObjectName(QStringLiteral("OrvaneApp"));
   setWindowTitle(QLatin1String(kTitle));
 
-  metrics_ = new ScreenMetricsScope(router.navigator());
+  metrics_ = new ScreenMetricsScope(content ? content : router.navigator());
   auto* viewport = new ViewportSync(metrics_);
   auto* hotkeys = new RuzuRozoHotkeys(viewport);
   auto* layout = new QVBoxLayout(this);

@@ -18,9 +18,10 @@ class ScreenMetricsScope;
 class OrvaneApp : public QWidget {
   Q_OBJECT
  public:
-  // The three objects must outlive it.
+  // The three objects must outlive it. `content` stands for the router's navigator (a wrapper
+  // around it, such as the mini player's overlay); the navigator itself when null.
   OrvaneApp(AppRouter& router, AccentController& accent, LocaleController& locale,
-            QWidget* parent = nullptr);
+            QWidget* parent = nullptr, QWidget* content = nullptr);
   ~OrvaneApp() override;
 
   static constexpr const char* kTitle = "Orvane IPTV Player";

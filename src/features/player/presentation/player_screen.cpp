@@ -229,7 +229,7 @@ PlayerScreen::~PlayerScreen() {
   levelHudTimer_.stop();
   zapHudTimer_.stop();
   // The session's one view outlives this screen: hand it back before the tree goes.
-  if (videoView_) videoView_->setParent(nullptr);
+  if (videoView_ && videoView_->parentWidget() == videoBox_) videoView_->setParent(nullptr);
   if (core_) {
     core_->disconnect(this);
     core_->dispose();
@@ -734,7 +734,9 @@ void PlayerScreen::layoutOverlay() {
   const int w = area.width();
   const int h = area.height();
   videoBox_->setGeometry(videoRect());
-  if (videoView_) videoView_->setGeometry(videoBox_->rect());
+  // The mini player may hold the view already while this screen goes.
+  if (videoView_ && videoView_->parentWidget() == videoBox_)
+    videoView_->setGeometry(videoBox_->rect());
   dim_->setGeometry(area);
 
   const QPoint centre = area.center();
