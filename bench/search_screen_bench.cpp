@@ -1,0 +1,144 @@
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPointer>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <vector>
+
+#include "bench_catalog.h"
+#include "catalog_scope_rig.h"
+#include "features/navigation/parental_gate.h"
+#include "features/search/presentation/search_screen.h"
+#include "shared/providers/catalog_controller.h"
+#include "shared/widgets/adaptive_text_field.h"
+#include "shared/widgets/routing/app_router.h"
+#include "shared/widgets/theme/app_theme_host.h"
+#include "shared/widgets/theme/packaged_fonts.h"
+
+using namespace orvane;
+
+namespace {
+
+// Real time, but the page's waits run only when the benchmark says so: the timed part starts
+// exactly when the typing pause ends.
+class StepClock : public Clock {
+ public:
+  DateTime now() const override { return DateTime::now(); }
+  void callLater(std::chrono::milliseconds, QObject* context, std::function<void()> fn) override {
+    pending_.push_back({QPointer<QObject>(context), std::move(fn)});
+  }
+  // Runs every wait that is due (all of them: the pause is taken as over).
+  void elapse() {
+    std::vector<Pending> due;
+    due.swap(pending_);
+    for (Pending& p : due)
+      if (p.context) p.fn();
+  }
+
+ private:
+  struct Pending {
+    QPointer<QObject> context;
+    std::function<void()> fn;
+  };
+  std::vector<Pending> pending_;
+};
+
+// The search page over the app's real state with a 150,000-entry catalogue (30 % channels,
+// 45 % movies, the rest series), shown in a window of the given size.
+struct SearchRig {
+  StepClock clock;
+  bench::CatalogScopeRig rig;
+  ParentalGate gate;
+  AppRouter router;
+  QWidget window;
+  SearchScreen* screen = nullptr;
+
+  SearchRig(int entries, QSize size)
+      : rig(bench::benchCatalog(entries, QStringLiteral("bench-search"), DateTime::now()), &clock),
+        gate{rig.scope->catalogProvider(), rig.scope->lockedChannelsProvider(),
+             rig.scope->lockedCategoriesProvider(), rig.scope->lockAdultProvider(),
+             rig.scope->parentalUnlockedProvider(), rig.storage, rig.scope->l10nProvider()} {
+    static bool themed = false;
+    if (!themed) {
+      themed = true;
+      loadPackagedFonts();
+      applyAppTheme(startupAppTheme(), ThemeChange::Immediate);
+    }
+    StateScope& s = *rig.scope;
+    window.resize(size);
+    auto* layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    screen = new SearchScreen(
+        SearchScreen::Inputs{s.catalogProvider(), s.l10nProvider(), s.hideAdultProvider(),
+                             s.deadStreamKeysProvider(), s.hideDeadStreamsProvider(), rig.storage,
+                             gate, router, clock, nullptr});
+    layout->addWidget(screen);
+    window.show();
+    QCoreApplication::processEvents();
+  }
+
+  void type(const QString& text) { screen->field()->lineEdit()->setText(text); }
+
+  // The pause ends: the page searches, lays out and paints its window once.
+  void answer() {
+    clock.elapse();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    window.repaint();
+  }
+
+  qsizetype shown() const {
+    const SearchResults& r = screen->results();
+    return r.live.size() + r.movies.size() + r.series.size();
+  }
+};
+
+// From the end of the typing pause to the painted answer, for a query typed after another one
+// (the index of the catalogue is already built, as it is from the second search on).
+void searchAnswer(benchmark::State& state, QString query, QString before) {
+  SearchRig rig(150'000, QSize(1280, 720));
+  rig.type(before);
+  rig.answer();
+  for (auto _ : state) {
+    state.PauseTiming();
+    rig.type(before);
+    rig.answer();
+    rig.type(query);
+    state.ResumeTiming();
+    rig.answer();
+  }
+  state.counters["shown"] = double(rig.shown());
+  state.counters["index_builds"] = rig.screen->indexCache().builds();
+}
+
+// The first search of a freshly opened page: the answer includes building the index.
+void firstSearchAnswer(benchmark::State& state, QString query) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto rig = std::make_unique<SearchRig>(150'000, QSize(1280, 720));
+    rig->type(query);
+    state.ResumeTiming();
+    rig->answer();
+    state.PauseTiming();
+    state.counters["shown"] = double(rig->shown());
+    rig.reset();
+    state.ResumeTiming();
+  }
+}
+
+}  // namespace
+
+BENCHMARK_CAPTURE(searchAnswer, channel_12, QStringLiteral("channel 12"),
+                  QStringLiteral("channel 1"))
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(searchAnswer, sport_12, QStringLiteral("sport 12"), QStringLiteral("sport 1"))
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(searchAnswer, dark, QStringLiteral("dark"), QStringLiteral("dar"))
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(firstSearchAnswer, channel_12, QStringLiteral("channel 12"))
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
