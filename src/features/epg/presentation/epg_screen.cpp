@@ -1,5 +1,6 @@
 #include "features/epg/presentation/epg_screen.h"
 
+#include <QFontMetricsF>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -17,7 +18,6 @@
 #include "shared/widgets/catalog_chrome.h"
 #include "shared/widgets/catalog_view/catalog_layout.h"
 #include "shared/widgets/catalog_view/catalog_view.h"
-#include "shared/widgets/catalog_view/channel_row_delegate.h"
 #include "shared/widgets/focus/focusable_tile.h"
 #include "shared/widgets/hub_icon_button.h"
 #include "shared/widgets/kit_icons.h"
@@ -33,7 +33,43 @@ namespace {
 
 constexpr int kChannelColumnWidth = 240;
 constexpr int kTimeColumnWidth = 90;
-constexpr double kChannelRowHeight = 64;
+constexpr double kChannelRowHeight = 48;
+
+// A channel of the guide's list: its name on one line; the selected one tinted in the accent with
+// its name in bold.
+class ChannelNameDelegate : public CatalogDelegate {
+ public:
+  explicit ChannelNameDelegate(std::function<bool(const MediaItem&)> selected)
+      : selected_(std::move(selected)),
+        plain_(kitFont(14, QFont::Medium)),
+        bold_(kitFont(14, QFont::Bold)) {}
+
+  CatalogTileShape tileShape() const override {
+    CatalogTileShape shape;
+    shape.radius = CornerRadii::all(12);
+    return shape;
+  }
+
+  void paint(QPainter& painter, const CatalogCell& cell) const override {
+    const bool selected = selected_ && selected_(cell.item);
+    const QColor text = QColor::fromRgba(kThemeTextLight);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(selected ? QPen(withOpacity(cell.accent, 0.55), 1) : Qt::NoPen);
+    painter.setBrush(selected ? withOpacity(cell.accent, 0.16) : withOpacity(text, 0.04));
+    painter.drawRoundedRect(cell.rect.adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+    const QFont& font = selected ? bold_ : plain_;
+    painter.setFont(font);
+    painter.setPen(selected ? cell.accent : text);
+    const QRectF line = cell.rect.adjusted(14, 0, -14, 0);
+    painter.drawText(line, Qt::AlignLeft | Qt::AlignVCenter,
+                     QFontMetricsF(font).elidedText(cell.item.name, Qt::ElideRight, line.width()));
+  }
+
+ private:
+  std::function<bool(const MediaItem&)> selected_;
+  QFont plain_;
+  QFont bold_;
+};
 
 // A chevron that can point either way: the kit draws the left one, the right one is its mirror.
 class DayChevron : public QWidget {
@@ -165,14 +201,11 @@ QWidget* EpgScreen::buildGuidePage() {
   leftColumn->addWidget(filter);
 
   channelStack_ = new QStackedWidget(left);
-  const auto marks = [this](const MediaItem& item, int) {
-    ChannelMarks m;
-    m.isCurrent = state_->channel() && state_->channel()->id == item.id;
-    return m;
+  const auto selected = [this](const MediaItem& item) {
+    return state_->channel() && state_->channel()->id == item.id;
   };
   channelList_ = new CatalogView(CatalogLayout::list(kChannelRowHeight, 4, QMarginsF(4, 4, 4, 4)),
-                                 std::make_unique<ChannelTileDelegate>(QString(), true, marks),
-                                 channelStack_);
+                                 std::make_unique<ChannelNameDelegate>(selected), channelStack_);
   channelList_->setObjectName(QStringLiteral("epgChannels"));
   channelList_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   channelList_->setActions({.onTap = [this](const MediaItem& item, int) {

@@ -18,6 +18,7 @@
 #include "shared/widgets/last_watched_hero.h"
 #include "shared/widgets/state_views.h"
 #include "shared/widgets/theme/app_theme.h"
+#include "shared/widgets/theme/app_theme_host.h"
 #include "shared/widgets/tv_country_rail.h"
 #include "shared/widgets/widget_images.h"
 
@@ -380,13 +381,13 @@ TEST(HubChrome, TheAccentFrameFollowsItsTileAndStaysBeneathIt) {
   page.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
 
-  // Around the tile's content, and beneath every sibling.
-  EXPECT_EQ(frame->frameRect(), QRectF(103, 63, 294, 174));
+  // Around the tile's content (inside its ring and padding), and beneath every sibling.
+  EXPECT_EQ(frame->frameRect(), QRectF(106, 66, 288, 168));
   EXPECT_TRUE(frame->geometry().contains(QRect(100, 60, 300, 180)));
   EXPECT_EQ(page.children().indexOf(frame), 0);
   EXPECT_LT(page.children().indexOf(frame), page.children().indexOf(neighbour));
   door->setGeometry(50, 40, 200, 120);
-  EXPECT_EQ(frame->frameRect(), QRectF(53, 43, 194, 114));
+  EXPECT_EQ(frame->frameRect(), QRectF(56, 46, 188, 108));
   EXPECT_TRUE(frame->geometry().contains(QRect(50, 40, 200, 120)));
   // The pointer reaches the tile through it.
   QTest::mouseClick(door, Qt::LeftButton, Qt::NoModifier, QPoint(100, 60));
@@ -397,7 +398,7 @@ TEST(HubChrome, TheAccentFrameFollowsItsTileAndStaysBeneathIt) {
   const QColor accent = accentForIndex(1);
   const QColor back = QColor::fromRgba(kThemeBackground);
   // The border and halo tint the edge in the accent; the shadow darkens below the tile.
-  const QColor edge = image.pixelColor(150, 42);
+  const QColor edge = image.pixelColor(150, 45);
   const auto towardAccent = [&](const QColor& c) {
     return std::abs(c.red() - accent.red()) + std::abs(c.green() - accent.green()) +
            std::abs(c.blue() - accent.blue());
