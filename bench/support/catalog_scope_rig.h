@@ -12,6 +12,7 @@
 #include "core/storage/preference_store.h"
 #include "core/utils/clock.h"
 #include "run_to_end.h"
+#include "shared/providers/catalog_controller.h"
 #include "shared/providers/state_scope.h"
 
 namespace orvane::bench {
@@ -29,7 +30,7 @@ struct CatalogScopeRig {
                                      std::make_shared<MemorySecretStore>(), dir.filePath("boxes"));
     runToEnd(storage->init());
     PlaylistProfile profile;
-    profile.id = catalog.playlistId.isEmpty() ? QStringLiteral("bench") : catalog.playlistId;
+    profile.id = catalog.playlistId.value_or(QStringLiteral("bench"));
     profile.name = QStringLiteral("Big panel");
     profile.host = QStringLiteral("http://127.0.0.1:9");
     profile.username = QStringLiteral("user");

@@ -3,12 +3,14 @@
 #include <QFontMetricsF>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
 #include <QPainter>
 #include <QPointer>
 #include <QScrollArea>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "core/utils/guarded_task.h"
@@ -93,15 +95,50 @@ class DayChevron : public QWidget {
   bool right_;
 };
 
-QString timeText(const DateTime& value) {
-  return QLocale().toString(value.toLocal().toQDateTime().time(), QStringLiteral("HH:mm"));
-}
+// Left and right walk a programme row and its buttons, which lie inside the row and so are
+// never "beside" it for the directional focus; up and down go on as usual.
+class RowArrowKeys : public QObject {
+ public:
+  RowArrowKeys(QList<QWidget*> chain, QObject* parent) : QObject(parent) {
+    for (QWidget* w : chain) {
+      chain_.append(w);
+      w->installEventFilter(this);
+    }
+  }
 
-QString dayText(const DateTime& value) {
-  return QLocale().toString(value.toLocal().toQDateTime().date(), QStringLiteral("MMM d"));
-}
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::KeyPress) return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->modifiers() & ~Qt::KeypadModifier) return false;
+    const int step = key->key() == Qt::Key_Right ? 1 : key->key() == Qt::Key_Left ? -1 : 0;
+    if (step == 0) return false;
+    qsizetype at = -1;
+    for (qsizetype i = 0; i < chain_.size(); ++i)
+      if (chain_[i] == watched) at = i;
+    const qsizetype next = at + step;
+    if (at < 0 || next < 0 || next >= chain_.size() || !chain_[next]) return false;
+    chain_[next]->setFocus(Qt::TabFocusReason);
+    return true;
+  }
+
+ private:
+  QList<QPointer<QWidget>> chain_;
+};
 
 }  // namespace
+
+QString EpgScreen::timeText(const DateTime& value, const QLocale& locale) {
+  return locale.toString(value.toLocal().toQDateTime().time(), QStringLiteral("HH:mm"));
+}
+
+QString EpgScreen::dayText(const DateTime& value, const QLocale& locale) {
+  // Abbreviated month and day in the order the language writes dates ("Dec 15", "15 Ara").
+  const bool dayFirst =
+      locale.dateFormat(QLocale::ShortFormat).trimmed().startsWith(QLatin1Char('d'));
+  return locale.toString(value.toLocal().toQDateTime().date(),
+                         dayFirst ? QStringLiteral("d MMM") : QStringLiteral("MMM d"));
+}
 
 EpgScreen::EpgScreen(Inputs inputs, QWidget* parent) : QWidget(parent), router_(inputs.router) {
   setObjectName(QStringLiteral("EpgScreen"));
@@ -248,7 +285,7 @@ void EpgScreen::rebuild() {
     return;
   }
   pages_->setCurrentWidget(guidePage_);
-  dayLabel_->setText(dayText(state_->day()));
+  dayLabel_->setText(dayText(state_->day(), locale()));
   channelList_->marksChanged();
   rebuildPane();
 }
@@ -260,8 +297,29 @@ void EpgScreen::rebuildChannels() {
   if (firstChannels_ && !channels.isEmpty()) {
     firstChannels_ = false;
     channelList_->setCurrentRow(0);
-    channelList_->setFocus(Qt::OtherFocusReason);
+    // A hidden list cannot take the focus: then it does so once the page shows.
+    if (channelList_->isVisible())
+      channelList_->setFocus(Qt::OtherFocusReason);
+    else
+      focusListOnShow_ = true;
   }
+}
+
+void EpgScreen::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  // Placed in the app (or its language changed): dates follow its locale.
+  if (event->type() == QEvent::LocaleChange && state_ && dayLabel_) rebuild();
+}
+
+void EpgScreen::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (!focusListOnShow_) return;
+  focusListOnShow_ = false;
+  // After the window has picked its own first focus for the new page.
+  QPointer<CatalogView> list(channelList_);
+  QTimer::singleShot(0, this, [list] {
+    if (list && list->isVisible()) list->setFocus(Qt::OtherFocusReason);
+  });
 }
 
 void EpgScreen::rebuildPane() {
@@ -327,8 +385,10 @@ QWidget* EpgScreen::makeProgrammeRow(const EpgProgram& programme, bool catchUp, 
   auto* timesColumn = new QVBoxLayout(times);
   timesColumn->setContentsMargins(0, 0, 0, 0);
   timesColumn->setSpacing(2);
-  timesColumn->addWidget(new KitLabel(timeText(programme.start), kitFont(15, QFont::DemiBold), text));
-  timesColumn->addWidget(new KitLabel(timeText(programme.end), kitFont(13, QFont::Normal), muted));
+  timesColumn->addWidget(
+      new KitLabel(timeText(programme.start, locale()), kitFont(15, QFont::DemiBold), text));
+  timesColumn->addWidget(
+      new KitLabel(timeText(programme.end, locale()), kitFont(13, QFont::Normal), muted));
   row->addWidget(times);
 
   auto* texts = new QWidget(box);
@@ -350,6 +410,7 @@ QWidget* EpgScreen::makeProgrammeRow(const EpgProgram& programme, bool catchUp, 
   row->addWidget(texts, 1);
 
   const auto playLive = [this] { fireAndForget(state_->playLive(), "guide live play"); };
+  QList<QWidget*> buttons;
   if (catchUp) {
     const EpgProgram held = programme;
     auto* replay = new HubIconButton(
@@ -358,13 +419,19 @@ QWidget* EpgScreen::makeProgrammeRow(const EpgProgram& programme, bool catchUp, 
         t(QStringLiteral("catch_up")));
     replay->setObjectName(QStringLiteral("epgCatchUp"));
     row->addWidget(replay);
+    buttons.append(replay->tile());
   }
   auto* play = new HubIconButton(KitIcon::play, playLive);
   play->setObjectName(QStringLiteral("epgPlay"));
   row->addWidget(play);
+  buttons.append(play->tile());
 
-  return new FocusableTile(box, {.onTap = playLive, .borderRadius = CornerRadii::all(12),
-                                 .scaleOnFocus = false});
+  auto* tile = new FocusableTile(box, {.onTap = playLive, .borderRadius = CornerRadii::all(12),
+                                       .scaleOnFocus = false});
+  tile->setObjectName(QStringLiteral("epgProgrammeRow"));
+  buttons.prepend(tile);
+  new RowArrowKeys(buttons, tile);
+  return tile;
 }
 
 }  // namespace orvane
