@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QLineEdit>
 #include <QPointer>
 #include <QVBoxLayout>
@@ -115,12 +116,16 @@ void searchAnswer(benchmark::State& state, QString query, QString before) {
   state.counters["index_builds"] = rig.screen->indexCache().builds();
 }
 
-// The first search of a freshly opened page: the answer includes building the index.
-void firstSearchAnswer(benchmark::State& state, QString query) {
+// The first search of a freshly opened page, `typingMs` after it opened (the page builds the
+// catalogue's index on a worker meanwhile; an answer before it is ready waits for the rest).
+void firstSearchAnswer(benchmark::State& state, QString query, int typingMs) {
   for (auto _ : state) {
     state.PauseTiming();
     auto rig = std::make_unique<SearchRig>(150'000, QSize(1280, 720));
     rig->type(query);
+    QElapsedTimer typing;
+    typing.start();
+    while (typing.elapsed() < typingMs) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     state.ResumeTiming();
     rig->answer();
     state.PauseTiming();
@@ -139,6 +144,9 @@ BENCHMARK_CAPTURE(searchAnswer, sport_12, QStringLiteral("sport 12"), QStringLit
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(searchAnswer, dark, QStringLiteral("dark"), QStringLiteral("dar"))
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(firstSearchAnswer, channel_12, QStringLiteral("channel 12"))
+BENCHMARK_CAPTURE(firstSearchAnswer, channel_12_at_once, QStringLiteral("channel 12"), 0)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+BENCHMARK_CAPTURE(firstSearchAnswer, channel_12_after_2s, QStringLiteral("channel 12"), 2000)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
