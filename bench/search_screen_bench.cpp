@@ -26,23 +26,27 @@ using namespace orvane;
 namespace {
 
 // Real time, but the page's waits run only when the benchmark says so: the timed part starts
-// exactly when the typing pause ends.
+// exactly when the typing pause ends. Longer waits of the app's state (refreshes, probes) never run.
 class StepClock : public Clock {
  public:
   DateTime now() const override { return DateTime::now(); }
-  void callLater(std::chrono::milliseconds, QObject* context, std::function<void()> fn) override {
-    pending_.push_back({QPointer<QObject>(context), std::move(fn)});
+  void callLater(std::chrono::milliseconds delay, QObject* context,
+                 std::function<void()> fn) override {
+    pending_.push_back({delay, QPointer<QObject>(context), std::move(fn)});
   }
-  // Runs every wait that is due (all of them: the pause is taken as over).
+  // The typing pause is over: runs the waits it covers.
   void elapse() {
     std::vector<Pending> due;
-    due.swap(pending_);
+    std::vector<Pending> later;
+    for (Pending& p : pending_) (p.delay <= SearchQuery::kDebounce ? due : later).push_back(std::move(p));
+    pending_.swap(later);
     for (Pending& p : due)
       if (p.context) p.fn();
   }
 
  private:
   struct Pending {
+    std::chrono::milliseconds delay;
     QPointer<QObject> context;
     std::function<void()> fn;
   };
