@@ -3,7 +3,6 @@
 #include <QEvent>
 #include <QEventLoop>
 #include <QTimer>
-#include <QTemporaryDir>
 #include <QWidget>
 
 #include <benchmark/benchmark.h>
@@ -11,10 +10,8 @@
 #include <memory>
 
 #include "bench_catalog.h"
+#include "catalog_scope_rig.h"
 #include "core/storage/app_storage.h"
-#include "core/storage/box_store.h"
-#include "core/storage/memory_secret_store.h"
-#include "core/storage/preference_store.h"
 #include "core/utils/clock.h"
 #include "features/live/presentation/live_screen_state.h"
 #include "features/live/presentation/live_tv_browse.h"
@@ -34,46 +31,23 @@ namespace {
 QCoro::Task<bool> never(MediaItem) { co_return false; }
 QCoro::Task<void> nothing(PlayerArgs) { co_return; }
 
-// Real storage in a temp folder with one active profile whose cached catalogue holds the live
-// channels of a large panel, and the app's state over it with that catalogue shown.
+// The app's state over real storage whose cached catalogue holds the live channels of a large
+// panel.
 struct LiveRig {
-  QTemporaryDir dir;
-  std::shared_ptr<AppStorage> storage;
-  std::unique_ptr<StateScope> scope;
+  bench::CatalogScopeRig rig;
+  std::shared_ptr<AppStorage> storage = rig.storage;
+  StateScope* scope = rig.scope.get();
 
-  explicit LiveRig(int channels) {
-    storage =
-        std::make_unique<AppStorage>(PreferenceStore::load(dir.filePath("prefs.json")),
-                                     std::make_shared<MemorySecretStore>(), dir.filePath("boxes"));
-    runToEnd(storage->init());
-    PlaylistProfile profile;
-    profile.id = QStringLiteral("bench-live-%1").arg(channels);
-    profile.name = QStringLiteral("Big panel");
-    profile.host = QStringLiteral("http://127.0.0.1:9");
-    profile.username = QStringLiteral("user");
-    profile.password = QStringLiteral("pass");
-    runToEnd(storage->savePlaylists({profile}));
-    runToEnd(storage->setActivePlaylistId(profile.id));
+  explicit LiveRig(int channels) : rig(liveCatalog(channels)) {}
+
+  static CatalogSnapshot liveCatalog(int channels) {
     const bench::BenchItems live = bench::benchLivePanel(channels, 400);
     CatalogSnapshot snapshot;
     snapshot.liveCategories = live.categories;
     snapshot.liveStreams = live.items;
     snapshot.fetchedAt = DateTime::now();
-    snapshot.playlistId = profile.id;
-    runToEnd(storage->saveCatalog(snapshot));
-    StateScope::Inputs inputs;
-    inputs.storage = storage;
-    inputs.backend = BackendConfig{QStringLiteral("http://127.0.0.1:9"),
-                                   QStringLiteral("http://127.0.0.1:9")};
-    scope = std::make_unique<StateScope>(std::move(inputs));
-    scope->catalogProvider().start();
-    while (!scope->catalogProvider().state().hasValue())
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-  }
-  ~LiveRig() {
-    scope.reset();
-    storage.reset();
-    runToEnd(BoxStore::instance().closeAll());
+    snapshot.playlistId = QStringLiteral("bench-live-%1").arg(channels);
+    return snapshot;
   }
 
   std::unique_ptr<LiveScreenState> makeState() {

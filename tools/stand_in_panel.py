@@ -147,6 +147,11 @@ class Handler(BaseHTTPRequestHandler):
             if parts[0] == "live":
                 return self.live_stream()
             return self.file_stream(self.server.mp4, "video/mp4")
+        # Catch-up: /timeshift/USER/PASS/MINUTES/START/ID.ts plays the looping clip.
+        if len(parts) == 6 and parts[0] == "timeshift":
+            if parts[1] != self.server.user or parts[2] != self.server.password:
+                return self.send_text("", status=403)
+            return self.live_stream()
         return self.send_text("not found", status=404)
 
     def is_dead(self, name):
@@ -190,12 +195,17 @@ class Handler(BaseHTTPRequestHandler):
         if action in ("get_short_epg", "get_simple_data_table"):
             start = now - now % 1800
             listings = []
-            for i in range(-2, 6):
+            # The full table covers yesterday to the day after tomorrow in hour slots.
+            short = action == "get_short_epg"
+            slots, length = (range(-2, 6), 1800) if short else (range(-48, 96, 2), 3600)
+            for i in slots:
                 s = start + i * 1800
-                listings.append({"title": b64(f"Program {i + 3}"), "description": b64("Açıklama."),
+                title = f"Program {i + 3}" if short else f"Yayın {(s // 3600) % 24:02d}"
+                listings.append({"title": b64(title), "description": b64("Açıklama."),
                                  "start": time.strftime("%Y-%m-%d %H:%M:%S", time.gmtime(s)),
-                                 "end": time.strftime("%Y-%m-%d %H:%M:%S", time.gmtime(s + 1800)),
-                                 "start_timestamp": str(s), "stop_timestamp": str(s + 1800)})
+                                 "end": time.strftime("%Y-%m-%d %H:%M:%S", time.gmtime(s + length)),
+                                 "start_timestamp": str(s), "stop_timestamp": str(s + length),
+                                 "has_archive": 1 if s + length <= now else 0})
             return self.send_json({"epg_listings": listings})
         return self.send_json([])
 

@@ -1,13 +1,16 @@
 #include "features/epg/presentation/epg_screen.h"
 
+#include <QFontMetricsF>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
 #include <QPainter>
 #include <QPointer>
 #include <QScrollArea>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "core/utils/guarded_task.h"
@@ -17,7 +20,6 @@
 #include "shared/widgets/catalog_chrome.h"
 #include "shared/widgets/catalog_view/catalog_layout.h"
 #include "shared/widgets/catalog_view/catalog_view.h"
-#include "shared/widgets/catalog_view/channel_row_delegate.h"
 #include "shared/widgets/focus/focusable_tile.h"
 #include "shared/widgets/hub_icon_button.h"
 #include "shared/widgets/kit_icons.h"
@@ -33,7 +35,43 @@ namespace {
 
 constexpr int kChannelColumnWidth = 240;
 constexpr int kTimeColumnWidth = 90;
-constexpr double kChannelRowHeight = 64;
+constexpr double kChannelRowHeight = 48;
+
+// A channel of the guide's list: its name on one line; the selected one tinted in the accent with
+// its name in bold.
+class ChannelNameDelegate : public CatalogDelegate {
+ public:
+  explicit ChannelNameDelegate(std::function<bool(const MediaItem&)> selected)
+      : selected_(std::move(selected)),
+        plain_(kitFont(14, QFont::Medium)),
+        bold_(kitFont(14, QFont::Bold)) {}
+
+  CatalogTileShape tileShape() const override {
+    CatalogTileShape shape;
+    shape.radius = CornerRadii::all(12);
+    return shape;
+  }
+
+  void paint(QPainter& painter, const CatalogCell& cell) const override {
+    const bool selected = selected_ && selected_(cell.item);
+    const QColor text = QColor::fromRgba(kThemeTextLight);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(selected ? QPen(withOpacity(cell.accent, 0.55), 1) : Qt::NoPen);
+    painter.setBrush(selected ? withOpacity(cell.accent, 0.16) : withOpacity(text, 0.04));
+    painter.drawRoundedRect(cell.rect.adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+    const QFont& font = selected ? bold_ : plain_;
+    painter.setFont(font);
+    painter.setPen(selected ? cell.accent : text);
+    const QRectF line = cell.rect.adjusted(14, 0, -14, 0);
+    painter.drawText(line, Qt::AlignLeft | Qt::AlignVCenter,
+                     QFontMetricsF(font).elidedText(cell.item.name, Qt::ElideRight, line.width()));
+  }
+
+ private:
+  std::function<bool(const MediaItem&)> selected_;
+  QFont plain_;
+  QFont bold_;
+};
 
 // A chevron that can point either way: the kit draws the left one, the right one is its mirror.
 class DayChevron : public QWidget {
@@ -57,15 +95,50 @@ class DayChevron : public QWidget {
   bool right_;
 };
 
-QString timeText(const DateTime& value) {
-  return QLocale().toString(value.toLocal().toQDateTime().time(), QStringLiteral("HH:mm"));
-}
+// Left and right walk a programme row and its buttons, which lie inside the row and so are
+// never "beside" it for the directional focus; up and down go on as usual.
+class RowArrowKeys : public QObject {
+ public:
+  RowArrowKeys(QList<QWidget*> chain, QObject* parent) : QObject(parent) {
+    for (QWidget* w : chain) {
+      chain_.append(w);
+      w->installEventFilter(this);
+    }
+  }
 
-QString dayText(const DateTime& value) {
-  return QLocale().toString(value.toLocal().toQDateTime().date(), QStringLiteral("MMM d"));
-}
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::KeyPress) return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->modifiers() & ~Qt::KeypadModifier) return false;
+    const int step = key->key() == Qt::Key_Right ? 1 : key->key() == Qt::Key_Left ? -1 : 0;
+    if (step == 0) return false;
+    qsizetype at = -1;
+    for (qsizetype i = 0; i < chain_.size(); ++i)
+      if (chain_[i] == watched) at = i;
+    const qsizetype next = at + step;
+    if (at < 0 || next < 0 || next >= chain_.size() || !chain_[next]) return false;
+    chain_[next]->setFocus(Qt::TabFocusReason);
+    return true;
+  }
+
+ private:
+  QList<QPointer<QWidget>> chain_;
+};
 
 }  // namespace
+
+QString EpgScreen::timeText(const DateTime& value, const QLocale& locale) {
+  return locale.toString(value.toLocal().toQDateTime().time(), QStringLiteral("HH:mm"));
+}
+
+QString EpgScreen::dayText(const DateTime& value, const QLocale& locale) {
+  // Abbreviated month and day in the order the language writes dates ("Dec 15", "15 Ara").
+  const bool dayFirst =
+      locale.dateFormat(QLocale::ShortFormat).trimmed().startsWith(QLatin1Char('d'));
+  return locale.toString(value.toLocal().toQDateTime().date(),
+                         dayFirst ? QStringLiteral("d MMM") : QStringLiteral("MMM d"));
+}
 
 EpgScreen::EpgScreen(Inputs inputs, QWidget* parent) : QWidget(parent), router_(inputs.router) {
   setObjectName(QStringLiteral("EpgScreen"));
@@ -165,14 +238,11 @@ QWidget* EpgScreen::buildGuidePage() {
   leftColumn->addWidget(filter);
 
   channelStack_ = new QStackedWidget(left);
-  const auto marks = [this](const MediaItem& item, int) {
-    ChannelMarks m;
-    m.isCurrent = state_->channel() && state_->channel()->id == item.id;
-    return m;
+  const auto selected = [this](const MediaItem& item) {
+    return state_->channel() && state_->channel()->id == item.id;
   };
   channelList_ = new CatalogView(CatalogLayout::list(kChannelRowHeight, 4, QMarginsF(4, 4, 4, 4)),
-                                 std::make_unique<ChannelTileDelegate>(QString(), true, marks),
-                                 channelStack_);
+                                 std::make_unique<ChannelNameDelegate>(selected), channelStack_);
   channelList_->setObjectName(QStringLiteral("epgChannels"));
   channelList_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   channelList_->setActions({.onTap = [this](const MediaItem& item, int) {
@@ -215,7 +285,7 @@ void EpgScreen::rebuild() {
     return;
   }
   pages_->setCurrentWidget(guidePage_);
-  dayLabel_->setText(dayText(state_->day()));
+  dayLabel_->setText(dayText(state_->day(), locale()));
   channelList_->marksChanged();
   rebuildPane();
 }
@@ -227,8 +297,29 @@ void EpgScreen::rebuildChannels() {
   if (firstChannels_ && !channels.isEmpty()) {
     firstChannels_ = false;
     channelList_->setCurrentRow(0);
-    channelList_->setFocus(Qt::OtherFocusReason);
+    // A hidden list cannot take the focus: then it does so once the page shows.
+    if (channelList_->isVisible())
+      channelList_->setFocus(Qt::OtherFocusReason);
+    else
+      focusListOnShow_ = true;
   }
+}
+
+void EpgScreen::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  // Placed in the app (or its language changed): dates follow its locale.
+  if (event->type() == QEvent::LocaleChange && state_ && dayLabel_) rebuild();
+}
+
+void EpgScreen::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (!focusListOnShow_) return;
+  focusListOnShow_ = false;
+  // After the window has picked its own first focus for the new page.
+  QPointer<CatalogView> list(channelList_);
+  QTimer::singleShot(0, this, [list] {
+    if (list && list->isVisible()) list->setFocus(Qt::OtherFocusReason);
+  });
 }
 
 void EpgScreen::rebuildPane() {
@@ -294,8 +385,10 @@ QWidget* EpgScreen::makeProgrammeRow(const EpgProgram& programme, bool catchUp, 
   auto* timesColumn = new QVBoxLayout(times);
   timesColumn->setContentsMargins(0, 0, 0, 0);
   timesColumn->setSpacing(2);
-  timesColumn->addWidget(new KitLabel(timeText(programme.start), kitFont(15, QFont::DemiBold), text));
-  timesColumn->addWidget(new KitLabel(timeText(programme.end), kitFont(13, QFont::Normal), muted));
+  timesColumn->addWidget(
+      new KitLabel(timeText(programme.start, locale()), kitFont(15, QFont::DemiBold), text));
+  timesColumn->addWidget(
+      new KitLabel(timeText(programme.end, locale()), kitFont(13, QFont::Normal), muted));
   row->addWidget(times);
 
   auto* texts = new QWidget(box);
@@ -317,6 +410,7 @@ QWidget* EpgScreen::makeProgrammeRow(const EpgProgram& programme, bool catchUp, 
   row->addWidget(texts, 1);
 
   const auto playLive = [this] { fireAndForget(state_->playLive(), "guide live play"); };
+  QList<QWidget*> buttons;
   if (catchUp) {
     const EpgProgram held = programme;
     auto* replay = new HubIconButton(
@@ -325,13 +419,19 @@ QWidget* EpgScreen::makeProgrammeRow(const EpgProgram& programme, bool catchUp, 
         t(QStringLiteral("catch_up")));
     replay->setObjectName(QStringLiteral("epgCatchUp"));
     row->addWidget(replay);
+    buttons.append(replay->tile());
   }
   auto* play = new HubIconButton(KitIcon::play, playLive);
   play->setObjectName(QStringLiteral("epgPlay"));
   row->addWidget(play);
+  buttons.append(play->tile());
 
-  return new FocusableTile(box, {.onTap = playLive, .borderRadius = CornerRadii::all(12),
-                                 .scaleOnFocus = false});
+  auto* tile = new FocusableTile(box, {.onTap = playLive, .borderRadius = CornerRadii::all(12),
+                                       .scaleOnFocus = false});
+  tile->setObjectName(QStringLiteral("epgProgrammeRow"));
+  buttons.prepend(tile);
+  new RowArrowKeys(buttons, tile);
+  return tile;
 }
 
 }  // namespace orvane

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QLocale>
 #include <QWidget>
 
 #include "features/epg/providers/epg_screen_state.h"
@@ -35,6 +36,14 @@ class EpgScreen : public QWidget {
   EpgScreenState& state() const { return *state_; }
   CatalogView* channelList() const { return channelList_; }
 
+  // Programme times and the day of the header, written for `locale`.
+  static QString timeText(const DateTime& value, const QLocale& locale);
+  static QString dayText(const DateTime& value, const QLocale& locale);
+
+ protected:
+  void changeEvent(QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+
  private:
   QWidget* buildDisabledPage();
   QWidget* buildGuidePage();
@@ -58,6 +67,7 @@ class EpgScreen : public QWidget {
   QWidget* programmes_ = nullptr;
   QVBoxLayout* programmeRows_ = nullptr;
   bool firstChannels_ = true;
+  bool focusListOnShow_ = false;
 };
 
 }  // namespace orvane

@@ -11,7 +11,7 @@
 
 #include <algorithm>
 
-#include "shared/widgets/app_brand_lockup.h"
+#include "shared/widgets/hub_chrome.h"
 #include "shared/widgets/focus/focusable_tile.h"
 #include "shared/widgets/hub_icon_button.h"
 #include "shared/widgets/images/image_sizes.h"
@@ -126,10 +126,6 @@ class DoorOverlay : public QWidget {
       const double nowH = QFontMetricsF(nowFont).lineSpacing();
       drawLines(p, nowFont, light(), t.nowLine, box, box.bottom() - capH - nowH - 2, 1);
       drawLines(p, capFont, muted(), t.caption.toUpper(), box, box.bottom() - capH, 1);
-      // The accent frame that marks the live door at all times.
-      p.setPen(QPen(withOpacity(accent, 0.85), 2));
-      p.setBrush(Qt::NoBrush);
-      p.drawRoundedRect(r.adjusted(1, 1, -1, -1), kDoorRadius - 1, kDoorRadius - 1);
     } else {
       const QFont titleFont = kitFont(compact ? 18 : 22, 800, -0.6, true);
       const QFont hintFont = kitFont(12, 600);
@@ -218,8 +214,7 @@ void Header::update(bool compact, const QString& name, const QString& bellToolti
   row_->addWidget(buttons_.back());
   auto* brand = new QVBoxLayout();
   brand->setSpacing(2);
-  brand->addWidget(new AppBrandLockup(compact ? 30 : 40, std::nullopt, AppBrandLayout::row), 0,
-                   Qt::AlignLeft);
+  brand->addWidget(new HubBrandMark(compact ? 30 : 40), 0, Qt::AlignLeft);
   if (!compact && !name.isEmpty())
     brand->addWidget(new KitLabel(name, kitFont(12, 600), QColor::fromRgba(kThemeTextFaint)));
   row_->addLayout(brand, 1);
@@ -477,6 +472,8 @@ DoorArea::DoorArea(Actions actions, QWidget* parent) : QWidget(parent) {
   doors_ = {wrapTile(liveFace_, actions.openLive, kDoorRadius + 3, 3, true, this),
             wrapTile(movieFace_, actions.movies, kDoorRadius + 3, 3, true, this),
             wrapTile(seriesFace_, actions.series, kDoorRadius + 3, 3, true, this)};
+  // The accent frame that marks the live door at all times.
+  new HubTealFocusDecoration(doors_[0]);
   play_ = new PlayButton(liveFace_);
   connect(play_, &QAbstractButton::clicked, this, [run = actions.playHero] {
     if (run) run();

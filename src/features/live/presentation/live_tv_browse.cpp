@@ -38,53 +38,6 @@ int positionOf(const QList<MediaItem>& channels, const std::optional<QString>& i
 
 QString joined(const QStringList& list) { return list.join(QChar(0x1f)); }
 
-// The round buttons the compact row paints at its right end: the heart last, the remove button
-// before it (sizes of the dense channel row).
-constexpr double kRowPadRight = 10;
-constexpr double kRowButton = 40;
-constexpr double kRowButtonGap = 10;
-
-// Gives the heart and the remove button of a row their pointer clicks; the rest of the row stays
-// with the view (open the channel).
-class RowButtonClicks : public QObject {
- public:
-  RowButtonClicks(CatalogView* view, std::function<const LiveTvBrowseInputs&()> inputs)
-      : QObject(view), view_(view), inputs_(std::move(inputs)) {
-    view->viewport()->installEventFilter(this);
-  }
-
- protected:
-  bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() != QEvent::MouseButtonPress && event->type() != QEvent::MouseButtonRelease &&
-        event->type() != QEvent::MouseButtonDblClick)
-      return false;
-    auto* mouse = static_cast<QMouseEvent*>(event);
-    if (mouse->button() != Qt::LeftButton) return false;
-    const QPointF at = mouse->position();
-    const int row = view_->indexAt(at.toPoint()).isValid() ? view_->indexAt(at.toPoint()).row() : -1;
-    if (row < 0) return false;
-    const LiveTvBrowseInputs& in = inputs_();
-    if (row >= in.channels.size()) return false;
-    const QRectF cell = view_->cellRect(row);
-    const double heartLeft = cell.right() - kRowPadRight - kRowButton;
-    const double removeLeft = heartLeft - kRowButtonGap - kRowButton;
-    const bool onHeart = at.x() >= heartLeft;
-    const bool onRemove = in.onRemoveRecent && at.x() >= removeLeft && at.x() < heartLeft - kRowButtonGap;
-    if (!onHeart && !onRemove) return false;
-    if (event->type() == QEvent::MouseButtonRelease) {
-      const MediaItem channel = in.channels[row];
-      if (onHeart && in.onToggleFavorite) in.onToggleFavorite(channel);
-      if (onRemove) in.onRemoveRecent(channel);
-    }
-    return true;
-  }
-
- private:
-  CatalogView* view_;
-  std::function<const LiveTvBrowseInputs&()> inputs_;
-};
-
-
 }  // namespace
 
 // ---- The channel pane
@@ -147,8 +100,13 @@ void TvChannelPane::ensureList() {
                        if (in_.onRemoveRecent) in_.onRemoveRecent(item);
                      },
                      .longPressKeys = true,
-                     .onFocusChange = nullptr});
-  new RowButtonClicks(list_, [this]() -> const LiveTvBrowseInputs& { return in_; });
+                     .onFocusChange = nullptr,
+                     .onFavorite = [this](const MediaItem& item, int) {
+                       if (in_.onToggleFavorite) in_.onToggleFavorite(item);
+                     },
+                     .onRemove = [this](const MediaItem& item, int) {
+                       if (in_.onRemoveRecent) in_.onRemoveRecent(item);
+                     }});
   body_->addWidget(list_);
 }
 

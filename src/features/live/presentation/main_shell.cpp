@@ -380,6 +380,8 @@ QWidget* MainShell::buildRail() {
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidgetResizable(true);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  // The tiles take focus; the area only follows them (else arrows would land on it and scroll).
+  scroll->setFocusPolicy(Qt::NoFocus);
   scroll->viewport()->setAutoFillBackground(false);
   // Only the rail's items take focus; a focused area would swallow the arrow keys.
   scroll->setFocusPolicy(Qt::NoFocus);

@@ -167,7 +167,10 @@ SearchScreen::SearchScreen(Inputs inputs, QWidget* parent)
   root->addWidget(new FocusTraversalGroup(std::make_unique<ShellEscapingFocusPolicy>(), page, this));
 
   connect(query_, &SearchQuery::queryChanged, this, &SearchScreen::rebuild);
-  connect(&in_.catalog, &CatalogController::catalogChanged, this, &SearchScreen::rebuild);
+  connect(&in_.catalog, &CatalogController::catalogChanged, this, [this] {
+    prepareIndex();
+    rebuild();
+  });
   connect(visible_, &VisibleStreams::visibilityChanged, this, &SearchScreen::rebuild);
   connect(&in_.hideAdult, &SettingNotifier::valueChanged, this, [this] {
     if (!query_->query().trimmed().isEmpty()) rebuild();
@@ -185,10 +188,16 @@ SearchScreen::SearchScreen(Inputs inputs, QWidget* parent)
   connect(&in_.gate.parentalUnlocked, &FlagProvider::flagChanged, this, &SearchScreen::repaintRows);
   if (in_.playback)
     connect(in_.playback, &PlaybackController::snapshotChanged, this, &SearchScreen::repaintRows);
+  // The index of a large catalogue is built while the user types.
+  prepareIndex();
   rebuild();
 }
 
 SearchScreen::~SearchScreen() = default;
+
+void SearchScreen::prepareIndex() {
+  if (const CatalogSnapshot* catalog = in_.catalog.state().valueOrNull()) cache_.prepare(*catalog);
+}
 
 QString SearchScreen::t(const char* key) const { return in_.l10n.t(QLatin1String(key)); }
 

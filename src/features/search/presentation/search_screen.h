@@ -70,6 +70,7 @@ class SearchScreen : public QWidget {
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  void prepareIndex();
   void rebuild();
   void repaintRows();
   QString t(const char* key) const;

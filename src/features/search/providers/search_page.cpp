@@ -3,6 +3,8 @@
 #include "core/catalog/adult_content.h"
 #include "core/utils/clock.h"
 
+#include <QtConcurrent/QtConcurrentRun>
+
 namespace orvane {
 
 SearchQuery::SearchQuery(Clock& clock, QObject* parent)
@@ -29,11 +31,33 @@ void SearchQuery::clear() {
   Q_EMIT queryChanged();
 }
 
+void SearchIndexCache::prepare(const CatalogSnapshot& catalog) {
+  const int signature = CatalogSearchIndex::signatureOf(catalog);
+  if ((index_ && index_->signature() == signature) || pendingSignature_ == signature) return;
+  // The worker has its own copy of the lists (shared, not copied) and hands the index over whole.
+  pending_ = QtConcurrent::run([catalog] {
+    auto index = std::make_shared<CatalogSearchIndex>(catalog);
+    (void)index->live(u"a");
+    (void)index->vod(u"a");
+    (void)index->series(u"a");
+    return index;
+  });
+  pendingSignature_ = signature;
+  ++builds_;
+}
+
 const CatalogSearchIndex& SearchIndexCache::indexFor(const CatalogSnapshot& catalog) {
-  if (!index_ || index_->signature() != CatalogSearchIndex::signatureOf(catalog)) {
+  const int signature = CatalogSearchIndex::signatureOf(catalog);
+  if (index_ && index_->signature() == signature) return *index_;
+  if (pendingSignature_ == signature) {
+    pending_.waitForFinished();
+    index_.emplace(std::move(*pending_.result()));
+  } else {
     index_.emplace(catalog);
     ++builds_;
   }
+  pending_ = {};
+  pendingSignature_.reset();
   return *index_;
 }
 

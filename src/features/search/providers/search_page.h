@@ -1,11 +1,13 @@
 #pragma once
 
+#include <QFuture>
 #include <QList>
 #include <QObject>
 #include <QString>
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "core/catalog/catalog_search_index.h"
@@ -47,11 +49,18 @@ class SearchQuery : public QObject {
 // catalogue's signature (fetch time and list sizes) changes.
 class SearchIndexCache {
  public:
+  // Starts building the index of `catalog` on a worker (every name folded), unless it is built
+  // or on its way: a large catalogue's first search then finds it ready.
+  void prepare(const CatalogSnapshot& catalog);
+  // The index of `catalog`: the kept one, the prepared one (waiting for the rest of its build),
+  // or a new one built here.
   const CatalogSearchIndex& indexFor(const CatalogSnapshot& catalog);
   int builds() const { return builds_; }
 
  private:
   std::optional<CatalogSearchIndex> index_;
+  QFuture<std::shared_ptr<CatalogSearchIndex>> pending_;
+  std::optional<int> pendingSignature_;
   int builds_ = 0;
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QList>
 #include <QMarginsF>
 #include <QPixmap>
 #include <QRectF>
@@ -15,6 +16,17 @@ class QWidget;
 namespace orvane {
 
 struct MediaItem;
+
+// A part of a card that acts on its own instead of the card: the heart answers the pointer only,
+// the remove button is also a focus stop of its own.
+enum class CellPart { card, favorite, remove };
+
+struct CellHitArea {
+  CellPart part = CellPart::card;
+  QRectF rect;  // in the coordinates of CatalogCell::rect
+  bool focusStop = false;
+  CornerRadii ringRadius = CornerRadii::all(12);  // of the part's focus ring
+};
 
 // What a delegate paints one item from: the item, where, and how highlighted it is.
 struct CatalogCell {
@@ -70,6 +82,14 @@ class CatalogDelegate {
   // The view's viewport, for a delegate whose pictures arrive later and ask for a repaint.
   virtual void attach(QWidget* viewport) { (void)viewport; }
   virtual void paint(QPainter& painter, const CatalogCell& cell) const = 0;
+  // The parts of the card of `item` drawn at `card` (as CatalogCell::rect) that act on their own,
+  // in the order a focus moving right visits them.
+  virtual QList<CellHitArea> hitAreas(const MediaItem& item, int row, const QRectF& card) const {
+    (void)item;
+    (void)row;
+    (void)card;
+    return {};
+  }
 };
 
 }  // namespace orvane

@@ -102,6 +102,65 @@ QRectF CatalogView::contentRect(int row) const { return geometry_.cellRect(row);
 
 QRectF CatalogView::cellRect(int row) const { return contentRect(row).translated(-offset()); }
 
+QRectF CatalogView::cardRect(int row) const {
+  const double ring = std::ceil(shape_.ringWidth);
+  return cellRect(row).marginsRemoved(QMarginsF(ring, ring, ring, ring) + shape_.padding);
+}
+
+CellPart CatalogView::partAt(int row, QPointF at) const {
+  if (row < 0 || row >= model_->rowCount()) return CellPart::card;
+  // A small target gets a few pixels of slack around it for the pointer.
+  for (const CellHitArea& area : delegate_->hitAreas(model_->item(row), row, cardRect(row)))
+    if (area.rect.adjusted(-4, -4, 4, 4).contains(at)) return area.part;
+  return CellPart::card;
+}
+
+QList<CellHitArea> CatalogView::focusStopsOf(int row) const {
+  QList<CellHitArea> stops;
+  if (row < 0 || row >= model_->rowCount()) return stops;
+  for (const CellHitArea& area : delegate_->hitAreas(model_->item(row), row, cardRect(row)))
+    if (area.focusStop) stops.append(area);
+  return stops;
+}
+
+std::optional<CellHitArea> CatalogView::areaOf(int row, CellPart part) const {
+  for (const CellHitArea& area : focusStopsOf(row))
+    if (area.part == part) return area;
+  return std::nullopt;
+}
+
+void CatalogView::setFocusedPart(CellPart part) {
+  if (focusedPart_ == part) return;
+  focusedPart_ = part;
+  const int row = currentRow();
+  retarget(row);
+  updateRow(row);
+}
+
+// Left and right walk the card's own focus stops (card first) before leaving the card; up and
+// down go on from the card.
+bool CatalogView::movePart(FocusDirection direction) {
+  const int row = currentRow();
+  const QList<CellHitArea> stops = focusStopsOf(row);
+  if (stops.isEmpty()) {
+    setFocusedPart(CellPart::card);  // the button went away
+    return false;
+  }
+  qsizetype at = -1;  // the card
+  for (qsizetype i = 0; i < stops.size(); ++i)
+    if (stops[i].part == focusedPart_) at = i;
+  if (direction == FocusDirection::Right && at + 1 < stops.size()) {
+    setFocusedPart(stops[at + 1].part);
+    return true;
+  }
+  if (direction == FocusDirection::Left && at >= 0) {
+    setFocusedPart(at == 0 ? CellPart::card : stops[at - 1].part);
+    return true;
+  }
+  // Another row or another widget takes the focus (a new current row starts on its card).
+  return false;
+}
+
 QRectF CatalogView::paintedRect(int row) const {
   const QRectF cell = cellRect(row);
   if (!shape_.scaleOnFocus) return cell;
@@ -145,6 +204,7 @@ void CatalogView::reset() {
   clearHighlights();
   hovered_ = -1;
   pressedRow_ = -1;
+  focusedPart_ = CellPart::card;
   pointerHold_.stop();
   keys_.cancel();
   relayout();
@@ -255,7 +315,9 @@ QRegion CatalogView::visualRegionForSelection(const QItemSelection&) const { ret
 // ---- Highlights: the ring and the zoom of the current item while focused, and of the hovered one
 
 bool CatalogView::targetHighlighted(int row) const {
-  return row >= 0 && ((focusShown_ && row == currentRow()) || row == hovered_);
+  // While a button of the card holds the focus, the card itself is not highlighted.
+  return row >= 0 &&
+         ((focusShown_ && row == currentRow() && focusedPart_ == CellPart::card) || row == hovered_);
 }
 
 void CatalogView::updateRow(int row) {
@@ -361,6 +423,7 @@ void CatalogView::scheduleScroll(int row) {
 void CatalogView::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
   const int now = current.isValid() ? current.row() : -1;
   const int before = previous.isValid() ? previous.row() : -1;
+  focusedPart_ = CellPart::card;
   if (restoring_) {
     // The same item as before, or a quiet pick: drawn as it stands, without a new arrival.
     settle(before);
@@ -413,8 +476,7 @@ void CatalogView::paintEvent(QPaintEvent* event) {
 
 void CatalogView::paintCell(QPainter& painter, int row, double highlight, const QColor& accent) {
   const QRectF cell = cellRect(row);
-  const double ring = std::ceil(shape_.ringWidth);
-  const QRectF content = cell.marginsRemoved(QMarginsF(ring, ring, ring, ring) + shape_.padding);
+  const QRectF content = cardRect(row);
   const CatalogCell paint{
       model_->item(row), row,   content, highlight, focusShown_ && row == currentRow(),
       row == hovered_,   accent};
@@ -431,6 +493,15 @@ void CatalogView::paintCell(QPainter& painter, int row, double highlight, const 
     colour.setAlphaF(colour.alphaF() * float(highlight));
     FocusableTile::paintRing(painter, cell, shape_.radius, shape_.ringWidth, colour);
   }
+  if (focusShown_ && row == currentRow() && focusedPart_ != CellPart::card) {
+    // A button of the card holds the focus: a 2-pixel ring around it, no zoom.
+    if (const auto area = areaOf(row, focusedPart_)) {
+      constexpr double kPartRing = 2;
+      FocusableTile::paintRing(
+          painter, area->rect.adjusted(-kPartRing - 1, -kPartRing - 1, kPartRing + 1, kPartRing + 1),
+          area->ringRadius, kPartRing, accent);
+    }
+  }
   painter.restore();
 }
 
@@ -440,6 +511,14 @@ TileKeys::Actions CatalogView::keyActions() {
   const int row = currentRow();
   QPointer<CatalogView> self(this);
   TileKeys::Actions actions;
+  if (focusedPart_ != CellPart::card) {
+    // A button of the card: activation runs it; it has no long press.
+    actions.onTap = [self, row, part = focusedPart_] {
+      if (self) self->runPart(part, row);
+    };
+    actions.isShown = [self] { return self && self->isVisible(); };
+    return actions;
+  }
   actions.onTap = [self, row] {
     if (self) self->runTap(row);
   };
@@ -460,6 +539,16 @@ void CatalogView::runTap(int row) {
   action(item, row);
 }
 
+void CatalogView::runPart(CellPart part, int row) {
+  if (row < 0 || row >= model_->rowCount()) return;
+  const auto action = part == CellPart::favorite ? actions_.onFavorite
+                      : part == CellPart::remove ? actions_.onRemove
+                                                 : actions_.onTap;
+  if (!action) return;
+  const MediaItem item = model_->item(row);
+  action(item, row);
+}
+
 void CatalogView::runLongPress(int row) {
   if (!actions_.onLongPress || row < 0 || row >= model_->rowCount()) return;
   const auto action = actions_.onLongPress;
@@ -472,7 +561,8 @@ bool CatalogView::event(QEvent* event) {
     case QEvent::ShortcutOverride: {
       // Keys the current item acts on win over shortcuts bound to the same keys.
       auto* key = static_cast<QKeyEvent*>(event);
-      const bool longPressKeys = actions_.onLongPress && actions_.longPressKeys;
+      const bool longPressKeys =
+          actions_.onLongPress && actions_.longPressKeys && focusedPart_ == CellPart::card;
       if (currentRow() >= 0 && TileKeys::wants(*key, longPressKeys)) {
         key->accept();
         return true;
@@ -502,6 +592,10 @@ void CatalogView::keyPressEvent(QKeyEvent* event) {
     row = currentRow();
   }
   if (const auto direction = DirectionalFocus::directionOf(*event)) {
+    if (movePart(*direction)) {
+      event->accept();
+      return;
+    }
     // At the edge the key goes on: the focus engine moves on from the current item.
     const int target = neighbourInDirection(geometry_, row, *direction);
     if (target < 0) return;
@@ -527,9 +621,11 @@ void CatalogView::mousePressEvent(QMouseEvent* event) {
   }
   event->accept();
   pressedRow_ = indexAt(event->position().toPoint()).row();
+  pressedPart_ = partAt(pressedRow_, event->position());
   pressPos_ = event->position().toPoint();
   pointerLongFired_ = false;
-  if (pressedRow_ >= 0 && actions_.onLongPress) pointerHold_.start();
+  if (pressedRow_ >= 0 && pressedPart_ == CellPart::card && actions_.onLongPress)
+    pointerHold_.start();
 }
 
 void CatalogView::mouseDoubleClickEvent(QMouseEvent* event) { mousePressEvent(event); }
@@ -551,11 +647,16 @@ void CatalogView::mouseReleaseEvent(QMouseEvent* event) {
   }
   event->accept();
   const int row = pressedRow_;
-  const bool tap =
-      row >= 0 && !pointerLongFired_ && indexAt(event->position().toPoint()).row() == row;
+  const bool tap = row >= 0 && !pointerLongFired_ &&
+                   indexAt(event->position().toPoint()).row() == row &&
+                   partAt(row, event->position()) == pressedPart_;
   pressedRow_ = -1;
   pointerHold_.stop();
-  if (tap) runTap(row);
+  if (!tap) return;
+  if (pressedPart_ == CellPart::card)
+    runTap(row);
+  else
+    runPart(pressedPart_, row);
 }
 
 void CatalogView::onPointerHold() {
@@ -598,6 +699,7 @@ void CatalogView::focusOutEvent(QFocusEvent* event) {
   // The highlight stays while another window or a popup has the keyboard for a moment.
   if (event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason)
     return;
+  focusedPart_ = CellPart::card;
   setFocusShown(false);
 }
 
@@ -614,6 +716,8 @@ void CatalogView::hideEvent(QHideEvent* event) {
 QRectF CatalogView::currentStopRect() const {
   const int row = currentRow();
   if (row < 0) return {};
+  if (focusedPart_ != CellPart::card)
+    if (const auto area = areaOf(row, focusedPart_)) return area->rect.translated(viewport()->pos());
   return cellRect(row).translated(viewport()->pos());
 }
 
@@ -630,6 +734,9 @@ QList<FocusStop> CatalogView::shownStops() const {
   return stops;
 }
 
-void CatalogView::setCurrentStop(int id) { setCurrentRow(id); }
+void CatalogView::setCurrentStop(int id) {
+  setCurrentRow(id);
+  setFocusedPart(CellPart::card);
+}
 
 }  // namespace orvane

@@ -7,11 +7,13 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 
 #include "shared/widgets/catalog_view/catalog_delegate.h"
 #include "shared/widgets/catalog_view/catalog_layout.h"
 #include "shared/widgets/catalog_view/catalog_list_model.h"
+#include "shared/widgets/focus/focus_direction.h"
 #include "shared/widgets/focus/focus_stop_host.h"
 #include "shared/widgets/focus/tile_keys.h"
 
@@ -29,6 +31,12 @@ struct CatalogViewActions {
   bool longPressKeys = true;
   // The focus highlight of an item turns on or off (the pointer's hover never calls it).
   std::function<void(const MediaItem& item, int row, bool focused)> onFocusChange;
+  // A pointer tap on a card's heart. A heart without this action still keeps the tap from the
+  // card.
+  std::function<void(const MediaItem& item, int row)> onFavorite;
+  // A card's remove button: a pointer tap, or an activation key while the button holds the focus
+  // (right arrow from the card, left arrow back).
+  std::function<void(const MediaItem& item, int row)> onRemove;
 };
 
 // A scrolling grid, list or rail of catalogue items: the one way the screens show posters or
@@ -84,6 +92,13 @@ class CatalogView : public QAbstractItemView, public FocusStopHost {
   double highlightOf(int row) const;
   // The cell of a row in viewport coordinates.
   QRectF cellRect(int row) const;
+  // The card of a row (the cell inside its ring and padding) in viewport coordinates.
+  QRectF cardRect(int row) const;
+  // The part of the current row's card that holds the focus highlight (the card itself unless a
+  // button of its own does).
+  CellPart focusedPart() const { return focusedPart_; }
+  // The part of a row's card under a viewport point.
+  CellPart partAt(int row, QPointF at) const;
 
   QSize sizeHint() const override;
 
@@ -147,6 +162,11 @@ class CatalogView : public QAbstractItemView, public FocusStopHost {
   void paintCell(QPainter& painter, int row, double highlight, const QColor& accent);
   TileKeys::Actions keyActions();
   void runTap(int row);
+  void runPart(CellPart part, int row);
+  QList<CellHitArea> focusStopsOf(int row) const;
+  std::optional<CellHitArea> areaOf(int row, CellPart part) const;
+  void setFocusedPart(CellPart part);
+  bool movePart(FocusDirection direction);
   void runLongPress(int row);
   void onPointerHold();
 
@@ -165,6 +185,8 @@ class CatalogView : public QAbstractItemView, public FocusStopHost {
 
   TileKeys keys_{this};
   int pressedRow_ = -1;
+  CellPart pressedPart_ = CellPart::card;
+  CellPart focusedPart_ = CellPart::card;
   bool pointerLongFired_ = false;
   QPoint pressPos_;
   QTimer pointerHold_;

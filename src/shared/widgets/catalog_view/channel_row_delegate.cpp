@@ -84,6 +84,39 @@ void drawLogo(QPainter& painter, const std::optional<QImage>& logo, const QRectF
   }
 }
 
+// The round buttons at the right end of a row: the heart last, the remove button before it.
+struct RowButtons {
+  QRectF heart;
+  std::optional<QRectF> remove;
+  double left;  // where the buttons begin, less their gap
+};
+
+RowButtons rowButtons(const QRectF& box, const Sizes& s, bool removable) {
+  RowButtons b;
+  const double right = box.right() - s.padRight;
+  b.heart = QRectF(right - s.button, box.center().y() - s.button / 2, s.button, s.button);
+  b.left = b.heart.left() - 10;
+  if (removable) {
+    b.remove = QRectF(b.left - s.button, b.heart.top(), s.button, s.button);
+    b.left = b.remove->left() - 10;
+  }
+  return b;
+}
+
+// The tile's remove mark, before the heart in the lower line.
+QRectF tileRemoveRect(const QRectF& box, bool compact) {
+  const QRectF heart = ChannelTileDelegate::heartRect(box, compact);
+  return QRectF(heart.right() - 19 - 28, heart.center().y() - 10, 20, 20);
+}
+
+QList<CellHitArea> buttonAreas(const QRectF& heart, const std::optional<QRectF>& remove,
+                               CornerRadii removeRing) {
+  QList<CellHitArea> areas;
+  if (remove) areas.append({CellPart::remove, *remove, true, removeRing});
+  areas.append({CellPart::favorite, heart, false, CornerRadii::all(heart.height() / 2)});
+  return areas;
+}
+
 }  // namespace
 
 ChannelRowDelegate::ChannelRowDelegate(QString liveLabel, bool compact, QString currentLabel,
@@ -146,16 +179,12 @@ void ChannelRowDelegate::paint(QPainter& painter, const CatalogCell& cell) const
   drawLogo(painter, logo, square, s.logoRadius, 28);
 
   // Buttons at the right: remove (when removable), then the heart.
-  double right = box.right() - s.padRight;
-  const QRectF heart(right - s.button, box.center().y() - s.button / 2, s.button, s.button);
-  drawRoundButton(painter, heart, marks.isFavorite ? KitIcon::heartFilled : KitIcon::heart, 22,
+  const RowButtons buttons = rowButtons(box, s, marks.removable);
+  drawRoundButton(painter, buttons.heart,
+                  marks.isFavorite ? KitIcon::heartFilled : KitIcon::heart, 22,
                   marks.isFavorite ? accent : muted());
-  right = heart.left() - 10;
-  if (marks.removable) {
-    const QRectF remove(right - s.button, heart.top(), s.button, s.button);
-    drawRoundButton(painter, remove, KitIcon::close, 22, muted());
-    right = remove.left() - 10;
-  }
+  if (buttons.remove) drawRoundButton(painter, *buttons.remove, KitIcon::close, 22, muted());
+  const double right = buttons.left;
 
   // The text column, centred as a block.
   const double left = logoBox.right() + 16;
@@ -206,6 +235,14 @@ void ChannelRowDelegate::paint(QPainter& painter, const CatalogCell& cell) const
   if (marks.locked && !showLock)
     paintKitIcon(painter, KitIcon::lock, QRectF(right - 16, box.center().y() - 8, 16, 16), 16,
                  muted());
+}
+
+QList<CellHitArea> ChannelRowDelegate::hitAreas(const MediaItem& item, int row,
+                                                const QRectF& card) const {
+  const ChannelMarks marks = marks_ ? marks_(item, row) : ChannelMarks{};
+  const Sizes& s = compact_ ? kCompact : kNormal;
+  const RowButtons buttons = rowButtons(card, s, marks.removable);
+  return buttonAreas(buttons.heart, buttons.remove, CornerRadii::all(s.button / 2));
 }
 
 // ---- Channel tile
@@ -281,14 +318,12 @@ void ChannelTileDelegate::paint(QPainter& painter, const CatalogCell& cell) cons
     statusLeft -= 20;
     paintKitIcon(painter, KitIcon::lock, QRectF(statusLeft, topMid - 7, 14, 14), 14, muted());
   }
-  const double bottomMid = box.top() + box.height() * 0.7;
   paintKitIcon(painter, marks.isFavorite ? KitIcon::heartFilled : KitIcon::heart,
                heartRect(box, compact_), 19,
                marks.isFavorite ? accent : muted());
   double columnLeft = std::min(statusLeft, right - 19);
   if (marks.removable) {
-    paintKitIcon(painter, KitIcon::close, QRectF(right - 19 - 28, bottomMid - 10, 20, 20), 20,
-                 muted());
+    paintKitIcon(painter, KitIcon::close, tileRemoveRect(box, compact_), 20, muted());
     columnLeft = std::min(columnLeft, right - 19 - 28);
   }
 
@@ -317,6 +352,14 @@ void ChannelTileDelegate::paint(QPainter& painter, const CatalogCell& cell) cons
   if (hasOver)
     y = paintLine(painter, overlineFont_, withOpacity(accent, 0.9), left, y, *marks.overline, room);
   if (hasSub) paintLine(painter, subtitleFont_, muted(), left, y, *marks.subtitle, room);
+}
+
+QList<CellHitArea> ChannelTileDelegate::hitAreas(const MediaItem& item, int row,
+                                                 const QRectF& card) const {
+  const ChannelMarks marks = marks_ ? marks_(item, row) : ChannelMarks{};
+  std::optional<QRectF> remove;
+  if (marks.removable) remove = tileRemoveRect(card, compact_);
+  return buttonAreas(heartRect(card, compact_), remove, CornerRadii::all(12));
 }
 
 }  // namespace orvane

@@ -24,6 +24,7 @@ class ChannelRowDelegate : public CatalogDelegate {
   CatalogTileShape tileShape() const override;
   void attach(QWidget* viewport) override { images_.attach(viewport); }
   void paint(QPainter& painter, const CatalogCell& cell) const override;
+  QList<CellHitArea> hitAreas(const MediaItem& item, int row, const QRectF& card) const override;
 
  private:
   QString liveLabel_;
@@ -52,6 +53,7 @@ class ChannelTileDelegate : public CatalogDelegate {
   CatalogTileShape tileShape() const override;
   void attach(QWidget* viewport) override { images_.attach(viewport); }
   void paint(QPainter& painter, const CatalogCell& cell) const override;
+  QList<CellHitArea> hitAreas(const MediaItem& item, int row, const QRectF& card) const override;
 
  private:
   QString statusText_;

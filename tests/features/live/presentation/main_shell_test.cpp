@@ -9,6 +9,7 @@
 
 #include <algorithm>
 
+#include "shared/widgets/focus/focusable_tile.h"
 #include "shared/widgets/routing/app_router.h"
 #include "shared/providers/connectivity.h"
 #include "shared/widgets/layout/viewport_sync.h"
@@ -113,6 +114,18 @@ TEST_F(MainShellTest, RailShowsOnlyBesideFavouritesAndSettings) {
     EXPECT_EQ(shell_->rail()->width(), MainShell::kRailWidth);
     for (int i = 0; i < 5; ++i) EXPECT_EQ(tab(i)->property("selected").toBool(), i == selected);
   }
+}
+
+TEST_F(MainShellTest, OnlyTheRailsTilesTakeFocus) {
+  router_->go(QStringLiteral("/favorites"));
+  ASSERT_NE(shell_->rail(), nullptr);
+  int stops = 0;
+  for (QWidget* w : shell_->rail()->findChildren<QWidget*>()) {
+    if (w->focusPolicy() == Qt::NoFocus) continue;
+    EXPECT_NE(qobject_cast<FocusableTile*>(w), nullptr) << w->metaObject()->className();
+    ++stops;
+  }
+  EXPECT_GE(stops, 5);
 }
 
 TEST_F(MainShellTest, RailSelectionsSwitchBranches) {

@@ -181,4 +181,23 @@ TEST(SearchIndexCache, KeepsTheIndexUntilTheCatalogueChanges) {
   EXPECT_EQ(cache.builds(), 3);
 }
 
+TEST(SearchIndexCache, APreparedIndexServesTheFirstSearch) {
+  CatalogSnapshot catalog = adultCatalog();
+  SearchIndexCache cache;
+  cache.prepare(catalog);
+  cache.prepare(catalog);  // already on its way
+  const SearchInputs inputs{&catalog, false, false, {}};
+  const SearchResults r = searchCatalog(QStringLiteral("kanal"), inputs, cache);
+  EXPECT_FALSE(r.live.isEmpty());
+  EXPECT_EQ(cache.builds(), 1);
+  cache.prepare(catalog);  // built and kept
+  EXPECT_EQ(cache.builds(), 1);
+  // A catalogue that changed while its predecessor was being prepared is built anew.
+  cache.prepare(catalog);
+  catalog.fetchedAt = DateTime::local(2024, 5, 1, 11);
+  cache.prepare(catalog);
+  searchCatalog(QStringLiteral("kanal"), inputs, cache);
+  EXPECT_EQ(cache.builds(), 2);
+}
+
 }  // namespace

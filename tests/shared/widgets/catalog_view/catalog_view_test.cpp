@@ -341,3 +341,133 @@ TEST_F(CatalogViewTest, PosterCardsRenderTheirInitialAndTitle) {
   QTest::keyClick(view_, Qt::Key_Down);  // nothing below a single line inside the view
   EXPECT_EQ(view_->currentRow(), 2);
 }
+
+namespace {
+
+struct ButtonRecord {
+  QList<int> taps;
+  QList<int> favorites;
+  QList<int> removes;
+  QList<int> longPresses;
+};
+
+CatalogViewActions buttonsInto(ButtonRecord& r, bool withFavorite = true) {
+  CatalogViewActions actions;
+  actions.onTap = [&r](const MediaItem&, int row) { r.taps << row; };
+  actions.onLongPress = [&r](const MediaItem&, int row) { r.longPresses << row; };
+  if (withFavorite) actions.onFavorite = [&r](const MediaItem&, int row) { r.favorites << row; };
+  actions.onRemove = [&r](const MediaItem&, int row) { r.removes << row; };
+  return actions;
+}
+
+// Even rows carry a remove button.
+ChannelMarksFn evenRowsRemovable() {
+  return [](const MediaItem&, int row) {
+    ChannelMarks marks;
+    marks.removable = row % 2 == 0;
+    return marks;
+  };
+}
+
+}  // namespace
+
+TEST_F(CatalogViewTest, ChannelHeartsAndRemoveButtonsTakePointerTapsFromTheirCard) {
+  struct Case {
+    const char* name;
+    std::function<std::unique_ptr<CatalogDelegate>()> delegate;
+    double rowHeight;
+  };
+  const Case cases[] = {
+      {"row", [] { return std::make_unique<ChannelRowDelegate>(QStringLiteral("LIVE"), false, QString(), evenRowsRemovable()); }, 96},
+      {"dense row", [] { return std::make_unique<ChannelRowDelegate>(QStringLiteral("LIVE"), true, QString(), evenRowsRemovable()); }, 64},
+      {"tile", [] { return std::make_unique<ChannelTileDelegate>(QStringLiteral("LIVE"), false, evenRowsRemovable()); }, 78},
+      {"dense tile", [] { return std::make_unique<ChannelTileDelegate>(QStringLiteral("LIVE"), true, evenRowsRemovable()); }, 64},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ButtonRecord r;
+    build(CatalogLayout::list(c.rowHeight, 8), 10, buttonsInto(r), c.delegate());
+    const auto centreOfPart = [&](int row, CellPart part) {
+      for (const CellHitArea& a :
+           view_->delegate()->hitAreas(view_->catalogModel()->item(row), row, view_->cardRect(row)))
+        if (a.part == part) return a.rect.center().toPoint();
+      ADD_FAILURE() << "no such part in row " << row;
+      return QPoint();
+    };
+    const auto click = [&](QPoint at) {
+      QTest::mouseClick(view_->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    };
+    click(centreOfPart(1, CellPart::favorite));
+    click(centreOfPart(2, CellPart::remove));
+    click(centreOfPart(4, CellPart::favorite));
+    EXPECT_EQ(r.favorites, (QList<int>{1, 4}));
+    EXPECT_EQ(r.removes, QList<int>{2});
+    EXPECT_TRUE(r.taps.isEmpty());
+    // The rest of the card opens it; an odd row has no remove button where even rows have one.
+    const QRectF card = view_->cardRect(3);
+    click(QPoint(int(card.left() + card.width() / 3), int(card.center().y())));
+    const QPointF removeOf2 = centreOfPart(2, CellPart::remove);
+    const double down = view_->cardRect(3).top() - view_->cardRect(2).top();
+    EXPECT_EQ(view_->partAt(3, removeOf2 + QPointF(0, down)), CellPart::card);
+    EXPECT_EQ(r.taps, QList<int>{3});
+    // A press on a button that ends on the card does neither.
+    QTest::mousePress(view_->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      centreOfPart(6, CellPart::remove));
+    QTest::mouseRelease(view_->viewport(), Qt::LeftButton, Qt::NoModifier,
+                        QPoint(int(view_->cardRect(6).left()) + 30, int(view_->cardRect(6).center().y())));
+    EXPECT_EQ(r.removes, QList<int>{2});
+    EXPECT_EQ(r.taps, QList<int>{3});
+  }
+  // A heart with no action still keeps its tap from the card.
+  ButtonRecord r;
+  build(CatalogLayout::list(78, 8), 4, buttonsInto(r, false),
+        std::make_unique<ChannelTileDelegate>(QStringLiteral("LIVE")));
+  const QPointF heart = ChannelTileDelegate::heartRect(view_->cardRect(1), false).center();
+  QTest::mouseClick(view_->viewport(), Qt::LeftButton, Qt::NoModifier, heart.toPoint());
+  EXPECT_TRUE(r.taps.isEmpty());
+}
+
+TEST_F(CatalogViewTest, TheRemoveButtonIsAFocusStopOfItsOwnAndTheHeartIsNot) {
+  applyAppTheme(buildAppTheme(accentForIndex(2)), ThemeChange::Immediate);
+  ButtonRecord r;
+  build(CatalogLayout::list(96, 8), 10, buttonsInto(r),
+        std::make_unique<ChannelRowDelegate>(QStringLiteral("LIVE"), false, QString(),
+                                             evenRowsRemovable()));
+  focusView(2);
+  QTest::keyClick(view_, Qt::Key_Right);
+  EXPECT_EQ(view_->focusedPart(), CellPart::remove);
+  EXPECT_EQ(view_->currentRow(), 2);
+  // The card gives up its highlight; the button shows a ring of its own.
+  ASSERT_TRUE(spinUntil([&] { return view_->highlightOf(2) == 0; }));
+  const QRectF button = view_->currentStopRect().translated(-QPointF(view_->viewport()->pos()));
+  const QImage image = render(*view_);
+  keepScreenshot(image, QStringLiteral("catalog_view_remove_focused.png"));
+  const QColor ring = image.pixelColor(
+      view_->viewport()->mapTo(view_, QPoint(int(button.center().x()), int(button.top()) - 2)));
+  EXPECT_NEAR(ring.red(), accentForIndex(2).red(), 40);
+  EXPECT_NEAR(ring.green(), accentForIndex(2).green(), 40);
+  // Activation runs the button, never the card; the menu and Delete keys mean nothing on it.
+  QTest::keyClick(view_, Qt::Key_Return);
+  QTest::keyClick(view_, Qt::Key_Menu);
+  EXPECT_EQ(r.removes, QList<int>{2});
+  EXPECT_TRUE(r.taps.isEmpty());
+  EXPECT_TRUE(r.longPresses.isEmpty());
+  // Right again: the heart is no stop, the list has nothing to its right: focus stays.
+  QTest::keyClick(view_, Qt::Key_Right);
+  EXPECT_EQ(view_->focusedPart(), CellPart::remove);
+  EXPECT_TRUE(view_->hasFocus());
+  QTest::keyClick(view_, Qt::Key_Left);
+  EXPECT_EQ(view_->focusedPart(), CellPart::card);
+  ASSERT_TRUE(spinUntil([&] { return view_->highlightOf(2) == 1; }));
+  // Up or down go on from the card to the next row's card.
+  QTest::keyClick(view_, Qt::Key_Right);
+  QTest::keyClick(view_, Qt::Key_Down);
+  EXPECT_EQ(view_->currentRow(), 3);
+  EXPECT_EQ(view_->focusedPart(), CellPart::card);
+  // A row without the button: right leaves the card as before (nothing there, focus stays).
+  QTest::keyClick(view_, Qt::Key_Right);
+  EXPECT_EQ(view_->focusedPart(), CellPart::card);
+  QTest::keyClick(view_, Qt::Key_Return);
+  EXPECT_EQ(r.taps, QList<int>{3});
+  applyAppTheme(startupAppTheme(), ThemeChange::Immediate);
+}

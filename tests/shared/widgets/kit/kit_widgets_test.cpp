@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
 #include <QKeyEvent>
 #include <QTest>
 #include <QVBoxLayout>
@@ -12,10 +13,12 @@
 #include "shared/widgets/catalog_view/poster_card_delegate.h"
 #include "shared/widgets/content_detail.h"
 #include "shared/widgets/focus/focusable_tile.h"
+#include "shared/widgets/hub_chrome.h"
 #include "shared/widgets/hub_icon_button.h"
 #include "shared/widgets/last_watched_hero.h"
 #include "shared/widgets/state_views.h"
 #include "shared/widgets/theme/app_theme.h"
+#include "shared/widgets/theme/app_theme_host.h"
 #include "shared/widgets/tv_country_rail.h"
 #include "shared/widgets/widget_images.h"
 
@@ -349,4 +352,64 @@ TEST(LastWatchedHero, DenseBannersHideTheCentreNameAndBlankCaptionsShowTheName) 
   EXPECT_TRUE(dense.dense());
   EXPECT_FALSE(dense.showsCentreName());
   EXPECT_EQ(dense.bottomLine(), QStringLiteral("\u26A1  Akşam Haberleri"));
+}
+
+TEST(HubChrome, TheBrandMarkIsTheRowLockupAtItsSize) {
+  for (double size : {30.0, 40.0}) {
+    HubBrandMark mark(size);
+    EXPECT_EQ(mark.brandLayout(), AppBrandLayout::row);
+    EXPECT_EQ(mark.logoSize(), size);
+  }
+}
+
+TEST(HubChrome, TheAccentFrameFollowsItsTileAndStaysBeneathIt) {
+  applyAppTheme(buildAppTheme(accentForIndex(1)), ThemeChange::Immediate);
+  QWidget page;
+  page.resize(600, 400);
+  QPalette dark = page.palette();
+  dark.setColor(QPalette::Window, QColor::fromRgba(kThemeBackground));
+  page.setPalette(dark);
+  page.setAutoFillBackground(true);
+  auto* neighbour = new QLabel(QStringLiteral("Next door"), &page);
+  int taps = 0;
+  FocusableTile::Options options;
+  options.onTap = [&taps] { ++taps; };
+  options.padding = QMargins(3, 3, 3, 3);
+  auto* door = new FocusableTile(new QWidget, options, &page);
+  door->setGeometry(100, 60, 300, 180);
+  auto* frame = new HubTealFocusDecoration(door);
+  page.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+
+  // Around the tile's content (inside its ring and padding), and beneath every sibling.
+  EXPECT_EQ(frame->frameRect(), QRectF(106, 66, 288, 168));
+  EXPECT_TRUE(frame->geometry().contains(QRect(100, 60, 300, 180)));
+  EXPECT_EQ(page.children().indexOf(frame), 0);
+  EXPECT_LT(page.children().indexOf(frame), page.children().indexOf(neighbour));
+  door->setGeometry(50, 40, 200, 120);
+  EXPECT_EQ(frame->frameRect(), QRectF(56, 46, 188, 108));
+  EXPECT_TRUE(frame->geometry().contains(QRect(50, 40, 200, 120)));
+  // The pointer reaches the tile through it.
+  QTest::mouseClick(door, Qt::LeftButton, Qt::NoModifier, QPoint(100, 60));
+  EXPECT_EQ(taps, 1);
+
+  const QImage image = render(page);
+  keepScreenshot(image, QStringLiteral("hub_accent_frame.png"));
+  const QColor accent = accentForIndex(1);
+  const QColor back = QColor::fromRgba(kThemeBackground);
+  // The border and halo tint the edge in the accent; the shadow darkens below the tile.
+  const QColor edge = image.pixelColor(150, 45);
+  const auto towardAccent = [&](const QColor& c) {
+    return std::abs(c.red() - accent.red()) + std::abs(c.green() - accent.green()) +
+           std::abs(c.blue() - accent.blue());
+  };
+  EXPECT_LT(towardAccent(edge), towardAccent(back));
+  const QColor below = image.pixelColor(150, 175);
+  EXPECT_LT(below.lightness(), back.lightness());
+
+  door->hide();
+  EXPECT_FALSE(frame->isVisible());
+  door->show();
+  EXPECT_TRUE(frame->isVisible());
+  applyAppTheme(startupAppTheme(), ThemeChange::Immediate);
 }

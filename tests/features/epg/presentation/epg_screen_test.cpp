@@ -1,0 +1,124 @@
+#include "features/epg/presentation/epg_screen.h"
+
+#include "features/favorites/presentation/saved_screen_fixture.h"
+#include "shared/providers/dead_streams_controller.h"
+#include "shared/providers/flag_provider.h"
+#include "shared/providers/setting_controllers.h"
+#include "shared/widgets/focus/focusable_tile.h"
+#include "shared/widgets/hub_icon_button.h"
+
+using namespace orvane;
+using namespace orvane::testing;
+
+namespace {
+
+QCoro::Task<QList<EpgProgram>> programmesAround(DateTime now) {
+  QList<EpgProgram> day;
+  for (int hour : {-2, 0, 2}) {
+    EpgProgram p;
+    p.title = QStringLiteral("Slot %1").arg(hour);
+    p.start = now.addSeconds(hour * 3600 - 600);
+    p.end = p.start.addSeconds(3600);
+    day.append(p);
+  }
+  co_return day;
+}
+
+QCoro::Task<std::optional<QString>> replayUrl() {
+  co_return QStringLiteral("http://127.0.0.1:9/timeshift/u/p/60/x/1.ts");
+}
+
+class EpgScreenTest : public SavedScreenTest {
+ protected:
+  EpgScreen* makeScreen() {
+    StateScope& s = *scope_;
+    EpgScreenState::Inputs state{
+        .catalog = s.catalogProvider(),
+        .hideDeadStreams = s.hideDeadStreamsProvider(),
+        .deadStreams = s.deadStreamKeysProvider(),
+        .epgEnabled = s.epgEnabledProvider(),
+        .l10n = s.l10nProvider(),
+        .parentalUnlocked = s.parentalUnlockedProvider(),
+        .storage = storage_,
+        .clock = clock_,
+        .loadDay = [this](MediaItem, DateTime) { return programmesAround(clock_.now()); },
+        .catchUpUrl = [](MediaItem, int, DateTime) { return replayUrl(); },
+        .unlock = nullptr,
+        .pushPlayer = nullptr,
+    };
+    auto* screen = new EpgScreen(EpgScreen::Inputs{std::move(state), *gate_, router_});
+    show(screen);
+    return screen;
+  }
+
+  static QList<QWidget*> stopsOf(FocusableTile* row) {
+    QList<QWidget*> stops{row};
+    for (const char* name : {"epgCatchUp", "epgPlay"})
+      if (auto* button = row->findChild<HubIconButton*>(QLatin1String(name)))
+        stops.append(button->tile());
+    return stops;
+  }
+};
+
+}  // namespace
+
+TEST(EpgScreenTexts, TheDayFollowsTheLanguagesOrder) {
+  const DateTime day = DateTime::local(2026, 12, 15, 21, 5);
+  const std::pair<QLocale, QString> cases[] = {
+      {QLocale(QLocale::English, QLocale::UnitedStates), QStringLiteral("Dec 15")},
+      {QLocale(QLocale::Turkish, QLocale::Turkey), QStringLiteral("15 Ara")},
+  };
+  for (const auto& [locale, text] : cases) {
+    EXPECT_EQ(EpgScreen::dayText(day, locale), text) << locale.name().toStdString();
+    EXPECT_EQ(EpgScreen::timeText(day, locale), QStringLiteral("21:05")) << locale.name().toStdString();
+  }
+}
+
+TEST_F(EpgScreenTest, KeysReachTheListThenEveryButtonOfAProgrammeRow) {
+  CatalogSnapshot catalog;
+  MediaItem archive = item(QStringLiteral("c1"), ContentType::live, QStringLiteral("Kanal Bir"));
+  archive.streamId = QStringLiteral("1");
+  archive.tvArchive = true;
+  catalog.liveStreams.append(archive);
+  loadCatalog(catalog);
+  EpgScreen* screen = makeScreen();
+  // The first row holds the focus once the page shows.
+  ASSERT_TRUE(testkit::spinUntil([&] { return screen->channelList()->hasFocus(); }));
+  QTest::keyClick(screen->channelList(), Qt::Key_Return);
+  // Rows of a pane that was rebuilt linger until deleted: only the shown ones count.
+  const auto shownRows = [screen] {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QList<FocusableTile*> rows;
+    for (FocusableTile* row : screen->findChildren<FocusableTile*>(QStringLiteral("epgProgrammeRow")))
+      if (row->isVisible()) rows.append(row);
+    return rows;
+  };
+  ASSERT_TRUE(testkit::spinUntil([&] { return shownRows().size() == 3; }));
+  const QList<FocusableTile*> rows = shownRows();
+
+  // A past programme: row, catch-up, play and back; the current one has no catch-up.
+  const QList<QWidget*> past = stopsOf(rows[0]);
+  ASSERT_EQ(past.size(), 3);
+  EXPECT_EQ(stopsOf(rows[1]).size(), 2);
+  EXPECT_EQ(stopsOf(rows[2]).size(), 3);
+  past[0]->setFocus();
+  for (int i : {1, 2}) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+    EXPECT_EQ(QApplication::focusWidget(), past[i]) << i;
+  }
+  for (int i : {1, 0}) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left);
+    EXPECT_EQ(QApplication::focusWidget(), past[i]) << i;
+  }
+  const QList<QWidget*> current = stopsOf(rows[1]);
+  current[0]->setFocus();
+  QTest::keyClick(current[0], Qt::Key_Right);
+  EXPECT_EQ(QApplication::focusWidget(), current[1]);
+
+  // The catch-up button plays the programme from the archive.
+  past[1]->setFocus();
+  QTest::keyClick(past[1], Qt::Key_Return);
+  ASSERT_TRUE(testkit::spinUntil([&] { return playerArgs_.has_value(); }));
+  EXPECT_TRUE(playerArgs_->catchUp);
+  EXPECT_EQ(playerArgs_->title, QStringLiteral("Slot -2"));
+}
