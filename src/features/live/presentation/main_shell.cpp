@@ -383,8 +383,6 @@ QWidget* MainShell::buildRail() {
   // The tiles take focus; the area only follows them (else arrows would land on it and scroll).
   scroll->setFocusPolicy(Qt::NoFocus);
   scroll->viewport()->setAutoFillBackground(false);
-  // Only the rail's items take focus; a focused area would swallow the arrow keys.
-  scroll->setFocusPolicy(Qt::NoFocus);
   railLayout->addWidget(scroll);
   auto* content = new QWidget();
   auto* col = new QVBoxLayout(content);
