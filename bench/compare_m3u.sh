@@ -2,7 +2,8 @@
 # Parses one generated M3U playlist with the app's parser and with two npm playlist parsers,
 # side by side, and reports each one's time and peak memory.
 #
-#   bench/compare_m3u.sh [entries]        (default 150000; RUNS=5 warm runs each)
+#   bench/compare_m3u.sh [entries] [orvane_gen options]   (default 150000; RUNS=5 warm runs each)
+#   e.g. bench/compare_m3u.sh 150000 --crlf --reversed-attributes
 #
 # Needs a build with -DORVANE_BENCH=ON (BUILD_DIR, default ./build), node and npm, and
 # /usr/bin/time. The npm packages go to bench/.scratch (git-ignored), as does the playlist.
@@ -15,14 +16,17 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "${BUILD_DIR:-$here/../build}" && pwd)
 entries=${1:-150000}
+shift $(( $# > 0 ? 1 : 0 ))
+gen_opts=("$@")
 runs=${RUNS:-5}
 scratch=$here/.scratch
-file=$scratch/playlist_$entries.m3u
+suffix=$(printf '%s' "${gen_opts[*]:-}" | tr -c 'a-z0-9' '_')
+file=$scratch/playlist_$entries$suffix.m3u
 bench=$build/bench/orvane_bench
 
 mkdir -p "$scratch"
 [[ -x $bench ]] || { echo "build first with -DORVANE_BENCH=ON ($bench)" >&2; exit 1; }
-[[ -f $file ]] || "$build/bench/orvane_gen" m3u "$entries" "$file" >/dev/null
+[[ -f $file ]] || "$build/bench/orvane_gen" m3u "$entries" "$file" "${gen_opts[@]}" >/dev/null
 
 if [[ ! -d $scratch/node_modules/@iptv/playlist || ! -d $scratch/node_modules/iptv-playlist-parser ]]; then
   [[ -f $scratch/package.json ]] || printf '{ "name": "m3u-compare-scratch", "private": true }\n' >"$scratch/package.json"
@@ -52,13 +56,17 @@ measured() {
 }
 
 size_mb=$(awk -v b="$(stat -c %s "$file")" 'BEGIN { printf "%.1f", b / 1048576 }')
-echo "playlist: $entries entries, $size_mb MB ($file)"
+echo "playlist: $entries entries, $size_mb MB ($file${gen_opts[*]:+; ${gen_opts[*]}})"
 
 # Each measured command runs in the scratch folder, where the npm packages resolve.
+# The app's whole path from the file (read, UTF-8 check, worker, freeing); the baseline process
+# loads a one-entry playlist.
+tiny=$scratch/one_entry.m3u
+printf '#EXTM3U\n#EXTINF:-1,One\nhttp://127.0.0.1/one.ts\n' >"$tiny"
 app=(env ORVANE_M3U_FILE="$file" "$bench" --benchmark_format=json)
-warm=(--benchmark_filter='^BM_M3uParseFile$' --benchmark_min_time=0.001)
-cold=(--benchmark_filter='^BM_M3uParseFileCold/')
-app_empty=(env ORVANE_M3U_FILE=/dev/null "${app[@]:2}")
+warm=(--benchmark_filter='^BM_M3uFromFile/' --benchmark_min_time=0.001)
+cold=(--benchmark_filter='^BM_M3uFromFileCold/')
+app_empty=(env ORVANE_M3U_FILE="$tiny" "${app[@]:2}")
 node=(node compare_m3u.mjs)
 
 read -r app_min app_med _ < <(measured "${app[@]}" "${warm[@]}" --benchmark_repetitions="$runs")

@@ -2,14 +2,18 @@
 //
 // BM_M3uParse150k parses a generated 150,000-entry playlist from its UTF-8 bytes, the path that
 // downloads and files take. BM_M3uParseText150k starts from text already decoded to QString.
-// With ORVANE_M3U_FILE set, BM_M3uParseFile and BM_M3uParseFileCold parse that file instead
-// (compare_m3u.sh runs them beside two npm parsers, under /usr/bin/time for the peak memory).
+// With ORVANE_M3U_FILE set, BM_M3uParseFile and BM_M3uParseFileCold parse that file's bytes
+// instead, and BM_M3uFromFile and BM_M3uFromFileCold take the app's whole path from the file:
+// the read, the UTF-8 check, the hop to a worker and back, and freeing the catalogue
+// (compare_m3u.sh runs those beside two npm parsers, under /usr/bin/time for the peak memory).
 #include <QFile>
+#include <QFileInfo>
 #include <QString>
 
 #include <benchmark/benchmark.h>
 
 #include "catalog_generator.h"
+#include "run_to_end.h"
 #include "features/auth/data/m3u_parser.h"
 
 namespace {
@@ -92,5 +96,25 @@ BENCHMARK(BM_M3uParseFile)->Unit(benchmark::kMillisecond);
 // The first parse of a fresh process: every page of the catalogue is touched for the first time.
 void BM_M3uParseFileCold(benchmark::State& state) { parseNamedFile(state, false); }
 BENCHMARK(BM_M3uParseFileCold)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// M3uParser::fromFile as the app calls it, freeing the catalogue inside the timing.
+void fromNamedFile(benchmark::State& state) {
+  const QString path = qEnvironmentVariable("ORVANE_M3U_FILE");
+  if (path.isEmpty()) return state.SkipWithError("no file");
+  orvane::M3uParser parser;
+  qsizetype entries = 0;
+  for (auto _ : state) {
+    const orvane::CatalogSnapshot snapshot = orvane::bench::runToEnd(parser.fromFile(path));
+    entries = entryCount(snapshot);
+  }
+  reportSize(state, QFileInfo(path).size(), entries);
+}
+
+// The first load in a fresh process.
+void BM_M3uFromFileCold(benchmark::State& state) { fromNamedFile(state); }
+BENCHMARK(BM_M3uFromFileCold)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+void BM_M3uFromFile(benchmark::State& state) { fromNamedFile(state); }
+BENCHMARK(BM_M3uFromFile)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

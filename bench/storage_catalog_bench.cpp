@@ -21,6 +21,7 @@
 #include "bench_catalog.h"
 #include "run_to_end.h"
 #include "stretch_meter.h"
+#include "core/catalog/adult_content.h"
 #include "core/storage/app_storage.h"
 #include "core/storage/box_store.h"
 #include "core/storage/memory_secret_store.h"
@@ -136,5 +137,52 @@ void BM_LoadCatalogAsync150k(benchmark::State& state) {
   runToEnd(BoxStore::instance().closeAll());
 }
 BENCHMARK(BM_LoadCatalogAsync150k)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+// Start from the cache as the repository does it: the stored catalogue (kept in adult-last order,
+// as every load stores it) read from disk and put in adult-last order for the screens, freed at
+// the end of each round. `items_copied` counts the lists the ordering copied instead of sharing
+// the loaded ones; node's JSON.parse of the same text is the yardstick.
+void BM_StartFromCache150k(benchmark::State& state) {
+  Fixture fixture;
+  const CatalogSnapshot snapshot = adultLastCatalog(makeSnapshot(150'000));
+  const std::string textForm = snapshot.toJsonText();
+  {
+    auto storage = fixture.openStorage();
+    runToEnd(storage->saveCatalog(snapshot));
+  }
+  double copied = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    runToEnd(BoxStore::instance().closeAll());
+    auto storage = fixture.openStorage();
+    state.ResumeTiming();
+    std::optional<CatalogSnapshot> shown;
+    if (auto loaded = runToEnd(storage->loadCatalogAsync(QStringLiteral("bench-profile"))))
+      shown = adultLastCatalog(std::move(*loaded));
+    if (!shown || shown->vodStreams.size() != snapshot.vodStreams.size()) {
+      state.SkipWithError("catalogue did not load back");
+      break;
+    }
+    const auto kept = storage->loadCatalog(QStringLiteral("bench-profile"));
+    copied = double(kept->liveStreams.constData() != shown->liveStreams.constData()) +
+             double(kept->vodStreams.constData() != shown->vodStreams.constData()) +
+             double(kept->seriesList.constData() != shown->seriesList.constData());
+    shown.reset();
+    storage.reset();  // the storage's memory copy goes with it: freeing is timed
+  }
+  state.counters["items_copied"] = copied;
+  state.counters["text_mb"] = double(textForm.size()) / 1e6;
+  const QString file = fixture.dir.filePath(QStringLiteral("catalog.json"));
+  QFile out(file);
+  if (out.open(QIODevice::WriteOnly)) {
+    out.write(textForm.data(), qint64(textForm.size()));
+    out.close();
+    const auto [first, warm] = nodeParseMs(file);
+    state.counters["node_parse_first_ms"] = first;
+    state.counters["node_parse_warm_ms"] = warm;
+  }
+  runToEnd(BoxStore::instance().closeAll());
+}
+BENCHMARK(BM_StartFromCache150k)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 }  // namespace

@@ -1,9 +1,21 @@
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
+#include <QUrlQuery>
+
+#include <QCoroTask>
 
 #include <benchmark/benchmark.h>
 
+#include <array>
+#include <memory>
+#include <optional>
+
 #include "catalog_generator.h"
+#include "loopback_http.h"
+#include "run_to_end.h"
+#include "features/auth/data/xtream_client.h"
 #include "features/auth/data/xtream_mapping.h"
 
 using namespace orvane;
@@ -21,6 +33,10 @@ struct PanelAnswers {
            seriesCategories.size() + series.size();
   }
 };
+
+constexpr std::array<const char*, 6> kActions = {
+    "get_live_categories", "get_live_streams", "get_vod_categories",
+    "get_vod_streams",     "get_series_categories", "get_series"};
 
 QByteArray readAnswer(const QString& dir, const char* action) {
   QFile file(dir + QLatin1Char('/') + QLatin1String(action) + QStringLiteral(".json"));
@@ -105,5 +121,99 @@ void BM_XtreamMapCatalogAndFree(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(mapAll(a).items());
 }
 BENCHMARK(BM_XtreamMapCatalogAndFree)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
+
+// --- the app's whole path: from file or socket bytes to the kept records, freeing included ---
+
+// The folder of the six answers: ORVANE_XTREAM_DIR, or the generated ones written once to a
+// temporary folder.
+QString answersDir() {
+  static std::unique_ptr<QTemporaryDir> written;
+  const QString named = qEnvironmentVariable("ORVANE_XTREAM_DIR");
+  if (!named.isEmpty()) return named;
+  if (!written) {
+    written = std::make_unique<QTemporaryDir>();
+    const PanelAnswers& a = answers();
+    const QByteArray* bodies[] = {&a.liveCategories, &a.vodCategories, &a.seriesCategories,
+                                  &a.liveStreams,    &a.vodStreams,    &a.series};
+    const char* names[] = {"get_live_categories", "get_vod_categories", "get_series_categories",
+                           "get_live_streams",    "get_vod_streams",    "get_series"};
+    for (int i = 0; i < 6; ++i) {
+      QFile out(written->filePath(QLatin1String(names[i]) + QStringLiteral(".json")));
+      if (out.open(QIODevice::WriteOnly)) out.write(*bodies[i]);
+    }
+  }
+  return written->path();
+}
+
+// Each answer read from its file, then mapped as the client maps a body it downloaded (the UTF-8
+// check is part of the mapping); the records are freed before the clock stops.
+qsizetype mapFiles(const QString& dir) {
+  PanelAnswers a;
+  a.liveCategories = readAnswer(dir, "get_live_categories");
+  a.liveStreams = readAnswer(dir, "get_live_streams");
+  a.vodCategories = readAnswer(dir, "get_vod_categories");
+  a.vodStreams = readAnswer(dir, "get_vod_streams");
+  a.seriesCategories = readAnswer(dir, "get_series_categories");
+  a.series = readAnswer(dir, "get_series");
+  const qint64 bytes = a.bytes();
+  const MappedCatalog catalog = mapAll(a);
+  return catalog.items() > 0 ? bytes : 0;
+}
+
+void filesRun(benchmark::State& state) {
+  const QString dir = answersDir();
+  qsizetype bytes = 0;
+  for (auto _ : state) bytes = mapFiles(dir);
+  if (bytes == 0) state.SkipWithError("no records");
+  state.counters["MB"] = double(bytes) / 1e6;
+}
+
+// The first reading in a fresh process; the compare script runs it once per process.
+void BM_XtreamListsFromFilesCold(benchmark::State& state) { filesRun(state); }
+BENCHMARK(BM_XtreamListsFromFilesCold)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+void BM_XtreamListsFromFiles(benchmark::State& state) { filesRun(state); }
+BENCHMARK(BM_XtreamListsFromFiles)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
+
+// A panel on 127.0.0.1 in its own thread serving the six answers; the client asks for all six at
+// once as a catalogue load does, and each answer becomes records on arrival.
+void socketRun(benchmark::State& state) {
+  const QString dir = answersDir();
+  QHash<QByteArray, QByteArray> bodies;
+  for (const char* action : kActions) bodies.insert(action, readAnswer(dir, action));
+  bench::LoopbackHttp panel([bodies](const QByteArray& target) {
+    const QByteArray query = target.mid(target.indexOf('?') + 1);
+    const QString action = QUrlQuery(QString::fromLatin1(query)).queryItemValue(
+        QStringLiteral("action"));
+    return bench::LoopbackHttp::Answer{200, "application/json", bodies.value(action.toLatin1())};
+  });
+  XtreamClient client(panel.base(), QStringLiteral("bench"), QStringLiteral("bench"));
+  auto loadAll = [](XtreamClient& c) -> QCoro::Task<qsizetype> {
+    auto liveCats = c.getLiveCategories();
+    auto live = c.getLiveStreams();
+    auto vodCats = c.getVodCategories();
+    auto vod = c.getVodStreams();
+    auto seriesCats = c.getSeriesCategories();
+    auto series = c.getSeries();
+    MappedCatalog out;
+    out.liveCategories = co_await std::move(liveCats);
+    out.liveStreams = co_await std::move(live);
+    out.vodCategories = co_await std::move(vodCats);
+    out.vodStreams = co_await std::move(vod);
+    out.seriesCategories = co_await std::move(seriesCats);
+    out.series = co_await std::move(series);
+    co_return out.items();
+  };
+  qsizetype items = 0;
+  for (auto _ : state) items = bench::runToEnd(loadAll(client));
+  if (items == 0) state.SkipWithError("no records");
+  state.counters["items"] = double(items);
+}
+
+void BM_XtreamListsFromSocketCold(benchmark::State& state) { socketRun(state); }
+BENCHMARK(BM_XtreamListsFromSocketCold)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+void BM_XtreamListsFromSocket(benchmark::State& state) { socketRun(state); }
+BENCHMARK(BM_XtreamListsFromSocket)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
 
 }  // namespace

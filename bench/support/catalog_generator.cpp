@@ -1,5 +1,6 @@
 #include "catalog_generator.h"
 
+#include <algorithm>
 #include <array>
 #include <random>
 #include <string_view>
@@ -104,6 +105,71 @@ int categoryCount(int items) { return std::max(1, std::min(400, items / 250)); }
 
 }  // namespace
 
+std::string styledJson(std::string_view compact, const JsonStyle& style) {
+  if (style.spacing == JsonSpacing::Compact && !style.escapedSlashes) return std::string(compact);
+  const bool pretty = style.spacing == JsonSpacing::Pretty;
+  const bool spaced = style.spacing != JsonSpacing::Compact;
+  std::string out;
+  out.reserve(compact.size() + compact.size() / (pretty ? 2 : 8));
+  int depth = 0;
+  const auto newline = [&](int level) {
+    out += '\n';
+    out.append(std::size_t(level) * 4, ' ');
+  };
+  bool inString = false, escaped = false;
+  for (std::size_t i = 0; i < compact.size(); ++i) {
+    const char c = compact[i];
+    if (inString) {
+      if (escaped) {
+        escaped = false;
+      } else if (c == '\\') {
+        escaped = true;
+      } else if (c == '"') {
+        inString = false;
+      } else if (c == '/' && style.escapedSlashes) {
+        out += '\\';
+      }
+      out += c;
+      continue;
+    }
+    switch (c) {
+      case '"':
+        inString = true;
+        out += c;
+        break;
+      case '{':
+      case '[':
+        out += c;
+        ++depth;
+        if (pretty && i + 1 < compact.size() && compact[i + 1] != '}' && compact[i + 1] != ']')
+          newline(depth);
+        break;
+      case '}':
+      case ']':
+        --depth;
+        if (pretty && compact[i - 1] != '{' && compact[i - 1] != '[') newline(depth);
+        out += c;
+        break;
+      case ',':
+        out += c;
+        if (pretty) {
+          newline(depth);
+        } else if (spaced) {
+          out += ' ';
+        }
+        break;
+      case ':':
+        out += c;
+        if (spaced) out += ' ';
+        break;
+      default:
+        out += c;
+    }
+  }
+  if (pretty) out += '\n';
+  return out;
+}
+
 std::size_t XtreamLists::totalBytes() const {
   return liveCategories.size() + liveStreams.size() + vodCategories.size() + vodStreams.size() +
          seriesCategories.size() + series.size();
@@ -164,11 +230,17 @@ std::string generateM3u(const M3uShape& shape) {
       out += "#EXTINF:-1,Orphan title";  // a second #EXTINF before one URL: the last one counts
       out += nl;
     }
+    std::array<std::string, 4> attributes;
+    if (!e.tvgId.empty()) attributes[0] = " tvg-id=\"" + e.tvgId + "\"";
+    attributes[1] = " tvg-name=\"" + e.name + "\"";
+    if (!e.logo.empty())
+      attributes[2] = (rng.chance(0.1) ? " logo=\"" : " tvg-logo=\"") + e.logo + "\"";
+    if (!shape.oddLines || !rng.chance(0.01))
+      attributes[3] = " group-title=\"" + e.categoryName + "\"";
+    if (shape.attributeOrder == M3uAttributeOrder::Reversed)
+      std::reverse(attributes.begin(), attributes.end());
     out += "#EXTINF:-1";
-    if (!e.tvgId.empty()) out += " tvg-id=\"" + e.tvgId + "\"";
-    out += " tvg-name=\"" + e.name + "\"";
-    if (!e.logo.empty()) out += (rng.chance(0.1) ? " logo=\"" : " tvg-logo=\"") + e.logo + "\"";
-    if (!shape.oddLines || !rng.chance(0.01)) out += " group-title=\"" + e.categoryName + "\"";
+    for (const std::string& a : attributes) out += a;
     out += ",";
     out += e.name;
     out += nl;
@@ -278,6 +350,9 @@ XtreamLists generateXtream(const XtreamShape& shape) {
     ss += ",\"category_ids\":[" + e.categoryId + "]}";
   }
   ss += ']';
+  for (std::string* list : {&lists.liveCategories, &lists.liveStreams, &lists.vodCategories,
+                            &lists.vodStreams, &lists.seriesCategories, &lists.series})
+    *list = styledJson(*list, shape.style);
   return lists;
 }
 

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Deterministic generators of large catalogue inputs that look like real providers' data:
@@ -26,15 +27,33 @@ struct GenEntry {
   int year = 0;
 };
 
+// The order of an #EXTINF line's attributes: as most exports write them (tvg-id, tvg-name, logo,
+// group-title) or the other way round.
+enum class M3uAttributeOrder { Usual, Reversed };
+
 struct M3uShape {
   int entries = 150'000;
   double liveShare = 0.30;
   double movieShare = 0.45;  // the rest are series episodes
   std::uint32_t seed = 42;
   bool crlf = false;
+  M3uAttributeOrder attributeOrder = M3uAttributeOrder::Usual;
   bool oddLines = true;  // blank lines, #EXTVLCOPT, a doubled #EXTINF, missing attributes
   std::string host = "http://line.provider-example.invalid:8080";
 };
+
+// How a panel lays out its JSON: compact; a blank after each comma and colon (as script
+// languages' default encoders write, "}, {" between entries); or pretty-printed with line breaks
+// and indents. Slashes may come escaped ("http:\/\/"), as some server languages write them.
+enum class JsonSpacing { Compact, Spaced, Pretty };
+
+struct JsonStyle {
+  JsonSpacing spacing = JsonSpacing::Compact;
+  bool escapedSlashes = false;
+};
+
+// Compact JSON text laid out in the given style; the values stay the same.
+std::string styledJson(std::string_view compact, const JsonStyle& style);
 
 struct XtreamShape {
   int live = 20'000;
@@ -42,6 +61,7 @@ struct XtreamShape {
   int series = 20'000;
   std::uint32_t seed = 42;
   bool quirks = true;  // ids as numbers or texts, nulls, blanks, "0" ratings
+  JsonStyle style;
 };
 
 struct XtreamLists {

@@ -1,6 +1,7 @@
 // Writes large generated inputs for benchmarks and manual runs:
-//   orvane_gen m3u <entries> <file.m3u> [--crlf]
-//   orvane_gen xtream <live> <movies> <series> <folder>
+//   orvane_gen m3u <entries> <file.m3u> [--crlf] [--reversed-attributes]
+//   orvane_gen xtream <live> <movies> <series> <folder> [--json compact|spaced|pretty]
+//                     [--escaped-slashes]
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -19,8 +20,9 @@ bool writeFile(const std::filesystem::path& path, const std::string& text) {
 
 int usage() {
   std::fprintf(stderr,
-               "usage: orvane_gen m3u <entries> <file.m3u> [--crlf]\n"
-               "       orvane_gen xtream <live> <movies> <series> <folder>\n");
+               "usage: orvane_gen m3u <entries> <file.m3u> [--crlf] [--reversed-attributes]\n"
+               "       orvane_gen xtream <live> <movies> <series> <folder>"
+               " [--json compact|spaced|pretty] [--escaped-slashes]\n");
   return 2;
 }
 
@@ -33,7 +35,16 @@ int main(int argc, char** argv) {
   if (mode == "m3u" && argc >= 4) {
     M3uShape shape;
     shape.entries = std::atoi(argv[2]);
-    shape.crlf = argc >= 5 && std::string(argv[4]) == "--crlf";
+    for (int i = 4; i < argc; ++i) {
+      const std::string option = argv[i];
+      if (option == "--crlf") {
+        shape.crlf = true;
+      } else if (option == "--reversed-attributes") {
+        shape.attributeOrder = M3uAttributeOrder::Reversed;
+      } else {
+        return usage();
+      }
+    }
     const std::string text = generateM3u(shape);
     if (!writeFile(argv[3], text)) return 1;
     std::printf("%s: %d entries, %zu bytes\n", argv[3], shape.entries, text.size());
@@ -44,6 +55,25 @@ int main(int argc, char** argv) {
     shape.live = std::atoi(argv[2]);
     shape.movies = std::atoi(argv[3]);
     shape.series = std::atoi(argv[4]);
+    for (int i = 6; i < argc; ++i) {
+      const std::string option = argv[i];
+      if (option == "--escaped-slashes") {
+        shape.style.escapedSlashes = true;
+      } else if (option == "--json" && i + 1 < argc) {
+        const std::string spacing = argv[++i];
+        if (spacing == "compact") {
+          shape.style.spacing = JsonSpacing::Compact;
+        } else if (spacing == "spaced") {
+          shape.style.spacing = JsonSpacing::Spaced;
+        } else if (spacing == "pretty") {
+          shape.style.spacing = JsonSpacing::Pretty;
+        } else {
+          return usage();
+        }
+      } else {
+        return usage();
+      }
+    }
     const std::filesystem::path dir = argv[5];
     std::filesystem::create_directories(dir);
     const XtreamLists lists = generateXtream(shape);

@@ -55,6 +55,12 @@ struct AdultMarks {
     count += flag;
   }
   bool at(qsizetype i) const { return adult[static_cast<std::size_t>(i)]; }
+  // Every adult element already after all the others, as in a list ordered before.
+  bool inOrder() const {
+    for (auto i = adult.size() - static_cast<std::size_t>(count); i < adult.size(); ++i)
+      if (!adult[i]) return false;
+    return true;
+  }
 };
 
 template <typename T, typename Pred>
@@ -64,10 +70,10 @@ AdultMarks markAdult(const QList<T>& items, Pred&& isAdult) {
   return marks;
 }
 
-// Stable partition by the marks into a new list; the input itself when nothing is adult.
+// Stable partition by the marks into a new list; the input itself when it is in order already.
 template <typename T>
 QList<T> moveAdultLast(const QList<T>& items, const AdultMarks& marks) {
-  if (marks.count == 0) return items;
+  if (marks.inOrder()) return items;
   QList<T> out;
   out.reserve(items.size());
   for (qsizetype i = 0; i < items.size(); ++i) {
@@ -82,7 +88,7 @@ QList<T> moveAdultLast(const QList<T>& items, const AdultMarks& marks) {
 // The same for a list handed over: reordered in place by moves, unless its storage is shared.
 template <typename T>
 QList<T> moveAdultLast(QList<T>&& items, const AdultMarks& marks) {
-  if (marks.count == 0) return std::move(items);
+  if (marks.inOrder()) return std::move(items);
   if (!items.isDetached()) return moveAdultLast(std::as_const(items), marks);
   std::vector<T> tail;
   tail.reserve(static_cast<std::size_t>(marks.count));
@@ -103,8 +109,8 @@ QList<T> moveAdultLast(QList<T>&& items, const AdultMarks& marks) {
 }  // namespace detail
 
 // Stable partition: elements the predicate rejects first, then the adult ones, each part in its
-// old order. The predicate runs once per element. Without adult elements the result shares the
-// input's storage.
+// old order. The predicate runs once per element. A list already in that order (a catalogue
+// ordered before it was stored) comes back sharing the input's storage: nothing is copied.
 template <typename T, typename Pred>
 QList<T> adultItemsLast(const QList<T>& items, Pred&& isAdult) {
   return detail::moveAdultLast(items, detail::markAdult(items, isAdult));

@@ -364,11 +364,35 @@ void appendRecords(dom::array list, QList<typename Layout::Record>& out, Interne
   }
 }
 
+bool isJsonSpace(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
+
+qsizetype skipJsonSpace(QByteArrayView s, qsizetype i) {
+  while (i < s.size() && isJsonSpace(s[i])) ++i;
+  return i;
+}
+
+// A place between two entries at or after `from`: a '}', a comma and the next '{', with any JSON
+// whitespace around the comma, as panels write them compact, spaced or pretty-printed.
+struct EntryCut {
+  qsizetype end;   // just past the '}'
+  qsizetype next;  // just past the comma
+};
+
+std::optional<EntryCut> entryCutAfter(QByteArrayView s, qsizetype from) {
+  for (qsizetype close = s.indexOf('}', from); close >= 0; close = s.indexOf('}', close + 1)) {
+    const qsizetype comma = skipJsonSpace(s, close + 1);
+    if (comma >= s.size() || s[comma] != ',') continue;
+    const qsizetype open = skipJsonSpace(s, comma + 1);
+    if (open < s.size() && s[open] == '{') return EntryCut{close + 1, comma + 1};
+  }
+  return std::nullopt;
+}
+
 // A list body of many megabytes read as a series of small lists: each slice of whole entries is
 // parsed by one reused parser, so the scratch memory stays small and warm instead of twice the
-// body's size. Slices end at "},{" between two entries; a cut that is not one (inside a text or
-// a nested list) leaves a slice that does not parse, and the caller then reads the whole body.
-// Every slice is checked in full, so the body parses exactly when all slices do.
+// body's size. Slices end between two entries; a cut that is not one (inside a text or a nested
+// list) leaves a slice that does not parse, and the caller then reads the whole body. Every
+// slice is checked in full, so the body parses exactly when all slices do.
 template <typename Layout>
 bool recordsInSlices(QByteArrayView text, QList<typename Layout::Record>& out,
                      qsizetype sliceBytes) {
@@ -380,9 +404,12 @@ bool recordsInSlices(QByteArrayView text, QList<typename Layout::Record>& out,
   qsizetype pos = 0;
   while (true) {
     qsizetype end = entries.size();
+    qsizetype next = end;
     if (end - pos > 2 * sliceBytes) {
-      const qsizetype cut = entries.indexOf("},{", pos + sliceBytes);
-      if (cut >= 0) end = cut + 1;
+      if (const auto cut = entryCutAfter(entries, pos + sliceBytes)) {
+        end = cut->end;
+        next = cut->next;
+      }
     }
     const QByteArrayView part = entries.sliced(pos, end - pos);
     if (slice.size() < size_t(part.size()) + 2)
@@ -401,7 +428,7 @@ bool recordsInSlices(QByteArrayView text, QList<typename Layout::Record>& out,
     }
     appendRecords<Layout>(list, out, interner);
     if (end >= entries.size()) return true;
-    pos = end + 1;  // past the comma
+    pos = next;
   }
 }
 

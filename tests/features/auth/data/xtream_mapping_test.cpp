@@ -425,6 +425,65 @@ TEST(XtreamMappingTest, BigListsMapEveryEntryInOrder) {
   }
 }
 
+// Panels write the same list compact, with blanks after commas and colons, pretty-printed with
+// line breaks (LF or CRLF) and indents, and with escaped slashes; every form maps to the same
+// records, read in many slices.
+TEST(XtreamMappingTest, BigListsMapAlikeInEveryJsonFormatting) {
+  struct Style {
+    const char* name;
+    QByteArray open, entrySep, close, fieldSep, colon;
+    bool escapedSlashes;
+  };
+  const Style styles[] = {
+      {"compact", "[", ",", "]", ",", ":", false},
+      {"spaced", "[", ", ", "]", ", ", ": ", false},
+      {"spaced entries only", "[", ", ", "]", ",", ":", false},
+      {"pretty", "[\n    ", ",\n    ", "\n]\n", ",\n        ", ": ", false},
+      {"pretty CRLF", "[\r\n\t", "\r\n\t,\r\n\t", "\r\n]", ",\r\n\t\t", " : ", false},
+      {"escaped slashes", "[", ",", "]", ",", ":", true},
+      {"spaced, escaped slashes", " [ ", " , ", " ] ", ", ", ": ", true},
+  };
+  const auto body = [](const Style& st) {
+    const auto quoted = [](const QByteArray& text) -> QByteArray { return '"' + text + '"'; };
+    QByteArray out = st.open;
+    for (int i = 0; i < 3000; ++i) {
+      const QByteArray n = QByteArray::number(i), category = QByteArray::number(i % 7);
+      QByteArray icon = "http://img.panel.example/p/" + n + ".jpg";
+      if (st.escapedSlashes) icon.replace("/", "\\/");
+      const std::pair<const char*, QByteArray> fields[] = {
+          {"num", n},
+          {"name", quoted("Film " + n + " (20" + QByteArray::number(i % 25) + ")")},
+          {"stream_id", i % 3 ? n : quoted(n)},
+          {"stream_icon", quoted(icon)},
+          {"category_ids", "[" + category + "]"},
+          {"direct_source", "{\"a\"" + st.colon + "null}"},
+          {"category_id", quoted(category)},
+      };
+      if (i) out += st.entrySep;
+      out += '{';
+      for (const auto& [key, value] : fields) {
+        if (out.back() != '{') out += st.fieldSep;
+        out += quoted(key);
+        out += st.colon;
+        out += value;
+      }
+      out += '}';
+    }
+    out += st.close;
+    return out;
+  };
+  const QList<MediaItem> compact = XtreamMapping::vodStreams(body(styles[0]), 4096);
+  ASSERT_EQ(compact.size(), 3000);
+  EXPECT_EQ(compact[1234].logo, "http://img.panel.example/p/1234.jpg");
+  EXPECT_EQ(compact[1234].categoryId, "2");
+  for (const Style& st : styles) {
+    SCOPED_TRACE(st.name);
+    const QByteArray bytes = body(st);
+    EXPECT_EQ(XtreamMapping::vodStreams(bytes, 4096), compact);
+    EXPECT_EQ(XtreamMapping::vodStreams(bytes, 1), compact);
+  }
+}
+
 // Panels write ids and numbers either way; huge integers and broken UTF-8 must not lose a list.
 TEST(XtreamMappingTest, ToleratesOddJson) {
   const QByteArray body =
