@@ -194,7 +194,6 @@ class PlayerScreen : public QWidget {
   };
   std::optional<Press> press_;
   std::optional<QPointF> pendingTap_;
-  ClockTimer tapTimer_;
 
   bool controlsVisible_ = true;
   bool cinemaFullscreen_ = true;
@@ -217,6 +216,7 @@ class PlayerScreen : public QWidget {
   ClockTimer relayoutTimer_;
   ClockTimer levelHudTimer_;
   ClockTimer zapHudTimer_;
+  ClockTimer tapTimer_;
 
   // Layers, bottom up.
   QWidget* videoBox_ = nullptr;
