@@ -67,6 +67,7 @@ TEST_F(MpvEngineTest, AnAddedSubtitleFileJoinsTheTrackListAndIsInUse) {
     file.write("1\n00:00:00,000 --> 00:00:05,000\nTest line\n\n");
   }
   std::unique_ptr<MediaEngine> engine = quietEngine();
+  auto video = std::make_unique<VideoController>(*engine, true);
   runTask(engine->open(url(QStringLiteral("/clip.ts")), kHeaders, std::nullopt, true));
   ASSERT_TRUE(waitForPicture(*engine));
   runTask(engine->addSubtitle(QUrl::fromLocalFile(srt).toString(), QStringLiteral("cues.srt")));
@@ -80,6 +81,7 @@ TEST_F(MpvEngineTest, AnAddedSubtitleFileJoinsTheTrackListAndIsInUse) {
   // Only local files: an address is refused.
   EXPECT_THROW(runTask(engine->addSubtitle(url(QStringLiteral("/cues.srt")), QStringLiteral("x"))),
                EngineException);
+  video.reset();
   runTask(engine->dispose());
 }
 
