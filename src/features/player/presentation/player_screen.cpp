@@ -2,6 +2,7 @@
 
 #include "shared/widgets/focus/remote_keys.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLinearGradient>
@@ -27,6 +28,7 @@
 #include "shared/widgets/focus/focusable_tile.h"
 #include "shared/widgets/kit_parts.h"
 #include "shared/widgets/layout/viewport_sync.h"
+#include "shared/widgets/modal_overlay.h"
 #include "shared/widgets/theme/app_theme.h"
 
 namespace orvane {
@@ -199,7 +201,7 @@ PlayerScreen::PlayerScreen(Inputs inputs, QWidget* parent)
   connect(&hideTimer_, &ClockTimer::timeout, this, [this] {
     controlsVisible_ = false;
     rebuild();
-    setFocus(Qt::OtherFocusReason);
+    takeKeys();
   });
   connect(&relayoutTimer_, &ClockTimer::timeout, this,
           [this] { detachTask(relayoutVideoSurface()); });
@@ -824,8 +826,16 @@ void PlayerScreen::toggleControls() {
   if (controlsVisible_) {
     armHide();
   } else {
-    setFocus(Qt::OtherFocusReason);
+    takeKeys();
   }
+}
+
+void PlayerScreen::takeKeys() {
+  // A sheet or dialog over the player keeps the keys until it closes.
+  for (QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget()) {
+    if (qobject_cast<ModalOverlay*>(w) && w->isVisible()) return;
+  }
+  setFocus(Qt::OtherFocusReason);
 }
 
 void PlayerScreen::armHide() {

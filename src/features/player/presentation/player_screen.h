@@ -156,6 +156,8 @@ class PlayerScreen : public QWidget {
   void buildOverlay();
   void wireInput();
   void applyBrightness(double brightness);
+  // Takes the keys back unless a sheet or dialog over the player holds them.
+  void takeKeys();
   void notify(const QString& text);
   QWidget* buildTopBar();
   QWidget* buildTransportRow();

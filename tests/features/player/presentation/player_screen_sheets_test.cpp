@@ -206,3 +206,51 @@ TEST_F(PlayerSheetsTest, TheCastSheetOffersMirroringWhichSaysWhenItCannotOpen) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PlayerSheetsTest, TheAspectButtonOpensThePanelInsideAWindow) {
+  QWidget window;
+  window.resize(1280, 720);
+  PlayerScreen& player = open(argsFor(movie(1)));
+  player.setParent(&window);
+  player.setGeometry(window.rect());
+  window.show();
+  settle();
+  QTest::mouseClick(part("playerAspect"), Qt::LeftButton);
+  settle();
+  auto* panel = window.findChild<PlayerAspectPanel*>();
+  ASSERT_NE(panel, nullptr);
+  EXPECT_TRUE(panel->isVisible());
+  advance(1s);
+  settle();
+  EXPECT_TRUE(panel->isVisible());
+  panel->finish(-1);
+  settle();
+  player.setParent(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PlayerSheetsTest, ASheetKeepsTheKeysWhenTheControlsHideBehindIt) {
+  PlayerScreen& player = open(argsFor(channel(1)));
+  player.activateWindow();
+  player.setFocus();
+  auto* sheet = openSheet<ChoiceSheet>(&PlayerScreen::showSleepTimerSheet);
+  ASSERT_NE(sheet, nullptr);
+  ASSERT_EQ(QApplication::focusWidget(), sheet);
+  advance(10s);  // the controls hide
+  ASSERT_FALSE(player.controlsVisible());
+  QWidget* keys = QApplication::focusWidget();
+  ASSERT_NE(keys, nullptr);
+  EXPECT_NE(keys, &player);
+  QTest::keyClick(keys, Qt::Key_Escape);
+  finish();
+  settle();
+  EXPECT_EQ(leaves, 0);
+  EXPECT_EQ(screen->findChild<ChoiceSheet*>(), nullptr);
+}
+
+}  // namespace
