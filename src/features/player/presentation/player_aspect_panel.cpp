@@ -1,6 +1,8 @@
 #include "features/player/presentation/player_aspect_panel.h"
 
+#include <QApplication>
 #include <QCoroSignal>
+#include <QKeyEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLinearGradient>
@@ -16,6 +18,8 @@
 #include "features/player/presentation/player_icons.h"
 #include "features/player/presentation/player_sheet_rows.h"
 #include "shared/widgets/dialog_surface.h"
+#include "shared/widgets/focus/directional_focus.h"
+#include "shared/widgets/focus/focus_tree.h"
 #include "shared/widgets/focus/focusable_tile.h"
 #include "shared/widgets/kit_parts.h"
 #include "shared/widgets/theme/app_theme.h"
@@ -139,6 +143,9 @@ PlayerAspectPanel::PlayerAspectPanel(QWidget* context, PlayerAspectMode current,
     : ModalOverlay(context, true) {
   setObjectName(QStringLiteral("aspectPanel"));
   setBackdropAlpha(115);  // 45 % black
+  // Arrow keys move between the cards and the close button and stay inside the panel.
+  focus::setFocusScope(this);
+  focus::setDirectionalEdge(this, FocusEdge::Stop);
   const QColor accent = paletteAccent(parentWidget()->palette());
   panel_ = new DialogSurface(this);
   panel_->setObjectName(QStringLiteral("aspectPanelSurface"));
@@ -205,6 +212,16 @@ PlayerAspectPanel::~PlayerAspectPanel() {
 
 void PlayerAspectPanel::finish(int index) {
   closeOnce([this, index] { Q_EMIT closed(index); });
+}
+
+void PlayerAspectPanel::keyPressEvent(QKeyEvent* event) {
+  if (const auto direction = DirectionalFocus::directionOf(*event)) {
+    event->accept();
+    if (QWidget* focused = QApplication::focusWidget(); focused && isAncestorOf(focused))
+      DirectionalFocus::move(focused, *direction);
+    return;
+  }
+  ModalOverlay::keyPressEvent(event);
 }
 
 void PlayerAspectPanel::resizeEvent(QResizeEvent*) {

@@ -37,6 +37,7 @@ class PlayerAspectPanel : public ModalOverlay {
  protected:
   void dismiss() override { finish(-1); }
   void resizeEvent(QResizeEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   QWidget* panel_ = nullptr;

@@ -254,3 +254,20 @@ TEST_F(PlayerSheetsTest, ASheetKeepsTheKeysWhenTheControlsHideBehindIt) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PlayerSheetsTest, ArrowKeysMoveBetweenTheAspectCardsAndEnterChooses) {
+  PlayerScreen& player = open(argsFor(movie(1)));
+  player.activateWindow();
+  auto* panel = openSheet<PlayerAspectPanel>(&PlayerScreen::pickAspectMode);
+  ASSERT_NE(panel, nullptr);
+  ASSERT_EQ(QApplication::focusWidget(), panel->cards().at(0));
+  for (int i = 0; i < 3; ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+  EXPECT_EQ(QApplication::focusWidget(), panel->cards().at(3));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  finish();
+  EXPECT_EQ(player.core().aspectMode(), PlayerAspectMode::r4_3);
+}
+
+}  // namespace
