@@ -271,3 +271,32 @@ TEST_F(PlayerSheetsTest, ArrowKeysMoveBetweenTheAspectCardsAndEnterChooses) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PlayerSheetsTest, TheResumeBannerShowsItsWholeText) {
+  // The application font is spaced out, as the app's is: texts drawn on widgets must not take it.
+  const QFont appFont = QApplication::font();
+  QFont spaced = appFont;
+  spaced.setLetterSpacing(QFont::AbsoluteSpacing, 1.0);
+  QApplication::setFont(spaced);
+  const auto restore = qScopeGuard([&] { QApplication::setFont(appFont); });
+  PlayerScreen& player = open(argsFor(movie(1), 41'000), {1280, 720});
+  engine().setDuration(120'000);
+  engine().showPicture();
+  settle();
+  QWidget* banner = part("resumeBanner");
+  ASSERT_TRUE(banner && banner->isVisibleTo(&player));
+  const QList<OverlayText*> texts = banner->findChildren<OverlayText*>();
+  ASSERT_EQ(texts.size(), 1);
+  OverlayText* text = texts.first();
+  EXPECT_TRUE(text->text().startsWith(u"00:41 "));
+  // As drawn: the text's font filled in from the widget's.
+  const QFont drawn = text->textFont().resolve(text->font());
+  EXPECT_GE(text->width(), qCeil(QFontMetricsF(drawn).horizontalAdvance(text->text())));
+  auto* restart = part<OverlayButton>("restartFromStart");
+  EXPECT_GE(restart->x(), text->geometry().right());
+  EXPECT_LE(restart->geometry().right(), banner->width());
+}
+
+}  // namespace
