@@ -29,6 +29,7 @@
 #include "shared/widgets/kit_parts.h"
 #include "shared/widgets/layout/viewport_sync.h"
 #include "shared/widgets/modal_overlay.h"
+#include "shared/widgets/transient_notice.h"
 #include "shared/widgets/theme/app_theme.h"
 
 namespace orvane {
@@ -784,6 +785,11 @@ void PlayerScreen::layoutOverlay() {
                                                         seekHintBox_, levelHud_, errorPanel_,
                                                         resumeBanner_, controls_})
     layer->raise();
+  // When the player is the window itself, its sheets and notices are its children: they stay
+  // above the layers it raises.
+  for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    if (qobject_cast<ModalOverlay*>(child) || qobject_cast<TransientNotice*>(child)) child->raise();
+  }
 }
 
 void PlayerScreen::applyPictureFit() {

@@ -300,3 +300,22 @@ TEST_F(PlayerSheetsTest, TheResumeBannerShowsItsWholeText) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PlayerSheetsTest, ASheetStaysAboveTheControlsWhenThePlayerIsTheWindow) {
+  PlayerScreen& player = open(argsFor(channel(1)));
+  ASSERT_TRUE(player.isWindow());
+  auto* panel = openSheet<PlayerAspectPanel>(&PlayerScreen::pickAspectMode);
+  ASSERT_NE(panel, nullptr);
+  // The player lays itself out again (buffering, a resize) while the panel is open.
+  engine().setBufferingState(true);
+  player.resize(1300, 720);
+  settle();
+  const QObjectList order = player.children();
+  EXPECT_GT(order.indexOf(panel), order.indexOf(part("playerControls")));
+  panel->finish(-1);
+  finish();
+}
+
+}  // namespace
