@@ -64,6 +64,8 @@ class FakeMediaEngine : public MediaEngine {
   // Where an open with a start position, and a seek, land instead of their target, when set.
   std::optional<qint64> openLandsAt;
   std::function<qint64(qint64 target)> seekLandsAt;
+  // The tracks it reports; a chosen track becomes the one in use.
+  MediaTracks scriptedTracks;
 
   // ---- the test drives these
   void setPosition(qint64 ms) {
@@ -108,7 +110,7 @@ class FakeMediaEngine : public MediaEngine {
   qint64 positionMs() const override { return position_; }
   qint64 durationMs() const override { return duration_; }
   VideoParams videoParams() const override { return params_; }
-  MediaTracks tracks() const override { return {}; }
+  MediaTracks tracks() const override { return scriptedTracks; }
 
   QCoro::Task<void> open(QString url, RequestHeaders headers, std::optional<qint64> startMs,
                          bool play) override {
@@ -149,8 +151,19 @@ class FakeMediaEngine : public MediaEngine {
     calls << QStringLiteral("volume %1").arg(volume);
     co_return;
   }
-  QCoro::Task<void> setTrack(TrackKind, QString) override { co_return; }
-  QCoro::Task<void> addSubtitle(QString, QString) override { co_return; }
+  QCoro::Task<void> setTrack(TrackKind kind, QString id) override {
+    const char* name = kind == TrackKind::video ? "vid" : kind == TrackKind::audio ? "aid" : "sid";
+    calls << QStringLiteral("%1 %2").arg(QLatin1String(name), id);
+    QString& inUse = kind == TrackKind::video   ? scriptedTracks.videoInUse
+                     : kind == TrackKind::audio ? scriptedTracks.audioInUse
+                                                : scriptedTracks.subtitleInUse;
+    inUse = id;
+    co_return;
+  }
+  QCoro::Task<void> addSubtitle(QString uri, QString title) override {
+    calls << QStringLiteral("sub-add %1 %2").arg(uri, title);
+    co_return;
+  }
   QCoro::Task<void> setProperty(QString name, QString value) override {
     co_await propertyGate.wait();
     if (refusedProperties.contains(name)) throw EngineException(QStringLiteral("refused"));

@@ -399,6 +399,12 @@ QCoro::Task<void> MpvEngine::addSubtitle(QString fileUri, QString title) {
       handle_, {"sub-add", uri.toLocalFile().toUtf8(), "select", title.toUtf8()}, &result);
   throwOnError(error, QStringLiteral("The subtitles could not be loaded"));
   mpv_free_node_contents(&result);
+  // The added track is selected: it is the one in use now.
+  const QString selected = propertyText("sid");
+  if (!selected.isEmpty() && selected != tracks_.subtitleInUse) {
+    tracks_.subtitleInUse = selected;
+    Q_EMIT tracksChanged();
+  }
 }
 
 QCoro::Task<void> MpvEngine::setProperty(QString name, QString value) {

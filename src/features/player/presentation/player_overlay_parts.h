@@ -40,6 +40,7 @@ class OverlayButton : public QWidget {
   double baseSize() const { return size_; }
   std::optional<PlayerIcon> icon() const { return icon_; }
   const QString& text() const { return text_; }
+  const QColor& iconColor() const { return iconColor_; }
 
   std::function<void()> onTap;
   std::function<void()> onLongPress;

@@ -18,6 +18,9 @@ inline constexpr int kSeekBarEveryMs = 250;
 inline constexpr int kLevelHudMs = 1400;
 inline constexpr int kZapHudMs = 2000;
 inline constexpr int kRelayoutDelayMs = 50;
+// Pointer travel before a press becomes a drag, and the time a second tap has to follow.
+inline constexpr double kDragSlop = 8;
+inline constexpr int kDoubleTapMs = 300;
 
 // Time text of a span in whole microseconds: "mm:ss" below one hour, else "h:mm:ss".
 QString formatTime(qint64 microseconds);

@@ -2,6 +2,7 @@
 
 #include "shared/widgets/focus/remote_keys.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLinearGradient>
@@ -13,6 +14,7 @@
 #include <cmath>
 
 #include "features/player/engine/media_engine.h"
+#include "features/player/presentation/player_keys.h"
 #include "features/player/presentation/player_overlay_parts.h"
 #include "features/player/presentation/player_overlay_rules.h"
 #include "features/player/providers/playback_controller.h"
@@ -26,6 +28,8 @@
 #include "shared/widgets/focus/focusable_tile.h"
 #include "shared/widgets/kit_parts.h"
 #include "shared/widgets/layout/viewport_sync.h"
+#include "shared/widgets/modal_overlay.h"
+#include "shared/widgets/transient_notice.h"
 #include "shared/widgets/theme/app_theme.h"
 
 namespace orvane {
@@ -163,7 +167,8 @@ PlayerScreen::PlayerScreen(Inputs inputs, QWidget* parent)
       hideTimer_(in_.clock),
       relayoutTimer_(in_.clock),
       levelHudTimer_(in_.clock),
-      zapHudTimer_(in_.clock) {
+      zapHudTimer_(in_.clock),
+      tapTimer_(in_.clock) {
   setObjectName(QStringLiteral("playerKeys"));
   setFocusPolicy(Qt::StrongFocus);
   setAutoFillBackground(false);
@@ -197,7 +202,7 @@ PlayerScreen::PlayerScreen(Inputs inputs, QWidget* parent)
   connect(&hideTimer_, &ClockTimer::timeout, this, [this] {
     controlsVisible_ = false;
     rebuild();
-    setFocus(Qt::OtherFocusReason);
+    takeKeys();
   });
   connect(&relayoutTimer_, &ClockTimer::timeout, this,
           [this] { detachTask(relayoutVideoSurface()); });
@@ -212,6 +217,7 @@ PlayerScreen::PlayerScreen(Inputs inputs, QWidget* parent)
 
   buildOverlay();
   core_->start();
+  wireInput();
   if (MediaEngine* engine = core_->player()) {
     connect(engine, &MediaEngine::positionChanged, this, &PlayerScreen::onPosition);
     connect(engine, &MediaEngine::playingChanged, this, &PlayerScreen::refreshTransport);
@@ -224,6 +230,8 @@ PlayerScreen::PlayerScreen(Inputs inputs, QWidget* parent)
 }
 
 PlayerScreen::~PlayerScreen() {
+  tapTimer_.stop();
+  input_.reset();
   hideTimer_.stop();
   relayoutTimer_.stop();
   levelHudTimer_.stop();
@@ -779,6 +787,11 @@ void PlayerScreen::layoutOverlay() {
                                                         seekHintBox_, levelHud_, errorPanel_,
                                                         resumeBanner_, controls_})
     layer->raise();
+  // When the player is the window itself, its sheets and notices are its children: they stay
+  // above the layers it raises.
+  for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    if (qobject_cast<ModalOverlay*>(child) || qobject_cast<TransientNotice*>(child)) child->raise();
+  }
 }
 
 void PlayerScreen::applyPictureFit() {
@@ -821,8 +834,16 @@ void PlayerScreen::toggleControls() {
   if (controlsVisible_) {
     armHide();
   } else {
-    setFocus(Qt::OtherFocusReason);
+    takeKeys();
   }
+}
+
+void PlayerScreen::takeKeys() {
+  // A sheet or dialog over the player keeps the keys until it closes.
+  for (QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget()) {
+    if (qobject_cast<ModalOverlay*>(w) && w->isVisible()) return;
+  }
+  setFocus(Qt::OtherFocusReason);
 }
 
 void PlayerScreen::armHide() {
@@ -858,24 +879,17 @@ void PlayerScreen::setSeekHint(std::optional<QString> hint, int direction) {
   refreshDisplays();
 }
 
-void PlayerScreen::setBrightness(double brightness) {
-  brightness_ = std::clamp(brightness, 0.05, 1.0);
+void PlayerScreen::setBrightness(double brightness) { input_->setBrightness(brightness); }
+
+void PlayerScreen::applyBrightness(double brightness) {
+  brightness_ = brightness;
   static_cast<DimLayer*>(dim_)->setLevel(brightness_);
   leftRail_->setValue(brightness_);
-  flashLevelHud(QStringLiteral("brightness"), brightness_);
-  armHide();
 }
 
-void PlayerScreen::setVolume(double volume) {
-  core_->setVolume(volume);
-  flashLevelHud(QStringLiteral("volume"), core_->volume() / 100);
-  armHide();
-}
+void PlayerScreen::setVolume(double volume) { input_->setVolume(volume); }
 
-void PlayerScreen::toggleMute() {
-  core_->toggleMute();
-  armHide();
-}
+void PlayerScreen::toggleMute() { input_->toggleMute(); }
 
 void PlayerScreen::setSubsOn(bool on) {
   subsOn_ = on;
@@ -946,20 +960,73 @@ void PlayerScreen::keyPressEvent(QKeyEvent* event) {
     event->accept();
     return;
   }
-  // Escape and the remote's back key leave as the back button does; a held key leaves once.
-  if (isBackKey(event->key())) {
-    event->accept();
-    if (!event->isAutoRepeat()) exitFullscreen();
+  // A held key acts once: repeats travel on like unhandled keys.
+  const PlayerKeyPress key = playerKeyOf(*event);
+  if (event->isAutoRepeat() || !input_->handleKey(key.key, key.digit)) {
+    event->ignore();
     return;
   }
-  event->ignore();
+  event->accept();
 }
 
-void PlayerScreen::mousePressEvent(QMouseEvent* event) { event->accept(); }
+void PlayerScreen::mousePressEvent(QMouseEvent* event) {
+  event->accept();
+  if (event->button() != Qt::LeftButton) return;
+  press_ = Press{event->position(), event->position(), in_.clock.steadyNow()};
+}
+
+void PlayerScreen::mouseMoveEvent(QMouseEvent* event) {
+  event->accept();
+  if (!press_ || !(event->buttons() & Qt::LeftButton)) return;
+  Press& press = *press_;
+  const QPointF at = event->position();
+  const QPointF moved = at - press.at;
+  if (press.axis == DragAxis::none) {
+    if (moved.manhattanLength() < po::kDragSlop) return;
+    press.axis = std::abs(moved.x()) >= std::abs(moved.y()) ? DragAxis::horizontal
+                                                              : DragAxis::vertical;
+    if (press.axis == DragAxis::horizontal) {
+      input_->horizontalDragStart();
+    } else {
+      input_->verticalDragStart(press.at.x(), width());
+    }
+    press.last = press.at;
+  }
+  const QPointF delta = at - press.last;
+  const std::chrono::microseconds now = in_.clock.steadyNow();
+  const double seconds = std::chrono::duration<double>(now - press.lastAt).count();
+  if (seconds > 0) press.velocityX = delta.x() / seconds;
+  press.last = at;
+  press.lastAt = now;
+  if (press.axis == DragAxis::horizontal) {
+    input_->horizontalDragUpdate(delta.x());
+  } else {
+    input_->verticalDragUpdate(delta.y(), height());
+  }
+}
 
 void PlayerScreen::mouseReleaseEvent(QMouseEvent* event) {
   event->accept();
-  if (event->button() == Qt::LeftButton) toggleControls();
+  if (event->button() != Qt::LeftButton || !press_) return;
+  const Press press = *press_;
+  press_.reset();
+  if (press.axis == DragAxis::horizontal) {
+    input_->horizontalDragEnd(press.velocityX);
+    return;
+  }
+  if (press.axis == DragAxis::vertical) {
+    input_->verticalDragEnd();
+    return;
+  }
+  // A second tap soon after the first is a double tap; a lone tap counts once that time is up.
+  if (pendingTap_) {
+    tapTimer_.stop();
+    pendingTap_.reset();
+    input_->doubleTap(event->position().x(), width());
+    return;
+  }
+  pendingTap_ = event->position();
+  tapTimer_.start(milliseconds(po::kDoubleTapMs));
 }
 
 }  // namespace orvane

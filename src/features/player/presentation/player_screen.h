@@ -12,6 +12,7 @@
 #include "core/utils/clock.h"
 #include "core/utils/l10n.h"
 #include "features/player/providers/player_core.h"
+#include "features/player/providers/player_input_controller.h"
 #include "shared/models/player_args.h"
 
 class QHBoxLayout;
@@ -66,6 +67,7 @@ class PlayerScreen : public QWidget {
   ~PlayerScreen() override;
 
   PlayerCore& core() { return *core_; }
+  PlayerInputController& input() { return *input_; }
 
   // ---- What the screen shows now
   bool compact() const { return width() < 640; }
@@ -120,6 +122,26 @@ class PlayerScreen : public QWidget {
   Actions& actions() { return actions_; }
   void setSubsOn(bool on);
   void setRate(double rate);
+  bool subsOn() const { return subsOn_; }
+  double rate() const { return rate_; }
+
+  // ---- Sheets (each completes when its choice has been acted on)
+  QCoro::Task<void> showSpeedSheet();
+  QCoro::Task<void> showQualitySheet();
+  QCoro::Task<void> showSubtitleSheet();
+  QCoro::Task<void> toggleSubs();
+  QCoro::Task<void> loadExternalSubtitle();
+  QCoro::Task<void> showAudioTrackSheet();
+  QCoro::Task<void> showSleepTimerSheet();
+  QCoro::Task<void> showCatchUp();
+  QCoro::Task<void> showChannelListSheet();
+  QCoro::Task<void> pickAspectMode();
+  QCoro::Task<void> castOrShareStream();
+  QCoro::Task<void> mirrorToTv();
+  // The file dialog for a subtitle file (a path, empty for none) and the system's projection
+  // settings; replaceable where no dialog or system can answer.
+  void setSubtitleFilePicker(std::function<QString()> pick) { pickSubtitleFile_ = std::move(pick); }
+  void setMirrorOpener(std::function<QCoro::Task<bool>()> open) { openMirror_ = std::move(open); }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -128,9 +150,15 @@ class PlayerScreen : public QWidget {
   void keyPressEvent(QKeyEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
 
  private:
   void buildOverlay();
+  void wireInput();
+  void applyBrightness(double brightness);
+  // Takes the keys back unless a sheet or dialog over the player holds them.
+  void takeKeys();
+  void notify(const QString& text);
   QWidget* buildTopBar();
   QWidget* buildTransportRow();
   void buildErrorPanel();
@@ -154,6 +182,20 @@ class PlayerScreen : public QWidget {
   L10n l10n_;
   std::function<bool(QKeyEvent*)> keyHandler_;
   Actions actions_;
+  std::unique_ptr<PlayerInputController> input_;
+  std::function<QString()> pickSubtitleFile_;
+  std::function<QCoro::Task<bool>()> openMirror_;
+  // The pointer: a press that may become a tap, a double tap or a drag along one axis.
+  enum class DragAxis { none, horizontal, vertical };
+  struct Press {
+    QPointF at;
+    QPointF last;
+    std::chrono::microseconds lastAt{0};
+    double velocityX = 0;
+    DragAxis axis = DragAxis::none;
+  };
+  std::optional<Press> press_;
+  std::optional<QPointF> pendingTap_;
 
   bool controlsVisible_ = true;
   bool cinemaFullscreen_ = true;
@@ -176,6 +218,7 @@ class PlayerScreen : public QWidget {
   ClockTimer relayoutTimer_;
   ClockTimer levelHudTimer_;
   ClockTimer zapHudTimer_;
+  ClockTimer tapTimer_;
 
   // Layers, bottom up.
   QWidget* videoBox_ = nullptr;

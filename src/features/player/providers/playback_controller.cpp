@@ -1,5 +1,7 @@
 #include "features/player/providers/playback_controller.h"
 
+#include <algorithm>
+
 #include <QPointer>
 
 #include "features/player/providers/screen_keep_awake.h"
@@ -187,6 +189,17 @@ void PlaybackController::setMiniOffset(QPointF offset) {
   PlaybackSnapshot next = state_;
   next.miniOffset = offset;
   setState(std::move(next));
+}
+
+void PlaybackController::setAppBrightness(double brightness) {
+  appBrightness_ = std::clamp(brightness, 0.05, 1.0);
+  Q_EMIT appBrightnessChanged();
+}
+
+void PlaybackController::resetAppBrightness() {
+  if (!appBrightness_) return;
+  appBrightness_.reset();
+  Q_EMIT appBrightnessChanged();
 }
 
 QCoro::Task<void> PlaybackController::togglePlay() {

@@ -94,8 +94,16 @@ class PlaybackController : public QObject {
   QCoro::Task<void> holdScreenOn();
   void didChangeAppLifecycleState(AppLifecycleState state);
 
+  // The application's own brightness 0.05..1, drawn as black over the picture. It outlives the
+  // full-screen player while the session shows as the mini player; none until a player sets it
+  // (the system's own level).
+  std::optional<double> appBrightness() const { return appBrightness_; }
+  void setAppBrightness(double brightness);
+  void resetAppBrightness();
+
  Q_SIGNALS:
   void snapshotChanged();
+  void appBrightnessChanged();
 
  private:
   struct Detached {
@@ -120,6 +128,7 @@ class PlaybackController : public QObject {
   bool softDecode_ = false;
   int generation_ = 0;
   bool backgrounding_ = false;
+  std::optional<double> appBrightness_;
 };
 
 }  // namespace orvane

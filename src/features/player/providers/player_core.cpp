@@ -98,7 +98,7 @@ PlayerCore::PlayerCore(PlayerArgs args, Deps deps, QObject* parent)
     scheduleProgressSave();
   });
   connect(&watchdog_, &ClockTimer::timeout, this, [this] {
-    if (!mounted_ || videoReady_) return;
+    if (!mounted_ || videoReady_ || directOpen_) return;
     if (nextQueueIndex_ < playQueue_.size() || !softDecodeTried_ || fallbackRounds_ < 3) {
       detach(tryFallback());
     } else {
@@ -183,6 +183,13 @@ void PlayerCore::start() {
     const bool available = co_await PlayerNative::castAvailable();
     if (me) me->castAvailable_ = available;
   }(self);
+  detach([](QPointer<PlayerCore> me, AppStorage& storage) -> QCoro::Task<void> {
+    QCoro::Task<std::optional<PlaylistProfile>> reading = storage.getActivePlaylist();
+    const std::optional<PlaylistProfile> profile = co_await std::move(reading);
+    if (!me) co_return;
+    me->panelProfile_ = profile && profile->type == PlaylistType::xtream;
+    me->rebuild();
+  }(self, deps_.storage));
   subscriptions_ << connect(&PlayerNative::events(), &PlayerNativeEvents::event, this,
                             &PlayerCore::onNativeEvent);
 
@@ -250,6 +257,8 @@ void PlayerCore::dispose() {
   detach(saveProgress());
   if (!playback_) return;
   const bool keepMini = minimising_ || playback_->mode() == PlaybackMode::mini;
+  // The picture's brightness stays with the mini player and goes with the player otherwise.
+  if (!keepMini) playback_->resetAppBrightness();
   playback_->onFullscreenClosed(keepMini);
 }
 
@@ -288,6 +297,7 @@ QCoro::Task<void> PlayerCore::open(std::optional<qint64> resumeOverride) {
   QPointer<PlayerCore> self(this);
   const int generation = ++openGeneration_;
   const auto current = [&] { return self && generation == openGeneration_; };
+  directOpen_ = false;
   fallbackRounds_ = 0;
   softDecodeTried_ = false;
   playQueue_.clear();
@@ -380,7 +390,7 @@ void PlayerCore::onEngineError(const QString& raw) {
   if (lower.contains(u"out of range") || lower.contains(u"seekable") ||
       (lower.contains(u"option") && lower.contains(u"error setting")))
     return;
-  if (containsAny(lower, {"failed to recognize", "no demux", "error opening", "failed to open",
+  if (!directOpen_ && containsAny(lower, {"failed to recognize", "no demux", "error opening", "failed to open",
                           "timed out", "404", "520", "521", "403"})) {
     const DateTime now = deps_.clock.now();
     const qint64 seconds =
@@ -450,7 +460,8 @@ QCoro::Task<void> PlayerCore::afterFallbackOpen(int generation) {
 }
 
 QCoro::Task<void> PlayerCore::tryFallback() {
-  if (!mounted_ || videoReady_ || fallbackInFlightFor_ == openGeneration_) co_return;
+  if (!mounted_ || videoReady_ || directOpen_ || fallbackInFlightFor_ == openGeneration_)
+    co_return;
   QPointer<PlayerCore> self(this);
   const int generation = openGeneration_;
   // Each wait may let a newer open start: this run then stops without touching anything.
@@ -729,20 +740,40 @@ PlayerArgs PlayerCore::currentArgs() const {
   return args;
 }
 
-QCoro::Task<bool> PlayerCore::changeChannel(int step, bool wrap) {
-  if (!mounted_) co_return false;
-  QPointer<PlayerCore> self(this);
-  const QList<MediaItem> list = zapList();
-  if (list.size() <= 1) co_return false;
+int PlayerCore::currentIndexIn(const QList<MediaItem>& list) const {
+  for (int i = 0; i < list.size(); ++i)
+    if (list.at(i).id == media_.id) return i;
+  // What plays is not in the list (a hidden dead stream): keep the old place.
+  return list.isEmpty() ? 0 : std::clamp(playlistIndex_, 0, int(list.size()) - 1);
+}
+
+QList<MediaItem> PlayerCore::alignToZapList() {
+  QList<MediaItem> list = zapList();
+  if (list.size() <= 1) return list;
   if (!playlistItems_ || !playlistItems_->isSharedWith(list)) {
     playlistItems_ = list;
-    for (int i = 0; i < list.size(); ++i) {
-      if (list.at(i).id == media_.id) {
-        playlistIndex_ = i;
-        break;
-      }
-    }
+    playlistIndex_ = currentIndexIn(list);
   }
+  return list;
+}
+
+QCoro::Task<bool> PlayerCore::changeChannel(int step, bool wrap) {
+  if (!mounted_) co_return false;
+  QList<MediaItem> list = alignToZapList();
+  if (list.size() <= 1) co_return false;
+  co_return co_await moveWithin(std::move(list), playlistIndex_ + step, step, wrap);
+}
+
+QCoro::Task<bool> PlayerCore::changeChannelTo(int index) {
+  if (!mounted_) co_return false;
+  QList<MediaItem> list = alignToZapList();
+  if (list.size() <= 1 || index < 0 || index >= list.size()) co_return false;
+  co_return co_await moveWithin(std::move(list), index, 1, true);
+}
+
+QCoro::Task<bool> PlayerCore::moveWithin(QList<MediaItem> list, int start, int skip,
+                                         bool wrap) {
+  QPointer<PlayerCore> self(this);
   if (!isLive()) {
     co_await saveProgress();
     if (!self || !mounted_) co_return false;
@@ -755,7 +786,7 @@ QCoro::Task<bool> PlayerCore::changeChannel(int step, bool wrap) {
   const std::optional<CatalogSnapshot> catalog = deps_.catalog();
   const bool adultActive = adultLockActive(deps_.lockAdult.state());
 
-  int index = playlistIndex_ + step;
+  int index = start;
   std::optional<int> found;
   for (int tries = 0; tries < size; ++tries) {
     // Without wrapping (the next episode after the last one ends), the list simply ends.
@@ -768,7 +799,7 @@ QCoro::Task<bool> PlayerCore::changeChannel(int step, bool wrap) {
       found = index;
       break;
     }
-    index += step;
+    index += skip;
   }
   if (!found) co_return false;
 
@@ -903,6 +934,72 @@ void PlayerCore::applyVolume() {
   const double volume =
       muted_ ? 0 : PlayerSession::effectiveVolume(deps_.audioBoost.state(), volume_);
   detach(player_->setVolume(volume));
+}
+
+// ---------------------------------------------------------------- sheet choices
+
+QCoro::Task<void> PlayerCore::setRate(double rate) {
+  rate_ = rate;
+  QPointer<MediaEngine> engine = player_;
+  if (engine) {
+    QCoro::Task<void> rating = engine->setRate(rate);
+    co_await std::move(rating);
+  }
+}
+
+void PlayerCore::setQualityChoice(QString choice) {
+  qualityChoice_ = std::move(choice);
+  rebuild();
+}
+
+QCoro::Task<void> PlayerCore::chooseFormat(QString extension) {
+  if (!mounted_) co_return;
+  const qint64 position = player_ ? player_->positionMs() : 0;
+  formatOverride_ = extension;
+  qualityChoice_ = QStringLiteral("fmt:") + extension;
+  rebuild();
+  co_await open(position);
+}
+
+QCoro::Task<void> PlayerCore::openCatchUp(QString url, QString title) {
+  if (!mounted_) co_return;
+  QPointer<PlayerCore> self(this);
+  // A new open: whatever the previous one still has running stops at its next check.
+  const int generation = ++openGeneration_;
+  directOpen_ = true;
+  watchdog_.stop();
+  playQueue_.clear();
+  nextQueueIndex_ = 0;
+  fallbackInFlightFor_.reset();
+  pendingResumeMs_.reset();
+  requestedResumeMs_.reset();
+  resumeTargetMs_.reset();
+  title_ = std::move(title);
+  currentUrl_ = url;
+  opening_ = true;
+  errorText_.reset();
+  videoReady_ = false;
+  pictureSeen_ = false;
+  rebuild();
+  try {
+    co_await openUrl(url, std::nullopt);
+    if (!self || generation != openGeneration_ || !mounted_) co_return;
+    opening_ = false;
+    rebuild();
+  } catch (...) {
+    if (!self || generation != openGeneration_ || !mounted_) co_return;
+    opening_ = false;
+    buffering_ = false;
+    errorText_ = friendly(AsyncError::messageOf(std::current_exception()));
+    rebuild();
+  }
+}
+
+void PlayerCore::setAspectMode(PlayerAspectMode mode) {
+  if (mode == aspectMode_) return;
+  aspectMode_ = mode;
+  detach(deps_.storage.writeSetting(settings::playerAspectMode, storedAspectMode(mode)));
+  rebuild();
 }
 
 }  // namespace orvane

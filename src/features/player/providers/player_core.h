@@ -67,7 +67,7 @@ class PlayerCore : public QObject {
     const EpgEnabledController& epgEnabled;
     const BufferProfileController& bufferProfile;
     const AudioBoostController& audioBoost;
-    const SleepTimerController& sleepTimerMinutes;
+    SleepTimerController& sleepTimerMinutes;
     const LockedChannelsController& lockedChannels;
     const LockedCategoriesController& lockedCategories;
     // The catalogue shown now, none while it loads; the session's parental unlock; the
@@ -115,16 +115,25 @@ class PlayerCore : public QObject {
   const std::optional<QString>& currentUrl() const { return currentUrl_; }
   const QStringList& playQueue() const { return playQueue_; }
   bool castAvailable() const { return castAvailable_; }
+  // The active profile is a panel account: only there can a stream id be turned into a URL of
+  // another container.
+  bool panelProfile() const { return panelProfile_; }
   const std::optional<QString>& castDevice() const { return castDevice_; }
   double volume() const { return volume_; }
   bool muted() const { return muted_; }
   double rate() const { return rate_; }
+  // "auto", the id of the chosen video track, or "fmt:" and a container extension.
+  const QString& qualityChoice() const { return qualityChoice_; }
+  const std::optional<QString>& formatOverride() const { return formatOverride_; }
   MediaEngine* player() const { return player_; }
   VideoController* videoController() const { return controller_; }
   // The list zapping moves through: the player's list, else the catalogue's channels or movies
   // without hidden dead streams.
   QList<MediaItem> zapList() const;
   bool hasPlaylist() const { return playlistItems_ && playlistItems_->size() > 1; }
+  // Where what plays now stands in `list` (found by id), else the player's own position kept
+  // inside the list.
+  int currentIndexIn(const QList<MediaItem>& list) const;
   // The session's args for what plays now.
   PlayerArgs currentArgs() const;
 
@@ -135,6 +144,19 @@ class PlayerCore : public QObject {
   // Moves `step` entries through the zap list, skipping locked entries, wrapping around unless
   // `wrap` is false. Returns whether it moved.
   QCoro::Task<bool> changeChannel(int step, bool wrap = true);
+  // Moves straight to the entry `index` of the zap list (the first unlocked one from there on).
+  QCoro::Task<bool> changeChannelTo(int index);
+  // Sets the engine's rate; fallbacks apply it again.
+  QCoro::Task<void> setRate(double rate);
+  // A video track (its id) or "auto" chosen in the quality sheet.
+  void setQualityChoice(QString choice);
+  // Reopens the item as a stream of container `extension`, resuming where it plays now.
+  QCoro::Task<void> chooseFormat(QString extension);
+  // Opens a catch-up archive of the current channel as a new open (so an older open's watchdog,
+  // fallback or failure cannot replace it); `title` is shown meanwhile.
+  QCoro::Task<void> openCatchUp(QString url, QString title);
+  // The viewer's aspect mode; stored as the last choice.
+  void setAspectMode(PlayerAspectMode mode);
   // Hands the session to the mini player; `minimised` follows unless the player went meanwhile.
   QCoro::Task<void> minify();
   QCoro::Task<void> saveProgress();
@@ -193,6 +215,9 @@ class PlayerCore : public QObject {
   void onNativeEvent(const QVariantMap& event);
   void reloadCast();
   void applyVolume();
+  // The zap list with `playlistItems_` and `playlistIndex_` made to follow it.
+  QList<MediaItem> alignToZapList();
+  QCoro::Task<bool> moveWithin(QList<MediaItem> list, int start, int skip, bool wrap);
   QString friendly(const QString& text) const;
   QString t(const char* key) const;
 
@@ -235,6 +260,9 @@ class PlayerCore : public QObject {
   double volumeBeforeMute_ = 100;
   bool muted_ = false;
   bool castAvailable_ = false;
+  bool panelProfile_ = false;
+  // The current open is a catch-up archive: no queue, fallback or watchdog stands behind it.
+  bool directOpen_ = false;
   std::optional<QString> castDevice_;
   bool pausedForCast_ = false;
 

@@ -228,7 +228,9 @@ QFont makeAppFont(const QString& family, double size, int weight, double letterS
   // Point size chosen so that the glyphs come out at `size` logical pixels on this screen.
   font.setPointSizeF(size * textScale * 72.0 / screenLogicalDpi());
   font.setWeight(QFont::Weight(safeClamp(weight, 100, 900)));
-  if (letterSpacing != 0) font.setLetterSpacing(QFont::AbsoluteSpacing, letterSpacing);
+  // Always set, also 0: a font that leaves the spacing open takes the application font's when it
+  // is drawn on a widget but not when it is measured alone, and measured text then gets clipped.
+  font.setLetterSpacing(QFont::AbsoluteSpacing, letterSpacing);
   font.setHintingPreference(QFont::PreferNoHinting);
   return font;
 }

@@ -58,6 +58,33 @@ TEST_F(MpvEngineTest, DrawsTheFirstPictureInSoftwareAndPausesAndResumes) {
   runTask(engine->dispose());
 }
 
+TEST_F(MpvEngineTest, AnAddedSubtitleFileJoinsTheTrackListAndIsInUse) {
+  server.route("/clip.ts", tsResponse(clipBytes({.seconds = 6, .color = "blue"})));
+  const QString srt = mediaDir().filePath(QStringLiteral("cues.srt"));
+  {
+    QFile file(srt);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("1\n00:00:00,000 --> 00:00:05,000\nTest line\n\n");
+  }
+  std::unique_ptr<MediaEngine> engine = quietEngine();
+  auto video = std::make_unique<VideoController>(*engine, true);
+  runTask(engine->open(url(QStringLiteral("/clip.ts")), kHeaders, std::nullopt, true));
+  ASSERT_TRUE(waitForPicture(*engine));
+  runTask(engine->addSubtitle(QUrl::fromLocalFile(srt).toString(), QStringLiteral("cues.srt")));
+  const auto added = [&]() -> std::optional<MediaTrack> {
+    for (const MediaTrack& t : engine->tracks().subtitle)
+      if (t.title == u"cues.srt") return t;
+    return std::nullopt;
+  };
+  ASSERT_TRUE(spinUntil([&] { return added().has_value(); }));
+  EXPECT_TRUE(spinUntil([&] { return engine->tracks().subtitleInUse == added()->id; }));
+  // Only local files: an address is refused.
+  EXPECT_THROW(runTask(engine->addSubtitle(url(QStringLiteral("/cues.srt")), QStringLiteral("x"))),
+               EngineException);
+  video.reset();
+  runTask(engine->dispose());
+}
+
 TEST_F(MpvEngineTest, SendsTheStreamsHeaders) {
   server.route("/clip.ts", tsResponse(clipBytes({})));
   std::unique_ptr<MediaEngine> engine = quietEngine();

@@ -1,0 +1,297 @@
+// The player screen's input wiring and its choice sheets.
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QUrl>
+
+#include "core/platform/phone_to_tv_mirror.h"
+#include "features/auth/data/catalog_repository.h"
+#include "features/player/engine/media_engine.h"
+#include "features/player/presentation/player_aspect_panel.h"
+#include "features/player/presentation/player_overlay_parts.h"
+#include "features/player/presentation/player_overlay_rules.h"
+#include "features/player/presentation/player_screen.h"
+#include "features/player/presentation/player_sheet_rows.h"
+#include "features/player/providers/playback_controller.h"
+#include "shared/providers/setting_controllers.h"
+#include "shared/widgets/choice_picker.h"
+#include "shared/widgets/transient_notice.h"
+
+namespace orvane {
+
+namespace ps = player_sheets;
+namespace po = player_overlay;
+
+namespace {
+
+void detachTask(QCoro::Task<void> task) {
+  [](QCoro::Task<void> t) -> QCoro::Task<void> {
+    try {
+      co_await std::move(t);
+    } catch (...) {
+      // A sheet whose engine command fails leaves the picture as it is.
+    }
+  }(std::move(task));
+}
+
+}  // namespace
+
+void PlayerScreen::wireInput() {
+  PlayerInputController::Host host;
+  host.showControls = [this] {
+    controlsVisible_ = true;
+    rebuild();
+  };
+  host.armHide = [this] { armHide(); };
+  host.holdControls = [this] { hideTimer_.stop(); };
+  host.toggleControls = [this] { toggleControls(); };
+  host.setSeekHint = [this](std::optional<QString> hint, int direction) {
+    setSeekHint(std::move(hint), direction);
+  };
+  host.previewZap = [this](int index, int count, QString title) {
+    setZapHudText(po::zapText(index, count, title));
+  };
+  host.setZapText = [this](QString text) { setZapHudText(std::move(text)); };
+  host.flashLevel = [this](QString kind, double value) { flashLevelHud(kind, value); };
+  host.brightnessChanged = [this](double brightness) { applyBrightness(brightness); };
+  host.exitFullscreen = [this] { exitFullscreen(); };
+  input_ = std::make_unique<PlayerInputController>(*core_, in_.core.playback, in_.clock,
+                                                   std::move(host));
+  input_->initBrightness();
+
+  connect(&tapTimer_, &ClockTimer::timeout, this, [this] {
+    pendingTap_.reset();
+    input_->tap();
+  });
+  connect(core_.get(), &PlayerCore::notice, this, &PlayerScreen::notify);
+
+  actions_.seekOnce = [this](int direction) { input_->seekOnce(direction); };
+  actions_.startHoldSeek = [this](int direction) { input_->startHoldSeek(direction); };
+  actions_.stopHoldSeek = [this] { input_->stopHoldSeek(); };
+  actions_.showSpeedSheet = [this] { detachTask(showSpeedSheet()); };
+  actions_.showQualitySheet = [this] { detachTask(showQualitySheet()); };
+  actions_.toggleSubs = [this] { detachTask(toggleSubs()); };
+  actions_.showSubtitleSheet = [this] { detachTask(showSubtitleSheet()); };
+  actions_.showAudioTrackSheet = [this] { detachTask(showAudioTrackSheet()); };
+  actions_.showSleepTimerSheet = [this] { detachTask(showSleepTimerSheet()); };
+  actions_.showChannelListSheet = [this] { detachTask(showChannelListSheet()); };
+  actions_.showCatchUp = [this] { detachTask(showCatchUp()); };
+  actions_.pickAspectMode = [this] { detachTask(pickAspectMode()); };
+  actions_.castOrShareStream = [this] { detachTask(castOrShareStream()); };
+}
+
+void PlayerScreen::notify(const QString& text) { TransientNotice::showIn(this, text); }
+
+// ---------------------------------------------------------------- speed, quality, tracks
+
+QCoro::Task<void> PlayerScreen::showSpeedSheet() {
+  QPointer<PlayerScreen> self(this);
+  QCoro::Task<std::optional<double>> asking =
+      showChoicePicker<double>(this, ps::speedRows(rate_), t("playback_speed"));
+  const std::optional<double> rate = co_await std::move(asking);
+  if (!self || !rate) co_return;
+  setRate(*rate);
+  QCoro::Task<void> setting = core_->setRate(*rate);
+  co_await std::move(setting);
+  if (self) armHide();
+}
+
+QCoro::Task<void> PlayerScreen::showQualitySheet() {
+  QPointer<PlayerScreen> self(this);
+  QPointer<MediaEngine> engine = core_->player();
+  if (!engine) co_return;
+  const MediaTracks tracks = engine->tracks();
+  // A stream id turns into another container's URL only on a panel.
+  const bool formats = !core_->isLive() && core_->media().streamId && core_->panelProfile();
+  QCoro::Task<std::optional<ps::QualityPick>> asking = showChoicePicker<ps::QualityPick>(
+      this, ps::qualityRows(tracks, core_->qualityChoice(), formats, l10n_), t("quality"));
+  const std::optional<ps::QualityPick> pick = co_await std::move(asking);
+  if (!self || !pick || !engine) co_return;
+  if (pick->format) {
+    QCoro::Task<void> reopening = core_->chooseFormat(*pick->format);
+    co_await std::move(reopening);
+    co_return;
+  }
+  if (pick->track) {
+    QCoro::Task<void> choosing = engine->setTrack(TrackKind::video, *pick->track);
+    co_await std::move(choosing);
+    if (!self) co_return;
+    core_->setQualityChoice(*pick->track);
+  } else {
+    bool hasAuto = false;
+    for (const MediaTrack& track : tracks.video) hasAuto = hasAuto || track.id == u"auto";
+    if (hasAuto) {
+      QCoro::Task<void> choosing = engine->setTrack(TrackKind::video, QStringLiteral("auto"));
+      co_await std::move(choosing);
+      if (!self) co_return;
+    }
+    core_->setQualityChoice(QStringLiteral("auto"));
+  }
+  armHide();
+}
+
+QCoro::Task<void> PlayerScreen::showSubtitleSheet() {
+  QPointer<PlayerScreen> self(this);
+  QPointer<MediaEngine> engine = core_->player();
+  if (!engine) co_return;
+  QCoro::Task<std::optional<QString>> asking = showChoicePicker<QString>(
+      this, ps::subtitleRows(engine->tracks(), subsOn_, l10n_), t("subtitles"));
+  const std::optional<QString> id = co_await std::move(asking);
+  if (!self || !id || !engine) co_return;
+  if (*id == ps::kPickFileMarker) {
+    QCoro::Task<void> loading = loadExternalSubtitle();
+    co_await std::move(loading);
+    co_return;
+  }
+  setSubsOn(*id != u"no");
+  QCoro::Task<void> choosing = engine->setTrack(TrackKind::subtitle, *id);
+  co_await std::move(choosing);
+  if (self) armHide();
+}
+
+QCoro::Task<void> PlayerScreen::loadExternalSubtitle() {
+  QPointer<PlayerScreen> self(this);
+  try {
+    const QString path =
+        pickSubtitleFile_
+            ? pickSubtitleFile_()
+            : QFileDialog::getOpenFileName(this, t("subtitles"), QString(),
+                                           QStringLiteral("*.srt *.vtt *.ass *.ssa"));
+    if (path.isEmpty()) co_return;
+    if (!self) co_return;
+    QPointer<MediaEngine> engine = core_->player();
+    if (!engine) co_return;
+    setSubsOn(true);
+    QCoro::Task<void> adding =
+        engine->addSubtitle(QUrl::fromLocalFile(path).toString(), QFileInfo(path).fileName());
+    co_await std::move(adding);
+  } catch (...) {
+    // A file that cannot be loaded is passed over quietly.
+  }
+  if (self) armHide();
+}
+
+QCoro::Task<void> PlayerScreen::toggleSubs() {
+  QPointer<PlayerScreen> self(this);
+  QPointer<MediaEngine> engine = core_->player();
+  if (!engine) co_return;
+  const bool on = !subsOn_;
+  setSubsOn(on);
+  QCoro::Task<void> choosing =
+      engine->setTrack(TrackKind::subtitle, ps::subtitleToggleTarget(engine->tracks(), on));
+  co_await std::move(choosing);
+  if (self) armHide();
+}
+
+QCoro::Task<void> PlayerScreen::showAudioTrackSheet() {
+  QPointer<PlayerScreen> self(this);
+  QPointer<MediaEngine> engine = core_->player();
+  if (!engine) co_return;
+  QCoro::Task<std::optional<QString>> asking =
+      showChoicePicker<QString>(this, ps::audioRows(engine->tracks(), l10n_), t("audio_tracks"));
+  const std::optional<QString> id = co_await std::move(asking);
+  if (!self || !id || !engine) co_return;
+  QCoro::Task<void> choosing = engine->setTrack(TrackKind::audio, *id);
+  co_await std::move(choosing);
+  if (self) {
+    rebuild();
+    armHide();
+  }
+}
+
+// ---------------------------------------------------------------- sleep, catch-up, list
+
+QCoro::Task<void> PlayerScreen::showSleepTimerSheet() {
+  QPointer<PlayerScreen> self(this);
+  QCoro::Task<std::optional<int>> asking = showChoicePicker<int>(
+      this, ps::sleepRows(core_->sleepDeadline().has_value(), l10n_), t("sleep_timer"));
+  const std::optional<int> minutes = co_await std::move(asking);
+  if (!self || !minutes) co_return;
+  QCoro::Task<void> storing = in_.core.sleepTimerMinutes.setMinutes(*minutes);
+  co_await std::move(storing);
+  if (self) core_->armSleepTimer(*minutes);
+}
+
+QCoro::Task<void> PlayerScreen::showCatchUp() {
+  QPointer<PlayerScreen> self(this);
+  const QList<EpgProgram> programmes = core_->shortEpg();
+  if (programmes.isEmpty()) co_return;
+  QCoro::Task<std::optional<int>> asking =
+      showChoicePicker<int>(this, ps::catchUpRows(programmes), t("catch_up"));
+  const std::optional<int> index = co_await std::move(asking);
+  if (!self || !index || *index < 0 || *index >= programmes.size()) co_return;
+  const EpgProgram programme = programmes.at(*index);
+  const MediaItem channel = core_->media();
+  QCoro::Task<std::optional<QString>> building =
+      in_.core.repository.catchUpUrl(channel, ps::catchUpMinutes(programme), programme.start);
+  std::optional<QString> url;
+  try {
+    url = co_await std::move(building);
+  } catch (...) {
+    // No archive address: nothing happens.
+  }
+  if (!self || !url) co_return;
+  QCoro::Task<void> opening = core_->openCatchUp(
+      *url, programme.title + QStringLiteral(" (") + t("catch_up") + QStringLiteral(")"));
+  co_await std::move(opening);
+}
+
+QCoro::Task<void> PlayerScreen::showChannelListSheet() {
+  QPointer<PlayerScreen> self(this);
+  const QList<MediaItem> list = core_->zapList();
+  if (list.isEmpty()) co_return;
+  QStringList labels;
+  QList<bool> marks;
+  labels.reserve(list.size());
+  marks.reserve(list.size());
+  const QString current = core_->media().id;
+  for (const MediaItem& item : list) {
+    labels.push_back(item.name);
+    marks.push_back(item.id == current);
+  }
+  QCoro::Task<int> asking = showSearchableDialog(
+      this, ps::listTitle(core_->isLive(), int(list.size()), l10n_), labels, marks);
+  const int index = co_await std::move(asking);
+  if (!self || index < 0 || index >= list.size()) co_return;
+  const QString picked = list.at(index).id;
+  if (picked == core_->media().id) co_return;
+  // Straight to the picked entry, found by id in the list the player moves through now.
+  const QList<MediaItem> now = core_->zapList();
+  for (int i = 0; i < now.size(); ++i) {
+    if (now.at(i).id != picked) continue;
+    QCoro::Task<bool> moving = core_->changeChannelTo(i);
+    co_await std::move(moving);
+    co_return;
+  }
+}
+
+// ---------------------------------------------------------------- aspect and cast
+
+QCoro::Task<void> PlayerScreen::pickAspectMode() {
+  QPointer<PlayerScreen> self(this);
+  QCoro::Task<std::optional<PlayerAspectMode>> asking =
+      showPlayerAspectPicker(this, core_->aspectMode(), l10n_);
+  const std::optional<PlayerAspectMode> mode = co_await std::move(asking);
+  if (!self || !mode || *mode == core_->aspectMode()) co_return;
+  core_->setAspectMode(*mode);
+  QCoro::Task<void> relayout = relayoutVideoSurface();
+  co_await std::move(relayout);
+}
+
+QCoro::Task<void> PlayerScreen::castOrShareStream() {
+  QPointer<PlayerScreen> self(this);
+  QCoro::Task<std::optional<ps::CastDestination>> asking = showChoicePicker<ps::CastDestination>(
+      this, ps::castRows(core_->castAvailable(), false, std::nullopt, l10n_), t("cast_to_tv"));
+  const std::optional<ps::CastDestination> destination = co_await std::move(asking);
+  if (!self || destination != ps::CastDestination::mirror) co_return;
+  QCoro::Task<void> mirroring = mirrorToTv();
+  co_await std::move(mirroring);
+}
+
+QCoro::Task<void> PlayerScreen::mirrorToTv() {
+  QPointer<PlayerScreen> self(this);
+  QCoro::Task<bool> opening = openMirror_ ? openMirror_() : openPhoneToTvMirror();
+  const bool opened = co_await std::move(opening);
+  if (self) notify(t(opened ? "cast_mirror_hint" : "cast_mirror_failed"));
+}
+
+}  // namespace orvane
