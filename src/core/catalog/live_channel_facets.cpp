@@ -316,12 +316,12 @@ QString detectLiveCountry(const QString& name, const std::optional<QString>& cat
     return *turkishName;
   };
   bool brandsRemoved = false;
-  const QString fromStripped = detectCategoryCountry(stripBrandIsoCamouflage(name, &brandsRemoved));
+  const QString fromStripped = detectNameCountry(stripBrandIsoCamouflage(name, &brandsRemoved));
   QString country = fromStripped;
   // Without brands removed and without a dotless ı (which folding upper-case turns into I) the
   // stripped name is the name in upper case, which names the same country.
   if (country == kOtherLabel && (brandsRemoved || name.contains(u'ı'))) {
-    country = detectCategoryCountry(name);
+    country = detectNameCountry(name);
   }
   // Providers file Turkish channels under a few foreign folders; the name only counts for such a
   // country when it still names it once its brands are removed.
@@ -333,12 +333,13 @@ QString detectLiveCountry(const QString& name, const std::optional<QString>& cat
 
   const QString& fromCategory = category.country;
   if (fromCategory != kOtherLabel) {
-    if (!nameLooksTurkish() || fromStripped == fromCategory) return fromCategory;
+    if (fromStripped == fromCategory || !nameLooksTurkish()) return fromCategory;
     if (isDumpFolderForTurkish(fromCategory)) return kTurkey.toString();
     if (isBeinLikeName(name)) return fromCategory;
     return kTurkey.toString();
   }
-  if (nameLooksTurkish() || category.looksTurkish || category.domestic || namesTurkishCity(name)) {
+  // The category's facts first: they are known already, the name's take a scan.
+  if (category.looksTurkish || category.domestic || nameLooksTurkish() || namesTurkishCity(name)) {
     return kTurkey.toString();
   }
   return QStringLiteral("Diğer");
@@ -350,7 +351,7 @@ QString classifyAdultBranch(const QString& name, const std::optional<QString>& c
     QString country = detectCategoryCountry(category);
     if (country != kOtherLabel) return country;
   }
-  QString country = detectCategoryCountry(name);
+  QString country = detectNameCountry(name);
   if (country != kOtherLabel) return country;
   if (std::optional<QString> studio = adultStudio(name, category)) return *std::move(studio);
   if (std::optional<QString> pack = stripAdultTokens(category)) return *std::move(pack);
