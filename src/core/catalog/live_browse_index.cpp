@@ -6,6 +6,7 @@
 #include "core/catalog/search_text.h"
 #include "core/catalog/adult_content.h"
 #include "core/utils/background.h"
+#include "core/utils/text_memo.h"
 #include "core/utils/text_rules.h"
 
 #include <QRegularExpression>
@@ -236,38 +237,44 @@ QStringView trimmedView(QStringView text) {
 
 // Channel ids and "sid:" stream keys seen so far, as one set: ids and stream ids are kept
 // apart (no key is built per channel) and an id that itself reads "sid:<x>" meets stream id x.
+// The sets compare a few bits of each key's hash before its text, so a look-up seldom reads
+// another key.
 class SeenKeys {
  public:
-  explicit SeenKeys(qsizetype expected) {
-    ids_.reserve(expected);
-    streams_.reserve(expected);
-  }
+  explicit SeenKeys(qsizetype expected) : ids_(expected), streams_(expected) {}
 
   // False when the id was seen; remembers it otherwise.
   bool addId(QStringView id) {
     const bool sidLike = id.startsWith(kSid);
-    if (sidLike && streams_.contains(id.sliced(kSid.size()))) return false;
+    if (sidLike && contains(streams_, id.sliced(kSid.size()))) return false;
     if (!insert(ids_, id)) return false;
     sidLikeIds_ = sidLikeIds_ || sidLike;
     return true;
   }
 
   bool addStream(QStringView streamId) {
-    if (sidLikeIds_ && ids_.contains(QString(kSid + streamId))) return false;
+    if (sidLikeIds_ && contains(ids_, QString(kSid + streamId))) return false;
     return insert(streams_, streamId);
   }
 
  private:
-  // One hash look-up: true when the key was new.
-  static bool insert(QSet<QStringView>& set, QStringView key) {
-    const qsizetype before = set.size();
-    set.insert(key);
-    return set.size() > before;
+  using Set = TextMemo<bool>;
+
+  static bool contains(const Set& set, QStringView key) {
+    return set.find(key, Set::hashOf(key)) != nullptr;
+  }
+
+  // True when the key was new.
+  static bool insert(Set& set, QStringView key) {
+    const size_t hash = Set::hashOf(key);
+    if (set.find(key, hash)) return false;
+    set.storeUnbounded(key, hash, true);
+    return true;
   }
 
   static constexpr QStringView kSid = u"sid:";
-  QSet<QStringView> ids_;
-  QSet<QStringView> streams_;
+  Set ids_;
+  Set streams_;
   bool sidLikeIds_ = false;
 };
 

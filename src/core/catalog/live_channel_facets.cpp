@@ -363,7 +363,7 @@ LiveChannelFacets facetsForLive(const QString& name, const std::optional<QString
     return {QStringLiteral("Yetişkin"), classifyAdultBranch(name, categoryName)};
   }
   LiveChannelFacets facets{detectLiveCountry(name, categoryName),
-                           classifyLiveContent(name, categoryName)};
+                           classifyNonAdultLiveContent(name, categoryName)};
   if (facets.content == u"beIN Spor" && facets.country != kTurkey) {
     facets.content = QStringLiteral("Spor");
   }

@@ -224,6 +224,7 @@ PosterIndexParts computePosterRows(const std::vector<PosterInput>& titles) {
   QSet<QString> groupsSeen;
   QSet<QString> packsSeen;
   parts.rowById.reserve(qsizetype(parts.rows.size()));
+  std::vector<int> rowAt(titles.size());
   for (int i = 0; i < int(parts.rows.size()); ++i) {
     const PosterIndexRow& row = parts.rows[std::size_t(i)];
     const bool adult = row.group == kAdult;
@@ -234,10 +235,20 @@ PosterIndexParts computePosterRows(const std::vector<PosterInput>& titles) {
       parts.byCountry.push_back({filedUnder, {}});
     }
     parts.byCountry[*slot].second.push_back(i);
-    const QString& id = titles[std::size_t(row.position)].id;
-    if (!parts.rowById.contains(id)) parts.rowById.insert(id, i);
+    rowAt[std::size_t(row.position)] = i;
     appendDistinct(parts.groupLabels, groupsSeen, row.group);
     if (adult) appendDistinct(parts.adultPacks, packsSeen, row.country);
+  }
+  // Each id's first row, the titles read in their own order (in row order every look-up would
+  // land somewhere else in memory).
+  for (std::size_t position = 0; position < titles.size(); ++position) {
+    const int row = rowAt[position];
+    const auto found = parts.rowById.find(titles[position].id);
+    if (found == parts.rowById.end()) {
+      parts.rowById.insert(titles[position].id, row);
+    } else if (row < *found) {
+      *found = row;
+    }
   }
   return parts;
 }
