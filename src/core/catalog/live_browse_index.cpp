@@ -287,8 +287,7 @@ std::vector<LiveIndexRow> classifyChannels(const std::vector<LiveChannelInput>& 
   rows.reserve(channels.size());
   scores.reserve(channels.size());
   SeenKeys seen(qsizetype(channels.size()));
-  QHash<QString, int> candidateOf;  // de-duplication key -> index into candidates
-  candidateOf.reserve(qsizetype(channels.size()));
+  TextMemo<int> candidateOf(0);  // de-duplication key -> index into candidates
   std::vector<Candidate> candidates;
   const auto addRow = [&](const Candidate& c) {
     rows.push_back({c.position, c.facets.country, c.facets.content,
@@ -317,12 +316,14 @@ std::vector<LiveIndexRow> classifyChannels(const std::vector<LiveChannelInput>& 
     } else {
       key = u"id:" + channel.id;
     }
-    int& slot = candidateOf[key];  // 0: none yet, else the candidate's index + 1
-    if (slot == 0) {
+    const size_t hash = TextMemo<int>::hashOf(key);
+    if (const int* slot = candidateOf.find(key, hash)) {
+      if (candidates[std::size_t(*slot)].score < candidate.score) {
+        candidates[std::size_t(*slot)] = std::move(candidate);
+      }
+    } else {
+      candidateOf.storeUnbounded(key, hash, int(candidates.size()));
       candidates.push_back(std::move(candidate));
-      slot = int(candidates.size());
-    } else if (candidates[std::size_t(slot - 1)].score < candidate.score) {
-      candidates[std::size_t(slot - 1)] = std::move(candidate);
     }
   }
   for (const Candidate& c : candidates) addRow(c);

@@ -178,7 +178,8 @@ QString compactForTrBrand(QStringView folded) {
       }
     }
   }
-  return compact.sliced(cut);
+  compact.remove(0, cut);
+  return compact;
 }
 
 // Long stems count anywhere; short ones only at the start or right after a digit ("1atv" but not
@@ -303,7 +304,7 @@ int liveCountryRank(QStringView country) {
 }
 
 bool isLiveAdult(const QString& name, const std::optional<QString>& categoryName) {
-  return isAdultLabel(name) || (categoryName && isAdultCategory(*categoryName));
+  return isAdultName(name) || (categoryName && isAdultCategory(*categoryName));
 }
 
 QString detectLiveCountry(const QString& name, const std::optional<QString>& categoryName) {

@@ -122,7 +122,7 @@ std::optional<QString> brandOrGenre(QStringView t) {
 }
 
 QString classifyPoster(const QString& name, const QString& category) {
-  if (isAdultLabel(name) || isAdultCategory(category)) return kAdult.toString();
+  if (isAdultName(name) || isAdultCategory(category)) return kAdult.toString();
   if (std::optional<QString> group = brandOrGenre(posterSearchText(name, category))) {
     return *std::move(group);
   }
