@@ -152,16 +152,19 @@ void sortPosterRows(std::vector<PosterIndexRow>& rows) {
     std::uint32_t length;
     std::size_t row;
   };
-  std::string bytes;
+  std::size_t total = 0;
+  for (const PosterIndexRow& row : rows) total += std::size_t(row.lowerName.size()) * 2;
+  std::string bytes(total, '\0');
   std::vector<Entry> entries;
   entries.reserve(rows.size());
+  std::size_t at = 0;
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const QString& name = rows[i].lowerName;
-    entries.push_back({rows[i].group == kAdult, std::uint32_t(bytes.size()),
+    entries.push_back({rows[i].group == kAdult, std::uint32_t(at),
                        std::uint32_t(name.size() * 2), i});
     for (const QChar c : name) {
-      bytes += char(c.unicode() >> 8);
-      bytes += char(c.unicode() & 0xFF);
+      bytes[at++] = char(c.unicode() >> 8);
+      bytes[at++] = char(c.unicode() & 0xFF);
     }
   }
   const char* base = bytes.data();
