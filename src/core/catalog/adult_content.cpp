@@ -281,6 +281,8 @@ bool isAdultLabel(const QString& text) {
   return adult;
 }
 
+bool isAdultName(const QString& text) { return !text.isEmpty() && classifyLabel(text); }
+
 bool isAdultCategory(const QString& name) {
   if (name.isEmpty()) return false;
   Memo& memo = categoryMemo();

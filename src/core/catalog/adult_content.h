@@ -35,6 +35,9 @@ inline constexpr std::array<QStringView, 35> adultWords = {
 
 // True for a label that names adult content. Empty text is not adult.
 bool isAdultLabel(const QString& text);
+// The same without the memo, for texts that seldom repeat (channel and title names), which a
+// memo would only copy in and drop again.
+bool isAdultName(const QString& text);
 
 // True for a category name that names adult content: an adult label, or a name that is only an
 // age mark ("18", "XX", "FSK18"...) once country words and codes are stripped. Empty is not adult.

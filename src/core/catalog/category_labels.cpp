@@ -507,6 +507,8 @@ QString detectCategoryCountry(const QString& name) {
   return memoized(countryMemo(), name, detectCountry);
 }
 
+QString detectNameCountry(const QString& name) { return detectCountry(name); }
+
 QString categoryContentGroupOf(const QString& name) { return contentGroup(name); }
 
 QString formatCategoryLabel(const QString& name) {

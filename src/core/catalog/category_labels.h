@@ -143,6 +143,9 @@ QString foldIsoUpper(QStringView text);
 // The country label of a category or channel name (a flag emoji, a country key, a keyword), or
 // "Diğer".
 QString detectCategoryCountry(const QString& name);
+// The same without the memo, for texts that seldom repeat (channel and title names), which a
+// memo would only copy in and drop again.
+QString detectNameCountry(const QString& name);
 
 // The content group of a category name: "Yetişkin", "Radyo", "Çocuk", "Belgesel", "Sinema",
 // "beIN Connect", "Spor", "Ulusal", "Müzik", "Film & Dizi" or "Diğer".

@@ -6,6 +6,7 @@
 #include "core/catalog/search_text.h"
 #include "core/catalog/adult_content.h"
 #include "core/utils/background.h"
+#include "core/utils/text_memo.h"
 #include "core/utils/text_rules.h"
 
 #include <QRegularExpression>
@@ -236,38 +237,44 @@ QStringView trimmedView(QStringView text) {
 
 // Channel ids and "sid:" stream keys seen so far, as one set: ids and stream ids are kept
 // apart (no key is built per channel) and an id that itself reads "sid:<x>" meets stream id x.
+// The sets compare a few bits of each key's hash before its text, so a look-up seldom reads
+// another key.
 class SeenKeys {
  public:
-  explicit SeenKeys(qsizetype expected) {
-    ids_.reserve(expected);
-    streams_.reserve(expected);
-  }
+  explicit SeenKeys(qsizetype expected) : ids_(expected), streams_(expected) {}
 
   // False when the id was seen; remembers it otherwise.
   bool addId(QStringView id) {
     const bool sidLike = id.startsWith(kSid);
-    if (sidLike && streams_.contains(id.sliced(kSid.size()))) return false;
+    if (sidLike && contains(streams_, id.sliced(kSid.size()))) return false;
     if (!insert(ids_, id)) return false;
     sidLikeIds_ = sidLikeIds_ || sidLike;
     return true;
   }
 
   bool addStream(QStringView streamId) {
-    if (sidLikeIds_ && ids_.contains(QString(kSid + streamId))) return false;
+    if (sidLikeIds_ && contains(ids_, QString(kSid + streamId))) return false;
     return insert(streams_, streamId);
   }
 
  private:
-  // One hash look-up: true when the key was new.
-  static bool insert(QSet<QStringView>& set, QStringView key) {
-    const qsizetype before = set.size();
-    set.insert(key);
-    return set.size() > before;
+  using Set = TextMemo<bool>;
+
+  static bool contains(const Set& set, QStringView key) {
+    return set.find(key, Set::hashOf(key)) != nullptr;
+  }
+
+  // True when the key was new.
+  static bool insert(Set& set, QStringView key) {
+    const size_t hash = Set::hashOf(key);
+    if (set.find(key, hash)) return false;
+    set.storeUnbounded(key, hash, true);
+    return true;
   }
 
   static constexpr QStringView kSid = u"sid:";
-  QSet<QStringView> ids_;
-  QSet<QStringView> streams_;
+  Set ids_;
+  Set streams_;
   bool sidLikeIds_ = false;
 };
 
@@ -280,8 +287,7 @@ std::vector<LiveIndexRow> classifyChannels(const std::vector<LiveChannelInput>& 
   rows.reserve(channels.size());
   scores.reserve(channels.size());
   SeenKeys seen(qsizetype(channels.size()));
-  QHash<QString, int> candidateOf;  // de-duplication key -> index into candidates
-  candidateOf.reserve(qsizetype(channels.size()));
+  TextMemo<int> candidateOf(0);  // de-duplication key -> index into candidates
   std::vector<Candidate> candidates;
   const auto addRow = [&](const Candidate& c) {
     rows.push_back({c.position, c.facets.country, c.facets.content,
@@ -310,12 +316,14 @@ std::vector<LiveIndexRow> classifyChannels(const std::vector<LiveChannelInput>& 
     } else {
       key = u"id:" + channel.id;
     }
-    int& slot = candidateOf[key];  // 0: none yet, else the candidate's index + 1
-    if (slot == 0) {
+    const size_t hash = TextMemo<int>::hashOf(key);
+    if (const int* slot = candidateOf.find(key, hash)) {
+      if (candidates[std::size_t(*slot)].score < candidate.score) {
+        candidates[std::size_t(*slot)] = std::move(candidate);
+      }
+    } else {
+      candidateOf.storeUnbounded(key, hash, int(candidates.size()));
       candidates.push_back(std::move(candidate));
-      slot = int(candidates.size());
-    } else if (candidates[std::size_t(slot - 1)].score < candidate.score) {
-      candidates[std::size_t(slot - 1)] = std::move(candidate);
     }
   }
   for (const Candidate& c : candidates) addRow(c);

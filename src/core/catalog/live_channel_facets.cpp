@@ -178,7 +178,8 @@ QString compactForTrBrand(QStringView folded) {
       }
     }
   }
-  return compact.sliced(cut);
+  compact.remove(0, cut);
+  return compact;
 }
 
 // Long stems count anywhere; short ones only at the start or right after a digit ("1atv" but not
@@ -303,7 +304,7 @@ int liveCountryRank(QStringView country) {
 }
 
 bool isLiveAdult(const QString& name, const std::optional<QString>& categoryName) {
-  return isAdultLabel(name) || (categoryName && isAdultCategory(*categoryName));
+  return isAdultName(name) || (categoryName && isAdultCategory(*categoryName));
 }
 
 QString detectLiveCountry(const QString& name, const std::optional<QString>& categoryName) {
@@ -316,12 +317,12 @@ QString detectLiveCountry(const QString& name, const std::optional<QString>& cat
     return *turkishName;
   };
   bool brandsRemoved = false;
-  const QString fromStripped = detectCategoryCountry(stripBrandIsoCamouflage(name, &brandsRemoved));
+  const QString fromStripped = detectNameCountry(stripBrandIsoCamouflage(name, &brandsRemoved));
   QString country = fromStripped;
   // Without brands removed and without a dotless ı (which folding upper-case turns into I) the
   // stripped name is the name in upper case, which names the same country.
   if (country == kOtherLabel && (brandsRemoved || name.contains(u'ı'))) {
-    country = detectCategoryCountry(name);
+    country = detectNameCountry(name);
   }
   // Providers file Turkish channels under a few foreign folders; the name only counts for such a
   // country when it still names it once its brands are removed.
@@ -333,12 +334,13 @@ QString detectLiveCountry(const QString& name, const std::optional<QString>& cat
 
   const QString& fromCategory = category.country;
   if (fromCategory != kOtherLabel) {
-    if (!nameLooksTurkish() || fromStripped == fromCategory) return fromCategory;
+    if (fromStripped == fromCategory || !nameLooksTurkish()) return fromCategory;
     if (isDumpFolderForTurkish(fromCategory)) return kTurkey.toString();
     if (isBeinLikeName(name)) return fromCategory;
     return kTurkey.toString();
   }
-  if (nameLooksTurkish() || category.looksTurkish || category.domestic || namesTurkishCity(name)) {
+  // The category's facts first: they are known already, the name's take a scan.
+  if (category.looksTurkish || category.domestic || nameLooksTurkish() || namesTurkishCity(name)) {
     return kTurkey.toString();
   }
   return QStringLiteral("Diğer");
@@ -350,7 +352,7 @@ QString classifyAdultBranch(const QString& name, const std::optional<QString>& c
     QString country = detectCategoryCountry(category);
     if (country != kOtherLabel) return country;
   }
-  QString country = detectCategoryCountry(name);
+  QString country = detectNameCountry(name);
   if (country != kOtherLabel) return country;
   if (std::optional<QString> studio = adultStudio(name, category)) return *std::move(studio);
   if (std::optional<QString> pack = stripAdultTokens(category)) return *std::move(pack);
@@ -362,7 +364,7 @@ LiveChannelFacets facetsForLive(const QString& name, const std::optional<QString
     return {QStringLiteral("Yetişkin"), classifyAdultBranch(name, categoryName)};
   }
   LiveChannelFacets facets{detectLiveCountry(name, categoryName),
-                           classifyLiveContent(name, categoryName)};
+                           classifyNonAdultLiveContent(name, categoryName)};
   if (facets.content == u"beIN Spor" && facets.country != kTurkey) {
     facets.content = QStringLiteral("Spor");
   }

@@ -460,8 +460,14 @@ QString liveSectionOf(const QString& label) {
 }
 
 QString classifyLiveContent(const QString& name, const std::optional<QString>& category) {
+  if (isAdultLabel(name) || isAdultCategory(category.value_or(QString()))) {
+    return QStringLiteral("Yetişkin");
+  }
+  return classifyNonAdultLiveContent(name, category);
+}
+
+QString classifyNonAdultLiveContent(const QString& name, const std::optional<QString>& category) {
   const QString categoryName = category.value_or(QString());
-  if (isAdultLabel(name) || isAdultCategory(categoryName)) return QStringLiteral("Yetişkin");
   const QString lowerName = simpleLower(name);
   const QString lowerCategory = simpleLower(categoryName);
   const QString foldedName = foldTr(lowerName);

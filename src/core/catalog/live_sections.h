@@ -21,6 +21,8 @@ int liveSectionRank(QStringView label);
 // One of the ten sections, or "Yetişkin" for adult channels. An absent category is not the same
 // as an empty one: without a category the last fallback reads the channel name.
 QString classifyLiveContent(const QString& name, const std::optional<QString>& category);
+// The same for a channel already known not to be adult (neither its name nor its category).
+QString classifyNonAdultLiveContent(const QString& name, const std::optional<QString>& category);
 
 // Maps any group or brand label onto the ten sections or "Yetişkin".
 QString liveSectionOf(const QString& label);

@@ -122,7 +122,7 @@ std::optional<QString> brandOrGenre(QStringView t) {
 }
 
 QString classifyPoster(const QString& name, const QString& category) {
-  if (isAdultLabel(name) || isAdultCategory(category)) return kAdult.toString();
+  if (isAdultName(name) || isAdultCategory(category)) return kAdult.toString();
   if (std::optional<QString> group = brandOrGenre(posterSearchText(name, category))) {
     return *std::move(group);
   }
@@ -152,16 +152,19 @@ void sortPosterRows(std::vector<PosterIndexRow>& rows) {
     std::uint32_t length;
     std::size_t row;
   };
-  std::string bytes;
+  std::size_t total = 0;
+  for (const PosterIndexRow& row : rows) total += std::size_t(row.lowerName.size()) * 2;
+  std::string bytes(total, '\0');
   std::vector<Entry> entries;
   entries.reserve(rows.size());
+  std::size_t at = 0;
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const QString& name = rows[i].lowerName;
-    entries.push_back({rows[i].group == kAdult, std::uint32_t(bytes.size()),
+    entries.push_back({rows[i].group == kAdult, std::uint32_t(at),
                        std::uint32_t(name.size() * 2), i});
     for (const QChar c : name) {
-      bytes += char(c.unicode() >> 8);
-      bytes += char(c.unicode() & 0xFF);
+      bytes[at++] = char(c.unicode() >> 8);
+      bytes[at++] = char(c.unicode() & 0xFF);
     }
   }
   const char* base = bytes.data();
@@ -224,6 +227,7 @@ PosterIndexParts computePosterRows(const std::vector<PosterInput>& titles) {
   QSet<QString> groupsSeen;
   QSet<QString> packsSeen;
   parts.rowById.reserve(qsizetype(parts.rows.size()));
+  std::vector<int> rowAt(titles.size());
   for (int i = 0; i < int(parts.rows.size()); ++i) {
     const PosterIndexRow& row = parts.rows[std::size_t(i)];
     const bool adult = row.group == kAdult;
@@ -234,10 +238,20 @@ PosterIndexParts computePosterRows(const std::vector<PosterInput>& titles) {
       parts.byCountry.push_back({filedUnder, {}});
     }
     parts.byCountry[*slot].second.push_back(i);
-    const QString& id = titles[std::size_t(row.position)].id;
-    if (!parts.rowById.contains(id)) parts.rowById.insert(id, i);
+    rowAt[std::size_t(row.position)] = i;
     appendDistinct(parts.groupLabels, groupsSeen, row.group);
     if (adult) appendDistinct(parts.adultPacks, packsSeen, row.country);
+  }
+  // Each id's first row, the titles read in their own order (in row order every look-up would
+  // land somewhere else in memory).
+  for (std::size_t position = 0; position < titles.size(); ++position) {
+    const int row = rowAt[position];
+    const auto found = parts.rowById.find(titles[position].id);
+    if (found == parts.rowById.end()) {
+      parts.rowById.insert(titles[position].id, row);
+    } else if (row < *found) {
+      *found = row;
+    }
   }
   return parts;
 }

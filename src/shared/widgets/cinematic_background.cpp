@@ -98,16 +98,17 @@ void advanceMotion(double& value, int& direction, double step) {
 // A slanted band as a few horizontal slabs, each as wide as the band within it: close to the
 // band's own area, yet a handful of rectangles (a region that follows every scan line makes every
 // fill clipped to it slow).
-QRegion slabsOver(const QPolygonF& band) {
-  constexpr int kSlabs = 8;
+constexpr int kSlabs = 8;
+
+std::array<QRect, kSlabs> slabsOver(const QPolygonF& band) {
+  std::array<QRect, kSlabs> slabs{};
   const QRectF bounds = band.boundingRect();
-  QRegion slabs;
   if (bounds.isEmpty()) return slabs;
   const double step = bounds.height() / kSlabs;
   for (int i = 0; i < kSlabs; ++i) {
     const QRectF slab(bounds.left(), bounds.top() + i * step, bounds.width(), step);
     const QRectF part = band.intersected(QPolygonF(slab)).boundingRect();
-    if (!part.isEmpty()) slabs += part.toAlignedRect();
+    if (!part.isEmpty()) slabs[std::size_t(i)] = part.toAlignedRect();
   }
   return slabs;
 }
@@ -127,7 +128,7 @@ CinematicBackground::CinematicBackground(QWidget* child, bool safeArea, QWidget*
   layout->setContentsMargins(0, 0, 0, 0);
   if (child_) layout->addWidget(child_);
 
-  frame_.setInterval(kTickMs);
+  frame_.setInterval(kMinTickMs);
   connect(&frame_, &QTimer::timeout, this, &CinematicBackground::tick);
   connect(qApp, &QGuiApplication::applicationStateChanged, this,
           [this](Qt::ApplicationState state) { syncTicker(state == Qt::ApplicationActive); });
@@ -180,10 +181,43 @@ double CinematicBackground::motionValue() const {
 void CinematicBackground::tick() {
   if (!running_) return;
   advanceMotion(value_, direction_, double(sinceTick_.restart()) / kHalfCycleMs);
-  const Layers next = layersAt(value_);
-  const QRegion moved = movedArea(shown_, next);
+  const double dpr = devicePixelRatioF() > 0 ? devicePixelRatioF() : 1.0;
+  const Layers next = stepTowards(shown_, layersAt(value_), dpr);
+  const std::vector<QRect> moved = movedRects(shown_, next);
   shown_ = next;
-  if (!moved.isEmpty()) update(moved);
+  // Each area on its own, so that the backdrop and the content above it paint with a plain
+  // rectangular clip (one complex clip makes every fill go row by row through the painting
+  // thread pool, which costs far more than the few pixels the areas share).
+  for (const QRect& r : moved) repaint(r);
+  frame_.setInterval(msUntilNextStep());
+}
+
+int CinematicBackground::msUntilNextStep() const {
+  // Each layer's speed over the coming second (positions are snapped to pixels, so a shorter
+  // look-ahead would read them too coarsely); the next tick comes when the fastest would have
+  // drifted a step from where it is drawn. A bounce makes the estimate early or late by little;
+  // the bounds keep a late one small.
+  constexpr double kAheadMs = 1000;
+  double value = value_;
+  int direction = direction_;
+  advanceMotion(value, direction, kAheadMs / kHalfCycleMs);
+  const Layers now = layersAt(value_);
+  const Layers ahead = layersAt(value);
+  const double dpr = devicePixelRatioF() > 0 ? devicePixelRatioF() : 1.0;
+  const auto distance = [dpr](const QRectF& a, const QRectF& b) {
+    const QPointF d = (b.topLeft() - a.topLeft()) * dpr;
+    return std::max(std::abs(d.x()), std::abs(d.y()));
+  };
+  double soonest = kMaxTickMs;
+  const auto consider = [&](const QRectF& shown, const QRectF& at, const QRectF& later) {
+    const double speed = distance(at, later) / kAheadMs;
+    if (speed <= 0) return;
+    const double left = std::max(0.0, kStepPx - distance(shown, at));
+    soonest = std::min(soonest, left / speed);
+  };
+  for (int i = 0; i < 3; ++i) consider(shown_.orbs[i], now.orbs[i], ahead.orbs[i]);
+  consider(shown_.sweep, now.sweep, ahead.sweep);
+  return std::clamp(int(std::ceil(soonest)), kMinTickMs, kMaxTickMs);
 }
 
 CinematicBackground::Layers CinematicBackground::layersAt(double value) const {
@@ -224,20 +258,53 @@ CinematicBackground::Layers CinematicBackground::layersAt(double value) const {
   return layers;
 }
 
-QRegion CinematicBackground::movedArea(const Layers& from, const Layers& to) {
-  QRegion area;
+std::vector<QRect> CinematicBackground::movedRects(const Layers& from, const Layers& to) {
+  std::vector<QRect> rects;
   // A pixel of margin covers the soft, partly covered edge pixels of each layer.
-  const auto both = [&area](const QRectF& a, const QRectF& b) {
+  const auto both = [&rects](const QRectF& a, const QRectF& b) {
     if (a == b) return;
-    if (!a.isEmpty()) area += a.toAlignedRect().adjusted(-1, -1, 1, 1);
-    if (!b.isEmpty()) area += b.toAlignedRect().adjusted(-1, -1, 1, 1);
+    QRect r;
+    if (!a.isEmpty()) r |= a.toAlignedRect().adjusted(-1, -1, 1, 1);
+    if (!b.isEmpty()) r |= b.toAlignedRect().adjusted(-1, -1, 1, 1);
+    if (!r.isEmpty()) rects.push_back(r);
   };
   for (int i = 0; i < 3; ++i) both(from.orbs[i], to.orbs[i]);
   if (from.sweep != to.sweep) {
-    area += slabsOver(from.sweepBand);
-    area += slabsOver(to.sweepBand);
+    // Slab by slab, where the band was and where it is: the two differ by a small step.
+    const std::array<QRect, kSlabs> before = slabsOver(from.sweepBand);
+    const std::array<QRect, kSlabs> after = slabsOver(to.sweepBand);
+    for (std::size_t i = 0; i < before.size(); ++i) {
+      const QRect r = before[i] | after[i];
+      if (!r.isEmpty()) rects.push_back(r);
+    }
   }
+  return rects;
+}
+
+QRegion CinematicBackground::movedArea(const Layers& from, const Layers& to) {
+  QRegion area;
+  for (const QRect& r : movedRects(from, to)) area += r;
   return area;
+}
+
+CinematicBackground::Layers CinematicBackground::stepTowards(const Layers& shown,
+                                                             const Layers& target, double dpr) {
+  const auto drifted = [dpr](const QRectF& from, const QRectF& to) {
+    if (from.isEmpty() != to.isEmpty()) return true;
+    const QPointF d = (to.topLeft() - from.topLeft()) * dpr;
+    // Positions are snapped to device pixels; the margin absorbs rounding.
+    return std::max(std::abs(d.x()), std::abs(d.y())) > kStepPx - 0.01 ||
+           from.size() != to.size();
+  };
+  Layers next = shown;
+  for (int i = 0; i < 3; ++i) {
+    if (drifted(shown.orbs[i], target.orbs[i])) next.orbs[i] = target.orbs[i];
+  }
+  if (drifted(shown.sweep, target.sweep)) {
+    next.sweep = target.sweep;
+    next.sweepBand = target.sweepBand;
+  }
+  return next;
 }
 
 void CinematicBackground::rebuildCaches() {
@@ -287,16 +354,23 @@ void CinematicBackground::rebuildCaches() {
 
 void CinematicBackground::paintEvent(QPaintEvent* event) {
   rebuildCaches();
-  // Everything is clipped to the repainted area: after a tick, the places of the layers that
-  // moved.
-  const QRect dirty = event->rect();
+  // After a tick the repainted area is the places of the layers that moved: a handful of
+  // rectangles. Each is drawn on its own with a rectangular clip, where drawing a picture is a
+  // plain copy; clipped to the whole area at once, every draw would go pixel row by pixel row
+  // (and, over about a hundred rows, through the painting thread pool).
   QPainter p(this);
-  p.drawPixmap(0, 0, base_);
-  for (int i = 0; i < 3; ++i)
-    if (shown_.orbs[i].intersects(dirty)) p.drawPixmap(shown_.orbs[i].topLeft(), orbs_[i]);
-  if (!sweep_.isNull() && shown_.sweep.intersects(dirty))
-    p.drawPixmap(shown_.sweep.topLeft(), sweep_);
-  p.drawPixmap(0, 0, vignette_);
+  for (const QRect& dirty : event->region()) {
+    p.setClipRect(dirty);
+    p.drawPixmap(dirty.topLeft(), base_, QRectF(QPointF(dirty.topLeft()) * base_.devicePixelRatio(),
+                                                QSizeF(dirty.size()) * base_.devicePixelRatio()));
+    for (int i = 0; i < 3; ++i)
+      if (shown_.orbs[i].intersects(dirty)) p.drawPixmap(shown_.orbs[i].topLeft(), orbs_[i]);
+    if (!sweep_.isNull() && shown_.sweep.intersects(dirty))
+      p.drawPixmap(shown_.sweep.topLeft(), sweep_);
+    p.drawPixmap(dirty.topLeft(), vignette_,
+                 QRectF(QPointF(dirty.topLeft()) * vignette_.devicePixelRatio(),
+                        QSizeF(dirty.size()) * vignette_.devicePixelRatio()));
+  }
 }
 
 void CinematicBackground::resizeEvent(QResizeEvent* event) {

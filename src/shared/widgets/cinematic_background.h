@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include <array>
+#include <vector>
 
 namespace orvane {
 
@@ -16,9 +17,9 @@ namespace orvane {
 // still on small screens (shorter side below 600) and while the app is not active.
 //
 // The motion is slow (a few pixels a second): the layers that do not move are drawn once per
-// size and accent, and a tick repaints only the area of a layer whose drawn position moved by a
-// device pixel, so the content above is redrawn a few times a second in small areas, never the
-// whole window on every frame.
+// size and accent, and a tick repaints only the area of a layer that has drifted kStepPx device
+// pixels from where it is drawn, so the content above is redrawn a few times a second in small
+// areas, never the whole window on every frame.
 class CinematicBackground : public QWidget {
   Q_OBJECT
  public:
@@ -36,8 +37,14 @@ class CinematicBackground : public QWidget {
 
   static constexpr int kCompactBelow = 600;
   static constexpr int kHalfCycleMs = 14000;
-  // How often the motion checks whether anything drawn has moved.
-  static constexpr int kTickMs = 100;
+  // The motion wakes up when the fastest layer is due to have drifted a step, within these bounds.
+  static constexpr int kMinTickMs = 40;
+  static constexpr int kMaxTickMs = 300;
+  // How far, in device pixels, a layer drifts before it is drawn at its new place. The layers are
+  // soft gradients of low opacity (at most about 0.6 of a level in 255 per pixel), so a step this
+  // size changes no pixel by more than two levels: it looks as smooth as single-pixel steps and
+  // repaints the content above a third as often.
+  static constexpr double kStepPx = 3;
 
   // Where the moving layers are drawn at motion value `value` in an area of `size`, each
   // position snapped to the device pixel grid: the three orbs and the light sweep.
@@ -51,6 +58,12 @@ class CinematicBackground : public QWidget {
   // What must be repainted when the drawn layers go from `from` to `to`: the old and the new
   // place of each layer that moved; empty when none did.
   static QRegion movedArea(const Layers& from, const Layers& to);
+  // The same area as a few rectangles: one per moved orb, a few slabs along the sweep.
+  static std::vector<QRect> movedRects(const Layers& from, const Layers& to);
+  // The layers to draw after `shown` when the motion has them at `target`: each layer that has
+  // drifted kStepPx device pixels (at pixel ratio `dpr`) or more takes its target place, the
+  // others stay where they are drawn.
+  static Layers stepTowards(const Layers& shown, const Layers& target, double dpr);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -63,6 +76,7 @@ class CinematicBackground : public QWidget {
   void dependenciesChanged();
   void syncTicker(bool resumed);
   void tick();
+  int msUntilNextStep() const;
   void updateFrameTimer();
   void rebuildCaches();
 

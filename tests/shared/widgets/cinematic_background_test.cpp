@@ -131,3 +131,36 @@ TEST(CinematicBackground, RepaintsOnlyTheLayersThatMovedByAPixel) {
   // Nor the sides of the sweep's picture, beside the slanted band it holds.
   EXPECT_FALSE(moved.contains(QPoint(int(to.sweep.left()) + 4, int(to.sweep.center().y()))));
 }
+
+TEST(CinematicBackground, DrawsALayerAtItsNewPlaceOnlyOnceItHasDriftedAFullStep) {
+  CinematicBackground bg;
+  showAt(bg, 1920, 1080);
+  const double dpr = bg.devicePixelRatioF();
+  const CinematicBackground::Layers shown = bg.layersAt(0.02);
+  // Half a second on, near the start of the drift: orbs A and B and the sweep have moved a full
+  // step, the slower orb C not yet.
+  const CinematicBackground::Layers target = bg.layersAt(0.02 + 500.0 / 14000);
+  const auto drift = [dpr](const QRectF& a, const QRectF& b) {
+    const QPointF d = (b.topLeft() - a.topLeft()) * dpr;
+    return std::max(std::abs(d.x()), std::abs(d.y()));
+  };
+  ASSERT_GE(drift(shown.orbs[0], target.orbs[0]), CinematicBackground::kStepPx);
+  ASSERT_GE(drift(shown.sweep, target.sweep), CinematicBackground::kStepPx);
+  ASSERT_GT(drift(shown.orbs[2], target.orbs[2]), 0);
+  ASSERT_LT(drift(shown.orbs[2], target.orbs[2]), CinematicBackground::kStepPx);
+
+  const CinematicBackground::Layers next = CinematicBackground::stepTowards(shown, target, dpr);
+  EXPECT_EQ(next.orbs[0], target.orbs[0]);
+  EXPECT_EQ(next.orbs[1], target.orbs[1]);
+  EXPECT_EQ(next.orbs[2], shown.orbs[2]);
+  EXPECT_EQ(next.sweep, target.sweep);
+  EXPECT_EQ(next.sweepBand, target.sweepBand);
+  // What is repainted covers the layers that moved and leaves the one that stayed alone.
+  const QRegion moved = CinematicBackground::movedArea(shown, next);
+  EXPECT_TRUE(moved.contains(target.orbs[0].toAlignedRect() & bg.rect()));
+  EXPECT_FALSE(moved.contains(QPoint(int(shown.orbs[2].center().x()) + 60,
+                                     int(shown.orbs[2].center().y()))));
+  // A layer that drifted less than a step in any direction stays until it has.
+  const CinematicBackground::Layers same = CinematicBackground::stepTowards(shown, shown, dpr);
+  EXPECT_EQ(same, shown);
+}
