@@ -62,8 +62,8 @@ QByteArray BoxCipher::open(const QByteArray& sealed, const QByteArray& associate
   if (sealed.size() < kNonceSize + kTagSize) throw BoxException("sealed value too short");
   const qsizetype plainSize = sealed.size() - kNonceSize - kTagSize;
   QByteArray plain = sealed.mid(kNonceSize, plainSize);
-  openInPlace(plain.data(), plainSize, sealed.constData(), sealed.constData() + kNonceSize + plainSize,
-              associated);
+  openInPlace(plain.data(), plainSize, sealed.constData(),
+              sealed.constData() + kNonceSize + plainSize, associated);
   return plain;
 }
 

@@ -97,7 +97,7 @@ QCoro::Task<std::shared_ptr<Box>> BoxStore::openBox(QString name, std::optional<
 }
 
 QCoro::Task<std::shared_ptr<LazyBox>> BoxStore::openLazyBox(QString name,
-                                                             std::optional<BoxCipher> cipher) {
+                                                            std::optional<BoxCipher> cipher) {
   if (isBoxOpen(name)) {
     auto open = lazyBox(name);
     if (open->cipher() != cipher) throw BoxException("box is open with another cipher");

@@ -58,7 +58,8 @@ TEST(DeadStreams, OlderUrlKeysTakeTheCurrentForm) {
       {"p1|i|live|1", "p1|i|live|1"},
       {"p1|i|live|a|u|b", "p1|i|live|a|u|b"},  // an id that holds the older mark
   };
-  for (const auto& c : cases) EXPECT_EQ(currentDeadStreamKey(c.stored), c.current) << c.stored.toStdString();
+  for (const auto& c : cases)
+    EXPECT_EQ(currentDeadStreamKey(c.stored), c.current) << c.stored.toStdString();
 }
 
 TEST(DeadStreams, HideDead) {
