@@ -367,8 +367,10 @@ QCoro::Task<void> AppStorage::ensureCatalog() {
     catalog_ = BoxStore::memoryLazyBox(name);
   } else {
     // A sealed entry that does not open reads as no catalogue and is replaced by the next save.
-    catalog_ = co_await store.openLazyBox(
-        name, form == SealedForm::sealed ? cacheCipher_ : std::optional<BoxCipher>());
+    // Named first: GCC 12 may destroy a temporary inside co_await twice.
+    const std::optional<BoxCipher> cipher =
+        form == SealedForm::sealed ? cacheCipher_ : std::optional<BoxCipher>();
+    catalog_ = co_await store.openLazyBox(name, cipher);
   }
   catalogOpen_ = true;
 }
