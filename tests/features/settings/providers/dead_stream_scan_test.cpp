@@ -74,7 +74,7 @@ TEST_F(DeadStreamScanTest, ThreeItemsRedrawOnceAndAreStoredAtTheEnd) {
   EXPECT_EQ(redraws, QList<int>{3});
   EXPECT_EQ(scan.dead(), 1);
   EXPECT_EQ(batches_.size(), 1);
-  EXPECT_EQ(stored(), QStringList{QStringLiteral("p1|u|http://127.0.0.1:9/2.ts")});
+  EXPECT_EQ(stored(), QStringList{deadStreamKey(QStringLiteral("p1"), liveAt(2))});
 }
 
 TEST_F(DeadStreamScanTest, ManyDeadGoInBatchesOfFortyAndAllAreStored) {
