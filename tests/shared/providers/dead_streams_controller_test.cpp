@@ -74,7 +74,8 @@ TEST_F(DeadStreamsControllerTest, StoredUrlKeysAreHashedOnceAndKeepHidingTheirSt
   // As an older version stored them: the URL itself, account and all.
   const QString url = QStringLiteral("http://127.0.0.1:9/live/alice/s3cret/1000.ts");
   const QString other = QStringLiteral("http://127.0.0.1:9/live/bob/pw/7.ts");
-  runTask(storage_->setDeadStreamKeys({QStringLiteral("p1|u|") + url, QStringLiteral("p1|i|live|live_4"),
+  runTask(storage_->setDeadStreamKeys({QStringLiteral("p1|u|") + url,
+                                       QStringLiteral("p1|i|live|live_4"),
                                        QStringLiteral("p2|u|") + other}));
   runTask(prefs_->setString(QStringLiteral("active_playlist_id"), QStringLiteral("p1")));
   makeScope();
