@@ -335,10 +335,10 @@ QCoro::Task<std::shared_ptr<Box>> AppStorage::openSealedBox(QString name) {
   std::shared_ptr<Box> box;
   try {
     box = co_await store.openBox(name, cacheCipher_);
-  } catch (const BoxException&) {
+  } catch (const SealedValueException&) {
+    // Sealed under a key the secret store no longer holds: nothing in it can be read again.
   }
   if (box) co_return box;
-  // Sealed under a key the secret store no longer holds: nothing in it can be read again.
   co_await store.deleteBoxFromDisk(name);
   co_return co_await store.openBox(name, cacheCipher_);
 }

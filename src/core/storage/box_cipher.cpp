@@ -59,7 +59,7 @@ QByteArray BoxCipher::seal(const QByteArray& plain, const QByteArray& associated
 }
 
 QByteArray BoxCipher::open(const QByteArray& sealed, const QByteArray& associated) const {
-  if (sealed.size() < kNonceSize + kTagSize) throw BoxException("sealed value too short");
+  if (sealed.size() < kNonceSize + kTagSize) throw SealedValueException();
   const qsizetype plainSize = sealed.size() - kNonceSize - kTagSize;
   QByteArray plain = sealed.mid(kNonceSize, plainSize);
   openInPlace(plain.data(), plainSize, sealed.constData(),
@@ -86,7 +86,7 @@ void BoxCipher::openInPlace(char* text, qsizetype size, const char* nonce, const
       EVP_DecryptUpdate(ctx.get(), data, &len, data, int(size)) == 1 &&
       EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, kTagSize, tagCopy) == 1 &&
       EVP_DecryptFinal_ex(ctx.get(), data + len, &tail) == 1;
-  if (!ok) throw BoxException("a sealed value does not open with this key");
+  if (!ok) throw SealedValueException();
 }
 
 }  // namespace orvane

@@ -281,7 +281,7 @@ BoxValue BoxDatabase::readSealedTextBlob(const QString& box, const QString& key,
                                          qint64 size, const BoxCipher& cipher) {
   constexpr qint64 kNonce = BoxCipher::kNonceSize;
   constexpr qint64 kTag = BoxCipher::kTagSize;
-  if (size < kNonce + kTag) throw BoxException("sealed value too short");
+  if (size < kNonce + kTag) throw SealedValueException();
   BlobReader blob(db_, tableOf(box), rowid);
   char nonce[kNonce];
   char tag[kTag];
