@@ -287,9 +287,11 @@ BoxValue BoxDatabase::readSealedTextBlob(const QString& box, const QString& key,
   char tag[kTag];
   const qint64 textSize = size - kNonce - kTag;
   blob.read(nonce, kNonce, 0);
-  blob.read(tag, kTag, kNonce + textSize);
   boost::json::string text = largeText(textSize);
   blob.read(text.data(), textSize, kNonce);
+  // After the text: the handle now knows where every page of the value lies, so reaching the
+  // end costs nothing (before it, SQLite would walk the whole page chain once more).
+  blob.read(tag, kTag, kNonce + textSize);
   cipher.openInPlace(text.data(), textSize, nonce, tag, associatedData(box, key, kTextKind));
   return text;
 }
