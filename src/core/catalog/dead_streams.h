@@ -12,9 +12,22 @@
 // streams. Every user computes the key here so that marking, hiding and clearing agree.
 namespace orvane {
 
-// "<playlist>|u|<trimmed URL>" when the item has a stream URL, else
-// "<playlist>|i|<kind>|<trimmed stream id, or id>". Every key of a playlist starts "<playlist>|".
+// "<playlist>|h|<SHA-256 of the trimmed URL, lowercase hex>" when the item has a stream URL (the
+// URL itself may carry the account), else "<playlist>|i|<kind>|<trimmed stream id, or id>".
+// Every key of a playlist starts "<playlist>|".
 QString deadStreamKey(const QString& playlistId, const MediaItem& item);
+
+// Keys stored by older versions named the URL itself ("<playlist>|u|<trimmed URL>"): such a key in
+// the form deadStreamKey gives now; any other key as it is.
+QString currentDeadStreamKey(const QString& key);
+
+// Whether the set holds a URL key of the playlist; without one no item with a URL is dead, and
+// its URL need not be hashed.
+bool hasDeadUrlKey(const QSet<QString>& deadKeys, const QString& playlistId);
+
+// Whether the item's key is in the set; `urlKeys` is hasDeadUrlKey of the same set and playlist.
+bool isDeadStream(const QSet<QString>& deadKeys, const QString& playlistId, bool urlKeys,
+                  const MediaItem& item);
 
 // The items whose key is not in the dead set; the list itself when hiding is off or nothing can
 // be hidden.
@@ -23,10 +36,11 @@ QList<Item> maybeHideDead(const QList<Item>& items, const QSet<QString>& deadKey
                           bool hideDeadStreams, const std::optional<QString>& activePlaylistId) {
   if (!hideDeadStreams || deadKeys.isEmpty() || items.isEmpty()) return items;
   const QString playlistId = activePlaylistId.value_or(QString());
+  const bool urlKeys = hasDeadUrlKey(deadKeys, playlistId);
   QList<Item> visible;
   visible.reserve(items.size());
   for (const Item& item : items) {
-    if (!deadKeys.contains(deadStreamKey(playlistId, item))) visible.append(item);
+    if (!isDeadStream(deadKeys, playlistId, urlKeys, item)) visible.append(item);
   }
   return visible;
 }

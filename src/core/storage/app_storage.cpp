@@ -261,6 +261,15 @@ QCoro::Task<void> AppStorage::init(std::function<void(double)> onProgress) {
     // An older box that cannot be removed does not stop the start.
   }
   co_await openBoxes(mark);
+  if (sealedThisStart_) {
+    // The plain values a box held before it was sealed stay in the file's free pages until the
+    // file is rebuilt: once, now.
+    try {
+      co_await compactFile();
+    } catch (...) {
+      // The values are sealed either way; a later compaction clears the rest.
+    }
+  }
   co_await migrateSecretsIfNeeded();
   co_await sealCredentialUrls();
   mark(1.0);
@@ -269,27 +278,69 @@ QCoro::Task<void> AppStorage::init(std::function<void(double)> onProgress) {
 
 QCoro::Task<void> AppStorage::openBoxes(const std::function<void(double)>& mark) {
   BoxStore& store = BoxStore::instance();
-  favorites_ = co_await store.openBox(q(kFavoritesBox));
-  co_await yieldUi();
-  mark(0.32);
-  watchlist_ = co_await store.openBox(q(kWatchlistBox));
-  co_await yieldUi();
-  mark(0.42);
-  history_ = co_await store.openBox(q(kHistoryBox));
-  co_await yieldUi();
-  mark(0.52);
-  co_await ensureCatalog();
-  co_await yieldUi();
-  mark(0.64);
-  epg_ = co_await store.openBox(q(kEpgBox));
-  co_await yieldUi();
-  mark(0.76);
-  settings_ = co_await store.openBox(q(kSettingsBox));
-  co_await yieldUi();
-  mark(0.86);
+  // The vault first: its cipher seals the history and the catalogue cache.
   co_await openSecretsBox();
   co_await yieldUi();
+  mark(0.32);
+  favorites_ = co_await store.openBox(q(kFavoritesBox));
+  co_await yieldUi();
+  mark(0.42);
+  watchlist_ = co_await store.openBox(q(kWatchlistBox));
+  co_await yieldUi();
+  mark(0.52);
+  history_ = co_await openSealedBox(q(kHistoryBox));
+  co_await yieldUi();
+  mark(0.64);
+  co_await ensureCatalog();
+  co_await yieldUi();
+  mark(0.76);
+  epg_ = co_await store.openBox(q(kEpgBox));
+  co_await yieldUi();
+  mark(0.86);
+  settings_ = co_await store.openBox(q(kSettingsBox));
+  co_await yieldUi();
   mark(0.94);
+}
+
+QCoro::Task<AppStorage::SealedForm> AppStorage::prepareSealedBox(QString name) {
+  BoxStore& store = BoxStore::instance();
+  const std::optional<bool> encrypted = co_await store.isEncryptedOnDisk(name);
+  if (!cacheCipher_) {
+    // Sealed by a run whose vault persisted: unreadable now, so this run keeps the box in
+    // memory and leaves the disk alone, as it does the vault.
+    co_return encrypted.value_or(false) ? SealedForm::memory : SealedForm::plain;
+  }
+  if (!encrypted || *encrypted) co_return SealedForm::sealed;
+  bool sealed = false;
+  try {
+    co_await store.sealBox(name, *cacheCipher_);
+    sealed = true;
+    sealedThisStart_ = true;
+  } catch (...) {
+    // Rolled back: the plain box is still whole; the next start tries again.
+  }
+  co_return sealed ? SealedForm::sealed : SealedForm::plain;
+}
+
+QCoro::Task<std::shared_ptr<Box>> AppStorage::openSealedBox(QString name) {
+  BoxStore& store = BoxStore::instance();
+  if (store.isBoxOpen(name)) {
+    std::shared_ptr<Box> open = store.box(name);
+    if (open->cipher() == cacheCipher_) co_return open;
+    open->close();
+  }
+  const SealedForm form = co_await prepareSealedBox(name);
+  if (form == SealedForm::memory) co_return BoxStore::memoryBox(name);
+  if (form == SealedForm::plain) co_return co_await store.openBox(name);
+  std::shared_ptr<Box> box;
+  try {
+    box = co_await store.openBox(name, cacheCipher_);
+  } catch (const SealedValueException&) {
+    // Sealed under a key the secret store no longer holds: nothing in it can be read again.
+  }
+  if (box) co_return box;
+  co_await store.deleteBoxFromDisk(name);
+  co_return co_await store.openBox(name, cacheCipher_);
 }
 
 QCoro::Task<void> AppStorage::ensureCatalog() {
@@ -297,19 +348,29 @@ QCoro::Task<void> AppStorage::ensureCatalog() {
   BoxStore& store = BoxStore::instance();
   const QString name = q(kCatalogBox);
   if (store.isBoxOpen(name)) {
-    bool plain = false;
+    std::shared_ptr<LazyBox> lazy;
     try {
-      catalog_ = store.lazyBox(name);
+      lazy = store.lazyBox(name);
     } catch (const BoxException&) {
-      plain = true;
-    }
-    if (plain) {
-      // Left open as a plain box by an earlier attempt: reopen it lazily.
+      // Left open as a plain box by an earlier attempt: reopened lazily below.
       store.box(name)->close();
-      catalog_ = co_await store.openLazyBox(name);
     }
+    if (lazy && lazy->cipher() == cacheCipher_) {
+      catalog_ = std::move(lazy);
+      catalogOpen_ = true;
+      co_return;
+    }
+    if (lazy) lazy->close();
+  }
+  const SealedForm form = co_await prepareSealedBox(name);
+  if (form == SealedForm::memory) {
+    catalog_ = BoxStore::memoryLazyBox(name);
   } else {
-    catalog_ = co_await store.openLazyBox(name);
+    // A sealed entry that does not open reads as no catalogue and is replaced by the next save.
+    // Named first: GCC 12 may destroy a temporary inside co_await twice.
+    const std::optional<BoxCipher> cipher =
+        form == SealedForm::sealed ? cacheCipher_ : std::optional<BoxCipher>();
+    catalog_ = co_await store.openLazyBox(name, cipher);
   }
   catalogOpen_ = true;
 }
@@ -345,6 +406,7 @@ QCoro::Task<void> AppStorage::openSecretsBox() {
     // No usable key: this run keeps its secrets in memory and leaves the disk alone.
     secrets_ = BoxStore::memoryBox(name);
     secretsPersistent_ = false;
+    cacheCipher_.reset();
     co_return;
   }
   const BoxCipher cipher(*key);
@@ -372,6 +434,7 @@ QCoro::Task<void> AppStorage::openSecretsBox() {
     secrets_ = co_await store.openBox(name, cipher);
   }
   secretsPersistent_ = true;
+  cacheCipher_ = cipher;
 }
 
 QCoro::Task<void> AppStorage::migrateSecretsIfNeeded() {
@@ -1005,6 +1068,8 @@ QCoro::Task<void> AppStorage::writeSetting(const Setting<StreamFormat>& setting,
   const Setting<QString> name{setting.home, setting.key, streamFormatName(setting.fallback), {}};
   return writeSetting(name, streamFormatName(value));
 }
+
+QCoro::Task<void> AppStorage::compactFile() { return settings_->compact(); }
 
 QStringList AppStorage::deadStreamKeys() const {
   const std::optional<BoxValue> stored = rawSetting(q(kDeadStreamKeys));

@@ -34,6 +34,8 @@ using InboxDismissed = std::vector<std::pair<QString, qint64>>;
 // The one owner of everything the app keeps on this computer: the preference keys, the boxes
 // "favorites", "watchlist", "watch_history", "catalog_cache" (lazy), "epg_cache",
 // "settings_box" and the encrypted "secrets_vault", and the vault's key in the OS secret store.
+// While the vault persists, the history and the catalogue cache (which hold stream URLs with the
+// account inside) are sealed with the vault's cipher too.
 //
 // Made once per start attempt; `init` opens everything, after which the object serves the app
 // until it exits. Everything runs on the UI thread; the owner keeps the object alive while any
@@ -125,6 +127,9 @@ class AppStorage {
   template <typename T>
   QCoro::Task<void> writeSetting(const Setting<T>& setting, T value);
 
+  // Rebuilds the box file, so values that changes replaced are gone from the disk.
+  QCoro::Task<void> compactFile();
+
   // Dead-stream keys: at most the first 25,000 of the given order are stored (duplicates once).
   QStringList deadStreamKeys() const;
   QCoro::Task<void> setDeadStreamKeys(QStringList keys);
@@ -152,6 +157,10 @@ class AppStorage {
 
  private:
   QCoro::Task<void> openBoxes(const std::function<void(double)>& mark);
+  // How a box sealed while the vault persists opens in this run.
+  enum class SealedForm { plain, sealed, memory };
+  QCoro::Task<SealedForm> prepareSealedBox(QString name);
+  QCoro::Task<std::shared_ptr<Box>> openSealedBox(QString name);
   QCoro::Task<void> ensureCatalog();
   QCoro::Task<std::optional<BoxValue>> catalogValue(const std::optional<QString>& playlistId);
   QCoro::Task<std::optional<CatalogSnapshot>> readOlderCatalog(boost::json::object map,
@@ -186,6 +195,9 @@ class AppStorage {
   std::shared_ptr<Box> settings_;
   std::shared_ptr<Box> secrets_;
   bool secretsPersistent_ = false;
+  // The vault's cipher while it persists; the history and the catalogue cache are sealed with it.
+  std::optional<BoxCipher> cacheCipher_;
+  bool sealedThisStart_ = false;
   bool catalogOpen_ = false;
   // Saves and updates of the profile list run one at a time: interleaved, an older list could
   // land last, and its clean-up could drop the secrets of a profile only the newer list holds.

@@ -28,6 +28,10 @@ QCoro::Task<void> nothing() { co_return; }
 
 QCoro::Task<std::optional<BoxValue>> noValue() { co_return std::nullopt; }
 
+QCoro::Task<std::optional<BoxValue>> memoryValue(BoxValue value) {
+  co_return std::optional<BoxValue>(std::move(value));
+}
+
 }  // namespace
 
 // These hand their work to the storage thread from plain functions (no coroutine frame holds
@@ -140,6 +144,7 @@ QStringList LazyBox::keys() const {
 QCoro::Task<std::optional<BoxValue>> LazyBox::get(QString key) {
   ensureOpen();
   if (!keys_.contains(key)) return noValue();
+  if (!isPersistent()) return memoryValue(memory_.value(key));
   return readEntry(std::move(key));
 }
 
@@ -151,7 +156,10 @@ QCoro::Task<void> LazyBox::put(QString key, BoxValue value) {
 
 QCoro::Task<void> LazyBox::putAll(std::vector<BoxEntry> entries) {
   ensureOpen();
-  for (const auto& entry : entries) keys_.insert(entry.first);
+  for (const auto& entry : entries) {
+    keys_.insert(entry.first);
+    if (!isPersistent()) memory_.insert(entry.first, entry.second);
+  }
   return writeEntries(std::move(entries));
 }
 
@@ -159,13 +167,17 @@ QCoro::Task<void> LazyBox::remove(QString key) { return removeAll({std::move(key
 
 QCoro::Task<void> LazyBox::removeAll(QStringList keys) {
   ensureOpen();
-  for (const QString& key : keys) keys_.remove(key);
+  for (const QString& key : keys) {
+    keys_.remove(key);
+    memory_.remove(key);
+  }
   return removeKeys(std::move(keys));
 }
 
 QCoro::Task<void> LazyBox::clear() {
   ensureOpen();
   keys_.clear();
+  memory_.clear();
   return removeAllEntries();
 }
 

@@ -35,7 +35,7 @@ class BoxBase {
 
   // Waits for every earlier change and makes them durable on disk.
   QCoro::Task<void> flush();
-  // Gives the file's free pages back to the file system.
+  // Gives the file's free pages back to the file system; what changes replaced is gone from it.
   QCoro::Task<void> compact();
   // Leaves the box; the store forgets it, its entries stay on disk.
   void close();
@@ -82,7 +82,8 @@ class Box : public BoxBase {
   QHash<QString, BoxValue> values_;
 };
 
-// A box that keeps only its keys in memory and reads each value from disk when asked.
+// A box that keeps only its keys in memory and reads each value from disk when asked (a box
+// without a database keeps its values in memory).
 class LazyBox : public BoxBase {
  public:
   bool containsKey(const QString& key) const;
@@ -100,6 +101,7 @@ class LazyBox : public BoxBase {
   friend class BoxStore;
   using BoxBase::BoxBase;
   QSet<QString> keys_;
+  QHash<QString, BoxValue> memory_;
 };
 
 }  // namespace orvane

@@ -4,6 +4,8 @@
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
+#include <climits>
+#include <cstring>
 #include <memory>
 
 #include "core/storage/box_exception.h"
@@ -11,9 +13,6 @@
 namespace orvane {
 
 namespace {
-
-constexpr int kNonceSize = 12;
-constexpr int kTagSize = 16;
 
 using CipherContext = std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)>;
 
@@ -60,24 +59,34 @@ QByteArray BoxCipher::seal(const QByteArray& plain, const QByteArray& associated
 }
 
 QByteArray BoxCipher::open(const QByteArray& sealed, const QByteArray& associated) const {
-  if (sealed.size() < kNonceSize + kTagSize) throw BoxException("sealed value too short");
-  const int plainSize = int(sealed.size()) - kNonceSize - kTagSize;
-  const unsigned char* nonce = bytes(sealed);
-  QByteArray tag = sealed.right(kTagSize);
-  QByteArray plain(plainSize, Qt::Uninitialized);
+  if (sealed.size() < kNonceSize + kTagSize) throw SealedValueException();
+  const qsizetype plainSize = sealed.size() - kNonceSize - kTagSize;
+  QByteArray plain = sealed.mid(kNonceSize, plainSize);
+  openInPlace(plain.data(), plainSize, sealed.constData(),
+              sealed.constData() + kNonceSize + plainSize, associated);
+  return plain;
+}
+
+void BoxCipher::openInPlace(char* text, qsizetype size, const char* nonce, const char* tag,
+                            const QByteArray& associated) const {
+  unsigned char tagCopy[kTagSize];
+  std::memcpy(tagCopy, tag, kTagSize);
+  auto* data = reinterpret_cast<unsigned char*>(text);
   CipherContext ctx = newContext();
   int len = 0;
   int tail = 0;
+  // In place: GCM is a stream mode, so output and input may be the same buffer.
   bool ok =
+      size <= qsizetype(INT_MAX) &&
       EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1 &&
       EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, kNonceSize, nullptr) == 1 &&
-      EVP_DecryptInit_ex(ctx.get(), nullptr, nullptr, bytes(key_), nonce) == 1 &&
+      EVP_DecryptInit_ex(ctx.get(), nullptr, nullptr, bytes(key_),
+                         reinterpret_cast<const unsigned char*>(nonce)) == 1 &&
       EVP_DecryptUpdate(ctx.get(), nullptr, &len, bytes(associated), int(associated.size())) == 1 &&
-      EVP_DecryptUpdate(ctx.get(), bytes(plain), &len, nonce + kNonceSize, plainSize) == 1 &&
-      EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, kTagSize, bytes(tag)) == 1 &&
-      EVP_DecryptFinal_ex(ctx.get(), bytes(plain) + len, &tail) == 1;
-  if (!ok) throw BoxException("a sealed value does not open with this key");
-  return plain;
+      EVP_DecryptUpdate(ctx.get(), data, &len, data, int(size)) == 1 &&
+      EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, kTagSize, tagCopy) == 1 &&
+      EVP_DecryptFinal_ex(ctx.get(), data + len, &tail) == 1;
+  if (!ok) throw SealedValueException();
 }
 
 }  // namespace orvane

@@ -10,6 +10,8 @@ namespace orvane {
 class BoxCipher {
  public:
   static constexpr int kKeySize = 32;
+  static constexpr int kNonceSize = 12;
+  static constexpr int kTagSize = 16;
 
   // Throws BoxException unless the key is exactly 32 bytes.
   explicit BoxCipher(QByteArray key);
@@ -19,6 +21,10 @@ class BoxCipher {
   QByteArray seal(const QByteArray& plain, const QByteArray& associated) const;
   // Throws BoxException when the value was not sealed under this key and associated data.
   QByteArray open(const QByteArray& sealed, const QByteArray& associated) const;
+  // Opens a sealed value whose nonce and tag were read apart, turning `text` (the ciphertext,
+  // `size` bytes) into the plain value where it lies, so a large value needs no second buffer.
+  void openInPlace(char* text, qsizetype size, const char* nonce, const char* tag,
+                   const QByteArray& associated) const;
 
   bool operator==(const BoxCipher& other) const;
 

@@ -187,12 +187,16 @@ std::vector<BoxEntry> BoxDatabase::readAll(const QString& box, const BoxCipher* 
   std::vector<BoxEntry> entries;
   while (st.step()) {
     QString key = st.textColumn(0);
+    const int kind = st.intColumn(1);
+    std::string_view stored = st.blobColumn(2);
+    QByteArray plain;
     if (cipher) {
-      entries.emplace_back(key, readValue(box, key, st.intColumn(1), st.blobColumn(2), cipher));
-      continue;
+      plain = cipher->open(QByteArray::fromRawData(stored.data(), qsizetype(stored.size())),
+                           associatedData(box, key, kind));
+      stored = {plain.constData(), size_t(plain.size())};
     }
     try {
-      entries.emplace_back(key, decodeValue(st.intColumn(1), st.blobColumn(2)));
+      entries.emplace_back(key, decodeValue(kind, stored));
     } catch (const BoxException&) {
       // A value this store never wrote: leave it out rather than refuse the whole box.
     }
@@ -217,28 +221,78 @@ std::optional<BoxValue> BoxDatabase::readOne(const QString& box, const QString& 
   const int kind = st.intColumn(1);
   if (kind == kTextKind && !cipher)
     return readTextBlob(table, st.int64Column(0), st.int64Column(2));
+  if (kind == kTextKind)
+    return readSealedTextBlob(box, key, st.int64Column(0), st.int64Column(2), *cipher);
   Statement value(db_, QStringLiteral("SELECT v FROM %1 WHERE rowid = ?1").arg(table));
   value.bindInt64(1, st.int64Column(0));
   if (!value.step()) return std::nullopt;
   return readValue(box, key, kind, value.blobColumn(0), cipher);
 }
 
-// A large text (the catalogue) is read straight into its final string, without SQLite first
-// assembling a copy of its own.
-BoxValue BoxDatabase::readTextBlob(const QString& quotedTable, qint64 rowid, qint64 size) {
-  const QByteArray table = quotedTable.mid(1, quotedTable.size() - 2).toUtf8();
-  sqlite3_blob* blob = nullptr;
-  if (sqlite3_blob_open(db_, "main", table.constData(), "v", rowid, 0, &blob) != SQLITE_OK) {
-    sqlite3_blob_close(blob);
-    fail(db_, "blob open");
+namespace {
+
+// An open handle on one stored value, closed on every way out.
+class BlobReader {
+ public:
+  BlobReader(sqlite3* db, const QString& quotedTable, qint64 rowid) : db_(db) {
+    const QByteArray table = quotedTable.mid(1, quotedTable.size() - 2).toUtf8();
+    if (sqlite3_blob_open(db_, "main", table.constData(), "v", rowid, 0, &blob_) != SQLITE_OK) {
+      sqlite3_blob_close(blob_);
+      blob_ = nullptr;
+      fail(db_, "blob open");
+    }
   }
+  ~BlobReader() { sqlite3_blob_close(blob_); }
+  BlobReader(const BlobReader&) = delete;
+  BlobReader& operator=(const BlobReader&) = delete;
+
+  void read(char* into, qint64 size, qint64 offset) {
+    if (size > 0 && sqlite3_blob_read(blob_, into, int(size), int(offset)) != SQLITE_OK) {
+      fail(db_, "blob read");
+    }
+  }
+
+ private:
+  sqlite3* db_;
+  sqlite3_blob* blob_ = nullptr;
+};
+
+boost::json::string largeText(qint64 size) {
   boost::json::string text;
   text.reserve(size_t(size));
   adviseLargeBuffer(text.data(), size_t(size));
   text.resize(size_t(size));
-  const int rc = size > 0 ? sqlite3_blob_read(blob, text.data(), int(size), 0) : SQLITE_OK;
-  sqlite3_blob_close(blob);
-  if (rc != SQLITE_OK) fail(db_, "blob read");
+  return text;
+}
+
+}  // namespace
+
+// A large text (the catalogue) is read straight into its final string, without SQLite first
+// assembling a copy of its own.
+BoxValue BoxDatabase::readTextBlob(const QString& quotedTable, qint64 rowid, qint64 size) {
+  BlobReader blob(db_, quotedTable, rowid);
+  boost::json::string text = largeText(size);
+  blob.read(text.data(), size, 0);
+  return text;
+}
+
+// The same for a sealed text: the ciphertext lands in the final string and is opened there.
+BoxValue BoxDatabase::readSealedTextBlob(const QString& box, const QString& key, qint64 rowid,
+                                         qint64 size, const BoxCipher& cipher) {
+  constexpr qint64 kNonce = BoxCipher::kNonceSize;
+  constexpr qint64 kTag = BoxCipher::kTagSize;
+  if (size < kNonce + kTag) throw SealedValueException();
+  BlobReader blob(db_, tableOf(box), rowid);
+  char nonce[kNonce];
+  char tag[kTag];
+  const qint64 textSize = size - kNonce - kTag;
+  blob.read(nonce, kNonce, 0);
+  boost::json::string text = largeText(textSize);
+  blob.read(text.data(), textSize, kNonce);
+  // After the text: the handle now knows where every page of the value lies, so reaching the
+  // end costs nothing (before it, SQLite would walk the whole page chain once more).
+  blob.read(tag, kTag, kNonce + textSize);
+  cipher.openInPlace(text.data(), textSize, nonce, tag, associatedData(box, key, kTextKind));
   return text;
 }
 
@@ -296,24 +350,50 @@ void BoxDatabase::clear(const QString& box) {
   inTransaction([&] { Statement(db_, QStringLiteral("DELETE FROM %1").arg(table)).step(); });
 }
 
-std::vector<BoxEntry> BoxDatabase::encryptBox(const QString& box, const BoxCipher& cipher) {
-  std::vector<BoxEntry> entries;
+void BoxDatabase::sealBox(const QString& box, const BoxCipher& cipher) {
+  const QString table = tableOf(box);
   inTransaction([&] {
     const std::optional<bool> encrypted = boxEncrypted(box);
     if (!encrypted) throw BoxException("no such box");
     if (*encrypted) throw BoxException("box is already encrypted");
-    entries = readAll(box, nullptr);
-    Statement(db_, QStringLiteral("DELETE FROM %1").arg(tableOf(box))).step();
+    // Row by row, so a box of large values never needs them all in memory at once. The stored
+    // bytes are sealed as they are: what the plain box held, the sealed one opens to.
+    std::vector<qint64> rows;
+    {
+      Statement ids(db_, QStringLiteral("SELECT rowid FROM %1").arg(table));
+      while (ids.step()) rows.push_back(ids.int64Column(0));
+    }
+    Statement read(db_, QStringLiteral("SELECT k, kind, v FROM %1 WHERE rowid = ?1").arg(table));
+    Statement update(db_, QStringLiteral("UPDATE %1 SET v = ?1 WHERE rowid = ?2").arg(table));
+    for (const qint64 row : rows) {
+      read.bindInt64(1, row);
+      if (!read.step()) {
+        read.reset();
+        continue;
+      }
+      const std::string_view stored = read.blobColumn(2);
+      const QByteArray sealed =
+          cipher.seal(QByteArray::fromRawData(stored.data(), qsizetype(stored.size())),
+                      associatedData(box, read.textColumn(0), read.intColumn(1)));
+      read.reset();
+      update.bindBlob(1, sealed.constData(), sealed.size());
+      update.bindInt64(2, row);
+      update.step();
+      update.reset();
+    }
     Statement marker(db_, QStringLiteral("UPDATE box_markers SET encrypted = 1 WHERE name = ?1"));
     marker.bindText(1, box);
     marker.step();
-    writeRows(box, entries, &cipher);
   });
-  return entries;
 }
 
 void BoxDatabase::checkpoint() { exec("PRAGMA wal_checkpoint(PASSIVE)"); }
 
-void BoxDatabase::vacuum() { exec("VACUUM"); }
+// The file is rebuilt without free pages and the write-ahead log emptied, so nothing a change
+// replaced (a value before it was sealed, say) is left in either.
+void BoxDatabase::vacuum() {
+  exec("VACUUM");
+  exec("PRAGMA wal_checkpoint(TRUNCATE)");
+}
 
 }  // namespace orvane

@@ -34,7 +34,7 @@ class BoxDatabase {
   void createBox(const QString& box, bool encrypted);
   void dropBox(const QString& box);
 
-  // Entries whose plain value cannot be decoded are left out; an entry that does not open with
+  // Entries whose value cannot be decoded are left out; an entry that does not open with
   // the cipher throws, as does a cipher on a plain box or none on an encrypted one.
   std::vector<BoxEntry> readAll(const QString& box, const BoxCipher* cipher);
   QStringList readKeys(const QString& box);
@@ -43,12 +43,14 @@ class BoxDatabase {
   void write(const QString& box, const std::vector<BoxEntry>& entries, const BoxCipher* cipher);
   void remove(const QString& box, const QStringList& keys);
   void clear(const QString& box);
-  // Seals every value of a plain box under the cipher and marks it encrypted, all in one
-  // transaction; returns its entries. Throws when the box is missing or already encrypted.
-  std::vector<BoxEntry> encryptBox(const QString& box, const BoxCipher& cipher);
+  // Seals every value of a plain box under the cipher, one row at a time, and marks it
+  // encrypted, all in one transaction: a failure on the way leaves the plain box as it was.
+  // Throws when the box is missing or already encrypted.
+  void sealBox(const QString& box, const BoxCipher& cipher);
 
   // Makes committed changes durable on disk.
   void checkpoint();
+  // Rebuilds the file without its free pages and empties the write-ahead log.
   void vacuum();
 
   // Box names become table names; only letters, digits and "_" are accepted.
@@ -57,6 +59,8 @@ class BoxDatabase {
  private:
   void exec(const char* sql);
   BoxValue readTextBlob(const QString& quotedTable, qint64 rowid, qint64 size);
+  BoxValue readSealedTextBlob(const QString& box, const QString& key, qint64 rowid, qint64 size,
+                              const BoxCipher& cipher);
   void writeRows(const QString& box, const std::vector<BoxEntry>& entries, const BoxCipher* cipher);
   template <typename F>
   void inTransaction(F&& body);

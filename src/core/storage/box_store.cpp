@@ -96,36 +96,47 @@ QCoro::Task<std::shared_ptr<Box>> BoxStore::openBox(QString name, std::optional<
   co_return opened;
 }
 
-QCoro::Task<std::shared_ptr<LazyBox>> BoxStore::openLazyBox(QString name) {
-  if (isBoxOpen(name)) co_return lazyBox(name);
+QCoro::Task<std::shared_ptr<LazyBox>> BoxStore::openLazyBox(QString name,
+                                                            std::optional<BoxCipher> cipher) {
+  if (isBoxOpen(name)) {
+    auto open = lazyBox(name);
+    if (open->cipher() != cipher) throw BoxException("box is open with another cipher");
+    co_return open;
+  }
   auto db = database();
-  auto read = [db, name]() {
+  auto read = [db, name, sealed = cipher.has_value()]() {
     const std::optional<bool> encrypted = db->boxEncrypted(name);
     if (!encrypted) {
-      db->createBox(name, false);
-    } else if (*encrypted) {
-      throw BoxException("box is encrypted");
+      db->createBox(name, sealed);
+    } else if (*encrypted != sealed) {
+      throw BoxException(*encrypted ? "box is encrypted" : "box is not encrypted");
     }
     return db->readKeys(name);
   };
   const QStringList keys = co_await runInPool(&pool_, std::move(read));
   if (isBoxOpen(name)) co_return lazyBox(name);
-  std::shared_ptr<LazyBox> opened(new LazyBox(name, db, &pool_, std::nullopt));
+  std::shared_ptr<LazyBox> opened(new LazyBox(name, db, &pool_, std::move(cipher)));
   opened->keys_ = QSet<QString>(keys.cbegin(), keys.cend());
   open_.insert(name, opened);
   co_return opened;
 }
 
-QCoro::Task<std::shared_ptr<Box>> BoxStore::encryptBox(QString name, BoxCipher cipher) {
+QCoro::Task<std::optional<bool>> BoxStore::isEncryptedOnDisk(QString name) {
+  auto db = database();
+  auto ask = [db, name]() { return db->boxEncrypted(name); };
+  co_return co_await runInPool(&pool_, std::move(ask));
+}
+
+QCoro::Task<void> BoxStore::sealBox(QString name, BoxCipher cipher) {
   if (isBoxOpen(name)) throw BoxException("box is open");
   auto db = database();
-  auto seal = [db, name, cipher]() { return db->encryptBox(name, cipher); };
-  auto entries = co_await runInPool(&pool_, std::move(seal));
-  if (isBoxOpen(name)) throw BoxException("box was opened meanwhile");
-  std::shared_ptr<Box> opened(new Box(name, db, &pool_, std::move(cipher)));
-  for (auto& [key, value] : entries) opened->values_.insert(key, std::move(value));
-  open_.insert(name, opened);
-  co_return opened;
+  auto seal = [db, name, cipher]() { db->sealBox(name, cipher); };
+  co_await runInPool(&pool_, std::move(seal));
+}
+
+QCoro::Task<std::shared_ptr<Box>> BoxStore::encryptBox(QString name, BoxCipher cipher) {
+  co_await sealBox(name, cipher);
+  co_return co_await openBox(std::move(name), std::move(cipher));
 }
 
 QCoro::Task<void> BoxStore::deleteBoxFromDisk(QString name) {
@@ -137,6 +148,10 @@ QCoro::Task<void> BoxStore::deleteBoxFromDisk(QString name) {
 
 std::shared_ptr<Box> BoxStore::memoryBox(QString name) {
   return std::shared_ptr<Box>(new Box(std::move(name), nullptr, nullptr, std::nullopt));
+}
+
+std::shared_ptr<LazyBox> BoxStore::memoryLazyBox(QString name) {
+  return std::shared_ptr<LazyBox>(new LazyBox(std::move(name), nullptr, nullptr, std::nullopt));
 }
 
 }  // namespace orvane

@@ -38,9 +38,14 @@ class BoxStore {
   // With a cipher the values are sealed on disk. A box created encrypted never opens without its
   // cipher, and a plain one never opens with one (so ciphertext is never read as plain text).
   QCoro::Task<std::shared_ptr<Box>> openBox(QString name, std::optional<BoxCipher> cipher = {});
-  QCoro::Task<std::shared_ptr<LazyBox>> openLazyBox(QString name);
-  // Seals a plain box on disk under the cipher, in one transaction, and opens it; its entries
-  // are kept. Throws when the box is open or not a plain box.
+  QCoro::Task<std::shared_ptr<LazyBox>> openLazyBox(QString name,
+                                                    std::optional<BoxCipher> cipher = {});
+  // Whether the box on disk is encrypted; none when there is no such box.
+  QCoro::Task<std::optional<bool>> isEncryptedOnDisk(QString name);
+  // Seals a plain box on disk under the cipher, in one transaction (a failure leaves the plain
+  // box as it was); its entries are kept. Throws when the box is open or not a plain box.
+  QCoro::Task<void> sealBox(QString name, BoxCipher cipher);
+  // sealBox, then opens the box.
   QCoro::Task<std::shared_ptr<Box>> encryptBox(QString name, BoxCipher cipher);
   // Closes the box when it is open and removes it from disk.
   QCoro::Task<void> deleteBoxFromDisk(QString name);
@@ -49,6 +54,7 @@ class BoxStore {
 
   // A box that lives in memory only, outside the registry; nothing of it reaches the disk.
   static std::shared_ptr<Box> memoryBox(QString name);
+  static std::shared_ptr<LazyBox> memoryLazyBox(QString name);
 
  private:
   friend class BoxBase;

@@ -10,12 +10,23 @@ namespace orvane {
 
 DeadStreamsController::DeadStreamsController(std::shared_ptr<AppStorage> storage, QObject* parent)
     : QObject(parent), storage_(std::move(storage)) {
-  for (const QString& key : storage_->deadStreamKeys()) {
+  const QStringList stored = storage_->deadStreamKeys();
+  for (const QString& storedKey : stored) {
+    const QString key = currentDeadStreamKey(storedKey);
     if (!set_.contains(key)) {
       set_.insert(key);
       keys_.append(key);
     }
   }
+  // Keys of the older form named the stream's URL, account and all: stored again in the
+  // current form, once, before any other change, and the file rebuilt without the old list.
+  if (keys_ != stored) fireAndForget(storeCurrentForm(), "storing the dead-stream keys again");
+}
+
+QCoro::Task<void> DeadStreamsController::storeCurrentForm() {
+  std::function<std::optional<QStringList>(const QStringList&)> change =
+      [](const QStringList& current) -> std::optional<QStringList> { return current; };
+  co_await serialized(std::move(change), true);
 }
 
 QString DeadStreamsController::playlistId() const {
@@ -31,7 +42,8 @@ QCoro::Task<void> DeadStreamsController::store(QStringList keys) {
 }
 
 QCoro::Task<void> DeadStreamsController::serialized(
-    std::function<std::optional<QStringList>(const QStringList&)> change) {
+    std::function<std::optional<QStringList>(const QStringList&)> change, bool compactAfter) {
+  const std::shared_ptr<AppStorage> storage = storage_;
   co_await guarded(this, writes_.lock());
   // Unlocks on every way out; the controller may be gone by then.
   struct Unlock {
@@ -44,6 +56,7 @@ QCoro::Task<void> DeadStreamsController::serialized(
   if (!next) co_return;
   QCoro::Task<void> storing = store(std::move(*next));
   co_await std::move(storing);
+  if (compactAfter) co_await guarded(this, storage->compactFile());
 }
 
 QCoro::Task<void> DeadStreamsController::markDead(MediaItem item) {

@@ -42,8 +42,11 @@ class DeadStreamsController : public QObject {
  private:
   QString playlistId() const;
   QCoro::Task<void> store(QStringList keys);
-  // Runs `change` on the current keys once every earlier change has been stored.
-  QCoro::Task<void> serialized(std::function<std::optional<QStringList>(const QStringList&)> change);
+  QCoro::Task<void> storeCurrentForm();
+  // Runs `change` on the current keys once every earlier change has been stored (and, when
+  // asked, the box file rebuilt without the replaced list).
+  QCoro::Task<void> serialized(std::function<std::optional<QStringList>(const QStringList&)> change,
+                               bool compactAfter = false);
 
   std::shared_ptr<AppStorage> storage_;
   QStringList keys_;

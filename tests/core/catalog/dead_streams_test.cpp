@@ -17,6 +17,11 @@ MediaItem item(const char* id, ContentType type, std::optional<QString> streamId
   return m;
 }
 
+// SHA-256 of the URLs below, worked out apart from the code.
+const QString kHashH1 = "856b75724add28a89710ad245af1cd0381362f660179e932d1e822db3f484016";
+const QString kHashU = "0bfe935e70c321c7ca3afc75ce0d0ca2f98b5422e008bb31c00c6d7f1f1c0ad6";
+const QString kHashH3 = "306be6562db7ee9e11052a6214934ba87d628df2ea8ed87c7f6478eb671ac321";
+
 }  // namespace
 
 TEST(DeadStreams, KeyForms) {
@@ -27,22 +32,41 @@ TEST(DeadStreams, KeyForms) {
   };
   const Case cases[] = {
       {"p1", item("live_1", ContentType::live, "1", " \thttp://h/live/1.ts\u00A0"),
-       "p1|u|http://h/live/1.ts"},
+       "p1|h|" + kHashH1},
       {"p1", item("live_1", ContentType::live, "1", std::nullopt), "p1|i|live|1"},
       {"p1", item("live_1", ContentType::live, " 1 ", "  "), "p1|i|live|1"},
       {"p1", item("vod_7", ContentType::vod, std::nullopt, std::nullopt), "p1|i|vod|vod_7"},
       {"p1", item("series_3", ContentType::series, "", std::nullopt), "p1|i|series|"},
       {"", item("live_1", ContentType::live, "1", std::nullopt), "|i|live|1"},
-      {"", item("live_1", ContentType::live, "1", "u"), "|u|u"},
+      {"", item("live_1", ContentType::live, "1", "u"), "|h|" + kHashU},
   };
-  for (const Case& c : cases) EXPECT_EQ(deadStreamKey(c.playlist, c.item), c.key);
+  for (const Case& c : cases) {
+    EXPECT_EQ(deadStreamKey(c.playlist, c.item), c.key);
+    EXPECT_TRUE(c.key.startsWith(c.playlist + "|"));  // clearing by the playlist's prefix
+  }
+}
+
+TEST(DeadStreams, OlderUrlKeysTakeTheCurrentForm) {
+  const struct {
+    QString stored;
+    QString current;
+  } cases[] = {
+      {"p1|u|http://h/live/1.ts", "p1|h|" + kHashH1},
+      {"|u|u", "|h|" + kHashU},
+      {"p1|u|", "p1|u|"},  // names no URL
+      {"p1|h|" + kHashH1, "p1|h|" + kHashH1},
+      {"p1|i|live|1", "p1|i|live|1"},
+      {"p1|i|live|a|u|b", "p1|i|live|a|u|b"},  // an id that holds the older mark
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(currentDeadStreamKey(c.stored), c.current) << c.stored.toStdString();
 }
 
 TEST(DeadStreams, HideDead) {
   const QList<MediaItem> items = {item("a", ContentType::live, "1", std::nullopt),
                                   item("b", ContentType::live, "2", std::nullopt),
                                   item("c", ContentType::vod, "3", "http://h/3.mp4")};
-  const QSet<QString> dead = {"p1|i|live|2", "p1|u|http://h/3.mp4", "|i|live|1"};
+  const QSet<QString> dead = {"p1|i|live|2", "p1|h|" + kHashH3, "|i|live|1"};
 
   // Nothing to hide: the very same list comes back.
   EXPECT_TRUE(maybeHideDead(items, dead, false, QString("p1")).isSharedWith(items));
@@ -58,4 +82,10 @@ TEST(DeadStreams, HideDead) {
   const QList<MediaItem> noPlaylist = maybeHideDead(items, dead, true, std::nullopt);
   ASSERT_EQ(noPlaylist.size(), 2);
   EXPECT_EQ(noPlaylist[0].id, "b");
+
+  // Only id keys for the playlist: an item with a URL stays, an id key of its own or not.
+  const QList<MediaItem> idsOnly =
+      maybeHideDead(items, {"p1|i|live|2", "p1|i|vod|3", "p2|h|" + kHashH3}, true, QString("p1"));
+  ASSERT_EQ(idsOnly.size(), 2);
+  EXPECT_EQ(idsOnly[1].id, "c");
 }

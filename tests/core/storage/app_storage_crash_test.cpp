@@ -17,6 +17,14 @@ namespace {
 
 const char* kCrashDirVariable = "ORVANE_CRASH_TEST_DIR";
 
+// The child and the parent share the vault's key, as two runs of the app on one computer do.
+std::shared_ptr<MemorySecretStore> sharedKeyStore() {
+  auto store = std::make_shared<MemorySecretStore>();
+  store->setEntry(QString::fromLatin1(AppStorage::kSecretsKeyEntry),
+                  QString::fromLatin1(QByteArray(32, 'c').toBase64()));
+  return store;
+}
+
 WatchProgress entry(int n) {
   WatchProgress p;
   p.id = QStringLiteral("vod_") + QString::number(n);
@@ -45,7 +53,7 @@ TEST(HistoryCrashChild, DISABLED_WritesUntilKilled) {
   const QString dir = qEnvironmentVariable(kCrashDirVariable);
   ASSERT_FALSE(dir.isEmpty());
   auto prefs = PreferenceStore::load(dir + QStringLiteral("/prefs.json"));
-  AppStorage storage(prefs, std::make_shared<MemorySecretStore>(), dir + QStringLiteral("/boxes"));
+  AppStorage storage(prefs, sharedKeyStore(), dir + QStringLiteral("/boxes"));
   runTask(storage.init());
   runTask(writeForever(&storage), std::chrono::minutes(5));
 }
@@ -82,6 +90,7 @@ TEST_F(AppStorageTest, KilledDuringHistoryWritesKeepsEveryCommittedEntry) {
   ASSERT_GE(lastSaved, 300);
 
   QHash<QString, WatchProgress> found;
+  secrets_ = sharedKeyStore();
   for (const WatchProgress& p : start().getHistory()) found.insert(p.id, p);
   for (int n = 0; n <= lastSaved; ++n) {
     const WatchProgress expected = entry(n);

@@ -1,5 +1,8 @@
 #include "shared/providers/dead_streams_controller.h"
 
+#include "core/catalog/dead_streams.h"
+
+#include <QFile>
 #include <QSignalSpy>
 
 #include "scope_fixture.h"
@@ -21,11 +24,12 @@ TEST_F(DeadStreamsControllerTest, MarksChangeTheStoreOnlyWhenTheSetChanges) {
   const MediaItem channel =
       mediaItem(QStringLiteral("live_1"), ContentType::live, QStringLiteral(" http://s/1.ts "));
 
+  const QString channelKey = deadStreamKey(QStringLiteral("p1"), channel);
   runTask(dead.markDead(channel));
   runTask(dead.markDead(channel));
-  runTask(dead.addKeys({QString(), QStringLiteral("p1|u|http://s/1.ts")}));
+  runTask(dead.addKeys({QString(), channelKey}));
   EXPECT_EQ(changed.count(), 1);
-  EXPECT_EQ(dead.orderedKeys(), QStringList{QStringLiteral("p1|u|http://s/1.ts")});
+  EXPECT_EQ(dead.orderedKeys(), QStringList{channelKey});
   EXPECT_EQ(storage_->deadStreamKeys(), dead.orderedKeys());
 
   runTask(dead.addKeys({QStringLiteral("p2|i|live|9"), QStringLiteral("|i|vod|3")}));
@@ -64,6 +68,45 @@ TEST_F(DeadStreamsControllerTest, VisibleStreamsFollowTheFlagAndTheMarks) {
   runTask(scope_->hideDeadStreamsProvider().setEnabled(false));
   EXPECT_EQ(rebuilds, 2);
   EXPECT_EQ(visible.filter(items), items);
+}
+
+TEST_F(DeadStreamsControllerTest, StoredUrlKeysAreHashedOnceAndKeepHidingTheirStreams) {
+  // As an older version stored them: the URL itself, account and all.
+  const QString url = QStringLiteral("http://127.0.0.1:9/live/alice/s3cret/1000.ts");
+  const QString other = QStringLiteral("http://127.0.0.1:9/live/bob/pw/7.ts");
+  runTask(storage_->setDeadStreamKeys({QStringLiteral("p1|u|") + url,
+                                       QStringLiteral("p1|i|live|live_4"),
+                                       QStringLiteral("p2|u|") + other}));
+  runTask(prefs_->setString(QStringLiteral("active_playlist_id"), QStringLiteral("p1")));
+  makeScope();
+  DeadStreamsController& dead = scope_->deadStreamKeysProvider();
+  const MediaItem channel = mediaItem(QStringLiteral("live_1"), ContentType::live, url);
+  const MediaItem fourth = mediaItem(QStringLiteral("live_4"), ContentType::live);
+  const MediaItem alive =
+      mediaItem(QStringLiteral("live_5"), ContentType::live, QStringLiteral("http://s/5.ts"));
+  const QStringList current = {
+      deadStreamKey(QStringLiteral("p1"), channel), QStringLiteral("p1|i|live|live_4"),
+      deadStreamKey(QStringLiteral("p2"),
+                    mediaItem(QStringLiteral("live_7"), ContentType::live, other))};
+  EXPECT_EQ(dead.orderedKeys(), current);
+  runTask(dead.addKeys({}));  // waits for the rewrite, which runs first
+  EXPECT_EQ(storage_->deadStreamKeys(), current);
+  QByteArray disk;
+  for (const char* file : {"boxes/boxes.sqlite3", "boxes/boxes.sqlite3-wal"}) {
+    QFile f(tempPath(QString::fromLatin1(file)));
+    if (f.open(QIODevice::ReadOnly)) disk += f.readAll();
+  }
+  EXPECT_FALSE(disk.contains("s3cret"));
+  EXPECT_FALSE(disk.contains("live/bob"));
+
+  VisibleStreams visible(dead, scope_->hideDeadStreamsProvider(), storage_);
+  EXPECT_EQ(visible.filter({channel, fourth, alive}), QList<MediaItem>{alive});
+
+  // Clearing the active profile's marks still finds the hashed keys by their prefix.
+  runTask(dead.clearCurrentPlaylist());
+  EXPECT_EQ(dead.orderedKeys(), QStringList{current[2]});
+  restart();
+  EXPECT_EQ(makeScope().deadStreamKeysProvider().orderedKeys(), QStringList{current[2]});
 }
 
 TEST_F(DeadStreamsControllerTest, OverlappingAddsAreAllStored) {

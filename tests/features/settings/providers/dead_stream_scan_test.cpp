@@ -4,6 +4,7 @@
 
 #include <QCoroTimer>
 
+#include "core/catalog/dead_streams.h"
 #include "shared/providers/dead_streams_controller.h"
 #include "shared/providers/scope_fixture.h"
 
@@ -73,7 +74,7 @@ TEST_F(DeadStreamScanTest, ThreeItemsRedrawOnceAndAreStoredAtTheEnd) {
   EXPECT_EQ(redraws, QList<int>{3});
   EXPECT_EQ(scan.dead(), 1);
   EXPECT_EQ(batches_.size(), 1);
-  EXPECT_EQ(stored(), QStringList{QStringLiteral("p1|u|http://127.0.0.1:9/2.ts")});
+  EXPECT_EQ(stored(), QStringList{deadStreamKey(QStringLiteral("p1"), liveAt(2))});
 }
 
 TEST_F(DeadStreamScanTest, ManyDeadGoInBatchesOfFortyAndAllAreStored) {
@@ -115,7 +116,7 @@ TEST_F(DeadStreamScanTest, EqualUrlsGiveOneKeyAndNoActiveProfileGivesABarePrefix
   DeadStreamScan scan(std::move(in));
   runTask(scan.run());
   EXPECT_EQ(scan.dead(), 2);
-  EXPECT_EQ(stored(), QStringList{QStringLiteral("|u|") + url});
+  EXPECT_EQ(stored(), QStringList{deadStreamKey(QString(), liveAt(1, url))});
 }
 
 TEST_F(DeadStreamScanTest, OfflineStopsTheScanAndRecordsNothing) {
