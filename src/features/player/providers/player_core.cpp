@@ -387,7 +387,10 @@ void PlayerCore::onEngineError(const QString& raw) {
   const QString text = redactUrlSecrets(raw);
   if (isBlankText(text) || videoReady_) return;
   const QString lower = text.toLower();
+  // A hardware decoder that will not open is followed by the software one; only a decoder that
+  // cannot be set up at all ("Failed to initialize a decoder") is the viewer's concern.
   if (lower.contains(u"out of range") || lower.contains(u"seekable") ||
+      lower.contains(u"could not open codec") ||
       (lower.contains(u"option") && lower.contains(u"error setting")))
     return;
   if (!directOpen_ && containsAny(lower, {"failed to recognize", "no demux", "error opening", "failed to open",

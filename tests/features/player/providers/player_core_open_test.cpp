@@ -71,7 +71,8 @@ TEST_F(PlayerOpenTest, TwoFallbackErrorsWithinFiveSecondsMakeOneFallback) {
   engine().fail(QStringLiteral("HTTP error 404 Not Found"));
   // Texts that never matter.
   for (const char* text : {"Cannot seek in this stream: not seekable", "Seek position out of range",
-                           "Option reconnect: Error setting option", "   "}) {
+                           "Option reconnect: Error setting option", "Could not open codec.",
+                           "   "}) {
     engine().fail(QString::fromUtf8(text));
   }
   EXPECT_EQ(engine().opens.size(), 2);
