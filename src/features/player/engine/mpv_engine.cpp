@@ -470,6 +470,19 @@ void MpvEngine::drainEvents() {
   }
 }
 
+bool isSideComplaint(QByteArrayView module, QStringView text) {
+  const qsizetype slash = module.indexOf('/');
+  const QByteArrayView head = slash < 0 ? module : module.first(slash);
+  // A video output that cannot start at all is reported once more by the player core itself.
+  for (const char* side : {"vd", "ad", "ao", "vo", "hwdec", "vaapi", "vdpau", "cuda", "vulkan"}) {
+    if (head == side) return true;
+  }
+  if (module == "ffmpeg/video" || module == "ffmpeg/audio") return true;
+  if (module == "ffmpeg" && text.startsWith(u"AVHWDeviceContext")) return true;
+  if (module == "cplayer" && text.contains(u"audio device")) return true;
+  return false;
+}
+
 void MpvEngine::handle(const mpv_event& event) {
   switch (event.event_id) {
     case MPV_EVENT_PROPERTY_CHANGE:
@@ -478,6 +491,8 @@ void MpvEngine::handle(const mpv_event& event) {
     case MPV_EVENT_LOG_MESSAGE: {
       const auto* message = static_cast<mpv_event_log_message*>(event.data);
       const QString text = QString::fromUtf8(message->text).trimmed();
+      // A stream that no decoder or output can show is caught by the missing picture instead.
+      if (isSideComplaint(QByteArrayView(message->prefix), text)) break;
       const bool error = message->log_level <= MPV_LOG_LEVEL_ERROR;
       const bool httpWarning = message->log_level == MPV_LOG_LEVEL_WARN &&
                                text.contains(u"HTTP error", Qt::CaseInsensitive);

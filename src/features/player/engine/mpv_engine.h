@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArrayView>
+#include <QStringView>
 #include <QtGlobal>
 
 #include <atomic>
@@ -14,6 +16,11 @@ struct mpv_event_property;
 namespace orvane {
 
 class MpvRenderContext;
+
+// Whether an engine log line is a side complaint that stops nothing: a hardware decoder tried
+// before the software one, an audio or video output that another one replaces, a missing sound
+// device. `module` is the engine's module name ("vd", "ffmpeg/video", "ao/alsa", ...).
+bool isSideComplaint(QByteArrayView module, QStringView text);
 
 // The media engine on libmpv. Made only through PlayerSession::createPlayer, which sets the
 // fixed configuration (no window of its own, no scripts, no config files, no input handling,

@@ -186,3 +186,31 @@ TEST_F(MpvEngineTest, DisposingWhileTheStreamStallsLeavesTheUiThreadFree) {
 }
 
 }  // namespace
+
+TEST(EngineComplaints, OnlyThoseThatStopPlaybackReachTheViewer) {
+  struct Case {
+    const char* module;
+    const char* text;
+    bool side;
+  };
+  const Case cases[] = {
+      // A hardware decoder tried first, then the software one plays.
+      {"ffmpeg", "AVHWDeviceContext: Cannot load libcuda.so.1", true},
+      {"ffmpeg/video", "h264_v4l2m2m: can't configure decoder", true},
+      {"vd", "Could not open codec.", true},
+      {"vaapi", "libva: vaGetDriverNameByIndex() failed with unknown libva error", true},
+      // No sound device: the picture still plays.
+      {"ao/alsa", "Playback open error: No such file or directory", true},
+      {"ao", "Failed to initialize audio driver 'alsa'", true},
+      {"cplayer", "Could not open/initialize audio device -> no sound.", true},
+      // The stream itself failing.
+      {"ffmpeg", "tcp: Connection to tcp://127.0.0.1:9 failed: Connection refused", false},
+      {"stream", "Failed to open http://127.0.0.1:9/live/1.ts.", false},
+      {"ffmpeg", "http: HTTP error 404 Not Found", false},
+      {"cplayer", "Error opening/initializing the selected video_out (--vo) device.", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(isSideComplaint(QByteArrayView(c.module), QString::fromUtf8(c.text)), c.side)
+        << c.module << ": " << c.text;
+  }
+}
