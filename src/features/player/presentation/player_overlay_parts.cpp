@@ -525,6 +525,16 @@ void OverlayText::setText(const QString& text) {
   update();
 }
 
+void OverlayText::setWrap(bool wrap) {
+  wrap_ = wrap;
+  // A fixed height would hold a wrapped text to one line and paint the rest over its neighbours.
+  QSizePolicy policy = sizePolicy();
+  policy.setVerticalPolicy(wrap ? QSizePolicy::Preferred : QSizePolicy::Fixed);
+  policy.setHeightForWidth(wrap);
+  setSizePolicy(policy);
+  updateGeometry();
+}
+
 void OverlayText::setFont(const QFont& font) {
   font_ = font;
   updateGeometry();

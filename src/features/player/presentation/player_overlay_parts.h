@@ -246,7 +246,7 @@ class OverlayText : public QWidget {
   void setColor(const QColor& color);
   void setChip(bool chip) { chip_ = chip; updateGeometry(); }
   void setAlignment(Qt::Alignment alignment) { alignment_ = alignment; update(); }
-  void setWrap(bool wrap) { wrap_ = wrap; updateGeometry(); }
+  void setWrap(bool wrap);
   const QString& text() const { return text_; }
   const QFont& textFont() const { return font_; }
   QSize sizeHint() const override;
