@@ -305,7 +305,13 @@ void FavoritesScreen::rebuildNow() {
       hint->setMaximumWidth(460);
       pal.setColor(QPalette::WindowText, muted());
       hint->setPalette(pal);
-      v->addWidget(hint, 0, Qt::AlignHCenter);
+      // Centred through stretches, not an alignment: an aligned label gets its one-line height
+      // at a guessed width and cuts the wrapped lines.
+      auto* hintRow = new QHBoxLayout();
+      hintRow->addStretch(1);
+      hintRow->addWidget(hint, 100);
+      hintRow->addStretch(1);
+      v->addLayout(hintRow);
       v->addSpacing(8);
       QPointer<AppRouter> router(&in_.router);
       browseLive_ = pillButton(QStringLiteral("favBrowseLive"), t("browse_live"), KitIcon::tv, true,
