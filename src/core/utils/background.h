@@ -74,4 +74,16 @@ QCoro::Task<std::invoke_result_t<F>> runInBackground(F fn) {
   return runInPool(QThreadPool::globalInstance(), std::move(fn));
 }
 
+// Runs a task to its end with nobody waiting on it. A failure is dropped: no caller is left to
+// act on it, and the task's own code reports what the viewer must see.
+template <typename T>
+void runDetached(QCoro::Task<T> task) {
+  [](QCoro::Task<T> t) -> QCoro::Task<void> {
+    try {
+      co_await std::move(t);
+    } catch (...) {
+    }
+  }(std::move(task));
+}
+
 }  // namespace orvane

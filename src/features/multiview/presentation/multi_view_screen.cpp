@@ -12,6 +12,7 @@
 #include "core/catalog/adult_content.h"
 #include "core/catalog/dead_streams.h"
 #include "core/storage/app_storage.h"
+#include "core/utils/background.h"
 #include "features/navigation/parental_gate.h"
 #include "features/player/providers/playback_controller.h"
 #include "shared/providers/catalog_controller.h"
@@ -39,16 +40,6 @@ constexpr QColor kLight{0xF4, 0xF7, 0xFA};
 constexpr double kGap = 8;
 constexpr double kTileAspect = 1.6;
 constexpr double kRadius = 14;
-
-void detach(QCoro::Task<void> task) {
-  [](QCoro::Task<void> t) -> QCoro::Task<void> {
-    try {
-      co_await std::move(t);
-    } catch (...) {
-      // A pick or a stop that fails leaves the tiles as they are.
-    }
-  }(std::move(task));
-}
 
 // The video's rectangle fitted inside `area`, centred; the whole area while its size is unknown.
 QRect containRect(const QRect& area, const VideoParams& params) {
@@ -154,8 +145,8 @@ class TileFace : public QWidget {
       view_->setFocusPolicy(Qt::NoFocus);
       view_->setAttribute(Qt::WA_TransparentForMouseEvents);
       view_->show();
-      engineParams_ = connect(slot.player, &MediaEngine::videoParamsChanged, this,
-                              [this] { placeChildren(); });
+      engineParams_ =
+          connect(slot.player, &MediaEngine::videoParamsChanged, this, [this] { placeChildren(); });
     }
     spinner_->setColor(paletteAccent(palette()));
     spinner_->setVisible(!view_ && slot.loading);
@@ -203,7 +194,8 @@ class TileFace : public QWidget {
       view_->setGeometry(containRect(rect(), params));
     }
     const QSize s = spinner_->sizeHint().isValid() ? spinner_->sizeHint() : QSize(30, 30);
-    spinner_->setGeometry(QRect(QPoint(), s).translated(rect().center() - QPoint(s.width() / 2, s.height() / 2)));
+    spinner_->setGeometry(
+        QRect(QPoint(), s).translated(rect().center() - QPoint(s.width() / 2, s.height() / 2)));
     name_->setGeometry(0, height() - 48, width(), 48);
     name_->raise();
   }
@@ -231,7 +223,7 @@ MultiViewScreen::MultiViewScreen(Inputs inputs, QWidget* parent)
   for (const int count : {2, 4}) {
     auto* face = new SegmentFace(QString::number(count));
     FocusableTile::Options options;
-    options.onTap = [this, count] { detach(slots_->setGrid(count)); };
+    options.onTap = [this, count] { runDetached(slots_->setGrid(count)); };
     options.borderRadius = CornerRadii::all(10);
     auto* tile = new FocusableTile(face, options);
     tile->setObjectName(QStringLiteral("multiViewGrid%1").arg(count));
@@ -251,7 +243,7 @@ MultiViewScreen::MultiViewScreen(Inputs inputs, QWidget* parent)
   for (int i = 0; i < MultiViewSlots::kSlotCount; ++i) {
     auto* face = new multiview::TileFace(t("live"));
     FocusableTile::Options options;
-    options.onTap = [this, i] { detach(pickChannel(i)); };
+    options.onTap = [this, i] { runDetached(pickChannel(i)); };
     options.autofocus = i == 0;
     auto* tile = new FocusableTile(face, options, body_);
     tile->setObjectName(QStringLiteral("multiViewTile%1").arg(i));
@@ -274,7 +266,7 @@ MultiViewScreen::MultiViewScreen(Inputs inputs, QWidget* parent)
   refreshGridChoices();
 
   // Any full-screen or mini playback ends before a tile can start.
-  QTimer::singleShot(0, this, [this] { detach(in_.playback.stop()); });
+  QTimer::singleShot(0, this, [this] { runDetached(in_.playback.stop()); });
 }
 
 MultiViewScreen::~MultiViewScreen() {
@@ -389,8 +381,6 @@ bool MultiViewScreen::eventFilter(QObject* watched, QEvent* event) {
   return QWidget::eventFilter(watched, event);
 }
 
-void MultiViewScreen::paintEvent(QPaintEvent*) {
-  QPainter(this).fillRect(rect(), kPage);
-}
+void MultiViewScreen::paintEvent(QPaintEvent*) { QPainter(this).fillRect(rect(), kPage); }
 
 }  // namespace orvane

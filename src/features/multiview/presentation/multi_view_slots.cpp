@@ -2,36 +2,22 @@
 
 #include <QPointer>
 
-
 #include "core/errors/app_exception.h"
+#include "core/utils/background.h"
 #include "core/utils/url_redaction.h"
 #include "features/player/engine/player_session.h"
 
 namespace orvane {
 
-namespace {
-
-void detach(QCoro::Task<void> task) {
-  [](QCoro::Task<void> t) -> QCoro::Task<void> {
-    try {
-      co_await std::move(t);
-    } catch (...) {
-      // An engine that fails to go away is gone from the tile all the same.
-    }
-  }(std::move(task));
-}
-
-
-}  // namespace
-
-MultiViewSlots::MultiViewSlots(Deps deps, QObject* parent) : QObject(parent), deps_(std::move(deps)) {}
+MultiViewSlots::MultiViewSlots(Deps deps, QObject* parent)
+    : QObject(parent), deps_(std::move(deps)) {}
 
 MultiViewSlots::~MultiViewSlots() {
   for (int i = 0; i < kSlotCount; ++i) {
     ++generations_[i];
     Held& held = slots_[i];
     if (held.player) held.player->disconnect(this);
-    detach(release(std::move(held.controller), std::move(held.player)));
+    runDetached(release(std::move(held.controller), std::move(held.player)));
   }
 }
 
@@ -163,7 +149,7 @@ void MultiViewSlots::fail(int index, QString text) {
   ++generations_[index];
   Held& held = slots_[index];
   if (held.player) held.player->disconnect(this);
-  detach(release(std::move(held.controller), std::move(held.player)));
+  runDetached(release(std::move(held.controller), std::move(held.player)));
   held.loading = false;
   held.lastError.reset();
   held.message = deps_.friendlyError(redactUrlSecrets(text));

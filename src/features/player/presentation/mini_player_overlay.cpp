@@ -12,6 +12,7 @@
 #include <chrono>
 #include <functional>
 
+#include "core/utils/background.h"
 #include "core/utils/clock.h"
 #include "features/player/presentation/player_icons.h"
 #include "features/player/providers/playback_controller.h"
@@ -39,16 +40,6 @@ constexpr int kButtonSize = 32;
 constexpr int kExpandTries = 24;
 constexpr auto kFrame = 16ms;
 constexpr auto kExpandPause = 40ms;
-
-void detach(QCoro::Task<void> task) {
-  [](QCoro::Task<void> t) -> QCoro::Task<void> {
-    try {
-      co_await std::move(t);
-    } catch (...) {
-      // A failed command or screen-awake request changes nothing on the card.
-    }
-  }(std::move(task));
-}
 
 QString pathOf(const QString& location) { return location.section(QLatin1Char('?'), 0, 0); }
 
@@ -288,7 +279,7 @@ class MiniCard : public QWidget {
   }
 
   void present(double videoHeight, const QString& title, bool playing, VideoController* controller,
-            MediaEngine* engine) {
+               MediaEngine* engine) {
     videoHeight_ = videoHeight;
     title_->setText(title);
     pauseFace_->setIcon(playing ? PlayerIcon::pause : PlayerIcon::play);
@@ -393,18 +384,33 @@ void MiniPlayerOverlay::sync() {
   if (!card_) {
     QPointer<MiniPlayerOverlay> self(this);
     mini_player::MiniCard::Actions actions{
-        .onDrag = [self](QPointF delta) { if (self) self->onDrag(delta); },
-        .onDragEnd = [self] { if (self) self->onDragEnd(); },
-        .onExpand = [self] { if (self) detach(self->expandToPlayer()); },
-        .onTogglePlay = [self] { if (self) detach(self->in_.playback.togglePlay()); },
-        .onClose = [self] { if (self) detach(self->in_.playback.stop()); },
+        .onDrag =
+            [self](QPointF delta) {
+              if (self) self->onDrag(delta);
+            },
+        .onDragEnd =
+            [self] {
+              if (self) self->onDragEnd();
+            },
+        .onExpand =
+            [self] {
+              if (self) runDetached(self->expandToPlayer());
+            },
+        .onTogglePlay =
+            [self] {
+              if (self) runDetached(self->in_.playback.togglePlay());
+            },
+        .onClose =
+            [self] {
+              if (self) runDetached(self->in_.playback.stop());
+            },
     };
     card_ = new mini_player::MiniCard(std::move(actions), host);
     watchHost(host);
   }
   placement_ = mini_player::placeCard(QSizeF(size()), {}, dragOffset_, s.miniOffset);
   card_->present(placement_.videoHeight, s.title, s.playing, in_.playback.videoController(),
-              in_.playback.player());
+                 in_.playback.player());
   placeCard();
   card_->show();
   card_->raise();
@@ -477,7 +483,7 @@ QCoro::Task<void> MiniPlayerOverlay::expandToPlayer() {
   AppRouter* router = &in_.router;
   if (pathOf(router->currentLocation()) == QLatin1String("/player")) {
     playback->expandToFullscreen();
-    detach(playback->holdScreenOn());
+    runDetached(playback->holdScreenOn());
     co_return;
   }
   QPointer<MiniPlayerOverlay> self(this);
@@ -486,7 +492,7 @@ QCoro::Task<void> MiniPlayerOverlay::expandToPlayer() {
   dragOffset_.reset();
   playback->setMiniOffset(QPointF());
   if (MediaEngine* engine = playback->player(); engine && !engine->isPlaying())
-    detach(engine->play());
+    runDetached(engine->play());
   router->push(QStringLiteral("/player"), RouteExtra(*snapshot.args));
   for (int i = 0; i < kExpandTries; ++i) {
     QCoro::Task<void> frame = clock->sleep(kFrame);

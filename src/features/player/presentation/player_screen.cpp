@@ -1,5 +1,6 @@
 #include "features/player/presentation/player_screen.h"
 
+#include "core/utils/background.h"
 #include "shared/widgets/focus/remote_keys.h"
 
 #include <QApplication>
@@ -29,8 +30,8 @@
 #include "shared/widgets/kit_parts.h"
 #include "shared/widgets/layout/viewport_sync.h"
 #include "shared/widgets/modal_overlay.h"
-#include "shared/widgets/transient_notice.h"
 #include "shared/widgets/theme/app_theme.h"
+#include "shared/widgets/transient_notice.h"
 
 namespace orvane {
 
@@ -38,16 +39,6 @@ namespace po = player_overlay;
 using std::chrono::milliseconds;
 
 namespace {
-
-void detachTask(QCoro::Task<void> task) {
-  [](QCoro::Task<void> t) -> QCoro::Task<void> {
-    try {
-      co_await std::move(t);
-    } catch (...) {
-      // Engine commands that fail leave the picture as it is.
-    }
-  }(std::move(task));
-}
 
 // Black under the picture.
 class BlackBox : public QWidget {
@@ -71,7 +62,9 @@ class DimLayer : public QWidget {
   }
 
  protected:
-  void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), QColor(0, 0, 0, alpha_)); }
+  void paintEvent(QPaintEvent*) override {
+    QPainter(this).fillRect(rect(), QColor(0, 0, 0, alpha_));
+  }
 
  private:
   int alpha_ = 0;
@@ -192,8 +185,7 @@ PlayerScreen::PlayerScreen(Inputs inputs, QWidget* parent)
     rebuild();
   });
   connect(&in_.favorites, &FavoritesController::entriesChanged, this, &PlayerScreen::refreshTopBar);
-  connect(&in_.epgEnabled, &SettingNotifier::valueChanged, this,
-          &PlayerScreen::refreshTransport);
+  connect(&in_.epgEnabled, &SettingNotifier::valueChanged, this, &PlayerScreen::refreshTransport);
   connect(&in_.alertFingerprint, &PlaylistAlertFpProvider::fingerprintChanged, this,
           &PlayerScreen::refreshDisplays);
   connect(&in_.alerts, &PlaylistAlertController::snapshotChanged, this,
@@ -205,7 +197,7 @@ PlayerScreen::PlayerScreen(Inputs inputs, QWidget* parent)
     takeKeys();
   });
   connect(&relayoutTimer_, &ClockTimer::timeout, this,
-          [this] { detachTask(relayoutVideoSurface()); });
+          [this] { runDetached(relayoutVideoSurface()); });
   connect(&levelHudTimer_, &ClockTimer::timeout, this, [this] {
     levelHudKind_.reset();
     refreshDisplays();
@@ -226,7 +218,7 @@ PlayerScreen::PlayerScreen(Inputs inputs, QWidget* parent)
   applySubtitleStyle();
   rebuild();
   armHide();
-  detachTask(relayoutVideoSurface());
+  runDetached(relayoutVideoSurface());
 }
 
 PlayerScreen::~PlayerScreen() {
@@ -290,8 +282,8 @@ void PlayerScreen::buildOverlay() {
   strip->setSpacing(6);
   programmeLine_ = new ProgressLine(programme_);
   strip->addWidget(programmeLine_);
-  nextLine_ = new OverlayText(kitFont(12, QFont::Medium), QColor::fromRgba(kThemeTextMuted),
-                              programme_);
+  nextLine_ =
+      new OverlayText(kitFont(12, QFont::Medium), QColor::fromRgba(kThemeTextMuted), programme_);
   strip->addWidget(nextLine_);
   controlColumn_->addWidget(programme_);
   controlColumn_->addSpacing(8);
@@ -307,7 +299,7 @@ void PlayerScreen::buildOverlay() {
   slider_ = new SeekSlider(seekBar_);
   slider_->onChanged = [this](qint64 ms) {
     core_->clearResumeRequest();
-    if (MediaEngine* engine = core_->player()) detachTask(engine->seek(ms));
+    if (MediaEngine* engine = core_->player()) runDetached(engine->seek(ms));
     armHide();
   };
   seekRow_->addWidget(positionChip_, 0, Qt::AlignVCenter);
@@ -378,7 +370,7 @@ QWidget* PlayerScreen::buildTopBar() {
   cast_ = topButton(bar, action(&Actions::castOrShareStream));
   cast_->setObjectName(QStringLiteral("playerCast"));
   favourite_ = topButton(bar, [this] {
-    detachTask(in_.favorites.toggle(core_->media()));
+    runDetached(in_.favorites.toggle(core_->media()));
     refreshTopBar();
   });
   favourite_->setObjectName(QStringLiteral("playerFavourite"));
@@ -386,7 +378,7 @@ QWidget* PlayerScreen::buildTopBar() {
   fullscreen_->setObjectName(QStringLiteral("playerFullscreen"));
   aspect_ = topButton(bar, action(&Actions::pickAspectMode));
   aspect_->setObjectName(QStringLiteral("playerAspect"));
-  minimise_ = topButton(bar, [this] { detachTask(core_->minify()); });
+  minimise_ = topButton(bar, [this] { runDetached(core_->minify()); });
   minimise_->setObjectName(QStringLiteral("playerMinimise"));
   minimise_->setIcon(PlayerIcon::minimise);
   for (OverlayButton* b : {speed_, quality_, subtitles_, audio_, sleep_, cast_, favourite_,
@@ -406,16 +398,18 @@ QWidget* PlayerScreen::buildTransportRow() {
   previous_->setObjectName(QStringLiteral("playerPrevious"));
   previous_->setIcon(PlayerIcon::skipPrevious);
   previous_->setIconSize(38);
-  previous_->onTap = [this] { detachTask([](QPointer<PlayerScreen> self) -> QCoro::Task<void> {
-                                if (self) co_await self->core_->changeChannel(-1);
-                              }(this)); };
+  previous_->onTap = [this] {
+    runDetached([](QPointer<PlayerScreen> self) -> QCoro::Task<void> {
+      if (self) co_await self->core_->changeChannel(-1);
+    }(this));
+  };
   seekBack_ = new SeekHoldControl(-1, transport_);
   seekBack_->setObjectName(QStringLiteral("seekBack"));
   playPause_ = new OverlayButton(76, transport_);
   playPause_->setObjectName(QStringLiteral("playerPlayPause"));
   playPause_->setDisc(true);
   playPause_->onTap = [this] {
-    detachTask(in_.core.playback.togglePlay());
+    runDetached(in_.core.playback.togglePlay());
     armHide();
   };
   seekForward_ = new SeekHoldControl(+1, transport_);
@@ -436,9 +430,11 @@ QWidget* PlayerScreen::buildTransportRow() {
   next_->setObjectName(QStringLiteral("playerNext"));
   next_->setIcon(PlayerIcon::skipNext);
   next_->setIconSize(38);
-  next_->onTap = [this] { detachTask([](QPointer<PlayerScreen> self) -> QCoro::Task<void> {
-                            if (self) co_await self->core_->changeChannel(+1);
-                          }(this)); };
+  next_->onTap = [this] {
+    runDetached([](QPointer<PlayerScreen> self) -> QCoro::Task<void> {
+      if (self) co_await self->core_->changeChannel(+1);
+    }(this));
+  };
   list_ = new OverlayButton(50, transport_);
   list_->setObjectName(QStringLiteral("playerList"));
   list_->setIcon(PlayerIcon::list);
@@ -457,7 +453,7 @@ QWidget* PlayerScreen::buildTransportRow() {
     if (actions_.showCatchUp) actions_.showCatchUp();
   };
   for (QWidget* w : std::initializer_list<QWidget*>{previous_, seekBack_, playPause_, seekForward_,
-                                                     next_, list_, mute_, catchUp_})
+                                                    next_, list_, mute_, catchUp_})
     row->addWidget(w, 0, Qt::AlignBottom);
   row->addStretch(1);
   return transport_;
@@ -473,15 +469,17 @@ void PlayerScreen::buildErrorPanel() {
   errorTitle_ = new OverlayText(kitFont(18, QFont::Bold, 0, true), Qt::white, panel);
   errorTitle_->setAlignment(Qt::AlignCenter);
   errorTitle_->setWrap(true);
-  errorText_ = new OverlayText(kitFont(13, QFont::Medium), QColor::fromRgba(kThemeTextMuted), panel);
+  errorText_ =
+      new OverlayText(kitFont(13, QFont::Medium), QColor::fromRgba(kThemeTextMuted), panel);
   errorText_->setObjectName(QStringLiteral("playerErrorText"));
   errorText_->setAlignment(Qt::AlignCenter);
   errorText_->setWrap(true);
   retry_ = new OverlayButton(44, panel);
   retry_->setObjectName(QStringLiteral("playerRetry"));
   retry_->setDisc(true);
-  retry_->onTap = [this] { detachTask(core_->open()); };
-  alertHint_ = new OverlayText(kitFont(12, QFont::Medium), QColor::fromRgba(kThemeTextMuted), panel);
+  retry_->onTap = [this] { runDetached(core_->open()); };
+  alertHint_ =
+      new OverlayText(kitFont(12, QFont::Medium), QColor::fromRgba(kThemeTextMuted), panel);
   alertHint_->setAlignment(Qt::AlignCenter);
   alertHint_->setWrap(true);
   voteRow_ = new PlaylistAlertVoteRow(in_.alerts.state(), true, in_.alerts, in_.alertFingerprint,
@@ -638,8 +636,8 @@ void PlayerScreen::refreshTransport() {
                        !core_->shortEpg().isEmpty());
 
   // Shrink the row as a whole when it is wider than the screen.
-  const QList<QWidget*> parts{previous_, seekBack_, playPause_, seekForward_, next_, list_, mute_,
-                              catchUp_};
+  const QList<QWidget*> parts{previous_, seekBack_, playPause_, seekForward_,
+                              next_,     list_,     mute_,      catchUp_};
   const auto naturalWidth = [&] {
     double sum = 0;
     int shown = 0;
@@ -709,7 +707,8 @@ void PlayerScreen::refreshDisplays() {
   resumeBanner_->setVisible(banner);
   if (banner) {
     static_cast<Panel*>(resumeBanner_)->setBorder(withOpacity(a, 0.6));
-    resumeText_->setText(po::formatTimeMs(*requested) + QStringLiteral(" konumundan devam ediliyor"));
+    resumeText_->setText(po::formatTimeMs(*requested) +
+                         QStringLiteral(" konumundan devam ediliyor"));
     resumeBanner_->findChild<OverlayButton*>(QStringLiteral("resumeIcon"))->setIconColor(a);
     restart_->setText(t("restart_from_start"), kitFont(11, QFont::Bold));
     restart_->setFill(withOpacity(a, 0.16));
@@ -783,9 +782,9 @@ void PlayerScreen::layoutOverlay() {
                           railHeight);
 
   // Layers bottom up; the controls cover the displays where they overlap.
-  for (QWidget* layer : std::initializer_list<QWidget*>{dim_, spinner_, zapHud_, castChip_,
-                                                        seekHintBox_, levelHud_, errorPanel_,
-                                                        resumeBanner_, controls_})
+  for (QWidget* layer :
+       std::initializer_list<QWidget*>{dim_, spinner_, zapHud_, castChip_, seekHintBox_, levelHud_,
+                                       errorPanel_, resumeBanner_, controls_})
     layer->raise();
   // When the player is the window itself, its sheets and notices are its children: they stay
   // above the layers it raises.
@@ -801,10 +800,10 @@ void PlayerScreen::applyPictureFit() {
   appliedFit_ = core_->aspectMode();
   // Inside its box the picture is stretched to the box; fill covers the area and crops.
   const bool cover = appliedFit_ == PlayerAspectMode::fill;
-  detachTask(engine->setProperty(QStringLiteral("keepaspect"),
-                                 cover ? QStringLiteral("yes") : QStringLiteral("no")));
-  detachTask(engine->setProperty(QStringLiteral("panscan"),
-                                 cover ? QStringLiteral("1.0") : QStringLiteral("0.0")));
+  runDetached(engine->setProperty(QStringLiteral("keepaspect"),
+                                  cover ? QStringLiteral("yes") : QStringLiteral("no")));
+  runDetached(engine->setProperty(QStringLiteral("panscan"),
+                                  cover ? QStringLiteral("1.0") : QStringLiteral("0.0")));
 }
 
 void PlayerScreen::applySubtitleStyle() {
@@ -823,7 +822,7 @@ void PlayerScreen::applySubtitleStyle() {
       {QStringLiteral("sub-margin-x"), QStringLiteral("16")},
       {QStringLiteral("sub-margin-y"), QStringLiteral("24")},
   };
-  for (const auto& [name, value] : style) detachTask(engine->setProperty(name, value));
+  for (const auto& [name, value] : style) runDetached(engine->setProperty(name, value));
 }
 
 // ---------------------------------------------------------------- operations
@@ -911,14 +910,14 @@ void PlayerScreen::toggleCinemaFullscreen() {
     cinemaFullscreen_ ? showFullScreen() : showNormal();
   }
   QPointer<PlayerScreen> self(this);
-  detachTask([](QPointer<PlayerScreen> me) -> QCoro::Task<void> {
+  runDetached([](QPointer<PlayerScreen> me) -> QCoro::Task<void> {
     if (!me) co_return;
     co_await me->relayoutVideoSurface();
     if (me) me->armHide();
   }(self));
 }
 
-void PlayerScreen::exitFullscreen() { detachTask(core_->minify()); }
+void PlayerScreen::exitFullscreen() { runDetached(core_->minify()); }
 
 void PlayerScreen::didChangeMetrics(const QSizeF& size) {
   if (!lastViewSize_.isNull() && !po::needsRelayout(lastViewSize_, size)) return;
@@ -983,8 +982,8 @@ void PlayerScreen::mouseMoveEvent(QMouseEvent* event) {
   const QPointF moved = at - press.at;
   if (press.axis == DragAxis::none) {
     if (moved.manhattanLength() < po::kDragSlop) return;
-    press.axis = std::abs(moved.x()) >= std::abs(moved.y()) ? DragAxis::horizontal
-                                                              : DragAxis::vertical;
+    press.axis =
+        std::abs(moved.x()) >= std::abs(moved.y()) ? DragAxis::horizontal : DragAxis::vertical;
     if (press.axis == DragAxis::horizontal) {
       input_->horizontalDragStart();
     } else {

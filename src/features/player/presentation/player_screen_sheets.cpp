@@ -4,6 +4,7 @@
 #include <QUrl>
 
 #include "core/platform/phone_to_tv_mirror.h"
+#include "core/utils/background.h"
 #include "features/auth/data/catalog_repository.h"
 #include "features/player/engine/media_engine.h"
 #include "features/player/presentation/player_aspect_panel.h"
@@ -20,20 +21,6 @@ namespace orvane {
 
 namespace ps = player_sheets;
 namespace po = player_overlay;
-
-namespace {
-
-void detachTask(QCoro::Task<void> task) {
-  [](QCoro::Task<void> t) -> QCoro::Task<void> {
-    try {
-      co_await std::move(t);
-    } catch (...) {
-      // A sheet whose engine command fails leaves the picture as it is.
-    }
-  }(std::move(task));
-}
-
-}  // namespace
 
 void PlayerScreen::wireInput() {
   PlayerInputController::Host host;
@@ -67,16 +54,16 @@ void PlayerScreen::wireInput() {
   actions_.seekOnce = [this](int direction) { input_->seekOnce(direction); };
   actions_.startHoldSeek = [this](int direction) { input_->startHoldSeek(direction); };
   actions_.stopHoldSeek = [this] { input_->stopHoldSeek(); };
-  actions_.showSpeedSheet = [this] { detachTask(showSpeedSheet()); };
-  actions_.showQualitySheet = [this] { detachTask(showQualitySheet()); };
-  actions_.toggleSubs = [this] { detachTask(toggleSubs()); };
-  actions_.showSubtitleSheet = [this] { detachTask(showSubtitleSheet()); };
-  actions_.showAudioTrackSheet = [this] { detachTask(showAudioTrackSheet()); };
-  actions_.showSleepTimerSheet = [this] { detachTask(showSleepTimerSheet()); };
-  actions_.showChannelListSheet = [this] { detachTask(showChannelListSheet()); };
-  actions_.showCatchUp = [this] { detachTask(showCatchUp()); };
-  actions_.pickAspectMode = [this] { detachTask(pickAspectMode()); };
-  actions_.castOrShareStream = [this] { detachTask(castOrShareStream()); };
+  actions_.showSpeedSheet = [this] { runDetached(showSpeedSheet()); };
+  actions_.showQualitySheet = [this] { runDetached(showQualitySheet()); };
+  actions_.toggleSubs = [this] { runDetached(toggleSubs()); };
+  actions_.showSubtitleSheet = [this] { runDetached(showSubtitleSheet()); };
+  actions_.showAudioTrackSheet = [this] { runDetached(showAudioTrackSheet()); };
+  actions_.showSleepTimerSheet = [this] { runDetached(showSleepTimerSheet()); };
+  actions_.showChannelListSheet = [this] { runDetached(showChannelListSheet()); };
+  actions_.showCatchUp = [this] { runDetached(showCatchUp()); };
+  actions_.pickAspectMode = [this] { runDetached(pickAspectMode()); };
+  actions_.castOrShareStream = [this] { runDetached(castOrShareStream()); };
 }
 
 void PlayerScreen::notify(const QString& text) { TransientNotice::showIn(this, text); }
@@ -152,10 +139,9 @@ QCoro::Task<void> PlayerScreen::loadExternalSubtitle() {
   QPointer<PlayerScreen> self(this);
   try {
     const QString path =
-        pickSubtitleFile_
-            ? pickSubtitleFile_()
-            : QFileDialog::getOpenFileName(this, t("subtitles"), QString(),
-                                           QStringLiteral("*.srt *.vtt *.ass *.ssa"));
+        pickSubtitleFile_ ? pickSubtitleFile_()
+                          : QFileDialog::getOpenFileName(this, t("subtitles"), QString(),
+                                                         QStringLiteral("*.srt *.vtt *.ass *.ssa"));
     if (path.isEmpty()) co_return;
     if (!self) co_return;
     QPointer<MediaEngine> engine = core_->player();

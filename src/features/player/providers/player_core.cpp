@@ -5,11 +5,12 @@
 #include <coroutine>
 
 #include "core/backend/backend_api.h"
-#include "core/errors/app_exception.h"
-#include "core/storage/app_storage.h"
 #include "core/catalog/adult_content.h"
 #include "core/catalog/dead_streams.h"
 #include "core/catalog/media_lock.h"
+#include "core/errors/app_exception.h"
+#include "core/storage/app_storage.h"
+#include "core/utils/background.h"
 #include "core/utils/text_rules.h"
 #include "core/utils/url_redaction.h"
 #include "features/auth/data/catalog_repository.h"
@@ -39,15 +40,6 @@ constexpr qint64 kMinSaveMs = 20000;
 constexpr double kFinishedFraction = 0.92;
 constexpr double kRewatchFraction = 0.95;
 constexpr qint64 kFallbackSpacingSeconds = 5;
-
-void detach(QCoro::Task<void> task) {
-  [](QCoro::Task<void> t) -> QCoro::Task<void> {
-    try {
-      co_await std::move(t);
-    } catch (...) {
-    }
-  }(std::move(task));
-}
 
 // Waits on a clock; resumes even when whoever waits is gone, so the wait's frame never leaks.
 class ClockDelay {
@@ -90,17 +82,17 @@ PlayerCore::PlayerCore(PlayerArgs args, Deps deps, QObject* parent)
   playback_ = &deps_.playback;
   history_ = &deps_.history;
   connect(&liveWatchTimer_, &ClockTimer::timeout, this, [this] {
-    if (mounted_) detach(rememberLiveWatch());
+    if (mounted_) runDetached(rememberLiveWatch());
   });
   connect(&progressTimer_, &ClockTimer::timeout, this, [this] {
     if (!mounted_) return;
-    if (player_ && player_->isPlaying()) detach(saveProgress());
+    if (player_ && player_->isPlaying()) runDetached(saveProgress());
     scheduleProgressSave();
   });
   connect(&watchdog_, &ClockTimer::timeout, this, [this] {
     if (!mounted_ || videoReady_ || directOpen_) return;
     if (nextQueueIndex_ < playQueue_.size() || !softDecodeTried_ || fallbackRounds_ < 3) {
-      detach(tryFallback());
+      runDetached(tryFallback());
     } else {
       failToStart();
     }
@@ -172,18 +164,19 @@ void PlayerCore::start() {
   }
 
   aspectMode_ = PlayerAspectMode::fit;
-  detach(deps_.storage.writeSetting(settings::playerAspectMode, storedAspectMode(aspectMode_)));
+  runDetached(
+      deps_.storage.writeSetting(settings::playerAspectMode, storedAspectMode(aspectMode_)));
   formatOverride_ = media_.containerExtension;
 
-  detach(deps_.playback.holdScreenOn());
-  detach(deps_.playback.holdScreenOn());
+  runDetached(deps_.playback.holdScreenOn());
+  runDetached(deps_.playback.holdScreenOn());
 
   QPointer<PlayerCore> self(this);
   [](QPointer<PlayerCore> me) -> QCoro::Task<void> {
     const bool available = co_await PlayerNative::castAvailable();
     if (me) me->castAvailable_ = available;
   }(self);
-  detach([](QPointer<PlayerCore> me, AppStorage& storage) -> QCoro::Task<void> {
+  runDetached([](QPointer<PlayerCore> me, AppStorage& storage) -> QCoro::Task<void> {
     QCoro::Task<std::optional<PlaylistProfile>> reading = storage.getActivePlaylist();
     const std::optional<PlaylistProfile> profile = co_await std::move(reading);
     if (!me) co_return;
@@ -197,12 +190,10 @@ void PlayerCore::start() {
 
   subscribe();
   scheduleProgressSave();
-  detach(openingStep(session.reused));
+  runDetached(openingStep(session.reused));
 }
 
-void PlayerCore::scheduleProgressSave() {
-  progressTimer_.start(kProgressEvery);
-}
+void PlayerCore::scheduleProgressSave() { progressTimer_.start(kProgressEvery); }
 
 void PlayerCore::subscribe() {
   MediaEngine* engine = player_;
@@ -218,7 +209,7 @@ void PlayerCore::subscribe() {
   subscriptions_ << connect(engine, &MediaEngine::videoParamsChanged, this,
                             &PlayerCore::onVideoParams);
   subscriptions_ << connect(engine, &MediaEngine::completed, this,
-                            [this] { detach(onPlaybackCompleted()); });
+                            [this] { runDetached(onPlaybackCompleted()); });
 }
 
 void PlayerCore::unsubscribe() {
@@ -254,7 +245,7 @@ void PlayerCore::dispose() {
   unsubscribe();
   // Position and duration are read now, before the session may let the engine go; closing
   // saves once, by this rule, and the session does not save again.
-  detach(saveProgress());
+  runDetached(saveProgress());
   if (!playback_) return;
   const bool keepMini = minimising_ || playback_->mode() == PlaybackMode::mini;
   // The picture's brightness stays with the mini player and goes with the player otherwise.
@@ -348,7 +339,7 @@ QCoro::Task<void> PlayerCore::open(std::optional<qint64> resumeOverride) {
     armStallWatchdog();
     checkAndApplyPendingResume();
     if (isLive() && deps_.epgEnabled.state()) {
-      detach(loadShortEpg(generation, media_));
+      runDetached(loadShortEpg(generation, media_));
     } else {
       shortEpg_.clear();
     }
@@ -393,14 +384,15 @@ void PlayerCore::onEngineError(const QString& raw) {
       lower.contains(u"could not open codec") ||
       (lower.contains(u"option") && lower.contains(u"error setting")))
     return;
-  if (!directOpen_ && containsAny(lower, {"failed to recognize", "no demux", "error opening", "failed to open",
+  if (!directOpen_ &&
+      containsAny(lower, {"failed to recognize", "no demux", "error opening", "failed to open",
                           "timed out", "404", "520", "521", "403"})) {
     const DateTime now = deps_.clock.now();
     const qint64 seconds =
         (now.microsecondsSinceEpoch() - lastFallbackAt_.microsecondsSinceEpoch()) / 1'000'000;
     if (seconds >= kFallbackSpacingSeconds) {
       lastFallbackAt_ = now;
-      detach(tryFallback());
+      runDetached(tryFallback());
     }
     return;
   }
@@ -418,7 +410,7 @@ void PlayerCore::onBuffering(bool buffering) {
 void PlayerCore::onPlaying(bool playing) {
   if (!mounted_) return;
   if (!playing) {
-    detach(saveProgress());
+    runDetached(saveProgress());
     return;
   }
   if (opening_ || errorText_) {
@@ -463,8 +455,7 @@ QCoro::Task<void> PlayerCore::afterFallbackOpen(int generation) {
 }
 
 QCoro::Task<void> PlayerCore::tryFallback() {
-  if (!mounted_ || videoReady_ || directOpen_ || fallbackInFlightFor_ == openGeneration_)
-    co_return;
+  if (!mounted_ || videoReady_ || directOpen_ || fallbackInFlightFor_ == openGeneration_) co_return;
   QPointer<PlayerCore> self(this);
   const int generation = openGeneration_;
   // Each wait may let a newer open start: this run then stops without touching anything.
@@ -531,7 +522,7 @@ void PlayerCore::failToStart() {
   opening_ = false;
   buffering_ = false;
   rebuild();
-  detach(deps_.deadStreams.markDead(media_));
+  runDetached(deps_.deadStreams.markDead(media_));
 }
 
 void PlayerCore::armStallWatchdog() {
@@ -548,7 +539,7 @@ void PlayerCore::markVideoReady(bool force) {
   if (videoReady_) return;
   videoReady_ = true;
   watchdog_.stop();
-  detach(deps_.deadStreams.markAlive(media_));
+  runDetached(deps_.deadStreams.markAlive(media_));
   if (mounted_) {
     opening_ = false;
     buffering_ = false;
@@ -579,7 +570,7 @@ void PlayerCore::checkAndApplyPendingResume() {
     if (resumeAttempts_ < kResumeAttempts) {
       resumeSeekInFlight_ = true;
       ++resumeAttempts_;
-      detach(seekAttempt(target));
+      runDetached(seekAttempt(target));
     } else {
       settleResume(target, false);
     }
@@ -636,7 +627,7 @@ void PlayerCore::clearResumeRequest() {
 }
 
 void PlayerCore::restartFromStart() {
-  if (player_) detach(player_->seek(0));
+  if (player_) runDetached(player_->seek(0));
   resumeBannerVisible_ = false;
   resumeBannerTimer_.stop();
   requestedResumeMs_.reset();
@@ -774,8 +765,7 @@ QCoro::Task<bool> PlayerCore::changeChannelTo(int index) {
   co_return co_await moveWithin(std::move(list), index, 1, true);
 }
 
-QCoro::Task<bool> PlayerCore::moveWithin(QList<MediaItem> list, int start, int skip,
-                                         bool wrap) {
+QCoro::Task<bool> PlayerCore::moveWithin(QList<MediaItem> list, int start, int skip, bool wrap) {
   QPointer<PlayerCore> self(this);
   if (!isLive()) {
     co_await saveProgress();
@@ -861,7 +851,7 @@ QCoro::Task<void> PlayerCore::onPlaybackCompleted() {
 QCoro::Task<void> PlayerCore::minify() {
   if (!mounted_) co_return;
   minimising_ = true;
-  detach(saveProgress());
+  runDetached(saveProgress());
   deps_.playback.updateSessionMeta(currentArgs(), title_);
   if (!mounted_) co_return;
   deps_.playback.setMiniOffset(QPointF());
@@ -876,10 +866,10 @@ void PlayerCore::didChangeAppLifecycleState(AppLifecycleState state) {
     case AppLifecycleState::paused:
     case AppLifecycleState::hidden:
       // The playing event that follows saves progress.
-      if (player_ && player_->isPlaying()) detach(player_->pause());
+      if (player_ && player_->isPlaying()) runDetached(player_->pause());
       break;
     case AppLifecycleState::resumed:
-      detach(deps_.playback.holdScreenOn());
+      runDetached(deps_.playback.holdScreenOn());
       break;
     case AppLifecycleState::detached:
       break;
@@ -907,13 +897,13 @@ void PlayerCore::onNativeEvent(const QVariantMap& event) {
     if (event.value(QStringLiteral("connected")).toBool()) {
       const QString device = event.value(QStringLiteral("device")).toString();
       castDevice_ = isBlankText(device) ? QStringLiteral("TV") : device;
-      if (player_) detach(player_->pause());
+      if (player_) runDetached(player_->pause());
       pausedForCast_ = true;
     } else {
       castDevice_.reset();
       if (pausedForCast_) {
         pausedForCast_ = false;
-        if (player_) detach(player_->play());
+        if (player_) runDetached(player_->play());
       }
     }
     rebuild();
@@ -927,7 +917,7 @@ void PlayerCore::reloadCast() {
       currentUrl_.value_or(streamUrlOverride_.value_or(media_.streamUrl.value_or(QString())));
   url = PlaybackUrls::preferredCastUrl(url);
   if (url.isEmpty()) return;
-  detach([](bool live, QString u, QString title) -> QCoro::Task<void> {
+  runDetached([](bool live, QString u, QString title) -> QCoro::Task<void> {
     co_await PlayerNative::showCastPicker(live, u, PlaybackUrls::castContentType(u), title);
   }(isLive(), url, title_));
 }
@@ -936,7 +926,7 @@ void PlayerCore::applyVolume() {
   if (!player_) return;
   const double volume =
       muted_ ? 0 : PlayerSession::effectiveVolume(deps_.audioBoost.state(), volume_);
-  detach(player_->setVolume(volume));
+  runDetached(player_->setVolume(volume));
 }
 
 // ---------------------------------------------------------------- sheet choices
@@ -1001,7 +991,7 @@ QCoro::Task<void> PlayerCore::openCatchUp(QString url, QString title) {
 void PlayerCore::setAspectMode(PlayerAspectMode mode) {
   if (mode == aspectMode_) return;
   aspectMode_ = mode;
-  detach(deps_.storage.writeSetting(settings::playerAspectMode, storedAspectMode(mode)));
+  runDetached(deps_.storage.writeSetting(settings::playerAspectMode, storedAspectMode(mode)));
   rebuild();
 }
 

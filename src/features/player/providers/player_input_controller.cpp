@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/utils/background.h"
 #include "features/player/engine/media_engine.h"
 #include "features/player/providers/playback_controller.h"
 #include "features/player/providers/player_core.h"
@@ -20,25 +21,6 @@ constexpr double kSwipeVelocity = 120;
 // Dragging this share of the overlay's height moves a level through its whole range.
 constexpr double kDragRange = 0.7;
 constexpr double kVolumeStep = 5;
-
-void detach(QCoro::Task<void> task) {
-  [](QCoro::Task<void> t) -> QCoro::Task<void> {
-    try {
-      co_await std::move(t);
-    } catch (...) {
-      // Engine commands that fail leave playback as it is.
-    }
-  }(std::move(task));
-}
-
-void detach(QCoro::Task<bool> task) {
-  [](QCoro::Task<bool> t) -> QCoro::Task<void> {
-    try {
-      co_await std::move(t);
-    } catch (...) {
-    }
-  }(std::move(task));
-}
 
 template <typename F, typename... A>
 void call(const F& fn, A&&... args) {
@@ -64,7 +46,7 @@ PlayerInputController::PlayerInputController(PlayerCore& core, PlaybackControlle
     pendingZap_ = 0;
     if (sum == 0 || !mounted()) return;
     lastZapAt_ = clock_.steadyNow();
-    detach(core_.changeChannel(sum));
+    runDetached(core_.changeChannel(sum));
   });
   connect(&digitTimer_, &ClockTimer::timeout, this, [this] {
     if (!mounted()) return;
@@ -73,7 +55,7 @@ PlayerInputController::PlayerInputController(PlayerCore& core, PlaybackControlle
     if (number <= 0) return;
     const int size = int(core_.zapList().size());
     if (size <= 1) return;
-    detach(core_.changeChannelTo(std::clamp(number - 1, 0, size - 1)));
+    runDetached(core_.changeChannelTo(std::clamp(number - 1, 0, size - 1)));
   });
   connect(&seekResetTimer_, &ClockTimer::timeout, this, [this] {
     seekDirection_ = 0;
@@ -143,7 +125,7 @@ bool PlayerInputController::handleKey(PlayerKey key, int digit) {
   return false;
 }
 
-void PlayerInputController::togglePlay() { detach(playback_.togglePlay()); }
+void PlayerInputController::togglePlay() { runDetached(playback_.togglePlay()); }
 
 // ---------------------------------------------------------------- channel number and zapping
 
@@ -164,7 +146,7 @@ void PlayerInputController::queueZap(int step) {
     return;
   }
   lastZapAt_ = now;
-  detach(core_.changeChannel(step));
+  runDetached(core_.changeChannel(step));
 }
 
 void PlayerInputController::previewZapTarget() {
@@ -187,7 +169,7 @@ qint64 PlayerInputController::clampSeek(qint64 target) const {
 }
 
 void PlayerInputController::seekTo(qint64 target) {
-  if (MediaEngine* engine = core_.player()) detach(engine->seek(clampSeek(target)));
+  if (MediaEngine* engine = core_.player()) runDetached(engine->seek(clampSeek(target)));
 }
 
 QString PlayerInputController::seekHintText(int direction, int seconds) {
@@ -327,9 +309,9 @@ void PlayerInputController::horizontalDragEnd(double velocity) {
   const double v = std::isfinite(velocity) ? velocity : 0;
   // A swipe to the left goes on to the next item, to the right back to the previous one.
   if (horizontalDragDx_ < -kSwipeDistance || v < -kSwipeVelocity) {
-    detach(core_.changeChannel(+1));
+    runDetached(core_.changeChannel(+1));
   } else if (horizontalDragDx_ > kSwipeDistance || v > kSwipeVelocity) {
-    detach(core_.changeChannel(-1));
+    runDetached(core_.changeChannel(-1));
   }
 }
 
