@@ -7,7 +7,7 @@
 #include "core/utils/background.h"
 #include "features/auth/data/catalog_repository.h"
 #include "features/player/engine/media_engine.h"
-#include "features/player/presentation/player_aspect_panel.h"
+#include "features/player/presentation/player_frame_picker.h"
 #include "features/player/presentation/player_overlay_parts.h"
 #include "features/player/presentation/player_overlay_rules.h"
 #include "features/player/presentation/player_screen.h"

@@ -4,7 +4,7 @@
 #include <QLabel>
 #include <QTest>
 
-#include "features/player/presentation/player_aspect_panel.h"
+#include "features/player/presentation/player_frame_picker.h"
 #include "features/player/presentation/player_keys.h"
 #include "features/player/presentation/player_overlay_parts.h"
 #include "player_screen_fixture.h"
@@ -33,7 +33,9 @@ class PlayerSheetsTest : public PlayerScreenTest {
     if (pending) runTask(std::move(*pending));
     pending.reset();
   }
-  QString l(const char* key) const { return scope_->l10nProvider().state().t(QString::fromLatin1(key)); }
+  QString l(const char* key) const {
+    return scope_->l10nProvider().state().t(QString::fromLatin1(key));
+  }
   static QList<MediaItem> channels(int n) {
     QList<MediaItem> list;
     for (int i = 1; i <= n; ++i) list << channel(i);
@@ -145,7 +147,8 @@ TEST_F(PlayerSheetsTest, TheSleepTimerIsStoredMarkedAndCleared) {
   finish();
   EXPECT_EQ(scope_->sleepTimerMinutesProvider().state(), 15);
   EXPECT_TRUE(player.core().sleepDeadline());
-  EXPECT_EQ(part<OverlayButton>("playerSleep")->iconColor(), player.palette().color(QPalette::Highlight));
+  EXPECT_EQ(part<OverlayButton>("playerSleep")->iconColor(),
+            player.palette().color(QPalette::Highlight));
 
   sheet = openSheet<ChoiceSheet>(&PlayerScreen::showSleepTimerSheet);
   for (FocusableTile* row : sheet->rows()) EXPECT_FALSE(row->property("selected").toBool());

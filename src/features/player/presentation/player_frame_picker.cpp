@@ -1,9 +1,9 @@
-#include "features/player/presentation/player_aspect_panel.h"
+#include "features/player/presentation/player_frame_picker.h"
 
 #include <QApplication>
 #include <QCoroSignal>
-#include <QKeyEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
@@ -155,13 +155,13 @@ PlayerAspectPanel::PlayerAspectPanel(QWidget* context, PlayerAspectMode current,
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(8);
   row->addWidget(new Glyph(false, accent, header_));
-  auto* title = line(l10n.t(QStringLiteral("player_aspect_title")), kitFont(17, QFont::Bold, 0, true),
-                     QColor::fromRgba(kThemeTextLight), header_);
+  auto* title = line(l10n.t(QStringLiteral("player_aspect_title")),
+                     kitFont(17, QFont::Bold, 0, true), QColor::fromRgba(kThemeTextLight), header_);
   title->setObjectName(QStringLiteral("aspectTitle"));
   row->addWidget(title);
   row->addStretch(1);
-  auto* currentLabel = line(l10n.t(ps::aspectShortKey(current)), kitFont(13, QFont::Bold), accent,
-                            header_);
+  auto* currentLabel =
+      line(l10n.t(ps::aspectShortKey(current)), kitFont(13, QFont::Bold), accent, header_);
   currentLabel->setObjectName(QStringLiteral("aspectCurrent"));
   row->addWidget(currentLabel);
 
@@ -235,7 +235,8 @@ void PlayerAspectPanel::resizeEvent(QResizeEvent*) {
   const int hintHeight = hint_->heightForWidth(area);
   const int rows = int(std::ceil(double(cards_.size()) / columns_));
   const int cardsHeight = rows * kCardHeight + (rows - 1) * kGap;
-  const int height = kPanelPadding + headerHeight + 6 + hintHeight + 12 + cardsHeight + kPanelPadding;
+  const int height =
+      kPanelPadding + headerHeight + 6 + hintHeight + 12 + cardsHeight + kPanelPadding;
 
   const int panelHeight = std::min(height, std::max(0, this->height() - 2 * kEdge));
   panel_->setGeometry((width() - outerWidth) / 2, this->height() - kEdge - panelHeight, outerWidth,
@@ -247,14 +248,14 @@ void PlayerAspectPanel::resizeEvent(QResizeEvent*) {
     const int r = i / columns_;
     const int c = i % columns_;
     const double x = kPanelPadding + c * (cardWidth_ + kGap);
-    cards_.at(i)->setGeometry(QRectF(x, top + r * (kCardHeight + kGap), cardWidth_, kCardHeight)
-                                  .toAlignedRect());
+    cards_.at(i)->setGeometry(
+        QRectF(x, top + r * (kCardHeight + kGap), cardWidth_, kCardHeight).toAlignedRect());
   }
 }
 
 QCoro::Task<std::optional<PlayerAspectMode>> showPlayerAspectPicker(QWidget* context,
-                                                                     PlayerAspectMode current,
-                                                                     L10n l10n) {
+                                                                    PlayerAspectMode current,
+                                                                    L10n l10n) {
   auto* panel = new PlayerAspectPanel(context, current, l10n);
   const int index = co_await qCoro(panel, &PlayerAspectPanel::closed);
   co_return aspectModeAt(index);
