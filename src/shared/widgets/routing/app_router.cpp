@@ -37,6 +37,7 @@ void AppRouter::setShell(std::vector<Branch> branches, ShellFactory shell) {
   branches_ = std::move(branches);
   shellFactory_ = std::move(shell);
   branchPages_.assign(branches_.size(), nullptr);
+  branchFocus_.assign(branches_.size(), nullptr);
 }
 
 QWidget* AppRouter::navigator() {
@@ -152,8 +153,12 @@ void AppRouter::showBranch(int index, const RouteContext& context) {
     placeholder->deleteLater();
     branchPages_[index] = page;
   }
+  const bool revisit = currentBranch_ != index && branchContainer_->currentIndex() != index &&
+                      branchPages_[index];
+  rememberFocus();
   branchContainer_->setCurrentIndex(index);
   currentBranch_ = index;
+  branchRevisited_ = revisit;
 }
 
 QWidget* AppRouter::branchPage(int index) const {
@@ -184,14 +189,57 @@ void AppRouter::showTop() {
   Q_EMIT locationChanged(stack_.back().location);
 }
 
+QWidget* AppRouter::shownPage() const {
+  if (stack_.empty()) return nullptr;
+  const Entry& top = stack_.back();
+  return top.shell ? branchPage(currentBranch_) : top.page.data();
+}
+
+void AppRouter::rememberFocus() {
+  QWidget* page = shownPage();
+  if (!page || !page->isVisible()) return;
+  QWidget* focused = page->window()->focusWidget();
+  if (!focused || !page->isAncestorOf(focused)) return;
+  if (stack_.back().shell) {
+    if (currentBranch_ >= 0) branchFocus_[size_t(currentBranch_)] = focused;
+  } else {
+    stack_.back().lastFocus = focused;
+  }
+}
+
+// A page shown again (after a pop or on a branch revisit) gets back the keys it had; its
+// autofocus ran only when it was first shown, so without this nothing would take the arrows.
+void AppRouter::restoreFocus(QWidget* remembered) {
+  QWidget* page = shownPage();
+  if (!page || !page->isVisible()) return;
+  QWidget* focused = page->window()->focusWidget();
+  if (focused && focused->isVisible() && page->isAncestorOf(focused)) return;
+  if (remembered && remembered->isVisible() && remembered->isEnabled() &&
+      page->isAncestorOf(remembered)) {
+    remembered->setFocus(Qt::OtherFocusReason);
+    return;
+  }
+  // The remembered widget went away: the page's first tab stop, as Tab would pick.
+  for (QWidget* w = page->nextInFocusChain(); w && w != page; w = w->nextInFocusChain()) {
+    if (!page->isAncestorOf(w)) continue;
+    if ((w->focusPolicy() & Qt::TabFocus) && w->isVisible() && w->isEnabled()) {
+      w->setFocus(Qt::TabFocusReason);
+      return;
+    }
+  }
+}
+
 void AppRouter::go(const QString& location, RouteExtra extra) {
   const QString target = applyRedirect(location);
   if (target != location) extra = {};
   navigator();
+  branchRevisited_ = false;
   Entry entry = makeEntry(target, std::move(extra));
   clearStack();
   stack_.push_back(std::move(entry));
   showTop();
+  if (branchRevisited_ && currentBranch_ >= 0) restoreFocus(branchFocus_[size_t(currentBranch_)]);
+  branchRevisited_ = false;
 }
 
 void AppRouter::push(const QString& location, RouteExtra extra) {
@@ -202,6 +250,7 @@ void AppRouter::push(const QString& location, RouteExtra extra) {
     return;
   }
   navigator();
+  rememberFocus();
   stack_.push_back(makeEntry(target, std::move(extra)));
   showTop();
 }
@@ -215,6 +264,12 @@ void AppRouter::pop() {
     top.page->deleteLater();
   }
   showTop();
+  if (!stack_.empty()) {
+    const Entry& shown = stack_.back();
+    QWidget* remembered = shown.lastFocus.data();
+    if (shown.shell && currentBranch_ >= 0) remembered = branchFocus_[size_t(currentBranch_)];
+    restoreFocus(remembered);
+  }
 }
 
 void AppRouter::refresh() {

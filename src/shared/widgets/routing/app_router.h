@@ -99,6 +99,8 @@ class AppRouter : public QObject {
     QString location;
     QPointer<QWidget> page;
     bool shell = false;
+    // The widget that held the keys when another page covered this one.
+    QPointer<QWidget> lastFocus;
   };
 
   QString applyRedirect(const QString& location);
@@ -108,6 +110,9 @@ class AppRouter : public QObject {
   void showBranch(int index, const RouteContext& context);
   void showTop();
   void clearStack();
+  QWidget* shownPage() const;
+  void rememberFocus();
+  void restoreFocus(QWidget* remembered);
 
   std::vector<Route> routes_;
   std::vector<Branch> branches_;
@@ -119,8 +124,10 @@ class AppRouter : public QObject {
   QStackedWidget* branchContainer_ = nullptr;
   QPointer<QWidget> shell_;
   std::vector<QPointer<QWidget>> branchPages_;
+  std::vector<QPointer<QWidget>> branchFocus_;
   std::vector<Entry> stack_;
   int currentBranch_ = -1;
+  bool branchRevisited_ = false;
   bool navigating_ = false;
 };
 

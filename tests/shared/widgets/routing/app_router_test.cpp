@@ -1,6 +1,8 @@
 #include "shared/widgets/routing/app_router.h"
 
 #include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
 #include <QStackedWidget>
 
 #include <gtest/gtest.h>
@@ -10,6 +12,19 @@
 using namespace orvane;
 
 namespace {
+
+// A page of two buttons named after its path, so tests can move the keys between them.
+QWidget* buttonsPage(const RouteContext& c) {
+  auto* page = new QWidget();
+  auto* layout = new QVBoxLayout(page);
+  for (const char* name : {"first", "second"}) {
+    auto* button = new QPushButton(c.path + QLatin1Char(' ') + QLatin1String(name), page);
+    button->setObjectName(QLatin1String(name));
+    button->setFocusPolicy(Qt::StrongFocus);
+    layout->addWidget(button);
+  }
+  return page;
+}
 
 QWidget* labelPage(const RouteContext& c) {
   auto* label = new QLabel(c.path);
@@ -113,3 +128,49 @@ TEST_F(AppRouterTest, UnmatchedLocationShowsPreparingThenHome) {
 }
 
 }  // namespace
+
+// A page shown again gets back the keys it had when another page covered it; without that, a
+// keyboard viewer coming back had no focus anywhere until the first Tab.
+TEST(AppRouterFocusTest, PagesShownAgainGetTheirFocusBack) {
+  AppRouter router;
+  router.addRoute(QStringLiteral("/pick"), buttonsPage);
+  router.addRoute(QStringLiteral("/search"), buttonsPage);
+  std::vector<AppRouter::Branch> branches;
+  for (const char* p : {"/home", "/live"}) branches.push_back({QLatin1String(p), buttonsPage});
+  router.setShell(std::move(branches), [](QWidget* container) { return container; });
+  QWidget* view = router.navigator();
+  view->resize(400, 300);
+  view->show();
+  auto focused = [&] {
+    QWidget* f = view->window()->focusWidget();
+    return f ? f->objectName() + QLatin1Char('@') +
+                   static_cast<QPushButton*>(f)->text().section(QLatin1Char(' '), 0, 0)
+             : QString();
+  };
+
+  router.go(QStringLiteral("/home"));
+  router.push(QStringLiteral("/pick"));
+  QWidget* pick = static_cast<QStackedWidget*>(view)->currentWidget();
+  pick->findChild<QPushButton*>(QStringLiteral("second"))->setFocus();
+  router.push(QStringLiteral("/search"));
+  static_cast<QStackedWidget*>(view)->currentWidget()->findChild<QPushButton*>(
+      QStringLiteral("first"))->setFocus();
+  router.pop();
+  EXPECT_EQ(focused(), QStringLiteral("second@/pick"));
+
+  // The remembered widget is gone: the page's first tab stop takes the keys.
+  router.push(QStringLiteral("/search"));
+  delete pick->findChild<QPushButton*>(QStringLiteral("second"));
+  router.pop();
+  EXPECT_EQ(focused(), QStringLiteral("first@/pick"));
+
+  // A branch visited again.
+  router.go(QStringLiteral("/live"));
+  router.branchPage(1)->findChild<QPushButton*>(QStringLiteral("second"))->setFocus();
+  router.go(QStringLiteral("/home"));
+  router.branchPage(0)->findChild<QPushButton*>(QStringLiteral("first"))->setFocus();
+  router.go(QStringLiteral("/live"));
+  EXPECT_EQ(focused(), QStringLiteral("second@/live"));
+  router.go(QStringLiteral("/home"));
+  EXPECT_EQ(focused(), QStringLiteral("first@/home"));
+}
