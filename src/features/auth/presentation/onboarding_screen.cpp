@@ -102,9 +102,9 @@ OnboardingScreen::OnboardingScreen(SignInDeps deps, QWidget* parent)
   auto* column = new QVBoxLayout(content);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(10);
+  // Full column width: centred at its own size hint, the wrapping tagline broke into two lines.
   column->addWidget(new BrandMark(layout.isShort ? 44 : 56, t.t(QStringLiteral("app_name")),
-                                  t.t(QStringLiteral("tagline"))),
-                    0, Qt::AlignHCenter);
+                                  t.t(QStringLiteral("tagline"))));
   column->addSpacing(8);
   QLabel* heading = signin::label(title(), authHeading(layout.titleSize * 0.8), Qt::AlignHCenter);
   heading->setObjectName(QStringLiteral("onboardingTitle"));

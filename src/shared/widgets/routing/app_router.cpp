@@ -212,13 +212,15 @@ void AppRouter::rememberFocus() {
 void AppRouter::restoreFocus(QWidget* remembered) {
   QWidget* page = shownPage();
   if (!page || !page->isVisible()) return;
-  QWidget* focused = page->window()->focusWidget();
-  if (focused && focused->isVisible() && page->isAncestorOf(focused)) return;
+  // The stack's own hand-over picks whatever widget comes next in the chain; the remembered
+  // one wins over it.
   if (remembered && remembered->isVisible() && remembered->isEnabled() &&
       page->isAncestorOf(remembered)) {
     remembered->setFocus(Qt::OtherFocusReason);
     return;
   }
+  QWidget* focused = page->window()->focusWidget();
+  if (focused && focused->isVisible() && page->isAncestorOf(focused)) return;
   // The remembered widget went away: the page's first tab stop, as Tab would pick.
   for (QWidget* w = page->nextInFocusChain(); w && w != page; w = w->nextInFocusChain()) {
     if (!page->isAncestorOf(w)) continue;
@@ -261,6 +263,8 @@ void AppRouter::pop() {
   stack_.pop_back();
   if (top.page && !top.shell) {
     view_->removeWidget(top.page);
+    // Hidden now, so it hands its focus over before the page below takes the keys back.
+    top.page->hide();
     top.page->deleteLater();
   }
   showTop();
