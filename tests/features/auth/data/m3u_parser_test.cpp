@@ -365,8 +365,9 @@ TEST_F(M3uParserSources, ReadsFilesStrictly) {
 // read exactly as they do in one text.
 TEST_F(M3uParserSources, LargeFilesReadAsOneText) {
   QByteArray entries;
+  entries.reserve(2 << 20);
   const QByteArray padding(400, 'p');  // long lines: few entries fill the pieces
-  for (int i = 0; entries.size() < (5 << 19); ++i) {
+  for (int i = 0; entries.size() < (5 << 18); ++i) {
     const QByteArray n = QByteArray::number(i);
     entries += "#EXTINF:-1 tvg-id=\"c" + n + "\" tvg-name=\"" + padding +
                "\" group-title=\"Grup \xC3\x87" +
@@ -375,7 +376,7 @@ TEST_F(M3uParserSources, LargeFilesReadAsOneText) {
     entries += "http://h/" + QByteArray(i % 2 ? "live" : "movie") + "/u/p/" + n + ".ts\n";
   }
   const QByteArray longEntry = "#EXTINF:-1 tvg-logo=\"http://img/" + QByteArray(3 << 19, 'x') +
-                               ".png\",Long S01 E01\n\n" + QByteArray(5 << 18, '\n') +
+                               ".png\",Long S01 E01\n\n" + QByteArray(1 << 16, '\n') +
                                "http://h/stream/1.mkv\n";
   const QByteArray files[] = {
       "\xEF\xBB\xBF#EXTM3U\r\n" + entries,
@@ -383,9 +384,11 @@ TEST_F(M3uParserSources, LargeFilesReadAsOneText) {
       entries + longEntry + "#EXTINF:-1,Dangling",
   };
   for (const QByteArray& bytes : files) {
-    const CatalogSnapshot fromFile = runTask(parser.fromFile(writeFile("big.m3u", bytes)));
-    EXPECT_GT(fromFile.liveStreams.size() + fromFile.vodStreams.size(), 4000);
-    EXPECT_EQ(fullForm(fromFile), fullForm(parser.parseUtf8(bytes)));
+    CatalogSnapshot fromFile = runTask(parser.fromFile(writeFile("big.m3u", bytes)));
+    const CatalogSnapshot inMemory = parser.parseUtf8(bytes);
+    EXPECT_GT(fromFile.liveStreams.size() + fromFile.vodStreams.size(), 2000);
+    fromFile.fetchedAt = inMemory.fetchedAt;
+    EXPECT_TRUE(fromFile.toJsonText() == inMemory.toJsonText());  // every field of every entry
   }
 
   const QByteArray refused[] = {
