@@ -10,7 +10,8 @@
 # (default "iptv-playlist-parser @iptv/playlist"); M3U_PEER_CMD is the command run in that folder
 # as `<cmd> <package> <file> <runs>`, printing {"times": [ms...]} (default: node with
 # bench/compare_m3u.mjs, copied into the folder so that the packages resolve). Without
-# M3U_PEER_DIR only the app is measured. This script installs nothing.
+# M3U_PEER_DIR only the app is measured. This script installs nothing. M3U_FILE names a playlist
+# to use instead of a generated one (e.g. the stand-in panel's export).
 #
 # Needs a build with -DORVANE_BENCH=ON (BUILD_DIR, default ./build), node and /usr/bin/time. The
 # playlist goes to bench/.scratch (git-ignored). ROUNDS (default 5) alternating rounds; each round
@@ -28,7 +29,7 @@ runs=${RUNS:-5}
 rounds=${ROUNDS:-5}
 scratch=$here/.scratch
 suffix=$(printf '%s' "${gen_opts[*]:-}" | tr -c 'a-z0-9' '_')
-file=$scratch/playlist_$entries$suffix.m3u
+file=${M3U_FILE:-$scratch/playlist_$entries$suffix.m3u}
 bench=$build/bench/orvane_bench
 read -r -a peers <<<"${M3U_PEERS:-iptv-playlist-parser @iptv/playlist}"
 peer_dir=${M3U_PEER_DIR:-}
@@ -71,7 +72,11 @@ measured() {
 }
 
 size_mb=$(awk -v b="$(stat -c %s "$file")" 'BEGIN { printf "%.1f", b / 1048576 }')
-echo "playlist: $entries entries, $size_mb MB ($file${gen_opts[*]:+; ${gen_opts[*]}})"
+if [[ -n ${M3U_FILE:-} ]]; then
+  echo "playlist: $size_mb MB ($file)"
+else
+  echo "playlist: $entries entries, $size_mb MB ($file${gen_opts[*]:+; ${gen_opts[*]}})"
+fi
 echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
 
 # The app's whole path from the file (read, UTF-8 check, worker, freeing); its baseline process
