@@ -1,6 +1,7 @@
 #include "shared/models/catalog_text_reader.h"
 
 #include "core/errors/parse_exception.h"
+#include "core/utils/text_interner.h"
 #include "core/utils/utf8_text.h"
 #include "shared/models/media_item_fields.h"
 
@@ -61,6 +62,23 @@ RootKey rootKeyOf(std::string_view key) {
 bool isList(RootKey key) { return key <= RootKey::seriesList; }
 
 constexpr std::string_view kCategoryKeys[] = {"id", "name", "parentId"};
+
+constexpr int fieldIndex(std::string_view key) {
+  for (size_t i = 0; i < kFields.size(); ++i)
+    if (kFields[i].key == key) return int(i);
+  return -1;
+}
+
+constexpr int kLogoField = fieldIndex("logo");
+constexpr int kCoverField = fieldIndex("cover");
+// Item texts whose values repeat across a catalogue.
+constexpr auto kSharedFields = [] {
+  std::array<bool, kFields.size()> shared{};
+  for (const std::string_view key :
+       {"categoryId", "containerExtension", "rating", "releaseDate", "duration", "genre"})
+    shared[size_t(fieldIndex(key))] = true;
+  return shared;
+}();
 bool holdsItems(RootKey key) {
   return key == RootKey::liveStreams || key == RootKey::vodStreams || key == RootKey::seriesList;
 }
@@ -289,6 +307,7 @@ class CatalogHandler {
 
   void startElement() {
     item_ = MediaItem();
+    logoKnown_ = false;
     category_ = Category();
     seen_ = 0;
     field_ = -1;
@@ -374,7 +393,11 @@ class CatalogHandler {
       }
       case Kind::text:
         if (!isNull && v.type != Scalar::Type::string) return breakField("must be text or null");
-        item_.*f.text = isNull ? std::nullopt : std::optional<QString>(toText(v.text));
+        item_.*f.text = isNull ? std::nullopt : std::optional<QString>(itemText(v.text));
+        if (field_ == kLogoField) {
+          logoKnown_ = !isNull;
+          if (!isNull) logoBytes_.assign(v.text);
+        }
         return;
       case Kind::flag:
         if (!isNull && v.type != Scalar::Type::boolean)
@@ -387,6 +410,15 @@ class CatalogHandler {
         item_.tvArchiveDuration = isNull ? std::nullopt : std::optional<qint64>(v.integer);
         return;
     }
+  }
+
+  // Short texts that repeat across entries are shared; so is a cover that repeats the entry's
+  // logo (the usual case).
+  QString itemText(std::string_view utf8) {
+    if (kSharedFields[size_t(field_)]) return texts_.text(utf8);
+    if (field_ == kCoverField && logoKnown_ && logoBytes_ == utf8 && item_.logo)
+      return *item_.logo;
+    return toText(utf8);
   }
 
   void categoryScalar(const Scalar& v) {
@@ -416,6 +448,9 @@ class CatalogHandler {
   int categoryField_ = -1;  // 0 id, 1 name, 2 parentId, -1 unknown
   std::string buffer_;      // a key or string that arrives in parts
   MediaItem item_;
+  std::string logoBytes_;   // item_.logo as read, when logoKnown_
+  bool logoKnown_ = false;
+  TextInterner texts_;
   Category category_;
   unsigned seen_ = 0;  // required fields met in the current element
   std::array<std::optional<Broken>, kFields.size()> itemBroken_{};

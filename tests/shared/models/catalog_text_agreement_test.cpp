@@ -103,6 +103,18 @@ TEST(CatalogTextAgreement, ReaderAcceptsAndRefusesExactlyWhatTheMapReadersDo) {
       R"({"liveCategories":[{"id":"1"}],"liveCategories":null})",
       category(R"(,"parentId":3,"parentId":null)"),
       item(R"(,"type":"vod","type":"movie")"),
+      // covers that repeat the logo and short texts that repeat across entries are shared
+      item(R"(,"logo":"http://l","cover":"http://l")"),
+      item(R"(,"cover":"http://l","logo":"http://l")"),
+      item(R"(,"logo":"http:\/\/l","cover":"http://l","streamUrl":"http://l")"),
+      item(R"(,"logo":"a","logo":"b","cover":"a")"),
+      item(R"(,"logo":"a","logo":null,"cover":"a")"),
+      item(R"(,"logo":"","cover":"")"),
+      R"({"vodStreams":[{"id":"v1","name":"A","type":"vod","categoryId":"7","rating":"7.5",)"
+      R"("genre":"Dram","containerExtension":"mkv","releaseDate":"2020"},)"
+      R"({"id":"v2","name":"B","type":"vod","categoryId":"7","rating":"7.5 ","genre":"Dram",)"
+      R"("containerExtension":"mp4","duration":"01:40:00","categoryId":"a category id longer than)"
+      R"( twenty-four bytes"},{"id":"v3","name":"C","type":"vod","categoryId":"7","genre":null}]})",
       R"({"liveStreams":[],"liveStreams":[1]})",
       category(R"(,"parentId":null,"parentId":3)"),
       // refused

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <deque>
 #include <exception>
 #include <string_view>
 #include <unordered_map>
@@ -297,6 +298,15 @@ struct Entry {
   ContentType type;
 };
 
+// An "#EXTINF:" line still waiting for its URL, with what the entry needs of it, so that the
+// line itself need not be kept (a file is read in pieces).
+struct PendingEntry {
+  qint64 at = -1;
+  quint32 size = 0;
+  qint32 group = 0;
+  bool seriesName = false;
+};
+
 // How many "#EXTINF:" lines the text can hold at most: every entry needs one of its own.
 size_t extinfCount(Bytes text) {
   static constexpr Bytes kMark = "#EXTINF:";
@@ -306,25 +316,118 @@ size_t extinfCount(Bytes text) {
   return count;
 }
 
+// A file is read in pieces of this size, twice (entries, then their texts), so that it never
+// sits in memory whole beside the catalogue made from it.
+constexpr qsizetype kFilePiece = qsizetype{1} << 20;
+
+// The file or its contents changed between the two passes, or a read failed.
+struct UnreadableFile {};
+
+// The HTML test of looksLikeHtmlUtf8, fed the text in pieces that end at line ends (none of the
+// words it looks for holds a line end).
+class HtmlWatch {
+ public:
+  void feed(Bytes lines) {
+    if (!started_) {
+      const Bytes rest = trimLeft(lines);
+      if (!rest.empty()) {
+        started_ = true;
+        const char* const end = rest.data() + rest.size();
+        html_ =
+            startsWithCI(rest.data(), end, "<!doctype") || startsWithCI(rest.data(), end, "<html");
+      }
+    }
+    if (!extm3u_) extm3u_ = containsCI(lines, "#extm3u");
+    if (!extm3u_ && !cloudflare_) cloudflare_ = containsCI(lines, "cloudflare");
+  }
+  bool looksLikeHtml() const { return html_ || (!extm3u_ && cloudflare_); }
+
+ private:
+  bool started_ = false, html_ = false, extm3u_ = false, cloudflare_ = false;
+};
+
+// The second pass over a file: the bytes of each entry, read forward in pieces.
+class FileWindow {
+ public:
+  explicit FileWindow(QFile& file) : file_(file) {}
+
+  Bytes span(qint64 at, qint64 size) {
+    if (at < at_ || at + size > at_ + held_) fill(at, size);
+    return Bytes(buffer_.constData() + (at - at_), static_cast<size_t>(size));
+  }
+
+ private:
+  void fill(qint64 at, qint64 size) {
+    buffer_.resize(std::max<qint64>(kFilePiece, size));
+    if (!file_.seek(at)) throw UnreadableFile{};
+    held_ = 0;
+    while (held_ < buffer_.size()) {
+      const qint64 got = file_.read(buffer_.data() + held_, buffer_.size() - held_);
+      if (got < 0) throw UnreadableFile{};
+      if (got == 0) break;
+      held_ += got;
+    }
+    at_ = at;
+    if (held_ < size) throw UnreadableFile{};  // the file shrank
+  }
+
+  QFile& file_;
+  QByteArray buffer_;
+  qint64 at_ = 0;
+  qint64 held_ = 0;
+};
+
 class PlaylistReader {
  public:
   CatalogSnapshot read(Bytes text) {
     if (looksLikeHtmlUtf8(text)) throw ParseException(QStringLiteral("Playlist was HTML, not M3U"));
-    text_ = text;
-    scan(text);
-    CatalogSnapshot snapshot;
-    build(snapshot);
-    snapshot.fetchedAt = DateTime::now();
-    return snapshot;
-  }
-
- private:
-  void scan(Bytes text) {
     // Every entry has its own "#EXTINF:" line, so this bounds the list by what the text holds
     // (a count of lines would reserve gigabytes for a file of blank lines); growing the list
     // would copy it.
     entries_.reserve(extinfCount(text));
-    Bytes pending;  // the "#EXTINF:" line still waiting for its URL
+    scan(text, 0);
+    return build([text](qint64 at, qint64 size) {
+      return text.substr(static_cast<size_t>(at), static_cast<size_t>(size));
+    });
+  }
+
+  // A seekable UTF-8 file, refused whole (UnreadableFile) when malformed or a web page.
+  CatalogSnapshot read(QFile& file) {
+    HtmlWatch html;
+    QByteArray buffer(kFilePiece, Qt::Uninitialized);
+    qint64 bufferAt = 0;  // the file offset of buffer[0]
+    qsizetype held = 0;
+    for (bool atEnd = false; !atEnd;) {
+      if (held == buffer.size()) buffer.resize(buffer.size() * 2);  // a line longer than it
+      const qint64 got = file.read(buffer.data() + held, buffer.size() - held);
+      if (got < 0) throw UnreadableFile{};
+      atEnd = got == 0;
+      held += got;
+      // Whole lines only, but for the file's last one.
+      const auto* data = buffer.constData();
+      qsizetype cut = held;
+      if (!atEnd) {
+        const size_t nl = Bytes(data + held - got, static_cast<size_t>(got)).rfind('\n');
+        if (nl == Bytes::npos) continue;
+        cut = held - got + static_cast<qsizetype>(nl) + 1;
+      }
+      const Bytes lines(data, static_cast<size_t>(cut));
+      if (!isValidUtf8(QByteArrayView(lines.data(), cut))) throw UnreadableFile{};
+      html.feed(lines);
+      scan(lines, bufferAt);
+      std::memmove(buffer.data(), data + cut, static_cast<size_t>(held - cut));
+      bufferAt += cut;
+      held -= cut;
+    }
+    if (html.looksLikeHtml()) throw UnreadableFile{};
+    buffer = QByteArray();
+    FileWindow window(file);
+    return build([&window](qint64 at, qint64 size) { return window.span(at, size); });
+  }
+
+ private:
+  // The lines of `text`, which starts at `textAt` in the playlist.
+  void scan(Bytes text, qint64 textAt) {
     const char* p = text.data();
     const char* const end = p + text.size();
     while (p < end) {
@@ -333,51 +436,60 @@ class PlaylistReader {
       const Bytes line = trim(Bytes(p, lineEnd - p));
       p = nl ? nl + 1 : end;
       if (line.empty()) continue;
+      const qint64 at = textAt + (line.data() - text.data());
       if (line[0] == '#') {
-        if (line.starts_with("#EXTINF:")) pending = line;
+        if (line.starts_with("#EXTINF:")) pending_ = pendingEntry(line, at);
         continue;
       }
-      if (!pending.data()) continue;
-      entries_.push_back(makeEntry(pending, line));
-      pending = {};
+      if (pending_.at < 0) continue;
+      entries_.push_back(makeEntry(line, at));
+      pending_ = {};
     }
   }
 
-  Entry makeEntry(Bytes extinf, Bytes url) {
+  PendingEntry pendingEntry(Bytes extinf, qint64 at) {
     const Attributes attrs = findAttributes(extinf);
+    Bytes name = extractName(extinf);
+    // No character outside ASCII lower-cases to "s", "e" or "0": the name needs no decoding.
+    if (!name.data()) name = "Unknown";
+    return {at, static_cast<quint32>(extinf.size()),
+            groupIndex(attrs.group.data() ? attrs.group : Bytes("All")),
+            containsCI(name, "s0") && containsCI(name, "e0")};
+  }
+
+  Entry makeEntry(Bytes url, qint64 urlAt) const {
     Entry e{};
-    e.extinfAt = extinf.data() - text_.data();
-    e.extinfSize = static_cast<quint32>(extinf.size());
-    e.urlAt = url.data() - text_.data();
+    e.extinfAt = pending_.at;
+    e.extinfSize = pending_.size;
+    e.urlAt = urlAt;
     e.urlSize = static_cast<quint32>(url.size());
-    e.group = groupIndex(attrs.group.data() ? attrs.group : Bytes("All"));
-    e.type = classify(groups_[e.group], extractName(extinf), url);
+    e.group = pending_.group;
+    e.type = classify(groups_[e.group], pending_.seriesName, url);
     return e;
   }
 
-  static ContentType classify(const Group& group, Bytes name, Bytes url) {
+  static ContentType classify(const Group& group, bool seriesName, Bytes url) {
     const UrlHints hints = urlHints(url);
     // A panel's stream path names the kind outright; group words ("SINEMA" packs of live
     // channels) only guess it.
     if (hints.series) return ContentType::series;
     if (hints.movie) return ContentType::vod;
     if (hints.live) return ContentType::live;
-    // No character outside ASCII lower-cases to "s", "e" or "0": the name needs no decoding.
-    if (!name.data()) name = "Unknown";
-    if (group.series || (containsCI(name, "s0") && containsCI(name, "e0")))
-      return ContentType::series;
+    if (group.series || seriesName) return ContentType::series;
     if (hints.vodPath || group.vod || hints.vodFile) return ContentType::vod;
     return ContentType::live;
   }
 
-  // Groups are decoded and classified once; entries share the decoded text.
+  // Groups are decoded and classified once; entries share the decoded text. Keys are copied:
+  // a file's pieces do not last.
   int groupIndex(Bytes raw) {
-    const auto [it, added] = groupIndex_.try_emplace(raw, static_cast<int>(groups_.size()));
-    if (added) {
-      groups_.push_back({toQString(raw), lowerContainsAny(raw, {"series", "dizi", "sezon"}),
-                         lowerContainsAny(raw, {"movie", "film", "sinema", "vod"})});
-    }
-    return it->second;
+    if (const auto it = groupIndex_.find(raw); it != groupIndex_.end()) return it->second;
+    const Bytes key = groupKeys_.emplace_back(raw);
+    const int index = static_cast<int>(groups_.size());
+    groups_.push_back({toQString(raw), lowerContainsAny(raw, {"series", "dizi", "sezon"}),
+                       lowerContainsAny(raw, {"movie", "film", "sinema", "vod"})});
+    groupIndex_.emplace(key, index);
+    return index;
   }
 
   QList<MediaItem>& listFor(CatalogSnapshot& s, ContentType type) {
@@ -392,7 +504,10 @@ class PlaylistReader {
     return s.liveStreams;
   }
 
-  void build(CatalogSnapshot& snapshot) {
+  // `span(at, size)` gives the playlist's bytes there, valid until the next call.
+  template <typename Span>
+  CatalogSnapshot build(Span span) {
+    CatalogSnapshot snapshot;
     qsizetype counts[3] = {0, 0, 0};
     for (const Entry& e : entries_) ++counts[static_cast<int>(e.type)];
     for (const ContentType t : {ContentType::live, ContentType::vod, ContentType::series})
@@ -400,16 +515,18 @@ class PlaylistReader {
 
     for (size_t i = 0; i < entries_.size(); ++i) {
       const Entry& e = entries_[i];
-      fillItem(listFor(snapshot, e.type).emplace_back(), e, i);
+      const Bytes lines = span(e.extinfAt, e.urlAt + e.urlSize - e.extinfAt);
+      fillItem(listFor(snapshot, e.type).emplace_back(), e, i, lines.substr(0, e.extinfSize),
+               lines.substr(static_cast<size_t>(e.urlAt - e.extinfAt), e.urlSize));
     }
     snapshot.liveCategories = catsFor(ContentType::live);
     snapshot.vodCategories = catsFor(ContentType::vod);
     snapshot.seriesCategories = catsFor(ContentType::series);
+    snapshot.fetchedAt = DateTime::now();
+    return snapshot;
   }
 
-  void fillItem(MediaItem& item, const Entry& e, size_t index) {
-    const Bytes extinf = text_.substr(e.extinfAt, e.extinfSize);
-    const Bytes url = text_.substr(e.urlAt, e.urlSize);
+  void fillItem(MediaItem& item, const Entry& e, size_t index, Bytes extinf, Bytes url) {
     const Attributes attrs = findAttributes(extinf);
     const Bytes name = extractName(extinf);
     const Bytes streamId = streamIdFromUrl(url);
@@ -470,9 +587,10 @@ class PlaylistReader {
   }
 
   const QString unknown_ = QStringLiteral("Unknown");
-  Bytes text_;
+  PendingEntry pending_;
   std::vector<Entry> entries_;
   std::vector<Group> groups_;
+  std::deque<std::string> groupKeys_;  // stable storage for the keys of groupIndex_
   std::unordered_map<Bytes, int> groupIndex_;
   std::vector<std::pair<std::string, QString>> extensions_;
 };
@@ -509,12 +627,20 @@ ParseOutcome downloadOutcome(const QByteArray& body) {
   return parseOutcome(body);
 }
 
+// Any failure reads as no catalogue.
 ParseOutcome readFileOutcome(const QString& path) {
   QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return {};
-  const QByteArray bytes = file.readAll();
-  if (file.error() != QFileDevice::NoError || !isValidUtf8(bytes)) return {};
-  return parseOutcome(bytes);
+  if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) return {};
+  if (file.isSequential()) {  // a pipe cannot be read twice: take it whole
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError || !isValidUtf8(bytes)) return {};
+    return parseOutcome(bytes);
+  }
+  try {
+    return {PlaylistReader().read(file), nullptr};
+  } catch (...) {
+    return {};
+  }
 }
 
 QCoro::Task<CatalogSnapshot> download(std::shared_ptr<HttpClient> http, QString url) {

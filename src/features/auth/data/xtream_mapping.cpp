@@ -15,6 +15,7 @@
 #include "core/errors/parse_exception.h"
 #include "core/utils/json_rules.h"
 #include "core/utils/text_rules.h"
+#include "core/utils/text_interner.h"
 #include "core/utils/utf8_text.h"
 #include "features/auth/data/xtream_json_document.h"
 
@@ -94,17 +95,25 @@ std::optional<qint64> integer(const Scalar& v) {
 std::optional<int> smallInteger(const Scalar& v) { return toInt(integer(v)); }
 
 // The first value that says something: panels write "0", "null" or blanks for nothing.
-std::optional<QString> pick(std::initializer_list<Scalar> values) {
+// `decode` gives a value's text; a text with nothing to trim is kept as it is (it may be shared).
+template <typename Decode>
+std::optional<QString> pickWith(Decode&& decode, std::initializer_list<Scalar> values) {
   for (const Scalar& value : values) {
-    const auto t = text(value);
+    const std::optional<QString> t = decode(value);
     if (!t) continue;
-    QString trimmed = trimText(*t);
+    const bool bare = t->isEmpty() || (!isTrimSpace(t->front().unicode()) &&
+                                       !isTrimSpace(t->back().unicode()));
+    QString trimmed = bare ? *t : trimText(*t);
     if (trimmed.isEmpty() || trimmed == QLatin1String("0") ||
         trimmed.compare(QLatin1String("null"), Qt::CaseInsensitive) == 0)
       continue;
     return trimmed;
   }
   return std::nullopt;
+}
+
+std::optional<QString> pick(std::initializer_list<Scalar> values) {
+  return pickWith([](const Scalar& v) { return text(v); }, values);
 }
 
 template <typename T>
@@ -138,20 +147,12 @@ bool isArchiveFlag(const Scalar& v) {
 class Interner {
  public:
   std::optional<QString> text(const Scalar& v) {
-    if (v.kind != Scalar::Kind::String || v.str.size() > 24) return ::orvane::text(v);
-    if (auto it = seen_.find(v.str); it != seen_.end()) return it->second;
-    QString value = fromUtf8(v.str);
-    if (seen_.size() < 4096) seen_.emplace(std::string(v.str), value);
-    return value;
+    if (v.kind != Scalar::Kind::String) return ::orvane::text(v);
+    return texts_.text(v.str);
   }
 
  private:
-  struct Hash {
-    using is_transparent = void;
-    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-  };
-  // Owns its keys: the parsed text they come from is reused slice after slice.
-  std::unordered_map<std::string, QString, Hash, std::equal_to<>> seen_;
+  TextInterner texts_;
 };
 
 // --- reading a parsed document ---
@@ -306,8 +307,9 @@ struct VodLayout {
     item.logo = text(f[3]);
     item.cover = item.logo;
     item.containerExtension = in.text(f[4]).value_or(QStringLiteral("mp4"));
-    item.rating = pick({f[5], f[6]});
-    item.releaseDate = pick({f[7], f[8], f[9]});
+    const auto shared = [&in](const Scalar& v) { return in.text(v); };
+    item.rating = pickWith(shared, {f[5], f[6]});
+    item.releaseDate = pickWith(shared, {f[7], f[8], f[9]});
   }
 };
 

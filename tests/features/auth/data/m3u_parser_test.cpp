@@ -361,6 +361,47 @@ TEST_F(M3uParserSources, ReadsFilesStrictly) {
         << path.toStdString();
 }
 
+// Files are read in pieces of 1 MiB, twice: lines, entries and checks that straddle pieces must
+// read exactly as they do in one text.
+TEST_F(M3uParserSources, LargeFilesReadAsOneText) {
+  QByteArray entries;
+  entries.reserve(2 << 20);
+  const QByteArray padding(400, 'p');  // long lines: few entries fill the pieces
+  for (int i = 0; entries.size() < (5 << 18); ++i) {
+    const QByteArray n = QByteArray::number(i);
+    entries += "#EXTINF:-1 tvg-id=\"c" + n + "\" tvg-name=\"" + padding +
+               "\" group-title=\"Grup \xC3\x87" +
+               QByteArray::number(i % 7) + "\",Kanal \xC3\x9C " + n + "\r\n";
+    if (i % 3 == 0) entries += "#EXTVLCOPT:http-user-agent=Player\r\n\r\n";
+    entries += "http://h/" + QByteArray(i % 2 ? "live" : "movie") + "/u/p/" + n + ".ts\n";
+  }
+  const QByteArray longEntry = "#EXTINF:-1 tvg-logo=\"http://img/" + QByteArray(3 << 19, 'x') +
+                               ".png\",Long S01 E01\n\n" + QByteArray(1 << 16, '\n') +
+                               "http://h/stream/1.mkv\n";
+  const QByteArray files[] = {
+      "\xEF\xBB\xBF#EXTM3U\r\n" + entries,
+      longEntry + entries + "#EXTINF:-1,Last\nhttp://h/last.ts",
+      entries + longEntry + "#EXTINF:-1,Dangling",
+  };
+  for (const QByteArray& bytes : files) {
+    CatalogSnapshot fromFile = runTask(parser.fromFile(writeFile("big.m3u", bytes)));
+    const CatalogSnapshot inMemory = parser.parseUtf8(bytes);
+    EXPECT_GT(fromFile.liveStreams.size() + fromFile.vodStreams.size(), 2000);
+    fromFile.fetchedAt = inMemory.fetchedAt;
+    EXPECT_TRUE(fromFile.toJsonText() == inMemory.toJsonText());  // every field of every entry
+  }
+
+  const QByteArray refused[] = {
+      entries + "#EXTINF:-1,Caf\xC3\n",
+      QByteArray(3 << 19, '\n') + "<!DOCTYPE html><p>Just a moment</p>",
+      QByteArray(entries).replace("#EXTINF", "#EXTIMG") + "Attention Required! | Cloudflare\n",
+  };
+  for (const QByteArray& bytes : refused)
+    EXPECT_EQ(failure<ParseException>(parser.fromFile(writeFile("bad.m3u", bytes))),
+              "Could not read M3U file")
+        << bytes.right(40).toStdString();
+}
+
 TEST_F(M3uParserSources, DownloadOutlivesItsParser) {
   server.route("/slow.m3u", [](const RecordedRequest&) {
     ScriptedResponse r = ScriptedResponse::text(200, "#EXTINF:-1,x\nhttp://h/1.ts\n");
