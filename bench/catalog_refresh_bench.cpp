@@ -13,13 +13,14 @@
 #include <optional>
 
 #include "catalog_generator.h"
-#include "run_to_end.h"
 #include "core/storage/app_storage.h"
 #include "core/storage/box_store.h"
 #include "core/storage/memory_secret_store.h"
 #include "core/storage/preference_store.h"
+#include "core/storage/profile_store.h"
 #include "features/auth/data/catalog_repository.h"
 #include "loopback_http.h"
+#include "run_to_end.h"
 
 using namespace orvane;
 using orvane::bench::runToEnd;
@@ -85,8 +86,8 @@ struct RefreshRig {
     profile.host = panel.base();
     profile.username = QStringLiteral("user");
     profile.password = QStringLiteral("pass");
-    runToEnd(storage->savePlaylists({profile}));
-    runToEnd(storage->setActivePlaylistId(profile.id));
+    runToEnd(storage->profiles().savePlaylists({profile}));
+    runToEnd(storage->profiles().setActivePlaylistId(profile.id));
   }
   ~RefreshRig() {
     storage.reset();

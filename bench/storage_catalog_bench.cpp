@@ -19,13 +19,14 @@
 #include <optional>
 
 #include "bench_catalog.h"
-#include "run_to_end.h"
-#include "stretch_meter.h"
 #include "core/catalog/adult_content.h"
 #include "core/storage/app_storage.h"
 #include "core/storage/box_store.h"
+#include "core/storage/catalog_cache.h"
 #include "core/storage/memory_secret_store.h"
 #include "core/storage/preference_store.h"
+#include "run_to_end.h"
+#include "stretch_meter.h"
 
 using namespace orvane;
 using orvane::bench::runToEnd;
@@ -78,7 +79,7 @@ void BM_SaveCatalog150k(benchmark::State& state) {
   double longestCpu = 0;
   for (auto _ : state) {
     meter.start();
-    runToEnd(storage->saveCatalog(snapshot));
+    runToEnd(storage->catalogCache().saveCatalog(snapshot));
     meter.stop();
     longest = std::max(longest, meter.longestWallMs());
     longestCpu = std::max(longestCpu, meter.longestCpuMs());
@@ -96,7 +97,7 @@ void BM_LoadCatalogAsync150k(benchmark::State& state) {
   const std::string textForm = snapshot.toJsonText();
   {
     auto storage = fixture.openStorage();
-    runToEnd(storage->saveCatalog(snapshot));
+    runToEnd(storage->catalogCache().saveCatalog(snapshot));
   }
   StretchMeter meter;
   double longest = 0;
@@ -107,7 +108,8 @@ void BM_LoadCatalogAsync150k(benchmark::State& state) {
     auto storage = fixture.openStorage();  // a fresh start: no memory copy, read from disk
     state.ResumeTiming();
     meter.start();
-    auto loaded = runToEnd(storage->loadCatalogAsync(QStringLiteral("bench-profile")));
+    auto loaded =
+        runToEnd(storage->catalogCache().loadCatalogAsync(QStringLiteral("bench-profile")));
     meter.stop();
     longest = std::max(longest, meter.longestWallMs());
     longestCpu = std::max(longestCpu, meter.longestCpuMs());
@@ -148,7 +150,7 @@ void BM_StartFromCache150k(benchmark::State& state) {
   const std::string textForm = snapshot.toJsonText();
   {
     auto storage = fixture.openStorage();
-    runToEnd(storage->saveCatalog(snapshot));
+    runToEnd(storage->catalogCache().saveCatalog(snapshot));
   }
   double copied = 0;
   for (auto _ : state) {
@@ -157,13 +159,14 @@ void BM_StartFromCache150k(benchmark::State& state) {
     auto storage = fixture.openStorage();
     state.ResumeTiming();
     std::optional<CatalogSnapshot> shown;
-    if (auto loaded = runToEnd(storage->loadCatalogAsync(QStringLiteral("bench-profile"))))
+    if (auto loaded =
+            runToEnd(storage->catalogCache().loadCatalogAsync(QStringLiteral("bench-profile"))))
       shown = adultLastCatalog(std::move(*loaded));
     if (!shown || shown->vodStreams.size() != snapshot.vodStreams.size()) {
       state.SkipWithError("catalogue did not load back");
       break;
     }
-    const auto kept = storage->loadCatalog(QStringLiteral("bench-profile"));
+    const auto kept = storage->catalogCache().loadCatalog(QStringLiteral("bench-profile"));
     copied = double(kept->liveStreams.constData() != shown->liveStreams.constData()) +
              double(kept->vodStreams.constData() != shown->vodStreams.constData()) +
              double(kept->seriesList.constData() != shown->seriesList.constData());

@@ -8,8 +8,10 @@
 
 #include "core/storage/app_storage.h"
 #include "core/storage/box_store.h"
+#include "core/storage/catalog_cache.h"
 #include "core/storage/memory_secret_store.h"
 #include "core/storage/preference_store.h"
+#include "core/storage/profile_store.h"
 #include "core/utils/clock.h"
 #include "run_to_end.h"
 #include "shared/providers/catalog_controller.h"
@@ -35,11 +37,11 @@ struct CatalogScopeRig {
     profile.host = QStringLiteral("http://127.0.0.1:9");
     profile.username = QStringLiteral("user");
     profile.password = QStringLiteral("pass");
-    runToEnd(storage->savePlaylists({profile}));
-    runToEnd(storage->setActivePlaylistId(profile.id));
+    runToEnd(storage->profiles().savePlaylists({profile}));
+    runToEnd(storage->profiles().setActivePlaylistId(profile.id));
     catalog.playlistId = profile.id;
     if (!catalog.fetchedAt) catalog.fetchedAt = DateTime::now();
-    runToEnd(storage->saveCatalog(catalog));
+    runToEnd(storage->catalogCache().saveCatalog(catalog));
     StateScope::Inputs inputs;
     inputs.storage = storage;
     inputs.backend = BackendConfig{QStringLiteral("http://127.0.0.1:9"),

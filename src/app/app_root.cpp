@@ -4,6 +4,8 @@
 
 #include "app/orvane_app.h"
 #include "app/router_provider.h"
+#include "core/storage/profile_store.h"
+#include "features/auth/data/catalog_repository.h"
 #include "features/auth/presentation/m3u_file_login_screen.h"
 #include "features/auth/presentation/m3u_url_login_screen.h"
 #include "features/auth/presentation/onboarding_screen.h"
@@ -12,28 +14,27 @@
 #include "features/auth/presentation/splash_screen.h"
 #include "features/auth/presentation/tv_web_portal_screen.h"
 #include "features/auth/presentation/xtream_login_screen.h"
-#include "features/auth/data/catalog_repository.h"
+#include "features/epg/presentation/epg_screen.h"
 #include "features/favorites/presentation/favorites_screen.h"
-#include "features/search/presentation/search_screen.h"
 #include "features/history/presentation/history_screen.h"
 #include "features/home/presentation/home_hub_screen.h"
-#include "features/epg/presentation/epg_screen.h"
 #include "features/live/presentation/live_screen.h"
 #include "features/live/presentation/main_shell.h"
 #include "features/multiview/presentation/multi_view_screen.h"
 #include "features/navigation/parental_gate.h"
 #include "features/notifications/presentation/notifications_screen.h"
-#include "features/player/providers/playback_controller.h"
 #include "features/player/engine/player_session.h"
 #include "features/player/presentation/mini_player_overlay.h"
 #include "features/player/presentation/player_screen.h"
+#include "features/player/providers/playback_controller.h"
 #include "features/player/providers/player_root.h"
 #include "features/playlist_alerts/presentation/playlist_alert_banner.h"
+#include "features/search/presentation/search_screen.h"
 #include "features/settings/presentation/settings_screen.h"
 #include "features/vod/presentation/vod_routes.h"
 #include "features/watchlist/presentation/watchlist_screen.h"
-#include "shared/providers/connectivity.h"
 #include "shared/providers/catalog_controller.h"
+#include "shared/providers/connectivity.h"
 #include "shared/providers/dead_streams_controller.h"
 #include "shared/providers/favorites_controller.h"
 #include "shared/providers/history_controller.h"
@@ -74,7 +75,7 @@ SignInDeps signInDeps(const StateScope& s, AppRouter& router) {
   connect.backend = s.sharedBackend();
   connect.clock = &s.clock();
   deps.connector = PlaylistConnector(std::move(connect));
-  deps.passwordsKept = s.appStorageProvider().secretsPersistent();
+  deps.passwordsKept = s.appStorageProvider().profiles().secretsPersistent();
   deps.usePlatformFacilities();
   return deps;
 }

@@ -8,6 +8,7 @@
 
 #include "app/app_root.h"
 #include "app/router_provider.h"
+#include "core/storage/profile_store.h"
 #include "features/auth/presentation/onboarding_screen.h"
 #include "features/auth/presentation/playlist_switch_screen.h"
 #include "shared/providers/playlists_controller.h"
@@ -42,7 +43,7 @@ class OrvaneAppTest : public orvane::testing::ScopeTest {
 };
 
 TEST_F(OrvaneAppTest, NothingStartsUntilTheRootIsStarted) {
-  runTask(storage_->savePlaylists(
+  runTask(storage_->profiles().savePlaylists(
       {orvane::testing::xtreamProfile(QStringLiteral("p"), QStringLiteral("http://127.0.0.1:1"))}));
   AppRoot& root = makeRoot();
   orvane::testkit::spin(20);
@@ -58,7 +59,7 @@ TEST_F(OrvaneAppTest, NothingStartsUntilTheRootIsStarted) {
 }
 
 TEST_F(OrvaneAppTest, AccentAndLanguageChangesKeepTheRouterAndItsBranches) {
-  runTask(storage_->savePlaylists(
+  runTask(storage_->profiles().savePlaylists(
       {orvane::testing::xtreamProfile(QStringLiteral("p"), QStringLiteral("http://127.0.0.1:1"))}));
   AppRoot& root = makeRoot();
   auto& app = static_cast<OrvaneApp&>(*root.widget());
@@ -92,7 +93,7 @@ TEST_F(OrvaneAppTest, AccentAndLanguageChangesKeepTheRouterAndItsBranches) {
 TEST_F(OrvaneAppTest, RemovingTheLastProfileSendsTheViewerToTheChooser) {
   PlaylistProfile p =
       orvane::testing::xtreamProfile(QStringLiteral("p"), QStringLiteral("http://127.0.0.1:1"));
-  runTask(storage_->savePlaylists({p}));
+  runTask(storage_->profiles().savePlaylists({p}));
   AppRoot& root = makeRoot();
   AppRouter& router = root.routerProvider();
   PlaylistsController& playlists = root.state().playlistsProvider();
@@ -115,7 +116,7 @@ TEST_F(OrvaneAppTest, RemovingTheLastProfileSendsTheViewerToTheChooser) {
 }
 
 TEST_F(OrvaneAppTest, EscapeThatNoPageTakesGoesOneRouteBack) {
-  runTask(storage_->savePlaylists(
+  runTask(storage_->profiles().savePlaylists(
       {orvane::testing::xtreamProfile(QStringLiteral("p"), QStringLiteral("http://127.0.0.1:1"))}));
   AppRoot& root = makeRoot();
   auto& app = static_cast<OrvaneApp&>(*root.widget());
@@ -133,7 +134,7 @@ TEST_F(OrvaneAppTest, EscapeThatNoPageTakesGoesOneRouteBack) {
 }
 
 TEST_F(OrvaneAppTest, DestroyingTheRootWithWorkInFlightIsSafe) {
-  runTask(storage_->savePlaylists(
+  runTask(storage_->profiles().savePlaylists(
       {orvane::testing::xtreamProfile(QStringLiteral("p"), QStringLiteral("http://127.0.0.1:1"))}));
   for (int round = 0; round < 3; ++round) {
     AppRoot& root = makeRoot();

@@ -8,6 +8,7 @@
 
 #include "core/catalog/adult_content.h"
 #include "core/storage/app_storage.h"
+#include "core/storage/profile_store.h"
 #include "core/utils/guarded_task.h"
 #include "core/utils/text_rules.h"
 #include "shared/providers/catalog_controller.h"
@@ -57,7 +58,7 @@ QCoro::Task<T> endedWithScreen(QCoro::Task<T> flow, T gone) {
 
 QCoro::Task<bool> askPin(QWidget* context, ParentalGate& gate) {
   const std::shared_ptr<AppStorage> storage = gate.storage;
-  if (!co_await guarded(context, storage->hasParentalPin())) {
+  if (!co_await guarded(context, storage->profiles().hasParentalPin())) {
     const std::optional<QString> pin = co_await guarded(context, promptNewParentalPin(context, gate));
     if (!pin || pin->isEmpty()) {
       notify(context, gate, "pin_required_first");
@@ -67,7 +68,7 @@ QCoro::Task<bool> askPin(QWidget* context, ParentalGate& gate) {
   const PinDialogTexts texts = dialogTexts(gate, "enter_pin", "unlock");
   const auto [accepted, typed] = co_await guarded(context, runPinDialog(context, texts));
   if (!accepted) co_return false;
-  if (!co_await guarded(context, storage->parentalPinMatches(typed))) {
+  if (!co_await guarded(context, storage->profiles().parentalPinMatches(typed))) {
     notify(context, gate, "wrong_pin");
     co_return false;
   }
@@ -83,7 +84,7 @@ QCoro::Task<std::optional<QString>> promptPin(QWidget* context, ParentalGate& ga
   const auto [accepted, typed] = co_await guarded(context, runPinDialog(context, texts));
   const QString pin = trimText(typed);
   if (!accepted || pin.isEmpty()) co_return std::nullopt;
-  co_await guarded(context, storage->setParentalPin(pin));
+  co_await guarded(context, storage->profiles().setParentalPin(pin));
   co_return pin;
 }
 

@@ -2,7 +2,7 @@
 
 #include <QList>
 #include <QString>
-#include <boost/json/object.hpp>
+#include <boost/json/fwd.hpp>
 #include <optional>
 #include <string>
 #include <string_view>

@@ -2,7 +2,7 @@
 
 #include <QString>
 #include <QTypeInfo>
-#include <boost/json/object.hpp>
+#include <boost/json/fwd.hpp>
 #include <optional>
 #include <string>
 

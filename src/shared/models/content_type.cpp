@@ -1,5 +1,7 @@
 #include "shared/models/content_type.h"
 
+#include <boost/json/value.hpp>
+
 #include "core/errors/parse_exception.h"
 
 namespace orvane {

@@ -3,7 +3,7 @@
 #include <QHashFunctions>
 #include <QString>
 #include <QStringView>
-#include <boost/json/value.hpp>
+#include <boost/json/fwd.hpp>
 #include <optional>
 #include <string_view>
 

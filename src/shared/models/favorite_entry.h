@@ -1,7 +1,7 @@
 #pragma once
 
 #include <QString>
-#include <boost/json/object.hpp>
+#include <boost/json/fwd.hpp>
 #include <optional>
 
 #include "core/utils/date_time.h"

@@ -3,7 +3,7 @@
 #include <QString>
 #include <QTypeInfo>
 #include <QtGlobal>
-#include <boost/json/object.hpp>
+#include <boost/json/fwd.hpp>
 #include <optional>
 #include <string>
 

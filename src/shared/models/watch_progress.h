@@ -2,7 +2,7 @@
 
 #include <QString>
 #include <QtGlobal>
-#include <boost/json/object.hpp>
+#include <boost/json/fwd.hpp>
 #include <optional>
 
 #include "core/utils/date_time.h"

@@ -4,6 +4,7 @@
 #include <QSet>
 
 #include "core/storage/app_storage.h"
+#include "core/storage/profile_store.h"
 #include "core/utils/boot_progress.h"
 #include "core/utils/clock.h"
 #include "core/utils/guarded_task.h"
@@ -70,7 +71,7 @@ QCoro::Task<void> CatalogController::bootstrap() {
   bootstrapping_ = true;
   const std::shared_ptr<CatalogRepository> repo = in_.repo;
   try {
-    const std::optional<QString> active = in_.storage->activePlaylistId();
+    const std::optional<QString> active = in_.storage->profiles().activePlaylistId();
     boundPlaylistId_ = active;
     BootProgress::set(0.72);
     const std::optional<CatalogSnapshot> cached =
@@ -116,7 +117,7 @@ QCoro::Task<void> CatalogController::backgroundRefreshIfNeeded() {
 
 QCoro::Task<void> CatalogController::forceRefresh() {
   const std::shared_ptr<CatalogRepository> repo = in_.repo;
-  const std::optional<QString> active = in_.storage->activePlaylistId();
+  const std::optional<QString> active = in_.storage->profiles().activePlaylistId();
   const std::optional<CatalogSnapshot> current =
       state_.hasValue() ? std::optional<CatalogSnapshot>(state_.value()) : std::nullopt;
   if (!current || (current->playlistId && current->playlistId != active)) {

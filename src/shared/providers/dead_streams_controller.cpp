@@ -5,12 +5,15 @@
 #include "core/utils/guarded_task.h"
 
 #include "core/catalog/dead_streams.h"
+#include "core/storage/library_store.h"
+#include "core/storage/profile_store.h"
+#include "core/storage/settings_store.h"
 
 namespace orvane {
 
 DeadStreamsController::DeadStreamsController(std::shared_ptr<AppStorage> storage, QObject* parent)
     : QObject(parent), storage_(std::move(storage)) {
-  const QStringList stored = storage_->deadStreamKeys();
+  const QStringList stored = storage_->library().deadStreamKeys();
   for (const QString& storedKey : stored) {
     const QString key = currentDeadStreamKey(storedKey);
     if (!set_.contains(key)) {
@@ -30,12 +33,12 @@ QCoro::Task<void> DeadStreamsController::storeCurrentForm() {
 }
 
 QString DeadStreamsController::playlistId() const {
-  return storage_->activePlaylistId().value_or(QString());
+  return storage_->profiles().activePlaylistId().value_or(QString());
 }
 
 QCoro::Task<void> DeadStreamsController::store(QStringList keys) {
   const std::shared_ptr<AppStorage> storage = storage_;
-  co_await guarded(this, storage->setDeadStreamKeys(keys));
+  co_await guarded(this, storage->library().setDeadStreamKeys(keys));
   set_ = QSet<QString>(keys.cbegin(), keys.cend());
   keys_ = std::move(keys);
   Q_EMIT deadKeysChanged();
@@ -56,7 +59,7 @@ QCoro::Task<void> DeadStreamsController::serialized(
   if (!next) co_return;
   QCoro::Task<void> storing = store(std::move(*next));
   co_await std::move(storing);
-  if (compactAfter) co_await guarded(this, storage->compactFile());
+  if (compactAfter) co_await guarded(this, storage->settings().compactFile());
 }
 
 QCoro::Task<void> DeadStreamsController::markDead(MediaItem item) {

@@ -1,4 +1,5 @@
 #include "shared/providers/favorites_controller.h"
+#include "core/storage/library_store.h"
 
 namespace orvane {
 
@@ -11,7 +12,7 @@ QCoro::Task<void> FavoritesController::toggle(MediaItem item, std::optional<QStr
 }
 
 QCoro::Task<void> FavoritesController::setFolder(QString id, std::optional<QString> folder) {
-  return writeThenReread(storage().setFavoriteFolder(std::move(id), std::move(folder)));
+  return writeThenReread(storage().library().setFavoriteFolder(std::move(id), std::move(folder)));
 }
 
 }  // namespace orvane

@@ -1,5 +1,6 @@
 #include "shared/providers/history_controller.h"
 
+#include "core/storage/library_store.h"
 #include "core/utils/guarded_task.h"
 
 #include <cstdlib>
@@ -11,10 +12,10 @@ HistoryController::HistoryController(std::shared_ptr<AppStorage> storage, Clock&
     : QObject(parent),
       storage_(std::move(storage)),
       clock_(clock),
-      state_(storage_->getHistory()) {}
+      state_(storage_->library().getHistory()) {}
 
 void HistoryController::reread() {
-  state_ = storage_->getHistory();
+  state_ = storage_->library().getHistory();
   Q_EMIT entriesChanged();
 }
 
@@ -36,7 +37,7 @@ QCoro::Task<void> HistoryController::save(WatchProgress progress) {
   const bool live = progress.type == ContentType::live;
   const bool repeatedLive = live && !state_.isEmpty() && state_.first().id == progress.id &&
                             state_.first().type == ContentType::live;
-  co_await guarded(this, storage->saveProgress(progress));
+  co_await guarded(this, storage->library().saveProgress(progress));
   if (generation_ != generation || repeatedLive) co_return;
   if (!live && throttled(progress)) co_return;
   reread();
@@ -44,21 +45,21 @@ QCoro::Task<void> HistoryController::save(WatchProgress progress) {
 
 QCoro::Task<void> HistoryController::remove(QString id) {
   const std::shared_ptr<AppStorage> storage = storage_;
-  co_await guarded(this, storage->deleteProgress(std::move(id)));
+  co_await guarded(this, storage->library().deleteProgress(std::move(id)));
   reread();
 }
 
 QCoro::Task<void> HistoryController::removeMany(QStringList ids) {
   if (ids.isEmpty()) co_return;
   const std::shared_ptr<AppStorage> storage = storage_;
-  co_await guarded(this, storage->deleteProgressMany(std::move(ids)));
+  co_await guarded(this, storage->library().deleteProgressMany(std::move(ids)));
   reread();
 }
 
 QCoro::Task<void> HistoryController::clear() {
   const std::shared_ptr<AppStorage> storage = storage_;
   ++generation_;
-  co_await guarded(this, storage->clearHistory());
+  co_await guarded(this, storage->library().clearHistory());
   state_.clear();
   Q_EMIT entriesChanged();
 }

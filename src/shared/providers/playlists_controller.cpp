@@ -1,6 +1,7 @@
 #include "shared/providers/playlists_controller.h"
 
 #include "core/errors/app_exception.h"
+#include "core/storage/profile_store.h"
 #include "core/utils/guarded_task.h"
 #include "features/auth/data/playlist_cloud_sync_binding.h"
 
@@ -23,9 +24,9 @@ void PlaylistsController::publishSaved(const QList<PlaylistProfile>& profiles) {
 QCoro::Task<void> PlaylistsController::reload() {
   const std::shared_ptr<AppStorage> storage = storage_;
   try {
-    QList<PlaylistProfile> profiles = co_await guarded(this, storage->loadPlaylists());
-    if (!profiles.isEmpty() && !storage->activePlaylistId())
-      co_await guarded(this, storage->setActivePlaylistId(profiles.first().id));
+    QList<PlaylistProfile> profiles = co_await guarded(this, storage->profiles().loadPlaylists());
+    if (!profiles.isEmpty() && !storage->profiles().activePlaylistId())
+      co_await guarded(this, storage->profiles().setActivePlaylistId(profiles.first().id));
     publish(State::data(std::move(profiles)));
   } catch (const OwnerGone&) {
     throw;
@@ -51,10 +52,11 @@ PlaylistProfile PlaylistsController::merged(const PlaylistProfile& stored,
 
 QCoro::Task<void> PlaylistsController::add(PlaylistProfile profile) {
   const std::shared_ptr<AppStorage> storage = storage_;
-  co_await guarded(this, storage->forgetDeletedPlaylist(profile));
+  co_await guarded(this, storage->profiles().forgetDeletedPlaylist(profile));
   QString activeId;
-  const AppStorage::PlaylistsChange change =
-      [&activeId, profile](QList<PlaylistProfile> profiles) -> std::optional<QList<PlaylistProfile>> {
+  const ProfileStore::PlaylistsChange change =
+      [&activeId,
+       profile](QList<PlaylistProfile> profiles) -> std::optional<QList<PlaylistProfile>> {
     qsizetype match = -1;
     for (qsizetype i = 0; i < profiles.size() && match < 0; ++i) {
       if (profiles[i].sameSourceAs(profile)) match = i;
@@ -71,39 +73,39 @@ QCoro::Task<void> PlaylistsController::add(PlaylistProfile profile) {
     }
     return profiles;
   };
-  QCoro::Task<QList<PlaylistProfile>> update = storage->updatePlaylists(change);
+  QCoro::Task<QList<PlaylistProfile>> update = storage->profiles().updatePlaylists(change);
   const QList<PlaylistProfile> profiles = co_await guarded(this, std::move(update));
-  co_await guarded(this, storage->setActivePlaylistId(activeId));
+  co_await guarded(this, storage->profiles().setActivePlaylistId(activeId));
   publishSaved(profiles);
 }
 
 QCoro::Task<void> PlaylistsController::remove(QString id) {
   const std::shared_ptr<AppStorage> storage = storage_;
-  const QList<PlaylistProfile> before = co_await guarded(this, storage->loadPlaylists());
+  const QList<PlaylistProfile> before = co_await guarded(this, storage->profiles().loadPlaylists());
   for (const PlaylistProfile& p : before) {
-    if (p.id == id) co_await guarded(this, storage->rememberDeletedPlaylist(p));
+    if (p.id == id) co_await guarded(this, storage->profiles().rememberDeletedPlaylist(p));
   }
   // Saving the list also drops the removed profile's password and URL from the vault.
-  const AppStorage::PlaylistsChange change =
+  const ProfileStore::PlaylistsChange change =
       [id](QList<PlaylistProfile> profiles) -> std::optional<QList<PlaylistProfile>> {
     profiles.removeIf([&id](const PlaylistProfile& p) { return p.id == id; });
     return profiles;
   };
-  QCoro::Task<QList<PlaylistProfile>> update = storage->updatePlaylists(change);
+  QCoro::Task<QList<PlaylistProfile>> update = storage->profiles().updatePlaylists(change);
   const QList<PlaylistProfile> profiles = co_await guarded(this, std::move(update));
-  if (storage->activePlaylistId() == id) {
+  if (storage->profiles().activePlaylistId() == id) {
     // Computed outside the co_await: GCC 12 destroys a temporary made by a conditional inside
     // a co_await expression twice.
     std::optional<QString> next;
     if (!profiles.isEmpty()) next = profiles.first().id;
-    co_await guarded(this, storage->setActivePlaylistId(std::move(next)));
+    co_await guarded(this, storage->profiles().setActivePlaylistId(std::move(next)));
   }
   publishSaved(profiles);
 }
 
 QCoro::Task<void> PlaylistsController::setActive(std::optional<QString> id) {
   const std::shared_ptr<AppStorage> storage = storage_;
-  co_await guarded(this, storage->setActivePlaylistId(std::move(id)));
+  co_await guarded(this, storage->profiles().setActivePlaylistId(std::move(id)));
   co_await reload();
 }
 

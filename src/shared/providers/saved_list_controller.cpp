@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/storage/library_store.h"
 #include "core/utils/guarded_task.h"
 
 namespace orvane {
@@ -11,7 +12,8 @@ SavedListController::SavedListController(SavedList list, std::shared_ptr<AppStor
     : QObject(parent), list_(list), storage_(std::move(storage)), clock_(clock), state_(read()) {}
 
 QList<FavoriteEntry> SavedListController::read() const {
-  return list_ == SavedList::favorites ? storage_->getFavorites() : storage_->getWatchlist();
+  return list_ == SavedList::favorites ? storage_->library().getFavorites()
+                                       : storage_->library().getWatchlist();
 }
 
 bool SavedListController::contains(const QString& id) const {
@@ -32,16 +34,16 @@ QCoro::Task<void> SavedListController::toggleEntry(MediaItem item,
   const std::shared_ptr<AppStorage> storage = storage_;
   FavoriteEntry entry{item.id, item.type, clock_.now().toLocal(), std::move(folder)};
   QCoro::Task<void> write = list_ == SavedList::favorites
-                                ? storage->toggleFavorite(std::move(entry))
-                                : storage->toggleWatchlist(std::move(entry));
+                                ? storage->library().toggleFavorite(std::move(entry))
+                                : storage->library().toggleWatchlist(std::move(entry));
   co_await writeThenReread(std::move(write));
 }
 
 QCoro::Task<void> SavedListController::pruneOrphans(QSet<QString> keep) {
   const std::shared_ptr<AppStorage> storage = storage_;
   QCoro::Task<void> write = list_ == SavedList::favorites
-                                ? storage->pruneFavorites(std::move(keep))
-                                : storage->pruneWatchlist(std::move(keep));
+                                ? storage->library().pruneFavorites(std::move(keep))
+                                : storage->library().pruneWatchlist(std::move(keep));
   co_await writeThenReread(std::move(write));
 }
 

@@ -1,6 +1,7 @@
 #include "shared/providers/session_ready_provider.h"
 
 #include "core/storage/app_storage.h"
+#include "core/storage/profile_store.h"
 #include "shared/providers/playlists_controller.h"
 
 namespace orvane {
@@ -17,7 +18,7 @@ void SessionReadyProvider::recompute() {
   bool ready = false;
   const QList<PlaylistProfile>* profiles = playlists_.state().valueOrNull();
   if (profiles && !profiles->isEmpty()) {
-    const std::optional<QString> active = storage_->activePlaylistId();
+    const std::optional<QString> active = storage_->profiles().activePlaylistId();
     ready = !active;
     for (qsizetype i = 0; !ready && i < profiles->size(); ++i) ready = profiles->at(i).id == *active;
   }

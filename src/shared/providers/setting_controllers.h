@@ -10,6 +10,7 @@
 
 #include "core/storage/app_storage.h"
 #include "core/storage/setting_table.h"
+#include "core/storage/settings_store.h"
 #include "core/utils/guarded_task.h"
 #include "shared/models/stream_format.h"
 
@@ -33,14 +34,16 @@ template <typename T>
 class SettingController : public SettingNotifier {
  public:
   SettingController(std::shared_ptr<AppStorage> storage, const Setting<T>& setting)
-      : storage_(std::move(storage)), setting_(setting), state_(storage_->setting(setting)) {}
+      : storage_(std::move(storage)),
+        setting_(setting),
+        state_(storage_->settings().setting(setting)) {}
 
   const T& state() const { return state_; }
 
   QCoro::Task<void> set(T value) {
     const std::shared_ptr<AppStorage> storage = storage_;
     T accepted = setting_.accept(std::move(value));
-    co_await guarded(this, storage->writeSetting(setting_, accepted));
+    co_await guarded(this, storage->settings().writeSetting(setting_, accepted));
     if (state_ == accepted) co_return;
     state_ = std::move(accepted);
     Q_EMIT valueChanged();

@@ -2,6 +2,7 @@
 
 #include "core/catalog/dead_streams.h"
 #include "core/storage/app_storage.h"
+#include "core/storage/profile_store.h"
 #include "shared/providers/dead_streams_controller.h"
 #include "shared/providers/setting_controllers.h"
 
@@ -22,7 +23,7 @@ VisibleStreams::VisibleStreams(DeadStreamsController& deadStreams,
 
 QList<MediaItem> VisibleStreams::filter(const QList<MediaItem>& items) const {
   return maybeHideDead(items, deadStreams_.state(), hideDeadStreams_.state(),
-                       storage_->activePlaylistId());
+                       storage_->profiles().activePlaylistId());
 }
 
 }  // namespace orvane

@@ -1,4 +1,6 @@
 #include "core/storage/app_storage.h"
+#include "core/storage/library_store.h"
+#include "core/storage/profile_store.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -20,7 +22,7 @@ const char* kCrashDirVariable = "ORVANE_CRASH_TEST_DIR";
 // The child and the parent share the vault's key, as two runs of the app on one computer do.
 std::shared_ptr<MemorySecretStore> sharedKeyStore() {
   auto store = std::make_shared<MemorySecretStore>();
-  store->setEntry(QString::fromLatin1(AppStorage::kSecretsKeyEntry),
+  store->setEntry(QString::fromLatin1(ProfileStore::kSecretsKeyEntry),
                   QString::fromLatin1(QByteArray(32, 'c').toBase64()));
   return store;
 }
@@ -39,7 +41,7 @@ WatchProgress entry(int n) {
 
 QCoro::Task<void> writeForever(AppStorage* storage) {
   for (int n = 0;; ++n) {
-    co_await storage->saveProgress(entry(n));
+    co_await storage->library().saveProgress(entry(n));
     // Reported only once the write is committed.
     std::printf("saved %d\n", n);
     std::fflush(stdout);
@@ -91,7 +93,7 @@ TEST_F(AppStorageTest, KilledDuringHistoryWritesKeepsEveryCommittedEntry) {
 
   QHash<QString, WatchProgress> found;
   secrets_ = sharedKeyStore();
-  for (const WatchProgress& p : start().getHistory()) found.insert(p.id, p);
+  for (const WatchProgress& p : start().library().getHistory()) found.insert(p.id, p);
   for (int n = 0; n <= lastSaved; ++n) {
     const WatchProgress expected = entry(n);
     ASSERT_TRUE(found.contains(expected.id)) << n;

@@ -1,13 +1,14 @@
 #include <QLabel>
 #include <QWidget>
 
-#include "shared/widgets/routing/app_router.h"
+#include "core/storage/profile_store.h"
 #include "features/navigation/catalog_nav.h"
 #include "features/navigation/parental_gate.h"
 #include "pin_dialog_script.h"
 #include "shared/providers/flag_provider.h"
 #include "shared/providers/scope_fixture.h"
 #include "shared/providers/setting_controllers.h"
+#include "shared/widgets/routing/app_router.h"
 #include "shared/widgets/transient_notice.h"
 
 using namespace orvane;
@@ -51,7 +52,7 @@ class ParentalGateFlowTest : public ScopeTest {
   }
 
   bool unlocked() { return scope_->parentalUnlockedProvider().state(); }
-  void storePin(const QString& pin) { runTask(storage_->setParentalPin(pin)); }
+  void storePin(const QString& pin) { runTask(storage_->profiles().setParentalPin(pin)); }
   QString noticeText() {
     TransientNotice* notice = TransientNotice::current(context_);
     return notice ? notice->text() : QString();
@@ -87,7 +88,7 @@ TEST_F(ParentalGateFlowTest, WithoutPinTheSetDialogComesFirstAndCancellingRefuse
     EXPECT_FALSE(runTask(askParentalPin(context_, *gate_)));
     EXPECT_EQ(script.titles, QStringList{QStringLiteral("set_pin")});
     EXPECT_EQ(noticeText(), QStringLiteral("pin_required_first"));
-    EXPECT_FALSE(runTask(storage_->hasParentalPin()));
+    EXPECT_FALSE(runTask(storage_->profiles().hasParentalPin()));
   }
   // A blank PIN counts as none.
   PinDialogScript blank(window_.get(), {{QStringLiteral("   "), Close::ConfirmButton}});
@@ -97,14 +98,14 @@ TEST_F(ParentalGateFlowTest, WithoutPinTheSetDialogComesFirstAndCancellingRefuse
 
 TEST_F(ParentalGateFlowTest, NewPinIsStoredTrimmedAndMatchesWithOrWithoutBlanks) {
   for (const QString& again : {QStringLiteral(" 4321 "), QStringLiteral("4321")}) {
-    runTask(storage_->setParentalPin(std::nullopt));
+    runTask(storage_->profiles().setParentalPin(std::nullopt));
     scope_->parentalUnlockedProvider().set(false);
     PinDialogScript script(window_.get(), {{QStringLiteral(" 4321 "), Close::ConfirmButton},
                                            {again, Close::Submit}});
     EXPECT_TRUE(runTask(ensureContentUnlocked(context_, *gate_, locked())));
     EXPECT_EQ(script.titles, (QStringList{QStringLiteral("set_pin"), QStringLiteral("enter_pin")}));
     EXPECT_TRUE(unlocked());
-    EXPECT_TRUE(runTask(storage_->parentalPinMatches(QStringLiteral("4321"))));
+    EXPECT_TRUE(runTask(storage_->profiles().parentalPinMatches(QStringLiteral("4321"))));
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <QFile>
 
+#include "core/storage/catalog_cache.h"
 #include "features/settings/providers/parental_locks.h"
 #include "shared/providers/catalog_controller.h"
 #include "shared/providers/flag_provider.h"
@@ -49,7 +50,7 @@ class ParentalScopeTest : public ScopeTest {
   }
 
   void showCatalog(const CatalogSnapshot& snapshot) {
-    runTask(storage_->saveCatalog(snapshot));
+    runTask(storage_->catalogCache().saveCatalog(snapshot));
     runTask(scope_->catalogProvider().bindPlaylist(snapshot.playlistId.value_or(QString())));
     ASSERT_NE(scope_->catalogProvider().state().valueOrNull(), nullptr);
   }

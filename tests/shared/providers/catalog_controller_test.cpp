@@ -2,6 +2,8 @@
 
 #include <QSignalSpy>
 
+#include "core/storage/catalog_cache.h"
+#include "core/storage/profile_store.h"
 #include "scope_fixture.h"
 #include "shared/providers/favorites_controller.h"
 #include "shared/providers/flag_provider.h"
@@ -102,8 +104,8 @@ class CatalogControllerTest : public ScopeTest {
 
   // The panel's profile, stored and active.
   void storeActive(const QString& id = QStringLiteral("p1")) {
-    runTask(storage_->savePlaylists({panel.profile(id)}));
-    runTask(storage_->setActivePlaylistId(id));
+    runTask(storage_->profiles().savePlaylists({panel.profile(id)}));
+    runTask(storage_->profiles().setActivePlaylistId(id));
   }
 
 
@@ -161,7 +163,7 @@ TEST_F(CatalogControllerTest, StartWithoutACacheLoadsFromTheSourceWithPartialRes
 
 TEST_F(CatalogControllerTest, ACachedCatalogueShowsAtOnceAndIsCheckedLaterWhenNoPlayerExists) {
   storeActive();
-  runTask(storage_->saveCatalog(
+  runTask(storage_->catalogCache().saveCatalog(
       cachedCatalog(QStringLiteral("p1"), DateTime::now().addSeconds(-7 * 3600))));
   restart();  // the cache is read back from disk
   makeScope();
@@ -193,7 +195,8 @@ TEST_F(CatalogControllerTest, ACachedCatalogueShowsAtOnceAndIsCheckedLaterWhenNo
 
 TEST_F(CatalogControllerTest, AFreshCacheIsNotDownloadedAgain) {
   storeActive();
-  runTask(storage_->saveCatalog(cachedCatalog(QStringLiteral("p1"), DateTime::now())));
+  runTask(
+      storage_->catalogCache().saveCatalog(cachedCatalog(QStringLiteral("p1"), DateTime::now())));
   makeScope();
   CatalogController& c = catalog();
   ASSERT_TRUE(settled(c));
@@ -206,7 +209,8 @@ TEST_F(CatalogControllerTest, AFreshCacheIsNotDownloadedAgain) {
 
 TEST_F(CatalogControllerTest, AFailedForceRefreshKeepsTheProfilesCatalogue) {
   storeActive();
-  runTask(storage_->saveCatalog(cachedCatalog(QStringLiteral("p1"), DateTime::now())));
+  runTask(
+      storage_->catalogCache().saveCatalog(cachedCatalog(QStringLiteral("p1"), DateTime::now())));
   makeScope();
   CatalogController& c = catalog();
   ASSERT_TRUE(settled(c));
@@ -222,9 +226,9 @@ TEST_F(CatalogControllerTest, AFailedForceRefreshKeepsTheProfilesCatalogue) {
   EXPECT_FALSE(scope_->catalogExtrasLoadingProvider().state());
 
   // With another profile's catalogue shown there is nothing to keep: the failure shows.
-  runTask(storage_->savePlaylists(
+  runTask(storage_->profiles().savePlaylists(
       {panel.profile(QStringLiteral("p1")), panel.profile(QStringLiteral("p2"))}));
-  runTask(storage_->setActivePlaylistId(QStringLiteral("p2")));
+  runTask(storage_->profiles().setActivePlaylistId(QStringLiteral("p2")));
   runTask(c.forceRefresh(), seconds(20));
   EXPECT_TRUE(c.state().hasError());
   EXPECT_EQ(c.boundPlaylistId(), QStringLiteral("p2"));
@@ -266,8 +270,10 @@ TEST_F(CatalogControllerTest, ForceRefreshPrunesOnlyKindsThatCameBack) {
 
 TEST_F(CatalogControllerTest, BindPlaylistShowsTheCachedCatalogueOrLoading) {
   storeActive();
-  runTask(storage_->saveCatalog(cachedCatalog(QStringLiteral("p2"), DateTime::now())));
-  runTask(storage_->saveCatalog(cachedCatalog(QStringLiteral("p1"), DateTime::now())));
+  runTask(
+      storage_->catalogCache().saveCatalog(cachedCatalog(QStringLiteral("p2"), DateTime::now())));
+  runTask(
+      storage_->catalogCache().saveCatalog(cachedCatalog(QStringLiteral("p1"), DateTime::now())));
   makeScope();
   CatalogController& c = catalog();
   ASSERT_TRUE(settled(c));

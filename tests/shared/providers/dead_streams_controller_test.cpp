@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QSignalSpy>
 
+#include "core/storage/library_store.h"
 #include "scope_fixture.h"
 #include "shared/providers/setting_controllers.h"
 #include "shared/providers/visible_streams.h"
@@ -30,19 +31,19 @@ TEST_F(DeadStreamsControllerTest, MarksChangeTheStoreOnlyWhenTheSetChanges) {
   runTask(dead.addKeys({QString(), channelKey}));
   EXPECT_EQ(changed.count(), 1);
   EXPECT_EQ(dead.orderedKeys(), QStringList{channelKey});
-  EXPECT_EQ(storage_->deadStreamKeys(), dead.orderedKeys());
+  EXPECT_EQ(storage_->library().deadStreamKeys(), dead.orderedKeys());
 
   runTask(dead.addKeys({QStringLiteral("p2|i|live|9"), QStringLiteral("|i|vod|3")}));
   runTask(dead.markAlive(mediaItem(QStringLiteral("live_2"), ContentType::live)));  // not marked
   EXPECT_EQ(changed.count(), 2);
   runTask(dead.markAlive(channel));
-  EXPECT_EQ(storage_->deadStreamKeys(),
+  EXPECT_EQ(storage_->library().deadStreamKeys(),
             (QStringList{QStringLiteral("p2|i|live|9"), QStringLiteral("|i|vod|3")}));
 
   // Without an active profile the current playlist's keys are the ones starting with "|".
   runTask(prefs_->remove(QStringLiteral("active_playlist_id")));
   runTask(dead.clearCurrentPlaylist());
-  EXPECT_EQ(storage_->deadStreamKeys(), QStringList{QStringLiteral("p2|i|live|9")});
+  EXPECT_EQ(storage_->library().deadStreamKeys(), QStringList{QStringLiteral("p2|i|live|9")});
   EXPECT_EQ(dead.state(), QSet<QString>{QStringLiteral("p2|i|live|9")});
 }
 
@@ -74,9 +75,9 @@ TEST_F(DeadStreamsControllerTest, StoredUrlKeysAreHashedOnceAndKeepHidingTheirSt
   // As an older version stored them: the URL itself, account and all.
   const QString url = QStringLiteral("http://127.0.0.1:9/live/alice/s3cret/1000.ts");
   const QString other = QStringLiteral("http://127.0.0.1:9/live/bob/pw/7.ts");
-  runTask(storage_->setDeadStreamKeys({QStringLiteral("p1|u|") + url,
-                                       QStringLiteral("p1|i|live|live_4"),
-                                       QStringLiteral("p2|u|") + other}));
+  runTask(storage_->library().setDeadStreamKeys({QStringLiteral("p1|u|") + url,
+                                                 QStringLiteral("p1|i|live|live_4"),
+                                                 QStringLiteral("p2|u|") + other}));
   runTask(prefs_->setString(QStringLiteral("active_playlist_id"), QStringLiteral("p1")));
   makeScope();
   DeadStreamsController& dead = scope_->deadStreamKeysProvider();
@@ -90,7 +91,7 @@ TEST_F(DeadStreamsControllerTest, StoredUrlKeysAreHashedOnceAndKeepHidingTheirSt
                     mediaItem(QStringLiteral("live_7"), ContentType::live, other))};
   EXPECT_EQ(dead.orderedKeys(), current);
   runTask(dead.addKeys({}));  // waits for the rewrite, which runs first
-  EXPECT_EQ(storage_->deadStreamKeys(), current);
+  EXPECT_EQ(storage_->library().deadStreamKeys(), current);
   QByteArray disk;
   for (const char* file : {"boxes/boxes.sqlite3", "boxes/boxes.sqlite3-wal"}) {
     QFile f(tempPath(QString::fromLatin1(file)));
@@ -124,7 +125,7 @@ TEST_F(DeadStreamsControllerTest, OverlappingAddsAreAllStored) {
   runTask(std::move(one));
   runTask(std::move(two));
   EXPECT_EQ(dead.orderedKeys(), first + second);
-  EXPECT_EQ(storage_->deadStreamKeys(), first + second);
+  EXPECT_EQ(storage_->library().deadStreamKeys(), first + second);
 }
 
 }  // namespace

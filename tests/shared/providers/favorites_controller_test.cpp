@@ -2,6 +2,7 @@
 
 #include <QSignalSpy>
 
+#include "core/storage/library_store.h"
 #include "scope_fixture.h"
 #include "shared/providers/watchlist_controller.h"
 
@@ -38,7 +39,7 @@ TEST_F(FavoritesControllerTest, ToggleFolderAndPrune) {
 
   runTask(favorites.pruneOrphans({QStringLiteral("vod_9")}));
   EXPECT_TRUE(favorites.state().isEmpty());
-  EXPECT_TRUE(storage_->getFavorites().isEmpty());
+  EXPECT_TRUE(storage_->library().getFavorites().isEmpty());
 }
 
 TEST_F(FavoritesControllerTest, WatchlistTogglesAndPrunes) {
@@ -54,7 +55,7 @@ TEST_F(FavoritesControllerTest, WatchlistTogglesAndPrunes) {
   ASSERT_EQ(watchlist.state().size(), 1);
   EXPECT_EQ(watchlist.state()[0].id, QStringLiteral("vod_1"));
   runTask(watchlist.toggle(mediaItem(QStringLiteral("vod_1"), ContentType::vod)));
-  EXPECT_TRUE(storage_->getWatchlist().isEmpty());
+  EXPECT_TRUE(storage_->library().getWatchlist().isEmpty());
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <QSignalSpy>
 
+#include "core/storage/library_store.h"
 #include "scope_fixture.h"
 
 using namespace orvane;
@@ -28,7 +29,7 @@ class HistoryControllerTest : public ScopeTest {
     return p;
   }
   qint64 storedPosition(const QString& id) {
-    for (const WatchProgress& p : storage_->getHistory())
+    for (const WatchProgress& p : storage_->library().getHistory())
       if (p.id == id) return p.positionMs;
     return -1;
   }
@@ -79,7 +80,7 @@ TEST_F(HistoryControllerTest, TheLiveChannelAlreadyFirstIsWrittenButNotRepublish
   again.title = QStringLiteral("Renamed");
   runTask(h.save(again));
   EXPECT_EQ(refreshed.count(), 0);
-  EXPECT_EQ(storage_->getHistory().first().title, QStringLiteral("Renamed"));
+  EXPECT_EQ(storage_->library().getHistory().first().title, QStringLiteral("Renamed"));
 
   // Another live channel is not first: it is shown.
   runTask(h.save(progress(QStringLiteral("live_8"), 0, ContentType::live)));
@@ -114,7 +115,7 @@ TEST_F(HistoryControllerTest, RemovalsAndClearLive) {
   for (const WatchProgress& p : h.state()) ids.append(p.id);
   ids.sort();
   EXPECT_EQ(ids, (QStringList{QStringLiteral("series_1"), QStringLiteral("vod_1")}));
-  EXPECT_EQ(storage_->getHistory().size(), 2);
+  EXPECT_EQ(storage_->library().getHistory().size(), 2);
 
   const int before = changed.count();
   runTask(h.clearLive());  // no live entries left

@@ -4,6 +4,7 @@
 
 #include "core/backend/backend_api.h"
 #include "core/errors/app_exception.h"
+#include "core/storage/profile_store.h"
 #include "features/auth/data/playlist_cloud_sync_binding.h"
 #include "loopback_server.h"
 #include "scope_fixture.h"
@@ -20,7 +21,7 @@ class PlaylistsControllerTest : public ScopeTest {
     if (!scope_) makeScope();
     return scope_->playlistsProvider();
   }
-  QList<PlaylistProfile> stored() { return runTask(storage_->loadPlaylists()); }
+  QList<PlaylistProfile> stored() { return runTask(storage_->profiles().loadPlaylists()); }
   QList<PlaylistProfile> shown() { return playlists().state().value(); }
   void addFour() {
     for (int i = 1; i <= 4; ++i) {
@@ -37,7 +38,7 @@ TEST_F(PlaylistsControllerTest, AFifthSourceFailsAndAKnownSourceMerges) {
 
   // A deleted source that is added again loses its tombstone even when the add fails.
   PlaylistProfile fifth = xtreamProfile("5", QStringLiteral("http://panel5.example"));
-  runTask(storage_->rememberDeletedPlaylist(fifth));
+  runTask(storage_->profiles().rememberDeletedPlaylist(fifth));
   try {
     runTask(playlists().add(fifth));
     FAIL() << "a fifth profile was accepted";
@@ -47,7 +48,7 @@ TEST_F(PlaylistsControllerTest, AFifthSourceFailsAndAKnownSourceMerges) {
   }
   EXPECT_EQ(stored().size(), 4);
   EXPECT_EQ(storedActiveId(), QStringLiteral("4"));
-  EXPECT_FALSE(runTask(storage_->playlistTombstones()).contains(*fifth.sourceKey()));
+  EXPECT_FALSE(runTask(storage_->profiles().playlistTombstones()).contains(*fifth.sourceKey()));
 
   // Same panel and user, spelled differently: merged into profile 2, which becomes active.
   PlaylistProfile known =
@@ -59,7 +60,7 @@ TEST_F(PlaylistsControllerTest, AFifthSourceFailsAndAKnownSourceMerges) {
   QList<PlaylistProfile> before = stored();
   before[1].panelUnlimited = true;
   before[1].createdAt = DateTime::local(2020, 1, 1);
-  runTask(storage_->savePlaylists(before));
+  runTask(storage_->profiles().savePlaylists(before));
 
   runTask(playlists().add(known));
   const QList<PlaylistProfile> after = stored();
@@ -91,7 +92,7 @@ TEST_F(PlaylistsControllerTest, RemovalPicksTheNextActiveAndClearsTheVault) {
   runTask(playlists().remove(QStringLiteral("a")));
   EXPECT_EQ(storedActiveId(), QStringLiteral("m"));
   EXPECT_FALSE(vault->get(QStringLiteral("playlist_pwd_a")));
-  EXPECT_TRUE(runTask(storage_->playlistTombstones())
+  EXPECT_TRUE(runTask(storage_->profiles().playlistTombstones())
                   .contains(*xtreamProfile("a", QStringLiteral("http://a.example")).sourceKey()));
 
   // Removing a profile that is not active leaves the active one alone.
@@ -105,8 +106,9 @@ TEST_F(PlaylistsControllerTest, RemovalPicksTheNextActiveAndClearsTheVault) {
 }
 
 TEST_F(PlaylistsControllerTest, ReloadMakesTheFirstProfileActiveWhenNoneIs) {
-  runTask(storage_->savePlaylists({xtreamProfile("x", QStringLiteral("http://x.example")),
-                                   xtreamProfile("y", QStringLiteral("http://y.example"))}));
+  runTask(
+      storage_->profiles().savePlaylists({xtreamProfile("x", QStringLiteral("http://x.example")),
+                                          xtreamProfile("y", QStringLiteral("http://y.example"))}));
   ASSERT_EQ(storedActiveId(), std::nullopt);
   makeScope();
   EXPECT_TRUE(playlists().state().isLoading());
@@ -200,13 +202,13 @@ TEST_F(PlaylistsControllerTest, OverlappingChangesOfTheListAreAllKept) {
   // A whole-list save still on its way when an update starts: the update sees the saved list.
   QList<PlaylistProfile> saved = stored();
   saved.append(xtreamProfile("d", QStringLiteral("http://d.example")));
-  QCoro::Task<void> saving = storage_->savePlaylists(saved);
-  const AppStorage::PlaylistsChange dropB =
+  QCoro::Task<void> saving = storage_->profiles().savePlaylists(saved);
+  const ProfileStore::PlaylistsChange dropB =
       [](QList<PlaylistProfile> list) -> std::optional<QList<PlaylistProfile>> {
     list.removeIf([](const PlaylistProfile& p) { return p.id == QStringLiteral("b"); });
     return list;
   };
-  const QList<PlaylistProfile> updated = runTask(storage_->updatePlaylists(dropB));
+  const QList<PlaylistProfile> updated = runTask(storage_->profiles().updatePlaylists(dropB));
   runTask(std::move(saving));
   ids.clear();
   for (const PlaylistProfile& p : stored()) ids.append(p.id);

@@ -2,6 +2,7 @@
 
 #include <QSignalSpy>
 
+#include "core/storage/settings_store.h"
 #include "core/utils/l10n.h"
 #include "scope_fixture.h"
 #include "shared/providers/l10n_provider.h"
@@ -27,19 +28,21 @@ TEST_F(SettingControllersTest, ValuesOutsideTheirSetsBecomeTheDefault) {
   };
   const auto boostShown = [](StateScope& s) { return s.audioBoostProvider().state(); };
   const auto boostStored = [](AppStorage& st) {
-    return *st.getSetting<int>("audio_boost_percent");
+    return *st.settings().getSetting<int>("audio_boost_percent");
   };
   const auto hideSet = [](StateScope& s, int v) {
     return s.autoHideControlsProvider().setSeconds(v);
   };
   const auto hideShown = [](StateScope& s) { return s.autoHideControlsProvider().state(); };
-  const auto hideStored = [](AppStorage& st) { return *st.getSetting<int>("auto_hide_controls"); };
+  const auto hideStored = [](AppStorage& st) {
+    return *st.settings().getSetting<int>("auto_hide_controls");
+  };
   const auto sleepSet = [](StateScope& s, int v) {
     return s.sleepTimerMinutesProvider().setMinutes(v);
   };
   const auto sleepShown = [](StateScope& s) { return s.sleepTimerMinutesProvider().state(); };
   const auto sleepStored = [](AppStorage& st) {
-    return *st.getSetting<int>("sleep_timer_minutes");
+    return *st.settings().getSetting<int>("sleep_timer_minutes");
   };
   const IntCase cases[] = {
       {"boost 175", boostSet, boostShown, boostStored, 175, 100},
@@ -77,18 +80,18 @@ TEST_F(SettingControllersTest, ValuesOutsideTheirSetsBecomeTheDefault) {
     if (c.buffer) {
       runTask(scope_->bufferProfileProvider().setProfile(given));
       EXPECT_EQ(scope_->bufferProfileProvider().state(), expected) << c.what;
-      EXPECT_EQ(storage_->getSetting<QString>("buffer_profile"), expected) << c.what;
+      EXPECT_EQ(storage_->settings().getSetting<QString>("buffer_profile"), expected) << c.what;
     } else {
       runTask(scope_->screenLayoutProvider().setLayout(given));
       EXPECT_EQ(scope_->screenLayoutProvider().state(), expected) << c.what;
-      EXPECT_EQ(storage_->getSetting<QString>("screen_layout"), expected) << c.what;
+      EXPECT_EQ(storage_->settings().getSetting<QString>("screen_layout"), expected) << c.what;
     }
   }
 }
 
 TEST_F(SettingControllersTest, StoredValuesAreReadBackByTheirRules) {
-  runTask(storage_->setSetting(QStringLiteral("audio_boost_percent"), BoxValue(175)));
-  runTask(storage_->setSetting(QStringLiteral("auto_hide_controls"), BoxValue(10)));
+  runTask(storage_->settings().setSetting(QStringLiteral("audio_boost_percent"), BoxValue(175)));
+  runTask(storage_->settings().setSetting(QStringLiteral("auto_hide_controls"), BoxValue(10)));
   runTask(prefs_->setString(QStringLiteral("stream_format"), QStringLiteral("hls")));
   makeScope();
   EXPECT_EQ(scope_->audioBoostProvider().state(), 100);
@@ -122,8 +125,9 @@ TEST_F(SettingControllersTest, LockedListsKeepACopy) {
   runTask(scope_->lockedCategoriesProvider().setIds({QStringLiteral("c9")}));
   ids.append(QStringLiteral("live_3"));
   EXPECT_EQ(scope_->lockedChannelsProvider().state().size(), 2);
-  EXPECT_EQ(storage_->setting(settings::lockedChannels).size(), 2);
-  EXPECT_EQ(storage_->setting(settings::lockedCategories), QStringList{QStringLiteral("c9")});
+  EXPECT_EQ(storage_->settings().setting(settings::lockedChannels).size(), 2);
+  EXPECT_EQ(storage_->settings().setting(settings::lockedCategories),
+            QStringList{QStringLiteral("c9")});
 }
 
 TEST_F(SettingControllersTest, AFailedWriteLeavesTheStateAndReachesTheCaller) {

@@ -2,6 +2,7 @@
 
 #include <QSignalSpy>
 
+#include "core/storage/profile_store.h"
 #include "scope_fixture.h"
 #include "shared/providers/catalog_controller.h"
 #include "shared/providers/connectivity.h"
@@ -18,7 +19,8 @@ namespace {
 using StateScopeTest = ScopeTest;
 
 TEST_F(StateScopeTest, MakingAndReadingStartsNothing) {
-  runTask(storage_->savePlaylists({fileProfile(QStringLiteral("a"), tempPath(QStringLiteral("a.m3u")))}));
+  runTask(storage_->profiles().savePlaylists(
+      {fileProfile(QStringLiteral("a"), tempPath(QStringLiteral("a.m3u")))}));
   StateScope& state = makeScope();
   // Reading every kind of object: still nothing runs.
   EXPECT_TRUE(state.playlistsProvider().state().isLoading());
@@ -39,8 +41,9 @@ TEST_F(StateScopeTest, StartLoadsTheProfilesThenTheCatalogueOfTheActiveOne) {
   file.close();
   // No active id stored: the first load makes the first profile active, and the catalogue is
   // that profile's.
-  runTask(storage_->savePlaylists({fileProfile(QStringLiteral("a"), file.fileName()),
-                                   fileProfile(QStringLiteral("b"), tempPath(QStringLiteral("b")))}));
+  runTask(storage_->profiles().savePlaylists(
+      {fileProfile(QStringLiteral("a"), file.fileName()),
+       fileProfile(QStringLiteral("b"), tempPath(QStringLiteral("b")))}));
   StateScope& state = makeScope();
   QSignalSpy catalogued(&state.catalogProvider(), &CatalogController::catalogChanged);
   QSignalSpy ready(&state.sessionReadyProvider(), &SessionReadyProvider::sessionReadyChanged);
@@ -73,7 +76,8 @@ TEST_F(StateScopeTest, DerivedValuesAreWorkedOutOncePerChange) {
 }
 
 TEST_F(StateScopeTest, DestroyedWhileItsWorkRunsIsSafe) {
-  runTask(storage_->savePlaylists({xtreamProfile(QStringLiteral("p"), backend_.base())}));
+  runTask(
+      storage_->profiles().savePlaylists({xtreamProfile(QStringLiteral("p"), backend_.base())}));
   backend_.route("/player_api.php", testkit::ScriptedResponse::hang(2'000));
   for (int round = 0; round < 3; ++round) {
     StateScope& state = makeScope();

@@ -4,11 +4,13 @@
 
 #include <exception>
 
+#include "core/catalog/adult_content.h"
 #include "core/errors/network_exception.h"
 #include "core/errors/parse_exception.h"
 #include "core/errors/playback_exception.h"
 #include "core/storage/app_storage.h"
-#include "core/catalog/adult_content.h"
+#include "core/storage/catalog_cache.h"
+#include "core/storage/profile_store.h"
 #include "core/utils/playlist_url_resolver.h"
 #include "core/utils/text_rules.h"
 #include "features/auth/data/catalog_repository_state.h"
@@ -191,7 +193,7 @@ QCoro::Task<void> rewriteStoredProfile(StatePtr s, QString id, std::shared_ptr<X
                                        Credentials creds, XtreamPanelStatus status) {
   // One step from load to save: a profile added or removed meanwhile stays so.
   std::optional<PlaylistProfile> rewritten;
-  const AppStorage::PlaylistsChange change =
+  const ProfileStore::PlaylistsChange change =
       [&](QList<PlaylistProfile> profiles) -> std::optional<QList<PlaylistProfile>> {
     qsizetype at = -1;
     for (qsizetype i = 0; i < profiles.size() && at < 0; ++i) {
@@ -202,7 +204,7 @@ QCoro::Task<void> rewriteStoredProfile(StatePtr s, QString id, std::shared_ptr<X
     rewritten = profiles[at];
     return profiles;
   };
-  QCoro::Task<QList<PlaylistProfile>> update = s->storage->updatePlaylists(change);
+  QCoro::Task<QList<PlaylistProfile>> update = s->storage->profiles().updatePlaylists(change);
   co_await std::move(update);
   if (!rewritten) co_return;
   if (s->xtream == client) s->holdXtream(client, *rewritten);
@@ -443,11 +445,12 @@ QCoro::Task<CatalogSnapshot> loadProfile(StatePtr s, PlaylistProfile profile,
 }
 
 QCoro::Task<std::optional<CatalogSnapshot>> refreshOf(StatePtr s, CatalogPartial onPartial) {
-  const std::optional<PlaylistProfile> profile = co_await s->storage->getActivePlaylist();
+  const std::optional<PlaylistProfile> profile =
+      co_await s->storage->profiles().getActivePlaylist();
   if (!profile) co_return std::nullopt;
   CatalogSnapshot catalog = co_await loadProfile(s, *profile, std::move(onPartial));
   catalog.playlistId = profile->id;
-  co_await s->storage->saveCatalog(catalog);
+  co_await s->storage->catalogCache().saveCatalog(catalog);
   co_return catalog;
 }
 
@@ -471,8 +474,9 @@ QCoro::Task<std::optional<CatalogSnapshot>> readyCatalog(std::optional<CatalogSn
 
 QCoro::Task<std::optional<CatalogSnapshot>> loadCachedAsyncOf(StatePtr s,
                                                               std::optional<QString> playlistId) {
-  if (!playlistId) playlistId = s->storage->activePlaylistId();
-  std::optional<CatalogSnapshot> stored = co_await s->storage->loadCatalogAsync(playlistId);
+  if (!playlistId) playlistId = s->storage->profiles().activePlaylistId();
+  std::optional<CatalogSnapshot> stored =
+      co_await s->storage->catalogCache().loadCatalogAsync(playlistId);
   co_return acceptCached(std::move(stored), playlistId);
 }
 
@@ -536,7 +540,8 @@ void CatalogRepository::State::dropXtream() {
 namespace catalog_repository {
 
 QCoro::Task<std::shared_ptr<XtreamClient>> ensureXtream(StatePtr s) {
-  const std::optional<PlaylistProfile> profile = co_await s->storage->getActivePlaylist();
+  const std::optional<PlaylistProfile> profile =
+      co_await s->storage->profiles().getActivePlaylist();
   if (!profile || profile->type != PlaylistType::xtream) {
     s->dropXtream();
     co_return std::shared_ptr<XtreamClient>();
@@ -592,7 +597,7 @@ QCoro::Task<std::optional<CatalogSnapshot>> CatalogRepository::refresh(CatalogPa
 }
 
 QCoro::Task<std::optional<CatalogSnapshot>> CatalogRepository::refreshIfNeeded() {
-  const std::optional<QString> activeId = state_->storage->activePlaylistId();
+  const std::optional<QString> activeId = state_->storage->profiles().activePlaylistId();
   std::optional<CatalogSnapshot> candidate = loadCached(activeId);
   if (candidate && isFresh(*candidate) &&
       (!candidate->playlistId || candidate->playlistId == activeId)) {
@@ -603,8 +608,8 @@ QCoro::Task<std::optional<CatalogSnapshot>> CatalogRepository::refreshIfNeeded()
 
 std::optional<CatalogSnapshot> CatalogRepository::loadCached(
     std::optional<QString> playlistId) const {
-  if (!playlistId) playlistId = state_->storage->activePlaylistId();
-  return acceptCached(state_->storage->loadCatalog(playlistId), playlistId);
+  if (!playlistId) playlistId = state_->storage->profiles().activePlaylistId();
+  return acceptCached(state_->storage->catalogCache().loadCatalog(playlistId), playlistId);
 }
 
 QCoro::Task<std::optional<CatalogSnapshot>> CatalogRepository::loadCachedAsync(

@@ -6,6 +6,7 @@
 #include <array>
 
 #include "core/storage/app_storage.h"
+#include "core/storage/guide_cache.h"
 #include "core/utils/http_client.h"
 #include "core/utils/playlist_url_resolver.h"
 #include "core/utils/text_rules.h"
@@ -32,7 +33,7 @@ QString fullTableKey(const QString& channelId) { return channelId + QStringLiter
 // A guide that failed to reach the cache is still worth showing.
 QCoro::Task<void> saveEpgQuietly(StatePtr s, QString key, QList<EpgProgram> programs) {
   try {
-    co_await s->storage->saveEpg(std::move(key), std::move(programs));
+    co_await s->storage->guideCache().saveEpg(std::move(key), std::move(programs));
   } catch (...) {
   }
 }
@@ -64,7 +65,7 @@ QList<EpgProgram> filterEpgByDay(const QList<EpgProgram>& programs, const DateTi
 }
 
 QCoro::Task<QList<EpgProgram>> loadShortEpgOf(StatePtr s, MediaItem channel) {
-  QList<EpgProgram> cached = s->storage->loadEpg(channel.id);
+  QList<EpgProgram> cached = s->storage->guideCache().loadEpg(channel.id);
   // A list whose programmes have all ended would show the past as "now": ask again.
   if (anyEndsAfter(cached, DateTime::now())) co_return cached;
   std::shared_ptr<XtreamClient> client = co_await catalog_repository::ensureXtream(s);
@@ -78,9 +79,10 @@ QCoro::Task<QList<EpgProgram>> loadShortEpgOf(StatePtr s, MediaItem channel) {
 QCoro::Task<QList<EpgProgram>> loadEpgForDayOf(StatePtr s, MediaItem channel, DateTime day) {
   std::shared_ptr<XtreamClient> client = co_await catalog_repository::ensureXtream(s);
   const QString streamId = textOf(channel.streamId);
-  if (!client || streamId.isEmpty()) co_return filterEpgByDay(s->storage->loadEpg(channel.id), day);
+  if (!client || streamId.isEmpty())
+    co_return filterEpgByDay(s->storage->guideCache().loadEpg(channel.id), day);
 
-  const QList<EpgProgram> cached = s->storage->loadEpg(fullTableKey(channel.id));
+  const QList<EpgProgram> cached = s->storage->guideCache().loadEpg(fullTableKey(channel.id));
   const DateTime reuseAfter = DateTime::now().addMicroseconds(-kFullTableReuseUs);
   if (!cached.isEmpty() && !allEndedBefore(cached, reuseAfter))
     co_return filterEpgByDay(cached, day);

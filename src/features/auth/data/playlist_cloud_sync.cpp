@@ -9,6 +9,7 @@
 
 #include "core/backend/backend_api.h"
 #include "core/storage/app_storage.h"
+#include "core/storage/profile_store.h"
 #include "core/utils/text_rules.h"
 
 namespace orvane {
@@ -148,22 +149,23 @@ QCoro::Task<QList<PlaylistProfile>> PlaylistCloudSync::pullAndMerge() {
     if (api) cloud = co_await api->fetchPlaylists();
   } catch (...) {
   }
-  if (!cloud) co_return co_await storage->loadPlaylists();
+  if (!cloud) co_return co_await storage->profiles().loadPlaylists();
 
-  const QSet<QString> tombstones = co_await storage->playlistTombstones();
+  const QSet<QString> tombstones = co_await storage->profiles().playlistTombstones();
   // Merged and saved in one step with the local list, so no local change in between is lost.
-  const AppStorage::PlaylistsChange change =
+  const ProfileStore::PlaylistsChange change =
       [&cloud, &tombstones](QList<PlaylistProfile> local) -> std::optional<QList<PlaylistProfile>> {
     return mergePlaylists(local, *cloud, tombstones);
   };
-  QCoro::Task<QList<PlaylistProfile>> update = storage->updatePlaylists(change);
+  QCoro::Task<QList<PlaylistProfile>> update = storage->profiles().updatePlaylists(change);
   const QList<PlaylistProfile> merged = co_await std::move(update);
 
-  const std::optional<QString> active = storage->activePlaylistId();
+  const std::optional<QString> active = storage->profiles().activePlaylistId();
   const bool activeKnown =
       active && std::any_of(merged.cbegin(), merged.cend(),
                             [&active](const PlaylistProfile& p) { return p.id == *active; });
-  if (!activeKnown && !merged.isEmpty()) co_await storage->setActivePlaylistId(merged.first().id);
+  if (!activeKnown && !merged.isEmpty())
+    co_await storage->profiles().setActivePlaylistId(merged.first().id);
 
   co_await upload(uploads, cloudSafe(merged));
   co_return merged;

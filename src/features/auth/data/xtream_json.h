@@ -3,7 +3,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 
-#include <boost/json/value.hpp>
+#include <boost/json/fwd.hpp>
 
 #include <memory>
 #include <optional>

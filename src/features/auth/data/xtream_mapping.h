@@ -3,7 +3,7 @@
 #include <QList>
 #include <QString>
 
-#include <boost/json/value.hpp>
+#include <boost/json/fwd.hpp>
 
 #include <optional>
 

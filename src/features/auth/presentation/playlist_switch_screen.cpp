@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "core/storage/profile_store.h"
 #include "core/utils/guarded_task.h"
 #include "core/utils/text_rules.h"
 #include "features/auth/presentation/sign_in_parts.h"
@@ -138,7 +139,8 @@ void PlaylistSwitchScreen::rebuild() {
   }
   middle_->setCurrentIndex(1);
 
-  const std::optional<QString> active = storage_ ? storage_->activePlaylistId() : std::nullopt;
+  const std::optional<QString> active =
+      storage_ ? storage_->profiles().activePlaylistId() : std::nullopt;
   QList<AuthProfileTile::Options> options;
   for (int i = 0; i < std::min<int>(kMaxTiles, profiles.size()); ++i) {
     const PlaylistProfile& p = profiles[i];

@@ -5,6 +5,7 @@
 #include <QUuid>
 
 #include "core/errors/network_exception.h"
+#include "core/storage/profile_store.h"
 #include "core/utils/text_rules.h"
 #include "features/auth/data/backend_xtream_relay.h"
 #include "features/auth/data/m3u_parser.h"
@@ -143,7 +144,7 @@ using Deps = PlaylistConnector::Deps;
 bool alive(const ConnectTarget& target) { return !target.form.isNull(); }
 
 QCoro::Task<void> bindActiveAndRefreshWith(Deps deps) {
-  const std::optional<QString> active = deps.storage->activePlaylistId();
+  const std::optional<QString> active = deps.storage->profiles().activePlaylistId();
   if (!active || !deps.catalog) co_return;
   co_await deps.catalog->bindPlaylist(*active);
   if (deps.catalog) deps.catalog->forceRefresh();
@@ -152,7 +153,7 @@ QCoro::Task<void> bindActiveAndRefreshWith(Deps deps) {
 QCoro::Task<void> storeAndOpenWith(Deps deps, PlaylistProfile profile, ConnectTarget target) {
   if (!deps.playlists || !deps.catalog) co_return;
   co_await deps.playlists->add(profile);
-  const QString id = deps.storage->activePlaylistId().value_or(profile.id);
+  const QString id = deps.storage->profiles().activePlaylistId().value_or(profile.id);
   if (!deps.catalog) co_return;
   co_await deps.catalog->bindPlaylist(id);
   if (!alive(target) || !deps.catalog) co_return;
@@ -239,10 +240,11 @@ QCoro::Task<void> selectProfileWith(Deps deps, QString id, ConnectTarget target)
 
 QCoro::Task<void> removeProfileWith(Deps deps, QString id) {
   if (!deps.playlists) co_return;
-  const std::optional<QString> before = deps.storage->activePlaylistId();
+  const std::optional<QString> before = deps.storage->profiles().activePlaylistId();
   co_await deps.playlists->remove(id);
   // The catalogue still shows the removed profile until it follows the new active one.
-  if (deps.storage->activePlaylistId() != before) co_await bindActiveAndRefreshWith(deps);
+  if (deps.storage->profiles().activePlaylistId() != before)
+    co_await bindActiveAndRefreshWith(deps);
 }
 
 }  // namespace

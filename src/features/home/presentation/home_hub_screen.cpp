@@ -6,6 +6,7 @@
 
 #include "core/catalog/adult_content.h"
 #include "core/storage/app_storage.h"
+#include "core/storage/profile_store.h"
 #include "core/utils/guarded_task.h"
 #include "features/auth/data/catalog_repository.h"
 #include "features/auth/providers/playlist_connector.h"
@@ -141,7 +142,7 @@ void HomeHubScreen::refresh() {
   entries_ = continueEntries(matched, dropAdult);
   const QList<PlaylistProfile>* profiles = deps_.playlists.state().valueOrNull();
   profile_ = hubProfile(profiles ? *profiles : QList<PlaylistProfile>(),
-                        deps_.storage->activePlaylistId());
+                        deps_.storage->profiles().activePlaylistId());
   const HubWindowShape shape = windowShape();
   const bool loading = state.isLoading() || deps_.extrasLoading.state();
 

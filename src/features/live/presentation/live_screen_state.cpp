@@ -12,6 +12,7 @@
 #include "core/catalog/live_pack_selection.h"
 #include "core/catalog/media_lock.h"
 #include "core/storage/app_storage.h"
+#include "core/storage/settings_store.h"
 #include "core/utils/clock.h"
 #include "core/utils/guarded_task.h"
 #include "features/navigation/catalog_nav.h"
@@ -77,8 +78,8 @@ LiveScreenState::LiveScreenState(Inputs inputs, QObject* parent)
     : QObject(parent),
       in_(std::move(inputs)),
       visible_(std::make_unique<VisibleStreams>(in_.deadStreams, in_.hideDeadStreams, in_.storage)),
-      liveCountry_(in_.storage->catalogBrowseValue(kCountryKey)),
-      livePack_(in_.storage->catalogBrowseValue(kPackKey)) {
+      liveCountry_(in_.storage->settings().catalogBrowseValue(kCountryKey)),
+      livePack_(in_.storage->settings().catalogBrowseValue(kPackKey)) {
   epgFlushTimer_ = new ClockTimer(in_.clock, this);
   connect(epgFlushTimer_, &ClockTimer::timeout, this, &LiveScreenState::flushEpgBatch);
 
@@ -307,7 +308,8 @@ void LiveScreenState::persistLiveBrowse() {
   QMap<QString, std::optional<QString>> values;
   values.insert(kCountryKey, liveCountry_);
   values.insert(kPackKey, livePack_);
-  fireAndForget(in_.storage->setCatalogBrowseValues(std::move(values)), "store live browse choice");
+  fireAndForget(in_.storage->settings().setCatalogBrowseValues(std::move(values)),
+                "store live browse choice");
 }
 
 void LiveScreenState::scheduleAfterFrame() {

@@ -12,6 +12,7 @@
 #include "core/catalog/adult_content.h"
 #include "core/catalog/dead_streams.h"
 #include "core/storage/app_storage.h"
+#include "core/storage/profile_store.h"
 #include "core/utils/background.h"
 #include "features/navigation/parental_gate.h"
 #include "features/player/providers/playback_controller.h"
@@ -288,7 +289,7 @@ QList<MediaItem> MultiViewScreen::pickableChannels() const {
     channels.removeIf([&adultIds](const MediaItem& m) { return isAdultContent(m, adultIds); });
   }
   return maybeHideDead(channels, in_.deadStreams.state(), in_.hideDeadStreams.state(),
-                       in_.storage->activePlaylistId());
+                       in_.storage->profiles().activePlaylistId());
 }
 
 QCoro::Task<void> MultiViewScreen::pickChannel(int index) {

@@ -8,7 +8,7 @@
 
 #include <optional>
 
-#include "core/storage/app_storage.h"
+#include "core/storage/settings_store.h"
 
 namespace orvane {
 

@@ -2,7 +2,7 @@
 
 #include <QCoroTask>
 
-#include <boost/json/object.hpp>
+#include <boost/json/fwd.hpp>
 
 namespace orvane {
 

@@ -1,13 +1,14 @@
 #include "features/notifications/providers/inbox_ack_controller.h"
 
 #include "core/storage/app_storage.h"
+#include "core/storage/settings_store.h"
 
 namespace orvane {
 
 InboxAckController::InboxAckController(std::shared_ptr<AppStorage> storage, QObject* parent)
     : QObject(parent),
       storage_(std::move(storage)),
-      state_(storage_->getInboxReadIds(), storage_->getInboxDismissed()) {}
+      state_(storage_->settings().getInboxReadIds(), storage_->settings().getInboxDismissed()) {}
 
 QCoro::Task<void> InboxAckController::markRead(QStringList ids) {
   std::optional<InboxAck> next = state_.withRead(ids);
@@ -16,7 +17,7 @@ QCoro::Task<void> InboxAckController::markRead(QStringList ids) {
   Q_EMIT ackChanged();
   const std::shared_ptr<AppStorage> storage = storage_;
   const QStringList readIds = state_.readIds();
-  co_await storage->setInboxReadIds(readIds);
+  co_await storage->settings().setInboxReadIds(readIds);
 }
 
 QCoro::Task<void> InboxAckController::dismissResume(QString entryId, DateTime updatedAt) {
@@ -24,7 +25,7 @@ QCoro::Task<void> InboxAckController::dismissResume(QString entryId, DateTime up
   Q_EMIT ackChanged();
   const std::shared_ptr<AppStorage> storage = storage_;
   const InboxDismissed dismissed = state_.dismissed();
-  co_await storage->setInboxDismissed(dismissed);
+  co_await storage->settings().setInboxDismissed(dismissed);
 }
 
 }  // namespace orvane

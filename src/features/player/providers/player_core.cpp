@@ -10,6 +10,8 @@
 #include "core/catalog/media_lock.h"
 #include "core/errors/app_exception.h"
 #include "core/storage/app_storage.h"
+#include "core/storage/profile_store.h"
+#include "core/storage/settings_store.h"
 #include "core/utils/background.h"
 #include "core/utils/text_rules.h"
 #include "core/utils/url_redaction.h"
@@ -164,8 +166,8 @@ void PlayerCore::start() {
   }
 
   aspectMode_ = PlayerAspectMode::fit;
-  runDetached(
-      deps_.storage.writeSetting(settings::playerAspectMode, storedAspectMode(aspectMode_)));
+  runDetached(deps_.storage.settings().writeSetting(settings::playerAspectMode,
+                                                    storedAspectMode(aspectMode_)));
   formatOverride_ = media_.containerExtension;
 
   runDetached(deps_.playback.holdScreenOn());
@@ -177,7 +179,7 @@ void PlayerCore::start() {
     if (me) me->castAvailable_ = available;
   }(self);
   runDetached([](QPointer<PlayerCore> me, AppStorage& storage) -> QCoro::Task<void> {
-    QCoro::Task<std::optional<PlaylistProfile>> reading = storage.getActivePlaylist();
+    QCoro::Task<std::optional<PlaylistProfile>> reading = storage.profiles().getActivePlaylist();
     const std::optional<PlaylistProfile> profile = co_await std::move(reading);
     if (!me) co_return;
     me->panelProfile_ = profile && profile->type == PlaylistType::xtream;
@@ -719,7 +721,7 @@ QList<MediaItem> PlayerCore::zapList() const {
     return playlistItems_.value_or(QList<MediaItem>());
   }
   return maybeHideDead(list, deps_.deadStreams.state(), deps_.hideDeadStreams.state(),
-                       deps_.storage.activePlaylistId());
+                       deps_.storage.profiles().activePlaylistId());
 }
 
 PlayerArgs PlayerCore::currentArgs() const {
@@ -991,7 +993,8 @@ QCoro::Task<void> PlayerCore::openCatchUp(QString url, QString title) {
 void PlayerCore::setAspectMode(PlayerAspectMode mode) {
   if (mode == aspectMode_) return;
   aspectMode_ = mode;
-  runDetached(deps_.storage.writeSetting(settings::playerAspectMode, storedAspectMode(mode)));
+  runDetached(
+      deps_.storage.settings().writeSetting(settings::playerAspectMode, storedAspectMode(mode)));
   rebuild();
 }
 

@@ -1,6 +1,7 @@
 #include "features/playlist_alerts/providers/active_playlist_provider.h"
 
 #include "core/storage/app_storage.h"
+#include "core/storage/profile_store.h"
 #include "shared/providers/playlists_controller.h"
 
 namespace orvane {
@@ -17,7 +18,7 @@ void ActivePlaylistProvider::recompute() {
   if (const QList<PlaylistProfile>* profiles = playlists_.state().valueOrNull();
       profiles && !profiles->isEmpty()) {
     next = profiles->first();
-    if (const std::optional<QString> id = storage_->activePlaylistId()) {
+    if (const std::optional<QString> id = storage_->profiles().activePlaylistId()) {
       for (const PlaylistProfile& profile : *profiles) {
         if (profile.id == *id) {
           next = profile;

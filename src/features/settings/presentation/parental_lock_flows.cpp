@@ -1,6 +1,7 @@
 #include "features/settings/presentation/parental_lock_flows.h"
 
 #include "core/storage/app_storage.h"
+#include "core/storage/profile_store.h"
 #include "features/settings/presentation/lock_picker_view.h"
 #include "shared/providers/flag_provider.h"
 #include "shared/providers/l10n_provider.h"
@@ -17,7 +18,7 @@ QCoro::Task<void> ParentalLockFlows::setPin() {
   const QPointer<QWidget> page = page_;
   ParentalGate& gate = gate_;
   const std::shared_ptr<AppStorage> storage = gate.storage;
-  const bool hasPin = co_await storage->hasParentalPin();
+  const bool hasPin = co_await storage->profiles().hasParentalPin();
   if (!page) co_return;
   if (!hasPin) {
     co_await promptNewParentalPin(page, gate);

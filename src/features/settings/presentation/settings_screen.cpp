@@ -17,6 +17,7 @@
 #include "core/platform/package_info.h"
 #include "core/platform/phone_to_tv_mirror.h"
 #include "core/storage/device_label.h"
+#include "core/storage/profile_store.h"
 #include "core/utils/guarded_task.h"
 #include "core/utils/parsed_qr_payload.h"
 #include "features/auth/data/catalog_repository.h"
@@ -33,10 +34,10 @@
 #include "shared/providers/playlists_controller.h"
 #include "shared/providers/setting_controllers.h"
 #include "shared/widgets/confirm_dialog.h"
-#include "shared/widgets/focus/focusable_tile.h"
-#include "shared/widgets/kit_parts.h"
 #include "shared/widgets/focus/focus_traversal_group.h"
+#include "shared/widgets/focus/focusable_tile.h"
 #include "shared/widgets/focus/vertical_list_focus_policy.h"
+#include "shared/widgets/kit_parts.h"
 #include "shared/widgets/qr_scanner_dialog.h"
 #include "shared/widgets/routing/app_router.h"
 #include "shared/widgets/transient_notice.h"
@@ -387,7 +388,8 @@ QWidget* SettingsScreen::playlistsSection() {
   QList<PlaylistProfile> profiles;
   if (deps_.playlists)
     if (const auto* list = deps_.playlists->state().valueOrNull()) profiles = *list;
-  const QString active = deps_.storage ? deps_.storage->activePlaylistId().value_or(QString()) : QString();
+  const QString active =
+      deps_.storage ? deps_.storage->profiles().activePlaylistId().value_or(QString()) : QString();
   const QString badge = activeProfileBadge(deps_.locale ? deps_.locale->state() : QString());
   auto* list = column({}, 8);
   for (const PlaylistProfile& p : profiles) {
@@ -445,7 +447,8 @@ QWidget* SettingsScreen::displaySection() {
   parts << ghostButton(QStringLiteral("scanDeadStreams"), t("scan_dead_streams"), [self] {
     if (self) self->launch(self->scanDeadStreams(), "dead-stream scan");
   });
-  const QString active = deps_.storage ? deps_.storage->activePlaylistId().value_or(QString()) : QString();
+  const QString active =
+      deps_.storage ? deps_.storage->profiles().activePlaylistId().value_or(QString()) : QString();
   const int count = deps_.deadStreams ? deadStreamCountOf(deps_.deadStreams->state(), active) : 0;
   if (count > 0) {
     DeadStreamsController* dead = deps_.deadStreams;
@@ -637,7 +640,8 @@ QCoro::Task<void> SettingsScreen::scanDeadStreams() {
   QPointer<DeadStreamScanDialog> dialog = new DeadStreamScanDialog(this, texts);
   DeadStreamScan::Inputs inputs;
   inputs.items = std::move(items);
-  inputs.playlistId = deps.storage ? deps.storage->activePlaylistId().value_or(QString()) : QString();
+  inputs.playlistId =
+      deps.storage ? deps.storage->profiles().activePlaylistId().value_or(QString()) : QString();
   const std::shared_ptr<CatalogRepository> repository = deps.repository;
   inputs.probe = [repository](MediaItem item) { return repository->probeReachable(std::move(item)); };
   DeadStreamsController* dead = deps.deadStreams;
@@ -686,7 +690,7 @@ QCoro::Task<void> SettingsScreen::deleteProfile(QString id) {
   QPointer<SettingsScreen> self(this);
   co_await deps.connector.removeProfile(id);
   if (!deps.storage) co_return;
-  const QList<PlaylistProfile> left = co_await deps.storage->loadPlaylists();
+  const QList<PlaylistProfile> left = co_await deps.storage->profiles().loadPlaylists();
   if (!self || !left.isEmpty()) co_return;
   if (deps.router) deps.router->go(QStringLiteral("/onboarding"));
 }

@@ -7,6 +7,7 @@
 #include "core/catalog/live_pack_selection.h"
 #include "core/catalog/media_lock.h"
 #include "core/storage/app_storage.h"
+#include "core/storage/settings_store.h"
 #include "core/utils/guarded_task.h"
 #include "shared/models/media_matching.h"
 
@@ -43,8 +44,8 @@ PosterPageKind PosterPageKind::series() {
 PosterBrowseModel::PosterBrowseModel(PosterPageKind page, std::shared_ptr<AppStorage> storage,
                                      QObject* parent)
     : QObject(parent), page_(std::move(page)), storage_(std::move(storage)) {
-  group_ = nonEmpty(storage_->catalogBrowseValue(page_.groupKey));
-  if (page_.packKey) pack_ = nonEmpty(storage_->catalogBrowseValue(*page_.packKey));
+  group_ = nonEmpty(storage_->settings().catalogBrowseValue(page_.groupKey));
+  if (page_.packKey) pack_ = nonEmpty(storage_->settings().catalogBrowseValue(*page_.packKey));
 }
 
 const QList<Category>& PosterBrowseModel::categoriesOf(const CatalogSnapshot& catalog) const {
@@ -187,11 +188,11 @@ void PosterBrowseModel::choosePack(std::optional<QString> pack) {
 
 void PosterBrowseModel::persist() {
   if (page_.hasPacks()) {
-    fireAndForget(storage_->setCatalogBrowseValues(
+    fireAndForget(storage_->settings().setCatalogBrowseValues(
                       {{page_.groupKey, group_}, {*page_.packKey, pack_}}),
                   "browse choice");
   } else {
-    fireAndForget(storage_->setCatalogBrowseValue(group_), "browse choice");
+    fireAndForget(storage_->settings().setCatalogBrowseValue(group_), "browse choice");
   }
 }
 

@@ -10,6 +10,7 @@
 
 #include "core/errors/app_exception.h"
 #include "core/storage/app_storage_fixture.h"
+#include "core/storage/profile_store.h"
 #include "features/auth/data/catalog_repository.h"
 #include "loopback_server.h"
 #include "run_task.h"
@@ -104,10 +105,10 @@ class CatalogRepositoryTest : public AppStorageTest {
   }
 
   void storeProfiles(const QList<PlaylistProfile>& profiles, std::optional<QString> active) {
-    runTask(storage_->savePlaylists(profiles));
-    runTask(storage_->setActivePlaylistId(std::move(active)));
+    runTask(storage_->profiles().savePlaylists(profiles));
+    runTask(storage_->profiles().setActivePlaylistId(std::move(active)));
   }
-  QList<PlaylistProfile> storedProfiles() { return runTask(storage_->loadPlaylists()); }
+  QList<PlaylistProfile> storedProfiles() { return runTask(storage_->profiles().loadPlaylists()); }
 
   std::optional<CatalogSnapshot> refresh(QList<CatalogSnapshot>* partials = nullptr) {
     CatalogPartial onPartial;

@@ -1,6 +1,7 @@
 #include "features/auth/data/catalog_repository.h"
 
 #include "catalog_repository_fixture.h"
+#include "core/storage/guide_cache.h"
 
 using namespace orvane;
 using namespace orvane::testing;
@@ -54,7 +55,7 @@ class CatalogGuideTest : public CatalogRepositoryTest {
     storeProfiles({panel.profile("p1")}, "p1");
   }
   void cache(const QString& key, const QList<Slot>& slots) {
-    runTask(storage_->saveEpg(key, programs(slots)));
+    runTask(storage_->guideCache().saveEpg(key, programs(slots)));
   }
 
   FakePanel panel;
@@ -93,7 +94,7 @@ TEST_F(CatalogGuideTest, ShortGuideComesFromTheCacheUntilAllItsProgrammesEnded) 
     const RecordedRequest asked = panel.apiRequests().last();
     EXPECT_EQ(asked.queryValue("stream_id"), "5");
     EXPECT_EQ(asked.queryValue("limit"), "4");
-    EXPECT_EQ(titlesOf(storage_->loadEpg(kChannel.id)), k.titles);
+    EXPECT_EQ(titlesOf(storage_->guideCache().loadEpg(kChannel.id)), k.titles);
   }
 }
 
@@ -130,9 +131,9 @@ TEST_F(CatalogGuideTest, FullTableIsReusedWhileAProgrammeEndedUnderSixHoursAgo) 
     panel.server.clearRequests();
     runTask(repo->loadEpgForDay(kChannel, end));
     EXPECT_EQ(panel.actionHits("get_simple_data_table"), k.fetches ? 1 : 0);
-    EXPECT_EQ(storage_->loadEpg(kChannel.id + "_full").size(), k.fetches ? 10 : 1);
+    EXPECT_EQ(storage_->guideCache().loadEpg(kChannel.id + "_full").size(), k.fetches ? 10 : 1);
     // One full answer also renews the short list: its first 8 programmes.
-    EXPECT_EQ(storage_->loadEpg(kChannel.id).size(), k.fetches ? 8 : 0);
+    EXPECT_EQ(storage_->guideCache().loadEpg(kChannel.id).size(), k.fetches ? 8 : 0);
   }
 }
 

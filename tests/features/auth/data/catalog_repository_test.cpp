@@ -2,6 +2,8 @@
 
 #include "catalog_repository_fixture.h"
 #include "core/catalog/adult_content.h"
+#include "core/storage/catalog_cache.h"
+#include "core/storage/profile_store.h"
 
 using namespace orvane;
 using namespace orvane::testing;
@@ -233,7 +235,7 @@ TEST_F(CatalogRepositoryTest, ProfilesAddedOrRemovedDuringTheLoginStaySo) {
     const QList<PlaylistProfile> meanwhile = removeRefreshed
                                                  ? QList<PlaylistProfile>{kept}
                                                  : QList<PlaylistProfile>{refreshed, kept, added};
-    runTask(storage_->savePlaylists(meanwhile));
+    runTask(storage_->profiles().savePlaylists(meanwhile));
     ASSERT_TRUE(runTask(std::move(running), 8s));
 
     const QList<PlaylistProfile> stored = storedProfiles();
@@ -394,7 +396,7 @@ TEST_F(CatalogRepositoryTest, RefreshIfNeededKeepsACatalogueUnderSixHours) {
     cached.liveStreams = {MediaItem{"live_x", "Cached"}};
     cached.playlistId = k.playlistId;
     cached.fetchedAt = DateTime::now().addSeconds(-k.ageSeconds);
-    runTask(storage_->saveCatalog(cached));
+    runTask(storage_->catalogCache().saveCatalog(cached));
     panel.server.clearRequests();
 
     const std::optional<CatalogSnapshot> result = runTask(repo->refreshIfNeeded(), 8s);
@@ -409,8 +411,8 @@ TEST_F(CatalogRepositoryTest, CachedReadsKeepToTheirPlaylistAndPutAdultLast) {
   stored.liveStreams = {MediaItem{"live_1", "Night XXX"}, MediaItem{"live_2", "News"}};
   stored.playlistId = "p1";
   stored.fetchedAt = DateTime::now();
-  runTask(storage_->saveCatalog(stored));
-  runTask(storage_->setActivePlaylistId("p1"));
+  runTask(storage_->catalogCache().saveCatalog(stored));
+  runTask(storage_->profiles().setActivePlaylistId("p1"));
 
   const auto mine = repo->loadCached();
   ASSERT_TRUE(mine);
@@ -469,7 +471,7 @@ TEST_F(CatalogRepositoryTest, TwoProfilesOnDifferentPanelsNeverMixCredentials) {
   EXPECT_EQ(runTask(repo->resolveStreamUrl(live)), a.server.base() + "/live/alice/a-pass/5.ts");
 
   // Another playlist becomes active, and nobody reset the repository.
-  runTask(storage_->setActivePlaylistId("pb"));
+  runTask(storage_->profiles().setActivePlaylistId("pb"));
   EXPECT_EQ(runTask(repo->resolveStreamUrl(live)), b.server.base() + "/live/bob/b-pass/5.ts");
   runTask(repo->loadShortEpg(MediaItem{"live_5", "Five", ContentType::live, "5"}));
   ASSERT_EQ(b.apiRequests().size(), 1);

@@ -4,6 +4,7 @@
 
 #include "core/backend/backend_api.h"
 #include "core/storage/app_storage_fixture.h"
+#include "core/storage/profile_store.h"
 #include "loopback_server.h"
 
 using namespace orvane;
@@ -84,13 +85,13 @@ TEST_F(PlaylistCloudSyncTest, PullIntoEmptyListStoresActivatesAndUploads) {
     return r.method == "GET" ? ScriptedResponse::json(playlistsBody({file, panel, list}))
                              : ScriptedResponse::json("{}");
   });
-  runTask(storage->setActivePlaylistId(QStringLiteral("gone")));
+  runTask(storage->profiles().setActivePlaylistId(QStringLiteral("gone")));
 
   const QList<PlaylistProfile> merged = runTask(cloudSync->pullAndMerge());
   EXPECT_EQ(ids(merged), (QStringList{"c1", "c2"}));
-  EXPECT_EQ(ids(runTask(storage->loadPlaylists())), (QStringList{"c1", "c2"}));
-  EXPECT_EQ(runTask(storage->loadPlaylists())[0].password, QStringLiteral("pw"));
-  EXPECT_EQ(storage->activePlaylistId(), QStringLiteral("c1"));
+  EXPECT_EQ(ids(runTask(storage->profiles().loadPlaylists())), (QStringList{"c1", "c2"}));
+  EXPECT_EQ(runTask(storage->profiles().loadPlaylists())[0].password, QStringLiteral("pw"));
+  EXPECT_EQ(storage->profiles().activePlaylistId(), QStringLiteral("c1"));
   ASSERT_EQ(puts().size(), 1);
   EXPECT_EQ(sentIds(puts()[0]), (QStringList{"c1", "c2"}));
 }
@@ -98,8 +99,8 @@ TEST_F(PlaylistCloudSyncTest, PullIntoEmptyListStoresActivatesAndUploads) {
 TEST_F(PlaylistCloudSyncTest, PullKeepsLocalFilesAndActiveProfileAndNeverUploadsFiles) {
   const PlaylistProfile file = profile("l1", PlaylistType::m3uFile, "/tv.m3u");
   const PlaylistProfile panel = profile("l2", PlaylistType::xtream, "http://panel.example");
-  runTask(storage->savePlaylists({file, panel}));
-  runTask(storage->setActivePlaylistId(QStringLiteral("l2")));
+  runTask(storage->profiles().savePlaylists({file, panel}));
+  runTask(storage->profiles().setActivePlaylistId(QStringLiteral("l2")));
   PlaylistProfile cloudPanel = profile("c9", PlaylistType::xtream, "panel.example/", "cloud-pw");
   server.route("/auth/playlists", [&](const RecordedRequest& r) {
     return r.method == "GET" ? ScriptedResponse::json(playlistsBody({cloudPanel}))
@@ -109,14 +110,14 @@ TEST_F(PlaylistCloudSyncTest, PullKeepsLocalFilesAndActiveProfileAndNeverUploads
   const QList<PlaylistProfile> merged = runTask(cloudSync->pullAndMerge());
   EXPECT_EQ(ids(merged), (QStringList{"l1", "l2"}));
   EXPECT_EQ(merged[1].password, QStringLiteral("cloud-pw"));  // the empty local one was a gap
-  EXPECT_EQ(storage->activePlaylistId(), QStringLiteral("l2"));
+  EXPECT_EQ(storage->profiles().activePlaylistId(), QStringLiteral("l2"));
   ASSERT_EQ(puts().size(), 1);
   EXPECT_EQ(sentIds(puts()[0]), (QStringList{"l2"}));
 }
 
 TEST_F(PlaylistCloudSyncTest, FailedFetchWritesAndSendsNothing) {
   const PlaylistProfile local = profile("l1", PlaylistType::m3uUrl, "http://lists.example/x.m3u");
-  runTask(storage->savePlaylists({local}));
+  runTask(storage->profiles().savePlaylists({local}));
   const QStringList before = storage->prefs().keys();
   for (ScriptedResponse failure :
        {ScriptedResponse::json(R"({"error":"Unauthorized"})", 401),
@@ -127,7 +128,7 @@ TEST_F(PlaylistCloudSyncTest, FailedFetchWritesAndSendsNothing) {
   }
   EXPECT_TRUE(puts().isEmpty());
   EXPECT_EQ(storage->prefs().keys(), before);
-  EXPECT_EQ(storage->activePlaylistId(), std::nullopt);
+  EXPECT_EQ(storage->profiles().activePlaylistId(), std::nullopt);
 }
 
 QCoro::Task<void> pushAll(PlaylistCloudSync& sync, QList<QList<PlaylistProfile>> lists) {

@@ -3,6 +3,8 @@
 #include <QSignalSpy>
 #include <QStackedWidget>
 
+#include "core/storage/catalog_cache.h"
+#include "core/storage/profile_store.h"
 #include "features/auth/presentation/m3u_file_login_screen.h"
 #include "features/auth/presentation/m3u_url_login_screen.h"
 #include "features/auth/presentation/onboarding_screen.h"
@@ -210,7 +212,7 @@ TEST_F(SignInScreensTest, M3uFormsFillFromScansAndTheFileFormWaitsForAFile) {
   EXPECT_TRUE(file.connectButton()->isActive());
   runTask(file.connectProfile());
   EXPECT_EQ(path(), QStringLiteral("/home"));
-  const QList<PlaylistProfile> saved = runTask(storage_->loadPlaylists());
+  const QList<PlaylistProfile> saved = runTask(storage_->profiles().loadPlaylists());
   ASSERT_EQ(saved.size(), 1);
   EXPECT_EQ(saved[0].name, QStringLiteral("M3U File"));
   EXPECT_EQ(saved[0].m3uPath, picked);
@@ -251,8 +253,9 @@ TEST_F(SignInScreensTest, TheChooserShowsUpToFourCardsAndTheAddCard) {
       {5, {"alice", "Salon", "M3U", "File list"}},
   };
   for (const auto& c : cases) {
-    runTask(storage_->savePlaylists(all.mid(0, c.stored)));
-    runTask(storage_->setActivePlaylistId(c.stored ? std::optional<QString>(QStringLiteral("b")) : std::nullopt));
+    runTask(storage_->profiles().savePlaylists(all.mid(0, c.stored)));
+    runTask(storage_->profiles().setActivePlaylistId(
+        c.stored ? std::optional<QString>(QStringLiteral("b")) : std::nullopt));
     runTask(playlists().reload());
     PlaylistSwitchScreen screen(deps(), &playlists(), storage_);
     QStringList titles;
@@ -271,7 +274,7 @@ TEST_F(SignInScreensTest, TheChooserShowsUpToFourCardsAndTheAddCard) {
     }
   }
   // Without a ready playlist and nothing to pop there is no back button.
-  runTask(storage_->savePlaylists({}));
+  runTask(storage_->profiles().savePlaylists({}));
   runTask(playlists().reload());
   PlaylistSwitchScreen empty(deps(), &playlists(), storage_);
   EXPECT_FALSE(empty.hasBackButton());
@@ -280,9 +283,10 @@ TEST_F(SignInScreensTest, TheChooserShowsUpToFourCardsAndTheAddCard) {
 }
 
 TEST_F(SignInScreensTest, RemovingTheActiveProfileAsksByNameAndKeepsTheChooser) {
-  runTask(storage_->savePlaylists({profileOf("a", PlaylistType::xtream, "Den", "alice"),
-                                   profileOf("b", PlaylistType::m3uFile, "Hall", nullptr)}));
-  runTask(storage_->setActivePlaylistId(QStringLiteral("a")));
+  runTask(
+      storage_->profiles().savePlaylists({profileOf("a", PlaylistType::xtream, "Den", "alice"),
+                                          profileOf("b", PlaylistType::m3uFile, "Hall", nullptr)}));
+  runTask(storage_->profiles().setActivePlaylistId(QStringLiteral("a")));
   runTask(playlists().reload());
   QWidget window;
   window.resize(900, 700);
@@ -310,17 +314,18 @@ TEST_F(SignInScreensTest, RemovingTheActiveProfileAsksByNameAndKeepsTheChooser) 
 }
 
 TEST_F(SignInScreensTest, SelectingACachedProfileOpensHomeAtOnce) {
-  runTask(storage_->savePlaylists({profileOf("a", PlaylistType::xtream, "Den", "alice"),
-                                   profileOf("b", PlaylistType::m3uUrl, "Hall", nullptr)}));
-  runTask(storage_->setActivePlaylistId(QStringLiteral("a")));
+  runTask(
+      storage_->profiles().savePlaylists({profileOf("a", PlaylistType::xtream, "Den", "alice"),
+                                          profileOf("b", PlaylistType::m3uUrl, "Hall", nullptr)}));
+  runTask(storage_->profiles().setActivePlaylistId(QStringLiteral("a")));
   CatalogSnapshot cached;
   cached.liveStreams = {mediaItem(QStringLiteral("live_1"), ContentType::live)};
   cached.fetchedAt = DateTime::now();
   cached.playlistId = QStringLiteral("b");
-  runTask(storage_->saveCatalog(cached));
+  runTask(storage_->catalogCache().saveCatalog(cached));
   runTask(playlists().reload());
   PlaylistSwitchScreen screen(deps(), &playlists(), storage_);
-  runTask(screen.selectProfile(runTask(storage_->loadPlaylists())[1]), seconds(3));
+  runTask(screen.selectProfile(runTask(storage_->profiles().loadPlaylists())[1]), seconds(3));
   EXPECT_EQ(path(), QStringLiteral("/home"));
   EXPECT_EQ(storedActiveId(), QStringLiteral("b"));
   EXPECT_EQ(catalog().boundPlaylistId(), QStringLiteral("b"));

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/storage/profile_store.h"
 #include "core/utils/boot_progress.h"
 #include "shared/providers/catalog_controller.h"
 #include "shared/providers/playlists_controller.h"
@@ -63,14 +64,16 @@ TEST_F(SplashScreenTest, NoProfilesGoesToTheChooser) {
 }
 
 TEST_F(SplashScreenTest, UnknownActiveProfileGoesToTheChooser) {
-  runTask(storage_->savePlaylists({fileProfile(QStringLiteral("a"), tempPath(QStringLiteral("a.m3u")))}));
-  runTask(storage_->setActivePlaylistId(QStringLiteral("gone")));
+  runTask(storage_->profiles().savePlaylists(
+      {fileProfile(QStringLiteral("a"), tempPath(QStringLiteral("a.m3u")))}));
+  runTask(storage_->profiles().setActivePlaylistId(QStringLiteral("gone")));
   EXPECT_EQ(leavesTo(), QStringLiteral("/playlists"));
 }
 
 TEST_F(SplashScreenTest, FailedCatalogueStillGoesHome) {
-  runTask(storage_->savePlaylists({fileProfile(QStringLiteral("a"), tempPath(QStringLiteral("missing.m3u")))}));
-  runTask(storage_->setActivePlaylistId(QStringLiteral("a")));
+  runTask(storage_->profiles().savePlaylists(
+      {fileProfile(QStringLiteral("a"), tempPath(QStringLiteral("missing.m3u")))}));
+  runTask(storage_->profiles().setActivePlaylistId(QStringLiteral("a")));
   EXPECT_EQ(leavesTo(), QStringLiteral("/home"));
   EXPECT_TRUE(scope_->catalogProvider().state().hasError());
 }
@@ -82,8 +85,8 @@ TEST_F(SplashScreenTest, CatalogueStillLoadingWhenTheWaitEndsGoesHome) {
   p.name = QStringLiteral("u");
   p.type = PlaylistType::m3uUrl;
   p.m3uUrl = panel_.url(QStringLiteral("/slow.m3u")).toString();
-  runTask(storage_->savePlaylists({p}));
-  runTask(storage_->setActivePlaylistId(QStringLiteral("u")));
+  runTask(storage_->profiles().savePlaylists({p}));
+  runTask(storage_->profiles().setActivePlaylistId(QStringLiteral("u")));
   QSignalSpy progress(&BootProgress::instance(), &BootProgress::progressChanged);
   EXPECT_EQ(leavesTo(4s), QStringLiteral("/home"));
   EXPECT_TRUE(scope_->catalogProvider().state().isLoading());

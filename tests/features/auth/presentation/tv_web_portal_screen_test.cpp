@@ -14,6 +14,7 @@
 
 #include <memory>
 
+#include "core/storage/profile_store.h"
 #include "features/auth/presentation/tv_web_portal_screen.h"
 #include "loopback_server.h"
 #include "shared/providers/catalog_controller.h"
@@ -245,7 +246,8 @@ TEST_F(PortalScreenTest, AnAcceptedSubmissionBecomesTheActiveProfileAndTheSameSo
 }
 
 TEST_F(PortalScreenTest, AFifthSourceFailsOnTheStatusLineAndThePortalKeepsWaiting) {
-  runTask(storage_->savePlaylists({storedM3u(1), storedM3u(2), storedM3u(3), storedM3u(4)}));
+  runTask(
+      storage_->profiles().savePlaylists({storedM3u(1), storedM3u(2), storedM3u(3), storedM3u(4)}));
   runTask(scope_->playlistsProvider().reload());
   TvWebPortalScreen* screen = open();
   send(*screen, xtreamBody("Fifth", "eve"));

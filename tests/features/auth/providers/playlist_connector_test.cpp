@@ -5,6 +5,8 @@
 #include "core/errors/app_exception.h"
 #include "core/errors/network_exception.h"
 #include "core/errors/parse_exception.h"
+#include "core/storage/catalog_cache.h"
+#include "core/storage/profile_store.h"
 #include "features/auth/providers/autofill_generations.h"
 #include "loopback_server.h"
 #include "shared/providers/catalog_controller.h"
@@ -120,7 +122,7 @@ class PlaylistConnectorTest : public ScopeTest {
     return QStringLiteral("(no failure)");
   }
 
-  QList<PlaylistProfile> stored() { return runTask(storage_->loadPlaylists()); }
+  QList<PlaylistProfile> stored() { return runTask(storage_->profiles().loadPlaylists()); }
 
   Panel panel;
   LoopbackServer backend;
@@ -345,13 +347,13 @@ TEST_F(PlaylistConnectorTest, RemovingTheActiveProfileBindsTheNextOne) {
 
 TEST_F(PlaylistConnectorTest, SelectingACachedProfileGoesHomeAtOnceAndRefreshesBehind) {
   PlaylistProfile cached = xtreamProfile(QStringLiteral("x1"), panel.server.base(), QStringLiteral("u"));
-  runTask(storage_->savePlaylists({cached, xtreamProfile(QStringLiteral("x2"), panel.server.base(),
-                                                         QStringLiteral("other"))}));
+  runTask(storage_->profiles().savePlaylists(
+      {cached, xtreamProfile(QStringLiteral("x2"), panel.server.base(), QStringLiteral("other"))}));
   CatalogSnapshot snapshot;
   snapshot.liveStreams = {mediaItem(QStringLiteral("live_1"), ContentType::live)};
   snapshot.fetchedAt = DateTime::now();
   snapshot.playlistId = QStringLiteral("x1");
-  runTask(storage_->saveCatalog(snapshot));
+  runTask(storage_->catalogCache().saveCatalog(snapshot));
   // The panel now takes long to answer: going home must not wait for it.
   panel.server.route(kApi, ScriptedResponse::hang(3'000));
   runTask(connector().selectProfile(QStringLiteral("x1"), target()), seconds(2));

@@ -6,6 +6,8 @@
 #include "core/utils/guarded_task.h"
 
 #include "core/errors/network_exception.h"
+#include "core/storage/catalog_cache.h"
+#include "core/storage/profile_store.h"
 #include "shared/providers/catalog_controller.h"
 #include "shared/providers/dead_streams_controller.h"
 #include "shared/providers/flag_provider.h"
@@ -74,9 +76,9 @@ class EpgScreenStateTest : public ScopeTest {
     s.liveStreams = channels;
     s.fetchedAt = clock_.now();
     s.playlistId = playlistId;
-    runTask(storage_->savePlaylists({xtreamProfile(playlistId, backend_.base())}));
-    runTask(storage_->setActivePlaylistId(playlistId));
-    runTask(storage_->saveCatalog(s));
+    runTask(storage_->profiles().savePlaylists({xtreamProfile(playlistId, backend_.base())}));
+    runTask(storage_->profiles().setActivePlaylistId(playlistId));
+    runTask(storage_->catalogCache().saveCatalog(s));
     makeScope();
     scope_->catalogProvider().start();
     ASSERT_TRUE(testkit::spinUntil([this] { return scope_->catalogProvider().state().hasValue(); }));

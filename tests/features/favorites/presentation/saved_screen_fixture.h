@@ -7,6 +7,7 @@
 
 #include <memory>
 
+#include "core/storage/catalog_cache.h"
 #include "features/navigation/parental_gate.h"
 #include "shared/providers/catalog_controller.h"
 #include "shared/providers/favorites_controller.h"
@@ -64,7 +65,7 @@ class SavedScreenTest : public ScopeTest {
   void loadCatalog(CatalogSnapshot catalog) {
     catalog.playlistId = QStringLiteral("p1");
     catalog.fetchedAt = DateTime::now();
-    runTask(storage_->saveCatalog(catalog));
+    runTask(storage_->catalogCache().saveCatalog(catalog));
     runTask(scope_->catalogProvider().bindPlaylist(QStringLiteral("p1")));
   }
 

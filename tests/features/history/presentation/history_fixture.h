@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "core/storage/catalog_cache.h"
 #include "features/history/presentation/watch_resume.h"
 #include "features/navigation/parental_gate.h"
 #include "shared/providers/catalog_controller.h"
@@ -93,7 +94,7 @@ class HistoryFlowTest : public ScopeTest {
     snapshot.liveCategories = std::move(liveCategories);
     snapshot.fetchedAt = DateTime::now();
     snapshot.playlistId = QStringLiteral("p");
-    runTask(storage_->saveCatalog(snapshot));
+    runTask(storage_->catalogCache().saveCatalog(snapshot));
     runTask(scope_->catalogProvider().bindPlaylist(QStringLiteral("p")));
   }
 

@@ -1,5 +1,6 @@
 #include <QTest>
 
+#include "core/storage/profile_store.h"
 #include "features/navigation/pin_dialog_script.h"
 #include "history_fixture.h"
 #include "shared/providers/flag_provider.h"
@@ -75,7 +76,7 @@ TEST_F(WatchResumeTest, CategoryOfTheMatchAsksForThePinAndUnlockIsResetAfterward
   channel.genre = QStringLiteral("News");
   useCatalog({channel});
   runTask(scope_->lockedCategoriesProvider().setIds({QStringLiteral("c1")}));
-  runTask(storage_->setParentalPin(QStringLiteral("1234")));
+  runTask(storage_->profiles().setParentalPin(QStringLiteral("1234")));
   const WatchProgress e = entry(QStringLiteral("live_5"), ContentType::live, 1);
   {
     PinDialogScript script(window_.get(), {{QStringLiteral("1234"), Close::CancelButton}});
@@ -100,7 +101,7 @@ TEST_F(WatchResumeTest, AdultEntryUnderHiddenAndLockedAdultDoesNothingAtAll) {
   runTask(scope_->lockAdultProvider().setEnabled(true));
   runTask(scope_->lockedCategoriesProvider().setIds({QStringLiteral("a1")}));
   runTask(scope_->hideAdultProvider().setEnabled(true));
-  runTask(storage_->setParentalPin(QStringLiteral("1234")));
+  runTask(storage_->profiles().setParentalPin(QStringLiteral("1234")));
   WatchProgress e = entry(QStringLiteral("vod_9"), ContentType::vod, 1);
   e.title = QStringLiteral("Adults only night");
   PinDialogScript script(window_.get(), {});

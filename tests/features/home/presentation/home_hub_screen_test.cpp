@@ -2,6 +2,7 @@
 #include <QTest>
 
 #include "core/storage/app_storage.h"
+#include "core/storage/profile_store.h"
 #include "features/history/presentation/history_fixture.h"
 #include "features/home/presentation/home_hub_screen.h"
 #include "features/player/fake_media_engine.h"
@@ -141,8 +142,9 @@ TEST_F(HomeHubScreenTest, PlayingChannelIsTheHeroAndItsButtonPlaysWithTheZapList
 TEST_F(HomeHubScreenTest, FooterNavigationAndErrorView) {
   PlaylistProfile first = xtreamProfile(QStringLiteral("p1"), QStringLiteral("http://127.0.0.1:9"));
   first.panelUnlimited = true;
-  runTask(storage_->savePlaylists({first, xtreamProfile(QStringLiteral("p2"), QStringLiteral("http://127.0.0.1:9"))}));
-  runTask(storage_->setActivePlaylistId(QStringLiteral("missing")));
+  runTask(storage_->profiles().savePlaylists(
+      {first, xtreamProfile(QStringLiteral("p2"), QStringLiteral("http://127.0.0.1:9"))}));
+  runTask(storage_->profiles().setActivePlaylistId(QStringLiteral("missing")));
   runTask(scope_->playlistsProvider().reload());
   HomeHubScreen* hub = makeHub();
   // The stored active id is not in the list: the first profile's name and expiry.

@@ -7,6 +7,9 @@
 
 #include <memory>
 
+#include "core/storage/catalog_cache.h"
+#include "core/storage/profile_store.h"
+#include "core/storage/settings_store.h"
 #include "features/navigation/parental_gate.h"
 #include "features/navigation/pin_dialog_script.h"
 #include "shared/providers/catalog_controller.h"
@@ -65,9 +68,9 @@ class LiveScreenStateTest : public ScopeTest {
     s.liveStreams = channels;
     s.fetchedAt = clock_.now();
     s.playlistId = playlistId;
-    runTask(storage_->savePlaylists({xtreamProfile(playlistId, backend_.base())}));
-    runTask(storage_->setActivePlaylistId(playlistId));
-    runTask(storage_->saveCatalog(s));
+    runTask(storage_->profiles().savePlaylists({xtreamProfile(playlistId, backend_.base())}));
+    runTask(storage_->profiles().setActivePlaylistId(playlistId));
+    runTask(storage_->catalogCache().saveCatalog(s));
     makeScope();
     scope_->catalogProvider().start();
     ASSERT_TRUE(testkit::spinUntil([this] { return scope_->catalogProvider().state().hasValue(); }));
@@ -274,7 +277,7 @@ TEST_F(LiveScreenStateTest, PseudoCountriesFollowLiveFavouritesAndHistory) {
   EXPECT_FALSE(state.view().recentsActions);
   // The choice is stored at once.
   ASSERT_TRUE(testkit::spinUntil([this] {
-    return storage_->catalogBrowseValue(QStringLiteral("liveCountry")) == kFavorites;
+    return storage_->settings().catalogBrowseValue(QStringLiteral("liveCountry")) == kFavorites;
   }));
 }
 
@@ -305,7 +308,7 @@ TEST_F(LiveScreenStateTest, RemovingARecentAndUndoingPutsItBackInPlace) {
 TEST_F(LiveScreenStateTest, AWrongPinOpensNothingAndWritesNoHistory) {
   const QList<MediaItem> channels = newsChannels(4);
   openCatalogue(QStringLiteral("ppin"), channels);
-  runTask(storage_->setParentalPin(QStringLiteral("1234")));
+  runTask(storage_->profiles().setParentalPin(QStringLiteral("1234")));
   runTask(scope_->lockedChannelsProvider().setIds({channels[2].id}));
   StateScope& st = *scope_;
   ParentalGate gate{st.catalogProvider(), st.lockedChannelsProvider(),

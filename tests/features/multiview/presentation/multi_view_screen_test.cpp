@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "core/storage/profile_store.h"
 #include "features/favorites/presentation/saved_screen_fixture.h"
 #include "features/multiview/presentation/multi_view_screen.h"
 #include "features/navigation/pin_dialog_script.h"
@@ -196,7 +197,7 @@ TEST_F(MultiViewScreenTest, ThePickerOffersOnlyTheChannelsTheSettingsLetThrough)
 
 TEST_F(MultiViewScreenTest, ALockedChannelAsksForThePinAndARefusalKeepsTheTile) {
   seed();
-  runTask(storage_->setParentalPin(QStringLiteral("1234")));
+  runTask(storage_->profiles().setParentalPin(QStringLiteral("1234")));
   runTask(scope_->lockedChannelsProvider().setIds({QStringLiteral("c1")}));
   MultiViewScreen* screen = makeScreen();
 

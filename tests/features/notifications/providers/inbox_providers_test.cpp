@@ -4,6 +4,7 @@
 
 #include "core/backend/backend_api.h"
 #include "core/catalog/playlist_fingerprint.h"
+#include "core/storage/settings_store.h"
 #include "features/notifications/providers/inbox_ack_controller.h"
 #include "features/notifications/providers/remote_app_config_provider.h"
 #include "features/playlist_alerts/providers/active_playlist_provider.h"
@@ -140,7 +141,7 @@ TEST_F(InboxProvidersTest, UnreadCountFollowsTheSourcesAndDropsToZeroOnceAllAreR
   runTask(ack->markRead(idsOf(items->state())));
   EXPECT_EQ(unread->state(), 0);
   EXPECT_EQ(unreadChanged.count(), 2);
-  EXPECT_EQ(storage_->getInboxReadIds(), idsOf(items->state()));
+  EXPECT_EQ(storage_->settings().getInboxReadIds(), idsOf(items->state()));
 }
 
 TEST_F(InboxProvidersTest, ADismissedReminderReturnsOnceWatchedAgain) {
@@ -149,7 +150,7 @@ TEST_F(InboxProvidersTest, ADismissedReminderReturnsOnceWatchedAgain) {
   runTask(ack->markRead({QStringLiteral("resume:vod_1")}));
   runTask(ack->dismissResume(first.id, first.updatedAt));
   EXPECT_TRUE(items->state().isEmpty());
-  EXPECT_EQ(storage_->getInboxDismissed(),
+  EXPECT_EQ(storage_->settings().getInboxDismissed(),
             (InboxDismissed{{first.id, first.updatedAt.millisecondsSinceEpoch()}}));
 
   // Saves within 20 s of the last are not republished; watch a while longer.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/storage/library_store.h"
+#include "core/storage/settings_store.h"
 #include "playback_fixture.h"
 
 using namespace orvane;
@@ -19,7 +21,7 @@ const MediaItem kChannel = mediaItem(QStringLiteral("live_1"), ContentType::live
 
 TEST_F(PlaybackControllerTest, AcquireMakesOneEngineAndReusesItForTheSameItem) {
   playback.reset();
-  runTask(storage_->writeSetting(settings::bufferProfile, QStringLiteral("high")));
+  runTask(storage_->settings().writeSetting(settings::bufferProfile, QStringLiteral("high")));
   makeScope();
   playback = makeController();
 
@@ -79,7 +81,7 @@ TEST_F(PlaybackControllerTest, StopSavesOnDemandProgressByItsThresholds) {
     engine().setPosition(c.position);
     QPointer<FakeMediaEngine> used = &engine();
     runTask(playback->stop());
-    const QList<WatchProgress> saved = storage_->getHistory();
+    const QList<WatchProgress> saved = storage_->library().getHistory();
     EXPECT_EQ(!saved.isEmpty(), c.saved) << c.name;
     if (c.saved && !saved.isEmpty()) {
       EXPECT_EQ(saved.first().positionMs, c.position) << c.name;
@@ -104,13 +106,13 @@ TEST_F(PlaybackControllerTest, StopOfAFinishedItemRemovesItsOlderEntry) {
   older.positionMs = 50'000;
   older.durationMs = 100'000;
   runTask(history().save(older));
-  ASSERT_EQ(storage_->getHistory().size(), 1);
+  ASSERT_EQ(storage_->library().getHistory().size(), 1);
   playback->acquire(argsFor(kMovie));
   settle();
   engine().setDuration(100'000);
   engine().setPosition(93'000);
   runTask(playback->stop());
-  EXPECT_TRUE(storage_->getHistory().isEmpty());
+  EXPECT_TRUE(storage_->library().getHistory().isEmpty());
 }
 
 TEST_F(PlaybackControllerTest, SoftDecodeOutlivesTheSession) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/storage/profile_store.h"
+#include "core/storage/settings_store.h"
 #include "features/auth/data/catalog_repository_fixture.h"
 #include "player_core_fixture.h"
 
@@ -76,7 +78,7 @@ TEST_F(PlayerChoicesTest, RateAndAspectChoices) {
   EXPECT_EQ(player.rate(), 2.0);
   player.setAspectMode(PlayerAspectMode::r4_3);
   settle();
-  EXPECT_EQ(storage_->setting(settings::playerAspectMode), "4:3");
+  EXPECT_EQ(storage_->settings().setting(settings::playerAspectMode), "4:3");
   core.reset();
   settle();
   // Every player screen starts in fit again.
@@ -87,8 +89,8 @@ class PlayerPanelChoicesTest : public PlayerCoreTest {
  protected:
   void SetUp() override {
     PlayerCoreTest::SetUp();
-    runTask(storage_->savePlaylists({panel.profile(QStringLiteral("p1"))}));
-    runTask(storage_->setActivePlaylistId(QStringLiteral("p1")));
+    runTask(storage_->profiles().savePlaylists({panel.profile(QStringLiteral("p1"))}));
+    runTask(storage_->profiles().setActivePlaylistId(QStringLiteral("p1")));
   }
   FakePanel panel;
 };

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "core/catalog/dead_streams.h"
+#include "core/storage/profile_store.h"
+#include "core/storage/settings_store.h"
 #include "features/auth/data/catalog_repository_fixture.h"
 #include "features/player/data/player_native.h"
 #include "player_core_fixture.h"
@@ -34,7 +36,7 @@ TEST_F(PlayerOpenTest, OpensTheFirstCandidateWithItsHeadersAndSettings) {
       open.headers.contains({QStringLiteral("Referer"), QStringLiteral("http://cdn.test/")}));
   EXPECT_EQ(engine().property("network-timeout"), "15");  // live settings
   EXPECT_FALSE(player.opening());
-  EXPECT_EQ(storage_->getSetting<QString>(QStringLiteral("player_aspect_mode")),
+  EXPECT_EQ(storage_->settings().getSetting<QString>(QStringLiteral("player_aspect_mode")),
             QStringLiteral("fit"));
 }
 
@@ -218,8 +220,8 @@ class PlayerPanelTest : public PlayerCoreTest {
  protected:
   void SetUp() override {
     PlayerCoreTest::SetUp();
-    runTask(storage_->savePlaylists({panel.profile(QStringLiteral("p1"))}));
-    runTask(storage_->setActivePlaylistId(QStringLiteral("p1")));
+    runTask(storage_->profiles().savePlaylists({panel.profile(QStringLiteral("p1"))}));
+    runTask(storage_->profiles().setActivePlaylistId(QStringLiteral("p1")));
   }
   FakePanel panel;
 };

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/storage/library_store.h"
 #include "player_core_fixture.h"
 
 using namespace orvane;
@@ -89,7 +90,7 @@ TEST_F(PlayerProgressTest, AfterFiveMissedAttemptsTheResumeIsGivenUpAndSavingRes
     engine().setPosition(1000);
     EXPECT_EQ(engine().calls.count(QStringLiteral("seek 600000")), attempt);
   }
-  EXPECT_TRUE(storage_->getHistory().isEmpty());
+  EXPECT_TRUE(storage_->library().getHistory().isEmpty());
   EXPECT_FALSE(player.videoReady());
   advance(3s);
   engine().setPosition(1000);
@@ -100,7 +101,7 @@ TEST_F(PlayerProgressTest, AfterFiveMissedAttemptsTheResumeIsGivenUpAndSavingRes
 
   engine().setPosition(25'000);
   runTask(player.saveProgress());
-  EXPECT_EQ(savedEntry(storage_->getHistory(), movie(1).id)->positionMs, 25'000);
+  EXPECT_EQ(savedEntry(storage_->library().getHistory(), movie(1).id)->positionMs, 25'000);
 }
 
 TEST_F(PlayerProgressTest, SavesFromTwentySecondsAndRemovesFinishedItems) {
@@ -120,7 +121,8 @@ TEST_F(PlayerProgressTest, SavesFromTwentySecondsAndRemovesFinishedItems) {
     engine().setDuration(c.duration);
     engine().setPosition(c.position);
     runTask(player.saveProgress());
-    const std::optional<WatchProgress> saved = savedEntry(storage_->getHistory(), movie(1).id);
+    const std::optional<WatchProgress> saved =
+        savedEntry(storage_->library().getHistory(), movie(1).id);
     if (c.position < 20'000) {
       EXPECT_EQ(saved->positionMs, 5000) << c.name;  // untouched
     } else if (c.saved) {
@@ -145,7 +147,7 @@ TEST_F(PlayerProgressTest, TheRelayAddressNeverReachesTheHistory) {
   engine().setPosition(30'000);
   runTask(player.saveProgress());
   const QString saved =
-      savedEntry(storage_->getHistory(), movie(1).id)->streamUrl.value_or(QString());
+      savedEntry(storage_->library().getHistory(), movie(1).id)->streamUrl.value_or(QString());
   EXPECT_EQ(saved, QStringLiteral("http://cdn.test/film/1.mp4"));
 }
 
@@ -155,11 +157,12 @@ TEST_F(PlayerProgressTest, PauseAndTheTwelveSecondTimerSave) {
   engine().setPosition(30'000);
   advance(12s);
   ASSERT_TRUE(testkit::spinUntil(
-      [&] { return savedEntry(storage_->getHistory(), movie(1).id).has_value(); }));
+      [&] { return savedEntry(storage_->library().getHistory(), movie(1).id).has_value(); }));
   engine().setPosition(45'000);
   runTask(engine().pause());
-  ASSERT_TRUE(testkit::spinUntil(
-      [&] { return savedEntry(storage_->getHistory(), movie(1).id)->positionMs == 45'000; }));
+  ASSERT_TRUE(testkit::spinUntil([&] {
+    return savedEntry(storage_->library().getHistory(), movie(1).id)->positionMs == 45'000;
+  }));
 }
 
 TEST_F(PlayerProgressTest, ClosingSavesOnceByThePlayersRule) {
@@ -182,7 +185,8 @@ TEST_F(PlayerProgressTest, ClosingSavesOnceByThePlayersRule) {
     core.reset();  // the route goes without minimising: the session stops
     ASSERT_TRUE(testkit::spinUntil([&] { return used.isNull(); })) << c.name;
     testkit::spin(100);
-    const std::optional<WatchProgress> entry = savedEntry(storage_->getHistory(), movie(1).id);
+    const std::optional<WatchProgress> entry =
+        savedEntry(storage_->library().getHistory(), movie(1).id);
     EXPECT_EQ(entry ? std::optional<qint64>(entry->positionMs) : std::nullopt, c.left) << c.name;
     EXPECT_EQ(playback->mode(), PlaybackMode::idle) << c.name;
   }
@@ -232,12 +236,12 @@ TEST_F(PlayerProgressTest, ALiveChannelLeftWithinTheFirstMomentsIsNotRemembered)
   runTask(player.changeChannel(+1));
   advance(1799ms);
   testkit::spin(50);
-  EXPECT_TRUE(storage_->getHistory().isEmpty());
+  EXPECT_TRUE(storage_->library().getHistory().isEmpty());
   advance(1ms);
-  ASSERT_TRUE(testkit::spinUntil([&] { return !storage_->getHistory().isEmpty(); }));
-  EXPECT_EQ(storage_->getHistory().size(), 1);
-  EXPECT_EQ(storage_->getHistory().first().id, channel(2).id);
-  EXPECT_EQ(storage_->getHistory().first().positionMs, 0);
+  ASSERT_TRUE(testkit::spinUntil([&] { return !storage_->library().getHistory().isEmpty(); }));
+  EXPECT_EQ(storage_->library().getHistory().size(), 1);
+  EXPECT_EQ(storage_->library().getHistory().first().id, channel(2).id);
+  EXPECT_EQ(storage_->library().getHistory().first().positionMs, 0);
 }
 
 TEST_F(PlayerProgressTest, AChannelChangeResumesAnUnfinishedHistoryEntry) {

@@ -6,6 +6,7 @@
 #include <QPointer>
 
 #include "core/platform/app_lifecycle.h"
+#include "core/storage/settings_store.h"
 #include "features/player/fake_media_engine.h"
 #include "shared/providers/flag_provider.h"
 #include "shared/providers/playback_activity.h"
@@ -19,7 +20,7 @@ using PlayerRootTest = ScopeTest;
 // The session and the player's core work over the objects of the state scope: its stored
 // settings, its activity flag, its lifecycle, its parental unlock and its clock.
 TEST_F(PlayerRootTest, SessionAndCoreWorkOverTheStateScope) {
-  runTask(storage_->writeSetting(settings::bufferProfile, QStringLiteral("low")));
+  runTask(storage_->settings().writeSetting(settings::bufferProfile, QStringLiteral("low")));
   makeScope();
   QStringList profiles;
   QPointer<FakeMediaEngine> engine;

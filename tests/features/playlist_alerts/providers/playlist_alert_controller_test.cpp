@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "core/errors/parse_exception.h"
+#include "core/storage/profile_store.h"
 #include "features/playlist_alerts/alert_fixture.h"
 
 using namespace orvane;
@@ -27,7 +28,7 @@ TEST_F(PlaylistAlertControllerTest, ActiveProfileIsTheStoredOneElseTheFirst) {
   EXPECT_EQ(fingerprint->state(), fpB);
 
   // A stored id that names no profile falls back to the first one.
-  runTask(storage_->setActivePlaylistId(QStringLiteral("gone")));
+  runTask(storage_->profiles().setActivePlaylistId(QStringLiteral("gone")));
   runTask(playlists->reload());
   EXPECT_EQ(active->state()->id, QStringLiteral("a"));
 

@@ -1,5 +1,6 @@
 #include <QFile>
 
+#include "core/storage/profile_store.h"
 #include "features/navigation/pin_dialog_script.h"
 #include "features/settings/parental_fixture.h"
 #include "features/settings/presentation/lock_picker_view.h"
@@ -24,7 +25,7 @@ class ParentalLockFlowsTest : public ParentalScopeTest {
     window_->resize(900, 800);
     page_ = new QWidget(window_.get());
     window_->show();
-    runTask(storage_->setParentalPin(QStringLiteral("1234")));
+    runTask(storage_->profiles().setParentalPin(QStringLiteral("1234")));
     flows_ = std::make_unique<ParentalLockFlows>(page_, *gate_, stores());
   }
 
@@ -74,7 +75,7 @@ TEST_F(ParentalLockFlowsTest, SwitchesAskThePinOnlyForARealChange) {
 TEST_F(ParentalLockFlowsTest, ChangingThePinNeedsTheCurrentOne) {
   PinDialogScript script(window_.get(), {{"1234", Close::Submit}, {"5678", Close::Submit}});
   runTask(flows_->setPin());
-  EXPECT_TRUE(runTask(storage_->parentalPinMatches(QStringLiteral("5678"))));
+  EXPECT_TRUE(runTask(storage_->profiles().parentalPinMatches(QStringLiteral("5678"))));
   EXPECT_EQ(script.titles.size(), 2);
 }
 
@@ -135,7 +136,7 @@ TEST_F(ParentalLockFlowsTest, ARefreshThatBringsANewAdultCategoryIsLocked) {
   };
   write("#EXTM3U\n#EXTINF:-1 group-title=\"News\",Morning News\nhttp://127.0.0.1:9/a.ts\n");
   runTask(scope_->playlistsProvider().add(fileProfile(QStringLiteral("f1"), path)));
-  runTask(storage_->setActivePlaylistId(QStringLiteral("f1")));
+  runTask(storage_->profiles().setActivePlaylistId(QStringLiteral("f1")));
   runTask(scope_->catalogProvider().bindPlaylist(QStringLiteral("f1")));
   runTask(scope_->catalogProvider().forceRefresh());
   ASSERT_NE(scope_->catalogProvider().state().valueOrNull(), nullptr);

@@ -5,6 +5,7 @@
 #include <QCoroTimer>
 
 #include "core/catalog/dead_streams.h"
+#include "core/storage/library_store.h"
 #include "shared/providers/dead_streams_controller.h"
 #include "shared/providers/scope_fixture.h"
 
@@ -53,7 +54,7 @@ class DeadStreamScanTest : public ScopeTest {
     return in;
   }
 
-  QStringList stored() { return storage_->deadStreamKeys(); }
+  QStringList stored() { return storage_->library().deadStreamKeys(); }
 
   int started_ = 0;
   int inFlight_ = 0;

@@ -2,6 +2,7 @@
 
 #include <QSignalSpy>
 
+#include "core/storage/settings_store.h"
 #include "shared/providers/scope_fixture.h"
 
 using namespace orvane;
@@ -117,7 +118,7 @@ TEST_F(PosterBrowseModelTest, TheIndexKeyTellsPlaylistsFetchesAndKindsApart) {
 
 TEST_F(PosterBrowseModelTest, HiddenAdultGroupShowsAllAndKeepsTheStoredChoice) {
   const QString adult = QString::fromUtf8(PosterBrowseModel::kAdultGroup);
-  runTask(storage_->setCatalogBrowseValues({{QStringLiteral("vodGroup"), adult}}));
+  runTask(storage_->settings().setCatalogBrowseValues({{QStringLiteral("vodGroup"), adult}}));
   auto m = model();
   PosterBrowseInputs in = catalogue(40, QStringLiteral("adult"));
   in.lockAdult = true;
@@ -129,7 +130,7 @@ TEST_F(PosterBrowseModelTest, HiddenAdultGroupShowsAllAndKeepsTheStoredChoice) {
   EXPECT_FALSE(m->view().groups.contains(adult));
   EXPECT_EQ(m->view().shown.size(), 36);
   EXPECT_EQ(m->storedGroup(), adult);
-  EXPECT_EQ(storage_->catalogBrowseValue(QStringLiteral("vodGroup")), adult);
+  EXPECT_EQ(storage_->settings().catalogBrowseValue(QStringLiteral("vodGroup")), adult);
 
   in.hideAdult = false;
   m->update(in);
@@ -152,7 +153,7 @@ TEST_F(PosterBrowseModelTest, TheFocusTitleSwitchesTheGroupOnceThenAChoiceStands
   settle(*m);
   // Shown under "all": nothing is switched or stored.
   EXPECT_FALSE(m->view().group.has_value());
-  EXPECT_FALSE(storage_->catalogBrowseValue(QStringLiteral("vodGroup")).has_value());
+  EXPECT_FALSE(storage_->settings().catalogBrowseValue(QStringLiteral("vodGroup")).has_value());
   EXPECT_EQ(m->view().playingId, in.playing->id);
 
   // Scrolled to it once, in the list shown then.
@@ -162,19 +163,21 @@ TEST_F(PosterBrowseModelTest, TheFocusTitleSwitchesTheGroupOnceThenAChoiceStands
   m->chooseGroup(QStringLiteral("Dram"));
   settle(*m);
   EXPECT_EQ(m->view().group, QStringLiteral("Komedi"));
-  EXPECT_EQ(storage_->catalogBrowseValue(QStringLiteral("vodGroup")), QStringLiteral("Komedi"));
+  EXPECT_EQ(storage_->settings().catalogBrowseValue(QStringLiteral("vodGroup")),
+            QStringLiteral("Komedi"));
   EXPECT_EQ(scrolls.size(), 1);
 
   m->chooseGroup(QStringLiteral("Dram"));
   settle(*m);
   EXPECT_EQ(m->view().group, QStringLiteral("Dram"));
-  EXPECT_EQ(storage_->catalogBrowseValue(QStringLiteral("vodGroup")), QStringLiteral("Dram"));
+  EXPECT_EQ(storage_->settings().catalogBrowseValue(QStringLiteral("vodGroup")),
+            QStringLiteral("Dram"));
 
   // "All" removes the stored group and pack.
   m->chooseGroup(std::nullopt);
   settle(*m);
-  EXPECT_FALSE(storage_->catalogBrowseValue(QStringLiteral("vodGroup")).has_value());
-  EXPECT_FALSE(storage_->catalogBrowseValue(QStringLiteral("vodPack")).has_value());
+  EXPECT_FALSE(storage_->settings().catalogBrowseValue(QStringLiteral("vodGroup")).has_value());
+  EXPECT_FALSE(storage_->settings().catalogBrowseValue(QStringLiteral("vodPack")).has_value());
 }
 
 TEST_F(PosterBrowseModelTest, NoSwitchIntoTheHiddenAdultGroup) {
@@ -191,7 +194,8 @@ TEST_F(PosterBrowseModelTest, NoSwitchIntoTheHiddenAdultGroup) {
 }
 
 TEST_F(PosterBrowseModelTest, SeriesKeepOnlyTheirGroup) {
-  runTask(storage_->setCatalogBrowseValues({{QStringLiteral("vodGroup"), QStringLiteral("Dram")}}));
+  runTask(storage_->settings().setCatalogBrowseValues(
+      {{QStringLiteral("vodGroup"), QStringLiteral("Dram")}}));
   PosterBrowseModel m(PosterPageKind::series(), storage_);
   PosterBrowseInputs in;
   in.catalog.playlistId = QStringLiteral("series");
@@ -202,8 +206,10 @@ TEST_F(PosterBrowseModelTest, SeriesKeepOnlyTheirGroup) {
   EXPECT_FALSE(m.storedGroup().has_value());
   m.chooseGroup(QStringLiteral("Komedi"));
   settle(m);
-  EXPECT_EQ(storage_->catalogBrowseValue(QStringLiteral("seriesGroup")), QStringLiteral("Komedi"));
-  EXPECT_EQ(storage_->catalogBrowseValue(QStringLiteral("vodGroup")), QStringLiteral("Dram"));
+  EXPECT_EQ(storage_->settings().catalogBrowseValue(QStringLiteral("seriesGroup")),
+            QStringLiteral("Komedi"));
+  EXPECT_EQ(storage_->settings().catalogBrowseValue(QStringLiteral("vodGroup")),
+            QStringLiteral("Dram"));
   EXPECT_EQ(m.view().shown.size(), 5);
 }
 

@@ -1,5 +1,6 @@
 #include <QCoreApplication>
 
+#include "core/storage/catalog_cache.h"
 #include "features/navigation/parental_gate.h"
 #include "features/series/presentation/series_detail_screen.h"
 #include "features/vod/presentation/poster_browse_screen.h"
@@ -62,7 +63,7 @@ class VodScreensTest : public ScopeTest {
   void showCatalogue(CatalogSnapshot snapshot) {
     snapshot.playlistId = QStringLiteral("p");
     snapshot.fetchedAt = DateTime::now();
-    runTask(storage_->saveCatalog(snapshot));
+    runTask(storage_->catalogCache().saveCatalog(snapshot));
     runTask(scope_->catalogProvider().bindPlaylist(QStringLiteral("p")));
     ASSERT_TRUE(scope_->catalogProvider().state().hasValue());
   }

@@ -1,4 +1,7 @@
 #include "core/storage/app_storage.h"
+#include "core/storage/catalog_cache.h"
+#include "core/storage/library_store.h"
+#include "core/storage/profile_store.h"
 
 #include <QDir>
 
@@ -78,8 +81,8 @@ class SealedBoxesTest : public AppStorageTest {
   }
 
   void expectEverythingReads(AppStorage& storage) {
-    EXPECT_EQ(storage.getHistory(), history());
-    EXPECT_EQ(runTask(storage.loadCatalogAsync(kProfile)), catalogue_);
+    EXPECT_EQ(storage.library().getHistory(), history());
+    EXPECT_EQ(runTask(storage.catalogCache().loadCatalogAsync(kProfile)), catalogue_);
   }
 
   bool sealedOnDisk(const QString& box) {
@@ -108,7 +111,7 @@ class SealedBoxesTest : public AppStorageTest {
 TEST_F(SealedBoxesTest, PlainHistoryAndCatalogueAreSealedOnUpgradeAndReadTheSame) {
   writePlainBoxes();
   AppStorage& storage = start();
-  ASSERT_TRUE(storage.secretsPersistent());
+  ASSERT_TRUE(storage.profiles().secretsPersistent());
   EXPECT_TRUE(sealedOnDisk(kHistoryBox));
   EXPECT_TRUE(sealedOnDisk(kCatalogBox));
   expectEverythingReads(storage);
@@ -119,13 +122,13 @@ TEST_F(SealedBoxesTest, PlainHistoryAndCatalogueAreSealedOnUpgradeAndReadTheSame
   AppStorage& again = restart();
   expectEverythingReads(again);
   WatchProgress fourth = watched(4);
-  runTask(again.saveProgress(fourth));
+  runTask(again.library().saveProgress(fourth));
   CatalogSnapshot other = catalogue(QStringLiteral("p2"), 3);
-  runTask(again.saveCatalog(other));
+  runTask(again.catalogCache().saveCatalog(other));
   AppStorage& third = restart();
-  EXPECT_EQ(third.getHistory().first(), fourth);
-  EXPECT_EQ(runTask(third.loadCatalogAsync(QStringLiteral("p2"))), other);
-  EXPECT_EQ(runTask(third.loadCatalogAsync(kProfile)), catalogue_);
+  EXPECT_EQ(third.library().getHistory().first(), fourth);
+  EXPECT_EQ(runTask(third.catalogCache().loadCatalogAsync(QStringLiteral("p2"))), other);
+  EXPECT_EQ(runTask(third.catalogCache().loadCatalogAsync(kProfile)), catalogue_);
   storage_.reset();
   runTask(BoxStore::instance().closeAll());
   EXPECT_FALSE(filesOnDisk().contains(kAccount));
@@ -157,8 +160,8 @@ TEST_F(SealedBoxesTest, AFailureWhileSealingLeavesTheBoxPlainAndWhole) {
     EXPECT_FALSE(sealedOnDisk(failing));
     expectEverythingReads(storage);
     // The box stays in use as it is; what this run writes is kept.
-    runTask(storage.saveProgress(watched(4)));
-    EXPECT_EQ(restart().getHistory().first(), watched(4));
+    runTask(storage.library().saveProgress(watched(4)));
+    EXPECT_EQ(restart().library().getHistory().first(), watched(4));
     EXPECT_FALSE(sealedOnDisk(failing));
 
     // Once the file takes writes again, the next start seals it.
@@ -167,8 +170,8 @@ TEST_F(SealedBoxesTest, AFailureWhileSealingLeavesTheBoxPlainAndWhole) {
     onDatabase("DROP TRIGGER fail_midway");
     AppStorage& later = start();
     EXPECT_TRUE(sealedOnDisk(failing));
-    EXPECT_EQ(later.getHistory().size(), 4);
-    EXPECT_EQ(runTask(later.loadCatalogAsync(kProfile)), catalogue_);
+    EXPECT_EQ(later.library().getHistory().size(), 4);
+    EXPECT_EQ(runTask(later.catalogCache().loadCatalogAsync(kProfile)), catalogue_);
     EXPECT_FALSE(filesOnDisk().contains(kAccount));
   }
 }
@@ -177,9 +180,9 @@ TEST_F(SealedBoxesTest, WithoutAPersistentVaultTheBoxesStayAsTheyAre) {
   // No usable key: the history and the cache are written plain, as before.
   secrets_->setReadFails(true);
   AppStorage& memoryOnly = start();
-  ASSERT_FALSE(memoryOnly.secretsPersistent());
-  for (int n = 1; n <= 3; ++n) runTask(memoryOnly.saveProgress(watched(n)));
-  runTask(memoryOnly.saveCatalog(catalogue_));
+  ASSERT_FALSE(memoryOnly.profiles().secretsPersistent());
+  for (int n = 1; n <= 3; ++n) runTask(memoryOnly.library().saveProgress(watched(n)));
+  runTask(memoryOnly.catalogCache().saveCatalog(catalogue_));
   EXPECT_FALSE(sealedOnDisk(kHistoryBox));
   EXPECT_FALSE(sealedOnDisk(kCatalogBox));
   expectEverythingReads(restart());
@@ -193,13 +196,13 @@ TEST_F(SealedBoxesTest, WithoutAPersistentVaultTheBoxesStayAsTheyAre) {
   // what it writes in memory and leaves the disk alone.
   secrets_->setReadFails(true);
   AppStorage& locked = restart();
-  EXPECT_TRUE(locked.getHistory().isEmpty());
-  EXPECT_EQ(runTask(locked.loadCatalogAsync(kProfile)), std::nullopt);
-  runTask(locked.saveProgress(watched(9)));
+  EXPECT_TRUE(locked.library().getHistory().isEmpty());
+  EXPECT_EQ(runTask(locked.catalogCache().loadCatalogAsync(kProfile)), std::nullopt);
+  runTask(locked.library().saveProgress(watched(9)));
   const CatalogSnapshot other = catalogue(QStringLiteral("p2"), 2);
-  runTask(locked.saveCatalog(other));
-  EXPECT_EQ(locked.getHistory(), QList<WatchProgress>{watched(9)});
-  EXPECT_EQ(runTask(locked.loadCatalogAsync(QStringLiteral("p2"))), other);
+  runTask(locked.catalogCache().saveCatalog(other));
+  EXPECT_EQ(locked.library().getHistory(), QList<WatchProgress>{watched(9)});
+  EXPECT_EQ(runTask(locked.catalogCache().loadCatalogAsync(QStringLiteral("p2"))), other);
   EXPECT_FALSE(filesOnDisk().contains(kAccount));
 
   secrets_->setReadFails(false);
@@ -210,14 +213,14 @@ TEST_F(SealedBoxesTest, BoxesSealedUnderAKeyThatIsGoneStartEmpty) {
   writePlainBoxes();
   start();
   // The secret store now holds another key: nothing sealed before can be opened.
-  secrets_->setEntry(QString::fromLatin1(AppStorage::kSecretsKeyEntry),
+  secrets_->setEntry(QString::fromLatin1(ProfileStore::kSecretsKeyEntry),
                      QString::fromLatin1(QByteArray(32, 'n').toBase64()));
   AppStorage& storage = restart();
-  EXPECT_TRUE(storage.getHistory().isEmpty());
-  EXPECT_EQ(runTask(storage.loadCatalogAsync(kProfile)), std::nullopt);
-  runTask(storage.saveProgress(watched(5)));
-  runTask(storage.saveCatalog(catalogue_));
+  EXPECT_TRUE(storage.library().getHistory().isEmpty());
+  EXPECT_EQ(runTask(storage.catalogCache().loadCatalogAsync(kProfile)), std::nullopt);
+  runTask(storage.library().saveProgress(watched(5)));
+  runTask(storage.catalogCache().saveCatalog(catalogue_));
   AppStorage& again = restart();
-  EXPECT_EQ(again.getHistory(), QList<WatchProgress>{watched(5)});
-  EXPECT_EQ(runTask(again.loadCatalogAsync(kProfile)), catalogue_);
+  EXPECT_EQ(again.library().getHistory(), QList<WatchProgress>{watched(5)});
+  EXPECT_EQ(runTask(again.catalogCache().loadCatalogAsync(kProfile)), catalogue_);
 }

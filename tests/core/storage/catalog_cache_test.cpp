@@ -1,6 +1,7 @@
-#include "core/storage/app_storage.h"
+#include "core/storage/catalog_cache.h"
 
 #include "app_storage_fixture.h"
+#include "core/storage/app_storage.h"
 
 using namespace orvane;
 using orvane::testing::AppStorageTest;
@@ -40,35 +41,33 @@ std::optional<BoxValue> stored(const char* key) {
   return runTask(catalogBox()->get(QString::fromLatin1(key)));
 }
 
-EpgProgram program(const DateTime& start, const DateTime& end) {
-  return EpgProgram{QStringLiteral("Show"), start, end, std::nullopt, QStringLiteral("ch")};
-}
-
 }  // namespace
 
 TEST_F(AppStorageTest, SavedCatalogueGoesUnderTheLatestKeyAndItsProfileKey) {
   AppStorage& storage = start();
   const CatalogSnapshot own = snapshot(QStringLiteral("p1"));
-  runTask(storage.saveCatalog(own));
+  runTask(storage.catalogCache().saveCatalog(own));
   ASSERT_TRUE(stored("snapshot") && stored("snapshot")->is_string());
   EXPECT_EQ(stored("snapshot"), stored("snap_p1"));
-  EXPECT_EQ(storage.loadCatalog(QStringLiteral("p1")), own);  // memory copy at once
-  EXPECT_EQ(storage.loadCatalog(std::nullopt), own);
-  EXPECT_EQ(storage.loadCatalog(QStringLiteral("p2")), std::nullopt);
+  EXPECT_EQ(storage.catalogCache().loadCatalog(QStringLiteral("p1")), own);  // memory copy at once
+  EXPECT_EQ(storage.catalogCache().loadCatalog(std::nullopt), own);
+  EXPECT_EQ(storage.catalogCache().loadCatalog(QStringLiteral("p2")), std::nullopt);
 
   for (const std::optional<QString>& blank :
        {std::optional<QString>(), std::optional<QString>(QStringLiteral("  "))}) {
-    runTask(storage.clearCatalog());
-    EXPECT_EQ(storage.loadCatalog(std::nullopt), std::nullopt);
-    runTask(storage.saveCatalog(snapshot(blank)));
+    runTask(storage.catalogCache().clearCatalog());
+    EXPECT_EQ(storage.catalogCache().loadCatalog(std::nullopt), std::nullopt);
+    runTask(storage.catalogCache().saveCatalog(snapshot(blank)));
     EXPECT_EQ(catalogBox()->keys(), QStringList({QStringLiteral("snapshot")}));
   }
 }
 
 TEST_F(AppStorageTest, CatalogueReadsBackFromDiskUnderTheKeepRule) {
   start();
-  runTask(storage_->saveCatalog(snapshot(std::nullopt, 1, 1)));    // "snapshot": no profile
-  runTask(storage_->saveCatalog(snapshot(QStringLiteral("p1"))));  // "snapshot" now p1's too
+  runTask(storage_->catalogCache().saveCatalog(
+      snapshot(std::nullopt, 1, 1)));  // "snapshot": no profile
+  runTask(storage_->catalogCache().saveCatalog(
+      snapshot(QStringLiteral("p1"))));  // "snapshot" now p1's too
 
   struct Case {
     const char* name;
@@ -109,14 +108,14 @@ TEST_F(AppStorageTest, CatalogueReadsBackFromDiskUnderTheKeepRule) {
     SCOPED_TRACE(c.name);
     AppStorage& storage = restart();  // no memory copy: every load reads the disk
     c.arrange();
-    EXPECT_EQ(runTask(storage.loadCatalogAsync(c.request)), c.expected);
-    EXPECT_EQ(storage.loadCatalog(std::nullopt).has_value(), c.kept);
+    EXPECT_EQ(runTask(storage.catalogCache().loadCatalogAsync(c.request)), c.expected);
+    EXPECT_EQ(storage.catalogCache().loadCatalog(std::nullopt).has_value(), c.kept);
   }
 
   AppStorage& storage = restart();
-  runTask(storage.clearCatalog());
-  EXPECT_EQ(runTask(storage.loadCatalogAsync(QStringLiteral("p1"))), std::nullopt);
-  EXPECT_EQ(runTask(storage.loadCatalogAsync(std::nullopt)), std::nullopt);
+  runTask(storage.catalogCache().clearCatalog());
+  EXPECT_EQ(runTask(storage.catalogCache().loadCatalogAsync(QStringLiteral("p1"))), std::nullopt);
+  EXPECT_EQ(runTask(storage.catalogCache().loadCatalogAsync(std::nullopt)), std::nullopt);
 }
 
 TEST_F(AppStorageTest, OlderMapFormIsRewrittenAsTextFrom250Items) {
@@ -130,12 +129,12 @@ TEST_F(AppStorageTest, OlderMapFormIsRewrittenAsTextFrom250Items) {
     AppStorage& storage = restart();
     const CatalogSnapshot older = snapshot(QStringLiteral("p1"), c.live, c.vod);
     runTask(catalogBox()->put(QStringLiteral("snap_p1"), older.toJson()));
-    EXPECT_EQ(runTask(storage.loadCatalogAsync(QStringLiteral("p1"))), older);
-    EXPECT_EQ(storage.loadCatalog(QStringLiteral("p1")), older);
+    EXPECT_EQ(runTask(storage.catalogCache().loadCatalogAsync(QStringLiteral("p1"))), older);
+    EXPECT_EQ(storage.catalogCache().loadCatalog(QStringLiteral("p1")), older);
     if (c.rewritten) {
       ASSERT_TRUE(testkit::spinUntil([] { return stored("snap_p1")->is_string(); }));
       AppStorage& again = restart();
-      EXPECT_EQ(runTask(again.loadCatalogAsync(QStringLiteral("p1"))), older);
+      EXPECT_EQ(runTask(again.catalogCache().loadCatalogAsync(QStringLiteral("p1"))), older);
     } else {
       testkit::spin(50);
       EXPECT_TRUE(stored("snap_p1")->is_object());
@@ -147,44 +146,6 @@ TEST_F(AppStorageTest, OlderMapOfAnotherProfileGivesNothing) {
   AppStorage& storage = start();
   runTask(catalogBox()->put(QStringLiteral("snapshot"),
                             snapshot(QStringLiteral("x"), 300, 0).toJson()));
-  EXPECT_EQ(runTask(storage.loadCatalogAsync(QStringLiteral("p1"))), std::nullopt);
-  EXPECT_EQ(storage.loadCatalog(std::nullopt), std::nullopt);
-}
-
-TEST_F(AppStorageTest, EpgRoundTripAndPruneKeepsAnythingNotOverFortyEightHoursOld) {
-  AppStorage& storage = start();
-  const DateTime now = DateTime::now();
-  const QList<EpgProgram> fresh = {
-      program(now.addSeconds(-49 * 3600), now.addSeconds(-48 * 3600 - 60)),
-      program(now.addSeconds(-48 * 3600), now.addSeconds(-47 * 3600))};
-  const QList<EpgProgram> stale = {
-      program(now.addSeconds(-50 * 3600), now.addSeconds(-48 * 3600 - 60))};
-  runTask(storage.saveEpg(QStringLiteral("live_1"), fresh));
-  runTask(storage.saveEpg(QStringLiteral("live_1_full"), stale));
-  runTask(storage.saveEpg(QStringLiteral("empty"), {}));
-  auto epg = BoxStore::instance().box(QStringLiteral("epg_cache"));
-  runTask(epg->put(QStringLiteral("not a list"), boost::json::string("x")));
-  runTask(epg->put(QStringLiteral("unreadable"),
-                   boost::json::array{boost::json::object{{"title", 1}}}));
-  EXPECT_EQ(storage.loadEpg(QStringLiteral("live_1")), fresh);
-  EXPECT_TRUE(storage.loadEpg(QStringLiteral("nothing")).isEmpty());
-
-  runTask(storage.pruneExpiredEpg());
-  QStringList keys = epg->keys();
-  keys.sort();
-  EXPECT_EQ(keys, QStringList({QStringLiteral("empty"), QStringLiteral("live_1"),
-                               QStringLiteral("not a list"), QStringLiteral("unreadable")}));
-
-  // Every start prunes on its own.
-  runTask(storage.saveEpg(QStringLiteral("live_2"), stale));
-  restart();
-  ASSERT_TRUE(testkit::spinUntil([] {
-    return !BoxStore::instance()
-                .box(QStringLiteral("epg_cache"))
-                ->containsKey(QStringLiteral("live_2"));
-  }));
-  EXPECT_EQ(storage_->loadEpg(QStringLiteral("live_1")), fresh);
-
-  runTask(storage_->clearAllCaches());
-  EXPECT_EQ(BoxStore::instance().box(QStringLiteral("epg_cache"))->size(), 0);
+  EXPECT_EQ(runTask(storage.catalogCache().loadCatalogAsync(QStringLiteral("p1"))), std::nullopt);
+  EXPECT_EQ(storage.catalogCache().loadCatalog(std::nullopt), std::nullopt);
 }

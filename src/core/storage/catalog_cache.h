@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QString>
+
+#include <QCoroTask>
+
+#include <boost/json/fwd.hpp>
+
+#include <memory>
+#include <optional>
+
+#include "core/storage/box_database.h"
+#include "shared/models/catalog_snapshot.h"
+
+namespace orvane {
+
+class BoxSealing;
+class LazyBox;
+
+// The lazy box "catalog_cache" (sealed while the vault persists): the latest catalogue under
+// "snapshot" and each profile's own under "snap_<id>", plus a memory copy of the last one read
+// or saved. Texts are encoded and parsed on a worker. Opened by AppStorage; UI thread only.
+class CatalogCache {
+ public:
+  explicit CatalogCache(BoxSealing& sealing);
+  ~CatalogCache();
+
+  // Opens the box once (again after an attempt left it open in another form).
+  QCoro::Task<void> open();
+
+  QCoro::Task<void> saveCatalog(CatalogSnapshot snapshot);
+  // None for "no id given"; an empty id counts as given.
+  QCoro::Task<std::optional<CatalogSnapshot>> loadCatalogAsync(std::optional<QString> playlistId);
+  // The memory copy when it fits; never touches the disk.
+  std::optional<CatalogSnapshot> loadCatalog(const std::optional<QString>& playlistId) const;
+  QCoro::Task<void> clearCatalog();
+
+ private:
+  QCoro::Task<std::optional<BoxValue>> catalogValue(const std::optional<QString>& playlistId);
+  QCoro::Task<std::optional<CatalogSnapshot>> readOlderCatalog(boost::json::object map,
+                                                               std::optional<QString> playlistId);
+  std::optional<CatalogSnapshot> finishCatalog(std::optional<CatalogSnapshot> snapshot,
+                                               const std::optional<QString>& playlistId);
+  std::optional<CatalogSnapshot> readCatalogMap(const boost::json::object& map,
+                                                const std::optional<QString>& playlistId);
+
+  BoxSealing& sealing_;
+  std::shared_ptr<LazyBox> catalog_;
+  bool catalogOpen_ = false;
+  std::optional<CatalogSnapshot> lastCatalog_;
+};
+
+}  // namespace orvane

@@ -1,0 +1,92 @@
+#pragma once
+
+#include <QList>
+#include <QSet>
+#include <QString>
+
+#include <QCoroTask>
+
+#include <boost/json/fwd.hpp>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "core/storage/box_cipher.h"
+#include "core/utils/async_mutex.h"
+#include "shared/models/playlist_profile.h"
+
+namespace orvane {
+
+class Box;
+class PreferenceStore;
+class SecretStore;
+
+// The playlist profiles with their secrets: the list and the active id in the preference store,
+// the passwords, credential URLs and the parental PIN in the encrypted box "secrets_vault",
+// whose key lives in the OS secret store. Without a usable key the vault of this run lives in
+// memory only. Opened by AppStorage; UI thread only.
+class ProfileStore {
+ public:
+  // Name of the OS secret-store entry that holds the vault's key (Base64 of 32 bytes).
+  static constexpr const char* kSecretsKeyEntry = "orvane_secrets_box_key";
+
+  ProfileStore(std::shared_ptr<PreferenceStore> prefs, std::shared_ptr<SecretStore> secretStore);
+  ~ProfileStore();
+
+  // Opens the vault (made, sealed in place or started anew as needed).
+  QCoro::Task<void> openVault();
+  // The vault's cipher while the vault persists; it seals the history and the catalogue cache.
+  const std::optional<BoxCipher>& vaultCipher() const { return cacheCipher_; }
+  // Moves secrets older versions kept in the preference store into the vault.
+  QCoro::Task<void> moveSecretsIntoVault();
+  // False when the vault of this run lives in memory only (no usable key).
+  bool secretsPersistent() const { return secretsPersistent_; }
+
+  QCoro::Task<QList<PlaylistProfile>> loadPlaylists();
+  QCoro::Task<void> savePlaylists(QList<PlaylistProfile> profiles);
+  // A change of the stored list: the list as stored in, the list to store out (none keeps it).
+  using PlaylistsChange =
+      std::function<std::optional<QList<PlaylistProfile>>(QList<PlaylistProfile>)>;
+  // Loads the list, applies `change` and saves the result as one step: no other save or update
+  // of the list runs in between, so none of them works on a list another is still writing.
+  // Gives the list as stored afterwards; a failure of `change` saves nothing.
+  QCoro::Task<QList<PlaylistProfile>> updatePlaylists(PlaylistsChange change);
+  std::optional<QString> activePlaylistId() const;
+  QCoro::Task<void> setActivePlaylistId(std::optional<QString> id);
+  QCoro::Task<std::optional<PlaylistProfile>> getActivePlaylist();
+  QCoro::Task<QSet<QString>> playlistTombstones();
+  QCoro::Task<void> rememberDeletedPlaylist(PlaylistProfile profile);
+  QCoro::Task<void> forgetDeletedPlaylist(PlaylistProfile profile);
+
+  // The stored record (or an older plain PIN), or none.
+  QCoro::Task<std::optional<QString>> parentalPin();
+  QCoro::Task<bool> hasParentalPin();
+  // An older plain PIN that matches is stored again as a record.
+  QCoro::Task<bool> parentalPinMatches(QString typedPin);
+  // None or empty removes the PIN.
+  QCoro::Task<void> setParentalPin(std::optional<QString> pin);
+
+ private:
+  QCoro::Task<std::optional<QByteArray>> secretsCipher();
+  QCoro::Task<void> migrateSecretsIfNeeded();
+  // Moves the credentials of URLs a run without a persistent vault left in the list into the
+  // vault; does nothing while the vault lives in memory.
+  QCoro::Task<void> sealCredentialUrls();
+  QCoro::Task<void> storeProfileSecrets(const PlaylistProfile& profile, boost::json::object& json);
+  QCoro::Task<void> dropOrphanSecrets(const QSet<QString>& ids);
+  QCoro::Task<void> writePlaylists(QList<PlaylistProfile> profiles);
+  QStringList orderedTombstones() const;
+  QCoro::Task<void> writeTombstones(const QStringList& keys);
+
+  std::shared_ptr<PreferenceStore> prefs_;
+  std::shared_ptr<SecretStore> secretStore_;
+  std::shared_ptr<Box> secrets_;
+  bool secretsPersistent_ = false;
+  std::optional<BoxCipher> cacheCipher_;
+  // Saves and updates of the profile list run one at a time: interleaved, an older list could
+  // land last, and its clean-up could drop the secrets of a profile only the newer list holds.
+  std::unique_ptr<AsyncMutex> playlistSaves_ = std::make_unique<AsyncMutex>();
+};
+
+}  // namespace orvane
