@@ -272,7 +272,8 @@ void PlayerScreen::buildOverlay() {
   controls_->setObjectName(QStringLiteral("playerControls"));
   controlColumn_ = new QVBoxLayout(controls_);
   controlColumn_->setSpacing(0);
-  controlColumn_->addWidget(buildTopBar());
+  topBar_ = buildTopBar();
+  controlColumn_->addWidget(topBar_);
   controlColumn_->addStretch(1);
 
   programme_ = new QWidget(controls_);
@@ -748,10 +749,6 @@ void PlayerScreen::layoutOverlay() {
 
   const QPoint centre = area.center();
   spinner_->setGeometry(QRect(centre - QPoint(26, 26), QSize(52, 52)));
-  zapHud_->resize(zapHud_->sizeHint().boundedTo(QSize(std::max(0, w - 40), 200)));
-  zapHud_->move(20, 20);
-  castChip_->resize(castChip_->sizeHint().boundedTo(QSize(std::max(0, w - 32), 100)));
-  castChip_->move(w - 16 - castChip_->width(), 16);
   seekHintBox_->resize(seekHintBox_->sizeHint());
   seekHintBox_->move(centre - QPoint(seekHintBox_->width() / 2, seekHintBox_->height() / 2));
   levelHud_->resize(levelHud_->sizeHint());
@@ -773,6 +770,14 @@ void PlayerScreen::layoutOverlay() {
   seekRow_->setContentsMargins(side, 0, side, 4);
   programme_->layout()->setContentsMargins(side + 8, 0, side + 8, 0);
   controlColumn_->activate();
+
+  // The displays at the top edge move below the top bar while it shows, clear of its title and
+  // buttons.
+  const int below = controlsVisible_ ? topBar_->geometry().bottom() + 1 + 8 : 0;
+  zapHud_->resize(zapHud_->sizeHint().boundedTo(QSize(std::max(0, w - 40), 200)));
+  zapHud_->move(20, std::max(20, below));
+  castChip_->resize(castChip_->sizeHint().boundedTo(QSize(std::max(0, w - 32), 100)));
+  castChip_->move(w - 16 - castChip_->width(), std::max(16, below));
 
   const int railHeight = static_cast<int>(std::lround(po::railHeightFor(land, h)));
   const int inset = land ? 14 : 6;
