@@ -786,10 +786,11 @@ void PlayerScreen::layoutOverlay() {
   rightRail_->setGeometry(w - inset - EdgeLevelRail::kWidth, railTop, EdgeLevelRail::kWidth,
                           railHeight);
 
-  // Layers bottom up; the controls cover the displays where they overlap.
+  // Layers bottom up; the controls cover the displays where they overlap, except the two at the
+  // top edge, which are placed clear of the top bar and stay out of the controls' shade.
   for (QWidget* layer :
-       std::initializer_list<QWidget*>{dim_, spinner_, zapHud_, castChip_, seekHintBox_, levelHud_,
-                                       errorPanel_, resumeBanner_, controls_})
+       std::initializer_list<QWidget*>{dim_, spinner_, seekHintBox_, levelHud_, errorPanel_,
+                                       resumeBanner_, controls_, zapHud_, castChip_})
     layer->raise();
   // When the player is the window itself, its sheets and notices are its children: they stay
   // above the layers it raises.
