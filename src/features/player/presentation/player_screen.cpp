@@ -759,9 +759,6 @@ void PlayerScreen::layoutOverlay() {
       std::min(errorPanel_->layout()->totalHeightForWidth(panelWidth), std::max(0, h - 40));
   errorPanel_->setGeometry(centre.x() - panelWidth / 2, centre.y() - panelHeight / 2, panelWidth,
                            panelHeight);
-  const int bannerWidth = std::min(resumeBanner_->sizeHint().width(), std::max(0, w - 40));
-  resumeBanner_->setGeometry((w - bannerWidth) / 2, 48, bannerWidth,
-                             resumeBanner_->sizeHint().height());
 
   controls_->setGeometry(area);
   const bool land = landscape();
@@ -778,6 +775,9 @@ void PlayerScreen::layoutOverlay() {
   zapHud_->move(20, std::max(20, below));
   castChip_->resize(castChip_->sizeHint().boundedTo(QSize(std::max(0, w - 32), 100)));
   castChip_->move(w - 16 - castChip_->width(), std::max(16, below));
+  const int bannerWidth = std::min(resumeBanner_->sizeHint().width(), std::max(0, w - 40));
+  resumeBanner_->setGeometry((w - bannerWidth) / 2, std::max(48, below), bannerWidth,
+                             resumeBanner_->sizeHint().height());
 
   const int railHeight = static_cast<int>(std::lround(po::railHeightFor(land, h)));
   const int inset = land ? 14 : 6;
@@ -786,11 +786,12 @@ void PlayerScreen::layoutOverlay() {
   rightRail_->setGeometry(w - inset - EdgeLevelRail::kWidth, railTop, EdgeLevelRail::kWidth,
                           railHeight);
 
-  // Layers bottom up; the controls cover the displays where they overlap, except the two at the
-  // top edge, which are placed clear of the top bar and stay out of the controls' shade.
+  // Layers bottom up; the controls cover the displays where they overlap, except those at the
+  // top edge, which are placed clear of the top bar and stay out of the controls' shade (the
+  // banner's restart chip takes clicks while the controls show).
   for (QWidget* layer :
        std::initializer_list<QWidget*>{dim_, spinner_, seekHintBox_, levelHud_, errorPanel_,
-                                       resumeBanner_, controls_, zapHud_, castChip_})
+                                       controls_, resumeBanner_, zapHud_, castChip_})
     layer->raise();
   // When the player is the window itself, its sheets and notices are its children: they stay
   // above the layers it raises.
