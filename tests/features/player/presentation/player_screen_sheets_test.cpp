@@ -319,6 +319,12 @@ TEST_F(PlayerSheetsTest, WhileTheControlsShowTheResumeBannerSitsBelowTheTopBarAn
     auto* restart = part<OverlayButton>("restartFromStart");
     QWidget* hit = player.childAt(restart->mapTo(&player, restart->rect().center()));
     EXPECT_TRUE(hit == restart || restart->isAncestorOf(hit)) << size.width();
+    // A click on the window there restarts and takes the banner away.
+    QTest::mouseClick(player.windowHandle(), Qt::LeftButton, {},
+                      restart->mapTo(&player, restart->rect().center()));
+    settle();
+    EXPECT_FALSE(banner->isVisibleTo(&player)) << size.width();
+    EXPECT_FALSE(player.core().requestedResumeMs()) << size.width();
     screen.reset();
     settle();
   }
