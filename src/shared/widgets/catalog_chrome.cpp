@@ -18,21 +18,21 @@ namespace {
 QColor light() { return QColor::fromRgba(kThemeTextLight); }
 QColor muted() { return QColor::fromRgba(kThemeTextFaint); }
 
-// A 48 px circle on the card fill with a soft shadow and a 26 px icon, as a tile.
+// A 48 px circle on the card fill with a soft shadow and a 26 px icon, as a tile whose ring
+// (3 wide) fits around the circle exactly, with a pixel of room for the focus zoom.
 class CircleIconButton : public QWidget {
  public:
   CircleIconButton(KitIcon icon, std::function<void()> onPressed, const QString& tooltip,
                    QWidget* parent)
       : QWidget(parent) {
-    setFixedSize(54, 54);
+    setFixedSize(56, 56);
     auto* face = new KitIconDisc(icon, 48, 24, 26);
     FocusableTile::Options options;
     options.onTap = std::move(onPressed);
     options.borderRadius = CornerRadii::all(27);
-    options.padding = QMargins(3, 3, 3, 3);
     options.focusBorderWidth = 3;
     auto* tile = new FocusableTile(face, std::move(options), this);
-    tile->setGeometry(0, 0, 54, 54);
+    tile->setGeometry(1, 1, 54, 54);
     if (!tooltip.isEmpty()) tile->setToolTip(tooltip);
   }
 };

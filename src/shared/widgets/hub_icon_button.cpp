@@ -13,6 +13,8 @@ namespace {
 
 // Room above and to the right for the badge that sticks out of the corner.
 constexpr int kOverhang = 4;
+// Room to the left and below for the focus zoom, so the ring is not cut by this widget's edge.
+constexpr int kZoomRoom = 1;
 
 // The badge: an accent pill with a page-coloured edge and dark text.
 class Badge : public KitLabel {
@@ -47,16 +49,16 @@ HubIconButton::HubIconButton(KitIcon icon, std::function<void()> onPressed,
                              QWidget* parent)
     : QWidget(parent), size_(size) {
   const int edge = int(size);
-  setFixedSize(edge + kOverhang, edge + kOverhang);
+  setFixedSize(kZoomRoom + edge + kOverhang, kOverhang + edge + kZoomRoom);
+  // The disc fills the ring's inside exactly: the tile keeps the ring's width around its child.
   face_ = new KitIconDisc(icon, size - 6, 17, (size - 6) / 2 + 2);
   FocusableTile::Options options;
   options.onTap = std::move(onPressed);
   options.borderRadius = CornerRadii::all(20);
   options.scaleOnFocus = true;
   options.focusBorderWidth = 3;
-  options.padding = QMargins(3, 3, 3, 3);
   tile_ = new FocusableTile(face_, std::move(options), this);
-  tile_->setGeometry(0, kOverhang, edge, edge);
+  tile_->setGeometry(kZoomRoom, kOverhang, edge, edge);
   if (tooltip) tile_->setToolTip(*tooltip);
   badge_ = new Badge(this);
   badge_->raise();
@@ -72,7 +74,7 @@ void HubIconButton::setBadgeCount(int count) {
   const QFontMetricsF m(kitFont(9, 800));
   const int w = std::max(16, int(std::ceil(m.horizontalAdvance(text) + 8)));
   // 2 past the top and right edges of the square.
-  badge_->setGeometry(int(size_) + 2 - w, kOverhang - 2, w, 16);
+  badge_->setGeometry(kZoomRoom + int(size_) + 2 - w, kOverhang - 2, w, 16);
 }
 
 QString HubIconButton::shownBadge() const { return badge_->isHidden() ? QString() : badge_->text(); }

@@ -272,7 +272,8 @@ void PlayerScreen::buildOverlay() {
   controls_->setObjectName(QStringLiteral("playerControls"));
   controlColumn_ = new QVBoxLayout(controls_);
   controlColumn_->setSpacing(0);
-  controlColumn_->addWidget(buildTopBar());
+  topBar_ = buildTopBar();
+  controlColumn_->addWidget(topBar_);
   controlColumn_->addStretch(1);
 
   programme_ = new QWidget(controls_);
@@ -748,10 +749,6 @@ void PlayerScreen::layoutOverlay() {
 
   const QPoint centre = area.center();
   spinner_->setGeometry(QRect(centre - QPoint(26, 26), QSize(52, 52)));
-  zapHud_->resize(zapHud_->sizeHint().boundedTo(QSize(std::max(0, w - 40), 200)));
-  zapHud_->move(20, 20);
-  castChip_->resize(castChip_->sizeHint().boundedTo(QSize(std::max(0, w - 32), 100)));
-  castChip_->move(w - 16 - castChip_->width(), 16);
   seekHintBox_->resize(seekHintBox_->sizeHint());
   seekHintBox_->move(centre - QPoint(seekHintBox_->width() / 2, seekHintBox_->height() / 2));
   levelHud_->resize(levelHud_->sizeHint());
@@ -762,9 +759,6 @@ void PlayerScreen::layoutOverlay() {
       std::min(errorPanel_->layout()->totalHeightForWidth(panelWidth), std::max(0, h - 40));
   errorPanel_->setGeometry(centre.x() - panelWidth / 2, centre.y() - panelHeight / 2, panelWidth,
                            panelHeight);
-  const int bannerWidth = std::min(resumeBanner_->sizeHint().width(), std::max(0, w - 40));
-  resumeBanner_->setGeometry((w - bannerWidth) / 2, 48, bannerWidth,
-                             resumeBanner_->sizeHint().height());
 
   controls_->setGeometry(area);
   const bool land = landscape();
@@ -774,6 +768,17 @@ void PlayerScreen::layoutOverlay() {
   programme_->layout()->setContentsMargins(side + 8, 0, side + 8, 0);
   controlColumn_->activate();
 
+  // The displays at the top edge move below the top bar while it shows, clear of its title and
+  // buttons.
+  const int below = controlsVisible_ ? topBar_->geometry().bottom() + 1 + 8 : 0;
+  zapHud_->resize(zapHud_->sizeHint().boundedTo(QSize(std::max(0, w - 40), 200)));
+  zapHud_->move(20, std::max(20, below));
+  castChip_->resize(castChip_->sizeHint().boundedTo(QSize(std::max(0, w - 32), 100)));
+  castChip_->move(w - 16 - castChip_->width(), std::max(16, below));
+  const int bannerWidth = std::min(resumeBanner_->sizeHint().width(), std::max(0, w - 40));
+  resumeBanner_->setGeometry((w - bannerWidth) / 2, std::max(48, below), bannerWidth,
+                             resumeBanner_->sizeHint().height());
+
   const int railHeight = static_cast<int>(std::lround(po::railHeightFor(land, h)));
   const int inset = land ? 14 : 6;
   const int railTop = static_cast<int>(std::lround((h - railHeight) * 0.4));
@@ -781,10 +786,12 @@ void PlayerScreen::layoutOverlay() {
   rightRail_->setGeometry(w - inset - EdgeLevelRail::kWidth, railTop, EdgeLevelRail::kWidth,
                           railHeight);
 
-  // Layers bottom up; the controls cover the displays where they overlap.
+  // Layers bottom up; the controls cover the displays where they overlap, except those at the
+  // top edge, which are placed clear of the top bar and stay out of the controls' shade (the
+  // banner's restart chip takes clicks while the controls show).
   for (QWidget* layer :
-       std::initializer_list<QWidget*>{dim_, spinner_, zapHud_, castChip_, seekHintBox_, levelHud_,
-                                       errorPanel_, resumeBanner_, controls_})
+       std::initializer_list<QWidget*>{dim_, spinner_, seekHintBox_, levelHud_, errorPanel_,
+                                       controls_, resumeBanner_, zapHud_, castChip_})
     layer->raise();
   // When the player is the window itself, its sheets and notices are its children: they stay
   // above the layers it raises.

@@ -242,6 +242,7 @@ class PlayerScreen : public QWidget {
 
   // Control layer.
   QVBoxLayout* controlColumn_ = nullptr;
+  QWidget* topBar_ = nullptr;
   OverlayButton* back_ = nullptr;
   OverlayText* title_ = nullptr;
   OverlayText* nowLine_ = nullptr;

@@ -302,6 +302,34 @@ TEST_F(PlayerSheetsTest, TheResumeBannerShowsItsWholeText) {
   EXPECT_LE(restart->geometry().right(), banner->width());
 }
 
+TEST_F(PlayerSheetsTest, WhileTheControlsShowTheResumeBannerSitsBelowTheTopBarAndTakesClicks) {
+  for (const QSize size : {QSize(1280, 720), QSize(1920, 1080)}) {
+    PlayerScreen& player = open(argsFor(movie(1), 41'000), size);
+    engine().setDuration(120'000);
+    engine().showPicture();
+    settle();
+    ASSERT_TRUE(player.controlsVisible());
+    QWidget* banner = part("resumeBanner");
+    ASSERT_TRUE(banner && banner->isVisibleTo(&player));
+    QWidget* bar = part("playerTopBar");
+    const QRect barRect(bar->mapTo(&player, QPoint()), bar->size());
+    ASSERT_GE(barRect.height(), 40);
+    EXPECT_FALSE(banner->geometry().intersects(barRect)) << size.width();
+    // The restart chip is what a click on it reaches, not the control layer.
+    auto* restart = part<OverlayButton>("restartFromStart");
+    QWidget* hit = player.childAt(restart->mapTo(&player, restart->rect().center()));
+    EXPECT_TRUE(hit == restart || restart->isAncestorOf(hit)) << size.width();
+    // A click on the window there restarts and takes the banner away.
+    QTest::mouseClick(player.windowHandle(), Qt::LeftButton, {},
+                      restart->mapTo(&player, restart->rect().center()));
+    settle();
+    EXPECT_FALSE(banner->isVisibleTo(&player)) << size.width();
+    EXPECT_FALSE(player.core().requestedResumeMs()) << size.width();
+    screen.reset();
+    settle();
+  }
+}
+
 }  // namespace
 
 namespace {

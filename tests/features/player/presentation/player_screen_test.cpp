@@ -161,6 +161,26 @@ TEST_F(PlayerScreenTest, LevelAndZapDisplaysStayForTheirTimeAfterTheLastCall) {
   EXPECT_EQ(player.zapHudText(), QStringLiteral("12"));
 }
 
+TEST_F(PlayerScreenTest, TheZapDisplayStaysClearOfTheTopBar) {
+  for (const QSize size : {QSize(1280, 720), QSize(1920, 1080), QSize(600, 900)}) {
+    PlayerScreen& player = open(argsFor(channel(1)), size);
+    player.setZapHudText(QStringLiteral("12 Channel with a rather long test name"));
+    QWidget* hud = part("zapHud");
+    QWidget* bar = part("playerTopBar");
+    ASSERT_TRUE(player.controlsVisible());
+    ASSERT_TRUE(hud->isVisibleTo(&player) && bar->isVisibleTo(&player));
+    const QRect barRect(bar->mapTo(&player, QPoint()), bar->size());
+    ASSERT_GE(barRect.height(), 40) << size.width();
+    EXPECT_FALSE(hud->geometry().intersects(barRect)) << size.width();
+    EXPECT_TRUE(player.rect().contains(hud->geometry())) << size.width();
+    // Without the controls it takes the top corner again.
+    player.toggleControls();
+    EXPECT_EQ(hud->pos(), QPoint(20, 20)) << size.width();
+    screen.reset();
+    settle();
+  }
+}
+
 TEST_F(PlayerScreenTest, ATapAtTheTopOfACentredRailTrackSetsTheTopLevel) {
   PlayerScreen& player = open(argsFor(movie(1)), {1920, 1080});
   auto* rail = part<EdgeLevelRail>("volumeRail");

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+
 #include <QApplication>
 #include <QLabel>
 #include <QKeyEvent>
@@ -8,6 +12,7 @@
 
 #include "run_task.h"
 #include "shared/models/media_item.h"
+#include "shared/widgets/catalog_chrome.h"
 #include "shared/widgets/catalog_pills.h"
 #include "shared/widgets/catalog_view/catalog_view.h"
 #include "shared/widgets/catalog_view/poster_card_delegate.h"
@@ -111,6 +116,61 @@ TEST(HubIconButton, BadgeShowsTheCountUpToNine) {
   for (const auto& c : cases) {
     HubIconButton button(KitIcon::bell, [] {}, std::nullopt, c.count);
     EXPECT_EQ(button.shownBadge(), QString::fromUtf8(c.shown)) << c.count;
+  }
+}
+
+TEST(KitRoundButtons, AFocusedBackButtonDrawsItsWholeRing) {
+  const struct {
+    const char* name;
+    std::function<QWidget*()> make;
+  } cases[] = {
+      {"page header",
+       [] { return new CatalogPageHeader(QStringLiteral("Sayfa"), std::nullopt, [] {}); }},
+      {"immersive header",
+       [] {
+         CatalogImmersiveHeader::Params p;
+         p.title = QStringLiteral("Sayfa");
+         p.onBack = [] {};
+         p.onSearch = [] {};
+         return new CatalogImmersiveHeader(p);
+       }},
+  };
+  for (const auto& c : cases) {
+    QWidget page;
+    page.setPalette(buildAppTheme(accentForIndex(0)).palette());
+    auto* layout = new QVBoxLayout(&page);
+    QWidget* header = c.make();
+    layout->addWidget(header);
+    page.resize(800, 160);
+    page.show();
+    QApplication::setActiveWindow(&page);
+    auto* back = header->findChildren<FocusableTile*>().value(0);
+    ASSERT_NE(back, nullptr) << c.name;
+    back->setFocus();
+    ASSERT_TRUE(spinUntil([&] { return back->zoom() == FocusableTile::kFocusZoom; })) << c.name;
+
+    // The zoomed ring stays inside the widget that holds the tile.
+    const QRectF tileRect(back->geometry());
+    const QSizeF zoomed = tileRect.size() * FocusableTile::kFocusZoom;
+    const QRectF ring(tileRect.center() - QPointF(zoomed.width() / 2, zoomed.height() / 2), zoomed);
+    EXPECT_TRUE(QRectF(back->parentWidget()->rect()).contains(ring)) << c.name;
+
+    // The ring's colour shows on all four sides: nothing inside the tile paints over it.
+    const QImage image = render(page);
+    const QRect r(back->mapTo(&page, QPoint()), back->size());
+    const QColor highlight = back->palette().color(QPalette::Highlight);
+    const QPoint sides[] = {{r.left() + 1, r.center().y()},
+                            {r.right() - 1, r.center().y()},
+                            {r.center().x(), r.top() + 1},
+                            {r.center().x(), r.bottom() - 1}};
+    for (const QPoint& at : sides) {
+      const QColor seen = image.pixelColor(at);
+      const int off = std::max({std::abs(seen.red() - highlight.red()),
+                                std::abs(seen.green() - highlight.green()),
+                                std::abs(seen.blue() - highlight.blue())});
+      EXPECT_LE(off, 24) << c.name << " at " << at.x() << "," << at.y() << " "
+                         << seen.name().toStdString();
+    }
   }
 }
 
