@@ -7,7 +7,8 @@
 //   timer), and each scroll step. `longest_event_ms` and `p99_event_ms` are the longest and the
 //   99th percentile of those (the goal: none over 16 ms); the label names the longest one.
 //   `longest_event_cpu_ms` is the most UI-thread CPU time one of them took (on a loaded machine
-//   wall times also hold waits for a core).
+//   wall times also hold waits for a core); `step_cpu_ms` is the mean UI-thread CPU time of a
+//   scroll step.
 //   `longest_pass_ms` is the older, coarser figure: the longest single processEvents call, which
 //   holds every event that queued up meanwhile.
 // - memory: resident memory and the memory cache after scrolling through 5,000 posters.
@@ -176,6 +177,7 @@ void scrollWithPictures(benchmark::State& state) {
   runLoop(300);
   QScrollBar* bar = grid.view->verticalScrollBar();
   qint64 longestPass = 0;
+  qint64 stepCpuTotal = 0;
   bench::EventClock events;
   events.start();
   for (auto _ : state) {
@@ -186,12 +188,15 @@ void scrollWithPictures(benchmark::State& state) {
     grid.view->viewport()->repaint();
     const qint64 step = clock.nsecsElapsed();
     state.SetIterationTime(double(step) / 1e9);
-    events.record(step, bench::EventClock::threadCpuNs() - cpu, QEvent::Paint, "a scroll step");
+    const qint64 stepCpu = bench::EventClock::threadCpuNs() - cpu;
+    stepCpuTotal += stepCpu;
+    events.record(step, stepCpu, QEvent::Paint, "a scroll step");
     longestPass = std::max({longestPass, step, runLoop(120)});
   }
   events.stop();
   state.counters["longest_event_ms"] = events.longestMs();
   state.counters["longest_event_cpu_ms"] = events.longestCpuMs();
+  state.counters["step_cpu_ms"] = double(stepCpuTotal) / 1e6 / double(state.iterations());
   state.counters["p99_event_ms"] = events.percentileMs(0.99);
   state.counters["events"] = events.count();
   state.counters["longest_pass_ms"] = double(longestPass) / 1e6;
