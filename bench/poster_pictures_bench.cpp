@@ -181,12 +181,15 @@ void scrollWithPictures(benchmark::State& state) {
   bench::EventClock events;
   events.start();
   for (auto _ : state) {
+    // The step's own paint is part of the step's frame, not an event of its own.
+    events.pause();
     const qint64 cpu = bench::EventClock::threadCpuNs();
     QElapsedTimer clock;
     clock.start();
     bar->setValue(std::min(bar->maximum(), bar->value() + bar->pageStep()));
     grid.view->viewport()->repaint();
     const qint64 step = clock.nsecsElapsed();
+    events.resume();
     state.SetIterationTime(double(step) / 1e9);
     const qint64 stepCpu = bench::EventClock::threadCpuNs() - cpu;
     stepCpuTotal += stepCpu;

@@ -33,6 +33,9 @@ class EventClock {
   void stop() {
     if (current() == this) current() = nullptr;
   }
+  // Leaves out what runs until resume() (a stretch timed as one frame by the caller).
+  void pause() { stop(); }
+  void resume() { current() = this; }
 
   double longestMs() const { return double(longest_) / 1e6; }
   double longestCpuMs() const { return double(longestCpu_) / 1e6; }
