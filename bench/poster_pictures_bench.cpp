@@ -1,9 +1,16 @@
 // A poster grid of 100,000 movies whose pictures arrive from an image server on loopback, at
-// 1920 × 1080, through the app's one image loader (disk cache off, memory cache at the app's
-// limits of 220 pictures and 0x3000000 bytes).
+// 1920 × 1080, through the app's one image loader at the app's settings (a disk cache in a
+// temporary folder, the memory cache at 220 pictures and 0x3000000 bytes).
 // - scroll: the view moves one page per step; after each step the UI thread runs its loop for
-//   120 ms while pictures are fetched, decoded on workers and painted. `longest_ms` is the longest
-//   single pass of the UI thread's loop seen (the goal: no frame over 16 ms).
+//   120 ms while pictures are fetched, decoded on workers and painted. A frame is what the viewer
+//   waits on: each event the UI thread delivers (a paint, a network answer, a finished decode, a
+//   timer), and each scroll step. `longest_event_ms` and `p99_event_ms` are the longest and the
+//   99th percentile of those (the goal: none over 16 ms); the label names the longest one.
+//   `longest_event_cpu_ms` is the most UI-thread CPU time one of them took (on a loaded machine
+//   wall times also hold waits for a core); `step_cpu_ms` is the mean UI-thread CPU time of a
+//   scroll step.
+//   `longest_pass_ms` is the older, coarser figure: the longest single processEvents call, which
+//   holds every event that queued up meanwhile.
 // - memory: resident memory and the memory cache after scrolling through 5,000 posters.
 #include <QApplication>
 #include <QBuffer>
@@ -14,6 +21,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QVBoxLayout>
 
@@ -28,6 +36,8 @@
 #include "shared/widgets/images/network_image_loader.h"
 #include "shared/widgets/theme/app_theme_host.h"
 #include "shared/widgets/theme/packaged_fonts.h"
+
+#include "event_clock.h"
 
 using namespace orvane;
 
@@ -107,6 +117,16 @@ qint64 residentBytes() {
 }
 
 struct Grid {
+  Grid() = default;
+  Grid(Grid&&) = default;
+  // The loader goes before the folder of its disk cache.
+  ~Grid() {
+    if (!diskCache) return;
+    window.reset();
+    NetworkImageLoader::installShared(nullptr);
+  }
+
+  std::unique_ptr<QTemporaryDir> diskCache;
   std::unique_ptr<QWidget> window;
   CatalogView* view = nullptr;
 };
@@ -118,8 +138,11 @@ Grid makeGrid(const QList<MediaItem>& items) {
     loadPackagedFonts();
     applyAppTheme(startupAppTheme(), ThemeChange::Immediate);
   }
-  NetworkImageLoader::installShared(std::make_unique<NetworkImageLoader>(NetworkImageLoader::Options{}));
   Grid grid;
+  grid.diskCache = std::make_unique<QTemporaryDir>();
+  NetworkImageLoader::Options options;
+  options.diskCacheDir = grid.diskCache->path();
+  NetworkImageLoader::installShared(std::make_unique<NetworkImageLoader>(options));
   grid.window = std::make_unique<QWidget>();
   auto* layout = new QVBoxLayout(grid.window.get());
   layout->setContentsMargins(0, 0, 0, 0);
@@ -153,18 +176,35 @@ void scrollWithPictures(benchmark::State& state) {
   Grid grid = makeGrid(items);
   runLoop(300);
   QScrollBar* bar = grid.view->verticalScrollBar();
-  qint64 longest = 0;
+  qint64 longestPass = 0;
+  qint64 stepCpuTotal = 0;
+  bench::EventClock events;
+  events.start();
   for (auto _ : state) {
+    // The step's own paint is part of the step's frame, not an event of its own.
+    events.pause();
+    const qint64 cpu = bench::EventClock::threadCpuNs();
     QElapsedTimer clock;
     clock.start();
     bar->setValue(std::min(bar->maximum(), bar->value() + bar->pageStep()));
     grid.view->viewport()->repaint();
     const qint64 step = clock.nsecsElapsed();
+    events.resume();
     state.SetIterationTime(double(step) / 1e9);
-    longest = std::max({longest, step, runLoop(120)});
+    const qint64 stepCpu = bench::EventClock::threadCpuNs() - cpu;
+    stepCpuTotal += stepCpu;
+    events.record(step, stepCpu, QEvent::Paint, "a scroll step");
+    longestPass = std::max({longestPass, step, runLoop(120)});
   }
-  state.counters["longest_ms"] = double(longest) / 1e6;
+  events.stop();
+  state.counters["longest_event_ms"] = events.longestMs();
+  state.counters["longest_event_cpu_ms"] = events.longestCpuMs();
+  state.counters["step_cpu_ms"] = double(stepCpuTotal) / 1e6 / double(state.iterations());
+  state.counters["p99_event_ms"] = events.percentileMs(0.99);
+  state.counters["events"] = events.count();
+  state.counters["longest_pass_ms"] = double(longestPass) / 1e6;
   state.counters["cached_images"] = NetworkImageLoader::shared().cachedCount();
+  state.SetLabel(events.longestWhat().toStdString());
 }
 
 void firstPaintWithPictures(benchmark::State& state) {

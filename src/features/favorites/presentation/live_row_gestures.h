@@ -21,7 +21,9 @@ class SwipeDismissDelegate : public CatalogDelegate {
   explicit SwipeDismissDelegate(std::unique_ptr<CatalogDelegate> inner);
 
   CatalogTileShape tileShape() const override { return inner_->tileShape(); }
-  void attach(QWidget* viewport) override { inner_->attach(viewport); }
+  void attach(std::function<void(int row)> repaintRow) override {
+    inner_->attach(std::move(repaintRow));
+  }
   void paint(QPainter& painter, const CatalogCell& cell) const override;
 
   // The row being dragged (-1: none) and how far, towards the start (0 or less).

@@ -92,7 +92,8 @@ void HistoryRowDelegate::paint(QPainter& painter, const CatalogCell& cell) const
   const QString url = cell.item.cover.value_or(QString()).trimmed();
   const std::optional<QImage> picture =
       url.isEmpty() ? std::nullopt
-                    : images_.get(url, (thumb.size() * painter.device()->devicePixelRatioF()).toSize());
+                    : images_.get(url, (thumb.size() * painter.device()->devicePixelRatioF()).toSize(),
+                                  cell.row);
   if (picture) {
     painter.save();
     painter.setClipPath(thumbPath, Qt::IntersectClip);

@@ -33,7 +33,9 @@ class HistoryRowDelegate : public CatalogDelegate {
   static QRectF removeButtonRect(const QRectF& card);
 
   CatalogTileShape tileShape() const override;
-  void attach(QWidget* viewport) override { images_.attach(viewport); }
+  void attach(std::function<void(int row)> repaintRow) override {
+    images_.attach(std::move(repaintRow));
+  }
   void paint(QPainter& painter, const CatalogCell& cell) const override;
 
  private:

@@ -79,8 +79,8 @@ class CatalogDelegate {
   virtual ~CatalogDelegate() = default;
 
   virtual CatalogTileShape tileShape() const { return {}; }
-  // The view's viewport, for a delegate whose pictures arrive later and ask for a repaint.
-  virtual void attach(QWidget* viewport) { (void)viewport; }
+  // How a delegate whose pictures arrive later asks its view to repaint the card of a row.
+  virtual void attach(std::function<void(int row)> repaintRow) { (void)repaintRow; }
   virtual void paint(QPainter& painter, const CatalogCell& cell) const = 0;
   // The parts of the card of `item` drawn at `card` (as CatalogCell::rect) that act on their own,
   // in the order a focus moving right visits them.

@@ -28,7 +28,7 @@ CatalogView::CatalogView(CatalogLayout layout, std::unique_ptr<CatalogDelegate> 
     : QAbstractItemView(parent), layout_(layout), delegate_(std::move(delegate)) {
   Q_ASSERT(delegate_);
   shape_ = delegate_->tileShape();
-  delegate_->attach(viewport());
+  delegate_->attach([this](int row) { updateRow(row); });
   model_ = new CatalogListModel(this);
   setModel(model_);
   connect(model_, &QAbstractItemModel::modelAboutToBeReset, this, [this] {

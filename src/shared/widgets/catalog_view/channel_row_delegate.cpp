@@ -175,7 +175,7 @@ void ChannelRowDelegate::paint(QPainter& painter, const CatalogCell& cell) const
                       QSizeF(s.logoSquare, s.logoSquare));
   std::optional<QImage> logo;
   if (const QString url = logoOf(cell.item); !url.isEmpty())
-    logo = images_.get(url, ImageSizes::rowLogo());
+    logo = images_.get(url, ImageSizes::rowLogo(), cell.row);
   drawLogo(painter, logo, square, s.logoRadius, 28);
 
   // Buttons at the right: remove (when removable), then the heart.
@@ -292,7 +292,7 @@ void ChannelTileDelegate::paint(QPainter& painter, const CatalogCell& cell) cons
   std::optional<QImage> logo;
   const double dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
   if (const QString url = logoOf(cell.item); !url.isEmpty())
-    logo = images_.get(url, ImageSizes::tileLogo(well, dpr));
+    logo = images_.get(url, ImageSizes::tileLogo(well, dpr), cell.row);
   drawLogo(painter, logo, wellRect, 12, compact_ ? 18 : 22);
 
   // Right-hand column: status on top, remove and heart below.

@@ -22,7 +22,9 @@ class ChannelRowDelegate : public CatalogDelegate {
   static double defaultMinHeight(bool compact) { return compact ? 64 : 96; }
 
   CatalogTileShape tileShape() const override;
-  void attach(QWidget* viewport) override { images_.attach(viewport); }
+  void attach(std::function<void(int row)> repaintRow) override {
+    images_.attach(std::move(repaintRow));
+  }
   void paint(QPainter& painter, const CatalogCell& cell) const override;
   QList<CellHitArea> hitAreas(const MediaItem& item, int row, const QRectF& card) const override;
 
@@ -51,7 +53,9 @@ class ChannelTileDelegate : public CatalogDelegate {
   static QRectF heartRect(const QRectF& box, bool compact);
 
   CatalogTileShape tileShape() const override;
-  void attach(QWidget* viewport) override { images_.attach(viewport); }
+  void attach(std::function<void(int row)> repaintRow) override {
+    images_.attach(std::move(repaintRow));
+  }
   void paint(QPainter& painter, const CatalogCell& cell) const override;
   QList<CellHitArea> hitAreas(const MediaItem& item, int row, const QRectF& card) const override;
 

@@ -6,15 +6,19 @@
 
 namespace orvane {
 
-std::optional<QImage> DelegateImages::get(const QString& url, QSize box) {
+std::optional<QImage> DelegateImages::get(const QString& url, QSize box, int row) {
   if (!NetworkImageLoader::isFetchable(url)) return std::nullopt;
   if (auto hit = NetworkImageLoader::shared().cached(url, box)) return hit;
   QString key = QStringLiteral("%1x%2 ").arg(box.width()).arg(box.height()) + url;
-  if (failed_.contains(key) || known_.contains(key)) return std::nullopt;
-  known_.insert(key);
+  if (failed_.contains(key)) return std::nullopt;
+  if (const auto known = rows_.find(key); known != rows_.end()) {
+    if (!known->contains(row)) known->append(row);
+    return std::nullopt;
+  }
+  rows_.insert(key, {row});
   queue_.push_back({std::move(key), url, box});
   while (int(queue_.size()) > kMaxQueued) {
-    known_.remove(queue_.front().key);
+    rows_.remove(queue_.front().key);
     queue_.pop_front();
   }
   schedulePump();
@@ -39,14 +43,15 @@ void DelegateImages::pump() {
     const QString key = next.key;
     const bool started = loader.load(next.url, next.box, this, [this, key](const QImage& image) {
       --inFlight_;
-      known_.remove(key);
+      const QList<int> rows = rows_.take(key);
       if (image.isNull()) failed_.insert(key);
-      else if (viewport_) viewport_->update();
+      else if (repaintRow_)
+        for (const int row : rows) repaintRow_(row);
       schedulePump();
     });
     if (!started) {
       --inFlight_;
-      known_.remove(key);
+      rows_.remove(key);
       failed_.insert(key);
     }
   }

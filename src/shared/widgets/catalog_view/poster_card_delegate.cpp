@@ -110,7 +110,7 @@ void PosterCardDelegate::paint(QPainter& painter, const CatalogCell& cell) const
   const QString url = imageUrlOf(cell.item);
   std::optional<QImage> picture;
   if (!url.isEmpty())
-    picture = images_.get(url, ImageSizes::poster(frame.width(), frame.height(), dpr));
+    picture = images_.get(url, ImageSizes::poster(frame.width(), frame.height(), dpr), cell.row);
   if (picture && !picture->isNull()) {
     // The picture as a brush laid to cover the frame.
     const double scale = std::max(inner.width() / picture->width(),

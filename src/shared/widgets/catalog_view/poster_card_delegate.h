@@ -34,7 +34,9 @@ class PosterCardDelegate : public CatalogDelegate {
   explicit PosterCardDelegate(Marks marks = nullptr, bool expand = false, bool compact = false);
 
   CatalogTileShape tileShape() const override;
-  void attach(QWidget* viewport) override { images_.attach(viewport); }
+  void attach(std::function<void(int row)> repaintRow) override {
+    images_.attach(std::move(repaintRow));
+  }
   void paint(QPainter& painter, const CatalogCell& cell) const override;
 
   // The initial a placeholder shows: the first character of the trimmed title, upper-cased, or

@@ -10,6 +10,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QStandardPaths>
+#include <QThread>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <cmath>
@@ -52,24 +53,103 @@ QImage decodeScaled(QByteArray bytes, QSize box, qint64 maxSourcePixels) {
 
 }  // namespace
 
-NetworkImageLoader::NetworkImageLoader(Options options, QObject* parent)
-    : QObject(parent), options_(std::move(options)), network_(new QNetworkAccessManager(this)) {
-  if (!options_.diskCacheDir.isEmpty()) {
-    auto* cache = new QNetworkDiskCache(network_);
-    cache->setCacheDirectory(options_.diskCacheDir);
-    cache->setMaximumCacheSize(options_.diskCacheBytes);
-    network_->setCache(cache);
+// The downloads, on the loader's network thread: the network access manager, its disk cache
+// (lookups, reads, writes and expiry are file work) and every reply with its data. Each download
+// ends in one call of `done` on this thread with the body, or an empty body when it failed.
+class NetworkImageLoader::Fetcher : public QObject {
+ public:
+  using Done = std::function<void(quint64 id, const QString& url, const QByteArray& body)>;
+
+  Fetcher(const Options& options, Done done) : options_(options), done_(std::move(done)) {}
+  ~Fetcher() override {
+    for (auto& [id, reply] : replies_) {
+      reply->disconnect(this);
+      reply->abort();
+    }
   }
-  network_->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+
+  void start(quint64 id, const QString& url) {
+    QNetworkRequest request{QUrl(url)};
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
+                         QNetworkRequest::PreferCache);
+    request.setTransferTimeout(options_.transferTimeoutMs);
+    QNetworkReply* reply = network().get(request);
+    replies_[id] = reply;
+    const qint64 limit = options_.maxBodyBytes;
+    // A body over the limit is refused as soon as its announced or received size shows it.
+    connect(reply, &QNetworkReply::downloadProgress, this,
+            [reply, limit](qint64 got, qint64 total) {
+              if (got > limit || total > limit) {
+                reply->setProperty("orvaneTooLarge", true);
+                reply->abort();
+              }
+            });
+    connect(reply, &QNetworkReply::finished, this,
+            [this, id, url, reply] { finish(id, url, reply); });
+  }
+
+  void abort(quint64 id) {
+    const auto found = replies_.find(id);
+    if (found == replies_.end()) return;
+    QNetworkReply* reply = found->second;
+    replies_.erase(found);
+    reply->disconnect(this);
+    reply->abort();
+    reply->deleteLater();
+  }
+
+ private:
+  // Made on first use, so that it belongs to this thread.
+  QNetworkAccessManager& network() {
+    if (network_) return *network_;
+    network_ = new QNetworkAccessManager(this);
+    if (!options_.diskCacheDir.isEmpty()) {
+      auto* cache = new QNetworkDiskCache(network_);
+      cache->setCacheDirectory(options_.diskCacheDir);
+      cache->setMaximumCacheSize(options_.diskCacheBytes);
+      network_->setCache(cache);
+    }
+    network_->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+    return *network_;
+  }
+
+  void finish(quint64 id, const QString& url, QNetworkReply* reply) {
+    reply->deleteLater();
+    replies_.erase(id);
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const bool ok = reply->error() == QNetworkReply::NoError && status >= 200 && status < 300 &&
+                    !reply->property("orvaneTooLarge").toBool();
+    QByteArray body = ok ? reply->readAll() : QByteArray();
+    if (body.size() > options_.maxBodyBytes) body.clear();
+    done_(id, url, body);
+  }
+
+  const Options options_;
+  const Done done_;
+  QNetworkAccessManager* network_ = nullptr;
+  std::unordered_map<quint64, QNetworkReply*> replies_;
+};
+
+NetworkImageLoader::NetworkImageLoader(Options options, QObject* parent)
+    : QObject(parent), options_(std::move(options)), thread_(new QThread) {
+  thread_->setObjectName(QStringLiteral("image network"));
+  // Answers are queued to the loader; the loader stops this thread before it goes, so `this`
+  // outlives every call made here.
+  fetcher_ = new Fetcher(options_, [this](quint64 id, const QString& url, const QByteArray& body) {
+    QMetaObject::invokeMethod(
+        this, [this, id, url, body] { finishFetch(url, id, body); }, Qt::QueuedConnection);
+  });
+  fetcher_->moveToThread(thread_);
+  thread_->start();
 }
 
 NetworkImageLoader::~NetworkImageLoader() {
-  for (auto& [url, fetch] : fetches_) {
-    if (fetch.reply) {
-      fetch.reply->disconnect(this);
-      fetch.reply->abort();
-    }
-  }
+  // The replies and the network access manager end on their own thread.
+  QMetaObject::invokeMethod(
+      fetcher_, [fetcher = fetcher_] { delete fetcher; }, Qt::BlockingQueuedConnection);
+  thread_->quit();
+  thread_->wait();
+  delete thread_;
 }
 
 NetworkImageLoader& NetworkImageLoader::shared() {
@@ -135,7 +215,7 @@ bool NetworkImageLoader::load(const QString& url, QSize box, QObject* receiver, 
   watch(receiver);
   auto& fetch = fetches_[trimmed];
   fetch.waiters.push_back({receiver, receiver, box, std::move(done)});
-  if (!fetch.reply) startFetch(trimmed);
+  if (!fetch.id) startFetch(trimmed);
   return true;
 }
 
@@ -167,45 +247,25 @@ void NetworkImageLoader::forget(QObject* receiver) {
 void NetworkImageLoader::abortIfUnwanted(const QString& url) {
   const auto found = fetches_.find(url);
   if (found == fetches_.end() || !found->second.waiters.empty()) return;
-  QNetworkReply* reply = found->second.reply;
+  const quint64 id = found->second.id;
   fetches_.erase(found);
-  if (reply) {
-    reply->disconnect(this);
-    reply->abort();
-    reply->deleteLater();
-  }
+  if (id)
+    QMetaObject::invokeMethod(
+        fetcher_, [fetcher = fetcher_, id] { fetcher->abort(id); }, Qt::QueuedConnection);
 }
 
 void NetworkImageLoader::startFetch(const QString& url) {
-  QNetworkRequest request{QUrl(url)};
-  request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
-                       QNetworkRequest::PreferCache);
-  request.setTransferTimeout(options_.transferTimeoutMs);
-  QNetworkReply* reply = network_->get(request);
-  fetches_[url].reply = reply;
-  const qint64 limit = options_.maxBodyBytes;
-  // A body over the limit is refused as soon as its announced or received size shows it.
-  connect(reply, &QNetworkReply::downloadProgress, this, [reply, limit](qint64 got, qint64 total) {
-    if (got > limit || total > limit) {
-      reply->setProperty("orvaneTooLarge", true);
-      reply->abort();
-    }
-  });
-  connect(reply, &QNetworkReply::finished, this, [this, url, reply] { finishFetch(url, reply); });
+  const quint64 id = ++lastId_;
+  fetches_[url].id = id;
+  QMetaObject::invokeMethod(
+      fetcher_, [fetcher = fetcher_, id, url] { fetcher->start(id, url); }, Qt::QueuedConnection);
 }
 
-void NetworkImageLoader::finishFetch(const QString& url, QNetworkReply* reply) {
-  reply->deleteLater();
+void NetworkImageLoader::finishFetch(const QString& url, quint64 id, QByteArray body) {
   const auto found = fetches_.find(url);
-  if (found == fetches_.end() || found->second.reply != reply) return;
+  if (found == fetches_.end() || found->second.id != id) return;
   std::vector<Waiter> waiters = std::move(found->second.waiters);
   fetches_.erase(found);
-
-  const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-  const bool ok = reply->error() == QNetworkReply::NoError && status >= 200 && status < 300 &&
-                  !reply->property("orvaneTooLarge").toBool();
-  QByteArray body = ok ? reply->readAll() : QByteArray();
-  if (body.size() > options_.maxBodyBytes) body.clear();
 
   // One decode per size asked for, off the UI thread.
   QList<QSize> boxes;
@@ -222,7 +282,7 @@ void NetworkImageLoader::finishFetch(const QString& url, QNetworkReply* reply) {
         if (w.box == box && w.receiver) w.done(image);
     };
     if (body.isEmpty()) {
-      QMetaObject::invokeMethod(this, [deliverTo] { deliverTo(QImage()); }, Qt::QueuedConnection);
+      deliverTo(QImage());
       continue;
     }
     auto* watcher = new QFutureWatcher<QImage>(this);

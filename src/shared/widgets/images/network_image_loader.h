@@ -14,8 +14,7 @@
 #include <unordered_map>
 #include <vector>
 
-class QNetworkAccessManager;
-class QNetworkReply;
+class QThread;
 
 namespace orvane {
 
@@ -24,7 +23,9 @@ namespace orvane {
 // to the size they are shown at, and kept in a memory cache bounded by count and bytes. Requests
 // for the same address share one download; a request whose receiver has gone away is dropped,
 // and a download nobody waits for any more is aborted. A body over the byte limit or a picture
-// over the pixel limit is refused. UI thread only; nothing here blocks it.
+// over the pixel limit is refused. UI thread only; nothing here blocks it: the network access
+// manager, its disk cache and the replies live on a thread of the loader's own, so the UI thread
+// only sees finished bodies and decoded pictures.
 class NetworkImageLoader : public QObject {
   Q_OBJECT
 
@@ -85,7 +86,7 @@ class NetworkImageLoader : public QObject {
     Done done;
   };
   struct Fetch {
-    QNetworkReply* reply = nullptr;
+    quint64 id = 0;  // of the download on the network thread; 0 before it starts
     std::vector<Waiter> waiters;
   };
   struct Entry {
@@ -93,16 +94,20 @@ class NetworkImageLoader : public QObject {
     QImage image;
   };
 
+  class Fetcher;
+
   static QString keyOf(const QString& url, QSize box);
   void startFetch(const QString& url);
-  void finishFetch(const QString& url, QNetworkReply* reply);
+  void finishFetch(const QString& url, quint64 id, QByteArray body);
   void watch(QObject* receiver);
   void forget(QObject* receiver);
   void abortIfUnwanted(const QString& url);
   void store(const QString& key, const QImage& image);
 
   Options options_;
-  QNetworkAccessManager* network_ = nullptr;
+  QThread* thread_ = nullptr;
+  Fetcher* fetcher_ = nullptr;  // lives on thread_
+  quint64 lastId_ = 0;
   std::unordered_map<QString, Fetch> fetches_;
   std::list<Entry> lru_;  // most recent first
   std::unordered_map<QString, std::list<Entry>::iterator> index_;
