@@ -515,15 +515,17 @@ void DoorArea::relayout() {
   const double left = l.contentLeft;
   const double width = l.contentWidth;
   const double actionH = 52;
-  const double doorsH = std::max(0.0, l.doorsHeight - 8 - actionH);
+  // Room above the doors for a focused door's zoom and ring, which the area would cut.
+  const double top = 6;
+  const double doorsH = std::max(0.0, l.doorsHeight - 8 - actionH - top);
   const auto place = [](QWidget* w, double x, double y, double wd, double ht) {
     w->setGeometry(QRectF(x, y, std::max(0.0, wd), std::max(0.0, ht)).toRect());
   };
   if (stacked_) {
     // Live door (flex 6) over the movies and series row (flex 5), 8 apart.
     const double liveH = std::max(0.0, (doorsH - 8) * 6 / 11);
-    place(doors_[0], left, 0, width, liveH);
-    const double rowY = liveH + 8;
+    place(doors_[0], left, top, width, liveH);
+    const double rowY = top + liveH + 8;
     const double rowH = std::max(0.0, doorsH - 8 - liveH);
     const double half = (width - 10) / 2;
     place(doors_[1], left, rowY, half, rowH);
@@ -531,11 +533,11 @@ void DoorArea::relayout() {
   } else {
     // One row: live (flex 11), movies (5), series (5), 12 apart.
     const double unit = std::max(0.0, width - 24) / 21;
-    place(doors_[0], left, 0, unit * 11, doorsH);
-    place(doors_[1], left + unit * 11 + 12, 0, unit * 5, doorsH);
-    place(doors_[2], left + unit * 16 + 24, 0, unit * 5, doorsH);
+    place(doors_[0], left, top, unit * 11, doorsH);
+    place(doors_[1], left + unit * 11 + 12, top, unit * 5, doorsH);
+    place(doors_[2], left + unit * 16 + 24, top, unit * 5, doorsH);
   }
-  const double actionY = doorsH + 8;
+  const double actionY = top + doorsH + 8;
   const double actionW = (width - 16) / 3;
   for (int i = 0; i < 3; ++i) place(actions_[i], left + i * (actionW + 8), actionY, actionW, actionH);
   // The play disc in the middle of the live door.
