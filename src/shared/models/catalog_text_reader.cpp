@@ -393,7 +393,10 @@ class CatalogHandler {
       }
       case Kind::text:
         if (!isNull && v.type != Scalar::Type::string) return breakField("must be text or null");
-        item_.*f.text = isNull ? std::nullopt : std::optional<QString>(itemText(v.text));
+        if (isNull)
+          (item_.*f.text).reset();
+        else
+          item_.*f.text = itemText(v.text);  // stays present when empty
         if (field_ == kLogoField) {
           logoKnown_ = !isNull;
           if (!isNull) logoBytes_.assign(v.text);

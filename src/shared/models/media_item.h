@@ -8,6 +8,7 @@
 #include <string>
 
 #include "shared/models/content_type.h"
+#include "shared/models/optional_text.h"
 
 namespace orvane {
 
@@ -37,20 +38,20 @@ struct MediaItem {
   QString id{};
   QString name{};
   ContentType type = ContentType::live;
-  std::optional<QString> streamId{};
-  std::optional<QString> categoryId{};
-  std::optional<QString> logo{};
-  std::optional<QString> streamUrl{};
-  std::optional<QString> containerExtension{};
-  std::optional<QString> plot{};
-  std::optional<QString> rating{};
-  std::optional<QString> releaseDate{};
-  std::optional<QString> duration{};
-  std::optional<QString> genre{};
-  std::optional<QString> cover{};
-  std::optional<QString> director{};
-  std::optional<QString> cast{};
-  std::optional<QString> epgChannelId{};
+  OptionalText streamId{};
+  OptionalText categoryId{};
+  OptionalText logo{};
+  OptionalText streamUrl{};
+  OptionalText containerExtension{};
+  OptionalText plot{};
+  OptionalText rating{};
+  OptionalText releaseDate{};
+  OptionalText duration{};
+  OptionalText genre{};
+  OptionalText cover{};
+  OptionalText director{};
+  OptionalText cast{};
+  OptionalText epgChannelId{};
   bool tvArchive = false;
   std::optional<qint64> tvArchiveDuration{};
 
@@ -74,6 +75,7 @@ size_t qHash(const MediaItem& item, size_t seed = 0) noexcept;
 
 }  // namespace orvane
 
-// Moved by plain copying in lists: every member is a Qt value or std::optional of one, none of
-// which points into itself. Lets lists of 150,000 entries grow without moving each one.
+// Moved by plain copying in lists: every member is a Qt value, an OptionalText or a std::optional
+// of a plain value, none of which points into itself. Lets lists of 150,000 entries grow without
+// moving each one.
 Q_DECLARE_TYPEINFO(orvane::MediaItem, Q_RELOCATABLE_TYPE);

@@ -13,7 +13,7 @@ enum class Kind { id, name, type, text, flag, integer };
 struct Field {
   std::string_view key;
   Kind kind;
-  std::optional<QString> MediaItem::*text = nullptr;  // for Kind::text
+  OptionalText MediaItem::*text = nullptr;  // for Kind::text
 };
 
 inline constexpr std::array<Field, 19> kFields{{

@@ -631,13 +631,13 @@ SeriesInfo XtreamMapping::seriesInfo(const XtreamJson& answer, const MediaItem& 
   item.type = ContentType::series;
   const Scalar name = at(info, "name");
   item.name = isNull(name) ? series.name : trimmedName(name);
-  item.logo = orElse(infoText("cover"), series.logo);
-  item.cover = orElse(infoText("cover"), series.cover);
-  item.plot = orElse(infoText("plot"), series.plot);
-  item.rating = orElse(infoText("rating"), series.rating);
-  item.genre = orElse(infoText("genre"), series.genre);
-  item.releaseDate =
-      orElse(orElse(infoText("releaseDate"), infoText("release_date")), series.releaseDate);
+  item.logo = orElse<QString>(infoText("cover"), series.logo);
+  item.cover = orElse<QString>(infoText("cover"), series.cover);
+  item.plot = orElse<QString>(infoText("plot"), series.plot);
+  item.rating = orElse<QString>(infoText("rating"), series.rating);
+  item.genre = orElse<QString>(infoText("genre"), series.genre);
+  item.releaseDate = orElse<QString>(orElse(infoText("releaseDate"), infoText("release_date")),
+                                     series.releaseDate);
   item.duration = pick({at(info, "episode_run_time"), at(info, "duration")});
   item.director = pick({at(info, "director")});
   item.cast = pick({at(info, "cast"), at(info, "actors")});

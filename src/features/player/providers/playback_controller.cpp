@@ -115,7 +115,7 @@ QCoro::Task<void> PlaybackController::stopSession(bool save) {
         p.imageUrl = args.item.cover  ? args.item.cover
                      : args.item.logo ? args.item.logo
                                       : QString();
-        p.streamUrl = args.streamUrl ? args.streamUrl : args.item.streamUrl;
+        p.streamUrl = args.streamUrl ? args.streamUrl : std::optional<QString>(args.item.streamUrl);
         p.streamId = args.item.streamId;
         p.containerExtension = args.item.containerExtension;
         p.categoryId = args.item.categoryId;

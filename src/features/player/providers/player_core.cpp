@@ -154,7 +154,8 @@ void PlayerCore::start() {
   title_ = args_.title;
   playlistItems_ = args_.playlist;
   playlistIndex_ = args_.index;
-  streamUrlOverride_ = args_.streamUrl ? args_.streamUrl : args_.item.streamUrl;
+  streamUrlOverride_ =
+      args_.streamUrl ? args_.streamUrl : std::optional<QString>(args_.item.streamUrl);
 
   liveWatchTimer_.start(kLiveWatchAfter);
 
@@ -306,13 +307,15 @@ QCoro::Task<void> PlayerCore::open(std::optional<qint64> resumeOverride) {
     co_await configureNativeFor(isLive());
     if (!current()) co_return;
 
-    std::optional<QString> url = streamUrlOverride_ ? streamUrlOverride_ : media_.streamUrl;
+    std::optional<QString> url =
+        streamUrlOverride_ ? streamUrlOverride_ : std::optional<QString>(media_.streamUrl);
     bool numericId = false;
     if (media_.streamId) media_.streamId->toLongLong(&numericId);
     if (qualityChoice_.startsWith(u"fmt:") && numericId) url.reset();
     MediaItem request = media_;
     request.streamUrl = url;
-    request.containerExtension = formatOverride_ ? formatOverride_ : media_.containerExtension;
+    request.containerExtension =
+        formatOverride_ ? formatOverride_ : std::optional<QString>(media_.containerExtension);
     request.tvArchive = false;
     QCoro::Task<QString> resolving = deps_.repository.resolveStreamUrl(request);
     const QString resolved = co_await std::move(resolving);
@@ -677,11 +680,13 @@ WatchProgress PlayerCore::progressEntry(qint64 position, qint64 duration) const 
   entry.updatedAt = deps_.clock.now();
   entry.imageUrl = media_.cover ? media_.cover : media_.logo ? media_.logo : QString();
   // A relay URL carries the session token: it never goes into the history.
-  entry.streamUrl =
-      currentUrl_ && !PlaybackUrls::isProxied(*currentUrl_) ? currentUrl_ : media_.streamUrl;
+  entry.streamUrl = currentUrl_ && !PlaybackUrls::isProxied(*currentUrl_)
+                        ? currentUrl_
+                        : std::optional<QString>(media_.streamUrl);
   entry.streamId = media_.streamId;
   entry.categoryId = media_.categoryId;
-  entry.containerExtension = formatOverride_ ? formatOverride_ : media_.containerExtension;
+  entry.containerExtension =
+      formatOverride_ ? formatOverride_ : std::optional<QString>(media_.containerExtension);
   return entry;
 }
 
@@ -728,7 +733,8 @@ PlayerArgs PlayerCore::currentArgs() const {
   PlayerArgs args;
   args.title = title_;
   args.item = media_;
-  args.streamUrl = streamUrlOverride_ ? streamUrlOverride_ : media_.streamUrl;
+  args.streamUrl =
+      streamUrlOverride_ ? streamUrlOverride_ : std::optional<QString>(media_.streamUrl);
   args.playlist = playlistItems_;
   args.index = playlistIndex_;
   if (!isLive() && player_) args.startPositionMs = player_->positionMs();
