@@ -25,6 +25,8 @@ constexpr double kCompactInset = 6;
 constexpr double kTitleGap = 8;
 constexpr double kPlaceholder = 48;
 constexpr double kShade = 72;
+// The title lines keep clear of the focus ring drawn around the whole card.
+constexpr double kTextInset = 4;
 
 QRectF frameOf(const QRectF& cell, double textHeight) {
   return {cell.left(), cell.top(), cell.width(), std::max(0.0, cell.height() - textHeight)};
@@ -82,7 +84,8 @@ std::optional<double> PosterCardDelegate::barShare(std::optional<double> progres
 void PosterCardDelegate::paint(QPainter& painter, const CatalogCell& cell) const {
   const PosterMarks marks = marks_ ? marks_(cell.item, cell.row) : PosterMarks{};
   const bool hasSubtitle = marks.subtitle && !marks.subtitle->isEmpty();
-  const double textHeight = kTitleGap + titleHeight_ + (hasSubtitle ? subtitleHeight_ + 2 : 0);
+  const double textHeight =
+      kTitleGap + titleHeight_ + (hasSubtitle ? subtitleHeight_ + 2 : 0) + kTextInset;
   const QRectF frame = frameOf(cell.rect, textHeight);
   const QColor accent = cell.accent;
   const bool focused = cell.focused || cell.hovered;
@@ -203,14 +206,16 @@ void PosterCardDelegate::paint(QPainter& painter, const CatalogCell& cell) const
   painter.setFont(titleFont_);
   painter.setPen(marks.highlighted ? accent : QColor::fromRgba(kThemeTextLight));
   const double titleBase = frame.bottom() + kTitleGap + titleMetrics.ascent();
-  painter.drawText(QPointF(frame.left(), titleBase),
-                   titleMetrics.elidedText(cell.item.name, Qt::ElideRight, frame.width()));
+  const double textLeft = frame.left() + kTextInset;
+  const double textWidth = std::max(0.0, frame.width() - 2 * kTextInset);
+  painter.drawText(QPointF(textLeft, titleBase),
+                   titleMetrics.elidedText(cell.item.name, Qt::ElideRight, textWidth));
   if (hasSubtitle) {
     const QFontMetricsF m(subtitleFont_);
     painter.setFont(subtitleFont_);
     painter.setPen(cell.focused ? accent : QColor::fromRgba(kThemeTextFaint));
-    painter.drawText(QPointF(frame.left(), titleBase + titleMetrics.descent() + 2 + m.ascent()),
-                     m.elidedText(*marks.subtitle, Qt::ElideRight, frame.width()));
+    painter.drawText(QPointF(textLeft, titleBase + titleMetrics.descent() + 2 + m.ascent()),
+                     m.elidedText(*marks.subtitle, Qt::ElideRight, textWidth));
   }
 }
 
