@@ -85,15 +85,7 @@ TEST_F(PlayerChoicesTest, RateAndAspectChoices) {
   EXPECT_EQ(startPlayer(argsFor(movie(1))).aspectMode(), PlayerAspectMode::fit);
 }
 
-class PlayerPanelChoicesTest : public PlayerCoreTest {
- protected:
-  void SetUp() override {
-    PlayerCoreTest::SetUp();
-    runTask(storage_->profiles().savePlaylists({panel.profile(QStringLiteral("p1"))}));
-    runTask(storage_->profiles().setActivePlaylistId(QStringLiteral("p1")));
-  }
-  FakePanel panel;
-};
+class PlayerPanelChoicesTest : public PlayerPanelTest {};
 
 TEST_F(PlayerPanelChoicesTest, AnotherContainerReopensTheFilmWhereItPlays) {
   MediaItem film = movie(1, panel.server.base());

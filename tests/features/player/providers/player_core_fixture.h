@@ -3,6 +3,8 @@
 #include <memory>
 
 #include "core/backend/backend_api.h"
+#include "core/storage/profile_store.h"
+#include "features/auth/data/catalog_repository_fixture.h"
 #include "features/auth/data/catalog_repository.h"
 #include "features/player/providers/player_core.h"
 #include "playback_fixture.h"
@@ -98,5 +100,16 @@ inline MediaItem episode(int n) {
   return mediaItem(QStringLiteral("ep_%1").arg(n), ContentType::series,
                    QStringLiteral("http://cdn.test/ep/%1.mkv").arg(n));
 }
+
+// An active Xtream panel profile, whose channels have their guide on the panel.
+class PlayerPanelTest : public PlayerCoreTest {
+ protected:
+  void SetUp() override {
+    PlayerCoreTest::SetUp();
+    runTask(storage_->profiles().savePlaylists({panel.profile(QStringLiteral("p1"))}));
+    runTask(storage_->profiles().setActivePlaylistId(QStringLiteral("p1")));
+  }
+  FakePanel panel;
+};
 
 }  // namespace orvane::testing

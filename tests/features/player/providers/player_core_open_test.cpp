@@ -215,16 +215,6 @@ TEST_F(PlayerOpenTest, AFallbackInFlightNeitherHoldsUpNorOverridesANewerOpen) {
   EXPECT_TRUE(playback->softDecode());
 }
 
-// An active Xtream panel profile, whose channels have their guide on the panel.
-class PlayerPanelTest : public PlayerCoreTest {
- protected:
-  void SetUp() override {
-    PlayerCoreTest::SetUp();
-    runTask(storage_->profiles().savePlaylists({panel.profile(QStringLiteral("p1"))}));
-    runTask(storage_->profiles().setActivePlaylistId(QStringLiteral("p1")));
-  }
-  FakePanel panel;
-};
 
 TEST_F(PlayerPanelTest, AGuideArrivingAfterANewerOpenIsDropped) {
   // The panel answers the guide slowly: "Old Show", running until 2100.
