@@ -16,10 +16,10 @@ namespace orvane {
 namespace {
 
 // A memo is emptied whole when it holds more than this many entries and a new result comes in.
-constexpr qsizetype kMemoBound = 10'000;
+constexpr qsizetype kAdultMemoBound = 10'000;
 
 using FoldBuffer = QVarLengthArray<char16_t, 160>;
-using Memo = TextMemo<bool>;
+using AdultMemo = TextMemo<bool>;
 
 // Simple one-to-one lower-casing per code point (no locale rules, no expansion), then the
 // Turkish dotless and dotted i and the circumflex a folded to their plain letters.
@@ -259,13 +259,13 @@ bool isAdultCleanName(const QString& cleaned) {
   return !genreWord().match(cleaned).hasMatch();
 }
 
-Memo& labelMemo() {
-  thread_local Memo memo(kMemoBound);
+AdultMemo& labelMemo() {
+  thread_local AdultMemo memo(kAdultMemoBound);
   return memo;
 }
 
-Memo& categoryMemo() {
-  thread_local Memo memo(kMemoBound);
+AdultMemo& categoryMemo() {
+  thread_local AdultMemo memo(kAdultMemoBound);
   return memo;
 }
 
@@ -273,8 +273,8 @@ Memo& categoryMemo() {
 
 bool isAdultLabel(const QString& text) {
   if (text.isEmpty()) return false;
-  Memo& memo = labelMemo();
-  const size_t hash = Memo::hashOf(text);
+  AdultMemo& memo = labelMemo();
+  const size_t hash = AdultMemo::hashOf(text);
   if (const bool* known = memo.find(text, hash)) return *known;
   const bool adult = classifyLabel(text);
   memo.store(text, hash, adult);
@@ -285,8 +285,8 @@ bool isAdultName(const QString& text) { return !text.isEmpty() && classifyLabel(
 
 bool isAdultCategory(const QString& name) {
   if (name.isEmpty()) return false;
-  Memo& memo = categoryMemo();
-  const size_t hash = Memo::hashOf(name);
+  AdultMemo& memo = categoryMemo();
+  const size_t hash = AdultMemo::hashOf(name);
   if (const bool* known = memo.find(name, hash)) return *known;
   if (isAdultLabel(name)) {
     memo.storeUnbounded(name, hash, true);

@@ -14,6 +14,7 @@ namespace orvane::catalog_text {
 
 inline bool isLowerAlnum(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9'); }
 inline bool isUpperAlnum(char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9'); }
+inline bool isDigit(QChar c) { return c >= u'0' && c <= u'9'; }
 
 // Where the word first occurs at or after `from`, or -1. For the short texts of names this plain
 // search is several times cheaper than QStringView::indexOf, which prepares for long texts.
@@ -79,6 +80,7 @@ inline bool hasAnyToken(QStringView text, std::initializer_list<std::u16string_v
 inline bool isWordChar(char16_t c) {
   return isLowerAlnum(c) || (c >= u'A' && c <= u'Z') || c == u'_';
 }
+inline bool isWordChar(QChar c) { return isWordChar(c.unicode()); }
 
 // The position after the white space (ECMAScript's \s) that starts at `from`.
 inline qsizetype skipSpaces(QStringView text, qsizetype from) {

@@ -24,7 +24,7 @@ using catalog_text::isUpperAlnum;
 namespace {
 
 // A memo is emptied whole when it holds more than this many entries and a new result comes in.
-constexpr qsizetype kMemoBound = 8'000;
+constexpr qsizetype kLabelMemoBound = 8'000;
 
 QString labelText(QStringView label) { return label.toString(); }
 
@@ -348,15 +348,15 @@ QString detectCountry(const QString& name) {
   return countryFromKeywords(forms.lower);
 }
 
-using Memo = TextMemo<QString>;
+using LabelMemo = TextMemo<QString>;
 
-Memo& countryMemo() {
-  thread_local Memo memo(kMemoBound);
+LabelMemo& countryMemo() {
+  thread_local LabelMemo memo(kLabelMemoBound);
   return memo;
 }
 
-Memo& formatMemo() {
-  thread_local Memo memo(kMemoBound);
+LabelMemo& formatMemo() {
+  thread_local LabelMemo memo(kLabelMemoBound);
   return memo;
 }
 
@@ -477,8 +477,8 @@ QString contentGroup(const QString& name) {
 }
 
 template <typename Compute>
-QString memoized(Memo& memo, const QString& key, Compute&& compute) {
-  const size_t hash = Memo::hashOf(key);
+QString memoized(LabelMemo& memo, const QString& key, Compute&& compute) {
+  const size_t hash = LabelMemo::hashOf(key);
   if (const QString* known = memo.find(key, hash)) return *known;
   QString result = compute(key);
   memo.store(key, hash, result);

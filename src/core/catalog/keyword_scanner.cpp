@@ -9,14 +9,7 @@
 
 namespace orvane {
 
-namespace {
-
-bool isWordChar(char16_t c) {
-  return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') ||
-         c == u'_';
-}
-
-}  // namespace
+using catalog_text::isWordChar;
 
 KeywordScanner::KeywordScanner(std::span<const std::u16string_view> keywords) {
   Q_ASSERT(keywords.size() <= std::size_t(KeywordHits::kMaxKeywords));

@@ -19,8 +19,8 @@ namespace orvane {
 
 namespace {
 
-constexpr QStringView kAdult = u"Yetişkin";
-constexpr QStringView kTurkey = u"Türkiye";
+constexpr QStringView kAdultName = u"Yetişkin";
+constexpr QStringView kTurkeyName = u"Türkiye";
 
 using catalog_text::isOneOf;
 using catalog_text::replaceWords;
@@ -171,15 +171,15 @@ QStringList orderedLiveCountries(const QStringList& labels) {
   }
   QSet<QString> taken(out.cbegin(), out.cend());
   for (const QString& label : labels) {
-    if (label == kAdult || taken.contains(label)) continue;
+    if (label == kAdultName || taken.contains(label)) continue;
     taken.insert(label);
     out << label;
   }
-  if (present.contains(kAdult.toString())) out << kAdult.toString();
+  if (present.contains(kAdultName.toString())) out << kAdultName.toString();
   return out;
 }
 
-bool isAdultRow(const LiveIndexRow& row) { return row.country == kAdult || row.content == kAdult; }
+bool isAdultRow(const LiveIndexRow& row) { return row.country == kAdultName || row.content == kAdultName; }
 
 // A row with everything the browse order compares, computed once.
 struct SortKey {
@@ -213,7 +213,7 @@ bool browseBefore(const SortKey& a, const LiveIndexRow& ra, const SortKey& b,
 
 QString searchTextOf(const QString& name, const LiveChannelFacets& facets) {
   QString text = name + u' ' + facets.country + u' ' + facets.content;
-  if (facets.country == kTurkey) text += QStringLiteral(" tr turkey turkiye");
+  if (facets.country == kTurkeyName) text += QStringLiteral(" tr turkey turkiye");
   return foldSearchText(text);
 }
 
@@ -342,7 +342,7 @@ void sortRows(const std::vector<LiveChannelInput>& channels, std::vector<LiveInd
     k.adultGroup = isAdultGroupName(row.content);
     k.sectionRank = liveSectionRank(row.content);
     if (k.sectionRank < 0) k.lowerContent = simpleLower(row.content);
-    k.turkey = row.country == kTurkey;
+    k.turkey = row.country == kTurkeyName;
     k.countryRank = liveCountryRank(row.country);
     k.family = std::move(families[i]);
     k.score = scores[i];
@@ -383,7 +383,7 @@ void indexRows(const std::vector<LiveChannelInput>& channels, LiveIndexParts& pa
   parts.countriesWithoutAdult = orderedLiveCountries(nonAdultCountries);
 }
 
-std::vector<LiveChannelInput> inputsOf(const QList<MediaItem>& channels,
+std::vector<LiveChannelInput> liveInputsOf(const QList<MediaItem>& channels,
                                        const QList<Category>& categories) {
   QHash<QString, QString> categoryNames;
   categoryNames.reserve(categories.size());
@@ -467,7 +467,7 @@ LiveBrowseIndex::LiveBrowseIndex(QList<MediaItem> items, LiveIndexParts parts, b
 
 LiveBrowseIndex::LiveBrowseIndex(const QList<MediaItem>& channels,
                                  const QList<Category>& categories)
-    : LiveBrowseIndex(channels, computeLiveRows(inputsOf(channels, categories)), false) {}
+    : LiveBrowseIndex(channels, computeLiveRows(liveInputsOf(channels, categories)), false) {}
 
 LiveBrowseIndex LiveBrowseIndex::skeleton(const QList<MediaItem>& channels) {
   LiveIndexParts parts;
@@ -482,7 +482,7 @@ QCoro::Task<LiveBrowseIndex> LiveBrowseIndex::buildAsync(QList<MediaItem> channe
   if (channels.size() < kWorkerThreshold) co_return LiveBrowseIndex(channels, categories);
   // The worker reads the texts it needs from the lists itself (they share their data, read-only,
   // with the calling thread's), so the calling thread does nothing per channel.
-  auto job = [channels, categories] { return computeLiveRows(inputsOf(channels, categories)); };
+  auto job = [channels, categories] { return computeLiveRows(liveInputsOf(channels, categories)); };
   LiveIndexParts parts = co_await runInBackground(std::move(job));
   co_return LiveBrowseIndex(std::move(channels), std::move(parts), false);
 }
@@ -560,7 +560,7 @@ QStringList LiveBrowseIndex::groups(const std::optional<QString>& country, bool 
     present << row.content;
   });
   QStringList preferred;
-  if (country == kAdult) {
+  if (country == kAdultName) {
     for (QStringView c : liveCountryOrder) preferred << c.toString();
     preferred << QStringLiteral("Genel");
   } else {

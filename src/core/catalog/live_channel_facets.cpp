@@ -100,7 +100,7 @@ const FacetPatterns& patterns() {
   return p;
 }
 
-bool isDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+using catalog_text::isDigit;
 
 // Replaces every "<first> <second>" (white space between, and a hyphen where allowed) by a space;
 // true when it replaced one.

@@ -11,7 +11,7 @@ namespace orvane {
 
 namespace {
 
-constexpr QStringView kAdult = u"Yetişkin";
+constexpr QStringView kAdultPackName = u"Yetişkin";
 constexpr QStringView kGeneral = u"Genel";
 
 // Channels by id and by trimmed stream id (the first channel of a stream id counts).
@@ -69,7 +69,7 @@ std::optional<QString> pickLiveCountry(const QStringList& countries,
   if (contains(countries, remembered)) return remembered;
   if (countries.contains(u"Türkiye")) return QStringLiteral("Türkiye");
   for (const QString& country : countries) {
-    if (country != kAdult && !isLiveUserPack(country)) return country;
+    if (country != kAdultPackName && !isLiveUserPack(country)) return country;
   }
   if (countries.isEmpty()) return std::nullopt;
   return countries.first();
@@ -80,14 +80,14 @@ std::optional<QString> pickLivePack(const QStringList& packs,
   if (contains(packs, remembered)) return remembered;
   for (QStringView section : liveSectionOrder) {
     const QString label = section.toString();
-    if (packs.contains(label) && label != kAdult && !isAdultLabel(label)) return label;
+    if (packs.contains(label) && label != kAdultPackName && !isAdultLabel(label)) return label;
   }
   for (QStringView country : liveCountryOrder) {
     const QString label = country.toString();
     if (packs.contains(label)) return label;
   }
   for (const QString& pack : packs) {
-    if (pack != kGeneral && pack != kAdult && !isAdultLabel(pack)) return pack;
+    if (pack != kGeneral && pack != kAdultPackName && !isAdultLabel(pack)) return pack;
   }
   if (packs.contains(kGeneral)) return kGeneral.toString();
   if (packs.isEmpty()) return std::nullopt;

@@ -71,12 +71,8 @@ const QRegularExpression& numberThenBein() {
   return re;
 }
 
-bool isWordChar(QChar c) {
-  const char16_t u = c.unicode();
-  return isLowerAlnum(u) || (u >= u'A' && u <= u'Z') || u == u'_';
-}
-
-bool isDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+using catalog_text::isDigit;
+using catalog_text::isWordChar;
 
 // One text form of a channel, scanned once for every keyword; the tests built on it remember
 // their answers. Below, a test's text must be folded with foldTr where the rules fold it (a

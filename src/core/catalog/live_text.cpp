@@ -9,7 +9,7 @@ namespace orvane::live_text {
 
 namespace {
 
-bool isDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+using catalog_text::isDigit;
 
 using catalog_text::isOneOf;
 using catalog_text::skipAny;

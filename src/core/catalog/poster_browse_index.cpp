@@ -20,13 +20,13 @@ namespace orvane {
 
 namespace {
 
-constexpr QStringView kAdult = u"Yetişkin";
-constexpr qsizetype kMemoBound = 24'000;
+constexpr QStringView kAdultGroupName = u"Yetişkin";
+constexpr qsizetype kPosterMemoBound = 24'000;
 
-using Memo = TextMemo<QString>;
+using PosterMemo = TextMemo<QString>;
 
-Memo& brandMemo() {
-  thread_local Memo memo(kMemoBound);
+PosterMemo& brandMemo() {
+  thread_local PosterMemo memo(kPosterMemoBound);
   return memo;
 }
 
@@ -76,7 +76,7 @@ constexpr auto kPosterWords = std::to_array<std::u16string_view>({
     u"sci-fi", u"scifi", u"animasyon", u"animation", u"belgesel", u"documentary", u"aile",
     u"family", u"romantik", u"romance", u"yerli", u"turk"});
 
-consteval int w(std::u16string_view keyword) { return keywordIndex(kPosterWords, keyword); }
+consteval int posterWord(std::u16string_view keyword) { return keywordIndex(kPosterWords, keyword); }
 
 const KeywordScanner& posterScanner() {
   static const KeywordScanner scanner(kPosterWords);
@@ -93,36 +93,36 @@ std::optional<QString> brandOrGenre(QStringView t) {
     }
     return false;
   };
-  if (any({w(u"netflix")})) return QStringLiteral("Netflix");
-  if (any({w(u"disney")})) return QStringLiteral("Disney+");
-  if (any({w(u"prime"), w(u"amazon")})) return QStringLiteral("Prime Video");
-  if (any({w(u"apple")})) return QStringLiteral("Apple TV+");
-  if (any({w(u"hbo"), w(u"max ")})) return QStringLiteral("HBO");
-  if (any({w(u"exxen")})) return QStringLiteral("Exxen");
-  if (any({w(u"blutv"), w(u"blu tv")})) return QStringLiteral("BluTV");
-  if (hits.word.test(std::size_t(w(u"gain")))) return QStringLiteral("Gain");
-  if (any({w(u"tivibu")})) return QStringLiteral("Tivibu");
-  if (hits.word.test(std::size_t(w(u"tabi"))) || hits.word.test(std::size_t(w(u"tabii")))) {
+  if (any({posterWord(u"netflix")})) return QStringLiteral("Netflix");
+  if (any({posterWord(u"disney")})) return QStringLiteral("Disney+");
+  if (any({posterWord(u"prime"), posterWord(u"amazon")})) return QStringLiteral("Prime Video");
+  if (any({posterWord(u"apple")})) return QStringLiteral("Apple TV+");
+  if (any({posterWord(u"hbo"), posterWord(u"max ")})) return QStringLiteral("HBO");
+  if (any({posterWord(u"exxen")})) return QStringLiteral("Exxen");
+  if (any({posterWord(u"blutv"), posterWord(u"blu tv")})) return QStringLiteral("BluTV");
+  if (hits.word.test(std::size_t(posterWord(u"gain")))) return QStringLiteral("Gain");
+  if (any({posterWord(u"tivibu")})) return QStringLiteral("Tivibu");
+  if (hits.word.test(std::size_t(posterWord(u"tabi"))) || hits.word.test(std::size_t(posterWord(u"tabii")))) {
     return QStringLiteral("Tabi");
   }
-  if (any({w(u"bein")})) return QStringLiteral("beIN");
-  if (any({w(u"mubi")})) return QStringLiteral("Mubi");
-  if (any({w(u"aksiyon"), w(u"action")})) return QStringLiteral("Aksiyon");
-  if (any({w(u"komedi"), w(u"comedy")})) return QStringLiteral("Komedi");
-  if (any({w(u"dram")})) return QStringLiteral("Dram");
-  if (any({w(u"korku"), w(u"horror")})) return QStringLiteral("Korku");
-  if (any({w(u"gerilim"), w(u"thriller")})) return QStringLiteral("Gerilim");
-  if (any({w(u"bilim"), w(u"sci-fi"), w(u"scifi")})) return QStringLiteral("Bilim Kurgu");
-  if (any({w(u"animasyon"), w(u"animation")})) return QStringLiteral("Animasyon");
-  if (any({w(u"belgesel"), w(u"documentary")})) return QStringLiteral("Belgesel");
-  if (any({w(u"aile"), w(u"family")})) return QStringLiteral("Aile");
-  if (any({w(u"romantik"), w(u"romance")})) return QStringLiteral("Romantik");
-  if (any({w(u"yerli"), w(u"turk")})) return QStringLiteral("Yerli");
+  if (any({posterWord(u"bein")})) return QStringLiteral("beIN");
+  if (any({posterWord(u"mubi")})) return QStringLiteral("Mubi");
+  if (any({posterWord(u"aksiyon"), posterWord(u"action")})) return QStringLiteral("Aksiyon");
+  if (any({posterWord(u"komedi"), posterWord(u"comedy")})) return QStringLiteral("Komedi");
+  if (any({posterWord(u"dram")})) return QStringLiteral("Dram");
+  if (any({posterWord(u"korku"), posterWord(u"horror")})) return QStringLiteral("Korku");
+  if (any({posterWord(u"gerilim"), posterWord(u"thriller")})) return QStringLiteral("Gerilim");
+  if (any({posterWord(u"bilim"), posterWord(u"sci-fi"), posterWord(u"scifi")})) return QStringLiteral("Bilim Kurgu");
+  if (any({posterWord(u"animasyon"), posterWord(u"animation")})) return QStringLiteral("Animasyon");
+  if (any({posterWord(u"belgesel"), posterWord(u"documentary")})) return QStringLiteral("Belgesel");
+  if (any({posterWord(u"aile"), posterWord(u"family")})) return QStringLiteral("Aile");
+  if (any({posterWord(u"romantik"), posterWord(u"romance")})) return QStringLiteral("Romantik");
+  if (any({posterWord(u"yerli"), posterWord(u"turk")})) return QStringLiteral("Yerli");
   return std::nullopt;
 }
 
 QString classifyPoster(const QString& name, const QString& category) {
-  if (isAdultName(name) || isAdultCategory(category)) return kAdult.toString();
+  if (isAdultName(name) || isAdultCategory(category)) return kAdultGroupName.toString();
   if (std::optional<QString> group = brandOrGenre(posterSearchText(name, category))) {
     return *std::move(group);
   }
@@ -160,7 +160,7 @@ void sortPosterRows(std::vector<PosterIndexRow>& rows) {
   std::size_t at = 0;
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const QString& name = rows[i].lowerName;
-    entries.push_back({rows[i].group == kAdult, std::uint32_t(at),
+    entries.push_back({rows[i].group == kAdultGroupName, std::uint32_t(at),
                        std::uint32_t(name.size() * 2), i});
     for (const QChar c : name) {
       bytes[at++] = char(c.unicode() >> 8);
@@ -180,7 +180,7 @@ void sortPosterRows(std::vector<PosterIndexRow>& rows) {
   rows = std::move(sorted);
 }
 
-std::vector<PosterInput> inputsOf(const QList<MediaItem>& titles,
+std::vector<PosterInput> posterInputsOf(const QList<MediaItem>& titles,
                                   const QList<Category>& categories) {
   QHash<QString, QString> categoryNames;
   categoryNames.reserve(categories.size());
@@ -202,8 +202,8 @@ QString classifyPosterBrand(const QString& name, const QString& categoryName) {
   key += name;
   key += QChar(0x0001);
   key += categoryName;
-  Memo& memo = brandMemo();
-  const size_t hash = Memo::hashOf(key);
+  PosterMemo& memo = brandMemo();
+  const size_t hash = PosterMemo::hashOf(key);
   if (const QString* known = memo.find(key, hash)) return *known;
   QString group = classifyPoster(name, categoryName);
   memo.store(key, hash, group);
@@ -217,7 +217,7 @@ PosterIndexParts computePosterRows(const std::vector<PosterInput>& titles) {
     const PosterInput& title = titles[std::size_t(i)];
     const std::optional<QString> category(title.categoryName);
     QString group = classifyPosterBrand(title.name, title.categoryName);
-    QString country = group == kAdult ? classifyAdultBranch(title.name, category)
+    QString country = group == kAdultGroupName ? classifyAdultBranch(title.name, category)
                                       : detectLiveCountry(title.name, category);
     parts.rows.push_back({i, std::move(country), std::move(group), simpleLower(title.name)});
   }
@@ -230,7 +230,7 @@ PosterIndexParts computePosterRows(const std::vector<PosterInput>& titles) {
   std::vector<int> rowAt(titles.size());
   for (int i = 0; i < int(parts.rows.size()); ++i) {
     const PosterIndexRow& row = parts.rows[std::size_t(i)];
-    const bool adult = row.group == kAdult;
+    const bool adult = row.group == kAdultGroupName;
     const QString& filedUnder = adult ? row.group : row.country;
     auto slot = countrySlot.constFind(filedUnder);
     if (slot == countrySlot.cend()) {
@@ -268,7 +268,7 @@ PosterBrowseIndex::PosterBrowseIndex(QList<MediaItem> titles, PosterIndexParts p
 
 PosterBrowseIndex::PosterBrowseIndex(const QList<MediaItem>& titles,
                                      const QList<Category>& categories)
-    : PosterBrowseIndex(titles, computePosterRows(inputsOf(titles, categories)), false) {}
+    : PosterBrowseIndex(titles, computePosterRows(posterInputsOf(titles, categories)), false) {}
 
 PosterBrowseIndex PosterBrowseIndex::skeleton(const QList<MediaItem>& titles) {
   PosterIndexParts parts;
@@ -284,7 +284,7 @@ QCoro::Task<PosterBrowseIndex> PosterBrowseIndex::buildAsync(QList<MediaItem> ti
   if (titles.size() < kWorkerThreshold) co_return PosterBrowseIndex(titles, categories);
   // The worker reads the texts it needs from the lists itself (they share their data, read-only,
   // with the calling thread's), so the calling thread does nothing per title.
-  auto job = [titles, categories] { return computePosterRows(inputsOf(titles, categories)); };
+  auto job = [titles, categories] { return computePosterRows(posterInputsOf(titles, categories)); };
   PosterIndexParts parts = co_await runInBackground(std::move(job));
   co_return PosterBrowseIndex(std::move(titles), std::move(parts), false);
 }
@@ -335,7 +335,7 @@ const MediaItem& PosterBrowseIndex::titleOf(const PosterIndexRow& row) const {
 
 QStringList PosterBrowseIndex::groups(bool hideAdult) const {
   QStringList present = d_->parts.groupLabels;
-  if (hideAdult) present.removeAll(kAdult.toString());
+  if (hideAdult) present.removeAll(kAdultGroupName.toString());
   return orderedByPosterGroups(present);
 }
 
@@ -347,7 +347,7 @@ QStringList PosterBrowseIndex::countries() const {
 }
 
 QStringList PosterBrowseIndex::packs(const std::optional<QString>& group, bool hideAdult) const {
-  if (group != kAdult || hideAdult) return {};
+  if (group != kAdultGroupName || hideAdult) return {};
   return countries();
 }
 
@@ -356,13 +356,13 @@ QList<MediaItem> PosterBrowseIndex::items(const std::optional<QString>& group, b
   const auto& rows = d_->parts.rows;
   QList<MediaItem> out;
   const auto keep = [&](const PosterIndexRow& row) {
-    if (hideAdult && row.group == kAdult) return;
+    if (hideAdult && row.group == kAdultGroupName) return;
     if (group && row.group != *group) return;
     out.append(titleOf(row));
   };
-  if (group == kAdult) {
+  if (group == kAdultGroupName) {
     for (const PosterIndexRow& row : rows) {
-      if (row.group == kAdult && (!country || row.country == *country)) keep(row);
+      if (row.group == kAdultGroupName && (!country || row.country == *country)) keep(row);
     }
   } else if (!country) {
     for (const PosterIndexRow& row : rows) keep(row);

@@ -23,7 +23,7 @@ QString textOf(const boost::json::string& s) {
   return QString::fromUtf8(s.data(), qsizetype(s.size()));
 }
 
-boost::json::string jsonText(const QString& text) {
+boost::json::string utf8JsonString(const QString& text) {
   const QByteArray utf8 = text.toUtf8();
   return boost::json::string(std::string_view(utf8.constData(), size_t(utf8.size())));
 }
@@ -108,7 +108,7 @@ std::optional<QStringList> PreferenceStore::getStringList(const QString& key) co
 }
 
 QCoro::Task<void> PreferenceStore::setString(QString key, QString value) {
-  return setValue(key, jsonText(value));
+  return setValue(key, utf8JsonString(value));
 }
 
 QCoro::Task<void> PreferenceStore::setInt(QString key, qint64 value) {
@@ -122,7 +122,7 @@ QCoro::Task<void> PreferenceStore::setBool(QString key, bool value) {
 QCoro::Task<void> PreferenceStore::setStringList(QString key, QStringList value) {
   boost::json::array list;
   list.reserve(size_t(value.size()));
-  for (const QString& item : value) list.emplace_back(jsonText(item));
+  for (const QString& item : value) list.emplace_back(utf8JsonString(item));
   return setValue(key, std::move(list));
 }
 

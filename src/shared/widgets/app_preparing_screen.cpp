@@ -22,19 +22,19 @@ constexpr double kCreepCeiling = 0.92;
 constexpr double kDoneAt = 0.995;
 constexpr double kMaxColumn = 440;
 constexpr double kPagePadding = 24;
-constexpr double kSpinnerSize = 22;
+constexpr double kPreparingSpinnerSize = 22;
 constexpr double kPillPadH = 16;
 constexpr double kPillPadV = 14;
 constexpr double kPillGap = 12;
 constexpr double kGapBelowLockup = 36;
 constexpr double kGapBelowPill = 22;
 constexpr double kGapBelowBar = 16;
-constexpr double kBarHeight = 4;
-constexpr double kWordmarkSize = 32;
+constexpr double kPreparingBarHeight = 4;
+constexpr double kPreparingWordmarkSize = 32;
 
 QFont messageFont() { return makeAppFont(kManropeFamily, 15, 800, 0, appTextScale()); }
 QFont percentFont() { return makeAppFont(kManropeFamily, 14, 800, 0, appTextScale()); }
-QFont hintFont() { return makeAppFont(kManropeFamily, 13, 500, 0, appTextScale()); }
+QFont preparingHintFont() { return makeAppFont(kManropeFamily, 13, 500, 0, appTextScale()); }
 
 // Draws `text` right-aligned with every digit in a cell of the widest digit, so the number
 // does not jitter as it counts.
@@ -157,7 +157,7 @@ void AppPreparingScreen::layoutColumn() {
   const double logo = safeClamp(0.14 * std::min(screen.width(), screen.height()), 120.0, 168.0);
   if (!lockup_ || logo != logoSize_) {
     delete lockup_;
-    lockup_ = new AppBrandLockup(logo, kWordmarkSize, AppBrandLayout::stack, this);
+    lockup_ = new AppBrandLockup(logo, kPreparingWordmarkSize, AppBrandLayout::stack, this);
     lockup_->show();
     logoSize_ = logo;
   }
@@ -165,13 +165,13 @@ void AppPreparingScreen::layoutColumn() {
   const double column = std::max(0.0, std::min(kMaxColumn, width() - 2 * kPagePadding));
   const double textHeight =
       std::max(QFontMetricsF(messageFont()).height(), QFontMetricsF(percentFont()).height());
-  const double pillHeight = std::max(kSpinnerSize, textHeight) + 2 * kPillPadV;
+  const double pillHeight = std::max(kPreparingSpinnerSize, textHeight) + 2 * kPillPadV;
   const double barWidth = std::min(0.62 * screen.width(), 280.0);
-  const QRectF hintBounds = QFontMetricsF(hintFont())
+  const QRectF hintBounds = QFontMetricsF(preparingHintFont())
                                 .boundingRect(QRectF(0, 0, column, 1000),
                                               Qt::AlignHCenter | Qt::TextWordWrap, hintText());
   const double total = lockupSize.height() + kGapBelowLockup + pillHeight + kGapBelowPill +
-                       kBarHeight + kGapBelowBar + hintBounds.height();
+                       kPreparingBarHeight + kGapBelowBar + hintBounds.height();
 
   const double cx = width() / 2.0;
   double y = std::max(0.0, (height() - total) / 2);
@@ -180,8 +180,8 @@ void AppPreparingScreen::layoutColumn() {
   y += lockupSize.height() + kGapBelowLockup;
   pill_ = QRectF(cx - column / 2, y, column, pillHeight);
   y += pillHeight + kGapBelowPill;
-  bar_ = QRectF(cx - barWidth / 2, y, barWidth, kBarHeight);
-  y += kBarHeight + kGapBelowBar;
+  bar_ = QRectF(cx - barWidth / 2, y, barWidth, kPreparingBarHeight);
+  y += kPreparingBarHeight + kGapBelowBar;
   hint_ = QRectF(cx - column / 2, y, column, hintBounds.height());
 }
 
@@ -212,7 +212,7 @@ void AppPreparingScreen::paintEvent(QPaintEvent*) {
   p.drawRoundedRect(filled, r, r);
   p.setClipping(false);
 
-  p.setFont(hintFont());
+  p.setFont(preparingHintFont());
   p.setPen(QColor::fromRgba(kThemeTextMuted));
   p.drawText(hint_, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, hintText());
 }
@@ -226,8 +226,8 @@ void AppPreparingScreen::paintPill(QPainter& p, const QRectF& pill) {
 
   const bool rtl = layoutDirection() == Qt::RightToLeft;
   const double cy = pill.center().y();
-  const QRectF spinner(rtl ? pill.right() - kPillPadH - kSpinnerSize : pill.left() + kPillPadH,
-                       cy - kSpinnerSize / 2, kSpinnerSize, kSpinnerSize);
+  const QRectF spinner(rtl ? pill.right() - kPillPadH - kPreparingSpinnerSize : pill.left() + kPillPadH,
+                       cy - kPreparingSpinnerSize / 2, kPreparingSpinnerSize, kPreparingSpinnerSize);
   paintSpinner(p, spinner);
 
   const QString number = percentText(percent());

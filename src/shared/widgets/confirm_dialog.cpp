@@ -14,7 +14,7 @@ namespace orvane {
 
 namespace {
 
-constexpr int kCardWidth = 400;
+constexpr int kConfirmCardWidth = 400;
 
 }  // namespace
 
@@ -24,7 +24,7 @@ ConfirmDialog::ConfirmDialog(QWidget* context, const ConfirmDialogTexts& texts)
   const AppTheme theme = buildAppTheme(paletteAccent(parentWidget()->palette()));
   auto* card = new DialogSurface(this);
   card->setObjectName(QStringLiteral("confirmDialogCard"));
-  card->setFixedWidth(kCardWidth);
+  card->setFixedWidth(kConfirmCardWidth);
   auto* column = new QVBoxLayout(card);
   column->setContentsMargins(24, 22, 24, 18);
   column->setSpacing(14);

@@ -22,7 +22,7 @@ namespace orvane {
 
 namespace {
 
-constexpr int kCardWidth = 360;
+constexpr int kPinCardWidth = 360;
 
 // The dialog's drop shadow: its elevation as a soft blur in the theme's shadow colour.
 BoxShadow cardShadow(const DialogStyle& style) {
@@ -59,7 +59,7 @@ PinDialog::~PinDialog() {
 QWidget* PinDialog::buildCard(const PinDialogTexts& texts) {
   card_ = new DialogSurface(this);
   card_->setObjectName(QStringLiteral("pinDialogCard"));
-  card_->setFixedWidth(kCardWidth);
+  card_->setFixedWidth(kPinCardWidth);
   auto* column = new QVBoxLayout(card_);
   column->setContentsMargins(24, 24, 24, 20);
   column->setSpacing(16);

@@ -21,7 +21,7 @@ namespace orvane {
 
 namespace {
 
-QColor muted() { return QColor::fromRgba(kThemeTextFaint); }
+QColor railMuted() { return QColor::fromRgba(kThemeTextFaint); }
 
 // The face of one rail chip.
 class RailChipFace : public QWidget {
@@ -67,7 +67,7 @@ class RailChipFace : public QWidget {
     if (chevron)
       paintKitIcon(p, entry_.expanded ? KitIcon::chevronUp : KitIcon::chevronDown,
                    QRectF(r.right() - 28, r.center().y() - 10, 20, 20), 20,
-                   entry_.selected ? accent : muted());
+                   entry_.selected ? accent : railMuted());
   }
 
  private:
@@ -96,7 +96,7 @@ class RailLoadingPanel : public QWidget {
       sub->setWordWrap(true);
       sub->setFont(kitFont(12, 500));
       QPalette pal = sub->palette();
-      pal.setColor(QPalette::WindowText, muted());
+      pal.setColor(QPalette::WindowText, railMuted());
       sub->setPalette(pal);
       sub->setMaximumHeight(int(QFontMetricsF(sub->font()).height() * 1.35 * 3));
       column->addWidget(sub);
@@ -246,7 +246,7 @@ TvCountryRail::TvCountryRail(Params params, QWidget* parent) : QWidget(parent) {
   const Choice onPack = params.onPackSelected;
   for (const Entry& e : entriesOf(params)) {
     if (e.kind == Entry::Kind::section) {
-      auto* label = new KitLabel(e.label.toUpper(), kitFont(11, 800, 1.8), muted(),
+      auto* label = new KitLabel(e.label.toUpper(), kitFont(11, 800, 1.8), railMuted(),
                                  Qt::AlignLeft | Qt::AlignVCenter, list);
       label->setContentsMargins(4, 0, 0, 0);
       auto* holder = new QHBoxLayout();
@@ -341,7 +341,7 @@ PosterTvBrowse::PosterTvBrowse(Params params, QWidget* parent) : QWidget(parent)
   pane->setContentsMargins(int(m.sidePadding), 0, 0, 0);
   pane->setSpacing(0);
   auto* header = new QHBoxLayout();
-  header->addWidget(new KitLabel(params.headline, kitFont(13, 600), muted(),
+  header->addWidget(new KitLabel(params.headline, kitFont(13, 600), railMuted(),
                                  Qt::AlignLeft | Qt::AlignVCenter, paneBody),
                     1);
   header->addWidget(new HubIconButton(KitIcon::search, params.onSearch,
@@ -355,10 +355,10 @@ PosterTvBrowse::PosterTvBrowse(Params params, QWidget* parent) : QWidget(parent)
   if (params.grid) pane->addWidget(params.grid, 1);
   auto* footer = new QHBoxLayout();
   footer->setContentsMargins(0, 0, 0, 0);
-  footer->addWidget(new KitLabel(params.footerHint, kitFont(12, 500), muted(),
+  footer->addWidget(new KitLabel(params.footerHint, kitFont(12, 500), railMuted(),
                                  Qt::AlignLeft | Qt::AlignVCenter, paneBody),
                     1);
-  footer->addWidget(new KitLabel(params.footerLabel, kitFont(11, 600, 1.4), muted(),
+  footer->addWidget(new KitLabel(params.footerLabel, kitFont(11, 600, 1.4), railMuted(),
                                  Qt::AlignRight | Qt::AlignVCenter, paneBody));
   auto* footerBox = new QWidget(paneBody);
   footerBox->setLayout(footer);

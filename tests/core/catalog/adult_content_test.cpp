@@ -1,4 +1,5 @@
 #include "core/catalog/adult_content.h"
+#include "test_texts.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +14,6 @@ struct FlagCase {
   bool adult;
 };
 
-QString str(const char16_t* text) { return QString::fromUtf16(text); }
 
 }  // namespace
 
@@ -163,11 +163,11 @@ TEST(AdultContent, LabelOrderings) {
 
 namespace {
 
-Category category(const char* id, const char16_t* name) {
+Category adultCategory(const char* id, const char16_t* name) {
   return Category{QString::fromLatin1(id), str(name), std::nullopt};
 }
 
-MediaItem item(const char* id, const char16_t* name, std::optional<QString> categoryId,
+MediaItem adultItem(const char* id, const char16_t* name, std::optional<QString> categoryId,
                ContentType type = ContentType::live) {
   MediaItem m;
   m.id = QString::fromLatin1(id);
@@ -191,19 +191,19 @@ QStringList idsOf(const QList<Category>& categories) {
 
 CatalogSnapshot mixedCatalog() {
   CatalogSnapshot s;
-  s.liveCategories = {category("1", u"TR | Ulusal"), category("2", u"DE | XX"),
-                      category("3", u"TR | Spor"), category("2", u"DE | XX")};
+  s.liveCategories = {adultCategory("1", u"TR | Ulusal"), adultCategory("2", u"DE | XX"),
+                      adultCategory("3", u"TR | Spor"), adultCategory("2", u"DE | XX")};
   s.liveStreams = {
-      item("a", u"TRT 1", QStringLiteral("1")), item("b", u"Hot Box", QStringLiteral("2")),
-      item("c", u"XXX Stray", QStringLiteral("3")), item("d", u"Spor 1", QStringLiteral("3")),
-      item("e", u"No category", std::nullopt)};
-  s.vodCategories = {category("10", u"Filmler"), category("11", u"Yetişkin 18+")};
-  s.vodStreams = {item("m1", u"Movie", QStringLiteral("11"), ContentType::vod),
-                  item("m2", u"Other", QStringLiteral("10"), ContentType::vod),
-                  item("m3", u"Third", QStringLiteral("2"), ContentType::vod)};
+      adultItem("a", u"TRT 1", QStringLiteral("1")), adultItem("b", u"Hot Box", QStringLiteral("2")),
+      adultItem("c", u"XXX Stray", QStringLiteral("3")), adultItem("d", u"Spor 1", QStringLiteral("3")),
+      adultItem("e", u"No category", std::nullopt)};
+  s.vodCategories = {adultCategory("10", u"Filmler"), adultCategory("11", u"Yetişkin 18+")};
+  s.vodStreams = {adultItem("m1", u"Movie", QStringLiteral("11"), ContentType::vod),
+                  adultItem("m2", u"Other", QStringLiteral("10"), ContentType::vod),
+                  adultItem("m3", u"Third", QStringLiteral("2"), ContentType::vod)};
   s.vodStreams[2].genre = QStringLiteral("Erotik");
-  s.seriesCategories = {category("20", u"Diziler")};
-  s.seriesList = {item("s1", u"Dizi", QStringLiteral("20"), ContentType::series)};
+  s.seriesCategories = {adultCategory("20", u"Diziler")};
+  s.seriesList = {adultItem("s1", u"Dizi", QStringLiteral("20"), ContentType::series)};
   s.playlistId = QStringLiteral("p1");
   s.fetchedAt = DateTime::fromMillisecondsSinceEpoch(1'700'000'000'000, true);
   return s;
@@ -223,13 +223,13 @@ TEST(AdultContent, CategoryIdSets) {
 
 TEST(AdultContent, ItemAndContentFlags) {
   const QSet<QString> adultIds = {QStringLiteral("2")};
-  MediaItem byGenre = item("g", u"Plain", QStringLiteral("1"));
+  MediaItem byGenre = adultItem("g", u"Plain", QStringLiteral("1"));
   byGenre.genre = QStringLiteral("XXX");
   EXPECT_TRUE(isAdultItem(byGenre));
-  EXPECT_TRUE(isAdultContent(item("x", u"Plain", QStringLiteral("2")), adultIds));
-  EXPECT_FALSE(isAdultContent(item("x", u"Plain", QStringLiteral("1")), adultIds));
-  EXPECT_FALSE(isAdultContent(item("x", u"Plain", QString()), {QString()}));
-  EXPECT_TRUE(isAdultContent(item("x", u"Porno", std::nullopt), adultIds));
+  EXPECT_TRUE(isAdultContent(adultItem("x", u"Plain", QStringLiteral("2")), adultIds));
+  EXPECT_FALSE(isAdultContent(adultItem("x", u"Plain", QStringLiteral("1")), adultIds));
+  EXPECT_FALSE(isAdultContent(adultItem("x", u"Plain", QString()), {QString()}));
+  EXPECT_TRUE(isAdultContent(adultItem("x", u"Porno", std::nullopt), adultIds));
 }
 
 TEST(AdultContent, LockRules) {
@@ -273,8 +273,8 @@ TEST(AdultContent, CatalogAdultLastIsStableAndIdempotent) {
   EXPECT_EQ(moved.vodStreams[2].genre, QStringLiteral("Erotik"));
 
   CatalogSnapshot clean;
-  clean.liveCategories = {category("1", u"Haber"), category("3", u"Spor")};
-  clean.liveStreams = {item("a", u"TRT 1", QStringLiteral("1")), item("d", u"Spor", std::nullopt)};
+  clean.liveCategories = {adultCategory("1", u"Haber"), adultCategory("3", u"Spor")};
+  clean.liveStreams = {adultItem("a", u"TRT 1", QStringLiteral("1")), adultItem("d", u"Spor", std::nullopt)};
   const CatalogSnapshot same = adultLastCatalog(clean);
   EXPECT_EQ(same, clean);
   EXPECT_TRUE(same.liveStreams.isSharedWith(clean.liveStreams));
@@ -284,8 +284,8 @@ TEST(AdultContent, CatalogAdultLastIsStableAndIdempotent) {
 TEST(AdultContent, StrayAdultLiveKeptOnlyInAdultCategories) {
   const QSet<QString> adultIds = {QStringLiteral("2")};
   const QList<MediaItem> items = {
-      item("in", u"XXX Box", QStringLiteral("2")), item("out", u"XXX Box", QStringLiteral("3")),
-      item("none", u"XXX Box", std::nullopt), item("plain", u"Haber", QStringLiteral("3"))};
+      adultItem("in", u"XXX Box", QStringLiteral("2")), adultItem("out", u"XXX Box", QStringLiteral("3")),
+      adultItem("none", u"XXX Box", std::nullopt), adultItem("plain", u"Haber", QStringLiteral("3"))};
   EXPECT_EQ(idsOf(withoutStrayAdultLive(items, adultIds)), (QStringList{"in", "plain"}));
   const QList<MediaItem> empty;
   EXPECT_TRUE(withoutStrayAdultLive(empty, adultIds).isEmpty());

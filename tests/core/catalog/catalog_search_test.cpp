@@ -1,4 +1,5 @@
 #include "core/catalog/catalog_meta.h"
+#include "test_texts.h"
 #include "core/catalog/catalog_search_index.h"
 #include "core/catalog/search_text.h"
 
@@ -11,9 +12,8 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-QString str(const char16_t* text) { return QString::fromUtf16(text); }
 
-MediaItem item(QString id, QString name, ContentType type = ContentType::vod) {
+MediaItem searchItem(QString id, QString name, ContentType type = ContentType::vod) {
   MediaItem m;
   m.id = std::move(id);
   m.name = std::move(name);
@@ -74,9 +74,9 @@ TEST(SearchText, MatchTable) {
 
 TEST(CatalogSearchIndex, BlankQueryFindsNothing) {
   CatalogSnapshot snapshot;
-  snapshot.liveStreams = {item("l1", "Kanal 1", ContentType::live)};
-  snapshot.vodStreams = {item("v1", "Kara Kedi")};
-  snapshot.seriesList = {item("s1", "Uzun Yol", ContentType::series)};
+  snapshot.liveStreams = {searchItem("l1", "Kanal 1", ContentType::live)};
+  snapshot.vodStreams = {searchItem("v1", "Kara Kedi")};
+  snapshot.seriesList = {searchItem("s1", "Uzun Yol", ContentType::series)};
   const CatalogSearchIndex index(snapshot);
   for (const QString& blank : {QString(), QStringLiteral("  \u00A0 ")}) {
     EXPECT_TRUE(index.live(blank).isEmpty());
@@ -91,7 +91,7 @@ TEST(CatalogSearchIndex, BlankQueryFindsNothing) {
 TEST(CatalogSearchIndex, FirstFortyInCatalogueOrder) {
   CatalogSnapshot snapshot;
   for (int i = 0; i < 150; ++i) {
-    snapshot.vodStreams << item(QString::number(i), i % 3 == 2 ? QStringLiteral("Mavi Deniz %1").arg(i)
+    snapshot.vodStreams << searchItem(QString::number(i), i % 3 == 2 ? QStringLiteral("Mavi Deniz %1").arg(i)
                                                                : QStringLiteral("Çağ Yolu %1").arg(i));
   }
   const CatalogSearchIndex index(snapshot);
@@ -105,13 +105,13 @@ TEST(CatalogSearchIndex, FirstFortyInCatalogueOrder) {
 TEST(CatalogSearchIndex, SignatureFollowsFetchTimeAndCounts) {
   CatalogSnapshot a;
   a.fetchedAt = DateTime::utc(2024, 3, 1);
-  a.vodStreams = {item("v1", "Kara Kedi")};
+  a.vodStreams = {searchItem("v1", "Kara Kedi")};
   CatalogSnapshot b = a;
   EXPECT_EQ(CatalogSearchIndex(a).signature(), CatalogSearchIndex::signatureOf(b));
   b.fetchedAt = DateTime::utc(2024, 3, 2);
   EXPECT_NE(CatalogSearchIndex::signatureOf(a), CatalogSearchIndex::signatureOf(b));
   b = a;
-  b.seriesList = {item("s1", "Uzun Yol", ContentType::series)};
+  b.seriesList = {searchItem("s1", "Uzun Yol", ContentType::series)};
   EXPECT_NE(CatalogSearchIndex::signatureOf(a), CatalogSearchIndex::signatureOf(b));
 }
 
@@ -128,7 +128,7 @@ TEST(CatalogSearchIndex, AgreesWithLinearScan) {
     QStringList parts;
     const int n = 1 + int(rng.bounded(4));
     for (int j = 0; j < n; ++j) parts << words[int(rng.bounded(words.size()))];
-    items << item(QString::number(i), parts.join(rng.bounded(3) == 0 ? u"-"_s : u" "_s));
+    items << searchItem(QString::number(i), parts.join(rng.bounded(3) == 0 ? u"-"_s : u" "_s));
   }
   CatalogSnapshot snapshot;
   snapshot.vodStreams = items;
@@ -176,7 +176,7 @@ TEST(CatalogMeta, YearTable) {
 
 TEST(CatalogMeta, MetaLineFallsBackInOrder) {
   const QString h = QStringLiteral("sa"), m = QStringLiteral("dk");
-  MediaItem movie = item("v1", "Kara Kedi");
+  MediaItem movie = searchItem("v1", "Kara Kedi");
   movie.releaseDate = QStringLiteral("2019-05-01");
   movie.duration = QStringLiteral("105");
   EXPECT_EQ(catalogMetaLine(movie, h, m), u"2019 · 1 sa 45 dk"_s);

@@ -1,4 +1,5 @@
 #include "core/catalog/category_labels.h"
+#include "test_texts.h"
 
 #include <QSet>
 
@@ -13,7 +14,6 @@ struct TextCase {
   const char16_t* expected;
 };
 
-QString str(const char16_t* text) { return QString::fromUtf16(text); }
 
 }  // namespace
 

@@ -6,7 +6,7 @@ using namespace orvane;
 
 namespace {
 
-MediaItem item(const char* id, ContentType type, std::optional<QString> streamId,
+MediaItem deadItem(const char* id, ContentType type, std::optional<QString> streamId,
                std::optional<QString> streamUrl) {
   MediaItem m;
   m.id = QString::fromLatin1(id);
@@ -31,14 +31,14 @@ TEST(DeadStreams, KeyForms) {
     QString key;
   };
   const Case cases[] = {
-      {"p1", item("live_1", ContentType::live, "1", " \thttp://h/live/1.ts\u00A0"),
+      {"p1", deadItem("live_1", ContentType::live, "1", " \thttp://h/live/1.ts\u00A0"),
        "p1|h|" + kHashH1},
-      {"p1", item("live_1", ContentType::live, "1", std::nullopt), "p1|i|live|1"},
-      {"p1", item("live_1", ContentType::live, " 1 ", "  "), "p1|i|live|1"},
-      {"p1", item("vod_7", ContentType::vod, std::nullopt, std::nullopt), "p1|i|vod|vod_7"},
-      {"p1", item("series_3", ContentType::series, "", std::nullopt), "p1|i|series|"},
-      {"", item("live_1", ContentType::live, "1", std::nullopt), "|i|live|1"},
-      {"", item("live_1", ContentType::live, "1", "u"), "|h|" + kHashU},
+      {"p1", deadItem("live_1", ContentType::live, "1", std::nullopt), "p1|i|live|1"},
+      {"p1", deadItem("live_1", ContentType::live, " 1 ", "  "), "p1|i|live|1"},
+      {"p1", deadItem("vod_7", ContentType::vod, std::nullopt, std::nullopt), "p1|i|vod|vod_7"},
+      {"p1", deadItem("series_3", ContentType::series, "", std::nullopt), "p1|i|series|"},
+      {"", deadItem("live_1", ContentType::live, "1", std::nullopt), "|i|live|1"},
+      {"", deadItem("live_1", ContentType::live, "1", "u"), "|h|" + kHashU},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(deadStreamKey(c.playlist, c.item), c.key);
@@ -63,9 +63,9 @@ TEST(DeadStreams, OlderUrlKeysTakeTheCurrentForm) {
 }
 
 TEST(DeadStreams, HideDead) {
-  const QList<MediaItem> items = {item("a", ContentType::live, "1", std::nullopt),
-                                  item("b", ContentType::live, "2", std::nullopt),
-                                  item("c", ContentType::vod, "3", "http://h/3.mp4")};
+  const QList<MediaItem> items = {deadItem("a", ContentType::live, "1", std::nullopt),
+                                  deadItem("b", ContentType::live, "2", std::nullopt),
+                                  deadItem("c", ContentType::vod, "3", "http://h/3.mp4")};
   const QSet<QString> dead = {"p1|i|live|2", "p1|h|" + kHashH3, "|i|live|1"};
 
   // Nothing to hide: the very same list comes back.

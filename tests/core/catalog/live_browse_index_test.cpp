@@ -1,4 +1,5 @@
 #include "core/catalog/category_labels.h"
+#include "test_texts.h"
 #include "core/catalog/live_browse_index.h"
 
 #include "run_task.h"
@@ -9,7 +10,7 @@ using namespace orvane;
 
 namespace {
 
-MediaItem channel(QString id, QString name, QString categoryId,
+MediaItem liveChannel(QString id, QString name, QString categoryId,
                   std::optional<QString> streamId = std::nullopt) {
   MediaItem m;
   m.id = std::move(id);
@@ -20,13 +21,8 @@ MediaItem channel(QString id, QString name, QString categoryId,
   return m;
 }
 
-Category category(QString id, QString name) { return Category{std::move(id), std::move(name), {}}; }
+Category liveCategory(QString id, QString name) { return Category{std::move(id), std::move(name), {}}; }
 
-QStringList ids(const QList<MediaItem>& items) {
-  QStringList out;
-  for (const MediaItem& m : items) out << m.id;
-  return out;
-}
 
 QStringList rowIds(const LiveBrowseIndex& index) {
   QStringList out;
@@ -34,28 +30,28 @@ QStringList rowIds(const LiveBrowseIndex& index) {
   return out;
 }
 
-const QList<Category> kCategories = {category("tr", "TR | Ulusal"), category("sp", "TR | Spor"),
-                                     category("de", "DE | Kanallar"), category("xx", "XXX | Gece"),
-                                     category("uk", "UK | News")};
+const QList<Category> kLiveCategories = {liveCategory("tr", "TR | Ulusal"), liveCategory("sp", "TR | Spor"),
+                                     liveCategory("de", "DE | Kanallar"), liveCategory("xx", "XXX | Gece"),
+                                     liveCategory("uk", "UK | News")};
 
 }  // namespace
 
 TEST(LiveBrowseIndex, FirstChannelOfAnIdOrStreamIdWins) {
-  const LiveBrowseIndex index({channel("a", "Kanal Mavi", "tr", "7"),
-                               channel("a", "Kanal Yeşil", "tr"),
-                               channel("b", "Kanal Kırmızı", "tr", " 7 "),
-                               channel("c", "Kanal Sarı", "tr", "8")},
-                              kCategories);
+  const LiveBrowseIndex index({liveChannel("a", "Kanal Mavi", "tr", "7"),
+                               liveChannel("a", "Kanal Yeşil", "tr"),
+                               liveChannel("b", "Kanal Kırmızı", "tr", " 7 "),
+                               liveChannel("c", "Kanal Sarı", "tr", "8")},
+                              kLiveCategories);
   EXPECT_EQ(rowIds(index), (QStringList{"a", "c"}));
 }
 
 TEST(LiveBrowseIndex, VariantsMergeByCanonicalName) {
-  const LiveBrowseIndex index({channel("sd", "Show TV SD", "tr"), channel("hd", "Show TV HD", "tr"),
-                               channel("plain1", "Kanal Mavi", "tr"),
-                               channel("plain2", "KANAL MAVI", "tr"),
-                               channel("t1", "TV", "tr"), channel("t2", "T.V.", "tr"),
-                               channel("de", "Kanal Mavi HD", "de")},
-                              kCategories);
+  const LiveBrowseIndex index({liveChannel("sd", "Show TV SD", "tr"), liveChannel("hd", "Show TV HD", "tr"),
+                               liveChannel("plain1", "Kanal Mavi", "tr"),
+                               liveChannel("plain2", "KANAL MAVI", "tr"),
+                               liveChannel("t1", "TV", "tr"), liveChannel("t2", "T.V.", "tr"),
+                               liveChannel("de", "Kanal Mavi HD", "de")},
+                              kLiveCategories);
   // HD beats SD; equal scores keep the earlier; canonical names under 3 characters never merge;
   // the same name in another country is another channel
   const QStringList kept = rowIds(index);
@@ -70,12 +66,12 @@ TEST(LiveBrowseIndex, VariantsMergeByCanonicalName) {
 }
 
 TEST(LiveBrowseIndex, SportsVariantsStayTogetherBestFirst) {
-  const LiveBrowseIndex index({channel("b2", "beIN Sports 2 HD", "sp"),
-                               channel("sd", "beIN Sports 1 SD", "sp"),
-                               channel("n", "TRT 1", "tr"),
-                               channel("b1", "B1", "sp"),
-                               channel("hd", "beIN Sports 1 HD", "sp")},
-                              kCategories);
+  const LiveBrowseIndex index({liveChannel("b2", "beIN Sports 2 HD", "sp"),
+                               liveChannel("sd", "beIN Sports 1 SD", "sp"),
+                               liveChannel("n", "TRT 1", "tr"),
+                               liveChannel("b1", "B1", "sp"),
+                               liveChannel("hd", "beIN Sports 1 HD", "sp")},
+                              kLiveCategories);
   EXPECT_EQ(rowIds(index), (QStringList{"n", "hd", "b1", "sd", "b2"}));
   EXPECT_EQ(liveFamilyKey("B1"), QStringLiteral("beinsport1"));
   EXPECT_EQ(liveFamilyKey("beIN Sports 1 SD"), QStringLiteral("beinsport1"));
@@ -88,7 +84,7 @@ TEST(LiveBrowseIndex, QualityScoreAndCanonicalName) {
   EXPECT_EQ(liveQualityScore("Kanal Full HD HEVC", false), 315);
   EXPECT_EQ(liveQualityScore("Kanal HD VIP mobile backup", true), 200 + 10 - 40 - 80 + 8);
   EXPECT_EQ(liveQualityScore(QString(45, u'x'), false), 149);
-  MediaItem withCover = channel("c", "Kanal", "tr");
+  MediaItem withCover = liveChannel("c", "Kanal", "tr");
   withCover.cover = QStringLiteral(" http://127.0.0.1/c.png ");
   EXPECT_EQ(liveQualityScore(withCover), 158);
   EXPECT_EQ(canonicalLiveName("TR: Show TV HD backup"), QStringLiteral("showtv"));
@@ -96,12 +92,12 @@ TEST(LiveBrowseIndex, QualityScoreAndCanonicalName) {
 }
 
 TEST(LiveBrowseIndex, QueriesCountriesAndGroups) {
-  const LiveBrowseIndex index({channel("de1", "DE: Kanal 1", "de"),
-                               channel("tr1", "Kanal Mavi", "tr"),
-                               channel("x1", "Gece 1", "xx"),
-                               channel("uk1", "UK: World News", "uk"),
-                               channel("x2", "Brazzers Gece", "xx")},
-                              kCategories);
+  const LiveBrowseIndex index({liveChannel("de1", "DE: Kanal 1", "de"),
+                               liveChannel("tr1", "Kanal Mavi", "tr"),
+                               liveChannel("x1", "Gece 1", "xx"),
+                               liveChannel("uk1", "UK: World News", "uk"),
+                               liveChannel("x2", "Brazzers Gece", "xx")},
+                              kLiveCategories);
   EXPECT_EQ(index.countries(false),
             (QStringList{"Türkiye", "İngiltere", "Almanya", "Yetişkin"}));
   EXPECT_EQ(index.countries(true), (QStringList{"Türkiye", "İngiltere", "Almanya"}));
@@ -125,19 +121,19 @@ TEST(LiveBrowseIndex, QueriesCountriesAndGroups) {
 }
 
 TEST(LiveBrowseIndex, AdultPacksFollowTheCountryOrder) {
-  const LiveBrowseIndex index({channel("a", "Gece 1", "xg"), channel("b", "Brazzers Gece", "xx"),
-                               channel("c", "Gece 3", "xd"), channel("d", "Gece 4", "xf"),
-                               channel("e", "Gece 5", "xx")},
-                              {category("xg", "XXX"), category("xx", "XXX | Gece"),
-                               category("xd", "DE | XXX"), category("xf", "XXX 4K")});
+  const LiveBrowseIndex index({liveChannel("a", "Gece 1", "xg"), liveChannel("b", "Brazzers Gece", "xx"),
+                               liveChannel("c", "Gece 3", "xd"), liveChannel("d", "Gece 4", "xf"),
+                               liveChannel("e", "Gece 5", "xx")},
+                              {liveCategory("xg", "XXX"), liveCategory("xx", "XXX | Gece"),
+                               liveCategory("xd", "DE | XXX"), liveCategory("xf", "XXX 4K")});
   // countries first, then "Genel", then the other packs in row order, adult labels last
   EXPECT_EQ(index.groups(QStringLiteral("Yetişkin"), false),
             (QStringList{"Almanya", "Genel", "4K", "Gece", "Brazzers"}));
 }
 
 TEST(LiveBrowseIndex, SkeletonListsEveryChannelUnderUlusal) {
-  const QList<MediaItem> items = {channel("a", "Kanal 1", "tr"), channel("a", "Kanal 1", "tr"),
-                                  channel("x", "XXX Gece", "xx")};
+  const QList<MediaItem> items = {liveChannel("a", "Kanal 1", "tr"), liveChannel("a", "Kanal 1", "tr"),
+                                  liveChannel("x", "XXX Gece", "xx")};
   const LiveBrowseIndex skeleton = LiveBrowseIndex::skeleton(items);
   EXPECT_TRUE(skeleton.isSkeleton());
   EXPECT_EQ(ids(skeleton.channels(true)), (QStringList{"a", "a", "x"}));
@@ -152,7 +148,7 @@ TEST(LiveBrowseIndex, WorkerAndInlineBuildsAgree) {
   QList<MediaItem> items;
   for (int i = 0; i < 180; ++i) {
     const QStringList cats = {"tr", "sp", "de", "xx", "uk", "unknown"};
-    MediaItem m = channel(QStringLiteral("c%1").arg(i),
+    MediaItem m = liveChannel(QStringLiteral("c%1").arg(i),
                           QStringLiteral("Kanal %1 %2").arg(i % 40).arg(i % 3 ? "HD" : "SD"),
                           cats[i % cats.size()]);
     if (i % 5 == 0) m.cover = QStringLiteral("http://127.0.0.1/%1.png").arg(i);
@@ -162,15 +158,15 @@ TEST(LiveBrowseIndex, WorkerAndInlineBuildsAgree) {
   const QList<MediaItem> below = items.mid(0, 179);
 
   clearCategoryLabelMemos();
-  const LiveBrowseIndex small = testkit::runTask(LiveBrowseIndex::buildAsync(below, kCategories));
+  const LiveBrowseIndex small = testkit::runTask(LiveBrowseIndex::buildAsync(below, kLiveCategories));
   EXPECT_GT(countryMemoSize(), 0) << "179 channels build on the calling thread";
-  EXPECT_EQ(rowIds(small), rowIds(LiveBrowseIndex(below, kCategories)));
+  EXPECT_EQ(rowIds(small), rowIds(LiveBrowseIndex(below, kLiveCategories)));
 
   clearCategoryLabelMemos();
-  const LiveBrowseIndex large = testkit::runTask(LiveBrowseIndex::buildAsync(items, kCategories));
+  const LiveBrowseIndex large = testkit::runTask(LiveBrowseIndex::buildAsync(items, kLiveCategories));
   EXPECT_EQ(countryMemoSize(), 0) << "180 channels build in the worker";
   EXPECT_FALSE(large.isSkeleton());
-  const LiveBrowseIndex inlineBuilt(items, kCategories);
+  const LiveBrowseIndex inlineBuilt(items, kLiveCategories);
   ASSERT_EQ(large.rows().size(), inlineBuilt.rows().size());
   for (std::size_t i = 0; i < large.rows().size(); ++i) {
     const LiveIndexRow& a = large.rows()[i];
@@ -187,8 +183,8 @@ TEST(LiveBrowseIndex, RememberedUnderItsWholeKey) {
   CatalogSnapshot catalog;
   catalog.playlistId = QStringLiteral("p1");
   catalog.fetchedAt = DateTime::utc(2024, 5, 1);
-  const QList<MediaItem> items = {channel("a", "Kanal 1", "tr")};
-  const LiveBrowseIndex index(items, kCategories);
+  const QList<MediaItem> items = {liveChannel("a", "Kanal 1", "tr")};
+  const LiveBrowseIndex index(items, kLiveCategories);
   const BrowseIndexKey key = BrowseIndexKey::of(catalog, ContentType::live, 1, 5, true, 0);
   LiveBrowseIndex::remember(key, index);
   ASSERT_TRUE(LiveBrowseIndex::cached(key));

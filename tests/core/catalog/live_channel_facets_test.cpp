@@ -1,4 +1,5 @@
 #include "core/catalog/live_channel_facets.h"
+#include "test_texts.h"
 
 #include <gtest/gtest.h>
 
@@ -6,9 +7,8 @@ using namespace orvane;
 
 namespace {
 
-QString str(const char16_t* text) { return QString::fromUtf16(text); }
 
-std::optional<QString> category(const char16_t* text) {
+std::optional<QString> facetCategory(const char16_t* text) {
   return text ? std::optional<QString>(str(text)) : std::nullopt;
 }
 
@@ -20,7 +20,7 @@ struct CountryCase {
 
 void expectCountries(std::initializer_list<CountryCase> cases) {
   for (const auto& c : cases) {
-    EXPECT_EQ(detectLiveCountry(str(c.name), category(c.category)), str(c.country))
+    EXPECT_EQ(detectLiveCountry(str(c.name), facetCategory(c.category)), str(c.country))
         << str(c.name).toStdString() << " / " << (c.category ? str(c.category).toStdString() : "-");
   }
 }

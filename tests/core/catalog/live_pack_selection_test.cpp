@@ -1,4 +1,5 @@
 #include "core/catalog/live_pack_selection.h"
+#include "test_texts.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +7,7 @@ using namespace orvane;
 
 namespace {
 
-MediaItem channel(QString id, QString name, QString categoryId,
+MediaItem packChannel(QString id, QString name, QString categoryId,
                   std::optional<QString> streamId = std::nullopt) {
   MediaItem m;
   m.id = std::move(id);
@@ -26,11 +27,6 @@ WatchProgress watched(QString id, ContentType type = ContentType::live,
   return p;
 }
 
-QStringList ids(const QList<MediaItem>& items) {
-  QStringList out;
-  for (const MediaItem& m : items) out << m.id;
-  return out;
-}
 
 std::optional<QString> opt(const char* text) {
   return text ? std::optional<QString>(QString::fromUtf8(text)) : std::nullopt;
@@ -38,8 +34,8 @@ std::optional<QString> opt(const char* text) {
 
 LiveBrowseIndex sampleIndex() {
   return LiveBrowseIndex(
-      {channel("tr1", "Kanal Mavi", "tr", "41"), channel("de1", "DE: Kanal 1", "de", "42"),
-       channel("tr2", "TRT 1", "tr", "43"), channel("x1", "Gece 1", "xx", "44")},
+      {packChannel("tr1", "Kanal Mavi", "tr", "41"), packChannel("de1", "DE: Kanal 1", "de", "42"),
+       packChannel("tr2", "TRT 1", "tr", "43"), packChannel("x1", "Gece 1", "xx", "44")},
       {Category{"tr", "TR | Ulusal", {}}, Category{"de", "DE | Kanallar", {}},
        Category{"xx", "XXX | Gece", {}}});
 }

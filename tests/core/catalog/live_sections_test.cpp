@@ -1,4 +1,5 @@
 #include "core/catalog/live_sections.h"
+#include "test_texts.h"
 #include "core/catalog/live_text.h"
 
 #include <gtest/gtest.h>
@@ -13,15 +14,14 @@ struct SectionCase {
   const char16_t* section;
 };
 
-QString str(const char16_t* text) { return QString::fromUtf16(text); }
 
-std::optional<QString> category(const char16_t* text) {
+std::optional<QString> sectionCategory(const char16_t* text) {
   return text ? std::optional<QString>(str(text)) : std::nullopt;
 }
 
 void expectSections(std::initializer_list<SectionCase> cases) {
   for (const auto& c : cases) {
-    EXPECT_EQ(classifyLiveContent(str(c.name), category(c.category)), str(c.section))
+    EXPECT_EQ(classifyLiveContent(str(c.name), sectionCategory(c.category)), str(c.section))
         << str(c.name).toStdString() << " / " << (c.category ? str(c.category).toStdString() : "-");
   }
 }

@@ -1,4 +1,5 @@
 #include "core/catalog/poster_browse_index.h"
+#include "test_texts.h"
 
 #include "run_task.h"
 
@@ -8,7 +9,6 @@ using namespace orvane;
 
 namespace {
 
-QString str(const char16_t* text) { return QString::fromUtf16(text); }
 
 MediaItem title(QString id, QString name, std::optional<QString> categoryId) {
   MediaItem m;
@@ -19,11 +19,6 @@ MediaItem title(QString id, QString name, std::optional<QString> categoryId) {
   return m;
 }
 
-QStringList ids(const QList<MediaItem>& items) {
-  QStringList out;
-  for (const MediaItem& m : items) out << m.id;
-  return out;
-}
 
 const QList<Category> kCategories = {
     Category{"ak", "VOD TR - Aksiyon", {}}, Category{"de", "DE | Filme", {}},

@@ -6,13 +6,13 @@ using namespace orvane;
 
 namespace {
 
-struct Case {
+struct RedactionCase {
   const char* text;
   const char* redacted;
 };
 
 TEST(UrlRedaction, HidesCredentialsOfStreamAddresses) {
-  const Case cases[] = {
+  const RedactionCase cases[] = {
       {"Failed to open http://panel.test:8080/live/alice/s3cret/1234.ts.",
        "Failed to open http://panel.test:8080/live/***/***/1234.ts."},
       {"http://panel.test/movie/alice/s3cret/77.mkv", "http://panel.test/movie/***/***/77.mkv"},
@@ -30,7 +30,7 @@ TEST(UrlRedaction, HidesCredentialsOfStreamAddresses) {
       {"HTTP error 404 Not Found", "HTTP error 404 Not Found"},
       {"http://cdn.test/hls/seg/index.m3u8", "http://cdn.test/hls/seg/index.m3u8"},
   };
-  for (const Case& c : cases) {
+  for (const RedactionCase& c : cases) {
     EXPECT_EQ(redactUrlSecrets(QString::fromUtf8(c.text)), QString::fromUtf8(c.redacted)) << c.text;
   }
 }

@@ -70,11 +70,11 @@ CatalogSnapshot richSnapshot() {
   return s;
 }
 
-std::string item(const std::string& fields) {
+std::string itemJson(const std::string& fields) {
   return R"({"vodStreams":[{"id":"vod_1","name":"N","type":"vod")" + fields + "}]}";
 }
 
-std::string category(const std::string& fields) {
+std::string categoryJson(const std::string& fields) {
   return R"({"liveCategories":[{"id":"1","name":"N")" + fields + "}]}";
 }
 
@@ -87,36 +87,36 @@ TEST(CatalogTextAgreement, ReaderAcceptsAndRefusesExactlyWhatTheMapReadersDo) {
       "{}",
       " {\"liveStreams\":null,\"vodCategories\":null,\"fetchedAt\":null,\"playlistId\":null} ",
       R"({"extra":{"a":[1,{"b":[]}]},"more":[[],{}],"n":1.5,"t":true,"s":"x","z":null,"liveStreams":[]})",
-      item(R"(,"unknown":{"deep":[1,2,{"x":null}]},"also":[true],"n":-1e9)"),
-      item(R"(,"tvArchive":null,"tvArchiveDuration":null,"plot":null)"),
-      item(R"(,"tvArchive":false,"tvArchiveDuration":9223372036854775807)"),
-      item(R"(,"name":"second name wins")"),
+      itemJson(R"(,"unknown":{"deep":[1,2,{"x":null}]},"also":[true],"n":-1e9)"),
+      itemJson(R"(,"tvArchive":null,"tvArchiveDuration":null,"plot":null)"),
+      itemJson(R"(,"tvArchive":false,"tvArchiveDuration":9223372036854775807)"),
+      itemJson(R"(,"name":"second name wins")"),
       R"({"fetchedAt":"not a date"})",
       R"({"fetchedAt":"2024-01-02"})",
       R"({"fetchedAt":"2024-01-02T03:04:05+02:00","playlistId":"\u00e7\ud83d\ude00"})",
-      category(R"(,"parentId":null,"type":5,"x":{})"),
+      categoryJson(R"(,"parentId":null,"type":5,"x":{})"),
       // a key given twice counts with its last value, a broken first one included
-      item(R"(,"type":"movie","type":"vod")"),
-      item(R"(,"logo":{},"logo":"x","id":5,"id":"v")"),
+      itemJson(R"(,"type":"movie","type":"vod")"),
+      itemJson(R"(,"logo":{},"logo":"x","id":5,"id":"v")"),
       R"({"liveStreams":[1],"liveStreams":[]})",
       R"({"fetchedAt":5,"fetchedAt":null,"playlistId":{},"playlistId":"p"})",
       R"({"liveCategories":[{"id":"1"}],"liveCategories":null})",
-      category(R"(,"parentId":3,"parentId":null)"),
-      item(R"(,"type":"vod","type":"movie")"),
+      categoryJson(R"(,"parentId":3,"parentId":null)"),
+      itemJson(R"(,"type":"vod","type":"movie")"),
       // covers that repeat the logo and short texts that repeat across entries are shared
-      item(R"(,"logo":"http://l","cover":"http://l")"),
-      item(R"(,"cover":"http://l","logo":"http://l")"),
-      item(R"(,"logo":"http:\/\/l","cover":"http://l","streamUrl":"http://l")"),
-      item(R"(,"logo":"a","logo":"b","cover":"a")"),
-      item(R"(,"logo":"a","logo":null,"cover":"a")"),
-      item(R"(,"logo":"","cover":"")"),
+      itemJson(R"(,"logo":"http://l","cover":"http://l")"),
+      itemJson(R"(,"cover":"http://l","logo":"http://l")"),
+      itemJson(R"(,"logo":"http:\/\/l","cover":"http://l","streamUrl":"http://l")"),
+      itemJson(R"(,"logo":"a","logo":"b","cover":"a")"),
+      itemJson(R"(,"logo":"a","logo":null,"cover":"a")"),
+      itemJson(R"(,"logo":"","cover":"")"),
       R"({"vodStreams":[{"id":"v1","name":"A","type":"vod","categoryId":"7","rating":"7.5",)"
       R"("genre":"Dram","containerExtension":"mkv","releaseDate":"2020"},)"
       R"({"id":"v2","name":"B","type":"vod","categoryId":"7","rating":"7.5 ","genre":"Dram",)"
       R"("containerExtension":"mp4","duration":"01:40:00","categoryId":"a category id longer than)"
       R"( twenty-four bytes"},{"id":"v3","name":"C","type":"vod","categoryId":"7","genre":null}]})",
       R"({"liveStreams":[],"liveStreams":[1]})",
-      category(R"(,"parentId":null,"parentId":3)"),
+      categoryJson(R"(,"parentId":null,"parentId":3)"),
       // refused
       R"({"fetchedAt":5})",
       R"({"playlistId":1})",
@@ -130,20 +130,20 @@ TEST(CatalogTextAgreement, ReaderAcceptsAndRefusesExactlyWhatTheMapReadersDo) {
       R"({"vodStreams":[{"name":"N","type":"vod"}]})",
       R"({"vodStreams":[{"id":"v","type":"vod"}]})",
       R"({"vodStreams":[{"id":"v","name":"N"}]})",
-      item(R"(,"type":"movie")"),
-      item(R"(,"type":null)"),
-      item(R"(,"id":5)"),
-      item(R"(,"id":null)"),
-      item(R"(,"logo":5)"),
-      item(R"(,"logo":false)"),
-      item(R"(,"logo":[])"),
-      item(R"(,"logo":{})"),
-      item(R"(,"tvArchive":"true")"),
-      item(R"(,"tvArchive":1)"),
-      item(R"(,"tvArchiveDuration":1.5)"),
-      item(R"(,"tvArchiveDuration":9223372036854775808)"),
-      item(R"(,"tvArchiveDuration":"7")"),
-      category(R"(,"parentId":3)"),
+      itemJson(R"(,"type":"movie")"),
+      itemJson(R"(,"type":null)"),
+      itemJson(R"(,"id":5)"),
+      itemJson(R"(,"id":null)"),
+      itemJson(R"(,"logo":5)"),
+      itemJson(R"(,"logo":false)"),
+      itemJson(R"(,"logo":[])"),
+      itemJson(R"(,"logo":{})"),
+      itemJson(R"(,"tvArchive":"true")"),
+      itemJson(R"(,"tvArchive":1)"),
+      itemJson(R"(,"tvArchiveDuration":1.5)"),
+      itemJson(R"(,"tvArchiveDuration":9223372036854775808)"),
+      itemJson(R"(,"tvArchiveDuration":"7")"),
+      categoryJson(R"(,"parentId":3)"),
       R"({"liveCategories":[{"id":"1"}]})",
       "[]",
       "\"text\"",

@@ -22,7 +22,7 @@ WatchProgress entry(const char* id, ContentType type, const QString& title = QSt
   return p;
 }
 
-MediaItem item(const char* id, ContentType type, const QString& name = QString(),
+MediaItem matchItem(const char* id, ContentType type, const QString& name = QString(),
                std::optional<QString> streamId = std::nullopt) {
   MediaItem m;
   m.id = QString::fromUtf8(id);
@@ -53,22 +53,22 @@ TEST(MediaMatching, FindProgressPasses) {
     const char* expected;
   };
   const Case cases[] = {
-      {item("vod_5", vod), "vod_5"},                                  // 1: same id
-      {item("vod_123", vod, {}, QStringLiteral(" 123 ")), "ep_123"},  // 2: ep_ + stream id
-      {item("m3u_1", vod, {}, QStringLiteral("x5")), "vod_5"},        // 2: equal stream id
-      {item("vod_77", vod), "77"},                                    // 3: without vod_
-      {item("m3u_8", vod, QStringLiteral(" the  title")), "m3u_3"},   // 4: title
-      {item("m3u_8", ContentType::series, QStringLiteral("The  Title")), "<none>"},
-      {item("live_1", ContentType::live, QStringLiteral("Channel")), "<none>"},
-      {item("", vod), "<none>"},
+      {matchItem("vod_5", vod), "vod_5"},                                  // 1: same id
+      {matchItem("vod_123", vod, {}, QStringLiteral(" 123 ")), "ep_123"},  // 2: ep_ + stream id
+      {matchItem("m3u_1", vod, {}, QStringLiteral("x5")), "vod_5"},        // 2: equal stream id
+      {matchItem("vod_77", vod), "77"},                                    // 3: without vod_
+      {matchItem("m3u_8", vod, QStringLiteral(" the  title")), "m3u_3"},   // 4: title
+      {matchItem("m3u_8", ContentType::series, QStringLiteral("The  Title")), "<none>"},
+      {matchItem("live_1", ContentType::live, QStringLiteral("Channel")), "<none>"},
+      {matchItem("", vod), "<none>"},
   };
   for (const Case& c : cases)
     EXPECT_EQ(foundId(history, c.m), QLatin1String(c.expected)) << c.m.id.toStdString();
-  EXPECT_FALSE(findProgressForMedia({}, item("vod_5", vod)));
+  EXPECT_FALSE(findProgressForMedia({}, matchItem("vod_5", vod)));
 }
 
 TEST(MediaMatching, PosterProgressBounds) {
-  const MediaItem movie = item("vod_1", ContentType::vod);
+  const MediaItem movie = matchItem("vod_1", ContentType::vod);
   struct Case {
     qint64 position;
     std::optional<double> shown;
@@ -83,12 +83,12 @@ TEST(MediaMatching, PosterProgressBounds) {
     }
   }
   EXPECT_FALSE(posterProgressFor({entry("live_1", ContentType::live, {}, {}, 5000)},
-                                 item("live_1", ContentType::live)));
+                                 matchItem("live_1", ContentType::live)));
 }
 
 TEST(MediaMatching, SeriesPosterUsesTheLatestEpisode) {
   const auto series = ContentType::series;
-  const MediaItem show = item("series_4", series, QStringLiteral("Show"));
+  const MediaItem show = matchItem("series_4", series, QStringLiteral("Show"));
   const QList<WatchProgress> history = {
       entry("ep_1", series, QStringLiteral("show — S1E1"), {}, 3000, 10),
       entry("ep_2", series, QStringLiteral("SHOW — S1E2"), {}, 6000, 5),
@@ -97,15 +97,15 @@ TEST(MediaMatching, SeriesPosterUsesTheLatestEpisode) {
   };
   EXPECT_EQ(posterProgressFor(history, show), 0.6);
   EXPECT_FALSE(posterProgressFor({}, show));
-  EXPECT_FALSE(posterProgressFor(history, item("series_5", series, QStringLiteral("Other"))));
+  EXPECT_FALSE(posterProgressFor(history, matchItem("series_5", series, QStringLiteral("Other"))));
 }
 
 TEST(MediaMatching, LastWatchedPoster) {
   const auto series = ContentType::series;
   const QList<MediaItem> items = {
-      item("series_1", series, QStringLiteral("Alpha"), QStringLiteral("1")),
-      item("series_2", series, QStringLiteral("Beta: Origins"), QStringLiteral("2")),
-      item("series_3", series, QStringLiteral("Beta"), QStringLiteral(" 2 ")),
+      matchItem("series_1", series, QStringLiteral("Alpha"), QStringLiteral("1")),
+      matchItem("series_2", series, QStringLiteral("Beta: Origins"), QStringLiteral("2")),
+      matchItem("series_3", series, QStringLiteral("Beta"), QStringLiteral(" 2 ")),
   };
   struct Case {
     QList<WatchProgress> history;
@@ -133,20 +133,20 @@ TEST(MediaMatching, LastWatchedPoster) {
 
 TEST(MediaMatching, MatchCatalogPoster) {
   const QList<MediaItem> items = {
-      item("vod_1", ContentType::vod, QStringLiteral("One"), QStringLiteral("1")),
-      item("series_2", ContentType::series, QStringLiteral("Two"), QStringLiteral("2")),
-      item("vod_3", ContentType::vod, QStringLiteral("Three"), QStringLiteral("3")),
+      matchItem("vod_1", ContentType::vod, QStringLiteral("One"), QStringLiteral("1")),
+      matchItem("series_2", ContentType::series, QStringLiteral("Two"), QStringLiteral("2")),
+      matchItem("vod_3", ContentType::vod, QStringLiteral("Three"), QStringLiteral("3")),
   };
   struct Case {
     MediaItem m;
     const char* expected;
   };
   const Case cases[] = {
-      {item("vod_3", ContentType::vod), "vod_3"},
-      {item("m3u_0", ContentType::vod, {}, QStringLiteral(" 1 ")), "vod_1"},
-      {item("ep_7", ContentType::series, QStringLiteral("Two: The Return")), "series_2"},
-      {item("ep_7", ContentType::series, QStringLiteral("Twofold")), "<none>"},
-      {item("vod_9", ContentType::vod, QStringLiteral("Two")), "<none>"},
+      {matchItem("vod_3", ContentType::vod), "vod_3"},
+      {matchItem("m3u_0", ContentType::vod, {}, QStringLiteral(" 1 ")), "vod_1"},
+      {matchItem("ep_7", ContentType::series, QStringLiteral("Two: The Return")), "series_2"},
+      {matchItem("ep_7", ContentType::series, QStringLiteral("Twofold")), "<none>"},
+      {matchItem("vod_9", ContentType::vod, QStringLiteral("Two")), "<none>"},
   };
   for (const Case& c : cases) {
     const auto found = matchCatalogPoster(items, c.m);

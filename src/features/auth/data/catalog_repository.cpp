@@ -31,7 +31,7 @@ const QString kShortUrlUnresolved = QStringLiteral("Could not resolve short URL"
 const QString kNoPanelAddress = QStringLiteral("Panel URL is missing");
 const QString kM3uDownloadFailed = QStringLiteral("Failed to download M3U");
 
-struct Credentials {
+struct PanelLogin {
   QString username;
   QString password;
 };
@@ -47,7 +47,7 @@ bool isPastedLink(const QString& host) {
 }
 
 // Fills missing credentials from the first links that carry them.
-Credentials credsFromLinks(const QStringList& links, QString password, QString username) {
+PanelLogin credsFromLinks(const QStringList& links, QString password, QString username) {
   if (!username.isEmpty() && !password.isEmpty()) return {username, password};
   for (const QString& link : links) {
     const auto parsed = PlaylistUrlResolver::tryParseCredentials(link);
@@ -164,7 +164,7 @@ QCoro::Task<void> loadSeries(std::shared_ptr<XtreamClient> client,
 
 // The stored profile as the panel login left it.
 PlaylistProfile panelProfile(const PlaylistProfile& stored, const XtreamClient& client,
-                             const Credentials& creds, const XtreamPanelStatus& status) {
+                             const PanelLogin& creds, const XtreamPanelStatus& status) {
   PlaylistProfile next;
   next.id = stored.id;
   next.name = stored.name;
@@ -190,7 +190,7 @@ PlaylistProfile panelProfile(const PlaylistProfile& stored, const XtreamClient& 
 }
 
 QCoro::Task<void> rewriteStoredProfile(StatePtr s, QString id, std::shared_ptr<XtreamClient> client,
-                                       Credentials creds, XtreamPanelStatus status) {
+                                       PanelLogin creds, XtreamPanelStatus status) {
   // One step from load to save: a profile added or removed meanwhile stays so.
   std::optional<PlaylistProfile> rewritten;
   const ProfileStore::PlaylistsChange change =
@@ -230,7 +230,7 @@ QCoro::Task<CatalogSnapshot> loadXtream(StatePtr s, PlaylistProfile profile,
   if (PlaylistUrlResolver::isShortenerHost(host)) throw NetworkException(kShortUrlUnresolved);
   const QString base = PlaylistUrlResolver::normalizeXtreamHost(host);
   if (base.isEmpty()) throw NetworkException(kNoPanelAddress);
-  const Credentials creds = credsFromLinks({textOf(profile.m3uUrl), base}, password, username);
+  const PanelLogin creds = credsFromLinks({textOf(profile.m3uUrl), base}, password, username);
 
   auto client =
       std::make_shared<XtreamClient>(base, creds.username, creds.password, s->xtreamRelay);
@@ -561,7 +561,7 @@ QCoro::Task<std::shared_ptr<XtreamClient>> ensureXtream(StatePtr s) {
     if (!resolved.username.isEmpty()) username = resolved.username;
     if (!resolved.password.isEmpty()) password = resolved.password;
   }
-  const Credentials creds = credsFromLinks({textOf(profile->m3uUrl), host}, password, username);
+  const PanelLogin creds = credsFromLinks({textOf(profile->m3uUrl), host}, password, username);
   auto client = std::make_shared<XtreamClient>(PlaylistUrlResolver::normalizeXtreamHost(host),
                                                creds.username, creds.password, s->xtreamRelay);
   s->holdXtream(client, *profile);

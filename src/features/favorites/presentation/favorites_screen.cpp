@@ -45,11 +45,11 @@ namespace orvane {
 namespace {
 
 constexpr double kLogoSize = 56;
-constexpr double kRailHeight = 230;
-constexpr double kRailGap = 12;
+constexpr double kFavoritesRailHeight = 230;
+constexpr double kFavoritesRailGap = 12;
 
-QColor light() { return QColor::fromRgba(kThemeTextLight); }
-QColor muted() { return QColor::fromRgba(kThemeTextMuted); }
+QColor lightInk() { return QColor::fromRgba(kThemeTextLight); }
+QColor mutedInk() { return QColor::fromRgba(kThemeTextMuted); }
 
 // Empties a slot whose widgets may be running the callback that asked for this: they go on the
 // next turn of the event loop, nameless so that the focus goes to their successors.
@@ -85,7 +85,7 @@ FocusableTile* pillButton(const QString& name, const QString& label, std::option
   PillLook look;
   look.fill = primary ? accent : QColor::fromRgba(kThemeSurface);
   look.border = primary ? QColor() : QColor::fromRgba(kThemeOutline);
-  look.text = primary ? QColor::fromRgba(kThemeBackground) : light();
+  look.text = primary ? QColor::fromRgba(kThemeBackground) : lightInk();
   look.font = kitFont(13, 700);
   look.icon = icon;
   look.height = 40;
@@ -194,13 +194,13 @@ FavoritesScreen::FavoritesScreen(Inputs inputs, QWidget* parent)
     actions.onLongPress = [this](const MediaItem& item, int) { longPress(item); };
     return actions;
   };
-  movieRail_ = makePosterRail(posterMarks, kRailHeight, kRailGap, inner);
+  movieRail_ = makePosterRail(posterMarks, kFavoritesRailHeight, kFavoritesRailGap, inner);
   movieRail_->setObjectName(QStringLiteral("favMovieRail"));
   movieRail_->setActions(railActions());
   list->addWidget(movieRail_);
   seriesTitle_ = makeSectionTitle(QString(), inner);
   list->addWidget(seriesTitle_);
-  seriesRail_ = makePosterRail(posterMarks, kRailHeight, kRailGap, inner);
+  seriesRail_ = makePosterRail(posterMarks, kFavoritesRailHeight, kFavoritesRailGap, inner);
   seriesRail_->setObjectName(QStringLiteral("favSeriesRail"));
   seriesRail_->setActions(railActions());
   list->addWidget(seriesRail_);
@@ -295,7 +295,7 @@ void FavoritesScreen::rebuildNow() {
       title->setAlignment(Qt::AlignCenter);
       title->setWordWrap(true);
       QPalette pal = title->palette();
-      pal.setColor(QPalette::WindowText, light());
+      pal.setColor(QPalette::WindowText, lightInk());
       title->setPalette(pal);
       v->addWidget(title);
       auto* hint = new QLabel(t("no_favorites_hint"), column);
@@ -303,7 +303,7 @@ void FavoritesScreen::rebuildNow() {
       hint->setAlignment(Qt::AlignCenter);
       hint->setWordWrap(true);
       hint->setMaximumWidth(460);
-      pal.setColor(QPalette::WindowText, muted());
+      pal.setColor(QPalette::WindowText, mutedInk());
       hint->setPalette(pal);
       // Centred through stretches, not an alignment: an aligned label gets its one-line height
       // at a guessed width and cuts the wrapped lines.
@@ -384,7 +384,7 @@ FocusableTile* FavoritesScreen::makeLogoTile(const MediaItem& item, int index) {
     painter.setPen(Qt::NoPen);
     painter.setBrush(QColor::fromRgba(kThemeSurfaceHighest));
     painter.drawRoundedRect(rect, 12, 12);
-    paintKitIcon(painter, live ? KitIcon::tv : KitIcon::movie, rect, 24, muted());
+    paintKitIcon(painter, live ? KitIcon::tv : KitIcon::movie, rect, 24, mutedInk());
   });
   FocusableTile::Options options;
   options.onTap = [this, item] { fireAndForget(openItem(item, page_.shown.live), "open favourite"); };
@@ -412,8 +412,8 @@ void FavoritesScreen::rebuildHero() {
   top->addWidget(badge, 0, Qt::AlignVCenter);
   auto* texts = new QVBoxLayout();
   texts->setSpacing(2);
-  texts->addWidget(new KitLabel(t("fav_hint"), kitFont(18, 800, -0.3, true), light()));
-  texts->addWidget(new KitLabel(page_.mixLine(in_.l10n.state()), kitFont(13, 600), muted()));
+  texts->addWidget(new KitLabel(t("fav_hint"), kitFont(18, 800, -0.3, true), lightInk()));
+  texts->addWidget(new KitLabel(page_.mixLine(in_.l10n.state()), kitFont(13, 600), mutedInk()));
   top->addLayout(texts, 1);
   v->addLayout(top);
   if (!page_.heroStrip.isEmpty()) {
@@ -430,7 +430,7 @@ void FavoritesScreen::rebuildHero() {
   if (page_.heroItem) {
     auto* row = new QHBoxLayout();
     row->setSpacing(12);
-    row->addWidget(new KitLabel(page_.heroItem->name, kitFont(15, 700), light()), 1);
+    row->addWidget(new KitLabel(page_.heroItem->name, kitFont(15, 700), lightInk()), 1);
     const MediaItem hero = *page_.heroItem;
     watchNow_ = pillButton(QStringLiteral("favWatchNow"), t("watch_now"), KitIcon::play, true,
                            [this, hero] {

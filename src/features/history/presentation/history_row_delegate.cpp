@@ -15,7 +15,7 @@ namespace orvane {
 
 namespace {
 
-constexpr double kRadius = 14;
+constexpr double kRowRadius = 14;
 constexpr double kPad = 14;
 constexpr double kMark = 26;
 
@@ -53,7 +53,7 @@ QRectF HistoryRowDelegate::removeButtonRect(const QRectF& card) {
 
 CatalogTileShape HistoryRowDelegate::tileShape() const {
   CatalogTileShape shape;
-  shape.radius = CornerRadii::all(kRadius);
+  shape.radius = CornerRadii::all(kRowRadius);
   shape.ringWidth = 3;
   shape.scaleOnFocus = false;
   return shape;
@@ -66,14 +66,14 @@ void HistoryRowDelegate::paint(QPainter& painter, const CatalogCell& cell) const
   if (marks.dragOffset < 0) {
     // The strip the row uncovers while dragged away.
     QPainterPath under;
-    under.addRoundedRect(card, kRadius, kRadius);
+    under.addRoundedRect(card, kRowRadius, kRowRadius);
     painter.fillPath(under, QColor(0xC0, 0x26, 0x3A));
     const QRectF icon(card.right() - 56, card.center().y() - 14, 28, 28);
     paintKitIcon(painter, KitIcon::close, icon, 24, QColor::fromRgba(kThemeTextLight));
     card.translate(marks.dragOffset, 0);
   }
   QPainterPath box;
-  box.addRoundedRect(card.adjusted(0.5, 0.5, -0.5, -0.5), kRadius, kRadius);
+  box.addRoundedRect(card.adjusted(0.5, 0.5, -0.5, -0.5), kRowRadius, kRowRadius);
   painter.fillPath(box, QColor::fromRgba(kThemeSurfaceHighest));
   painter.setPen(QPen(QColor::fromRgba(kThemeOutline), 1));
   painter.drawPath(box);

@@ -32,7 +32,7 @@ namespace {
 const QString kCountryKey = QStringLiteral("liveCountry");
 const QString kPackKey = QStringLiteral("livePack");
 
-int positionOf(const QList<MediaItem>& list, const std::optional<QString>& id) {
+int rowPositionOf(const QList<MediaItem>& list, const std::optional<QString>& id) {
   if (!id) return -1;
   for (qsizetype i = 0; i < list.size(); ++i)
     if (list[i].id == *id) return static_cast<int>(i);
@@ -196,7 +196,7 @@ void LiveScreenState::buildBrowse(const CatalogSnapshot& catalog) {
   next.channels = channelsMemo_->second;
   shownChannels_ = next.channels;
   next.playingId = in_.playingId ? in_.playingId() : std::nullopt;
-  if (const int playing = positionOf(next.channels, next.playingId); playing >= 0) {
+  if (const int playing = rowPositionOf(next.channels, next.playingId); playing >= 0) {
     next.hero = next.channels[playing];
   } else if (lastWatched) {
     next.hero = lastWatched;
@@ -457,7 +457,7 @@ QCoro::Task<void> LiveScreenState::playHero() {
   if (!view_.hero) co_return;
   const QList<MediaItem> list = view_.channels;
   const MediaItem hero = *view_.hero;
-  QCoro::Task<void> open = openChannel(hero, list, std::max(0, positionOf(list, hero.id)));
+  QCoro::Task<void> open = openChannel(hero, list, std::max(0, rowPositionOf(list, hero.id)));
   co_await std::move(open);
 }
 
@@ -465,8 +465,8 @@ QCoro::Task<void> LiveScreenState::nudgeTvChannel(int delta) {
   const QList<MediaItem> list = shownChannels_;
   const int count = static_cast<int>(list.size());
   if (count < 2) co_return;
-  int current = positionOf(list, in_.playingId ? in_.playingId() : std::nullopt);
-  if (current < 0) current = positionOf(list, heroEpgFor_);
+  int current = rowPositionOf(list, in_.playingId ? in_.playingId() : std::nullopt);
+  if (current < 0) current = rowPositionOf(list, heroEpgFor_);
   if (current < 0) current = 0;
   const int next = ((current + delta) % count + count) % count;
   QCoro::Task<void> open = openChannel(list[next], list, next);

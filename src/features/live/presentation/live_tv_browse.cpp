@@ -29,7 +29,7 @@ namespace orvane {
 
 namespace {
 
-int positionOf(const QList<MediaItem>& channels, const std::optional<QString>& id) {
+int browsePositionOf(const QList<MediaItem>& channels, const std::optional<QString>& id) {
   if (!id) return -1;
   for (qsizetype i = 0; i < channels.size(); ++i)
     if (channels[i].id == *id) return static_cast<int>(i);
@@ -113,8 +113,8 @@ void TvChannelPane::ensureList() {
 int TvChannelPane::targetIndexOf(const QList<MediaItem>& channels,
                                  const std::optional<QString>& playingId,
                                  const std::optional<QString>& lastWatchedId) {
-  const int playing = positionOf(channels, playingId);
-  return playing >= 0 ? playing : positionOf(channels, lastWatchedId);
+  const int playing = browsePositionOf(channels, playingId);
+  return playing >= 0 ? playing : browsePositionOf(channels, lastWatchedId);
 }
 
 int TvChannelPane::focusIndexOf(const QList<MediaItem>& channels,

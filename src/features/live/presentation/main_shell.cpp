@@ -95,7 +95,7 @@ constexpr ActionSpec kMultiView{"multi_view", ShellIcon::dashboard, "/multiview"
 constexpr ActionSpec kHistory{"history", ShellIcon::clockArrow, "/history"};
 constexpr ActionSpec kWatchlist{"watchlist", ShellIcon::bookmark, "/watchlist"};
 
-QLabel* textLabel(const QString& text, double size, int weight, QRgb color, QWidget* parent) {
+QLabel* shellTextLabel(const QString& text, double size, int weight, QRgb color, QWidget* parent) {
   auto* label = new QLabel(text, parent);
   label->setFont(makeAppFont(kManropeFamily, size, weight));
   QPalette pal = label->palette();
@@ -104,7 +104,7 @@ QLabel* textLabel(const QString& text, double size, int weight, QRgb color, QWid
   return label;
 }
 
-QLabel* iconLabel(ShellIcon icon, int size, const QColor& color, QWidget* parent) {
+QLabel* shellIconLabel(ShellIcon icon, int size, const QColor& color, QWidget* parent) {
   auto* label = new QLabel(parent);
   label->setObjectName(QStringLiteral("shellIcon"));
   label->setFixedSize(size, size);
@@ -215,8 +215,8 @@ class OfflineStrip : public QWidget {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(12, 7, 12, 7);
     row->setSpacing(8);
-    row->addWidget(iconLabel(ShellIcon::wifiOff, 16, QColor::fromRgba(kWarning), this));
-    auto* text = textLabel(l10n.t(QStringLiteral("offline_banner")), 12, 600, kThemeTextLight, this);
+    row->addWidget(shellIconLabel(ShellIcon::wifiOff, 16, QColor::fromRgba(kWarning), this));
+    auto* text = shellTextLabel(l10n.t(QStringLiteral("offline_banner")), 12, 600, kThemeTextLight, this);
     text->setObjectName(QStringLiteral("offlineStripText"));
     row->addWidget(text, 1);
     connect(&online_, &OnlineStatusProvider::onlineStatusChanged, this, [this] { sync(); });
@@ -400,7 +400,7 @@ QWidget* MainShell::buildRail() {
                                   std::move(brandOptions), content);
   brand->setObjectName(QStringLiteral("railBrand"));
   col->addWidget(brand, 0, Qt::AlignLeft);
-  auto* tagline = textLabel(l10n.t(QStringLiteral("tagline")), 12, 400, kThemeTextFaint, content);
+  auto* tagline = shellTextLabel(l10n.t(QStringLiteral("tagline")), 12, 400, kThemeTextFaint, content);
   tagline->setWordWrap(true);
   col->addWidget(tagline);
   col->addSpacing(12);
@@ -427,7 +427,7 @@ QWidget* MainShell::buildRail() {
     auto* chipLayout = new QVBoxLayout(chip);
     chipLayout->setContentsMargins(4, 0, 4, 0);
     chipLayout->setSpacing(2);
-    chipLayout->addWidget(iconLabel(kTabs[i].icon, 14, accent, chip));
+    chipLayout->addWidget(shellIconLabel(kTabs[i].icon, 14, accent, chip));
     auto* number = new ElidedLabel(fmtCount(counts_[i]), chip);
     number->setObjectName(QStringLiteral("statCount"));
     number->setFont(makeAppFont(kManropeFamily, 13, 800));
@@ -452,12 +452,12 @@ QWidget* MainShell::buildRail() {
     row->setContentsMargins(12, 10, 12, 10);
     row->setSpacing(12);
     const QColor iconColor = isSelected ? accent : QColor::fromRgba(kThemeTextMuted);
-    row->addWidget(iconLabel(kTabs[i].icon, 20, iconColor, box));
-    auto* label = textLabel(l10n.t(QString::fromLatin1(kTabs[i].label)), 15, 600,
+    row->addWidget(shellIconLabel(kTabs[i].icon, 20, iconColor, box));
+    auto* label = shellTextLabel(l10n.t(QString::fromLatin1(kTabs[i].label)), 15, 600,
                             isSelected ? accent.rgba() : kThemeTextLight, box);
     row->addWidget(label, 1);
     if (kTabs[i].count >= 0) {
-      auto* count = textLabel(fmtCount(counts_[kTabs[i].count]), 12, 700,
+      auto* count = shellTextLabel(fmtCount(counts_[kTabs[i].count]), 12, 700,
                               isSelected ? accent.rgba() : kThemeTextFaint, box);
       count->setObjectName(QStringLiteral("tabCount"));
       row->addWidget(count);
@@ -481,8 +481,8 @@ QWidget* MainShell::buildRail() {
     auto* row = new QHBoxLayout(box);
     row->setContentsMargins(12, 9, 12, 9);
     row->setSpacing(10);
-    row->addWidget(iconLabel(action.icon, 18, QColor::fromRgba(kThemeTextMuted), box));
-    row->addWidget(textLabel(l10n.t(QString::fromLatin1(action.label)), 13, 600, kThemeTextMuted,
+    row->addWidget(shellIconLabel(action.icon, 18, QColor::fromRgba(kThemeTextMuted), box));
+    row->addWidget(shellTextLabel(l10n.t(QString::fromLatin1(action.label)), 13, 600, kThemeTextMuted,
                              box),
                    1);
     FocusableTile::Options options;

@@ -11,8 +11,8 @@ namespace orvane {
 namespace {
 
 // Every icon is drawn on a 24-unit grid and scaled to the requested size.
-constexpr double kGrid = 24.0;
-constexpr double kStroke = 1.8;
+constexpr double kShellGrid = 24.0;
+constexpr double kShellStroke = 1.8;
 
 void drawTelevision(QPainter& p) {
   p.drawRoundedRect(QRectF(3, 7, 18, 13), 2.5, 2.5);
@@ -61,7 +61,7 @@ void drawGear(QPainter& p) {
   p.drawEllipse(c, 6, 6);
   p.drawEllipse(c, 2.5, 2.5);
   QPen teeth = p.pen();
-  teeth.setWidthF(kStroke * 1.7);
+  teeth.setWidthF(kShellStroke * 1.7);
   p.save();
   p.setPen(teeth);
   for (int k = 0; k < 8; ++k) {
@@ -154,8 +154,8 @@ QPixmap paintShellIcon(ShellIcon icon, int size, const QColor& color, qreal dpr)
   pixmap.fill(Qt::transparent);
   QPainter p(&pixmap);
   p.setRenderHint(QPainter::Antialiasing);
-  p.scale(size / kGrid, size / kGrid);
-  QPen pen(color, kStroke, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+  p.scale(size / kShellGrid, size / kShellGrid);
+  QPen pen(color, kShellStroke, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
   p.setPen(pen);
   p.setBrush(Qt::NoBrush);
   switch (icon) {

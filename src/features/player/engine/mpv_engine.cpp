@@ -29,10 +29,6 @@ struct MpvEngine::WakeupSink {
 
 namespace {
 
-// Protocols a stream, and the playlists and segments it names, may use. Neither "file" nor
-// "data": a remote manifest could otherwise make the engine read local files.
-constexpr const char* kProtocolWhitelist = "protocol_whitelist=[udp,rtp,tcp,tls,http,https,crypto]";
-
 void onWakeup(void* data) {
   auto* sink = static_cast<MpvEngine::WakeupSink*>(data);
   std::lock_guard lock(sink->mutex);

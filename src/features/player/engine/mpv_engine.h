@@ -15,6 +15,11 @@ struct mpv_event_property;
 
 namespace orvane {
 
+// Protocols a stream, and the playlists and segments it names, may use. Neither "file" nor
+// "data": a remote manifest could otherwise make the engine read local files.
+inline constexpr const char* kProtocolWhitelist =
+    "protocol_whitelist=[udp,rtp,tcp,tls,http,https,crypto]";
+
 class MpvRenderContext;
 
 // Whether an engine log line is a side complaint that stops nothing: a hardware decoder tried

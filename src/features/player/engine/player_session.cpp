@@ -11,9 +11,6 @@ namespace orvane {
 namespace {
 
 constexpr const char* kUserAgent = "VLC/3.0.20 LibVLC/3.0.20";
-// The whitelist of the engine's configuration, repeated here: the engine keeps one demuxer
-// option value, and each open's value replaces the whole of it.
-constexpr const char* kProtocolWhitelist = "protocol_whitelist=[udp,rtp,tcp,tls,http,https,crypto]";
 
 // The value of the profile's column: low, normal (anything else) or high.
 QString byProfile(const QString& profile, const char* low, const char* normal, const char* high) {
@@ -60,6 +57,7 @@ PlayerSession::PropertyTable PlayerSession::nativeProperties(bool live, bool sof
       {q("demuxer-lavf-analyzeduration"), live ? q("1") : q("3")},
       {q("demuxer-lavf-probesize"), live ? q("1000000") : q("2500000")},
   };
+  // The engine keeps one demuxer option value, and each open's value replaces the whole of it.
   const QString whitelist = q(kProtocolWhitelist);
   if (live) {
     table += PropertyTable{

@@ -32,9 +32,9 @@ using namespace std::chrono_literals;
 namespace {
 
 constexpr QColor kCardFill{0x0D, 0x15, 0x1E};
-constexpr QColor kBorder{0x26, 0x37, 0x46};
-constexpr QColor kLight{0xF4, 0xF7, 0xFA};
-constexpr QColor kSecondary{0xA8, 0xB6, 0xC7};
+constexpr QColor kMiniBorder{0x26, 0x37, 0x46};
+constexpr QColor kMiniLight{0xF4, 0xF7, 0xFA};
+constexpr QColor kMiniSecondary{0xA8, 0xB6, 0xC7};
 constexpr int kCloseSize = 28;
 constexpr int kButtonSize = 32;
 constexpr int kExpandTries = 24;
@@ -74,9 +74,9 @@ class IconFace : public QWidget {
       p.drawEllipse(QRectF(rect()));
     }
     if (kitIcon_) {
-      paintKitIcon(p, *kitIcon_, QRectF(rect()), iconSize_, kLight);
+      paintKitIcon(p, *kitIcon_, QRectF(rect()), iconSize_, kMiniLight);
     } else {
-      paintPlayerIcon(p, icon_, QRectF(rect()), iconSize_, kLight);
+      paintPlayerIcon(p, icon_, QRectF(rect()), iconSize_, kMiniLight);
     }
   }
 
@@ -146,10 +146,10 @@ class VideoArea : public QWidget {
     p.setRenderHint(QPainter::Antialiasing);
     const double d = std::min(48.0, height() * 0.5);
     const QRectF circle(width() / 2.0 - d / 2, height() / 2.0 - d / 2, d, d);
-    p.setPen(QPen(kSecondary, 2));
+    p.setPen(QPen(kMiniSecondary, 2));
     p.setBrush(Qt::NoBrush);
     p.drawEllipse(circle);
-    paintPlayerIcon(p, PlayerIcon::play, circle, d * 0.5, kSecondary);
+    paintPlayerIcon(p, PlayerIcon::play, circle, d * 0.5, kMiniSecondary);
   }
 
   void mousePressEvent(QMouseEvent* event) override {
@@ -228,7 +228,7 @@ class TitleText : public QWidget {
     QPainter p(this);
     const QFont font = kitFont(13, QFont::DemiBold);
     p.setFont(font);
-    p.setPen(kLight);
+    p.setPen(kMiniLight);
     p.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter,
                QFontMetrics(font).elidedText(text_, Qt::ElideRight, width()));
   }
@@ -299,7 +299,7 @@ class MiniCard : public QWidget {
     QPainterPath shape;
     shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
     p.fillPath(shape, kCardFill);
-    p.setPen(QPen(kBorder, 1));
+    p.setPen(QPen(kMiniBorder, 1));
     p.drawPath(shape);
   }
 

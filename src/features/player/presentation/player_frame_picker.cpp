@@ -31,7 +31,7 @@ namespace ps = player_sheets;
 namespace {
 
 constexpr int kEdge = 12;
-constexpr int kGap = 8;
+constexpr int kPickerGap = 8;
 constexpr int kPanelMaxWidth = 860;
 constexpr int kPanelPadding = 16;
 constexpr int kPreviewHeight = 44;
@@ -234,7 +234,7 @@ void PlayerAspectPanel::resizeEvent(QResizeEvent*) {
   hint_->setFixedWidth(area);
   const int hintHeight = hint_->heightForWidth(area);
   const int rows = int(std::ceil(double(cards_.size()) / columns_));
-  const int cardsHeight = rows * kCardHeight + (rows - 1) * kGap;
+  const int cardsHeight = rows * kCardHeight + (rows - 1) * kPickerGap;
   const int height =
       kPanelPadding + headerHeight + 6 + hintHeight + 12 + cardsHeight + kPanelPadding;
 
@@ -247,9 +247,9 @@ void PlayerAspectPanel::resizeEvent(QResizeEvent*) {
   for (int i = 0; i < cards_.size(); ++i) {
     const int r = i / columns_;
     const int c = i % columns_;
-    const double x = kPanelPadding + c * (cardWidth_ + kGap);
+    const double x = kPanelPadding + c * (cardWidth_ + kPickerGap);
     cards_.at(i)->setGeometry(
-        QRectF(x, top + r * (kCardHeight + kGap), cardWidth_, kCardHeight).toAlignedRect());
+        QRectF(x, top + r * (kCardHeight + kPickerGap), cardWidth_, kCardHeight).toAlignedRect());
   }
 }
 

@@ -89,9 +89,9 @@ class ControlLayer : public QWidget {
 };
 
 // A dark rounded panel that keeps the clicks that land on it.
-class Panel : public QWidget {
+class ControlPanel : public QWidget {
  public:
-  Panel(QWidget* parent, double radius, QColor border)
+  ControlPanel(QWidget* parent, double radius, QColor border)
       : QWidget(parent), radius_(radius), border_(std::move(border)) {}
   void setBorder(const QColor& border) {
     border_ = border;
@@ -461,7 +461,7 @@ QWidget* PlayerScreen::buildTransportRow() {
 }
 
 void PlayerScreen::buildErrorPanel() {
-  auto* panel = new Panel(this, 20, QColor(255, 255, 255, 30));
+  auto* panel = new ControlPanel(this, 20, QColor(255, 255, 255, 30));
   errorPanel_ = panel;
   panel->setObjectName(QStringLiteral("playerErrorPanel"));
   auto* column = new QVBoxLayout(panel);
@@ -496,7 +496,7 @@ void PlayerScreen::buildErrorPanel() {
 }
 
 void PlayerScreen::buildResumeBanner() {
-  auto* banner = new Panel(this, 22, QColor());
+  auto* banner = new ControlPanel(this, 22, QColor());
   resumeBanner_ = banner;
   banner->setObjectName(QStringLiteral("resumeBanner"));
   auto* row = new QHBoxLayout(banner);
@@ -707,7 +707,7 @@ void PlayerScreen::refreshDisplays() {
   const bool banner = core_->resumeBannerVisible() && requested.has_value();
   resumeBanner_->setVisible(banner);
   if (banner) {
-    static_cast<Panel*>(resumeBanner_)->setBorder(withOpacity(a, 0.6));
+    static_cast<ControlPanel*>(resumeBanner_)->setBorder(withOpacity(a, 0.6));
     resumeText_->setText(po::formatTimeMs(*requested) +
                          QStringLiteral(" konumundan devam ediliyor"));
     resumeBanner_->findChild<OverlayButton*>(QStringLiteral("resumeIcon"))->setIconColor(a);

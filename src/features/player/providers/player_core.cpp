@@ -38,8 +38,8 @@ constexpr qint64 kResumeCheckAboveMs = 10000;
 // Only resume points above this are asked of the engine.
 constexpr qint64 kResumeFromMs = 3000;
 constexpr int kResumeAttempts = 5;
-constexpr qint64 kMinSaveMs = 20000;
-constexpr double kFinishedFraction = 0.92;
+constexpr qint64 kMinWatchedToSaveMs = 20000;
+constexpr double kWatchedFraction = 0.92;
 constexpr double kRewatchFraction = 0.95;
 constexpr qint64 kFallbackSpacingSeconds = 5;
 
@@ -691,9 +691,9 @@ WatchProgress PlayerCore::progressEntry(qint64 position, qint64 duration) const 
 }
 
 QCoro::Task<void> PlayerCore::saveProgressAt(qint64 position, qint64 duration) {
-  if (position < kMinSaveMs || !history_) co_return;
+  if (position < kMinWatchedToSaveMs || !history_) co_return;
   HistoryController& history = *history_;
-  if (duration > 0 && double(position) / double(duration) >= kFinishedFraction) {
+  if (duration > 0 && double(position) / double(duration) >= kWatchedFraction) {
     QCoro::Task<void> removing = history.remove(media_.id);
     co_await std::move(removing);
     co_return;

@@ -21,7 +21,7 @@ namespace {
 constexpr QRgb kWarningAmber = 0xFFFFC857;
 constexpr int kIconSize = 22;
 constexpr int kCloseIconSize = 18;
-constexpr double kRadius = 16;
+constexpr double kBannerRadius = 16;
 
 // The message in at most a few lines, as clampLines breaks it.
 class ClampedText : public QWidget {
@@ -183,7 +183,7 @@ void PlaylistAlertBanner::paintEvent(QPaintEvent*) {
   const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
   painter.setPen(QPen(withOpacity(amber, 0.45), 1));
   painter.setBrush(blendColor(QColor::fromRgba(kThemeSurface), amber, 0.12));
-  painter.drawRoundedRect(box, kRadius, kRadius);
+  painter.drawRoundedRect(box, kBannerRadius, kBannerRadius);
 }
 
 }  // namespace orvane

@@ -33,10 +33,10 @@ namespace orvane {
 
 namespace {
 
-constexpr double kRailHeight = 220;
-constexpr double kRailGap = 10;
+constexpr double kSearchRailHeight = 220;
+constexpr double kSearchRailGap = 10;
 // Every found channel is live; the status is not translated.
-const QString kLiveStatus = QStringLiteral("CANLI");
+const QString kSearchLiveStatus = QStringLiteral("CANLI");
 
 QIcon searchIcon(const QColor& colour) {
   QPixmap pixmap(QSize(40, 40));
@@ -131,7 +131,7 @@ SearchScreen::SearchScreen(Inputs inputs, QWidget* parent)
     m.overline = formatLiveInPack(facets.country, facets.content, t("live_in_pack"));
     return m;
   };
-  liveList_ = makeChannelList(std::make_unique<ChannelTileDelegate>(kLiveStatus, false, marks),
+  liveList_ = makeChannelList(std::make_unique<ChannelTileDelegate>(kSearchLiveStatus, false, marks),
                               ChannelTileDelegate::minHeight(false), inner);
   liveList_->setObjectName(QStringLiteral("searchLiveList"));
   CatalogViewActions liveActions;
@@ -149,7 +149,7 @@ SearchScreen::SearchScreen(Inputs inputs, QWidget* parent)
   const auto rail = [&](const QString& title, const char* name, QWidget*& titleOut) {
     titleOut = makeSectionTitle(title, inner);
     list->addWidget(titleOut);
-    CatalogView* view = makePosterRail(posterMarks, kRailHeight, kRailGap, inner);
+    CatalogView* view = makePosterRail(posterMarks, kSearchRailHeight, kSearchRailGap, inner);
     view->setObjectName(QLatin1String(name));
     view->setActions(liveActions);
     list->addWidget(view);

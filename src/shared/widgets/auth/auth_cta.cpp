@@ -15,7 +15,7 @@ namespace orvane {
 
 namespace {
 constexpr int kIconSize = 22;
-constexpr int kSpinnerSize = 22;
+constexpr int kCtaSpinnerSize = 22;
 constexpr double kIconGap = 10;
 constexpr double kFadedOpacity = 0.35;
 }  // namespace
@@ -81,7 +81,7 @@ AuthCta::AuthCta(Options options, QWidget* parent)
   setAttribute(Qt::WA_TranslucentBackground);
   auto* body = new AuthCtaBody(this);
   body_ = body;
-  spinner_ = new BusySpinner(kSpinnerSize, authInk(), 2.6, body_);
+  spinner_ = new BusySpinner(kCtaSpinnerSize, authInk(), 2.6, body_);
   FocusableTile::Options tileOptions;
   tileOptions.borderRadius = CornerRadii::all(kRadius + kFocusBorderWidth + kRingGap);
   tileOptions.scaleOnFocus = false;

@@ -10,7 +10,7 @@ namespace orvane {
 namespace {
 
 // Every icon is drawn on a 24-unit grid and scaled to the requested size.
-constexpr double kGrid = 24.0;
+constexpr double kAuthGrid = 24.0;
 constexpr double kStroke = 2.0;
 
 void drawPolyline(QPainter& p, std::initializer_list<QPointF> points) {
@@ -181,7 +181,7 @@ QPixmap paintAuthIcon(AuthIcon icon, int size, const QColor& color, qreal dpr) {
   QPixmap pm = transparentSquare(size, dpr);
   QPainter p(&pm);
   p.setRenderHint(QPainter::Antialiasing);
-  p.scale(size / kGrid, size / kGrid);
+  p.scale(size / kAuthGrid, size / kAuthGrid);
   QPen pen(color, kStroke, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
   p.setPen(pen);
   p.setBrush(Qt::NoBrush);

@@ -27,7 +27,7 @@ constexpr double kCardRing = 2.5;
 constexpr double kRemoveRing = 2;
 constexpr int kPadding = 12;
 constexpr int kBadgeSize = 22;
-constexpr int kSpinnerSize = 18;
+constexpr int kTileSpinnerSize = 18;
 constexpr int kAvatarSize = 32;
 constexpr int kAddSquare = 40;
 constexpr QRgb kSlate = 0xFF1A2634;
@@ -52,9 +52,9 @@ double lineHeight(const TextStyle& style) {
 class ProfileCardBody : public QWidget {
  public:
   explicit ProfileCardBody(AuthProfileTile* owner) : owner_(owner) {
-    spinner_ = new BusySpinner(kSpinnerSize, authTeal(), 2.2, this);
-    spinner_->move(kPadding + (kBadgeSize - kSpinnerSize) / 2,
-                   kPadding + (kBadgeSize - kSpinnerSize) / 2);
+    spinner_ = new BusySpinner(kTileSpinnerSize, authTeal(), 2.2, this);
+    spinner_->move(kPadding + (kBadgeSize - kTileSpinnerSize) / 2,
+                   kPadding + (kBadgeSize - kTileSpinnerSize) / 2);
   }
   void sync() {
     const auto& o = owner_->options();

@@ -14,11 +14,11 @@ namespace orvane {
 
 namespace {
 
-constexpr qreal kRadius = 14;
-constexpr qreal kIconSize = 18;
-constexpr qreal kSpinnerSize = 18;
+constexpr qreal kBarRadius = 14;
+constexpr qreal kBarIconSize = 18;
+constexpr qreal kBarSpinnerSize = 18;
 constexpr qreal kSpinnerStroke = 2;
-constexpr int kPaddingH = 14;
+constexpr int kBarPaddingH = 14;
 
 // What the bar shows: card, menu icon, one line of text, and a chevron or a spinner.
 class FilterBarBody : public QWidget {
@@ -55,17 +55,17 @@ class FilterBarBody : public QWidget {
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     QPainterPath card;
-    card.addRoundedRect(box, kRadius, kRadius);
+    card.addRoundedRect(box, kBarRadius, kBarRadius);
     painter.fillPath(card, QColor(kThemeSurfaceHighest));
     painter.setPen(QPen(QColor(kThemeOutline), 1));
     painter.drawPath(card);
 
     const QColor accent = paletteAccent(palette());
     const qreal midY = height() / 2.0;
-    filter_glyphs::menu(painter, QRectF(kPaddingH, midY - kIconSize / 2, kIconSize, kIconSize),
+    filter_glyphs::menu(painter, QRectF(kBarPaddingH, midY - kBarIconSize / 2, kBarIconSize, kBarIconSize),
                         accent);
-    const QRectF trailing(width() - kPaddingH - kSpinnerSize, midY - kSpinnerSize / 2, kSpinnerSize,
-                          kSpinnerSize);
+    const QRectF trailing(width() - kBarPaddingH - kBarSpinnerSize, midY - kBarSpinnerSize / 2, kBarSpinnerSize,
+                          kBarSpinnerSize);
     const bool waiting = state_.mode == CatalogFilterBarMode::waiting;
     if (waiting) {
       filter_glyphs::spinner(painter, trailing, accent, kSpinnerStroke,
@@ -73,7 +73,7 @@ class FilterBarBody : public QWidget {
     } else {
       filter_glyphs::chevron(painter, trailing, QColor(kThemeTextFaint), false);
     }
-    const qreal textLeft = kPaddingH + kIconSize + 10;
+    const qreal textLeft = kBarPaddingH + kBarIconSize + 10;
     const qreal textWidth = trailing.left() - 10 - textLeft;
     painter.setFont(font_);
     painter.setPen(waiting ? QColor(kThemeTextFaint) : QColor(kThemeTextLight));
@@ -98,7 +98,7 @@ CatalogPhoneFilterBar::CatalogPhoneFilterBar(QString title, CatalogFilterSection
   setFixedHeight(kHeight);
   body_ = new FilterBarBody(nullptr);
   FocusableTile::Options options;
-  options.borderRadius = CornerRadii::all(kRadius);
+  options.borderRadius = CornerRadii::all(kBarRadius);
   tile_ = new FocusableTile(body_, std::move(options), this);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);

@@ -33,8 +33,8 @@ struct Sizes {
 constexpr Sizes kNormal{16, 24, 16, 48, {80, 64}, 56, 16, 22, 14, 16, 48};
 constexpr Sizes kCompact{12, 10, 10, 36, {52, 40}, 40, 10, 18, 12, 13, 40};
 
-QColor muted() { return QColor::fromRgba(kThemeTextFaint); }
-QColor light() { return QColor::fromRgba(kThemeTextLight); }
+QColor rowMuted() { return QColor::fromRgba(kThemeTextFaint); }
+QColor rowLight() { return QColor::fromRgba(kThemeTextLight); }
 
 QString logoOf(const MediaItem& item) { return item.logo.value_or(QString()); }
 
@@ -80,7 +80,7 @@ void drawLogo(QPainter& painter, const std::optional<QImage>& logo, const QRectF
     paintFitted(painter, *logo, square.adjusted(3, 3, -3, -3), ImageFit::contain);
     painter.restore();
   } else {
-    paintKitIcon(painter, KitIcon::tv, square, tvIcon, muted());
+    paintKitIcon(painter, KitIcon::tv, square, tvIcon, rowMuted());
   }
 }
 
@@ -182,8 +182,8 @@ void ChannelRowDelegate::paint(QPainter& painter, const CatalogCell& cell) const
   const RowButtons buttons = rowButtons(box, s, marks.removable);
   drawRoundButton(painter, buttons.heart,
                   marks.isFavorite ? KitIcon::heartFilled : KitIcon::heart, 22,
-                  marks.isFavorite ? accent : muted());
-  if (buttons.remove) drawRoundButton(painter, *buttons.remove, KitIcon::close, 22, muted());
+                  marks.isFavorite ? accent : rowMuted());
+  if (buttons.remove) drawRoundButton(painter, *buttons.remove, KitIcon::close, 22, rowMuted());
   const double right = buttons.left;
 
   // The text column, centred as a block.
@@ -212,7 +212,7 @@ void ChannelRowDelegate::paint(QPainter& painter, const CatalogCell& cell) const
   const double statusW = status.isEmpty() ? 0 : 8 + 8 + 6 + stm.horizontalAdvance(status);
   const QString name = nm.elidedText(cell.item.name, Qt::ElideRight, std::max(0.0, room - statusW));
   painter.setFont(nameFont_);
-  painter.setPen(marks.isCurrent ? accent : light());
+  painter.setPen(marks.isCurrent ? accent : rowLight());
   const double nameBase = y + nm.ascent();
   painter.drawText(QPointF(left, nameBase), name);
   if (!status.isEmpty()) {
@@ -229,12 +229,12 @@ void ChannelRowDelegate::paint(QPainter& painter, const CatalogCell& cell) const
   y += nm.height();
   if (hasOver)
     y = paintLine(painter, overlineFont_, withOpacity(accent, 0.9), left, y, *marks.overline, room);
-  if (hasSub) y = paintLine(painter, subtitleFont_, muted(), left, y, *marks.subtitle, room);
-  if (showLock) paintKitIcon(painter, KitIcon::lock, QRectF(left, y + 2, 16, 16), 16, muted());
+  if (hasSub) y = paintLine(painter, subtitleFont_, rowMuted(), left, y, *marks.subtitle, room);
+  if (showLock) paintKitIcon(painter, KitIcon::lock, QRectF(left, y + 2, 16, 16), 16, rowMuted());
   // A lock that found no line of its own sits before the heart.
   if (marks.locked && !showLock)
     paintKitIcon(painter, KitIcon::lock, QRectF(right - 16, box.center().y() - 8, 16, 16), 16,
-                 muted());
+                 rowMuted());
 }
 
 QList<CellHitArea> ChannelRowDelegate::hitAreas(const MediaItem& item, int row,
@@ -308,22 +308,22 @@ void ChannelTileDelegate::paint(QPainter& painter, const CatalogCell& cell) cons
     painter.setBrush(marks.isCurrent ? accent : QColor::fromRgba(kThemeError));
     painter.drawEllipse(QRectF(statusLeft, topMid - 3, 6, 6));
     painter.setFont(statusFont_);
-    painter.setPen(marks.isCurrent ? accent : muted());
+    painter.setPen(marks.isCurrent ? accent : rowMuted());
     painter.drawText(QPointF(right - w, baselineFor(stm, topMid)), status);
   } else if (cell.item.tvArchive) {
     statusLeft = right - 16;
-    paintKitIcon(painter, KitIcon::history, QRectF(statusLeft, topMid - 8, 16, 16), 16, muted());
+    paintKitIcon(painter, KitIcon::history, QRectF(statusLeft, topMid - 8, 16, 16), 16, rowMuted());
   }
   if (marks.locked) {
     statusLeft -= 20;
-    paintKitIcon(painter, KitIcon::lock, QRectF(statusLeft, topMid - 7, 14, 14), 14, muted());
+    paintKitIcon(painter, KitIcon::lock, QRectF(statusLeft, topMid - 7, 14, 14), 14, rowMuted());
   }
   paintKitIcon(painter, marks.isFavorite ? KitIcon::heartFilled : KitIcon::heart,
                heartRect(box, compact_), 19,
-               marks.isFavorite ? accent : muted());
+               marks.isFavorite ? accent : rowMuted());
   double columnLeft = std::min(statusLeft, right - 19);
   if (marks.removable) {
-    paintKitIcon(painter, KitIcon::close, tileRemoveRect(box, compact_), 20, muted());
+    paintKitIcon(painter, KitIcon::close, tileRemoveRect(box, compact_), 20, rowMuted());
     columnLeft = std::min(columnLeft, right - 19 - 28);
   }
 
@@ -340,7 +340,7 @@ void ChannelTileDelegate::paint(QPainter& painter, const CatalogCell& cell) cons
   const QString name =
       nm.elidedText(cell.item.name, Qt::ElideRight, std::max(0.0, room - (marks.isCurrent ? 12 : 0)));
   painter.setFont(nameFont_);
-  painter.setPen(light());
+  painter.setPen(rowLight());
   painter.drawText(QPointF(left, y + nm.ascent()), name);
   if (marks.isCurrent) {
     painter.setPen(Qt::NoPen);
@@ -351,7 +351,7 @@ void ChannelTileDelegate::paint(QPainter& painter, const CatalogCell& cell) cons
   y += nm.height();
   if (hasOver)
     y = paintLine(painter, overlineFont_, withOpacity(accent, 0.9), left, y, *marks.overline, room);
-  if (hasSub) paintLine(painter, subtitleFont_, muted(), left, y, *marks.subtitle, room);
+  if (hasSub) paintLine(painter, subtitleFont_, rowMuted(), left, y, *marks.subtitle, room);
 }
 
 QList<CellHitArea> ChannelTileDelegate::hitAreas(const MediaItem& item, int row,

@@ -1,4 +1,5 @@
 #include "features/auth/data/m3u_parser.h"
+#include "test_texts.h"
 
 #include <QFile>
 
@@ -35,11 +36,6 @@ QStringList names(const QList<Category>& categories) {
   return out;
 }
 
-QStringList ids(const QList<MediaItem>& items) {
-  QStringList out;
-  for (const MediaItem& i : items) out << i.id;
-  return out;
-}
 
 CatalogSnapshot parse(const QString& text) { return M3uParser().parse(text); }
 

@@ -1,4 +1,5 @@
 #include "features/auth/data/playlist_cloud_sync.h"
+#include "test_texts.h"
 
 #include <gtest/gtest.h>
 
@@ -45,11 +46,6 @@ QStringList sentIds(const RecordedRequest& put) {
   return ids;
 }
 
-QStringList ids(const QList<PlaylistProfile>& profiles) {
-  QStringList out;
-  for (const auto& p : profiles) out.append(p.id);
-  return out;
-}
 
 class PlaylistCloudSyncTest : public orvane::testing::AppStorageTest {
  protected:

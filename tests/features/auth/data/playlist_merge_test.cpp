@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "features/auth/data/playlist_cloud_sync.h"
+#include "test_texts.h"
 
 using namespace orvane;
 
@@ -26,11 +27,6 @@ PlaylistProfile m3u(QString id, PlaylistType type, QString where) {
   return p;
 }
 
-QStringList ids(const QList<PlaylistProfile>& profiles) {
-  QStringList out;
-  for (const auto& p : profiles) out.append(p.id);
-  return out;
-}
 
 TEST(MergePlaylistsTest, CloudSourcesAreAppendedUnlessFilesOrTombstoned) {
   const QList<PlaylistProfile> local{xtream("l1", "http://a.example", "ann"),

@@ -15,7 +15,7 @@ MediaItem entry(int n) {
   return item;
 }
 
-QList<MediaItem> entries(int count) {
+QList<MediaItem> layoutEntries(int count) {
   QList<MediaItem> items;
   for (int i = 0; i < count; ++i) items.append(entry(i));
   return items;
@@ -113,7 +113,7 @@ TEST(CatalogGeometry, ArrowNeighboursFollowTheStandardMove) {
 }
 
 TEST(CatalogListModel, SharesTheCataloguesListInsteadOfCopyingIt) {
-  const QList<MediaItem> catalogue = entries(1000);
+  const QList<MediaItem> catalogue = layoutEntries(1000);
   CatalogListModel model;
   model.setItems(catalogue);
   EXPECT_EQ(model.rowCount(), 1000);
@@ -127,7 +127,7 @@ TEST(CatalogListModel, SharesTheCataloguesListInsteadOfCopyingIt) {
 }
 
 TEST(CatalogListModel, PositionsPickAPartAndStalePositionsAreLeftOut) {
-  const QList<MediaItem> catalogue = entries(10);
+  const QList<MediaItem> catalogue = layoutEntries(10);
   CatalogListModel model;
   model.setItems(catalogue, {7, 2, 12, -1, 5});
   EXPECT_EQ(model.items().constData(), catalogue.constData());

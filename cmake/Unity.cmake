@@ -1,0 +1,12 @@
+# Layers and test binaries compile as a few larger units instead of one per source: most of a
+# unit's time goes to parsing the Qt, Boost and coroutine headers, which a batch parses once.
+# ORVANE_UNITY=OFF compiles each source alone (for finding a missing include).
+option(ORVANE_UNITY "Compile layers and tests in batches of sources" ON)
+set(ORVANE_UNITY_BATCH 8 CACHE STRING "Sources per batch when ORVANE_UNITY is on")
+
+function(orvane_unity target)
+  if(ORVANE_UNITY)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON
+      UNITY_BUILD_BATCH_SIZE ${ORVANE_UNITY_BATCH})
+  endif()
+endfunction()
