@@ -2,11 +2,16 @@
 # unit's time goes to parsing the Qt, Boost and coroutine headers, which a batch parses once.
 # ORVANE_UNITY=OFF compiles each source alone (for finding a missing include).
 option(ORVANE_UNITY "Compile layers and tests in batches of sources" ON)
-set(ORVANE_UNITY_BATCH 8 CACHE STRING "Sources per batch when ORVANE_UNITY is on")
+set(ORVANE_UNITY_BATCH 16 CACHE STRING "Sources per batch when ORVANE_UNITY is on")
 
 function(orvane_unity target)
   if(ORVANE_UNITY)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON
       UNITY_BUILD_BATCH_SIZE ${ORVANE_UNITY_BATCH})
+    # GCC takes every batched source for a header and warns about each coroutine frame that
+    # holds a type of the source's own unnamed namespace.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    endif()
   endif()
 endfunction()
