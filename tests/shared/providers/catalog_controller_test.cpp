@@ -20,12 +20,12 @@ using testkit::ScriptedResponse;
 
 namespace {
 
-const QByteArray kApi = "/player_api.php";
+const QByteArray kCatalogApi = "/player_api.php";
 
 // An Xtream panel on loopback with one list per kind; a refused login makes refreshes fail.
-class Panel {
+class CatalogPanel {
  public:
-  Panel() { serve(); }
+  CatalogPanel() { serve(); }
 
   void setLive(QByteArray json) {
     live_ = std::move(json);
@@ -43,7 +43,7 @@ class Panel {
     refused_ = true;
     serve();
   }
-  int hits() const { return server.hits(kApi); }
+  int hits() const { return server.hits(kCatalogApi); }
 
   PlaylistProfile profile(const QString& id) const {
     return xtreamProfile(id, server.base(), QStringLiteral("u"));
@@ -55,7 +55,7 @@ class Panel {
   void serve() {
     const QByteArray live = live_, movies = movies_, series = series_;
     const bool refused = refused_;
-    server.route(kApi, [=](const RecordedRequest& r) {
+    server.route(kCatalogApi, [=](const RecordedRequest& r) {
       const QString action = r.queryValue(QStringLiteral("action"));
       if (action.isEmpty()) {
         return ScriptedResponse::json(
@@ -130,7 +130,7 @@ class CatalogControllerTest : public ScopeTest {
     return testkit::spinUntil([&] { return !c.state().isLoading(); }, seconds(10));
   }
 
-  Panel panel;
+  CatalogPanel panel;
   QStringList events;
   QMetaObject::Connection progressConnection;
 };

@@ -19,9 +19,9 @@ using namespace orvane::testkit;
 namespace {
 
 // A page on the app background holding `child` in its middle, with room around it for glows.
-struct Stage {
+struct BrandStage {
   QWidget page;
-  explicit Stage(QWidget* child, QSize size = {400, 300}) {
+  explicit BrandStage(QWidget* child, QSize size = {400, 300}) {
     page.setPalette(buildAppTheme(accentForIndex(0)).palette());
     page.setAutoFillBackground(true);
     auto* layout = new QVBoxLayout(&page);
@@ -61,7 +61,7 @@ TEST(AppLogo, DrawsThePackagedIconWithRoundedCorners) {
 
 TEST(AppLogo, GlowReachesPastTheLogosEdges) {
   auto* logo = new AppLogo(80, true);
-  Stage stage(logo);
+  BrandStage stage(logo);
   const QImage image = render(stage.page);
   const QPoint left = logo->geometry().topLeft() + QPoint(-10, 40);
   EXPECT_TRUE(looksTeal(image.pixelColor(left))) << image.pixelColor(left).name().toStdString();
@@ -95,7 +95,7 @@ TEST(AppBrandLockup, RendersBothLayoutsWithTheGlow) {
   loadPackagedFonts();
   for (AppBrandLayout layout : {AppBrandLayout::stack, AppBrandLayout::row}) {
     auto* lockup = new AppBrandLockup(64, std::nullopt, layout);
-    Stage stage(lockup);
+    BrandStage stage(lockup);
     const QSize s = lockup->size();
     if (layout == AppBrandLayout::stack) {
       EXPECT_GT(s.height(), 64 + 12 + 17);
@@ -117,7 +117,7 @@ TEST(AppBrandLockup, RendersBothLayoutsWithTheGlow) {
 TEST(AppWordmark, PaintsTwoColoursAndKeepsItsNameWhenCut) {
   loadPackagedFonts();
   auto* mark = new AppWordmark(40, true);
-  Stage stage(mark);
+  BrandStage stage(mark);
   EXPECT_EQ(mark->accessibleName(), QStringLiteral("Orvane"));
   EXPECT_GT(mark->sizeHint().width(), mark->minimumSizeHint().width());
   EXPECT_EQ(mark->sizeHint().height(), 42);  // line height 1.05
@@ -142,7 +142,7 @@ TEST(AppWordmark, PaintsTwoColoursAndKeepsItsNameWhenCut) {
 TEST(BrandMark, StacksTheLockupOverItsSubtitle) {
   loadPackagedFonts();
   auto* mark = new BrandMark(96, QStringLiteral("Orvane"), QStringLiteral("Your channels"));
-  Stage stage(mark, {500, 400});
+  BrandStage stage(mark, {500, 400});
   EXPECT_EQ(mark->accessibleName(), QStringLiteral("Orvane"));
   EXPECT_EQ(mark->lockup()->wordmark()->fontSize(), 96 * 0.28);
   EXPECT_GT(mark->subtitle()->geometry().top(), mark->lockup()->geometry().bottom());

@@ -20,18 +20,18 @@ XtreamJson fixture(const char* name) {
   return XtreamJson::decodeText(file.readAll());
 }
 
-XtreamJson json(const char* text) { return XtreamJson::decodeText(QByteArray(text)); }
+XtreamJson xtreamJson(const char* text) { return XtreamJson::decodeText(QByteArray(text)); }
 
 TEST(XtreamMappingTest, Categories) {
-  const auto answer = json(R"([{"category_id":12,"category_name":"TR| Spor","parent_id":0},
+  const auto answer = xtreamJson(R"([{"category_id":12,"category_name":"TR| Spor","parent_id":0},
       {"category_name":null},7])");
   const QList<Category> live = XtreamMapping::categories(answer, true);
   ASSERT_EQ(live.size(), 2);
   EXPECT_EQ(live[0], (Category{"12", "TR| Spor", "0"}));
   EXPECT_EQ(live[1], (Category{"null", "", std::nullopt}));
   EXPECT_EQ(XtreamMapping::categories(answer, false)[0].parentId, std::nullopt);
-  EXPECT_TRUE(XtreamMapping::categories(json(R"({"a":1})"), true).isEmpty());
-  EXPECT_TRUE(XtreamMapping::categories(json(R"("text")"), true).isEmpty());
+  EXPECT_TRUE(XtreamMapping::categories(xtreamJson(R"({"a":1})"), true).isEmpty());
+  EXPECT_TRUE(XtreamMapping::categories(xtreamJson(R"("text")"), true).isEmpty());
 }
 
 TEST(XtreamMappingTest, LiveChannels) {
@@ -95,7 +95,7 @@ TEST(XtreamMappingTest, NamesAreTrimmed) {
   }
   MediaItem show{"series_1", "Show", ContentType::series};
   const SeriesInfo info =
-      XtreamMapping::seriesInfo(json(R"({"info":{"name":"\u00a0Show 2\ufeff"}})"), show);
+      XtreamMapping::seriesInfo(xtreamJson(R"({"info":{"name":"\u00a0Show 2\ufeff"}})"), show);
   EXPECT_EQ(info.item.name, "Show 2");
 }
 
@@ -246,7 +246,7 @@ TEST(XtreamMappingTest, SeriesDetailsSeasonsFromTheAnswerComeFirst) {
   series.name = "S";
   series.type = ContentType::series;
   const SeriesInfo info = XtreamMapping::seriesInfo(
-      json(R"({"seasons":[{"season_number":2,"name":"Two","episode_count":"8"},{"id":"1"}],
+      xtreamJson(R"({"seasons":[{"season_number":2,"name":"Two","episode_count":"8"},{"id":"1"}],
                "episodes":{"2":[{"id":1,"episode_num":1}]}})"),
       series);
   ASSERT_EQ(info.seasons.size(), 2);
@@ -257,7 +257,7 @@ TEST(XtreamMappingTest, SeriesDetailsSeasonsFromTheAnswerComeFirst) {
 
   for (const char* bad : {"[]", R"({"seasons":[1]})", R"({"episodes":{"1":[null]}})"}) {
     SCOPED_TRACE(bad);
-    EXPECT_THROW(XtreamMapping::seriesInfo(json(bad), series), AppException);
+    EXPECT_THROW(XtreamMapping::seriesInfo(xtreamJson(bad), series), AppException);
   }
 }
 
@@ -280,16 +280,16 @@ TEST(XtreamMappingTest, MovieDetails) {
   EXPECT_EQ(m.categoryId, "33");
 
   // Nothing known keeps the movie as it was.
-  const MediaItem same = XtreamMapping::vodInfo(json(R"({"info":[],"movie_data":null})"), movie);
+  const MediaItem same = XtreamMapping::vodInfo(xtreamJson(R"({"info":[],"movie_data":null})"), movie);
   EXPECT_EQ(same.logo, movie.logo);
   EXPECT_EQ(same.rating, movie.rating);
   EXPECT_EQ(same.containerExtension, "mkv");
-  EXPECT_EQ(XtreamMapping::vodInfo(json("[1]"), movie).name, movie.name);
+  EXPECT_EQ(XtreamMapping::vodInfo(xtreamJson("[1]"), movie).name, movie.name);
 }
 
 TEST(XtreamMappingTest, GuideTimesAndTexts) {
   const DateTime before = DateTime::now();
-  const QList<EpgProgram> programs = XtreamMapping::epgListings(json(R"({"epg_listings":[
+  const QList<EpgProgram> programs = XtreamMapping::epgListings(xtreamJson(R"({"epg_listings":[
       {"title":"U3BvciBNZXJrZXpp","start":"2024-03-05 20:00:00","end":"2024-03-05 21:30:00",
        "description":"QWvFn2FtIEhhYmVybGVyaQ"},
       {"title":"SGFiZXI","start_timestamp":"1700000000","stop_timestamp":1700003600000},
@@ -324,7 +324,7 @@ TEST(XtreamMappingTest, GuideTimesAndTexts) {
 // The texts are in the panel's zone, which the viewer's clock does not share: the epoch stamps
 // name the instant wherever a panel sends them.
 TEST(XtreamMappingTest, GuideStampsWinOverTexts) {
-  const QList<EpgProgram> programs = XtreamMapping::epgListings(json(R"([
+  const QList<EpgProgram> programs = XtreamMapping::epgListings(xtreamJson(R"([
       {"title":"A","start":"2023-11-14 22:13:20","end":"2023-11-14 23:13:20",
        "start_timestamp":"1699999999","stop_timestamp":1700003599},
       {"title":"B","start":"2024-03-05 20:00:00","stop":"2024-03-05 21:00:00",
@@ -338,11 +338,11 @@ TEST(XtreamMappingTest, GuideStampsWinOverTexts) {
 }
 
 TEST(XtreamMappingTest, GuideShapes) {
-  EXPECT_EQ(XtreamMapping::epgListings(json(R"([{"title":"A"}])"), "1").size(), 1);
-  EXPECT_TRUE(XtreamMapping::epgListings(json(R"({"epg_listings":{}})"), "1").isEmpty());
+  EXPECT_EQ(XtreamMapping::epgListings(xtreamJson(R"([{"title":"A"}])"), "1").size(), 1);
+  EXPECT_TRUE(XtreamMapping::epgListings(xtreamJson(R"({"epg_listings":{}})"), "1").isEmpty());
   EXPECT_TRUE(XtreamMapping::epgListings(XtreamJson(), "1").isEmpty());
-  EXPECT_THROW(XtreamMapping::epgListings(json(R"([{"title":"A"},2])"), "1"), AppException);
-  EXPECT_ANY_THROW(XtreamMapping::epgListings(json(R"([{"start":99999999999999999}])"), "1"));
+  EXPECT_THROW(XtreamMapping::epgListings(xtreamJson(R"([{"title":"A"},2])"), "1"), AppException);
+  EXPECT_ANY_THROW(XtreamMapping::epgListings(xtreamJson(R"([{"start":99999999999999999}])"), "1"));
 }
 
 TEST(XtreamMappingTest, Base64Titles) {
@@ -382,7 +382,7 @@ TEST(XtreamMappingTest, GuideAnswersAreDecodedWhole) {
   };
   for (const Case& c : cases) {
     QStringList titles;
-    for (const EpgProgram& p : XtreamMapping::epgListings(json(c.listings), "1")) titles << p.title;
+    for (const EpgProgram& p : XtreamMapping::epgListings(xtreamJson(c.listings), "1")) titles << p.title;
     EXPECT_EQ(titles, c.titles) << c.listings;
   }
 }

@@ -27,7 +27,7 @@ EpgProgram programme(const QString& title, const DateTime& start, qint64 seconds
   return p;
 }
 
-MediaItem channel(const QString& id, const QString& name, bool archive = false) {
+MediaItem epgChannel(const QString& id, const QString& name, bool archive = false) {
   MediaItem c;
   c.id = id;
   c.name = name;
@@ -156,8 +156,8 @@ TEST(CatchUpOfferTest, PastAndFutureProgrammesOfArchiveChannelsOnly) {
   const EpgProgram past = programme(QStringLiteral("Sabah Haberleri"), now.addSeconds(-7200), 3600);
   const EpgProgram current = programme(QStringLiteral("Akşam Haberleri"), now.addSeconds(-1800), 3600);
   const EpgProgram future = programme(QStringLiteral("Gece Haberleri"), now.addSeconds(3600), 3600);
-  const MediaItem archive = channel(QStringLiteral("a"), QStringLiteral("Arşiv Kanal"), true);
-  const MediaItem plain = channel(QStringLiteral("b"), QStringLiteral("Düz Kanal"), false);
+  const MediaItem archive = epgChannel(QStringLiteral("a"), QStringLiteral("Arşiv Kanal"), true);
+  const MediaItem plain = epgChannel(QStringLiteral("b"), QStringLiteral("Düz Kanal"), false);
   EXPECT_TRUE(offersCatchUp(archive, past, now));
   EXPECT_FALSE(offersCatchUp(archive, current, now));
   EXPECT_TRUE(offersCatchUp(archive, future, now));
@@ -199,9 +199,9 @@ TEST(ShiftedDayTest, CalendarDaysAcrossDaylightSavingChanges) {
 }
 
 TEST(FilterChannelsTest, IgnoresCaseAndSurroundingBlanks) {
-  const QList<MediaItem> all = {channel(QStringLiteral("1"), QStringLiteral("Haber Kanal 1")),
-                                channel(QStringLiteral("2"), QStringLiteral("Spor Kanal 2")),
-                                channel(QStringLiteral("3"), QStringLiteral("HABER Merkez"))};
+  const QList<MediaItem> all = {epgChannel(QStringLiteral("1"), QStringLiteral("Haber Kanal 1")),
+                                epgChannel(QStringLiteral("2"), QStringLiteral("Spor Kanal 2")),
+                                epgChannel(QStringLiteral("3"), QStringLiteral("HABER Merkez"))};
   const auto names = [&](const QString& filter) {
     QStringList out;
     for (const MediaItem& c : filterChannels(all, filter)) out << c.name;
@@ -215,10 +215,10 @@ TEST(FilterChannelsTest, IgnoresCaseAndSurroundingBlanks) {
 }
 
 TEST_F(EpgScreenStateTest, ListsTheCatalogueChannelsFilteredAtOnceAndNothingWithTheGuideOff) {
-  MediaItem stray = channel(QStringLiteral("x"), QStringLiteral("XXX Gece"));
+  MediaItem stray = epgChannel(QStringLiteral("x"), QStringLiteral("XXX Gece"));
   stray.categoryId = QStringLiteral("1");
-  openCatalogue({channel(QStringLiteral("1"), QStringLiteral("Haber Kanal 1")),
-                 channel(QStringLiteral("2"), QStringLiteral("Spor Kanal 2")), stray});
+  openCatalogue({epgChannel(QStringLiteral("1"), QStringLiteral("Haber Kanal 1")),
+                 epgChannel(QStringLiteral("2"), QStringLiteral("Spor Kanal 2")), stray});
   EpgScreenState& state = makeState();
   // A channel that looks adult outside an adult category is dropped.
   EXPECT_EQ(shownNames(), (QStringList{QStringLiteral("Haber Kanal 1"), QStringLiteral("Spor Kanal 2")}));
@@ -236,7 +236,7 @@ TEST_F(EpgScreenStateTest, ListsTheCatalogueChannelsFilteredAtOnceAndNothingWith
 }
 
 TEST_F(EpgScreenStateTest, DayStepsReloadTheChannelAndRightRightLeftShowsTomorrow) {
-  openCatalogue({channel(QStringLiteral("1"), QStringLiteral("Haber Kanal 1"))});
+  openCatalogue({epgChannel(QStringLiteral("1"), QStringLiteral("Haber Kanal 1"))});
   EpgScreenState& state = makeState();
   const QDate today = clock_.now().toLocal().toQDateTime().date();
   EXPECT_EQ(state.pane(), EpgScreenState::Pane::noChannel);
@@ -260,8 +260,8 @@ TEST_F(EpgScreenStateTest, DayStepsReloadTheChannelAndRightRightLeftShowsTomorro
 }
 
 TEST_F(EpgScreenStateTest, AnswerForAnEarlierChannelOrDayIsDropped) {
-  openCatalogue({channel(QStringLiteral("1"), QStringLiteral("Haber Kanal 1")),
-                 channel(QStringLiteral("2"), QStringLiteral("Spor Kanal 2"))});
+  openCatalogue({epgChannel(QStringLiteral("1"), QStringLiteral("Haber Kanal 1")),
+                 epgChannel(QStringLiteral("2"), QStringLiteral("Spor Kanal 2"))});
   EpgScreenState& state = makeState();
   const DateTime now = clock_.now();
   fireAndForget(state.loadEpg(state.channels().at(0)), "first");
@@ -283,7 +283,7 @@ TEST_F(EpgScreenStateTest, AnswerForAnEarlierChannelOrDayIsDropped) {
 }
 
 TEST_F(EpgScreenStateTest, AFailingOrEmptyDayEndsTheLoadingView) {
-  openCatalogue({channel(QStringLiteral("1"), QStringLiteral("Haber Kanal 1"))});
+  openCatalogue({epgChannel(QStringLiteral("1"), QStringLiteral("Haber Kanal 1"))});
   EpgScreenState& state = makeState();
   fireAndForget(state.loadEpg(state.channels().first()), "load");
   EXPECT_EQ(state.pane(), EpgScreenState::Pane::loading);
@@ -299,7 +299,7 @@ TEST_F(EpgScreenStateTest, AFailingOrEmptyDayEndsTheLoadingView) {
 }
 
 TEST_F(EpgScreenStateTest, LiveAndCatchUpPlayBehindTheGate) {
-  openCatalogue({channel(QStringLiteral("1"), QStringLiteral("Arşiv Kanal"), true)});
+  openCatalogue({epgChannel(QStringLiteral("1"), QStringLiteral("Arşiv Kanal"), true)});
   EpgScreenState& state = makeState();
   fireAndForget(state.loadEpg(state.channels().first()), "load");
   const DateTime start = clock_.now().addSeconds(-3 * 3600);

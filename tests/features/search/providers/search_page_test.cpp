@@ -3,6 +3,7 @@
 #include <QSignalSpy>
 
 #include "features/search/providers/search_page.h"
+#include "test_texts.h"
 #include "manual_clock.h"
 
 using namespace orvane;
@@ -10,7 +11,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-MediaItem item(const QString& id, ContentType type, const QString& name,
+MediaItem pageItem(const QString& id, ContentType type, const QString& name,
                std::optional<QString> category = std::nullopt) {
   MediaItem m;
   m.id = id;
@@ -27,11 +28,6 @@ Category category(const QString& id, const QString& name) {
   return c;
 }
 
-QStringList ids(const QList<MediaItem>& items) {
-  QStringList out;
-  for (const MediaItem& m : items) out.append(m.id);
-  return out;
-}
 
 // Channels and movies named "Kanal ..." with an adult category of each kind, an adult channel
 // inside it and an adult-looking channel outside it.
@@ -39,21 +35,21 @@ CatalogSnapshot adultCatalog() {
   CatalogSnapshot c;
   c.liveCategories = {category(QStringLiteral("1"), QStringLiteral("Haber")),
                       category(QStringLiteral("9"), QStringLiteral("Adult"))};
-  c.liveStreams = {item(QStringLiteral("a1"), ContentType::live, QStringLiteral("Kanal Adult Bir"),
+  c.liveStreams = {pageItem(QStringLiteral("a1"), ContentType::live, QStringLiteral("Kanal Adult Bir"),
                         QStringLiteral("9")),
-                   item(QStringLiteral("l1"), ContentType::live, QStringLiteral("Kanal Bir"),
+                   pageItem(QStringLiteral("l1"), ContentType::live, QStringLiteral("Kanal Bir"),
                         QStringLiteral("1")),
-                   item(QStringLiteral("x1"), ContentType::live, QStringLiteral("Kanal XXX Gece"),
+                   pageItem(QStringLiteral("x1"), ContentType::live, QStringLiteral("Kanal XXX Gece"),
                         QStringLiteral("1")),
-                   item(QStringLiteral("l2"), ContentType::live, QStringLiteral("Kanal İki"),
+                   pageItem(QStringLiteral("l2"), ContentType::live, QStringLiteral("Kanal İki"),
                         QStringLiteral("1"))};
   c.vodCategories = {category(QStringLiteral("v1"), QStringLiteral("Aksiyon")),
                      category(QStringLiteral("v9"), QStringLiteral("XXX"))};
-  c.vodStreams = {item(QStringLiteral("m9"), ContentType::vod, QStringLiteral("Kanal Film Gizli"),
+  c.vodStreams = {pageItem(QStringLiteral("m9"), ContentType::vod, QStringLiteral("Kanal Film Gizli"),
                        QStringLiteral("v9")),
-                  item(QStringLiteral("m1"), ContentType::vod, QStringLiteral("Kanal Film Açık"),
+                  pageItem(QStringLiteral("m1"), ContentType::vod, QStringLiteral("Kanal Film Açık"),
                        QStringLiteral("v1"))};
-  c.seriesList = {item(QStringLiteral("s1"), ContentType::series, QStringLiteral("Kanal Dizi"))};
+  c.seriesList = {pageItem(QStringLiteral("s1"), ContentType::series, QStringLiteral("Kanal Dizi"))};
   c.fetchedAt = DateTime::local(2024, 5, 1, 10);
   return c;
 }
