@@ -1,6 +1,7 @@
 #include "shared/models/catalog_text_reader.h"
 
 #include "core/errors/parse_exception.h"
+#include "core/platform/memory_advice.h"
 #include "core/utils/text_interner.h"
 #include "core/utils/utf8_text.h"
 #include "shared/models/media_item_fields.h"
@@ -164,9 +165,9 @@ class CatalogHandler {
     if (skip_ > 0 || depth_ != 1 || !isList(rootKey_)) return enterOther(/*isObject=*/false);
     listOf(rootKey_, [](auto& list) { list.clear(); });
     rootBroken_[size_t(rootKey_)].reset();
-    if (rootKey_ == RootKey::liveStreams) snapshot.liveStreams.reserve(hints_.live);
-    if (rootKey_ == RootKey::vodStreams) snapshot.vodStreams.reserve(hints_.vod);
-    if (rootKey_ == RootKey::seriesList) snapshot.seriesList.reserve(hints_.series);
+    if (rootKey_ == RootKey::liveStreams) reserveItems(snapshot.liveStreams, hints_.live);
+    if (rootKey_ == RootKey::vodStreams) reserveItems(snapshot.vodStreams, hints_.vod);
+    if (rootKey_ == RootKey::seriesList) reserveItems(snapshot.seriesList, hints_.series);
     ++depth_;
     return true;
   }
@@ -221,6 +222,12 @@ class CatalogHandler {
   bool on_null(error_code&) { return scalar({Scalar::Type::null}), true; }
 
  private:
+  // The room for a list of tens of megabytes, backed by huge pages before it is written.
+  static void reserveItems(QList<MediaItem>& list, qsizetype count) {
+    list.reserve(count);
+    adviseLargeBuffer(list.data(), size_t(list.capacity()) * sizeof(MediaItem));
+  }
+
   std::string_view joined(std::string_view last) {
     if (buffer_.empty()) return last;
     buffer_.append(last);

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QtGlobal>
+
+#include <functional>
+
+namespace orvane {
+
+// Runs `task(index, worker)` once for every index in [0, count), spread over the calling thread
+// and a few helper threads of a pool kept for this, and returns when all have run. `worker` is
+// 0 on the calling thread and 1..workers()-1 on helpers; no two tasks with the same worker run
+// at once, so per-worker scratch needs no lock. The calling thread claims indexes too and takes
+// back helpers that have not started, so a busy pool never leaves it waiting on queued work.
+// The first exception a task throws is rethrown here once every started task has ended; the
+// indexes not yet claimed then do not run.
+void spreadWork(qsizetype count, const std::function<void(qsizetype index, int worker)>& task);
+
+// The most workers spreadWork uses (the calling thread included).
+int spreadWorkers();
+
+}  // namespace orvane
