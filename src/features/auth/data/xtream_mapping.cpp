@@ -467,7 +467,8 @@ bool recordsInSlices(QByteArrayView text, QList<typename Layout::Record>& out,
   out.resize(offsets.back());
   Record* const records = out.data();
   spreadWork(qsizetype(bounds.size()), [&](qsizetype i, int worker) {
-    const auto list = parseSlice(i, worker);  // parsed once already: cannot fail
+    const auto list = parseSlice(i, worker);  // parsed once already; only memory can fail it
+    if (!list) return failed.store(true, std::memory_order_relaxed);
     Record* at = records + offsets[size_t(i)];
     for (dom::element entry : *list) {
       dom::object obj;
@@ -475,7 +476,8 @@ bool recordsInSlices(QByteArrayView text, QList<typename Layout::Record>& out,
       Layout::fill(*at++, fieldsOf<Layout>(obj), scratch[size_t(worker)]->interner);
     }
   });
-  return true;
+  if (failed.load()) out = {};
+  return !failed.load();
 }
 
 template <typename Layout>
