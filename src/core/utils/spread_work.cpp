@@ -99,4 +99,16 @@ void spreadWork(qsizetype count, const std::function<void(qsizetype, int)>& task
   spread.rethrow();
 }
 
+void touchInParallel(void* room, std::size_t bytes) {
+  constexpr std::size_t kPage = 4096;
+  constexpr std::size_t kChunk = 2u << 20;
+  if (bytes < 2 * kChunk) return;
+  auto* const begin = static_cast<volatile char*>(room);
+  spreadWork(qsizetype((bytes + kChunk - 1) / kChunk), [&](qsizetype chunk, int) {
+    const std::size_t from = std::size_t(chunk) * kChunk;
+    const std::size_t to = std::min(bytes, from + kChunk);
+    for (std::size_t at = from; at < to; at += kPage) begin[at] = 0;
+  });
+}
+
 }  // namespace orvane

@@ -2,6 +2,7 @@
 
 #include <QtGlobal>
 
+#include <cstddef>
 #include <functional>
 
 namespace orvane {
@@ -17,5 +18,10 @@ void spreadWork(qsizetype count, const std::function<void(qsizetype index, int w
 
 // The most workers spreadWork uses (the calling thread included).
 int spreadWorkers();
+
+// Writes a zero into every page of fresh, not yet constructed room (a list's reserved capacity)
+// on several threads, so the system's clearing of tens of megabytes is spread as well instead of
+// falling on the one thread that constructs the elements. The room's bytes are overwritten.
+void touchInParallel(void* room, std::size_t bytes);
 
 }  // namespace orvane

@@ -544,6 +544,7 @@ QList<MediaItem> joined(std::vector<QList<MediaItem>*> parts) {
   QList<MediaItem> out;
   out.reserve(offsets.back());
   adviseLargeBuffer(out.data(), std::size_t(out.capacity()) * sizeof(MediaItem));
+  touchInParallel(out.data(), std::size_t(offsets.back()) * sizeof(MediaItem));
   out.resize(offsets.back());
   MediaItem* const records = out.data();
   spreadWork(qsizetype(parts.size()), [&](qsizetype i, int) {

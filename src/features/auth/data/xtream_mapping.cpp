@@ -464,6 +464,7 @@ bool recordsInSlices(QByteArrayView text, QList<typename Layout::Record>& out,
 
   out.reserve(offsets.back());
   adviseLargeBuffer(out.data(), size_t(out.capacity()) * sizeof(Record));
+  touchInParallel(out.data(), size_t(offsets.back()) * sizeof(Record));
   out.resize(offsets.back());
   Record* const records = out.data();
   spreadWork(qsizetype(bounds.size()), [&](qsizetype i, int worker) {
