@@ -13,6 +13,7 @@
 #include <optional>
 
 #include "catalog_generator.h"
+#include "core/platform/memory_advice.h"
 #include "loopback_http.h"
 #include "run_to_end.h"
 #include "features/auth/data/xtream_client.h"
@@ -38,10 +39,14 @@ constexpr std::array<const char*, 6> kActions = {
     "get_live_categories", "get_live_streams", "get_vod_categories",
     "get_vod_streams",     "get_series_categories", "get_series"};
 
+// Read into room backed by huge pages, as the client's body is once it grows past a few MB.
 QByteArray readAnswer(const QString& dir, const char* action) {
   QFile file(dir + QLatin1Char('/') + QLatin1String(action) + QStringLiteral(".json"));
   if (!file.open(QIODevice::ReadOnly)) return {};
-  return file.readAll();
+  QByteArray bytes(qsizetype(file.size()), Qt::Uninitialized);
+  adviseLargeBuffer(bytes.data(), size_t(bytes.size()));
+  if (file.read(bytes.data(), bytes.size()) != bytes.size()) return {};
+  return bytes;
 }
 
 const PanelAnswers& answers() {

@@ -1,5 +1,7 @@
 #include "core/utils/http_client.h"
 
+#include "core/platform/memory_advice.h"
+
 #include <QCoroNetworkReply>
 #include <QNetworkRequest>
 #include <QTimer>
@@ -12,6 +14,7 @@ namespace {
 // honours the byte limit and the cancel token. Lives in the coroutine frame of HttpClient::send.
 class ReplyWatch : public QObject {
  public:
+  static constexpr qsizetype kLargeBody = 4 << 20;
   enum class Phase { Connecting, Sending, Receiving };
 
   ReplyWatch(QNetworkReply* reply, const HttpRequest& request, milliseconds connectTimeout,
@@ -111,7 +114,12 @@ class ReplyWatch : public QObject {
       restart();
       return;
     }
+    const qsizetype capacity = body_.capacity();
     body_.append(reply_->readAll());
+    // A catalogue list runs to tens of megabytes: each time the body's room grows, the new room
+    // is backed by huge pages before it is written, instead of one page fault per 4 KiB.
+    if (body_.capacity() != capacity && body_.capacity() >= kLargeBody)
+      adviseLargeBuffer(body_.data(), size_t(body_.capacity()));
     bodyLength_ = body_.size();
     if (maxBodyBytes_ >= 0 && body_.size() >= maxBodyBytes_) {
       body_.truncate(maxBodyBytes_);

@@ -1,6 +1,8 @@
 #include "shared/models/catalog_text_reader.h"
 
 #include "core/errors/parse_exception.h"
+#include "core/platform/memory_advice.h"
+#include "core/utils/spread_work.h"
 #include "core/utils/text_interner.h"
 #include "core/utils/utf8_text.h"
 #include "shared/models/media_item_fields.h"
@@ -12,6 +14,7 @@
 #include <functional>
 #include <limits>
 #include <optional>
+#include <vector>
 
 namespace orvane {
 
@@ -39,6 +42,7 @@ enum class RootKey {
   vodStreams,
   seriesCategories,
   seriesList,
+  leading,  // a piece's first list, which began before the piece (see readInPieces)
   fetchedAt,
   playlistId,
   unknown
@@ -59,7 +63,7 @@ RootKey rootKeyOf(std::string_view key) {
   return RootKey::unknown;
 }
 
-bool isList(RootKey key) { return key <= RootKey::seriesList; }
+bool isList(RootKey key) { return key <= RootKey::leading; }
 
 constexpr std::string_view kCategoryKeys[] = {"id", "name", "parentId"};
 
@@ -80,7 +84,8 @@ constexpr auto kSharedFields = [] {
   return shared;
 }();
 bool holdsItems(RootKey key) {
-  return key == RootKey::liveStreams || key == RootKey::vodStreams || key == RootKey::seriesList;
+  return key == RootKey::liveStreams || key == RootKey::vodStreams ||
+         key == RootKey::seriesList || key == RootKey::leading;
 }
 
 // Capacity hints for the three entry lists. Every entry has one "type" member, so counting the
@@ -132,9 +137,15 @@ class CatalogHandler {
   static constexpr std::size_t max_string_size = std::size_t(-1);
   static constexpr std::size_t max_key_size = std::size_t(-1);
 
-  explicit CatalogHandler(EntryCounts hints) : hints_(hints) {}
+  // `continuing`: the text is a piece that begins inside an entry list, behind a made-up first
+  // key whose list stands for it (see readInPieces).
+  CatalogHandler(EntryCounts hints, bool continuing) : hints_(hints), continuing_(continuing) {}
 
   CatalogSnapshot snapshot;
+  QList<MediaItem> leadingItems;  // a continuing piece's entries before its first own key
+  std::vector<RootKey> rootKeys;  // the catalogue's own keys met, in order (not the made-up one)
+  bool anyBroken = false;         // a value broke a rule somewhere (later replaced or not)
+  RootKey lastRootKey() const { return rootKey_; }
 
   bool on_document_begin(error_code&) { return true; }
   bool on_document_end(error_code&) { return true; }
@@ -164,9 +175,11 @@ class CatalogHandler {
     if (skip_ > 0 || depth_ != 1 || !isList(rootKey_)) return enterOther(/*isObject=*/false);
     listOf(rootKey_, [](auto& list) { list.clear(); });
     rootBroken_[size_t(rootKey_)].reset();
-    if (rootKey_ == RootKey::liveStreams) snapshot.liveStreams.reserve(hints_.live);
-    if (rootKey_ == RootKey::vodStreams) snapshot.vodStreams.reserve(hints_.vod);
-    if (rootKey_ == RootKey::seriesList) snapshot.seriesList.reserve(hints_.series);
+    if (rootKey_ == RootKey::liveStreams) reserveItems(snapshot.liveStreams, hints_.live);
+    if (rootKey_ == RootKey::vodStreams) reserveItems(snapshot.vodStreams, hints_.vod);
+    if (rootKey_ == RootKey::seriesList) reserveItems(snapshot.seriesList, hints_.series);
+    if (rootKey_ == RootKey::leading)
+      reserveItems(leadingItems, hints_.live + hints_.vod + hints_.series);
     ++depth_;
     return true;
   }
@@ -186,7 +199,13 @@ class CatalogHandler {
     if (skip_ > 0) return buffer_.clear(), true;
     const std::string_view key = joined(s);
     if (depth_ == 1) {
-      rootKey_ = rootKeyOf(key);
+      rootKey_ = continuing_ && rootKeys.empty() && !leadingSeen_ ? RootKey::leading
+                                                                  : rootKeyOf(key);
+      if (rootKey_ == RootKey::leading) {
+        leadingSeen_ = true;
+      } else if (rootKey_ != RootKey::unknown) {
+        rootKeys.push_back(rootKey_);
+      }
     } else if (holdsItems(rootKey_)) {
       field_ = media_item_fields::indexOf(key, field_ + 1);
     } else {
@@ -221,6 +240,12 @@ class CatalogHandler {
   bool on_null(error_code&) { return scalar({Scalar::Type::null}), true; }
 
  private:
+  // The room for a list of tens of megabytes, backed by huge pages before it is written.
+  static void reserveItems(QList<MediaItem>& list, qsizetype count) {
+    list.reserve(count);
+    adviseLargeBuffer(list.data(), size_t(list.capacity()) * sizeof(MediaItem));
+  }
+
   std::string_view joined(std::string_view last) {
     if (buffer_.empty()) return last;
     buffer_.append(last);
@@ -248,6 +273,9 @@ class CatalogHandler {
       case RootKey::seriesList:
         f(snapshot.seriesList);
         break;
+      case RootKey::leading:
+        f(leadingItems);
+        break;
       default:
         break;
     }
@@ -255,8 +283,8 @@ class CatalogHandler {
 
   std::string_view rootKeyName() const {
     static constexpr std::string_view kNames[] = {
-        "liveCategories",   "liveStreams", "vodCategories", "vodStreams",
-        "seriesCategories", "seriesList",  "fetchedAt",     "playlistId"};
+        "liveCategories", "liveStreams", "vodCategories", "vodStreams", "seriesCategories",
+        "seriesList",     "",            "fetchedAt",     "playlistId"};
     return kNames[size_t(rootKey_)];
   }
 
@@ -277,6 +305,7 @@ class CatalogHandler {
   }
 
   void breakRoot(const char* rule) {
+    anyBroken = true;
     rootBroken_[size_t(rootKey_)] = Broken{rootKeyName(), rule};
     if (isList(rootKey_)) listOf(rootKey_, [](auto& list) { list.clear(); });
   }
@@ -444,6 +473,8 @@ class CatalogHandler {
   }
 
   EntryCounts hints_;
+  bool continuing_ = false;
+  bool leadingSeen_ = false;
   int depth_ = 0;
   int skip_ = 0;
   RootKey rootKey_ = RootKey::unknown;
@@ -461,11 +492,158 @@ class CatalogHandler {
   std::array<std::optional<Broken>, size_t(RootKey::unknown)> rootBroken_{};
 };
 
+// --- reading a large catalogue in pieces, several at once ---
+
+// One piece's reading: what its handler built, or nothing when the piece did not read cleanly.
+struct Piece {
+  std::string_view text;
+  bool continuing = false;  // begins inside an entry list (every piece but the first)
+  bool closes = false;      // ends inside an entry list (every piece but the last)
+  std::optional<CatalogHandler> read;
+};
+
+constexpr std::string_view kContinue = "{\"\":[";
+constexpr std::string_view kClose = "]}";
+
+void readPiece(Piece& piece) {
+  try {
+    boost::json::basic_parser<CatalogHandler> parser{boost::json::parse_options{},
+                                                     countEntries(piece.text), piece.continuing};
+    error_code ec;
+    const auto feed = [&](std::string_view bytes, bool more) {
+      return !ec && parser.write_some(more, bytes.data(), bytes.size(), ec) == bytes.size();
+    };
+    if (piece.continuing && !feed(kContinue, true)) return;
+    if (!feed(piece.text, piece.closes)) return;
+    if (piece.closes && !feed(kClose, false)) return;
+    if (!parser.done() || parser.handler().anyBroken) return;
+    piece.read.emplace(std::move(parser.handler()));
+  } catch (...) {
+    // Read again whole, which gives the failure its exact form.
+  }
+}
+
+// Where to cut a catalogue text into about `count` pieces: just after a '}' followed by ",{",
+// the bytes between two entries in the form the cache writes.
+std::vector<std::size_t> pieceCuts(std::string_view text, std::size_t count) {
+  std::vector<std::size_t> cuts;
+  for (std::size_t k = 1; k < count; ++k) {
+    const std::size_t from = std::max(text.size() / count * k, cuts.empty() ? 0 : cuts.back() + 2);
+    const std::size_t at = text.find("},{", from);
+    if (at == std::string_view::npos) break;
+    cuts.push_back(at + 1);
+  }
+  return cuts;
+}
+
+QList<MediaItem> joined(std::vector<QList<MediaItem>*> parts) {
+  if (parts.empty()) return {};
+  if (parts.size() == 1) return std::move(*parts.front());
+  std::vector<qsizetype> offsets(parts.size() + 1, 0);
+  for (std::size_t i = 0; i < parts.size(); ++i) offsets[i + 1] = offsets[i] + parts[i]->size();
+  QList<MediaItem> out;
+  out.reserve(offsets.back());
+  adviseLargeBuffer(out.data(), std::size_t(out.capacity()) * sizeof(MediaItem));
+  touchInParallel(out.data(), std::size_t(offsets.back()) * sizeof(MediaItem));
+  out.resize(offsets.back());
+  MediaItem* const records = out.data();
+  spreadWork(qsizetype(parts.size()), [&](qsizetype i, int) {
+    QList<MediaItem>& part = *parts[std::size_t(i)];
+    std::move(part.begin(), part.end(), records + offsets[std::size_t(i)]);
+    part = {};
+  });
+  return out;
+}
+
+// A large catalogue read as pieces cut between two entries, each piece by its own handler on
+// its own thread, then put together. Taken only when it is sure to agree with the whole reading:
+// every piece reads cleanly, no rule is broken anywhere, each of the catalogue's keys comes once,
+// and every cut lies between two entries of one of the three entry lists (a cut anywhere else,
+// say inside a text, leaves a piece that does not read). Otherwise none, and the caller reads the
+// text whole.
+std::optional<CatalogSnapshot> readInPieces(std::string_view text) {
+  constexpr std::size_t kPieceBytes = 2u << 20;
+  const std::size_t count = std::min<std::size_t>(std::size_t(spreadWorkers()) * 2,
+                                                  text.size() / kPieceBytes);
+  if (count < 2) return std::nullopt;
+  const std::vector<std::size_t> cuts = pieceCuts(text, count);
+  if (cuts.empty()) return std::nullopt;
+
+  std::vector<Piece> pieces(cuts.size() + 1);
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    const std::size_t begin = i == 0 ? 0 : cuts[i - 1] + 1;  // past the comma
+    const std::size_t end = i < cuts.size() ? cuts[i] : text.size();
+    pieces[i].text = text.substr(begin, end - begin);
+    pieces[i].continuing = i > 0;
+    pieces[i].closes = i < cuts.size();
+  }
+  spreadWork(qsizetype(pieces.size()), [&](qsizetype i, int) { readPiece(pieces[std::size_t(i)]); });
+
+  // Which list each piece's leading entries belong to: the one the piece before ended in.
+  std::vector<RootKey> endsIn(pieces.size());
+  std::array<int, std::size_t(RootKey::unknown)> seen{};
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    if (!pieces[i].read) return std::nullopt;
+    const CatalogHandler& h = *pieces[i].read;
+    for (const RootKey key : h.rootKeys)
+      if (++seen[std::size_t(key)] > 1) return std::nullopt;
+    RootKey last = h.lastRootKey();
+    if (last == RootKey::leading) last = endsIn[i - 1];
+    endsIn[i] = last;
+    if (pieces[i].closes && (!holdsItems(last) || last == RootKey::leading)) return std::nullopt;
+  }
+
+  CatalogSnapshot out;
+  std::array<std::vector<QList<MediaItem>*>, 3> itemParts;
+  const auto itemSlot = [](RootKey key) {
+    return key == RootKey::liveStreams ? 0 : key == RootKey::vodStreams ? 1 : 2;
+  };
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    CatalogHandler& h = *pieces[i].read;
+    if (pieces[i].continuing) itemParts[itemSlot(endsIn[i - 1])].push_back(&h.leadingItems);
+    for (const RootKey key : h.rootKeys) {
+      switch (key) {
+        case RootKey::liveCategories:
+          out.liveCategories = std::move(h.snapshot.liveCategories);
+          break;
+        case RootKey::vodCategories:
+          out.vodCategories = std::move(h.snapshot.vodCategories);
+          break;
+        case RootKey::seriesCategories:
+          out.seriesCategories = std::move(h.snapshot.seriesCategories);
+          break;
+        case RootKey::liveStreams:
+          itemParts[0].push_back(&h.snapshot.liveStreams);
+          break;
+        case RootKey::vodStreams:
+          itemParts[1].push_back(&h.snapshot.vodStreams);
+          break;
+        case RootKey::seriesList:
+          itemParts[2].push_back(&h.snapshot.seriesList);
+          break;
+        case RootKey::fetchedAt:
+          out.fetchedAt = h.snapshot.fetchedAt;
+          break;
+        case RootKey::playlistId:
+          out.playlistId = std::move(h.snapshot.playlistId);
+          break;
+        default:
+          break;
+      }
+    }
+  }
+  out.liveStreams = joined(itemParts[0]);
+  out.vodStreams = joined(itemParts[1]);
+  out.seriesList = joined(itemParts[2]);
+  return out;
+}
+
 }  // namespace
 
 CatalogSnapshot readCatalogText(std::string_view text) {
+  if (auto pieces = readInPieces(text)) return std::move(*pieces);
   boost::json::basic_parser<CatalogHandler> parser{boost::json::parse_options{},
-                                                   countEntries(text)};
+                                                   countEntries(text), false};
   error_code ec;
   const std::size_t used = parser.write_some(false, text.data(), text.size(), ec);
   if (ec || used != text.size() || !parser.done())

@@ -185,3 +185,96 @@ TEST(CatalogTextAgreement, LeadingByteOrderMarksSurviveTheCache) {
   EXPECT_EQ(viaReader(text), text);
   EXPECT_EQ(viaRecords(text), text);
 }
+
+namespace {
+
+// About `bytes` of entries of one list, as the cache writes them.
+std::string bigEntries(const std::string& type, std::size_t bytes, int from = 0) {
+  std::string out;
+  for (int i = from; out.size() < bytes; ++i) {
+    if (i > from) out += ',';
+    const std::string n = std::to_string(i);
+    out += R"({"id":")" + type + "_" + n + R"(","name":"Kanal )" + n + R"(","type":")" + type +
+           R"(","categoryId":")" + std::to_string(i % 40) + R"(","logo":"http://127.0.0.1/l/)" + n +
+           R"(.png","cover":"http://127.0.0.1/l/)" + n + R"(.png","tvArchive":false,)" +
+           R"("tvArchiveDuration":null,"plot":"Konu \")" + n + R"(\" )" +
+           std::string(90, 'p') + "\"}";
+  }
+  return out;
+}
+
+std::string bigCategories(std::size_t bytes) {
+  std::string out;
+  for (int i = 0; out.size() < bytes; ++i) {
+    if (i > 0) out += ',';
+    out += R"({"id":")" + std::to_string(i) + R"(","name":"Kategori )" + std::to_string(i) +
+           R"(","parentId":null})";
+  }
+  return out;
+}
+
+constexpr std::size_t kMiB = 1u << 20;
+
+}  // namespace
+
+// Texts of several megabytes are read in pieces cut between two entries, several at once. Each
+// layout below puts the place where a cut is sought (the middle of a five-megabyte text) where
+// a piece would go wrong: inside a text that holds "},{", inside a category list, inside a list
+// nobody reads or a nested one, in a list given twice, next to a broken entry. Every reading must
+// still be exactly the whole one.
+TEST(CatalogTextAgreement, LargeTextsReadInPiecesAgreeWithTheWholeReading) {
+  const std::string live = bigEntries("live", kMiB);
+  const std::string vodA = bigEntries("vod", 3 * kMiB);
+  const std::string vodB = bigEntries("vod", 2 * kMiB, 1'000'000);
+  std::string braces;
+  for (std::size_t i = 0; braces.size() < 3 * kMiB; ++i) braces += "},{\\\"x\\\":[";
+  std::string objects;
+  for (std::size_t i = 0; objects.size() < 3 * kMiB; ++i) objects += R"({"a":1},)";
+  objects += "{}";
+  const struct {
+    const char* what;
+    std::string text;
+    bool readable;
+  } cases[] = {
+      {"three lists over many pieces",
+       R"({"liveCategories":[{"id":"1","name":"Haber","parentId":null}],"liveStreams":[)" +
+           bigEntries("live", 3 * kMiB) + R"(],"vodStreams":[)" + bigEntries("vod", 8 * kMiB) +
+           R"(],"seriesList":[)" + bigEntries("series", 3 * kMiB) +
+           R"(],"fetchedAt":"2024-02-29T23:59:58.123456Z","playlistId":"p-1"})",
+       true},
+      {"middle inside a name full of },{",
+       R"({"liveStreams":[)" + live + R"(,{"id":"x","name":")" + braces +
+           R"(","type":"live"},)" + live + "]}",
+       true},
+      {"middle inside a category list",
+       R"({"liveCategories":[)" + bigCategories(5 * kMiB) + R"(],"liveStreams":[)" + live + "]}",
+       true},
+      {"middle inside a list nobody reads",
+       R"({"liveStreams":[)" + live + R"(],"extra":[)" + objects + R"(],"vodStreams":[)" + live +
+           "]}",
+       true},
+      {"middle inside an entry's nested list",
+       R"({"liveStreams":[)" + live + R"(,{"id":"x","name":"n","type":"live","extra":[)" +
+           objects + R"(]},)" + live + "]}",
+       true},
+      {"a list given twice",
+       R"({"vodStreams":[)" + vodA + R"(],"vodStreams":[)" + vodB + "]}", true},
+      {"an entry list given twice, a broken first one replaced",
+       R"({"vodStreams":[)" + vodA + R"(,{"id":"b","name":"n","type":"vod","tvArchive":"yes"}],)" +
+           R"("vodStreams":[)" + vodB + "]}",
+       true},
+      {"a broken entry after the middle",
+       R"({"vodStreams":[)" + vodA + R"(,{"id":"b","name":"n","type":"vod","tvArchive":"yes"},)" +
+           vodB + "]}",
+       false},
+      {"an entry without its type after the middle",
+       R"({"vodStreams":[)" + vodA + R"(,{"id":"b","name":"n"},)" + vodB + "]}", false},
+      {"a text cut short after the middle",
+       R"({"vodStreams":[)" + vodA + "," + vodB.substr(0, vodB.size() / 2), false},
+  };
+  for (const auto& c : cases) {
+    const std::optional<std::string> reader = viaReader(c.text);
+    EXPECT_EQ(reader.has_value(), c.readable) << c.what;
+    EXPECT_TRUE(reader == viaRecords(c.text)) << c.what;
+  }
+}

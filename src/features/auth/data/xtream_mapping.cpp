@@ -2,18 +2,18 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <memory>
 #include <cstring>
 #include <stdexcept>
 #include <unordered_map>
 #include <vector>
 
-#ifdef Q_OS_LINUX
-#include <sys/mman.h>
-#endif
-
 #include "core/errors/network_exception.h"
 #include "core/errors/parse_exception.h"
+#include "core/platform/memory_advice.h"
 #include "core/utils/json_rules.h"
+#include "core/utils/spread_work.h"
 #include "core/utils/text_rules.h"
 #include "core/utils/text_interner.h"
 #include "core/utils/utf8_text.h"
@@ -338,18 +338,14 @@ using Fields = std::array<Scalar, Layout::kKeys.size()>;
 
 // --- big lists in slices ---
 
-// A catalogue's record list runs to tens of megabytes; backing it with huge pages where the
-// system offers them on request saves one page fault per 4 KB as the records are written.
-void adviseHugePages(void* data, size_t bytes) {
-#ifdef Q_OS_LINUX
-  constexpr uintptr_t kHuge = 2u << 20;
-  const uintptr_t begin = (reinterpret_cast<uintptr_t>(data) + kHuge - 1) & ~(kHuge - 1);
-  const uintptr_t end = (reinterpret_cast<uintptr_t>(data) + bytes) & ~(kHuge - 1);
-  if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
-#else
-  Q_UNUSED(data);
-  Q_UNUSED(bytes);
-#endif
+template <typename Layout>
+Fields<Layout> fieldsOf(const dom::object& obj) {
+  Fields<Layout> f;
+  for (auto m : obj) {
+    const int i = keyIndex(Layout::kKeys, m.key);
+    if (i >= 0) f[i] = scalarOf(m.value);
+  }
+  return f;
 }
 
 template <typename Layout>
@@ -357,12 +353,7 @@ void appendRecords(dom::array list, QList<typename Layout::Record>& out, Interne
   for (dom::element entry : list) {
     dom::object obj;
     if (entry.get(obj)) continue;  // entries that are no objects are skipped
-    Fields<Layout> f;
-    for (auto m : obj) {
-      const int i = keyIndex(Layout::kKeys, m.key);
-      if (i >= 0) f[i] = scalarOf(m.value);
-    }
-    Layout::fill(out.emplace_back(), f, interner);
+    Layout::fill(out.emplace_back(), fieldsOf<Layout>(obj), interner);
   }
 }
 
@@ -390,19 +381,11 @@ std::optional<EntryCut> entryCutAfter(QByteArrayView s, qsizetype from) {
   return std::nullopt;
 }
 
-// A list body of many megabytes read as a series of small lists: each slice of whole entries is
-// parsed by one reused parser, so the scratch memory stays small and warm instead of twice the
-// body's size. Slices end between two entries; a cut that is not one (inside a text or a nested
-// list) leaves a slice that does not parse, and the caller then reads the whole body. Every
-// slice is checked in full, so the body parses exactly when all slices do.
-template <typename Layout>
-bool recordsInSlices(QByteArrayView text, QList<typename Layout::Record>& out,
-                     qsizetype sliceBytes) {
-  if (text.size() < 2 || text.front() != '[' || text.back() != ']') return false;
-  const QByteArrayView entries = text.sliced(1, text.size() - 2);
-  dom::parser parser;
-  simdjson::padded_string slice;
-  Interner interner;
+// Where a list body's slices lie, as [begin, end) within `entries`: whole entries of about
+// `sliceBytes` each, or one slice when no cut between entries is found.
+std::vector<std::pair<qsizetype, qsizetype>> sliceBounds(QByteArrayView entries,
+                                                         qsizetype sliceBytes) {
+  std::vector<std::pair<qsizetype, qsizetype>> bounds;
   qsizetype pos = 0;
   while (true) {
     qsizetype end = entries.size();
@@ -413,25 +396,89 @@ bool recordsInSlices(QByteArrayView text, QList<typename Layout::Record>& out,
         next = cut->next;
       }
     }
-    const QByteArrayView part = entries.sliced(pos, end - pos);
-    if (slice.size() < size_t(part.size()) + 2)
-      slice = simdjson::padded_string(size_t(part.size()) + 2);
-    char* buf = slice.data();
+    bounds.emplace_back(pos, end);
+    if (end >= entries.size()) return bounds;
+    pos = next;
+  }
+}
+
+// A list body of many megabytes read as a series of small lists: each slice of whole entries is
+// parsed on its own, several at once, by parsers reused slice after slice, so the scratch memory
+// stays small and warm instead of twice the body's size. Slices end between two entries; a cut
+// that is not one (inside a text or a nested list) leaves a slice that does not parse, and the
+// caller then reads the whole body. Every slice is checked in full, so the body parses exactly
+// when all slices do. A first round counts each slice's entries, so that the second can write
+// every record straight into its place in the one list the screens get.
+template <typename Layout>
+bool recordsInSlices(QByteArrayView text, QList<typename Layout::Record>& out,
+                     qsizetype sliceBytes) {
+  using Record = typename Layout::Record;
+  if (text.size() < 2 || text.front() != '[' || text.back() != ']') return false;
+  const QByteArrayView entries = text.sliced(1, text.size() - 2);
+  const auto bounds = sliceBounds(entries, sliceBytes);
+
+  struct Scratch {
+    dom::parser parser;
+    simdjson::padded_string slice;
+    Interner interner;
+  };
+  std::vector<std::unique_ptr<Scratch>> scratch(static_cast<size_t>(spreadWorkers()));
+  const auto parseSlice = [&](qsizetype i, int worker) -> std::optional<dom::array> {
+    auto& own = scratch[size_t(worker)];
+    if (!own) own = std::make_unique<Scratch>();
+    const auto [begin, end] = bounds[size_t(i)];
+    const QByteArrayView part = entries.sliced(begin, end - begin);
+    if (own->slice.size() < size_t(part.size()) + 2)
+      own->slice = simdjson::padded_string(size_t(part.size()) + 2);
+    char* buf = own->slice.data();
     buf[0] = '[';
     std::memcpy(buf + 1, part.data(), size_t(part.size()));
     buf[part.size() + 1] = ']';
     dom::array list;
-    if (parser.parse(buf, size_t(part.size()) + 2, false).get_array().get(list)) return false;
-    if (pos == 0 && end < entries.size()) {
-      // Room for all entries at the first slice's density; untouched room costs no memory.
-      const double perByte = double(list.size()) / double(part.size());
-      out.reserve(qsizetype(perByte * double(entries.size()) * 1.25) + 16);
-      adviseHugePages(out.data(), size_t(out.capacity()) * sizeof(typename Layout::Record));
-    }
-    appendRecords<Layout>(list, out, interner);
-    if (end >= entries.size()) return true;
-    pos = next;
+    if (own->parser.parse(buf, size_t(part.size()) + 2, false).get_array().get(list))
+      return std::nullopt;
+    return list;
+  };
+
+  if (bounds.size() == 1) {
+    const auto list = parseSlice(0, 0);
+    if (!list) return false;
+    out.reserve(qsizetype(list->size()));
+    adviseLargeBuffer(out.data(), size_t(out.capacity()) * sizeof(Record));
+    appendRecords<Layout>(*list, out, scratch.front()->interner);
+    return true;
   }
+
+  std::vector<qsizetype> offsets(bounds.size() + 1, 0);
+  std::atomic<bool> failed{false};
+  spreadWork(qsizetype(bounds.size()), [&](qsizetype i, int worker) {
+    if (failed.load(std::memory_order_relaxed)) return;
+    const auto list = parseSlice(i, worker);
+    if (!list) return failed.store(true, std::memory_order_relaxed);
+    qsizetype objects = 0;
+    for (dom::element entry : *list) objects += entry.is_object();
+    offsets[size_t(i) + 1] = objects;
+  });
+  if (failed.load()) return false;
+  for (size_t i = 1; i < offsets.size(); ++i) offsets[i] += offsets[i - 1];
+
+  out.reserve(offsets.back());
+  adviseLargeBuffer(out.data(), size_t(out.capacity()) * sizeof(Record));
+  touchInParallel(out.data(), size_t(offsets.back()) * sizeof(Record));
+  out.resize(offsets.back());
+  Record* const records = out.data();
+  spreadWork(qsizetype(bounds.size()), [&](qsizetype i, int worker) {
+    const auto list = parseSlice(i, worker);  // parsed once already; only memory can fail it
+    if (!list) return failed.store(true, std::memory_order_relaxed);
+    Record* at = records + offsets[size_t(i)];
+    for (dom::element entry : *list) {
+      dom::object obj;
+      if (entry.get(obj)) continue;
+      Layout::fill(*at++, fieldsOf<Layout>(obj), scratch[size_t(worker)]->interner);
+    }
+  });
+  if (failed.load()) out = {};
+  return !failed.load();
 }
 
 template <typename Layout>
@@ -440,7 +487,7 @@ QList<typename Layout::Record> recordsFromDocument(const XtreamJson& answer) {
   const auto list = listOf(answer);
   if (!list) return out;
   out.reserve(static_cast<qsizetype>(list->size()));
-  adviseHugePages(out.data(), size_t(out.capacity()) * sizeof(typename Layout::Record));
+  adviseLargeBuffer(out.data(), size_t(out.capacity()) * sizeof(typename Layout::Record));
   Interner interner;
   appendRecords<Layout>(*list, out, interner);
   return out;
