@@ -152,7 +152,7 @@ TEST(BoxedText, CopiesShareOneBoxAcrossThreadsAndGrowingLists) {
           QList<MediaItem> mine = shared;
           mine.detach();
           for (qsizetype i = 0; i < mine.size(); ++i)
-            same += &*mine[i].plot == &*items[i].plot ? 1 : 0;
+            same += &*mine.at(i).plot == &*shared.at(i).plot ? 1 : 0;
         }
         return same;
       });
