@@ -18,6 +18,7 @@
 
 #include "core/errors/network_exception.h"
 #include "core/errors/parse_exception.h"
+#include "core/platform/memory_advice.h"
 #include "core/utils/http_client.h"
 #include "core/utils/playlist_url_resolver.h"
 #include "core/utils/text_rules.h"
@@ -443,7 +444,13 @@ class PlaylistReader {
   CatalogSnapshot start() {
     pending_ = {};
     CatalogSnapshot snapshot;
-    for (const ContentType t : kKinds) listFor(snapshot, t).reserve(counts_[static_cast<int>(t)]);
+    for (const ContentType t : kKinds) {
+      QList<MediaItem>& list = listFor(snapshot, t);
+      const qsizetype n = counts_[static_cast<int>(t)];
+      list.reserve(n);
+      // Written once from start to end: without huge pages every 4 KiB of it costs a fault.
+      adviseLargeBuffer(list.data(), static_cast<size_t>(n) * sizeof(MediaItem));
+    }
     return snapshot;
   }
 
