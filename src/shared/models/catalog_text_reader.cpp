@@ -422,10 +422,12 @@ class CatalogHandler {
       }
       case Kind::text:
         if (!isNull && v.type != Scalar::Type::string) return breakField("must be text or null");
-        if (isNull)
-          (item_.*f.text).reset();
-        else
-          item_.*f.text = itemText(v.text);  // stays present when empty
+        media_item_fields::withText(item_, f, [&](auto& text) {
+          if (isNull)
+            text.reset();
+          else
+            text = itemText(v.text);  // stays present when empty
+        });
         if (field_ == kLogoField) {
           logoKnown_ = !isNull;
           if (!isNull) logoBytes_.assign(v.text);
@@ -448,8 +450,7 @@ class CatalogHandler {
   // logo (the usual case).
   QString itemText(std::string_view utf8) {
     if (kSharedFields[size_t(field_)]) return texts_.text(utf8);
-    if (field_ == kCoverField && logoKnown_ && logoBytes_ == utf8 && item_.logo)
-      return *item_.logo;
+    if (field_ == kCoverField && logoKnown_ && logoBytes_ == utf8 && item_.logo) return *item_.logo;
     return toText(utf8);
   }
 
@@ -482,7 +483,7 @@ class CatalogHandler {
   int categoryField_ = -1;  // 0 id, 1 name, 2 parentId, -1 unknown
   std::string buffer_;      // a key or string that arrives in parts
   MediaItem item_;
-  std::string logoBytes_;   // item_.logo as read, when logoKnown_
+  std::string logoBytes_;  // item_.logo as read, when logoKnown_
   bool logoKnown_ = false;
   TextInterner texts_;
   Category category_;

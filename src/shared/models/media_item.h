@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "shared/models/boxed_text.h"
 #include "shared/models/content_type.h"
 #include "shared/models/optional_text.h"
 
@@ -33,7 +34,8 @@ struct MediaItemChanges {
 
 // One entry of a catalogue: a live channel, a movie, a series, or an episode
 // made playable. The id is "live_", "vod_" or "series_" + the panel's id,
-// "m3u_" + n, or "ep_" + episode id.
+// "m3u_" + n, or "ep_" + episode id. The texts only titles' details carry (plot
+// to cast) are boxed: most entries of a catalogue are channels without them.
 struct MediaItem {
   QString id{};
   QString name{};
@@ -43,14 +45,14 @@ struct MediaItem {
   OptionalText logo{};
   OptionalText streamUrl{};
   OptionalText containerExtension{};
-  OptionalText plot{};
-  OptionalText rating{};
-  OptionalText releaseDate{};
-  OptionalText duration{};
-  OptionalText genre{};
+  BoxedText plot{};
+  BoxedText rating{};
+  BoxedText releaseDate{};
+  BoxedText duration{};
+  BoxedText genre{};
   OptionalText cover{};
-  OptionalText director{};
-  OptionalText cast{};
+  BoxedText director{};
+  BoxedText cast{};
   OptionalText epgChannelId{};
   bool tvArchive = false;
   std::optional<qint64> tvArchiveDuration{};
@@ -75,7 +77,7 @@ size_t qHash(const MediaItem& item, size_t seed = 0) noexcept;
 
 }  // namespace orvane
 
-// Moved by plain copying in lists: every member is a Qt value, an OptionalText or a std::optional
-// of a plain value, none of which points into itself. Lets lists of 150,000 entries grow without
-// moving each one.
+// Moved by plain copying in lists: every member is a Qt value, an OptionalText, a BoxedText or a
+// std::optional of a plain value, none of which points into itself. Lets lists of 150,000 entries
+// grow without moving each one.
 Q_DECLARE_TYPEINFO(orvane::MediaItem, Q_RELOCATABLE_TYPE);

@@ -11,29 +11,43 @@ namespace orvane::media_item_fields {
 enum class Kind { id, name, type, text, flag, integer };
 
 struct Field {
+  constexpr Field(std::string_view k, Kind d) : key(k), kind(d) {}
+  constexpr Field(std::string_view k, OptionalText MediaItem::*t)
+      : key(k), kind(Kind::text), optionalText(t) {}
+  constexpr Field(std::string_view k, BoxedText MediaItem::*t)
+      : key(k), kind(Kind::text), boxedText(t) {}
+
   std::string_view key;
   Kind kind;
-  OptionalText MediaItem::*text = nullptr;  // for Kind::text
+  // For Kind::text, one of the two; reach the member through withText.
+  OptionalText MediaItem::*optionalText = nullptr;
+  BoxedText MediaItem::*boxedText = nullptr;
 };
+
+// Calls `use` with the text member `f` names in `item` (a MediaItem, const or not).
+template <typename Item, typename Use>
+decltype(auto) withText(Item& item, const Field& f, Use&& use) {
+  return f.optionalText ? use(item.*f.optionalText) : use(item.*f.boxedText);
+}
 
 inline constexpr std::array<Field, 19> kFields{{
     {"id", Kind::id},
     {"name", Kind::name},
     {"type", Kind::type},
-    {"streamId", Kind::text, &MediaItem::streamId},
-    {"categoryId", Kind::text, &MediaItem::categoryId},
-    {"logo", Kind::text, &MediaItem::logo},
-    {"streamUrl", Kind::text, &MediaItem::streamUrl},
-    {"containerExtension", Kind::text, &MediaItem::containerExtension},
-    {"plot", Kind::text, &MediaItem::plot},
-    {"rating", Kind::text, &MediaItem::rating},
-    {"releaseDate", Kind::text, &MediaItem::releaseDate},
-    {"duration", Kind::text, &MediaItem::duration},
-    {"genre", Kind::text, &MediaItem::genre},
-    {"cover", Kind::text, &MediaItem::cover},
-    {"director", Kind::text, &MediaItem::director},
-    {"cast", Kind::text, &MediaItem::cast},
-    {"epgChannelId", Kind::text, &MediaItem::epgChannelId},
+    {"streamId", &MediaItem::streamId},
+    {"categoryId", &MediaItem::categoryId},
+    {"logo", &MediaItem::logo},
+    {"streamUrl", &MediaItem::streamUrl},
+    {"containerExtension", &MediaItem::containerExtension},
+    {"plot", &MediaItem::plot},
+    {"rating", &MediaItem::rating},
+    {"releaseDate", &MediaItem::releaseDate},
+    {"duration", &MediaItem::duration},
+    {"genre", &MediaItem::genre},
+    {"cover", &MediaItem::cover},
+    {"director", &MediaItem::director},
+    {"cast", &MediaItem::cast},
+    {"epgChannelId", &MediaItem::epgChannelId},
     {"tvArchive", Kind::flag},
     {"tvArchiveDuration", Kind::integer},
 }};

@@ -12,11 +12,54 @@ template <typename T>
 concept ConvertsToText =
     std::is_convertible_v<const T&, QString> && !std::is_same_v<std::remove_cvref_t<T>, QString>;
 
+// What every optional text of a record offers besides its storage: the reading side of
+// std::optional<QString> and equality with texts, nullopt and optionals. `Text` provides
+// `has_value()` and `text()` (a null QString when absent).
+template <typename Text>
+class OptionalTextReading {
+ public:
+  explicit operator bool() const noexcept { return self().has_value(); }
+  const QString* operator->() const noexcept { return &self().text(); }
+
+  const QString& value() const& {
+    if (!self().has_value()) throw std::bad_optional_access();
+    return self().text();
+  }
+  QString value_or(const QString& fallback) const {
+    return self().has_value() ? self().text() : fallback;
+  }
+  operator std::optional<QString>() const {
+    return self().has_value() ? std::optional<QString>(self().text()) : std::nullopt;
+  }
+
+  friend bool operator==(const Text& a, const Text& b) {
+    return a.has_value() == b.has_value() && a.text() == b.text();
+  }
+  friend bool operator==(const Text& a, std::nullopt_t) noexcept { return !a.has_value(); }
+  friend bool operator==(const Text& a, const QString& b) { return a.has_value() && a.text() == b; }
+  template <typename T>
+  requires ConvertsToText<T>
+  friend bool operator==(const Text& a, const T& b) { return a == QString(b); }
+  friend bool operator==(const Text& a, const std::optional<QString>& b) {
+    return b ? a == *b : !a.has_value();
+  }
+
+ protected:
+  // Whatever is given as a value is present: a null QString becomes a non-null empty one.
+  static QString present(QString text) {
+    if (text.isNull()) return QStringLiteral("");
+    return text;
+  }
+
+ private:
+  const Text& self() const noexcept { return static_cast<const Text&>(*this); }
+};
+
 // An optional text in the size of one QString (24 bytes against 32 for std::optional<QString>):
 // a null QString is "absent", any other one (also a non-null empty one) is "present". Catalogue
 // records hold many of these, so the 8 bytes count at 150,000 entries. Whatever is assigned as
 // present stays present: a null QString assigned as a value becomes a non-null empty one.
-class OptionalText {
+class OptionalText : public OptionalTextReading<OptionalText> {
  public:
   OptionalText() noexcept = default;
   OptionalText(std::nullopt_t) noexcept {}
@@ -55,45 +98,16 @@ class OptionalText {
     return *this = QString(text);
   }
 
-  operator std::optional<QString>() const {
-    return has_value() ? std::optional<QString>(text_) : std::nullopt;
-  }
-
   bool has_value() const noexcept { return !text_.isNull(); }
-  explicit operator bool() const noexcept { return has_value(); }
+  const QString& text() const noexcept { return text_; }
 
   // As std::optional: only meaningful when a value is present.
   const QString& operator*() const& noexcept { return text_; }
   QString&& operator*() && noexcept { return std::move(text_); }
-  const QString* operator->() const noexcept { return &text_; }
 
-  const QString& value() const& {
-    if (!has_value()) throw std::bad_optional_access();
-    return text_;
-  }
-  QString value_or(const QString& fallback) const { return has_value() ? text_ : fallback; }
   void reset() noexcept { text_ = QString(); }
 
-  friend bool operator==(const OptionalText& a, const OptionalText& b) {
-    return a.has_value() == b.has_value() && a.text_ == b.text_;
-  }
-  friend bool operator==(const OptionalText& a, std::nullopt_t) noexcept { return !a.has_value(); }
-  friend bool operator==(const OptionalText& a, const QString& b) {
-    return a.has_value() && a.text_ == b;
-  }
-  template <typename T>
-  requires ConvertsToText<T>
-  friend bool operator==(const OptionalText& a, const T& b) { return a == QString(b); }
-  friend bool operator==(const OptionalText& a, const std::optional<QString>& b) {
-    return b ? a == *b : !a.has_value();
-  }
-
  private:
-  static QString present(QString text) {
-    if (text.isNull()) return QStringLiteral("");
-    return text;
-  }
-
   QString text_{};
 };
 

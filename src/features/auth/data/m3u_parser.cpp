@@ -18,6 +18,7 @@
 
 #include "core/errors/network_exception.h"
 #include "core/errors/parse_exception.h"
+#include "core/platform/memory_advice.h"
 #include "core/utils/http_client.h"
 #include "core/utils/playlist_url_resolver.h"
 #include "core/utils/text_rules.h"
@@ -287,37 +288,8 @@ struct Group {
   bool vod;
 };
 
-// What the first pass keeps of an entry: where its two lines are, and the decisions. Kept small
-// (a playlist holds up to hundreds of thousands); the second pass reads the lines again.
-struct Entry {
-  qint64 extinfAt;
-  qint64 urlAt;
-  quint32 extinfSize;
-  quint32 urlSize;
-  qint32 group;
-  ContentType type;
-};
-
-// An "#EXTINF:" line still waiting for its URL, with what the entry needs of it, so that the
-// line itself need not be kept (a file is read in pieces).
-struct PendingEntry {
-  qint64 at = -1;
-  quint32 size = 0;
-  qint32 group = 0;
-  bool seriesName = false;
-};
-
-// How many "#EXTINF:" lines the text can hold at most: every entry needs one of its own.
-size_t extinfCount(Bytes text) {
-  static constexpr Bytes kMark = "#EXTINF:";
-  size_t count = 0;
-  for (size_t at = text.find(kMark); at != Bytes::npos; at = text.find(kMark, at + kMark.size()))
-    ++count;
-  return count;
-}
-
-// A file is read in pieces of this size, twice (entries, then their texts), so that it never
-// sits in memory whole beside the catalogue made from it.
+// A file is read in pieces of this size, twice (groups and counts, then the records), so that it
+// never sits in memory whole beside the catalogue made from it.
 constexpr qsizetype kFilePiece = qsizetype{1} << 20;
 
 // The file or its contents changed between the two passes, or a read failed.
@@ -346,88 +318,72 @@ class HtmlWatch {
   bool started_ = false, html_ = false, extm3u_ = false, cloudflare_ = false;
 };
 
-// The second pass over a file: the bytes of each entry, read forward in pieces.
-class FileWindow {
- public:
-  explicit FileWindow(QFile& file) : file_(file) {}
-
-  Bytes span(qint64 at, qint64 size) {
-    if (at < at_ || at + size > at_ + held_) fill(at, size);
-    return Bytes(buffer_.constData() + (at - at_), static_cast<size_t>(size));
-  }
-
- private:
-  void fill(qint64 at, qint64 size) {
-    buffer_.resize(std::max<qint64>(kFilePiece, size));
-    if (!file_.seek(at)) throw UnreadableFile{};
-    held_ = 0;
-    while (held_ < buffer_.size()) {
-      const qint64 got = file_.read(buffer_.data() + held_, buffer_.size() - held_);
-      if (got < 0) throw UnreadableFile{};
-      if (got == 0) break;
-      held_ += got;
+// Reads `file` from where it stands to its end in pieces of whole lines (but for the file's
+// last one) and hands each to `use`; returns the bytes read.
+template <typename Use>
+qint64 readLines(QFile& file, Use&& use) {
+  QByteArray buffer(kFilePiece, Qt::Uninitialized);
+  qint64 total = 0;
+  qsizetype held = 0;
+  for (bool atEnd = false; !atEnd;) {
+    if (held == buffer.size()) buffer.resize(buffer.size() * 2);  // a line longer than it
+    const qint64 got = file.read(buffer.data() + held, buffer.size() - held);
+    if (got < 0) throw UnreadableFile{};
+    atEnd = got == 0;
+    held += got;
+    total += got;
+    const auto* data = buffer.constData();
+    qsizetype cut = held;
+    if (!atEnd) {
+      const size_t nl = Bytes(data + held - got, static_cast<size_t>(got)).rfind('\n');
+      if (nl == Bytes::npos) continue;
+      cut = held - got + static_cast<qsizetype>(nl) + 1;
     }
-    at_ = at;
-    if (held_ < size) throw UnreadableFile{};  // the file shrank
+    use(Bytes(data, static_cast<size_t>(cut)));
+    std::memmove(buffer.data(), data + cut, static_cast<size_t>(held - cut));
+    held -= cut;
   }
+  return total;
+}
 
-  QFile& file_;
-  QByteArray buffer_;
-  qint64 at_ = 0;
-  qint64 held_ = 0;
-};
-
+// Two passes over the same lines: the first finds the groups and how many entries of each kind
+// there are, the second makes the records straight into lists of exactly that size. Nothing is
+// kept per entry between the passes (at hundreds of thousands of entries that would be several
+// megabytes at the peak); the second pass decides each entry's kind again, the same way.
 class PlaylistReader {
  public:
   CatalogSnapshot read(Bytes text) {
     if (looksLikeHtmlUtf8(text)) throw ParseException(QStringLiteral("Playlist was HTML, not M3U"));
-    // Every entry has its own "#EXTINF:" line, so this bounds the list by what the text holds
-    // (a count of lines would reserve gigabytes for a file of blank lines); growing the list
-    // would copy it.
-    entries_.reserve(extinfCount(text));
-    scan(text, 0);
-    return build([text](qint64 at, qint64 size) {
-      return text.substr(static_cast<size_t>(at), static_cast<size_t>(size));
-    });
+    scan(text, [this](Bytes extinf, Bytes url) { count(extinf, url); });
+    CatalogSnapshot snapshot = start();
+    scan(text, [&](Bytes extinf, Bytes url) { add(snapshot, extinf, url); });
+    return finish(std::move(snapshot));
   }
 
   // A seekable UTF-8 file, refused whole (UnreadableFile) when malformed or a web page.
   CatalogSnapshot read(QFile& file) {
     HtmlWatch html;
-    QByteArray buffer(kFilePiece, Qt::Uninitialized);
-    qint64 bufferAt = 0;  // the file offset of buffer[0]
-    qsizetype held = 0;
-    for (bool atEnd = false; !atEnd;) {
-      if (held == buffer.size()) buffer.resize(buffer.size() * 2);  // a line longer than it
-      const qint64 got = file.read(buffer.data() + held, buffer.size() - held);
-      if (got < 0) throw UnreadableFile{};
-      atEnd = got == 0;
-      held += got;
-      // Whole lines only, but for the file's last one.
-      const auto* data = buffer.constData();
-      qsizetype cut = held;
-      if (!atEnd) {
-        const size_t nl = Bytes(data + held - got, static_cast<size_t>(got)).rfind('\n');
-        if (nl == Bytes::npos) continue;
-        cut = held - got + static_cast<qsizetype>(nl) + 1;
-      }
-      const Bytes lines(data, static_cast<size_t>(cut));
-      if (!isValidUtf8(QByteArrayView(lines.data(), cut))) throw UnreadableFile{};
+    const qint64 size = readLines(file, [&](Bytes lines) {
+      if (!isValidUtf8(QByteArrayView(lines.data(), static_cast<qsizetype>(lines.size()))))
+        throw UnreadableFile{};
       html.feed(lines);
-      scan(lines, bufferAt);
-      std::memmove(buffer.data(), data + cut, static_cast<size_t>(held - cut));
-      bufferAt += cut;
-      held -= cut;
-    }
-    if (html.looksLikeHtml()) throw UnreadableFile{};
-    buffer = QByteArray();
-    FileWindow window(file);
-    return build([&window](qint64 at, qint64 size) { return window.span(at, size); });
+      scan(lines, [this](Bytes extinf, Bytes url) { count(extinf, url); });
+    });
+    if (html.looksLikeHtml() || !file.seek(0)) throw UnreadableFile{};
+    CatalogSnapshot snapshot = start();
+    const qint64 again = readLines(file, [&](Bytes lines) {
+      scan(lines, [&](Bytes extinf, Bytes url) { add(snapshot, extinf, url); });
+    });
+    if (again != size) throw UnreadableFile{};
+    return finish(std::move(snapshot));
   }
 
  private:
-  // The lines of `text`, which starts at `textAt` in the playlist.
-  void scan(Bytes text, qint64 textAt) {
+  // Calls `entry(extinf, url)` for each "#EXTINF:" line and the URL line after it. `text` is a
+  // whole playlist or one piece of it; an "#EXTINF:" line still waiting for its URL at the end of
+  // a piece is kept for the next.
+  template <typename Entry>
+  void scan(Bytes text, Entry&& entry) {
     const char* p = text.data();
     const char* const end = p + text.size();
     while (p < end) {
@@ -436,36 +392,76 @@ class PlaylistReader {
       const Bytes line = trim(Bytes(p, lineEnd - p));
       p = nl ? nl + 1 : end;
       if (line.empty()) continue;
-      const qint64 at = textAt + (line.data() - text.data());
       if (line[0] == '#') {
-        if (line.starts_with("#EXTINF:")) pending_ = pendingEntry(line, at);
+        if (line.starts_with("#EXTINF:")) pending_ = line;
         continue;
       }
-      if (pending_.at < 0) continue;
-      entries_.push_back(makeEntry(line, at));
+      if (!pending_.data()) continue;
+      entry(pending_, line);
       pending_ = {};
+    }
+    if (pending_.data() && pending_.data() != pendingCopy_.data()) {
+      pendingCopy_.assign(pending_);
+      pending_ = pendingCopy_;
     }
   }
 
-  PendingEntry pendingEntry(Bytes extinf, qint64 at) {
-    const Attributes attrs = findAttributes(extinf);
-    Bytes name = extractName(extinf);
+  // What both passes decide about an entry.
+  struct Look {
+    Attributes attrs;
+    Bytes name;  // absent when the line has none
+    int group;
+    ContentType type;
+  };
+
+  template <typename GroupOf>
+  Look look(Bytes extinf, Bytes url, GroupOf&& groupOf) const {
+    Look l{findAttributes(extinf), extractName(extinf), 0, ContentType::live};
+    l.group = groupOf(l.attrs.group.data() ? l.attrs.group : Bytes("All"));
     // No character outside ASCII lower-cases to "s", "e" or "0": the name needs no decoding.
-    if (!name.data()) name = "Unknown";
-    return {at, static_cast<quint32>(extinf.size()),
-            groupIndex(attrs.group.data() ? attrs.group : Bytes("All")),
-            containsCI(name, "s0") && containsCI(name, "e0")};
+    const Bytes name = l.name.data() ? l.name : Bytes("Unknown");
+    l.type = classify(groups_[l.group], containsCI(name, "s0") && containsCI(name, "e0"), url);
+    return l;
   }
 
-  Entry makeEntry(Bytes url, qint64 urlAt) const {
-    Entry e{};
-    e.extinfAt = pending_.at;
-    e.extinfSize = pending_.size;
-    e.urlAt = urlAt;
-    e.urlSize = static_cast<quint32>(url.size());
-    e.group = pending_.group;
-    e.type = classify(groups_[e.group], pending_.seriesName, url);
-    return e;
+  void count(Bytes extinf, Bytes url) {
+    const Look l = look(extinf, url, [this](Bytes raw) { return groupIndex(raw); });
+    ++counts_[static_cast<int>(l.type)];
+    kinds_[l.group] |= kindBit(l.type);
+  }
+
+  void add(CatalogSnapshot& snapshot, Bytes extinf, Bytes url) {
+    const Look l = look(extinf, url, [this](Bytes raw) {
+      const auto it = groupIndex_.find(raw);
+      if (it == groupIndex_.end()) throw UnreadableFile{};  // the file changed meanwhile
+      return it->second;
+    });
+    QList<MediaItem>& list = listFor(snapshot, l.type);
+    if (list.size() == list.capacity()) throw UnreadableFile{};  // more than the first pass saw
+    fillItem(list.emplace_back(), l, added_++, url);
+  }
+
+  CatalogSnapshot start() {
+    pending_ = {};
+    CatalogSnapshot snapshot;
+    for (const ContentType t : kKinds) {
+      QList<MediaItem>& list = listFor(snapshot, t);
+      const qsizetype n = counts_[static_cast<int>(t)];
+      list.reserve(n);
+      // Written once from start to end: without huge pages every 4 KiB of it costs a fault.
+      adviseLargeBuffer(list.data(), static_cast<size_t>(n) * sizeof(MediaItem));
+    }
+    return snapshot;
+  }
+
+  CatalogSnapshot finish(CatalogSnapshot snapshot) const {
+    for (const ContentType t : kKinds)
+      if (listFor(snapshot, t).size() != counts_[static_cast<int>(t)]) throw UnreadableFile{};
+    snapshot.liveCategories = catsFor(ContentType::live);
+    snapshot.vodCategories = catsFor(ContentType::vod);
+    snapshot.seriesCategories = catsFor(ContentType::series);
+    snapshot.fetchedAt = DateTime::now();
+    return snapshot;
   }
 
   static ContentType classify(const Group& group, bool seriesName, Bytes url) {
@@ -480,6 +476,10 @@ class PlaylistReader {
     return ContentType::live;
   }
 
+  static constexpr ContentType kKinds[] = {ContentType::live, ContentType::vod,
+                                           ContentType::series};
+  static char kindBit(ContentType type) { return char(1 << static_cast<int>(type)); }
+
   // Groups are decoded and classified once; entries share the decoded text. Keys are copied:
   // a file's pieces do not last.
   int groupIndex(Bytes raw) {
@@ -488,11 +488,12 @@ class PlaylistReader {
     const int index = static_cast<int>(groups_.size());
     groups_.push_back({toQString(raw), lowerContainsAny(raw, {"series", "dizi", "sezon"}),
                        lowerContainsAny(raw, {"movie", "film", "sinema", "vod"})});
+    kinds_.push_back(0);
     groupIndex_.emplace(key, index);
     return index;
   }
 
-  QList<MediaItem>& listFor(CatalogSnapshot& s, ContentType type) {
+  static QList<MediaItem>& listFor(CatalogSnapshot& s, ContentType type) {
     switch (type) {
       case ContentType::vod:
         return s.vodStreams;
@@ -504,45 +505,21 @@ class PlaylistReader {
     return s.liveStreams;
   }
 
-  // `span(at, size)` gives the playlist's bytes there, valid until the next call.
-  template <typename Span>
-  CatalogSnapshot build(Span span) {
-    CatalogSnapshot snapshot;
-    qsizetype counts[3] = {0, 0, 0};
-    for (const Entry& e : entries_) ++counts[static_cast<int>(e.type)];
-    for (const ContentType t : {ContentType::live, ContentType::vod, ContentType::series})
-      listFor(snapshot, t).reserve(counts[static_cast<int>(t)]);
-
-    for (size_t i = 0; i < entries_.size(); ++i) {
-      const Entry& e = entries_[i];
-      const Bytes lines = span(e.extinfAt, e.urlAt + e.urlSize - e.extinfAt);
-      fillItem(listFor(snapshot, e.type).emplace_back(), e, i, lines.substr(0, e.extinfSize),
-               lines.substr(static_cast<size_t>(e.urlAt - e.extinfAt), e.urlSize));
-    }
-    snapshot.liveCategories = catsFor(ContentType::live);
-    snapshot.vodCategories = catsFor(ContentType::vod);
-    snapshot.seriesCategories = catsFor(ContentType::series);
-    snapshot.fetchedAt = DateTime::now();
-    return snapshot;
-  }
-
-  void fillItem(MediaItem& item, const Entry& e, size_t index, Bytes extinf, Bytes url) {
-    const Attributes attrs = findAttributes(extinf);
-    const Bytes name = extractName(extinf);
+  void fillItem(MediaItem& item, const Look& l, size_t index, Bytes url) {
     const Bytes streamId = streamIdFromUrl(url);
     item.id = entryId(index);
-    item.name = name.data() ? toQString(name) : unknown_;
-    item.type = e.type;
+    item.name = l.name.data() ? toQString(l.name) : unknown_;
+    item.type = l.type;
     item.streamId = streamId.empty() ? item.id
                                      : QString::fromLatin1(streamId.data(),
                                                            static_cast<qsizetype>(streamId.size()));
-    item.categoryId = groups_[e.group].text;
-    item.logo = optionalText(attrs.tvgLogo.data() ? attrs.tvgLogo : attrs.logo);
+    item.categoryId = groups_[l.group].text;
+    item.logo = optionalText(l.attrs.tvgLogo.data() ? l.attrs.tvgLogo : l.attrs.logo);
     item.cover = item.logo;
     item.streamUrl = hasExplicitHttpsPort443(url) ? PlaylistUrlResolver::forceHttp(toQString(url))
                                                   : toQString(url);
     item.containerExtension = extension(extFromUrl(url));
-    item.epgChannelId = optionalText(attrs.tvgId);
+    item.epgChannelId = optionalText(l.attrs.tvgId);
   }
 
   // Extensions repeat across a playlist: entries share one text per distinct extension.
@@ -560,13 +537,9 @@ class PlaylistReader {
 
   // The distinct groups of one kind, ordered by UTF-16 code units.
   QList<Category> catsFor(ContentType type) const {
-    std::vector<char> seen(groups_.size(), 0);
     std::vector<int> found;
-    for (const Entry& e : entries_) {
-      if (e.type != type || seen[e.group]) continue;
-      seen[e.group] = 1;
-      found.push_back(e.group);
-    }
+    for (size_t g = 0; g < groups_.size(); ++g)
+      if (kinds_[g] & kindBit(type)) found.push_back(static_cast<int>(g));
     const auto text = [this](int group) {
       const QString& t = groups_[group].text;
       return std::u16string_view(reinterpret_cast<const char16_t*>(t.utf16()),
@@ -587,9 +560,12 @@ class PlaylistReader {
   }
 
   const QString unknown_ = QStringLiteral("Unknown");
-  PendingEntry pending_;
-  std::vector<Entry> entries_;
+  Bytes pending_;                    // the "#EXTINF:" line waiting for its URL
+  std::string pendingCopy_;          // that line, when the piece it came in is gone
+  qsizetype counts_[3] = {0, 0, 0};  // entries of each kind, from the first pass
+  size_t added_ = 0;                 // records made so far, in playlist order
   std::vector<Group> groups_;
+  std::vector<char> kinds_;            // per group, the kinds of its entries (kindBit)
   std::deque<std::string> groupKeys_;  // stable storage for the keys of groupIndex_
   std::unordered_map<Bytes, int> groupIndex_;
   std::vector<std::pair<std::string, QString>> extensions_;
