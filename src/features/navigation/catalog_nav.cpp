@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "core/utils/clock.h"
+#include "core/utils/guarded_task.h"
 #include "core/utils/platform_hooks.h"
 #include "core/utils/signal_wait.h"
 #include "features/navigation/parental_gate.h"
@@ -105,23 +106,20 @@ QCoro::Task<void> pushPlayer(QWidget* contextWidget, AppRouter* routerPtr, Playe
   co_await withRotationCover(std::move(step));
 }
 
-QCoro::Task<void> playCatalogItem(QWidget* contextWidget, ParentalGate& gate, AppRouter* router,
+QCoro::Task<void> playCatalogItem(QWidget* context, ParentalGate& gate, AppRouter* router,
                                   MediaItem item, QList<MediaItem> list,
                                   std::optional<qint64> startPositionMs) {
-  QPointer<QWidget> context(contextWidget);
   SessionUnlockReset resetUnlock(gate.parentalUnlocked);
-  if (!co_await ensureContentUnlocked(context, gate, item) || !context) co_return;
+  if (!co_await guarded(context, ensureContentUnlocked(context, gate, item))) co_return;
   PlayerArgs args = playerArgsFor(item, list, startPositionMs);
   co_await pushPlayer(context, router, std::move(args));
 }
 
-QCoro::Task<void> openMediaDetails(QWidget* contextWidget, ParentalGate& gate,
-                                   AppRouter* routerPtr, MediaItem item,
-                                   std::optional<QList<MediaItem>> neighbors) {
-  QPointer<QWidget> context(contextWidget);
+QCoro::Task<void> openMediaDetails(QWidget* context, ParentalGate& gate, AppRouter* routerPtr,
+                                   MediaItem item, std::optional<QList<MediaItem>> neighbors) {
   QPointer<AppRouter> router(routerPtr);
   SessionUnlockReset resetUnlock(gate.parentalUnlocked);
-  if (!co_await ensureContentUnlocked(context, gate, item) || !context) co_return;
+  if (!co_await guarded(context, ensureContentUnlocked(context, gate, item))) co_return;
   if (item.type == ContentType::live) {
     QList<MediaItem> list = neighbors.value_or(QList<MediaItem>());
     co_await playCatalogItem(context, gate, router, std::move(item), std::move(list));

@@ -33,7 +33,8 @@ PlayerArgs playerArgsFor(const MediaItem& item, const QList<MediaItem>& list,
 class AppRouter;
 struct ParentalGate;
 
-// Below, `context` is the calling screen: once it is gone the flow stops without touching it.
+// Below, `context` is the calling screen: once it is gone the flow stops without touching it
+// (playCatalogItem and openMediaDetails then end with OwnerGone).
 // `router` is the app's router; a flow whose router is gone stops.
 
 // How long pushPlayer waits at most for the player route to show.

@@ -68,12 +68,11 @@ QCoro::Task<bool> askPin(QWidget* context, ParentalGate& gate) {
   const PinDialogTexts texts = dialogTexts(gate, "enter_pin", "unlock");
   const auto [accepted, typed] = co_await guarded(context, runPinDialog(context, texts));
   if (!accepted) co_return false;
+  // A calling screen gone during the check gets no unlock: nobody is left to reset it.
   if (!co_await guarded(context, storage->profiles().parentalPinMatches(typed))) {
     notify(context, gate, "wrong_pin");
     co_return false;
   }
-  // A calling screen gone during the check gets no unlock: nobody is left to reset it.
-  if (!context) co_return false;
   gate.parentalUnlocked.set(true);
   co_return true;
 }

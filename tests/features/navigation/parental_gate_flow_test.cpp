@@ -2,6 +2,7 @@
 #include <QWidget>
 
 #include "core/storage/profile_store.h"
+#include "core/utils/guarded_task.h"
 #include "features/navigation/catalog_nav.h"
 #include "features/navigation/parental_gate.h"
 #include "pin_dialog_script.h"
@@ -145,7 +146,7 @@ TEST_F(ParentalGateFlowTest, UnlockIsResetWhenTheCallingScreenCloses) {
   storePin(QStringLiteral("1234"));
   PinDialogScript script(window_.get(),
                          {{QStringLiteral("1234"), Close::Submit, [this] { delete context_; }}});
-  runTask(playCatalogItem(context_, *gate_, &router_, locked()));
+  EXPECT_THROW(runTask(playCatalogItem(context_, *gate_, &router_, locked())), OwnerGone);
   EXPECT_EQ(script.titles, QStringList{QStringLiteral("enter_pin")});
   EXPECT_EQ(router_.currentRoutePath(), QStringLiteral("/start"));
   EXPECT_FALSE(unlocked());

@@ -1,12 +1,11 @@
 #include "features/epg/providers/epg_screen_state.h"
 
-#include <QPointer>
-
 #include <algorithm>
 
 #include "core/catalog/adult_content.h"
 #include "core/errors/app_exception.h"
 #include "core/utils/clock.h"
+#include "core/utils/guarded_task.h"
 #include "shared/providers/catalog_controller.h"
 #include "shared/providers/flag_provider.h"
 #include "shared/providers/l10n_provider.h"
@@ -107,14 +106,16 @@ QCoro::Task<void> EpgScreenState::loadEpg(MediaItem channel) {
   loadError_.clear();
   Q_EMIT viewChanged();
 
-  QPointer<EpgScreenState> self(this);
   QList<EpgProgram> programmes;
   QString error;
   bool ok = true;
   try {
     auto load = in_.loadDay;
     const DateTime day = day_;
-    programmes = co_await load(std::move(channel), day);
+    QCoro::Task<QList<EpgProgram>> loading = load(std::move(channel), day);
+    programmes = co_await guarded(this, std::move(loading));
+  } catch (const OwnerGone&) {
+    throw;
   } catch (const AppException& e) {
     ok = false;
     error = e.message();
@@ -122,8 +123,8 @@ QCoro::Task<void> EpgScreenState::loadEpg(MediaItem channel) {
     ok = false;
     error = QString::fromUtf8(e.what());
   }
-  // The page is gone, or another channel or day was chosen meanwhile: that load owns the pane.
-  if (!self || generation != loadGeneration_) co_return;
+  // Another channel or day was chosen meanwhile: that load owns the pane.
+  if (generation != loadGeneration_) co_return;
   loading_ = false;
   failed_ = !ok;
   loadError_ = error;
@@ -146,35 +147,34 @@ QCoro::Task<void> EpgScreenState::shiftDay(int days) {
 QCoro::Task<void> EpgScreenState::playLive() {
   if (!channel_) co_return;
   const MediaItem channel = *channel_;
-  QPointer<EpgScreenState> self(this);
   auto unlock = in_.unlock;
-  if (!co_await unlock(channel) || !self) co_return;
+  if (!co_await guarded(this, unlock(channel))) co_return;
   PlayerArgs args;
   args.title = channel.name;
   args.item = channel;
   auto push = in_.pushPlayer;
-  co_await push(std::move(args));
-  if (self) in_.parentalUnlocked.set(false);
+  co_await guarded(this, push(std::move(args)));
+  in_.parentalUnlocked.set(false);
 }
 
 QCoro::Task<void> EpgScreenState::playCatchUp(EpgProgram programme) {
   if (!channel_) co_return;
   const MediaItem channel = *channel_;
-  QPointer<EpgScreenState> self(this);
   auto unlock = in_.unlock;
-  if (!co_await unlock(channel) || !self) co_return;
+  if (!co_await guarded(this, unlock(channel))) co_return;
   const int minutes = catchUpMinutes(programme.start, programme.end);
   auto makeUrl = in_.catchUpUrl;
-  const std::optional<QString> url = co_await makeUrl(channel, minutes, programme.start);
-  if (!url || !self) co_return;
+  const std::optional<QString> url =
+      co_await guarded(this, makeUrl(channel, minutes, programme.start));
+  if (!url) co_return;
   PlayerArgs args;
   args.title = programme.title;
   args.item = channel;
   args.streamUrl = *url;
   args.catchUp = true;
   auto push = in_.pushPlayer;
-  co_await push(std::move(args));
-  if (self) in_.parentalUnlocked.set(false);
+  co_await guarded(this, push(std::move(args)));
+  in_.parentalUnlocked.set(false);
 }
 
 }  // namespace orvane

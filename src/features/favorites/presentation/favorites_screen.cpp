@@ -560,10 +560,8 @@ QCoro::Task<void> FavoritesScreen::unfavorite(MediaItem item) {
   std::optional<FavoriteEntry> remembered;
   for (const FavoriteEntry& entry : in_.favorites.state())
     if (entry.id == item.id) remembered = entry;
-  QPointer<FavoritesScreen> self(this);
   // Toggling an item that is no favourite would add it: there is nothing to remove then.
-  if (remembered) co_await in_.favorites.toggle(item);
-  if (!self) co_return;
+  if (remembered) co_await guarded(this, in_.favorites.toggle(item));
   const QString text = t("removed_from_favorites");
   if (!remembered) {
     TransientNotice::showIn(this, text);
@@ -580,10 +578,8 @@ QCoro::Task<void> FavoritesScreen::unfavorite(MediaItem item) {
 }
 
 QCoro::Task<void> FavoritesScreen::assignFolder(FavoriteEntry entry) {
-  QPointer<FavoritesScreen> self(this);
-  const std::optional<QString> answer =
-      co_await askFavoriteFolder(this, in_.l10n.state(), entry.folder.value_or(QString()));
-  if (!self) co_return;
+  const std::optional<QString> answer = co_await guarded(
+      this, askFavoriteFolder(this, in_.l10n.state(), entry.folder.value_or(QString())));
   const std::optional<FolderChange> change = folderChangeFor(answer);
   if (!change) co_return;
   co_await in_.favorites.setFolder(entry.id, change->folder);

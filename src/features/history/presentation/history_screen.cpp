@@ -258,10 +258,8 @@ void HistoryScreen::stopSelecting() {
 }
 
 QCoro::Task<void> HistoryScreen::removeOne(WatchProgress entry) {
-  QPointer<HistoryScreen> self(this);
   HistoryController* history = &deps_.history;
-  co_await history->remove(entry.id);
-  if (!self) co_return;
+  co_await guarded(this, history->remove(entry.id));
   QPointer<HistoryController> guard(history);
   NoticeAction undo{deps_.l10n.t(QStringLiteral("undo")), [guard, entry] {
                       if (guard) fireAndForget(guard->save(entry), "history undo");
@@ -276,29 +274,26 @@ QCoro::Task<void> HistoryScreen::removeQuietly(QString id) {
 
 QCoro::Task<void> HistoryScreen::removeSelected() {
   if (selected_.isEmpty() || busy_) co_return;
-  QPointer<HistoryScreen> self(this);
   const L10n l10n = deps_.l10n.state();
   QString message = l10n.t(QStringLiteral("delete_selected_confirm"));
   message.replace(QStringLiteral("{n}"), QString::number(selected_.size()));
   ConfirmDialogTexts texts{l10n.t(QStringLiteral("delete_selected")), message,
                            l10n.t(QStringLiteral("cancel")), l10n.t(QStringLiteral("remove"))};
   busy_ = true;
-  const bool yes = co_await askConfirmation(this, std::move(texts));
-  if (!self) co_return;
+  const bool yes = co_await guarded(this, askConfirmation(this, std::move(texts)));
   busy_ = false;
   if (!yes) co_return;
   const QStringList ids = selected_;
   HistoryController* history = &deps_.history;
-  co_await history->removeMany(ids);
-  if (self) stopSelecting();
+  co_await guarded(this, history->removeMany(ids));
+  stopSelecting();
 }
 
 QCoro::Task<void> HistoryScreen::clearAll() {
   if (busy_) co_return;
-  QPointer<HistoryScreen> self(this);
   busy_ = true;
-  const bool cleared = co_await confirmClearWatchHistory(this, deps_.l10n.state(), deps_.history);
-  if (!self) co_return;
+  const bool cleared =
+      co_await guarded(this, confirmClearWatchHistory(this, deps_.l10n.state(), deps_.history));
   busy_ = false;
   if (cleared)
     TransientNotice::showIn(this, deps_.l10n.t(QStringLiteral("history_cleared")));

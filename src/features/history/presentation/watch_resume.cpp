@@ -4,6 +4,7 @@
 #include <QWidget>
 
 #include "core/catalog/adult_content.h"
+#include "core/utils/guarded_task.h"
 #include "features/navigation/catalog_nav.h"
 #include "features/navigation/parental_gate.h"
 #include "shared/providers/catalog_controller.h"
@@ -67,9 +68,7 @@ PlayerArgs watchResumeArgs(const WatchProgress& entry, const MediaItem& item) {
   return args;
 }
 
-QCoro::Task<void> resumeWatchProgress(QWidget* contextWidget, WatchResumeDeps deps,
-                                      WatchProgress entry) {
-  QPointer<QWidget> context(contextWidget);
+QCoro::Task<void> resumeWatchProgress(QWidget* context, WatchResumeDeps deps, WatchProgress entry) {
   ParentalGate& gate = deps.gate;
   const CatalogSnapshot* catalog = gate.catalog.state().valueOrNull();
   const MediaItem item = watchResumeItem(entry, catalogMatchOf(entry, catalog));
@@ -77,8 +76,8 @@ QCoro::Task<void> resumeWatchProgress(QWidget* contextWidget, WatchResumeDeps de
     if (adultLockActive(gate.lockAdult.state())) co_return;
   }
   SessionUnlockReset resetUnlock(gate.parentalUnlocked);
-  const bool granted = co_await ensureContentUnlocked(context, gate, item);
-  if (!granted || !context) co_return;
+  const bool granted = co_await guarded(context, ensureContentUnlocked(context, gate, item));
+  if (!granted) co_return;
   PlayerArgs args = watchResumeArgs(entry, item);
   co_await pushPlayer(context, deps.router, std::move(args));
 }

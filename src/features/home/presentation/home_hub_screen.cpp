@@ -299,10 +299,8 @@ QCoro::Task<void> HomeHubScreen::openLive() {
 }
 
 QCoro::Task<void> HomeHubScreen::removeEntry(WatchProgress entry) {
-  QPointer<HomeHubScreen> self(this);
   QPointer<HistoryController> history(&deps_.history);
-  co_await history->remove(entry.id);
-  if (!self) co_return;
+  co_await guarded(this, history->remove(entry.id));
   NoticeAction undo{deps_.l10n.t(QStringLiteral("undo")), [history, entry] {
                       if (history) fireAndForget(history->save(entry), "hub undo");
                     }};
@@ -315,7 +313,6 @@ QCoro::Task<void> HomeHubScreen::resumeEntry(WatchProgress entry) {
 }
 
 QCoro::Task<void> HomeHubScreen::loadHeroEpg(MediaItem hero) {
-  QPointer<HomeHubScreen> self(this);
   if (heroEpgFor_ == hero.id) co_return;
   heroEpgFor_ = hero.id;
   heroNow_.reset();
@@ -323,11 +320,13 @@ QCoro::Task<void> HomeHubScreen::loadHeroEpg(MediaItem hero) {
   std::shared_ptr<CatalogRepository> repository = deps_.repository;
   QList<EpgProgram> programmes;
   try {
-    programmes = co_await repository->loadShortEpg(hero);
+    programmes = co_await guarded(this, repository->loadShortEpg(hero));
+  } catch (const OwnerGone&) {
+    throw;
   } catch (...) {
     co_return;  // the now line stays on the channel name
   }
-  if (!self || heroEpgFor_ != hero.id) co_return;
+  if (heroEpgFor_ != hero.id) co_return;
   for (const EpgProgram& programme : programmes)
     if (programme.isNow()) {
       heroNow_ = programme;

@@ -247,15 +247,15 @@ void LiveScreenState::ensureIndex(const CatalogSnapshot& catalog, const QList<Me
 QCoro::Task<void> LiveScreenState::loadIndex(int generation, BrowseIndexKey key,
                                              QList<MediaItem> channels,
                                              QList<Category> categories) {
-  const QPointer<LiveScreenState> self(this);
   std::optional<LiveBrowseIndex> built;
   try {
     QCoro::Task<LiveBrowseIndex> worker = LiveBrowseIndex::buildAsync(channels, categories);
-    built.emplace(co_await std::move(worker));
+    built.emplace(co_await guarded(this, std::move(worker)));
+  } catch (const OwnerGone&) {
+    throw;
   } catch (...) {
     built.reset();
   }
-  if (!self) co_return;
   if (indexGeneration_ != generation) {
     Q_EMIT indexBuildSettled(false);
     co_return;
@@ -351,15 +351,15 @@ void LiveScreenState::pumpNowEpg() {
 }
 
 QCoro::Task<void> LiveScreenState::fetchNowTitle(MediaItem channel) {
-  const QPointer<LiveScreenState> self(this);
   std::optional<QList<EpgProgram>> programmes;
   try {
     QCoro::Task<QList<EpgProgram>> load = in_.loadShortEpg(channel);
-    programmes.emplace(co_await std::move(load));
+    programmes.emplace(co_await guarded(this, std::move(load)));
+  } catch (const OwnerGone&) {
+    throw;
   } catch (...) {
     programmes.reset();  // the slot is freed; the channel is not asked again
   }
-  if (!self) co_return;
   --epgInFlight_;
   if (programmes) {
     if (const auto now = programmeOnNow(*programmes, in_.clock.now())) {
@@ -389,15 +389,16 @@ QCoro::Task<void> LiveScreenState::loadHeroEpg(MediaItem channel) {
   heroEpgFor_ = channel.id;
   heroNow_.reset();
   if (!in_.epgEnabled.state() || !in_.loadShortEpg) co_return;
-  const QPointer<LiveScreenState> self(this);
   std::optional<QList<EpgProgram>> programmes;
   try {
     QCoro::Task<QList<EpgProgram>> load = in_.loadShortEpg(channel);
-    programmes.emplace(co_await std::move(load));
+    programmes.emplace(co_await guarded(this, std::move(load)));
+  } catch (const OwnerGone&) {
+    throw;
   } catch (...) {
     co_return;
   }
-  if (!self || heroEpgFor_ != channel.id) co_return;
+  if (heroEpgFor_ != channel.id) co_return;
   heroNow_ = programmeOnNow(*programmes, in_.clock.now());
   refresh();
 }
@@ -425,15 +426,15 @@ QCoro::Task<void> LiveScreenState::rememberLive(const MediaItem& channel) {
   return in_.history.save(std::move(entry));
 }
 
-QCoro::Task<void> LiveScreenState::openChannel(MediaItem channel, QList<MediaItem> list, int index) {
-  const QPointer<LiveScreenState> self(this);
+QCoro::Task<void> LiveScreenState::openChannel(MediaItem channel, QList<MediaItem> list,
+                                               int index) {
   const UnlockReset resetUnlock(in_.parentalUnlocked);
   bool granted = false;
   {
     QCoro::Task<bool> unlock = in_.unlock(channel);
-    granted = co_await std::move(unlock);
+    granted = co_await guarded(this, std::move(unlock));
   }
-  if (!granted || !self) co_return;
+  if (!granted) co_return;
   QCoro::Task<void> remember = rememberLive(channel);
   co_await guarded(this, std::move(remember));
   auto [position, zapList] = zapNeighborhood(list, index);
