@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
+#include "core/utils/guarded_task.h"
 #include "features/auth/presentation/sign_in_parts.h"
 #include "shared/widgets/auth/auth_cta.h"
 #include "shared/widgets/auth/auth_icons.h"
@@ -82,7 +83,6 @@ QCoro::Task<void> M3uFileLoginScreen::connectProfile() {
   busy_ = true;
   error_.reset();
   refresh();
-  QPointer<M3uFileLoginScreen> self(this);
   const PlaylistConnector connector = deps_.connector;
   const QString path = *path_;
   std::function<QCoro::Task<void>(ConnectTarget)> run = [connector, path](ConnectTarget target) {
@@ -90,11 +90,10 @@ QCoro::Task<void> M3uFileLoginScreen::connectProfile() {
   };
   QCoro::Task<std::optional<QString>> task =
       signin::runConnect(QPointer<QObject>(this), deps_.router, deps_.l10n, run);
-  const std::optional<QString> failure = co_await std::move(task);
-  if (!self) co_return;
-  self->error_ = failure;
-  self->busy_ = false;
-  self->refresh();
+  const std::optional<QString> failure = co_await guarded(this, std::move(task));
+  error_ = failure;
+  busy_ = false;
+  refresh();
 }
 
 }  // namespace orvane

@@ -6,6 +6,7 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include "core/utils/guarded_task.h"
 #include "core/utils/parsed_qr_payload.h"
 #include "core/utils/text_rules.h"
 #include "features/auth/presentation/sign_in_parts.h"
@@ -118,12 +119,11 @@ void M3uUrlLoginScreen::pasteIntoUrl() {
 }
 
 QCoro::Task<void> M3uUrlLoginScreen::scanQr() {
-  QPointer<M3uUrlLoginScreen> self(this);
-  const std::optional<QString> text =
-      co_await showQrScanner(this, QStringLiteral("M3U bağlantınızın QR kodunu karenin içine hizalayın"),
-                             QStringLiteral("M3U QR Kodu Tara"));
-  if (!self || !text) co_return;
-  self->applyQrText(*text);
+  const std::optional<QString> text = co_await guarded(
+      this, showQrScanner(this, QStringLiteral("M3U bağlantınızın QR kodunu karenin içine hizalayın"),
+                          QStringLiteral("M3U QR Kodu Tara")));
+  if (!text) co_return;
+  applyQrText(*text);
 }
 
 void M3uUrlLoginScreen::applyQrText(const QString& text) {
@@ -152,13 +152,12 @@ QCoro::Task<void> M3uUrlLoginScreen::connectProfile() {
   };
   QCoro::Task<std::optional<QString>> task =
       signin::runConnect(QPointer<QObject>(this), deps_.router, deps_.l10n, run);
-  const std::optional<QString> failure = co_await std::move(task);
-  if (!self) co_return;
+  const std::optional<QString> failure = co_await guarded(this, std::move(task));
   if (failure) {
-    self->error_ = failure;
-    signin::setError(self->errorLabel_, failure);
+    error_ = failure;
+    signin::setError(errorLabel_, failure);
   }
-  self->setBusy(false);
+  setBusy(false);
 }
 
 }  // namespace orvane

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
+#include "core/utils/guarded_task.h"
 #include "core/utils/parsed_qr_payload.h"
 #include "features/auth/presentation/sign_in_parts.h"
 #include "shared/widgets/auth/auth_icons.h"
@@ -190,12 +191,11 @@ void OnboardingScreen::back() {
 }
 
 QCoro::Task<void> OnboardingScreen::scanAndHandleQr() {
-  QPointer<OnboardingScreen> self(this);
-  const std::optional<QString> text = co_await showQrScanner(
-      this, QStringLiteral("Televizyondaki QR kodu veya IPTV sağlayıcınızın QR kodunu hizalayın"),
-      QStringLiteral("Giriş QR Kodu Tara"));
-  if (!self || !text) co_return;
-  self->handleQrText(*text);
+  const std::optional<QString> text = co_await guarded(
+      this, showQrScanner(this, QStringLiteral("Televizyondaki QR kodu veya IPTV sağlayıcınızın QR kodunu hizalayın"),
+                          QStringLiteral("Giriş QR Kodu Tara")));
+  if (!text) co_return;
+  handleQrText(*text);
 }
 
 void OnboardingScreen::handleQrText(const QString& text) {

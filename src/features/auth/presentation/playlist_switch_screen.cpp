@@ -203,18 +203,17 @@ void PlaylistSwitchScreen::addProfile() {
 }
 
 QCoro::Task<void> PlaylistSwitchScreen::removeProfile(PlaylistProfile profile) {
-  QPointer<PlaylistSwitchScreen> self(this);
   const L10n& t = deps_.l10n;
   ConfirmDialogTexts texts;
   texts.title = t.t(QStringLiteral("remove"));
   texts.message = t.t(QStringLiteral("remove_account_confirm")).replace(QStringLiteral("{user}"), profile.name);
   texts.cancel = t.t(QStringLiteral("cancel"));
   texts.confirm = t.t(QStringLiteral("remove"));
-  const bool yes = co_await askConfirmation(this, texts);
-  if (!yes || !self) co_return;
+  const bool yes = co_await guarded(this, askConfirmation(this, texts));
+  if (!yes) co_return;
   const PlaylistConnector connector = deps_.connector;
-  co_await connector.removeProfile(profile.id);
-  if (self) self->rebuild();
+  co_await guarded(this, connector.removeProfile(profile.id));
+  rebuild();
 }
 
 QCoro::Task<void> PlaylistSwitchScreen::selectProfile(PlaylistProfile profile) {
@@ -222,7 +221,6 @@ QCoro::Task<void> PlaylistSwitchScreen::selectProfile(PlaylistProfile profile) {
   busyId_ = profile.id;
   error_.reset();
   rebuild();
-  QPointer<PlaylistSwitchScreen> self(this);
   AppRouter* router = deps_.router;
   ConnectTarget target{QPointer<QObject>(this), [router] {
                          if (router) router->go(QStringLiteral("/home"));
@@ -230,14 +228,15 @@ QCoro::Task<void> PlaylistSwitchScreen::selectProfile(PlaylistProfile profile) {
   const PlaylistConnector connector = deps_.connector;
   std::optional<QString> failure;
   try {
-    co_await connector.selectProfile(profile.id, target);
+    co_await guarded(this, connector.selectProfile(profile.id, target));
+  } catch (const OwnerGone&) {
+    throw;
   } catch (...) {
-    if (self) failure = connectErrorMessage(std::current_exception());
+    failure = connectErrorMessage(std::current_exception());
   }
-  if (!self) co_return;
-  self->error_ = failure;
-  self->busyId_.reset();
-  self->rebuild();
+  error_ = failure;
+  busyId_.reset();
+  rebuild();
 }
 
 }  // namespace orvane

@@ -7,6 +7,7 @@
 #include <QUuid>
 #include <QVBoxLayout>
 
+#include "core/utils/guarded_task.h"
 #include "core/utils/text_rules.h"
 #include "features/auth/presentation/sign_in_parts.h"
 #include "shared/widgets/auth/auth_layout.h"
@@ -327,26 +328,21 @@ void TvWebPortalScreen::refresh() {
 }
 
 QCoro::Task<void> TvWebPortalScreen::startServer() {
-  QPointer<TvWebPortalScreen> self(this);
   starting_ = true;
   statusMessage_.reset();
   refresh();
   QCoro::Task<std::optional<QString>> start = service_->start();
-  const std::optional<QString> url = co_await std::move(start);
-  if (!self) co_return;
-  self->url_ = url;
-  self->starting_ = false;
-  disconnect(self->subscription_);
-  self->subscription_ = connect(self->service_, &TvWebPortalService::payloadReceived, self,
-                                [raw = self.data()](const TvPortalPayload& payload) {
-                                  raw->handleIncomingPayload(payload);
-                                });
-  self->refresh();
+  const std::optional<QString> url = co_await guarded(this, std::move(start));
+  url_ = url;
+  starting_ = false;
+  disconnect(subscription_);
+  subscription_ = connect(service_, &TvWebPortalService::payloadReceived, this,
+                          [this](const TvPortalPayload& payload) { handleIncomingPayload(payload); });
+  refresh();
 }
 
 QCoro::Task<void> TvWebPortalScreen::handleIncomingPayload(TvPortalPayload payload) {
   if (processing_) co_return;
-  QPointer<TvWebPortalScreen> self(this);
   processing_ = true;
   statusMessage_ = QStringLiteral("Bilgiler alındı, giriş yapılıyor…");
   refresh();
@@ -355,12 +351,11 @@ QCoro::Task<void> TvWebPortalScreen::handleIncomingPayload(TvPortalPayload paylo
                            portalSubmissionSummary(payload) + QStringLiteral("\n\nBu playlist eklensin mi?"),
                            QStringLiteral("Reddet"), QStringLiteral("Kabul Et")};
   QCoro::Task<bool> ask = askConfirmation(this, texts);
-  const bool accepted = co_await std::move(ask);
-  if (!self) co_return;
+  const bool accepted = co_await guarded(this, std::move(ask));
   if (!accepted) {
-    self->processing_ = false;
-    self->statusMessage_.reset();
-    self->refresh();
+    processing_ = false;
+    statusMessage_.reset();
+    refresh();
     co_return;
   }
 
@@ -374,24 +369,26 @@ QCoro::Task<void> TvWebPortalScreen::handleIncomingPayload(TvPortalPayload paylo
   profile.username = payload.username;
   profile.password = payload.password;
   profile.m3uUrl = payload.m3uUrl;
-  profile.createdAt = self->deps_.connector.deps().clock->now();
+  profile.createdAt = deps_.connector.deps().clock->now();
 
-  QPointer<AppRouter> router(self->deps_.router);
-  ConnectTarget target{QPointer<QObject>(self.data()), [router] {
+  QPointer<AppRouter> router(deps_.router);
+  ConnectTarget target{QPointer<QObject>(this), [router] {
                          if (router) router->go(QStringLiteral("/home"));
                        }};
-  const PlaylistConnector connector = self->deps_.connector;
+  const PlaylistConnector connector = deps_.connector;
   std::exception_ptr failure;
   try {
     QCoro::Task<void> store = connector.storeAndOpen(profile, target);
-    co_await std::move(store);
+    co_await guarded(this, std::move(store));
+  } catch (const OwnerGone&) {
+    throw;
   } catch (...) {
     failure = std::current_exception();
   }
-  if (!self || !failure) co_return;
-  self->processing_ = false;
-  self->statusMessage_ = QStringLiteral("Giriş hatası: ") + connectErrorMessage(failure);
-  self->refresh();
+  if (!failure) co_return;
+  processing_ = false;
+  statusMessage_ = QStringLiteral("Giriş hatası: ") + connectErrorMessage(failure);
+  refresh();
 }
 
 void TvWebPortalScreen::copyUrl() {

@@ -5,6 +5,7 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include "core/utils/guarded_task.h"
 #include "core/utils/parsed_qr_payload.h"
 #include "core/utils/text_rules.h"
 #include "features/auth/presentation/sign_in_parts.h"
@@ -202,11 +203,12 @@ QCoro::Task<void> XtreamLoginScreen::autofillFromHost() {
   if (parsed && (!parsed->username.isEmpty() || !parsed->password.isEmpty()))
     applyAutofill(parsed->host, parsed->username, parsed->password, ticket);
   if (!PlaylistUrlResolver::isShortener(text)) co_return;
-  QPointer<XtreamLoginScreen> self(this);
   std::shared_ptr<BackendApi> backend = deps_.connector.deps().backend;
   try {
-    const ResolvedPlaylistUrl r = co_await resolvePlaylistWithFallback(text, backend);
-    if (self) self->applyAutofill(r.host, r.username, r.password, ticket);
+    const ResolvedPlaylistUrl r = co_await guarded(this, resolvePlaylistWithFallback(text, backend));
+    applyAutofill(r.host, r.username, r.password, ticket);
+  } catch (const OwnerGone&) {
+    throw;
   } catch (...) {
     // An autofill never shows a failure: the fields stay as they are.
   }
@@ -238,18 +240,17 @@ void XtreamLoginScreen::toggleObscure() {
 }
 
 QCoro::Task<void> XtreamLoginScreen::scanQr() {
-  QPointer<XtreamLoginScreen> self(this);
-  const std::optional<QString> text =
-      co_await showQrScanner(this, QStringLiteral("IPTV sağlayıcınızın QR kodunu karenin içine hizalayın"),
-                             QStringLiteral("Xtream QR Kodu Tara"));
-  if (!self || !text) co_return;
+  const std::optional<QString> text = co_await guarded(
+      this, showQrScanner(this, QStringLiteral("IPTV sağlayıcınızın QR kodunu karenin içine hizalayın"),
+                          QStringLiteral("Xtream QR Kodu Tara")));
+  if (!text) co_return;
   const ParsedQrPayload payload = ParsedQrPayload::parse(*text);
   if (payload.isXtream) {
-    self->applyAutofill(payload.host.value_or(QString()), payload.username.value_or(QString()),
-                        payload.password.value_or(QString()), self->generations_.begin());
+    applyAutofill(payload.host.value_or(QString()), payload.username.value_or(QString()),
+                  payload.password.value_or(QString()), generations_.begin());
   } else if (payload.raw) {
-    self->host_->setText(*payload.raw);
-    self->autofillFromHost();
+    host_->setText(*payload.raw);
+    autofillFromHost();
   }
 }
 
@@ -285,10 +286,9 @@ QCoro::Task<void> XtreamLoginScreen::connectProfile() {
   };
   QCoro::Task<std::optional<QString>> task =
       signin::runConnect(QPointer<QObject>(this), deps_.router, deps_.l10n, run);
-  const std::optional<QString> failure = co_await std::move(task);
-  if (!self) co_return;
-  if (failure) self->setError(failure);
-  self->setBusy(false);
+  const std::optional<QString> failure = co_await guarded(this, std::move(task));
+  if (failure) setError(failure);
+  setBusy(false);
 }
 
 }  // namespace orvane

@@ -6,6 +6,7 @@
 
 #include "core/errors/network_exception.h"
 #include "core/storage/profile_store.h"
+#include "core/utils/guarded_task.h"
 #include "core/utils/text_rules.h"
 #include "features/auth/data/backend_xtream_relay.h"
 #include "features/auth/data/m3u_parser.h"
@@ -155,8 +156,8 @@ QCoro::Task<void> storeAndOpenWith(Deps deps, PlaylistProfile profile, ConnectTa
   co_await deps.playlists->add(profile);
   const QString id = deps.storage->profiles().activePlaylistId().value_or(profile.id);
   if (!deps.catalog) co_return;
-  co_await deps.catalog->bindPlaylist(id);
-  if (!alive(target) || !deps.catalog) co_return;
+  co_await guarded(target.form.data(), deps.catalog->bindPlaylist(id));
+  if (!deps.catalog) co_return;
   if (target.goHome) target.goHome();
   deps.catalog->forceRefresh();
 }
@@ -227,8 +228,8 @@ QCoro::Task<void> selectProfileWith(Deps deps, QString id, ConnectTarget target)
   if (!deps.playlists || !deps.catalog) co_return;
   co_await deps.playlists->setActive(id);
   if (!deps.catalog) co_return;
-  co_await deps.catalog->bindPlaylist(id);
-  if (!alive(target) || !deps.catalog) co_return;
+  co_await guarded(target.form.data(), deps.catalog->bindPlaylist(id));
+  if (!deps.catalog) co_return;
   if (target.goHome) target.goHome();
   const CatalogSnapshot* shown = deps.catalog->state().valueOrNull();
   if (shown && !shown->liveStreams.isEmpty()) {

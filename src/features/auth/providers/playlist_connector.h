@@ -72,7 +72,8 @@ struct M3uUrlFormFields {
 };
 
 // The form a connect runs for. While `form` lives the connect may write fields and navigate;
-// once it is gone nothing more reaches the page (no navigation, no refresh).
+// once it is gone nothing more reaches the page (no navigation, no refresh): the connect ends
+// with OwnerGone once the catalogue has been bound.
 struct ConnectTarget {
   QPointer<QObject> form;
   std::function<void()> goHome;

@@ -218,19 +218,18 @@ SettingsScreen::SettingsScreen(SettingsDeps deps, QWidget* parent)
   rebuildChrome();
   rebuild();
   // The version and device line arrive once the about section has been built.
-  QPointer<SettingsScreen> self(this);
   QTimer::singleShot(0, this, [this] {
     versionText_ = deps_.version.isEmpty() ? QStringLiteral("…") : deps_.version;
     if (!deps_.buildNumber.isEmpty()) versionText_ += QStringLiteral(" (") + deps_.buildNumber + QLatin1Char(')');
     scheduleRebuild();
   });
   if (deps_.deviceLabel) {
-    launch([](QPointer<SettingsScreen> page, std::function<QCoro::Task<QString>()> read) -> QCoro::Task<void> {
-      const QString label = co_await read();
-      if (!page || label.isEmpty()) co_return;
+    launch([](SettingsScreen* page, std::function<QCoro::Task<QString>()> read) -> QCoro::Task<void> {
+      const QString label = co_await guarded(page, read());
+      if (label.isEmpty()) co_return;
       page->deviceLine_ = page->t("device_info") + QStringLiteral(": ") + label;
       page->scheduleRebuild();
-    }(self, deps_.deviceLabel),
+    }(this, deps_.deviceLabel),
            "device label");
   }
 }
@@ -628,7 +627,6 @@ QWidget* SettingsScreen::aboutSection() {
 
 QCoro::Task<void> SettingsScreen::scanDeadStreams() {
   const SettingsDeps deps = deps_;
-  QPointer<SettingsScreen> self(this);
   if (!deps.repository || !deps.deadStreams || !deps.parental) co_return;
   const std::optional<CatalogSnapshot> catalog = deps.parental->currentCatalog();
   if (!catalog) co_return;
@@ -668,8 +666,8 @@ QCoro::Task<void> SettingsScreen::scanDeadStreams() {
     if (d) d->finish();
   }(scan, dialog),
                 "dead-stream scan");
-  if (!outcome->has_value() && dialog) co_await qCoro(dialog.data(), &DeadStreamScanDialog::closed);
-  if (!self) co_return;
+  if (!outcome->has_value() && dialog)
+    co_await guarded(this, qCoro(dialog.data(), &DeadStreamScanDialog::closed));
   if (scan->wentOffline()) {
     notify(t("scan_dead_offline"));
     co_return;
@@ -687,22 +685,21 @@ QCoro::Task<void> SettingsScreen::selectProfile(QString id) {
 
 QCoro::Task<void> SettingsScreen::deleteProfile(QString id) {
   const SettingsDeps deps = deps_;
-  QPointer<SettingsScreen> self(this);
   co_await deps.connector.removeProfile(id);
   if (!deps.storage) co_return;
-  const QList<PlaylistProfile> left = co_await deps.storage->profiles().loadPlaylists();
-  if (!self || !left.isEmpty()) co_return;
+  const QList<PlaylistProfile> left = co_await guarded(this, deps.storage->profiles().loadPlaylists());
+  if (!left.isEmpty()) co_return;
   if (deps.router) deps.router->go(QStringLiteral("/onboarding"));
 }
 
 QCoro::Task<void> SettingsScreen::scanQrCode() {
   const SettingsDeps deps = deps_;
-  QPointer<SettingsScreen> self(this);
   if (!deps.scanQr) co_return;
-  const std::optional<QString> text = co_await deps.scanQr(
-      this, QStringLiteral("Oynatma listesinin QR kodunu kameraya hizalayın ya da kodu buraya yapıştırın."),
-      QStringLiteral("QR Kod Tara"));
-  if (!text || !self || !deps.router) co_return;
+  const std::optional<QString> text = co_await guarded(
+      this, deps.scanQr(this,
+                        QStringLiteral("Oynatma listesinin QR kodunu kameraya hizalayın ya da kodu buraya yapıştırın."),
+                        QStringLiteral("QR Kod Tara")));
+  if (!text || !deps.router) co_return;
   const ParsedQrPayload payload = ParsedQrPayload::parse(*text);
   if (payload.isLink && payload.raw) {
     const QUrl url(*payload.raw);
@@ -739,42 +736,34 @@ void SettingsScreen::addPlaylist() {
 
 QCoro::Task<void> SettingsScreen::castToTv() {
   const SettingsDeps deps = deps_;
-  QPointer<SettingsScreen> self(this);
   // Screen mirroring is the one destination on the desktop.
   bool opened = false;
-  if (deps.openMirror) opened = co_await deps.openMirror();
-  if (!self) co_return;
+  if (deps.openMirror) opened = co_await guarded(this, deps.openMirror());
   notify(t(opened ? "cast_mirror_hint" : "cast_mirror_failed"));
 }
 
 QCoro::Task<void> SettingsScreen::clearCache() {
   const SettingsDeps deps = deps_;
-  QPointer<SettingsScreen> self(this);
   if (!deps.repository || !deps.parental) co_return;
-  co_await deps.repository->clearCache();
-  if (!self) co_return;
+  co_await guarded(this, deps.repository->clearCache());
   notify(t("cache_cleared"));
   co_await deps.parental->catalog.forceRefresh();
 }
 
 QCoro::Task<void> SettingsScreen::reloadCatalog() {
   const SettingsDeps deps = deps_;
-  QPointer<SettingsScreen> self(this);
   if (!deps.parental) co_return;
-  co_await deps.parental->catalog.forceRefresh();
-  if (!self) co_return;
+  co_await guarded(this, deps.parental->catalog.forceRefresh());
   notify(t("catalog_reloaded"));
 }
 
 QCoro::Task<void> SettingsScreen::clearHistory() {
   const SettingsDeps deps = deps_;
-  QPointer<SettingsScreen> self(this);
   if (!deps.history) co_return;
   ConfirmDialogTexts texts{t("clear_history"), t("clear_history_hint"), t("cancel"), t("clear")};
-  const bool yes = co_await askConfirmation(this, texts);
-  if (!yes || !self) co_return;
-  co_await deps.history->clear();
-  if (!self) co_return;
+  const bool yes = co_await guarded(this, askConfirmation(this, texts));
+  if (!yes) co_return;
+  co_await guarded(this, deps.history->clear());
   notify(t("history_cleared"));
 }
 
@@ -799,9 +788,7 @@ QCoro::Task<void> SettingsScreen::openSupport() {
 
 QCoro::Task<void> SettingsScreen::checkUpdates() {
   const SettingsDeps deps = deps_;
-  QPointer<SettingsScreen> self(this);
-  const UpdateCheck result = co_await checkForUpdates(deps.siteOrigin, deps.version);
-  if (!self) co_return;
+  const UpdateCheck result = co_await guarded(this, checkForUpdates(deps.siteOrigin, deps.version));
   switch (result.kind) {
     case UpdateCheck::Kind::upToDate:
       notify(t("up_to_date"));

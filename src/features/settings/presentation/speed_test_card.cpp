@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/utils/guarded_task.h"
 #include "core/utils/http_client.h"
 #include "features/settings/presentation/speed_gauge.h"
 #include "features/settings/presentation/speed_icons.h"
@@ -520,7 +521,7 @@ void SpeedTestCard::start() {
   gauge_->startTicker();
   refresh();
   if (hadFocus) cancelTile_->setFocus(Qt::OtherFocusReason);
-  runTest(token);
+  fireAndForget(runTest(token), "speed test");
 }
 
 void SpeedTestCard::stop() {
@@ -552,18 +553,20 @@ QCoro::Task<void> SpeedTestCard::runTest(std::shared_ptr<HttpCancelToken> token)
   bool cancelled = false;
   try {
     auto run = tester->run(token, onLive, onPhase, onProgress);
-    result = co_await std::move(run);
+    result = co_await guarded(this, std::move(run));
+  } catch (const OwnerGone&) {
+    throw;
   } catch (const HttpException& e) {
     failed = true;
     cancelled = e.kind() == HttpFailureKind::Cancelled;
   } catch (...) {
     failed = true;
   }
-  if (!self || !self->isCurrent(token)) co_return;
+  if (!isCurrent(token)) co_return;
   if (failed) {
-    self->onFailure(cancelled);
+    onFailure(cancelled);
   } else if (!token->isCancelled() && result) {
-    self->onResult(*result);
+    onResult(*result);
   }
 }
 

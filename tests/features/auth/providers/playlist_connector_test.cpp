@@ -7,6 +7,7 @@
 #include "core/errors/parse_exception.h"
 #include "core/storage/catalog_cache.h"
 #include "core/storage/profile_store.h"
+#include "core/utils/guarded_task.h"
 #include "features/auth/providers/autofill_generations.h"
 #include "loopback_server.h"
 #include "shared/providers/catalog_controller.h"
@@ -280,9 +281,10 @@ TEST_F(PlaylistConnectorTest, AnXtreamConnectStoresBindsGoesHomeAndRefreshes) {
 TEST_F(PlaylistConnectorTest, AFormClosedDuringTheConnectGetsNoNavigationNorRefresh) {
   auto* closing = new QObject;
   QTimer::singleShot(0, closing, [closing] { delete closing; });
-  runTask(connector().connectXtream({panel.server.base(), "u", "p", "Den"}, {},
-                                    ConnectTarget{closing, [this] { ++wentHome; }}),
-          seconds(20));
+  EXPECT_THROW(runTask(connector().connectXtream({panel.server.base(), "u", "p", "Den"}, {},
+                                                 ConnectTarget{closing, [this] { ++wentHome; }}),
+                       seconds(20)),
+               OwnerGone);
   testkit::spin(100);
   EXPECT_EQ(wentHome, 0);
   EXPECT_EQ(panel.catalogueCalls(), 0);
