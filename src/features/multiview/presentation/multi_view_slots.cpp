@@ -135,7 +135,7 @@ QCoro::Task<void> MultiViewSlots::attempt(int index, quint64 generation, MediaIt
 
   // An outdated or failed attempt lets its own engine go; the tile is not its to touch.
   QCoro::Task<void> releasing = release(std::move(controller), std::move(engine));
-  co_await guarded(this, std::move(releasing));
+  co_await std::move(releasing);
   if (!error || !current()) co_return;
   Held& held = slots_[index];
   held.loading = false;
