@@ -14,6 +14,7 @@
 #include "core/storage/app_storage.h"
 #include "core/storage/profile_store.h"
 #include "core/utils/background.h"
+#include "core/utils/guarded_task.h"
 #include "features/navigation/parental_gate.h"
 #include "features/player/providers/playback_controller.h"
 #include "shared/providers/catalog_controller.h"
@@ -294,19 +295,18 @@ QList<MediaItem> MultiViewScreen::pickableChannels() const {
 
 QCoro::Task<void> MultiViewScreen::pickChannel(int index) {
   if (index < 0 || index >= slots_->gridCount()) co_return;
-  QPointer<MultiViewScreen> self(this);
   const QList<MediaItem> channels = pickableChannels();
   if (channels.isEmpty()) co_return;
   std::function<QString(const MediaItem&)> labelOf = [](const MediaItem& m) { return m.name; };
   QCoro::Task<std::optional<MediaItem>> picking =
       showSearchablePicker<MediaItem>(this, channels, labelOf, t("channel_list"));
-  const std::optional<MediaItem> chosen = co_await std::move(picking);
-  if (!chosen || !self) co_return;
+  const std::optional<MediaItem> chosen = co_await guarded(this, std::move(picking));
+  if (!chosen) co_return;
   // A PIN given here opens this channel only.
   SessionUnlockReset resetUnlock(in_.gate.parentalUnlocked);
   QCoro::Task<bool> gating = ensureContentUnlocked(this, in_.gate, *chosen);
-  const bool open = co_await std::move(gating);
-  if (!open || !self) co_return;
+  const bool open = co_await guarded(this, std::move(gating));
+  if (!open) co_return;
   QCoro::Task<void> starting = slots_->start(index, *chosen);
   co_await std::move(starting);
 }

@@ -4,6 +4,7 @@
 
 #include "core/errors/app_exception.h"
 #include "core/utils/background.h"
+#include "core/utils/guarded_task.h"
 #include "core/utils/url_redaction.h"
 #include "features/player/engine/player_session.h"
 
@@ -52,11 +53,9 @@ QCoro::Task<void> MultiViewSlots::disposeSlot(int index) {
 QCoro::Task<void> MultiViewSlots::setGrid(int count) {
   if (count != 2 && count != 4) co_return;
   if (count == gridCount_) co_return;
-  QPointer<MultiViewSlots> self(this);
   for (int i = count; i < kSlotCount; ++i) {
     QCoro::Task<void> emptying = disposeSlot(i);
-    co_await std::move(emptying);
-    if (!self) co_return;
+    co_await guarded(this, std::move(emptying));
   }
   gridCount_ = count;
   Q_EMIT gridChanged(count);
@@ -64,13 +63,12 @@ QCoro::Task<void> MultiViewSlots::setGrid(int count) {
 
 QCoro::Task<void> MultiViewSlots::start(int index, MediaItem channel) {
   if (index < 0 || index >= gridCount_) co_return;
-  QPointer<MultiViewSlots> self(this);
   // The emptying raises the generation before its first wait (tasks start at once): a pick made
   // while this one still waits for the old engine to go outdates it.
   QCoro::Task<void> emptying = disposeSlot(index);
   const quint64 generation = generations_[index];
-  co_await std::move(emptying);
-  if (!self || generations_[index] != generation || index >= gridCount_) co_return;
+  co_await guarded(this, std::move(emptying));
+  if (generations_[index] != generation || index >= gridCount_) co_return;
   Held& held = slots_[index];
   held.item = channel;
   held.loading = true;

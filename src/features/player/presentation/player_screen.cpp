@@ -1,6 +1,7 @@
 #include "features/player/presentation/player_screen.h"
 
 #include "core/utils/background.h"
+#include "core/utils/guarded_task.h"
 #include "shared/widgets/focus/remote_keys.h"
 
 #include <QApplication>
@@ -916,12 +917,12 @@ void PlayerScreen::toggleCinemaFullscreen() {
   } else if (top) {
     cinemaFullscreen_ ? showFullScreen() : showNormal();
   }
-  QPointer<PlayerScreen> self(this);
   runDetached([](QPointer<PlayerScreen> me) -> QCoro::Task<void> {
     if (!me) co_return;
-    co_await me->relayoutVideoSurface();
-    if (me) me->armHide();
-  }(self));
+    QCoro::Task<void> relayout = me->relayoutVideoSurface();
+    co_await guarded(me, std::move(relayout));
+    me->armHide();
+  }(this));
 }
 
 void PlayerScreen::exitFullscreen() { runDetached(core_->minify()); }
@@ -935,11 +936,10 @@ void PlayerScreen::didChangeMetrics(const QSizeF& size) {
 
 QCoro::Task<void> PlayerScreen::relayoutVideoSurface() {
   const int generation = ++relayoutGeneration_;
-  QPointer<PlayerScreen> self(this);
-  co_await syncViewportToWindow();
-  if (!self || self->relayoutGeneration_ != generation) co_return;
-  ++self->relayouts_;
-  self->rebuild();
+  co_await guarded(this, syncViewportToWindow());
+  if (relayoutGeneration_ != generation) co_return;
+  ++relayouts_;
+  rebuild();
 }
 
 // ---------------------------------------------------------------- events

@@ -5,6 +5,7 @@
 
 #include "core/platform/phone_to_tv_mirror.h"
 #include "core/utils/background.h"
+#include "core/utils/guarded_task.h"
 #include "features/auth/data/catalog_repository.h"
 #include "features/player/engine/media_engine.h"
 #include "features/player/presentation/player_frame_picker.h"
@@ -71,19 +72,17 @@ void PlayerScreen::notify(const QString& text) { TransientNotice::showIn(this, t
 // ---------------------------------------------------------------- speed, quality, tracks
 
 QCoro::Task<void> PlayerScreen::showSpeedSheet() {
-  QPointer<PlayerScreen> self(this);
   QCoro::Task<std::optional<double>> asking =
       showChoicePicker<double>(this, ps::speedRows(rate_), t("playback_speed"));
-  const std::optional<double> rate = co_await std::move(asking);
-  if (!self || !rate) co_return;
+  const std::optional<double> rate = co_await guarded(this, std::move(asking));
+  if (!rate) co_return;
   setRate(*rate);
   QCoro::Task<void> setting = core_->setRate(*rate);
-  co_await std::move(setting);
-  if (self) armHide();
+  co_await guarded(this, std::move(setting));
+  armHide();
 }
 
 QCoro::Task<void> PlayerScreen::showQualitySheet() {
-  QPointer<PlayerScreen> self(this);
   QPointer<MediaEngine> engine = core_->player();
   if (!engine) co_return;
   const MediaTracks tracks = engine->tracks();
@@ -91,8 +90,8 @@ QCoro::Task<void> PlayerScreen::showQualitySheet() {
   const bool formats = !core_->isLive() && core_->media().streamId && core_->panelProfile();
   QCoro::Task<std::optional<ps::QualityPick>> asking = showChoicePicker<ps::QualityPick>(
       this, ps::qualityRows(tracks, core_->qualityChoice(), formats, l10n_), t("quality"));
-  const std::optional<ps::QualityPick> pick = co_await std::move(asking);
-  if (!self || !pick || !engine) co_return;
+  const std::optional<ps::QualityPick> pick = co_await guarded(this, std::move(asking));
+  if (!pick || !engine) co_return;
   if (pick->format) {
     QCoro::Task<void> reopening = core_->chooseFormat(*pick->format);
     co_await std::move(reopening);
@@ -100,16 +99,14 @@ QCoro::Task<void> PlayerScreen::showQualitySheet() {
   }
   if (pick->track) {
     QCoro::Task<void> choosing = engine->setTrack(TrackKind::video, *pick->track);
-    co_await std::move(choosing);
-    if (!self) co_return;
+    co_await guarded(this, std::move(choosing));
     core_->setQualityChoice(*pick->track);
   } else {
     bool hasAuto = false;
     for (const MediaTrack& track : tracks.video) hasAuto = hasAuto || track.id == u"auto";
     if (hasAuto) {
       QCoro::Task<void> choosing = engine->setTrack(TrackKind::video, QStringLiteral("auto"));
-      co_await std::move(choosing);
-      if (!self) co_return;
+      co_await guarded(this, std::move(choosing));
     }
     core_->setQualityChoice(QStringLiteral("auto"));
   }
@@ -117,13 +114,12 @@ QCoro::Task<void> PlayerScreen::showQualitySheet() {
 }
 
 QCoro::Task<void> PlayerScreen::showSubtitleSheet() {
-  QPointer<PlayerScreen> self(this);
   QPointer<MediaEngine> engine = core_->player();
   if (!engine) co_return;
   QCoro::Task<std::optional<QString>> asking = showChoicePicker<QString>(
       this, ps::subtitleRows(engine->tracks(), subsOn_, l10n_), t("subtitles"));
-  const std::optional<QString> id = co_await std::move(asking);
-  if (!self || !id || !engine) co_return;
+  const std::optional<QString> id = co_await guarded(this, std::move(asking));
+  if (!id || !engine) co_return;
   if (*id == ps::kPickFileMarker) {
     QCoro::Task<void> loading = loadExternalSubtitle();
     co_await std::move(loading);
@@ -131,8 +127,8 @@ QCoro::Task<void> PlayerScreen::showSubtitleSheet() {
   }
   setSubsOn(*id != u"no");
   QCoro::Task<void> choosing = engine->setTrack(TrackKind::subtitle, *id);
-  co_await std::move(choosing);
-  if (self) armHide();
+  co_await guarded(this, std::move(choosing));
+  armHide();
 }
 
 QCoro::Task<void> PlayerScreen::loadExternalSubtitle() {
@@ -149,7 +145,9 @@ QCoro::Task<void> PlayerScreen::loadExternalSubtitle() {
     setSubsOn(true);
     QCoro::Task<void> adding =
         engine->addSubtitle(QUrl::fromLocalFile(path).toString(), QFileInfo(path).fileName());
-    co_await std::move(adding);
+    co_await guarded(this, std::move(adding));
+  } catch (const OwnerGone&) {
+    throw;
   } catch (...) {
     // A file that cannot be loaded is passed over quietly.
   }
@@ -157,72 +155,67 @@ QCoro::Task<void> PlayerScreen::loadExternalSubtitle() {
 }
 
 QCoro::Task<void> PlayerScreen::toggleSubs() {
-  QPointer<PlayerScreen> self(this);
   QPointer<MediaEngine> engine = core_->player();
   if (!engine) co_return;
   const bool on = !subsOn_;
   setSubsOn(on);
   QCoro::Task<void> choosing =
       engine->setTrack(TrackKind::subtitle, ps::subtitleToggleTarget(engine->tracks(), on));
-  co_await std::move(choosing);
-  if (self) armHide();
+  co_await guarded(this, std::move(choosing));
+  armHide();
 }
 
 QCoro::Task<void> PlayerScreen::showAudioTrackSheet() {
-  QPointer<PlayerScreen> self(this);
   QPointer<MediaEngine> engine = core_->player();
   if (!engine) co_return;
   QCoro::Task<std::optional<QString>> asking =
       showChoicePicker<QString>(this, ps::audioRows(engine->tracks(), l10n_), t("audio_tracks"));
-  const std::optional<QString> id = co_await std::move(asking);
-  if (!self || !id || !engine) co_return;
+  const std::optional<QString> id = co_await guarded(this, std::move(asking));
+  if (!id || !engine) co_return;
   QCoro::Task<void> choosing = engine->setTrack(TrackKind::audio, *id);
-  co_await std::move(choosing);
-  if (self) {
-    rebuild();
-    armHide();
-  }
+  co_await guarded(this, std::move(choosing));
+  rebuild();
+  armHide();
 }
 
 // ---------------------------------------------------------------- sleep, catch-up, list
 
 QCoro::Task<void> PlayerScreen::showSleepTimerSheet() {
-  QPointer<PlayerScreen> self(this);
   QCoro::Task<std::optional<int>> asking = showChoicePicker<int>(
       this, ps::sleepRows(core_->sleepDeadline().has_value(), l10n_), t("sleep_timer"));
-  const std::optional<int> minutes = co_await std::move(asking);
-  if (!self || !minutes) co_return;
+  const std::optional<int> minutes = co_await guarded(this, std::move(asking));
+  if (!minutes) co_return;
   QCoro::Task<void> storing = in_.core.sleepTimerMinutes.setMinutes(*minutes);
-  co_await std::move(storing);
-  if (self) core_->armSleepTimer(*minutes);
+  co_await guarded(this, std::move(storing));
+  core_->armSleepTimer(*minutes);
 }
 
 QCoro::Task<void> PlayerScreen::showCatchUp() {
-  QPointer<PlayerScreen> self(this);
   const QList<EpgProgram> programmes = core_->shortEpg();
   if (programmes.isEmpty()) co_return;
   QCoro::Task<std::optional<int>> asking =
       showChoicePicker<int>(this, ps::catchUpRows(programmes), t("catch_up"));
-  const std::optional<int> index = co_await std::move(asking);
-  if (!self || !index || *index < 0 || *index >= programmes.size()) co_return;
+  const std::optional<int> index = co_await guarded(this, std::move(asking));
+  if (!index || *index < 0 || *index >= programmes.size()) co_return;
   const EpgProgram programme = programmes.at(*index);
   const MediaItem channel = core_->media();
   QCoro::Task<std::optional<QString>> building =
       in_.core.repository.catchUpUrl(channel, ps::catchUpMinutes(programme), programme.start);
   std::optional<QString> url;
   try {
-    url = co_await std::move(building);
+    url = co_await guarded(this, std::move(building));
+  } catch (const OwnerGone&) {
+    throw;
   } catch (...) {
     // No archive address: nothing happens.
   }
-  if (!self || !url) co_return;
+  if (!url) co_return;
   QCoro::Task<void> opening = core_->openCatchUp(
       *url, programme.title + QStringLiteral(" (") + t("catch_up") + QStringLiteral(")"));
   co_await std::move(opening);
 }
 
 QCoro::Task<void> PlayerScreen::showChannelListSheet() {
-  QPointer<PlayerScreen> self(this);
   const QList<MediaItem> list = core_->zapList();
   if (list.isEmpty()) co_return;
   QStringList labels;
@@ -236,8 +229,8 @@ QCoro::Task<void> PlayerScreen::showChannelListSheet() {
   }
   QCoro::Task<int> asking = showSearchableDialog(
       this, ps::listTitle(core_->isLive(), int(list.size()), l10n_), labels, marks);
-  const int index = co_await std::move(asking);
-  if (!self || index < 0 || index >= list.size()) co_return;
+  const int index = co_await guarded(this, std::move(asking));
+  if (index < 0 || index >= list.size()) co_return;
   const QString picked = list.at(index).id;
   if (picked == core_->media().id) co_return;
   // Straight to the picked entry, found by id in the list the player moves through now.
@@ -253,31 +246,29 @@ QCoro::Task<void> PlayerScreen::showChannelListSheet() {
 // ---------------------------------------------------------------- aspect and cast
 
 QCoro::Task<void> PlayerScreen::pickAspectMode() {
-  QPointer<PlayerScreen> self(this);
   QCoro::Task<std::optional<PlayerAspectMode>> asking =
       showPlayerAspectPicker(this, core_->aspectMode(), l10n_);
-  const std::optional<PlayerAspectMode> mode = co_await std::move(asking);
-  if (!self || !mode || *mode == core_->aspectMode()) co_return;
+  const std::optional<PlayerAspectMode> mode = co_await guarded(this, std::move(asking));
+  if (!mode || *mode == core_->aspectMode()) co_return;
   core_->setAspectMode(*mode);
   QCoro::Task<void> relayout = relayoutVideoSurface();
   co_await std::move(relayout);
 }
 
 QCoro::Task<void> PlayerScreen::castOrShareStream() {
-  QPointer<PlayerScreen> self(this);
   QCoro::Task<std::optional<ps::CastDestination>> asking = showChoicePicker<ps::CastDestination>(
       this, ps::castRows(core_->castAvailable(), false, std::nullopt, l10n_), t("cast_to_tv"));
-  const std::optional<ps::CastDestination> destination = co_await std::move(asking);
-  if (!self || destination != ps::CastDestination::mirror) co_return;
+  const std::optional<ps::CastDestination> destination =
+      co_await guarded(this, std::move(asking));
+  if (destination != ps::CastDestination::mirror) co_return;
   QCoro::Task<void> mirroring = mirrorToTv();
   co_await std::move(mirroring);
 }
 
 QCoro::Task<void> PlayerScreen::mirrorToTv() {
-  QPointer<PlayerScreen> self(this);
   QCoro::Task<bool> opening = openMirror_ ? openMirror_() : openPhoneToTvMirror();
-  const bool opened = co_await std::move(opening);
-  if (self) notify(t(opened ? "cast_mirror_hint" : "cast_mirror_failed"));
+  const bool opened = co_await guarded(this, std::move(opening));
+  notify(t(opened ? "cast_mirror_hint" : "cast_mirror_failed"));
 }
 
 }  // namespace orvane

@@ -13,6 +13,7 @@
 #include "core/storage/profile_store.h"
 #include "core/storage/settings_store.h"
 #include "core/utils/background.h"
+#include "core/utils/guarded_task.h"
 #include "core/utils/text_rules.h"
 #include "core/utils/url_redaction.h"
 #include "features/auth/data/catalog_repository.h"
@@ -110,9 +111,9 @@ PlayerCore::PlayerCore(PlayerArgs args, Deps deps, QObject* parent)
       QPointer<MediaEngine> engine = self->player_;
       if (engine) {
         QCoro::Task<void> pausing = engine->pause();
-        co_await std::move(pausing);
+        co_await guarded(self, std::move(pausing));
       }
-      if (!self || !self->mounted_) co_return;
+      if (!self->mounted_) co_return;
       self->sleepDeadline_.reset();
       self->rebuild();
       Q_EMIT self->notice(self->t("sleep_timer_done"));
@@ -176,13 +177,12 @@ void PlayerCore::start() {
 
   QPointer<PlayerCore> self(this);
   [](QPointer<PlayerCore> me) -> QCoro::Task<void> {
-    const bool available = co_await PlayerNative::castAvailable();
-    if (me) me->castAvailable_ = available;
+    const bool available = co_await guarded(me, PlayerNative::castAvailable());
+    me->castAvailable_ = available;
   }(self);
   runDetached([](QPointer<PlayerCore> me, AppStorage& storage) -> QCoro::Task<void> {
     QCoro::Task<std::optional<PlaylistProfile>> reading = storage.profiles().getActivePlaylist();
-    const std::optional<PlaylistProfile> profile = co_await std::move(reading);
-    if (!me) co_return;
+    const std::optional<PlaylistProfile> profile = co_await guarded(me, std::move(reading));
     me->panelProfile_ = profile && profile->type == PlaylistType::xtream;
     me->rebuild();
   }(self, deps_.storage));
@@ -221,9 +221,8 @@ void PlayerCore::unsubscribe() {
 }
 
 QCoro::Task<void> PlayerCore::openingStep(bool reused) {
-  QPointer<PlayerCore> self(this);
-  co_await configureNativeFor(isLive());
-  if (!self || !mounted_) co_return;
+  co_await guarded(this, configureNativeFor(isLive()));
+  if (!mounted_) co_return;
   if (reused) {
     // The engine already plays this item. The route's resume point was chosen for it and must
     // not start another item later.
@@ -288,9 +287,8 @@ QCoro::Task<void> PlayerCore::openUrl(QString url, std::optional<qint64> startMs
 }
 
 QCoro::Task<void> PlayerCore::open(std::optional<qint64> resumeOverride) {
-  QPointer<PlayerCore> self(this);
   const int generation = ++openGeneration_;
-  const auto current = [&] { return self && generation == openGeneration_; };
+  const auto current = [&] { return generation == openGeneration_; };
   directOpen_ = false;
   fallbackRounds_ = 0;
   softDecodeTried_ = false;
@@ -304,7 +302,7 @@ QCoro::Task<void> PlayerCore::open(std::optional<qint64> resumeOverride) {
   buffering_ = false;
   rebuild();
   try {
-    co_await configureNativeFor(isLive());
+    co_await guarded(this, configureNativeFor(isLive()));
     if (!current()) co_return;
 
     std::optional<QString> url =
@@ -318,7 +316,7 @@ QCoro::Task<void> PlayerCore::open(std::optional<qint64> resumeOverride) {
         formatOverride_ ? formatOverride_ : std::optional<QString>(media_.containerExtension);
     request.tvArchive = false;
     QCoro::Task<QString> resolving = deps_.repository.resolveStreamUrl(request);
-    const QString resolved = co_await std::move(resolving);
+    const QString resolved = co_await guarded(this, std::move(resolving));
     if (!current()) co_return;
 
     playQueue_ = buildPlayQueue(resolved);
@@ -338,7 +336,8 @@ QCoro::Task<void> PlayerCore::open(std::optional<qint64> resumeOverride) {
     resumeAttempts_ = 0;
     resumeSeekInFlight_ = false;
 
-    co_await openUrl(target, resume);
+    QCoro::Task<void> opening = openUrl(target, resume);
+    co_await guarded(this, std::move(opening));
     if (!current()) co_return;
     if (castDevice_) reloadCast();
     armStallWatchdog();
@@ -352,6 +351,8 @@ QCoro::Task<void> PlayerCore::open(std::optional<qint64> resumeOverride) {
       opening_ = false;
       rebuild();
     }
+  } catch (const OwnerGone&) {
+    throw;
   } catch (...) {
     // A failure of an open that a newer one replaced must not overwrite the newer one's state.
     if (!current() || !mounted_) co_return;
@@ -364,14 +365,15 @@ QCoro::Task<void> PlayerCore::open(std::optional<qint64> resumeOverride) {
 }
 
 QCoro::Task<void> PlayerCore::loadShortEpg(int generation, MediaItem item) {
-  QPointer<PlayerCore> self(this);
   try {
     QCoro::Task<QList<EpgProgram>> loading = deps_.repository.loadShortEpg(item);
-    QList<EpgProgram> programs = co_await std::move(loading);
+    QList<EpgProgram> programs = co_await guarded(this, std::move(loading));
     // A guide that arrives after a newer open belongs to another item.
-    if (!self || !mounted_ || generation != openGeneration_) co_return;
+    if (!mounted_ || generation != openGeneration_) co_return;
     shortEpg_ = std::move(programs);
     rebuild();
+  } catch (const OwnerGone&) {
+    throw;
   } catch (...) {
   }
 }
@@ -443,13 +445,12 @@ void PlayerCore::onVideoParams(const VideoParams& params) {
 // ---------------------------------------------------------------- fallbacks and watchdog
 
 QCoro::Task<void> PlayerCore::afterFallbackOpen(int generation) {
-  QPointer<PlayerCore> self(this);
   QPointer<MediaEngine> engine = player_;
   if (engine) {
     QCoro::Task<void> rating = engine->setRate(rate_);
-    co_await std::move(rating);
+    co_await guarded(this, std::move(rating));
   }
-  if (!self || generation != openGeneration_) co_return;
+  if (generation != openGeneration_) co_return;
   applyVolume();
   if (mounted_) {
     errorText_.reset();
@@ -461,12 +462,11 @@ QCoro::Task<void> PlayerCore::afterFallbackOpen(int generation) {
 
 QCoro::Task<void> PlayerCore::tryFallback() {
   if (!mounted_ || videoReady_ || directOpen_ || fallbackInFlightFor_ == openGeneration_) co_return;
-  QPointer<PlayerCore> self(this);
   const int generation = openGeneration_;
   // Each wait may let a newer open start: this run then stops without touching anything.
-  const auto current = [&] { return self && mounted_ && generation == openGeneration_; };
+  const auto current = [&] { return mounted_ && generation == openGeneration_; };
   const auto done = [&] {
-    if (self && fallbackInFlightFor_ == generation) fallbackInFlightFor_.reset();
+    if (fallbackInFlightFor_ == generation) fallbackInFlightFor_.reset();
   };
   fallbackInFlightFor_ = generation;
   ++fallbackRounds_;
@@ -480,7 +480,10 @@ QCoro::Task<void> PlayerCore::tryFallback() {
     if (next == currentUrl_) continue;
     currentUrl_ = next;
     try {
-      co_await openUrl(next, std::nullopt);
+      QCoro::Task<void> opening = openUrl(next, std::nullopt);
+      co_await guarded(this, std::move(opening));
+    } catch (const OwnerGone&) {
+      throw;
     } catch (...) {
       if (!current()) {
         done();
@@ -496,13 +499,16 @@ QCoro::Task<void> PlayerCore::tryFallback() {
   if (!softDecodeTried_ && currentUrl_ && !videoReady_) {
     softDecodeTried_ = true;
     deps_.playback.setSoftDecode();
-    co_await configureNativeFor(isLive());
+    co_await guarded(this, configureNativeFor(isLive()));
     if (!current()) {
       done();
       co_return;
     }
     try {
-      co_await openUrl(*currentUrl_, std::nullopt);
+      QCoro::Task<void> opening = openUrl(*currentUrl_, std::nullopt);
+      co_await guarded(this, std::move(opening));
+    } catch (const OwnerGone&) {
+      throw;
     } catch (...) {
       if (current()) {
         errorText_ = friendly(AsyncError::messageOf(std::current_exception()));
@@ -599,7 +605,7 @@ QCoro::Task<void> PlayerCore::seekAttempt(qint64 target) {
     QPointer<MediaEngine> engine = player_;
     if (engine) {
       QCoro::Task<void> seeking = engine->seek(target);
-      co_await std::move(seeking);
+      co_await guarded(this, std::move(seeking));
     }
     for (int check = 0; check < 10; ++check) {
       ClockDelay wait(deps_.clock, milliseconds(300));
@@ -612,6 +618,8 @@ QCoro::Task<void> PlayerCore::seekAttempt(qint64 target) {
         co_return;
       }
     }
+  } catch (const OwnerGone&) {
+    throw;
   } catch (...) {
   }
   // Missed: the next position or duration event starts the next attempt.
@@ -774,10 +782,9 @@ QCoro::Task<bool> PlayerCore::changeChannelTo(int index) {
 }
 
 QCoro::Task<bool> PlayerCore::moveWithin(QList<MediaItem> list, int start, int skip, bool wrap) {
-  QPointer<PlayerCore> self(this);
   if (!isLive()) {
-    co_await saveProgress();
-    if (!self || !mounted_) co_return false;
+    co_await guarded(this, saveProgress());
+    if (!mounted_) co_return false;
   }
 
   const int size = int(list.size());
@@ -835,7 +842,6 @@ QCoro::Task<bool> PlayerCore::moveWithin(QList<MediaItem> list, int start, int s
 
 QCoro::Task<void> PlayerCore::onPlaybackCompleted() {
   if (!mounted_ || isLive() || completing_) co_return;
-  QPointer<PlayerCore> self(this);
   if (!deps_.autoplayNext.state()) {
     Q_EMIT notice(t("playback_finished"));
     co_return;
@@ -844,12 +850,13 @@ QCoro::Task<void> PlayerCore::onPlaybackCompleted() {
   bool moved = false;
   try {
     if (hasPlaylist() && playlistIndex_ < playlistItems_->size() - 1)
-      moved = co_await changeChannel(+1, false);
+      moved = co_await guarded(this, changeChannel(+1, false));
+  } catch (const OwnerGone&) {
+    throw;
   } catch (...) {
-    if (self) completing_ = false;
+    completing_ = false;
     throw;
   }
-  if (!self) co_return;
   completing_ = false;
   if (!moved && mounted_) Q_EMIT notice(t("playback_finished"));
 }
@@ -964,7 +971,6 @@ QCoro::Task<void> PlayerCore::chooseFormat(QString extension) {
 
 QCoro::Task<void> PlayerCore::openCatchUp(QString url, QString title) {
   if (!mounted_) co_return;
-  QPointer<PlayerCore> self(this);
   // A new open: whatever the previous one still has running stops at its next check.
   const int generation = ++openGeneration_;
   directOpen_ = true;
@@ -983,12 +989,15 @@ QCoro::Task<void> PlayerCore::openCatchUp(QString url, QString title) {
   pictureSeen_ = false;
   rebuild();
   try {
-    co_await openUrl(url, std::nullopt);
-    if (!self || generation != openGeneration_ || !mounted_) co_return;
+    QCoro::Task<void> opening = openUrl(url, std::nullopt);
+    co_await guarded(this, std::move(opening));
+    if (generation != openGeneration_ || !mounted_) co_return;
     opening_ = false;
     rebuild();
+  } catch (const OwnerGone&) {
+    throw;
   } catch (...) {
-    if (!self || generation != openGeneration_ || !mounted_) co_return;
+    if (generation != openGeneration_ || !mounted_) co_return;
     opening_ = false;
     buffering_ = false;
     errorText_ = friendly(AsyncError::messageOf(std::current_exception()));

@@ -4,9 +4,10 @@
 #include <QDBusPendingCall>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
-#include <QPointer>
 
 #include <QCoroSignal>
+
+#include "core/utils/guarded_task.h"
 
 namespace orvane {
 
@@ -44,12 +45,11 @@ QCoro::Task<void> ScreenKeepAwake::hold() {
   releaseWanted_ = false;
   if (cookie_ || holding_ || !bus_.isConnected()) co_return;
   holding_ = true;
-  QPointer<ScreenKeepAwake> self(this);
   QDBusMessage message = screenSaverCall("Inhibit");
   message << QStringLiteral("Orvane") << QStringLiteral("Playing video");
   const QDBusConnection bus = bus_;
-  const QDBusMessage reply = co_await callAsync(bus, message);
-  if (!self) co_return;
+  QCoro::Task<QDBusMessage> asking = callAsync(bus, message);
+  const QDBusMessage reply = co_await guarded(this, std::move(asking));
   holding_ = false;
   if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) co_return;
   const uint cookie = reply.arguments().first().toUInt();

@@ -153,6 +153,16 @@ TEST_F(MultiViewSlotsTest, LeavingWhileATileOpensLetsItsEngineGo) {
   EXPECT_TRUE(spinUntil([&] { return alive() == 0; }));
 }
 
+// A pick whose slots went while it waited still lets its own engine go, then ends quietly
+// without touching the slots.
+TEST_F(MultiViewSlotsTest, APickOutlivedByItsSlotsEndsQuietlyAfterLettingItsEngineGo) {
+  pick(0, channel(QStringLiteral("held"), QStringLiteral("/blue.ts"), true));
+  slots_.reset();
+  release(QStringLiteral("held"));
+  EXPECT_NO_THROW(runTask(std::move(pending_.back())));
+  EXPECT_TRUE(spinUntil([&] { return alive() == 0; }));
+}
+
 // Failures show the viewer's words in the tile and keep the channel there; no engine stays.
 TEST_F(MultiViewSlotsTest, FailuresShowTheirTextAndKeepTheChannel) {
   server.route("/gone.ts", testkit::ScriptedResponse::text(404, "missing"));
