@@ -12,6 +12,7 @@
 #include <stdexcept>
 
 #include "core/utils/background.h"
+#include "core/utils/json_rules.h"
 
 namespace orvane {
 
@@ -21,11 +22,6 @@ std::string keyOf(const QString& key) { return key.toStdString(); }
 
 QString textOf(const boost::json::string& s) {
   return QString::fromUtf8(s.data(), qsizetype(s.size()));
-}
-
-boost::json::string utf8JsonString(const QString& text) {
-  const QByteArray utf8 = text.toUtf8();
-  return boost::json::string(std::string_view(utf8.constData(), size_t(utf8.size())));
 }
 
 void writeFile(const QString& path, const QByteArray& text) {
@@ -108,7 +104,7 @@ std::optional<QStringList> PreferenceStore::getStringList(const QString& key) co
 }
 
 QCoro::Task<void> PreferenceStore::setString(QString key, QString value) {
-  return setValue(key, utf8JsonString(value));
+  return setValue(key, toJsonString(value));
 }
 
 QCoro::Task<void> PreferenceStore::setInt(QString key, qint64 value) {
@@ -122,7 +118,7 @@ QCoro::Task<void> PreferenceStore::setBool(QString key, bool value) {
 QCoro::Task<void> PreferenceStore::setStringList(QString key, QStringList value) {
   boost::json::array list;
   list.reserve(size_t(value.size()));
-  for (const QString& item : value) list.emplace_back(utf8JsonString(item));
+  for (const QString& item : value) list.emplace_back(toJsonString(item));
   return setValue(key, std::move(list));
 }
 
