@@ -9,6 +9,7 @@
 #include "core/errors/auth_exception.h"
 #include "core/errors/network_exception.h"
 #include "core/errors/playback_exception.h"
+#include "core/utils/background.h"
 #include "core/utils/http_client.h"
 #include "core/utils/playlist_url_resolver.h"
 #include "core/utils/text_rules.h"
@@ -305,16 +306,21 @@ QCoro::Task<PanelAnswer> getAction(StatePtr s, QString action) {
 }
 
 // A list answer to records: a panel body is read straight into them, a relayed value as it is.
+// A catalogue list runs to tens of megabytes, so it is read on a worker, never on the thread that
+// received it (the UI thread).
 template <typename Map>
 auto mapList(PanelAnswer answer, Map map) {
-  try {
-    if (answer.relayed) return map(XtreamJson::fromValue(*answer.relayed));
-    return map(std::move(answer.body));
-  } catch (const AppException&) {
-    throw;
-  } catch (const std::exception& e) {
-    throw NetworkException(QString::fromUtf8(e.what()));
-  }
+  auto job = [answer = std::move(answer), map]() mutable {
+    try {
+      if (answer.relayed) return map(XtreamJson::fromValue(*answer.relayed));
+      return map(std::move(answer.body));
+    } catch (const AppException&) {
+      throw;
+    } catch (const std::exception& e) {
+      throw NetworkException(QString::fromUtf8(e.what()));
+    }
+  };
+  return runInBackground(std::move(job));
 }
 
 void applyServerInfo(XtreamClient::State& s, const boost::json::object& info) {
@@ -454,37 +460,37 @@ QCoro::Task<boost::json::object> XtreamClient::login() { return loginImpl(state_
 
 QCoro::Task<QList<Category>> XtreamClient::getLiveCategories() {
   PanelAnswer answer = co_await getAction(state_, QStringLiteral("get_live_categories"));
-  co_return mapList(std::move(answer),
+  co_return co_await mapList(std::move(answer),
                     [](auto in) { return XtreamMapping::categories(std::move(in), true); });
 }
 
 QCoro::Task<QList<MediaItem>> XtreamClient::getLiveStreams() {
   PanelAnswer answer = co_await getAction(state_, QStringLiteral("get_live_streams"));
-  co_return mapList(std::move(answer),
+  co_return co_await mapList(std::move(answer),
                     [](auto in) { return XtreamMapping::liveStreams(std::move(in)); });
 }
 
 QCoro::Task<QList<Category>> XtreamClient::getVodCategories() {
   PanelAnswer answer = co_await getAction(state_, QStringLiteral("get_vod_categories"));
-  co_return mapList(std::move(answer),
+  co_return co_await mapList(std::move(answer),
                     [](auto in) { return XtreamMapping::categories(std::move(in), false); });
 }
 
 QCoro::Task<QList<MediaItem>> XtreamClient::getVodStreams() {
   PanelAnswer answer = co_await getAction(state_, QStringLiteral("get_vod_streams"));
-  co_return mapList(std::move(answer),
+  co_return co_await mapList(std::move(answer),
                     [](auto in) { return XtreamMapping::vodStreams(std::move(in)); });
 }
 
 QCoro::Task<QList<Category>> XtreamClient::getSeriesCategories() {
   PanelAnswer answer = co_await getAction(state_, QStringLiteral("get_series_categories"));
-  co_return mapList(std::move(answer),
+  co_return co_await mapList(std::move(answer),
                     [](auto in) { return XtreamMapping::categories(std::move(in), false); });
 }
 
 QCoro::Task<QList<MediaItem>> XtreamClient::getSeries() {
   PanelAnswer answer = co_await getAction(state_, QStringLiteral("get_series"));
-  co_return mapList(std::move(answer),
+  co_return co_await mapList(std::move(answer),
                     [](auto in) { return XtreamMapping::series(std::move(in)); });
 }
 
