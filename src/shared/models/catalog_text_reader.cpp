@@ -441,7 +441,7 @@ class CatalogHandler {
       case Kind::integer:
         if (!isNull && v.type != Scalar::Type::integer)
           return breakField("must be an integer or null");
-        item_.tvArchiveDuration = isNull ? std::nullopt : std::optional<qint64>(v.integer);
+        item_.tvArchiveDuration = isNull ? OptionalCount() : OptionalCount(v.integer);
         return;
     }
   }

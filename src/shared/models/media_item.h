@@ -7,9 +7,9 @@
 #include <optional>
 #include <string>
 
-#include "shared/models/boxed_text.h"
 #include "shared/models/content_type.h"
-#include "shared/models/optional_text.h"
+#include "shared/models/optional_count.h"
+#include "shared/models/packed_text.h"
 
 namespace orvane {
 
@@ -34,28 +34,28 @@ struct MediaItemChanges {
 
 // One entry of a catalogue: a live channel, a movie, a series, or an episode
 // made playable. The id is "live_", "vod_" or "series_" + the panel's id,
-// "m3u_" + n, or "ep_" + episode id. The texts only titles' details carry (plot
-// to cast) are boxed: most entries of a catalogue are channels without them.
+// "m3u_" + n, or "ep_" + episode id. The optional texts are packed into a word each: a
+// catalogue holds 150,000 of these.
 struct MediaItem {
   QString id{};
   QString name{};
   ContentType type = ContentType::live;
-  OptionalText streamId{};
-  OptionalText categoryId{};
-  OptionalText logo{};
-  OptionalText streamUrl{};
-  OptionalText containerExtension{};
-  BoxedText plot{};
-  BoxedText rating{};
-  BoxedText releaseDate{};
-  BoxedText duration{};
-  BoxedText genre{};
-  OptionalText cover{};
-  BoxedText director{};
-  BoxedText cast{};
-  OptionalText epgChannelId{};
-  bool tvArchive = false;
-  std::optional<qint64> tvArchiveDuration{};
+  bool tvArchive = false;  // beside the type, in its padding
+  PackedText streamId{};
+  PackedText categoryId{};
+  PackedText logo{};
+  PackedText streamUrl{};
+  PackedText containerExtension{};
+  PackedText plot{};
+  PackedText rating{};
+  PackedText releaseDate{};
+  PackedText duration{};
+  PackedText genre{};
+  PackedText cover{};
+  PackedText director{};
+  PackedText cast{};
+  PackedText epgChannelId{};
+  OptionalCount tvArchiveDuration{};
 
   // Strict: throws ParseException on a missing id, name or type, or a value of
   // the wrong type.
@@ -77,7 +77,6 @@ size_t qHash(const MediaItem& item, size_t seed = 0) noexcept;
 
 }  // namespace orvane
 
-// Moved by plain copying in lists: every member is a Qt value, an OptionalText, a BoxedText or a
-// std::optional of a plain value, none of which points into itself. Lets lists of 150,000 entries
-// grow without moving each one.
+// Moved by plain copying in lists: every member is a Qt value, a PackedText or a plain value,
+// none of which points into itself. Lets lists of 150,000 entries grow without moving each one.
 Q_DECLARE_TYPEINFO(orvane::MediaItem, Q_RELOCATABLE_TYPE);

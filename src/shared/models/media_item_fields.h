@@ -12,22 +12,19 @@ enum class Kind { id, name, type, text, flag, integer };
 
 struct Field {
   constexpr Field(std::string_view k, Kind d) : key(k), kind(d) {}
-  constexpr Field(std::string_view k, OptionalText MediaItem::*t)
-      : key(k), kind(Kind::text), optionalText(t) {}
-  constexpr Field(std::string_view k, BoxedText MediaItem::*t)
-      : key(k), kind(Kind::text), boxedText(t) {}
+  constexpr Field(std::string_view k, PackedText MediaItem::*t)
+      : key(k), kind(Kind::text), text(t) {}
 
   std::string_view key;
   Kind kind;
-  // For Kind::text, one of the two; reach the member through withText.
-  OptionalText MediaItem::*optionalText = nullptr;
-  BoxedText MediaItem::*boxedText = nullptr;
+  // For Kind::text.
+  PackedText MediaItem::*text = nullptr;
 };
 
 // Calls `use` with the text member `f` names in `item` (a MediaItem, const or not).
 template <typename Item, typename Use>
 decltype(auto) withText(Item& item, const Field& f, Use&& use) {
-  return f.optionalText ? use(item.*f.optionalText) : use(item.*f.boxedText);
+  return use(item.*f.text);
 }
 
 inline constexpr std::array<Field, 19> kFields{{

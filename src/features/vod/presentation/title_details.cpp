@@ -58,7 +58,7 @@ QList<MediaItem> episodeItemsOf(const SeriesInfo& info, const QString& key,
     m.streamId = e.id;
     m.categoryId = page.categoryId;
     m.containerExtension = e.containerExtension;
-    m.cover = e.image && !e.image->trimmed().isEmpty() ? OptionalText(e.image) : info.item.cover;
+    m.cover = e.image && !e.image->trimmed().isEmpty() ? PackedText(e.image) : info.item.cover;
     m.tvArchive = false;
     // A playlist series has no episodes of its own: its one episode is the series entry, whose
     // address is the only way to play it.

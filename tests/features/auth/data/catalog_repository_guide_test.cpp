@@ -46,7 +46,8 @@ DateTime nowSeconds() {
                                               1000);
 }
 
-const MediaItem kChannel{"live_5", "Five", ContentType::live, "5"};
+const MediaItem kChannel{
+    .id = "live_5", .name = "Five", .type = ContentType::live, .streamId = "5"};
 
 class CatalogGuideTest : public CatalogRepositoryTest {
  protected:
@@ -189,15 +190,17 @@ TEST_F(CatalogGuideTest, PlaylistProfileGetsCachedOrMinimalAnswers) {
 }
 
 TEST_F(CatalogGuideTest, PanelDetailsEnrichOrFail) {
-  MediaItem movie{"vod_7", "Film", ContentType::vod, "7"};
+  MediaItem movie{.id = "vod_7", .name = "Film", .type = ContentType::vod, .streamId = "7"};
   panel.answerJson("get_vod_info", R"({"info":{"plot":"From the panel"},"movie_data":{}})");
   EXPECT_EQ(runTask(repo->loadVodInfo(movie)).plot, "From the panel");
   panel.answer("get_vod_info", ScriptedResponse::text(200, "<html>down</html>", "text/html"));
   EXPECT_EQ(runTask(repo->loadVodInfo(movie)).plot, std::nullopt);
 
   panel.answer("get_series_info", ScriptedResponse::text(200, "<html>down</html>", "text/html"));
-  EXPECT_TRUE(failureOf(repo->loadSeriesInfo(MediaItem{"series_9", "S", ContentType::series, "9"}))
-                  .startsWith("parse: "));
+  EXPECT_TRUE(
+      failureOf(repo->loadSeriesInfo(MediaItem{
+                    .id = "series_9", .name = "S", .type = ContentType::series, .streamId = "9"}))
+          .startsWith("parse: "));
 }
 
 // ---- reachability probe

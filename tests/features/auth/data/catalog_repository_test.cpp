@@ -432,13 +432,13 @@ TEST_F(CatalogRepositoryTest, StreamUrls) {
   FakePanel panel;
   EXPECT_FALSE(runTask(repo->refresh()));
   EXPECT_EQ(runTask(repo->ensureXtream()), nullptr);
-  MediaItem live{"live_5", "Five", ContentType::live, "5"};
+  MediaItem live{.id = "live_5", .name = "Five", .type = ContentType::live, .streamId = "5"};
   EXPECT_EQ(failureOf(repo->resolveStreamUrl(live)), "playback: No stream URL");
 
   storeProfiles({panel.profile("p1")}, "p1");
   const QString base = panel.server.base();
-  MediaItem movie{"vod_7", "Film", ContentType::vod, "7"};
-  MediaItem episode{"ep_9", "Ep", ContentType::series, "9"};
+  MediaItem movie{.id = "vod_7", .name = "Film", .type = ContentType::vod, .streamId = "7"};
+  MediaItem episode{.id = "ep_9", .name = "Ep", .type = ContentType::series, .streamId = "9"};
   episode.containerExtension = "mkv";
   MediaItem direct{"m3u_1", "Direct", ContentType::live};
   direct.streamUrl = " https://cdn.example:443/a.ts ";
@@ -467,13 +467,14 @@ TEST_F(CatalogRepositoryTest, TwoProfilesOnDifferentPanelsNeverMixCredentials) {
   a.answerJson("get_live_streams", kLiveStreams);
   storeProfiles({a.profile("pa", "alice", "a-pass"), b.profile("pb", "bob", "b-pass")}, "pa");
   refresh();  // holds the client of "pa"
-  const MediaItem live{"live_5", "Five", ContentType::live, "5"};
+  const MediaItem live{.id = "live_5", .name = "Five", .type = ContentType::live, .streamId = "5"};
   EXPECT_EQ(runTask(repo->resolveStreamUrl(live)), a.server.base() + "/live/alice/a-pass/5.ts");
 
   // Another playlist becomes active, and nobody reset the repository.
   runTask(storage_->profiles().setActivePlaylistId("pb"));
   EXPECT_EQ(runTask(repo->resolveStreamUrl(live)), b.server.base() + "/live/bob/b-pass/5.ts");
-  runTask(repo->loadShortEpg(MediaItem{"live_5", "Five", ContentType::live, "5"}));
+  runTask(repo->loadShortEpg(
+      MediaItem{.id = "live_5", .name = "Five", .type = ContentType::live, .streamId = "5"}));
   ASSERT_EQ(b.apiRequests().size(), 1);
   EXPECT_EQ(b.apiRequests()[0].queryValue("username"), "bob");
   EXPECT_EQ(a.actionHits("get_short_epg"), 0);

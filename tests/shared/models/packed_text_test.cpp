@@ -1,5 +1,4 @@
-#include "shared/models/optional_text.h"
-#include "shared/models/boxed_text.h"
+#include "shared/models/packed_text.h"
 #include "shared/models/catalog_snapshot.h"
 #include "shared/models/catalog_text_reader.h"
 
@@ -15,9 +14,8 @@ namespace {
 
 // Absent and empty are different values and must stay so through every way a record is copied,
 // written and read back: the map reader, the direct text writer and the cache's text reader.
-// The record holds both kinds of optional text (categoryId, logo and cover inline, plot boxed).
-template <typename Text>
 void checkAbsentEmptyAndPresentStayApart() {
+  using Text = PackedText;
   struct Case {
     const char* label;
     Text value;
@@ -108,59 +106,140 @@ void checkAbsentEmptyAndPresentStayApart() {
 
 }  // namespace
 
-TEST(OptionalText, AbsentEmptyAndPresentStayApartThroughEveryForm) {
-  checkAbsentEmptyAndPresentStayApart<OptionalText>();
+TEST(PackedText, AbsentEmptyAndPresentStayApartThroughEveryForm) {
+  checkAbsentEmptyAndPresentStayApart();
 }
 
-TEST(BoxedText, AbsentEmptyAndPresentStayApartThroughEveryForm) {
-  checkAbsentEmptyAndPresentStayApart<BoxedText>();
+// Every form a text can come in reads back the same; the ones that can be packed share the
+// given QString's characters, and what a reader does to the text it was handed never reaches
+// the record.
+TEST(PackedText, EveryFormOfTextReadsBackAndReadersCannotChangeIt) {
+  QString offset = QStringLiteral("xxKanal");
+  offset.detach();
+  offset.remove(0, 2);  // starts inside its block
+  const QString longText(70000, QLatin1Char('a'));
+  const QString plain = QString::fromUtf8("Çocuk");
+  struct Case {
+    const char* label;
+    QString given;
+    bool sharesCharacters;
+  };
+  const Case cases[] = {
+      {"allocated", plain, true},
+      {"literal data", QStringLiteral("Haber"), false},
+      {"raw data", QString::fromRawData(reinterpret_cast<const QChar*>(u"Spor"), 4), false},
+      {"starts inside its block", offset, false},
+      {"longer than a packed length", longText, true},
+      {"surrogate pairs", QString::fromUtf8("😀 Film"), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    PackedText packed = c.given;
+    ASSERT_TRUE(packed.has_value());
+    EXPECT_EQ(packed.view(), c.given);
+    EXPECT_EQ(*packed, c.given);
+    EXPECT_EQ(packed->size(), c.given.size());
+    EXPECT_EQ(packed.view().data() == c.given.constData(), c.sharesCharacters);
+    // Null-terminated like any QString, for calls that read up to the end mark.
+    EXPECT_EQ(packed.text().utf16()[c.given.size()], u'\0');
+
+    QString handed = packed.text();
+    handed[0] = QLatin1Char('Z');
+    handed.append(QStringLiteral("!"));
+    EXPECT_EQ(*packed, c.given);
+    const PackedText copy = packed;
+    packed = std::nullopt;
+    EXPECT_EQ(*copy, c.given);
+  }
 }
 
-// A boxed text is one pointer; copies of a record share its boxes (copying allocates nothing),
-// on any thread, and a list of records may move them by plain copying as it grows.
-TEST(BoxedText, CopiesShareOneBoxAcrossThreadsAndGrowingLists) {
-  static_assert(sizeof(BoxedText) == sizeof(void*));
-  static_assert(sizeof(OptionalText) == sizeof(QString));
+// A packed text is one word; copies of a record share its texts' characters (copying allocates
+// nothing), on any thread, and a list of records may move them by plain copying as it grows.
+TEST(PackedText, CopiesShareOneTextAcrossThreadsAndGrowingLists) {
+  static_assert(sizeof(PackedText) == sizeof(void*));
   static_assert(QTypeInfo<MediaItem>::isRelocatable);
 
-  BoxedText original = QStringLiteral("Konu");
-  BoxedText copy = original;
-  EXPECT_EQ(&*copy, &*original);
-  BoxedText moved = std::move(copy);
+  PackedText original = QString::fromUtf8("Konu");
+  PackedText copy = original;
+  EXPECT_EQ(copy.view().data(), original.view().data());
+  PackedText moved = std::move(copy);
   EXPECT_FALSE(copy.has_value());
-  EXPECT_EQ(&*moved, &*original);
-  original = QStringLiteral("Yeni");  // a new box; the copies keep the old text
+  EXPECT_EQ(moved.view().data(), original.view().data());
+  original = QStringLiteral("Yeni");  // a new text; the copies keep the old one
   EXPECT_EQ(*moved, QStringLiteral("Konu"));
   EXPECT_EQ(*original, QStringLiteral("Yeni"));
   moved = moved;  // assigning a text to itself keeps it
   EXPECT_EQ(*moved, QStringLiteral("Konu"));
 
+  const QString group = QString::fromUtf8("TR | SPOR");
   QList<MediaItem> items;  // no reserve: grows by moving records
   for (int i = 0; i < 2000; ++i) {
     MediaItem item;
     item.id = QStringLiteral("vod_%1").arg(i);
+    item.categoryId = group;
     item.plot = QStringLiteral("Konu %1").arg(i);
-    item.cast = i % 2 ? BoxedText(QStringLiteral("")) : BoxedText();
+    item.cast = i % 2 ? PackedText(QStringLiteral("")) : PackedText();
     items.append(item);
   }
-  const QList<MediaItem> shared = items;
+  QList<MediaItem> shared = items;
   // Each worker copies the records and drops its copies; the counts must end where they began.
   const QList<int> seen =
       QtConcurrent::blockingMapped(QList<int>{0, 1, 2, 3, 4, 5, 6, 7}, [&](int) {
         int same = 0;
         for (int round = 0; round < 20; ++round) {
-          QList<MediaItem> mine = shared;
+          QList<MediaItem> mine = std::as_const(shared);
           mine.detach();
-          for (qsizetype i = 0; i < mine.size(); ++i)
-            same += &*mine.at(i).plot == &*shared.at(i).plot ? 1 : 0;
+          for (qsizetype i = 0; i < mine.size(); ++i) {
+            same += mine.at(i).plot.view().data() == shared.at(i).plot.view().data() ? 1 : 0;
+            same += mine.at(i).categoryId.view().data() == group.constData() ? 1 : 0;
+          }
         }
         return same;
       });
-  for (const int same : seen) EXPECT_EQ(same, 20 * 2000);
+  for (const int same : seen) EXPECT_EQ(same, 20 * 2000 * 2);
   for (int i = 0; i < 2000; ++i) {
     SCOPED_TRACE(i);
     EXPECT_EQ(items[i].plot, QStringLiteral("Konu %1").arg(i));
     EXPECT_EQ(items[i].cast.has_value(), i % 2 == 1);
     EXPECT_EQ(items[i].cast, i % 2 ? std::optional<QString>(QString()) : std::nullopt);
   }
+  items.clear();
+  shared.clear();
+  EXPECT_TRUE(group.isDetached());  // every record let go of the shared text
+}
+
+// The whole number a record keeps in 8 bytes reads as std::optional<qint64> does, with the lowest
+// 64-bit value standing for absent; a cache text holding that value reads back as absent.
+TEST(OptionalCount, ReadsAsAnOptionalNumberInOneWord) {
+  static_assert(sizeof(OptionalCount) == sizeof(qint64));
+  static_assert(sizeof(MediaItem) == 176);  // the texts packed, the flag beside the type
+  const qint64 lowest = std::numeric_limits<qint64>::min();
+  const std::optional<qint64> cases[] = {
+      std::nullopt, 0, -4, 7, lowest + 1, std::numeric_limits<qint64>::max()};
+  for (const std::optional<qint64>& given : cases) {
+    SCOPED_TRACE(given ? QString::number(*given).toStdString() : "absent");
+    const OptionalCount count = given;
+    EXPECT_EQ(count.has_value(), given.has_value());
+    EXPECT_EQ(std::optional<qint64>(count), given);
+    EXPECT_EQ(count.value_or(-1), given.value_or(-1));
+    EXPECT_TRUE(count == given);
+    if (given)
+      EXPECT_EQ(count.value(), *given);
+    else
+      EXPECT_THROW((void)count.value(), std::bad_optional_access);
+
+    MediaItem item;
+    item.id = QStringLiteral("live_1");
+    item.name = QStringLiteral("Bir");
+    item.tvArchiveDuration = given;
+    CatalogSnapshot snapshot;
+    snapshot.liveStreams = {item};
+    const CatalogSnapshot back = readCatalogText(snapshot.toJsonText());
+    EXPECT_EQ(std::optional<qint64>(back.liveStreams.at(0).tvArchiveDuration), given);
+    EXPECT_EQ(MediaItem::fromJson(item.toJson()).tvArchiveDuration, given);
+  }
+  EXPECT_FALSE(OptionalCount(lowest).has_value());
+  const std::string lowestText =
+      R"({"liveStreams":[{"id":"a","name":"n","type":"live","tvArchiveDuration":-9223372036854775808}]})";
+  EXPECT_FALSE(readCatalogText(lowestText).liveStreams.at(0).tvArchiveDuration.has_value());
 }
