@@ -8,10 +8,13 @@
 #include <QCoroFuture>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstring>
 #include <deque>
 #include <exception>
+#include <limits>
+#include <optional>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -21,6 +24,7 @@
 #include "core/platform/memory_advice.h"
 #include "core/utils/http_client.h"
 #include "core/utils/playlist_url_resolver.h"
+#include "core/utils/spread_work.h"
 #include "core/utils/text_rules.h"
 #include "core/utils/user_agents.h"
 #include "core/utils/utf8_text.h"
@@ -318,16 +322,18 @@ class HtmlWatch {
   bool started_ = false, html_ = false, extm3u_ = false, cloudflare_ = false;
 };
 
-// Reads `file` from where it stands to its end in pieces of whole lines (but for the file's
-// last one) and hands each to `use`; returns the bytes read.
+// Reads `file` from where it stands to its end, or `limit` bytes of it, in pieces of whole lines
+// (but for the last one) of about `piece` bytes and hands each to `use`; returns the bytes read.
 template <typename Use>
-qint64 readLines(QFile& file, Use&& use) {
-  QByteArray buffer(kFilePiece, Qt::Uninitialized);
+qint64 readLines(QFile& file, Use&& use, qint64 limit = std::numeric_limits<qint64>::max(),
+                 qsizetype piece = kFilePiece) {
+  QByteArray buffer(piece, Qt::Uninitialized);
   qint64 total = 0;
   qsizetype held = 0;
   for (bool atEnd = false; !atEnd;) {
     if (held == buffer.size()) buffer.resize(buffer.size() * 2);  // a line longer than it
-    const qint64 got = file.read(buffer.data() + held, buffer.size() - held);
+    const qint64 room = std::min<qint64>(buffer.size() - held, limit - total);
+    const qint64 got = room > 0 ? file.read(buffer.data() + held, room) : 0;
     if (got < 0) throw UnreadableFile{};
     atEnd = got == 0;
     held += got;
@@ -346,44 +352,166 @@ qint64 readLines(QFile& file, Use&& use) {
   return total;
 }
 
+// Hands `text` to `use` in pieces of about kFilePiece bytes that end at line ends.
+template <typename Use>
+void forEachPiece(Bytes text, Use&& use) {
+  while (!text.empty()) {
+    size_t cut = text.size();
+    if (cut > size_t(kFilePiece)) {
+      const size_t nl = text.find('\n', size_t(kFilePiece));
+      cut = nl == Bytes::npos ? text.size() : nl + 1;
+    }
+    use(text.substr(0, cut));
+    text.remove_prefix(cut);
+  }
+}
+
 // Two passes over the same lines: the first finds the groups and how many entries of each kind
 // there are, the second makes the records straight into lists of exactly that size. Nothing is
 // kept per entry between the passes (at hundreds of thousands of entries that would be several
-// megabytes at the peak); the second pass decides each entry's kind again, the same way.
+// megabytes at the peak); the second pass decides each entry's kind again, the same way. The
+// first pass marks where each piece of about a megabyte starts and how many entries of each kind
+// come before it, so the second can run on a few threads at once, each over its run of pieces,
+// writing its records into their places.
 class PlaylistReader {
  public:
   CatalogSnapshot read(Bytes text) {
     if (looksLikeHtmlUtf8(text)) throw ParseException(QStringLiteral("Playlist was HTML, not M3U"));
-    scan(text, [this](Bytes extinf, Bytes url) { count(extinf, url); });
-    CatalogSnapshot snapshot = start();
-    scan(text, [&](Bytes extinf, Bytes url) { add(snapshot, extinf, url); });
-    return finish(std::move(snapshot));
+    LineState lines;
+    forEachPiece(text, [&](Bytes piece) { countPiece(piece, lines); });
+    const auto runs = plan(qint64(text.size()));
+    return fill(runs, [&](const Run& run, Filler& filler) {
+      scan(text.substr(size_t(run.offset), size_t(run.length)), filler.lines,
+           [&](Bytes extinf, Bytes url) { add(filler, extinf, url); });
+    });
   }
 
   // A seekable UTF-8 file, refused whole (UnreadableFile) when malformed or a web page.
   CatalogSnapshot read(QFile& file) {
     HtmlWatch html;
-    const qint64 size = readLines(file, [&](Bytes lines) {
-      if (!isValidUtf8(QByteArrayView(lines.data(), static_cast<qsizetype>(lines.size()))))
+    LineState lines;
+    const qint64 size = readLines(file, [&](Bytes piece) {
+      if (!isValidUtf8(QByteArrayView(piece.data(), static_cast<qsizetype>(piece.size()))))
         throw UnreadableFile{};
-      html.feed(lines);
-      scan(lines, [this](Bytes extinf, Bytes url) { count(extinf, url); });
+      html.feed(piece);
+      countPiece(piece, lines);
     });
-    if (html.looksLikeHtml() || !file.seek(0)) throw UnreadableFile{};
-    CatalogSnapshot snapshot = start();
-    const qint64 again = readLines(file, [&](Bytes lines) {
-      scan(lines, [&](Bytes extinf, Bytes url) { add(snapshot, extinf, url); });
+    if (html.looksLikeHtml()) throw UnreadableFile{};
+    const auto runs = plan(size);
+    const QString path = file.fileName();
+    return fill(runs, [&](const Run& run, Filler& filler) {
+      // Each run reads through a handle and a smaller buffer of its own: the runs' buffers are
+      // held at once.
+      QFile own(path);
+      if (!own.open(QIODevice::ReadOnly | QIODevice::Unbuffered) || !own.seek(run.offset))
+        throw UnreadableFile{};
+      const qint64 got = readLines(
+          own,
+          [&](Bytes piece) {
+            scan(piece, filler.lines, [&](Bytes extinf, Bytes url) { add(filler, extinf, url); });
+          },
+          run.last ? std::numeric_limits<qint64>::max() : run.length, kFilePiece / 4);
+      if (got != run.length) throw UnreadableFile{};  // shorter or longer than the first pass saw
     });
-    if (again != size) throw UnreadableFile{};
-    return finish(std::move(snapshot));
   }
 
  private:
+  // The "#EXTINF:" line waiting for its URL, across the pieces of one scan.
+  struct LineState {
+    Bytes pending;
+    std::string copy;  // that line, when the piece it came in is gone
+  };
+
+  // Where a piece starts, as the first pass saw it.
+  struct Mark {
+    qint64 offset = 0;
+    std::optional<std::string> pending;  // an "#EXTINF:" line from before, still waiting
+    std::array<qsizetype, 3> before{};   // entries of each kind before the piece
+  };
+
+  // A run of pieces the second pass reads on one thread.
+  struct Run {
+    qint64 offset = 0;
+    qint64 length = 0;
+    bool last = false;
+    const Mark* start = nullptr;
+    const Mark* end = nullptr;  // the mark after the run, or null for the last
+  };
+
+  // One run's place in the lists and its own state.
+  struct Filler {
+    LineState lines;
+    std::array<MediaItem*, 3> at{};     // where the next record of each kind goes
+    std::array<MediaItem*, 3> limit{};  // where the run's records of each kind end
+    size_t added = 0;                   // the next record's number, in playlist order
+    std::vector<std::pair<std::string, QString>> extensions;
+  };
+
+  void countPiece(Bytes piece, LineState& lines) {
+    Mark& mark = marks_.emplace_back();
+    mark.offset = counted_;
+    if (lines.pending.data()) mark.pending = std::string(lines.pending);
+    std::copy(std::begin(counts_), std::end(counts_), mark.before.begin());
+    scan(piece, lines, [this](Bytes extinf, Bytes url) { count(extinf, url); });
+    counted_ += qint64(piece.size());
+  }
+
+  // Splits the marked pieces into runs, one per worker at most.
+  std::vector<Run> plan(qint64 size) const {
+    std::vector<Run> runs;
+    const size_t pieces = marks_.size();
+    if (pieces == 0) return runs;
+    const size_t count = std::min(pieces, size_t(spreadWorkers()));
+    for (size_t r = 0; r < count; ++r) {
+      const size_t first = pieces * r / count, next = pieces * (r + 1) / count;
+      Run run;
+      run.start = &marks_[first];
+      run.end = next < pieces ? &marks_[next] : nullptr;
+      run.offset = run.start->offset;
+      run.last = !run.end;
+      run.length = (run.end ? run.end->offset : size) - run.offset;
+      runs.push_back(run);
+    }
+    return runs;
+  }
+
+  // Makes the lists, runs `readRun(run, filler)` for every run on spread workers, and checks each
+  // run made exactly the entries the first pass counted there.
+  template <typename ReadRun>
+  CatalogSnapshot fill(const std::vector<Run>& runs, ReadRun&& readRun) {
+    CatalogSnapshot snapshot = start();
+    std::array<MediaItem*, 3> base{};
+    for (const ContentType t : kKinds) base[size_t(t)] = listFor(snapshot, t).data();
+    spreadWork(qsizetype(runs.size()), [&](qsizetype i, int) {
+      const Run& run = runs[size_t(i)];
+      Filler filler;
+      if (run.start->pending) {
+        filler.lines.copy = *run.start->pending;
+        filler.lines.pending = filler.lines.copy;
+      }
+      for (size_t k = 0; k < 3; ++k) {
+        filler.at[k] = base[k] + run.start->before[k];
+        filler.limit[k] = base[k] + (run.end ? run.end->before[k] : counts_[k]);
+        filler.added += size_t(run.start->before[k]);
+      }
+      readRun(run, filler);
+      for (size_t k = 0; k < 3; ++k)
+        if (filler.at[k] != filler.limit[k]) throw UnreadableFile{};  // fewer than counted
+      // A run that ends before the last leaves the line the next one starts with waiting.
+      if (!run.end) return;
+      const bool waiting = filler.lines.pending.data() != nullptr;
+      if (waiting != run.end->pending.has_value() ||
+          (waiting && filler.lines.pending != Bytes(*run.end->pending)))
+        throw UnreadableFile{};
+    });
+    return finish(std::move(snapshot));
+  }
+
   // Calls `entry(extinf, url)` for each "#EXTINF:" line and the URL line after it. `text` is a
   // whole playlist or one piece of it; an "#EXTINF:" line still waiting for its URL at the end of
-  // a piece is kept for the next.
+  // a piece is kept in `lines` for the next.
   template <typename Entry>
-  void scan(Bytes text, Entry&& entry) {
+  static void scan(Bytes text, LineState& lines, Entry&& entry) {
     const char* p = text.data();
     const char* const end = p + text.size();
     while (p < end) {
@@ -393,16 +521,16 @@ class PlaylistReader {
       p = nl ? nl + 1 : end;
       if (line.empty()) continue;
       if (line[0] == '#') {
-        if (line.starts_with("#EXTINF:")) pending_ = line;
+        if (line.starts_with("#EXTINF:")) lines.pending = line;
         continue;
       }
-      if (!pending_.data()) continue;
-      entry(pending_, line);
-      pending_ = {};
+      if (!lines.pending.data()) continue;
+      entry(lines.pending, line);
+      lines.pending = {};
     }
-    if (pending_.data() && pending_.data() != pendingCopy_.data()) {
-      pendingCopy_.assign(pending_);
-      pending_ = pendingCopy_;
+    if (lines.pending.data() && lines.pending.data() != lines.copy.data()) {
+      lines.copy.assign(lines.pending);
+      lines.pending = lines.copy;
     }
   }
 
@@ -430,33 +558,33 @@ class PlaylistReader {
     kinds_[l.group] |= kindBit(l.type);
   }
 
-  void add(CatalogSnapshot& snapshot, Bytes extinf, Bytes url) {
+  void add(Filler& filler, Bytes extinf, Bytes url) const {
     const Look l = look(extinf, url, [this](Bytes raw) {
       const auto it = groupIndex_.find(raw);
       if (it == groupIndex_.end()) throw UnreadableFile{};  // the file changed meanwhile
       return it->second;
     });
-    QList<MediaItem>& list = listFor(snapshot, l.type);
-    if (list.size() == list.capacity()) throw UnreadableFile{};  // more than the first pass saw
-    fillItem(list.emplace_back(), l, added_++, url);
+    const size_t k = static_cast<size_t>(l.type);
+    if (filler.at[k] == filler.limit[k]) throw UnreadableFile{};  // more than the first pass saw
+    fillItem(*filler.at[k]++, l, filler.added++, url, filler.extensions);
   }
 
-  CatalogSnapshot start() {
-    pending_ = {};
+  // Lists of exactly the counted sizes, their records made and waiting to be filled in.
+  CatalogSnapshot start() const {
     CatalogSnapshot snapshot;
     for (const ContentType t : kKinds) {
       QList<MediaItem>& list = listFor(snapshot, t);
       const qsizetype n = counts_[static_cast<int>(t)];
       list.reserve(n);
-      // Written once from start to end: without huge pages every 4 KiB of it costs a fault.
+      // Without huge pages every 4 KiB of it costs a fault; the clearing is spread too.
       adviseLargeBuffer(list.data(), static_cast<size_t>(n) * sizeof(MediaItem));
+      touchInParallel(list.data(), static_cast<size_t>(n) * sizeof(MediaItem));
+      list.resize(n);
     }
     return snapshot;
   }
 
   CatalogSnapshot finish(CatalogSnapshot snapshot) const {
-    for (const ContentType t : kKinds)
-      if (listFor(snapshot, t).size() != counts_[static_cast<int>(t)]) throw UnreadableFile{};
     snapshot.liveCategories = catsFor(ContentType::live);
     snapshot.vodCategories = catsFor(ContentType::vod);
     snapshot.seriesCategories = catsFor(ContentType::series);
@@ -505,7 +633,8 @@ class PlaylistReader {
     return s.liveStreams;
   }
 
-  void fillItem(MediaItem& item, const Look& l, size_t index, Bytes url) {
+  void fillItem(MediaItem& item, const Look& l, size_t index, Bytes url,
+                std::vector<std::pair<std::string, QString>>& extensions) const {
     const Bytes streamId = streamIdFromUrl(url);
     item.id = entryId(index);
     item.name = l.name.data() ? toQString(l.name) : unknown_;
@@ -518,20 +647,20 @@ class PlaylistReader {
     item.cover = item.logo;
     item.streamUrl = hasExplicitHttpsPort443(url) ? PlaylistUrlResolver::forceHttp(toQString(url))
                                                   : toQString(url);
-    item.containerExtension = extension(extFromUrl(url));
+    item.containerExtension = extension(extFromUrl(url), extensions);
     item.epgChannelId = optionalText(l.attrs.tvgId);
   }
 
-  // Extensions repeat across a playlist: entries share one text per distinct extension.
-  QString extension(Bytes raw) {
+  // Extensions repeat across a playlist: entries share one text per distinct extension (per run).
+  static QString extension(Bytes raw, std::vector<std::pair<std::string, QString>>& extensions) {
     if (raw.empty()) raw = "ts";
     char lower[4];
     for (size_t i = 0; i < raw.size(); ++i) lower[i] = static_cast<char>(lowerAscii(raw[i]));
     const Bytes key(lower, raw.size());
-    for (const auto& [k, text] : extensions_)
+    for (const auto& [k, text] : extensions)
       if (k == key) return text;
     QString text = QString::fromLatin1(key.data(), static_cast<qsizetype>(key.size()));
-    if (extensions_.size() < 64) extensions_.emplace_back(std::string(key), text);
+    if (extensions.size() < 64) extensions.emplace_back(std::string(key), text);
     return text;
   }
 
@@ -560,15 +689,13 @@ class PlaylistReader {
   }
 
   const QString unknown_ = QStringLiteral("Unknown");
-  Bytes pending_;                    // the "#EXTINF:" line waiting for its URL
-  std::string pendingCopy_;          // that line, when the piece it came in is gone
   qsizetype counts_[3] = {0, 0, 0};  // entries of each kind, from the first pass
-  size_t added_ = 0;                 // records made so far, in playlist order
+  qint64 counted_ = 0;               // bytes the first pass has read
+  std::vector<Mark> marks_;          // where each piece starts, in file order
   std::vector<Group> groups_;
   std::vector<char> kinds_;            // per group, the kinds of its entries (kindBit)
   std::deque<std::string> groupKeys_;  // stable storage for the keys of groupIndex_
   std::unordered_map<Bytes, int> groupIndex_;
-  std::vector<std::pair<std::string, QString>> extensions_;
 };
 
 CatalogSnapshot parseBytes(Bytes text) { return PlaylistReader().read(text); }

@@ -9,6 +9,8 @@
 #endif
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <boost/json/serialize.hpp>
 
 #include "core/errors/network_exception.h"
@@ -35,7 +37,6 @@ QStringList names(const QList<Category>& categories) {
   for (const Category& c : categories) out << c.name;
   return out;
 }
-
 
 CatalogSnapshot parse(const QString& text) { return M3uParser().parse(text); }
 
@@ -366,8 +367,8 @@ TEST_F(M3uParserSources, LargeFilesReadAsOneText) {
   for (int i = 0; entries.size() < (5 << 18); ++i) {
     const QByteArray n = QByteArray::number(i);
     entries += "#EXTINF:-1 tvg-id=\"c" + n + "\" tvg-name=\"" + padding +
-               "\" group-title=\"Grup \xC3\x87" +
-               QByteArray::number(i % 7) + "\",Kanal \xC3\x9C " + n + "\r\n";
+               "\" group-title=\"Grup \xC3\x87" + QByteArray::number(i % 7) + "\",Kanal \xC3\x9C " +
+               n + "\r\n";
     if (i % 3 == 0) entries += "#EXTVLCOPT:http-user-agent=Player\r\n\r\n";
     entries += "http://h/" + QByteArray(i % 2 ? "live" : "movie") + "/u/p/" + n + ".ts\n";
   }
@@ -385,6 +386,25 @@ TEST_F(M3uParserSources, LargeFilesReadAsOneText) {
     EXPECT_GT(fromFile.liveStreams.size() + fromFile.vodStreams.size(), 2000);
     fromFile.fetchedAt = inMemory.fetchedAt;
     EXPECT_TRUE(fromFile.toJsonText() == inMemory.toJsonText());  // every field of every entry
+
+    // The pieces are read on several threads: every entry still has its number in playlist
+    // order, its own name and its kind, and none is lost or made twice.
+    QList<MediaItem> all = fromFile.liveStreams + fromFile.vodStreams + fromFile.seriesList;
+    std::sort(all.begin(), all.end(), [](const MediaItem& a, const MediaItem& b) {
+      return a.id.mid(4).toLongLong() < b.id.mid(4).toLongLong();
+    });
+    const int offset = bytes.startsWith("#EXTINF:-1 tvg-logo") ? 1 : 0;  // the long entry first
+    int checked = 0;
+    for (qsizetype i = 0; i < all.size(); ++i) {
+      ASSERT_EQ(all[i].id, QStringLiteral("m3u_%1").arg(i));
+      if (!all[i].name.startsWith(QStringLiteral("Kanal Ü "))) continue;
+      const int n = all[i].name.mid(8).toInt();
+      ASSERT_EQ(n, i - offset) << all[i].name.toStdString();
+      EXPECT_EQ(all[i].type, n % 2 ? ContentType::live : ContentType::vod);
+      EXPECT_EQ(all[i].streamId, QString::number(n));
+      ++checked;
+    }
+    EXPECT_EQ(checked, bytes.count("Kanal \xC3\x9C "));
   }
 
   const QByteArray refused[] = {
