@@ -31,11 +31,11 @@ M3uFileLoginScreen::M3uFileLoginScreen(SignInDeps deps, QWidget* parent)
   outer->addWidget(signin::appBar(t.t(QStringLiteral("m3u_file")), [router] {
     if (router && router->canPop()) router->pop();
   }));
-  auto* pickButton = signin::outlinedButton(QStringLiteral("pickButton"), t.t(QStringLiteral("pick_file")),
-                                            std::nullopt, [self] {
-                                              if (self) self->pick();
-                                            });
-  outer->addWidget(pickButton, 0, Qt::AlignLeft);
+  pickButton_ = signin::outlinedButton(QStringLiteral("pickButton"), t.t(QStringLiteral("pick_file")),
+                                       std::nullopt, [self] {
+                                         if (self) self->pick();
+                                       });
+  outer->addWidget(pickButton_, 0, Qt::AlignLeft);
   pathLabel_ = signin::label(QString(), authBody(14, authMuted()));
   pathLabel_->setObjectName(QStringLiteral("pickedPath"));
   pathLabel_->hide();
@@ -73,6 +73,11 @@ void M3uFileLoginScreen::refresh() {
 void M3uFileLoginScreen::pick() {
   if (!deps_.pickFile) return;
   const std::optional<QString> picked = deps_.pickFile(this);
+  // The picker is a modal window: ours gets the focus back only when it is activated again, which
+  // nothing does without a window manager, and the next arrow would then start over at the top of
+  // the page (the back button). The keys stay where the pick began.
+  activateWindow();
+  pickButton_->setFocus(Qt::OtherFocusReason);
   if (!picked) return;
   path_ = picked;
   refresh();

@@ -37,6 +37,7 @@ class M3uFileLoginScreen : public QWidget {
   std::optional<QString> path_;
   bool busy_ = false;
   std::optional<QString> error_;
+  QWidget* pickButton_ = nullptr;
   QLabel* pathLabel_ = nullptr;
   QLabel* errorLabel_ = nullptr;
   AuthCta* connect_ = nullptr;

@@ -2,6 +2,7 @@
 #include <QLabel>
 #include <QSignalSpy>
 #include <QStackedWidget>
+#include <QTest>
 
 #include "core/storage/catalog_cache.h"
 #include "core/storage/profile_store.h"
@@ -216,6 +217,26 @@ TEST_F(SignInScreensTest, M3uFormsFillFromScansAndTheFileFormWaitsForAFile) {
   ASSERT_EQ(saved.size(), 1);
   EXPECT_EQ(saved[0].name, QStringLiteral("M3U File"));
   EXPECT_EQ(saved[0].m3uPath, picked);
+}
+
+// The file picker is a modal window that takes the focus; the form must have it back afterwards
+// so that Down reaches "Connect" instead of starting over at the top of the page.
+TEST_F(SignInScreensTest, TheFileFormHasTheKeysBackAfterThePicker) {
+  M3uFileLoginScreen file(deps());
+  file.resize(1280, 720);
+  file.show();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&file));
+  auto* pickButton = file.findChild<QWidget*>(QStringLiteral("pickButton"));
+  ASSERT_NE(pickButton, nullptr);
+  for (const bool choose : {false, true}) {
+    SCOPED_TRACE(choose);
+    picked = choose ? std::optional<QString>(tempPath(QStringLiteral("list.m3u"))) : std::nullopt;
+    if (QWidget* focused = QApplication::focusWidget()) focused->clearFocus();  // as the picker
+    file.pick();
+    EXPECT_EQ(QApplication::focusWidget(), pickButton);
+  }
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+  EXPECT_TRUE(file.connectButton()->isAncestorOf(QApplication::focusWidget()));
 }
 
 PlaylistProfile profileOf(const char* id, PlaylistType type, const char* name, const char* user) {
