@@ -97,6 +97,12 @@ TEST(SpeedGaugeNeedle, FigureIsClampedToTheDial) {
 class SpeedTestCardTest : public ::testing::Test {
  protected:
   SpeedTestCardTest() { card.resize(900, 760); }
+  // A stopped run winds down in its own time, and its last steps read the clock: the clock and
+  // the service must outlive it. Idle, the tester is held by this fixture and the card alone.
+  ~SpeedTestCardTest() override {
+    card.stop();
+    EXPECT_TRUE(reach([&] { return tester.use_count() == 2; }));
+  }
 
   QString text(const char* name) const {
     auto* label = card.findChild<QLabel*>(QString::fromLatin1(name));
