@@ -43,7 +43,9 @@ TEST_F(CatalogRepositoryTest, PanelShapesFillFromTheExportAndPublishPartials) {
     bool exportServed;
     QString failure;  // empty: loads
     QStringList liveNames, vodNames, seriesNames;
-    int partials;
+    // Partial catalogues published: movies and series arrive in either order, and a kind that
+    // arrives empty after another's entries publishes them again.
+    int fewestPartials, mostPartials;
   };
   const Case cases[] = {
       {"live only, export has a movie",
@@ -55,8 +57,9 @@ TEST_F(CatalogRepositoryTest, PanelShapesFillFromTheExportAndPublishPartials) {
        {"TR: News 24", "Night XXX"},
        {"Export Film"},
        {},
+       3,
        3},
-      {"movies only, no export", "[]", kVodStreams, "[]", false, {}, {}, {"A Film"}, {}, 2},
+      {"movies only, no export", "[]", kVodStreams, "[]", false, {}, {}, {"A Film"}, {}, 1, 2},
       {"all kinds",
        kLiveStreams,
        kVodStreams,
@@ -66,6 +69,7 @@ TEST_F(CatalogRepositoryTest, PanelShapesFillFromTheExportAndPublishPartials) {
        {"TR: News 24", "Night XXX"},
        {"A Film"},
        {"A Show"},
+       3,
        3},
       {"nothing and no export",
        "[]",
@@ -76,6 +80,7 @@ TEST_F(CatalogRepositoryTest, PanelShapesFillFromTheExportAndPublishPartials) {
        {},
        {},
        {},
+       0,
        0},
   };
   for (const Case& k : cases) {
@@ -105,7 +110,8 @@ TEST_F(CatalogRepositoryTest, PanelShapesFillFromTheExportAndPublishPartials) {
     EXPECT_EQ(namesOf(result->seriesList), k.seriesNames);
     EXPECT_EQ(result->playlistId, "p1");
     expectAdultLast(*result);
-    EXPECT_EQ(partials.size(), k.partials);
+    EXPECT_GE(partials.size(), k.fewestPartials);
+    EXPECT_LE(partials.size(), k.mostPartials);
     for (const CatalogSnapshot& partial : partials) {
       EXPECT_TRUE(hasAnyItem(partial));
       EXPECT_EQ(partial.playlistId, "p1");
