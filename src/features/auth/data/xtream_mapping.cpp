@@ -423,13 +423,19 @@ bool recordsInSlices(QByteArrayView text, QList<typename Layout::Record>& out,
     Interner interner;
   };
   std::vector<std::unique_ptr<Scratch>> scratch(static_cast<size_t>(spreadWorkers()));
+  // Each worker's parser and slice buffer are sized once, for the largest slice: grown slice by
+  // slice they would take fresh memory, and its page faults, again and again.
+  size_t largest = 0;
+  for (const auto& [begin, end] : bounds) largest = std::max(largest, size_t(end - begin) + 2);
   const auto parseSlice = [&](qsizetype i, int worker) -> std::optional<dom::array> {
     auto& own = scratch[size_t(worker)];
-    if (!own) own = std::make_unique<Scratch>();
+    if (!own) {
+      own = std::make_unique<Scratch>();
+      own->slice = simdjson::padded_string(largest);
+      if (own->parser.allocate(largest)) return std::nullopt;
+    }
     const auto [begin, end] = bounds[size_t(i)];
     const QByteArrayView part = entries.sliced(begin, end - begin);
-    if (own->slice.size() < size_t(part.size()) + 2)
-      own->slice = simdjson::padded_string(size_t(part.size()) + 2);
     char* buf = own->slice.data();
     buf[0] = '[';
     std::memcpy(buf + 1, part.data(), size_t(part.size()));
