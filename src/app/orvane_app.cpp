@@ -87,10 +87,24 @@ void OrvaneApp::keyPressEvent(QKeyEvent* event) {
 }
 
 bool OrvaneApp::eventFilter(QObject* watched, QEvent* event) {
-  // With no focus widget the window itself receives the keys; they never pass through the root.
-  if (watched == window() && event->type() == QEvent::KeyPress && !QApplication::focusWidget())
-    return backOneRoute(static_cast<QKeyEvent*>(event));
-  return QWidget::eventFilter(watched, event);
+  // With no focus widget (a page just shown before anything in it took the keys) the window
+  // itself receives them, and they never pass through the page or the root. A back key goes to
+  // the shown page as if it held the focus, so the page and its ancestors answer as they would
+  // (a tab of the shell leads home), and the root last.
+  if (watched != window() || event->type() != QEvent::KeyPress || QApplication::focusWidget())
+    return QWidget::eventFilter(watched, event);
+  auto* key = static_cast<QKeyEvent*>(event);
+  if (!isBackKey(key->key())) return false;
+  QWidget* page = router_.shownPage();
+  if (offeringBack_ || !page || !isAncestorOf(page)) return backOneRoute(key);
+  QKeyEvent offered(QEvent::KeyPress, key->key(), key->modifiers(), key->text(),
+                    key->isAutoRepeat(), key->count());
+  offeringBack_ = true;
+  QApplication::sendEvent(page, &offered);
+  offeringBack_ = false;
+  if (!offered.isAccepted()) backOneRoute(key);
+  key->accept();
+  return true;
 }
 
 void OrvaneApp::showEvent(QShowEvent* event) {

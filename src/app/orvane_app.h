@@ -47,6 +47,7 @@ class OrvaneApp : public QWidget {
   QString language_;
   // The toolkit's own texts (dialog buttons and the like) in the supported language.
   std::unique_ptr<QTranslator> toolkitTexts_;
+  bool offeringBack_ = false;  // a back key is on its way through the shown page
 };
 
 }  // namespace orvane

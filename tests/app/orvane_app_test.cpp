@@ -3,6 +3,7 @@
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -130,6 +131,35 @@ TEST_F(OrvaneAppTest, EscapeThatNoPageTakesGoesOneRouteBack) {
   EXPECT_EQ(router.currentRoutePath(), QStringLiteral("/home"));
   // Nothing to go back to: the key changes nothing.
   QTest::keyClick(&app, Qt::Key_Back);
+  EXPECT_EQ(router.currentRoutePath(), QStringLiteral("/home"));
+}
+
+// A page just shown may hold no focus yet: the window then gets the keys, and a back key still
+// reaches the page's shell, which leads home from a tab, and the root after it.
+TEST_F(OrvaneAppTest, BackWithNothingFocusedIsAnsweredAsTheShownPageWould) {
+  runTask(storage_->profiles().savePlaylists(
+      {orvane::testing::xtreamProfile(QStringLiteral("p"), QStringLiteral("http://127.0.0.1:1"))}));
+  AppRoot& root = makeRoot();
+  AppRouter& router = root.routerProvider();
+  QWidget window;
+  (new QVBoxLayout(&window))->addWidget(root.widget());  // the window owns the root from here
+  window.show();
+  root.start();
+  ASSERT_TRUE(orvane::testkit::spinUntil([&] { return root.state().sessionReadyProvider().state(); }));
+  const auto backAtTheWindow = [&](Qt::Key key) {
+    if (QWidget* focused = QApplication::focusWidget()) focused->clearFocus();
+    ASSERT_EQ(QApplication::focusWidget(), nullptr);
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(&window, &press);
+    EXPECT_TRUE(press.isAccepted());
+  };
+  router.go(QStringLiteral("/settings"));
+  backAtTheWindow(Qt::Key_Escape);
+  EXPECT_EQ(router.currentRoutePath(), QStringLiteral("/home"));
+  router.push(QStringLiteral("/history"));
+  backAtTheWindow(Qt::Key_Back);
+  EXPECT_EQ(router.currentRoutePath(), QStringLiteral("/home"));
+  backAtTheWindow(Qt::Key_Escape);  // home, with nothing below it: stays
   EXPECT_EQ(router.currentRoutePath(), QStringLiteral("/home"));
 }
 

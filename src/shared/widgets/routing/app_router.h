@@ -83,6 +83,9 @@ class AppRouter : public QObject {
   int branchIndexOf(const QString& path) const;
   // The page the branch shows, null before its first visit.
   QWidget* branchPage(int index) const;
+  // The page shown now (the current branch's page when the shell is current); null before the
+  // first navigation.
+  QWidget* shownPage() const;
   QStringList stackLocations() const;
 
   static QHash<QString, QString> parseQuery(const QString& query);
@@ -110,7 +113,6 @@ class AppRouter : public QObject {
   void showBranch(int index, const RouteContext& context);
   void showTop();
   void clearStack();
-  QWidget* shownPage() const;
   void rememberFocus();
   void restoreFocus(QWidget* remembered);
 
