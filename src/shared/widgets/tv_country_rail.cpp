@@ -233,6 +233,8 @@ TvCountryRail::TvCountryRail(Params params, QWidget* parent) : QWidget(parent) {
     return;
   }
   auto* scroll = new QScrollArea(body);
+  // The entries take the keys; the area itself would hold them with no mark of focus.
+  scroll->setFocusPolicy(Qt::NoFocus);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll->setWidgetResizable(true);

@@ -330,6 +330,26 @@ TEST(TvCountryRail, LoadingShowsThePanelAndKeepsTheBackButton) {
   EXPECT_EQ(backs, 1);
 }
 
+// The rail's list scrolls but never holds the keys itself: Down from the back button reaches
+// the first entry, and the next Down the one below it.
+TEST(TvCountryRail, DownFromTheBackButtonWalksTheEntries) {
+  PosterTvBrowse::Params p;
+  p.texts.all = QStringLiteral("Tümü");
+  p.categories = {QStringLiteral("Aksiyon"), QStringLiteral("Dram")};
+  PosterTvBrowse browse(p);
+  browse.resize(1280, 720);
+  browse.show();
+  browse.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&browse));
+  const auto chips = browse.rail()->chipTiles();
+  ASSERT_EQ(chips.size(), 3);
+  browse.rail()->backTile()->setFocus();
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+  EXPECT_EQ(QApplication::focusWidget(), chips[0]);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+  EXPECT_EQ(QApplication::focusWidget(), chips[1]);
+}
+
 TEST(PosterTvBrowse, FlatAndGroupedModesWireTheRail) {
   std::vector<std::optional<QString>> categories;
   std::vector<std::optional<QString>> packs;
