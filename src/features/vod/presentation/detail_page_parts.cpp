@@ -46,6 +46,8 @@ QLabel* paragraph(const QString& text, int maxLines, QWidget* parent) {
 
 QScrollArea* makeScrollArea(QWidget* parent, QVBoxLayout** column) {
   auto* scroll = new QScrollArea(parent);
+  // The page's buttons and cards take the keys; the area itself would hold them with no mark.
+  scroll->setFocusPolicy(Qt::NoFocus);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll->setWidgetResizable(true);

@@ -1,4 +1,7 @@
+#include <QAbstractScrollArea>
+#include <QApplication>
 #include <QCoreApplication>
+#include <QTest>
 
 #include "core/storage/catalog_cache.h"
 #include "features/navigation/parental_gate.h"
@@ -111,6 +114,31 @@ TEST_F(VodScreensTest, MovieDetailsHideARatingOfZeroAndPlayFromTheStart) {
   EXPECT_FALSE(screen.ratingRow()->ratingShown());
   ASSERT_TRUE(screen.playBar());
   EXPECT_EQ(screen.values().playWindow.size(), 1);  // not in the (absent) catalogue
+}
+
+// The page scrolls, but its buttons take the keys: Up from the play bar reaches the one above it
+// and the back button, never the scrolling area, which would keep them unseen.
+TEST_F(VodScreensTest, UpFromThePlayBarReachesTheButtonsAbove) {
+  MediaItem movie = item("vod_1", ContentType::vod, "Deneme Filmi");
+  movie.plot = QStringLiteral("Bir film.");
+  VodDetailScreen screen(movie, deps());
+  runTask(screen.load());
+  screen.resize(1280, 720);
+  screen.show();
+  screen.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&screen));
+  settle();
+  ASSERT_TRUE(screen.playBar());
+  screen.playBar()->setFocus();
+  QStringList reached;
+  for (int i = 0; i < 3; ++i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+    QWidget* focused = QApplication::focusWidget();
+    ASSERT_TRUE(focused && screen.isAncestorOf(focused));
+    EXPECT_EQ(qobject_cast<QAbstractScrollArea*>(focused), nullptr) << i;
+    reached << QString::fromLatin1(focused->metaObject()->className());
+  }
+  EXPECT_TRUE(reached.contains(QStringLiteral("orvane::FocusableTile"))) << reached.join(u',').toStdString();
 }
 
 TEST_F(VodScreensTest, APlaylistSeriesShowsOneSeasonAndOneEpisode) {
