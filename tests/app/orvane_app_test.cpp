@@ -145,7 +145,8 @@ TEST_F(OrvaneAppTest, BackWithNothingFocusedIsAnsweredAsTheShownPageWould) {
   (new QVBoxLayout(&window))->addWidget(root.widget());  // the window owns the root from here
   window.show();
   root.start();
-  ASSERT_TRUE(orvane::testkit::spinUntil([&] { return root.state().sessionReadyProvider().state(); }));
+  ASSERT_TRUE(
+      orvane::testkit::spinUntil([&] { return root.state().sessionReadyProvider().state(); }));
   const auto backAtTheWindow = [&](Qt::Key key) {
     if (QWidget* focused = QApplication::focusWidget()) focused->clearFocus();
     ASSERT_EQ(QApplication::focusWidget(), nullptr);

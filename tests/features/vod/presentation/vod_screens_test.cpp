@@ -138,7 +138,8 @@ TEST_F(VodScreensTest, UpFromThePlayBarReachesTheButtonsAbove) {
     EXPECT_EQ(qobject_cast<QAbstractScrollArea*>(focused), nullptr) << i;
     reached << QString::fromLatin1(focused->metaObject()->className());
   }
-  EXPECT_TRUE(reached.contains(QStringLiteral("orvane::FocusableTile"))) << reached.join(u',').toStdString();
+  EXPECT_TRUE(reached.contains(QStringLiteral("orvane::FocusableTile")))
+      << reached.join(u',').toStdString();
 }
 
 TEST_F(VodScreensTest, APlaylistSeriesShowsOneSeasonAndOneEpisode) {
