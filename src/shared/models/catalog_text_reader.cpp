@@ -422,12 +422,10 @@ class CatalogHandler {
       }
       case Kind::text:
         if (!isNull && v.type != Scalar::Type::string) return breakField("must be text or null");
-        media_item_fields::withText(item_, f, [&](auto& text) {
-          if (isNull)
-            text.reset();
-          else
-            text = itemText(v.text);  // stays present when empty
-        });
+        if (isNull)
+          (item_.*f.text).reset();
+        else
+          item_.*f.text = itemText(v.text);  // stays present when empty
         if (field_ == kLogoField) {
           logoKnown_ = !isNull;
           if (!isNull) logoBytes_.assign(v.text);

@@ -18,9 +18,7 @@ MediaItem MediaItem::fromJson(const json::object& json) {
   item.name = readText(json, "name");
   item.type = contentTypeFromJson(jsonMember(json, "type"));
   for (const auto& f : kFields)
-    if (f.kind == Kind::text)
-      media_item_fields::withText(item, f,
-                                  [&](auto& text) { text = readOptionalText(json, f.key); });
+    if (f.kind == Kind::text) item.*f.text = readOptionalText(json, f.key);
   item.tvArchive = readBool(json, "tvArchive");
   item.tvArchiveDuration = readOptionalInt(json, "tvArchiveDuration");
   return item;
@@ -41,8 +39,7 @@ json::object MediaItem::toJson() const {
         o.emplace(f.key, contentTypeName(type));
         break;
       case Kind::text:
-        o.emplace(f.key, media_item_fields::withText(
-                             *this, f, [](const auto& text) { return toJsonValue(text); }));
+        o.emplace(f.key, toJsonValue(this->*f.text));
         break;
       case Kind::flag:
         o.emplace(f.key, tvArchive);
@@ -79,7 +76,7 @@ void MediaItem::appendJsonText(JsonTextWriter& out) const {
         out.raw('"');
         break;
       case Kind::text:
-        media_item_fields::withText(*this, f, [&](const auto& text) { out.optionalString(text); });
+        out.optionalString(this->*f.text);
         break;
       case Kind::flag:
         out.raw(tvArchive ? "true" : "false");

@@ -21,12 +21,6 @@ struct Field {
   PackedText MediaItem::*text = nullptr;
 };
 
-// Calls `use` with the text member `f` names in `item` (a MediaItem, const or not).
-template <typename Item, typename Use>
-decltype(auto) withText(Item& item, const Field& f, Use&& use) {
-  return use(item.*f.text);
-}
-
 inline constexpr std::array<Field, 19> kFields{{
     {"id", Kind::id},
     {"name", Kind::name},
