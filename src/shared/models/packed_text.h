@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringView>
 #include <QTypeInfo>
+#include <cstddef>
 #include <optional>
 #include <type_traits>
 #include <utility>
@@ -20,11 +21,17 @@ concept ConvertsToText =
 // record only counts references, entries given one shared text (a group, an extension) keep
 // sharing it, and copies made on other threads are safe. Texts that do not fit that form (longer
 // than 65,535 units, static literal data, a view into a larger text, an address above 48 bits)
-// are copied once into a shared box. Reads as std::optional<QString> does, except that the text
-// is handed out by value (a reference count, no copy of the characters); `view()` reads without
-// even that. A value given is present, also a null or empty QString: absent and empty differ.
+// are copied once into a shared box; a text placed in a block of TextBlocks is kept as a view
+// into its block, which the word's address leads back to. Reads as std::optional<QString> does,
+// except that the text is handed out by value (a reference count, no copy of the characters);
+// `view()` reads without even that. A value given is present, also a null or empty QString: absent
+// and empty differ.
 class PackedText {
  public:
+  // The size and alignment of TextBlocks' blocks: a text starting inside one finds its block's
+  // start by clearing the low bits of its own address.
+  static constexpr std::size_t kBlockBytes = std::size_t(2) << 20;
+
   PackedText() noexcept = default;
   PackedText(std::nullopt_t) noexcept {}
   PackedText(const QString& text) : bits_(pack(QString(text))) {}
@@ -115,6 +122,9 @@ class PackedText {
 
   static constexpr quintptr kBoxed = 1;  // the rest of the word points to a Box
   static constexpr quintptr kEmpty = 2;  // present and empty; never an aligned address
+  // The rest of the word points to the characters, inside a block (see kBlockBytes); they start
+  // on four bytes, and a view is never empty, so the word differs from kEmpty.
+  static constexpr quintptr kView = 2;
   static constexpr int kSizeShift = 48;
   static constexpr qsizetype kMaxPackedSize = 0xFFFF;
   static constexpr quintptr kAddressMask = (quintptr(1) << kSizeShift) - 1;
@@ -125,8 +135,17 @@ class PackedText {
     return Data::dataStart(d, alignof(typename Data::AlignmentDummy));
   }
   bool boxed() const noexcept { return bits_ & kBoxed; }
+  bool inBlock() const noexcept { return (bits_ & 3) == kView && bits_ != kEmpty; }
   Box* box() const noexcept { return reinterpret_cast<Box*>(bits_ & ~kBoxed); }
-  Data* data() const noexcept { return reinterpret_cast<Data*>(bits_ & kAddressMask); }
+  // Not boxed: the shared data and the first character.
+  Data* data() const noexcept {
+    const quintptr address = bits_ & kAddressMask;
+    return reinterpret_cast<Data*>(inBlock() ? address & ~quintptr(kBlockBytes - 1) : address);
+  }
+  char16_t* chars() const noexcept {
+    return inBlock() ? reinterpret_cast<char16_t*>(bits_ & kAddressMask & ~quintptr(3))
+                     : start(data());
+  }
   qsizetype size() const noexcept { return qsizetype(bits_ >> kSizeShift); }
   bool shared() const noexcept { return bits_ != 0 && bits_ != kEmpty; }
 
@@ -148,14 +167,14 @@ inline QString PackedText::text() const {
   if (boxed()) return box()->text;
   Data* d = data();
   d->ref();
-  return QString(QString::DataPointer(d, start(d), size()));
+  return QString(QString::DataPointer(d, chars(), size()));
 }
 
 inline QStringView PackedText::view() const noexcept {
   if (bits_ == 0) return {};
   if (bits_ == kEmpty) return QStringView(u"", 0);
   if (boxed()) return box()->text;
-  return QStringView(start(data()), size());
+  return QStringView(chars(), size());
 }
 
 inline void PackedText::release() noexcept {
@@ -165,8 +184,7 @@ inline void PackedText::release() noexcept {
     return;
   }
   // Hands the reference back to a QString, which frees the data if it was the last.
-  Data* d = data();
-  const QString::DataPointer adopted(d, start(d), size());
+  const QString::DataPointer adopted(data(), chars(), size());
 }
 
 inline quintptr PackedText::pack(QString&& text) {
@@ -177,6 +195,16 @@ inline quintptr PackedText::pack(QString&& text) {
       (reinterpret_cast<quintptr>(p.d) & ~kAddressMask) == 0) {
     const quintptr bits = reinterpret_cast<quintptr>(p.d) | (quintptr(p.size) << kSizeShift);
     // Keeps the text's reference: the QString lets go of its data without releasing it.
+    p.d = nullptr;
+    p.ptr = nullptr;
+    p.size = 0;
+    return bits;
+  }
+  const auto at = reinterpret_cast<quintptr>(p.ptr);
+  if (fits && p.d && p.size > 0 && (at & 3) == 0 && (at & ~kAddressMask) == 0 &&
+      (at & ~quintptr(kBlockBytes - 1)) == reinterpret_cast<quintptr>(p.d)) {
+    // A text inside a block: its address leads back to the block, whose reference it keeps.
+    const quintptr bits = at | kView | (quintptr(p.size) << kSizeShift);
     p.d = nullptr;
     p.ptr = nullptr;
     p.size = 0;

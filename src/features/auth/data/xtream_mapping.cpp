@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <memory>
+#include <charconv>
 #include <cstring>
+#include <memory>
 #include <stdexcept>
 #include <unordered_map>
 #include <vector>
@@ -14,10 +15,11 @@
 #include "core/platform/memory_advice.h"
 #include "core/utils/json_rules.h"
 #include "core/utils/spread_work.h"
-#include "core/utils/text_rules.h"
 #include "core/utils/text_interner.h"
+#include "core/utils/text_rules.h"
 #include "core/utils/utf8_text.h"
 #include "features/auth/data/xtream_json_document.h"
+#include "shared/models/text_blocks.h"
 
 namespace orvane {
 
@@ -142,17 +144,49 @@ bool isArchiveFlag(const Scalar& v) {
   }
 }
 
-// Catalogue lists repeat a few short values (category ids, extensions, years, ratings) across
-// thousands of entries; one shared copy each keeps a big catalogue's memory down.
+// The texts of one reading thread. Catalogue lists repeat a few short values (category ids,
+// extensions, years, ratings) across thousands of entries; one shared copy each keeps a big
+// catalogue's memory down. In big lists each entry's own texts (ids, names, addresses) are placed
+// side by side in blocks.
 class Interner {
  public:
+  explicit Interner(bool inBlocks = false)
+      : blocks_(inBlocks ? std::make_unique<TextBlocks>() : nullptr) {}
+
   std::optional<QString> text(const Scalar& v) {
     if (v.kind != Scalar::Kind::String) return ::orvane::text(v);
     return texts_.text(v.str);
   }
 
+  // The "text" rule for a value of the entry's own.
+  std::optional<QString> own(const Scalar& v) {
+    if (!blocks_) return ::orvane::text(v);
+    char digits[24];
+    switch (v.kind) {
+      case Scalar::Kind::String:
+        return blocks_->utf8(QByteArrayView(v.str.data(), qsizetype(v.str.size())));
+      case Scalar::Kind::Int64:
+        return blocks_->utf8(QByteArrayView(
+            digits, std::to_chars(digits, digits + sizeof digits, v.i).ptr - digits));
+      case Scalar::Kind::UInt64:
+        return blocks_->utf8(QByteArrayView(
+            digits, std::to_chars(digits, digits + sizeof digits, v.u).ptr - digits));
+      default:
+        return ::orvane::text(v);
+    }
+  }
+  QString forced(const Scalar& v) { return own(v).value_or(QStringLiteral("null")); }
+  QString name(const Scalar& v) {
+    if (!blocks_ || v.kind != Scalar::Kind::String) return trimmedName(v);
+    return blocks_->utf8(trimBodyBytes(QByteArrayView(v.str.data(), qsizetype(v.str.size()))));
+  }
+  QString joined(QStringView head, QStringView tail) {
+    return blocks_ ? blocks_->joined(head, tail) : head.toString() + tail;
+  }
+
  private:
   TextInterner texts_;
+  std::unique_ptr<TextBlocks> blocks_;
 };
 
 // --- reading a parsed document ---
@@ -281,13 +315,13 @@ struct LiveLayout {
       "name",           "stream_id",  "category_id",        "stream_icon",
       "epg_channel_id", "tv_archive", "tv_archive_duration"};
   static void fill(MediaItem& item, const std::array<Scalar, 7>& f, Interner& in) {
-    item.streamId = forcedText(f[1]);
-    item.id = QStringLiteral("live_") + *item.streamId;
-    item.name = trimmedName(f[0]);
+    item.streamId = in.forced(f[1]);
+    item.id = in.joined(u"live_", item.streamId.view());
+    item.name = in.name(f[0]);
     item.type = ContentType::live;
     item.categoryId = in.text(f[2]);
-    item.logo = text(f[3]);
-    item.epgChannelId = text(f[4]);
+    item.logo = in.own(f[3]);
+    item.epgChannelId = in.own(f[4]);
     item.tvArchive = isArchiveFlag(f[5]);
     item.tvArchiveDuration = integer(f[6]);
   }
@@ -299,12 +333,12 @@ struct VodLayout {
       "name",   "stream_id",     "category_id", "stream_icon", "container_extension",
       "rating", "rating_5based", "year",        "releaseDate", "releasedate"};
   static void fill(MediaItem& item, const std::array<Scalar, 10>& f, Interner& in) {
-    item.streamId = forcedText(f[1]);
-    item.id = QStringLiteral("vod_") + *item.streamId;
-    item.name = trimmedName(f[0]);
+    item.streamId = in.forced(f[1]);
+    item.id = in.joined(u"vod_", item.streamId.view());
+    item.name = in.name(f[0]);
     item.type = ContentType::vod;
     item.categoryId = in.text(f[2]);
-    item.logo = text(f[3]);
+    item.logo = in.own(f[3]);
     item.cover = item.logo;
     item.containerExtension = in.text(f[4]).value_or(QStringLiteral("mp4"));
     const auto shared = [&in](const Scalar& v) { return in.text(v); };
@@ -319,14 +353,14 @@ struct SeriesLayout {
                                                          "cover", "plot",        "rating",
                                                          "genre", "releaseDate", "release_date"};
   static void fill(MediaItem& item, const std::array<Scalar, 9>& f, Interner& in) {
-    item.streamId = forcedText(f[1]);
-    item.id = QStringLiteral("series_") + *item.streamId;
-    item.name = trimmedName(f[0]);
+    item.streamId = in.forced(f[1]);
+    item.id = in.joined(u"series_", item.streamId.view());
+    item.name = in.name(f[0]);
     item.type = ContentType::series;
     item.categoryId = in.text(f[2]);
-    item.logo = text(f[3]);
+    item.logo = in.own(f[3]);
     item.cover = item.logo;
-    item.plot = text(f[4]);
+    item.plot = in.own(f[4]);
     item.rating = in.text(f[5]);
     item.genre = in.text(f[6]);
     item.releaseDate = orElse(in.text(f[7]), in.text(f[8]));
@@ -418,6 +452,7 @@ bool recordsInSlices(QByteArrayView text, QList<typename Layout::Record>& out,
   const auto bounds = sliceBounds(entries, sliceBytes);
 
   struct Scratch {
+    explicit Scratch(bool inBlocks) : interner(inBlocks) {}
     dom::parser parser;
     simdjson::padded_string slice;
     Interner interner;
@@ -430,7 +465,8 @@ bool recordsInSlices(QByteArrayView text, QList<typename Layout::Record>& out,
   const auto parseSlice = [&](qsizetype i, int worker) -> std::optional<dom::array> {
     auto& own = scratch[size_t(worker)];
     if (!own) {
-      own = std::make_unique<Scratch>();
+      // A list of many slices keeps its entries' texts in blocks; a small one is not worth one.
+      own = std::make_unique<Scratch>(bounds.size() > 1);
       own->slice = simdjson::padded_string(largest);
       if (own->parser.allocate(largest)) return std::nullopt;
     }
