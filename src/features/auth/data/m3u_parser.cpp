@@ -28,6 +28,7 @@
 #include "core/utils/text_rules.h"
 #include "core/utils/user_agents.h"
 #include "core/utils/utf8_text.h"
+#include "shared/models/text_blocks.h"
 
 namespace orvane {
 
@@ -242,11 +243,6 @@ QString toQString(Bytes s) {
   return utf8Text(QByteArrayView(s.data(), static_cast<qsizetype>(s.size())));
 }
 
-std::optional<QString> optionalText(Bytes s) {
-  if (!s.data()) return std::nullopt;
-  return toQString(s);
-}
-
 // What the lower-cased URL says about the kind of entry.
 struct UrlHints {
   bool series = false;   // "/series/"
@@ -277,11 +273,11 @@ UrlHints urlHints(Bytes url) {
   return h;
 }
 
-// "m3u_" and the entry's number, in one allocation.
-QString entryId(size_t n) {
+// "m3u_" and the entry's number.
+QString entryId(size_t n, TextBlocks& texts) {
   char text[32] = "m3u_";
   const auto [end, error] = std::to_chars(text + 4, text + sizeof text, n);
-  return QString::fromLatin1(text, end - text);
+  return texts.utf8(QByteArrayView(text, end - text));
 }
 
 // ---- the whole playlist
@@ -445,6 +441,7 @@ class PlaylistReader {
     std::array<MediaItem*, 3> limit{};  // where the run's records of each kind end
     size_t added = 0;                   // the next record's number, in playlist order
     std::vector<std::pair<std::string, QString>> extensions;
+    TextBlocks texts;  // the entries' own texts, side by side
   };
 
   void countPiece(Bytes piece, LineState& lines) {
@@ -566,7 +563,7 @@ class PlaylistReader {
     });
     const size_t k = static_cast<size_t>(l.type);
     if (filler.at[k] == filler.limit[k]) throw UnreadableFile{};  // more than the first pass saw
-    fillItem(*filler.at[k]++, l, filler.added++, url, filler.extensions);
+    fillItem(*filler.at[k]++, l, filler.added++, url, filler);
   }
 
   // Lists of exactly the counted sizes, their records made and waiting to be filled in.
@@ -633,22 +630,31 @@ class PlaylistReader {
     return s.liveStreams;
   }
 
-  void fillItem(MediaItem& item, const Look& l, size_t index, Bytes url,
-                std::vector<std::pair<std::string, QString>>& extensions) const {
+  void fillItem(MediaItem& item, const Look& l, size_t index, Bytes url, Filler& filler) const {
+    TextBlocks& texts = filler.texts;
+    const auto text = [&texts](Bytes s) {
+      return texts.utf8(QByteArrayView(s.data(), static_cast<qsizetype>(s.size())));
+    };
+    const auto optional = [&text](Bytes s) -> PackedText {
+      return s.data() ? PackedText(text(s)) : PackedText();
+    };
     const Bytes streamId = streamIdFromUrl(url);
-    item.id = entryId(index);
-    item.name = l.name.data() ? toQString(l.name) : unknown_;
+    item.id = entryId(index, texts);
+    item.name = l.name.data() ? text(l.name) : unknown_;
     item.type = l.type;
-    item.streamId = streamId.empty() ? item.id
-                                     : QString::fromLatin1(streamId.data(),
-                                                           static_cast<qsizetype>(streamId.size()));
+    if (streamId.empty())
+      item.streamId = item.id;
+    else if (isAscii(streamId))
+      item.streamId = text(streamId);
+    else
+      item.streamId = QString::fromLatin1(streamId.data(), static_cast<qsizetype>(streamId.size()));
     item.categoryId = groups_[l.group].text;
-    item.logo = optionalText(l.attrs.tvgLogo.data() ? l.attrs.tvgLogo : l.attrs.logo);
+    item.logo = optional(l.attrs.tvgLogo.data() ? l.attrs.tvgLogo : l.attrs.logo);
     item.cover = item.logo;
-    item.streamUrl = hasExplicitHttpsPort443(url) ? PlaylistUrlResolver::forceHttp(toQString(url))
-                                                  : toQString(url);
-    item.containerExtension = extension(extFromUrl(url), extensions);
-    item.epgChannelId = optionalText(l.attrs.tvgId);
+    item.streamUrl =
+        hasExplicitHttpsPort443(url) ? PlaylistUrlResolver::forceHttp(toQString(url)) : text(url);
+    item.containerExtension = extension(extFromUrl(url), filler.extensions);
+    item.epgChannelId = optional(l.attrs.tvgId);
   }
 
   // Extensions repeat across a playlist: entries share one text per distinct extension (per run).
