@@ -6,6 +6,7 @@
 #include "core/utils/text_interner.h"
 #include "core/utils/utf8_text.h"
 #include "shared/models/media_item_fields.h"
+#include "shared/models/text_blocks.h"
 
 #include <boost/json/basic_parser_impl.hpp>
 
@@ -409,7 +410,7 @@ class CatalogHandler {
       case Kind::id:
       case Kind::name:
         if (v.type != Scalar::Type::string) return breakField("must be text");
-        (f.kind == Kind::id ? item_.id : item_.name) = toText(v.text);
+        (f.kind == Kind::id ? item_.id : item_.name) = placed(v.text);
         seen_ |= f.kind == Kind::id ? 1 : 2;
         return;
       case Kind::type: {
@@ -449,7 +450,12 @@ class CatalogHandler {
   QString itemText(std::string_view utf8) {
     if (kSharedFields[size_t(field_)]) return texts_.text(utf8);
     if (field_ == kCoverField && logoKnown_ && logoBytes_ == utf8 && item_.logo) return *item_.logo;
-    return toText(utf8);
+    return placed(utf8);
+  }
+
+  // An entry's own text, beside the others in blocks.
+  QString placed(std::string_view utf8) {
+    return blocks_.utf8(QByteArrayView(utf8.data(), qsizetype(utf8.size())));
   }
 
   void categoryScalar(const Scalar& v) {
@@ -484,6 +490,7 @@ class CatalogHandler {
   std::string logoBytes_;  // item_.logo as read, when logoKnown_
   bool logoKnown_ = false;
   TextInterner texts_;
+  TextBlocks blocks_;
   Category category_;
   unsigned seen_ = 0;  // required fields met in the current element
   std::array<std::optional<Broken>, kFields.size()> itemBroken_{};

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "core/utils/utf8_text.h"
 #include "shared/models/packed_text.h"
@@ -47,6 +48,12 @@ void release(QArrayData* d) {
 TextBlocks::TextBlocks()
     : decoder_(QStringDecoder::Utf8,
                QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom) {}
+
+TextBlocks::TextBlocks(TextBlocks&& other) noexcept
+    : decoder_(std::move(other.decoder_)),
+      block_(std::exchange(other.block_, nullptr)),
+      next_(std::exchange(other.next_, nullptr)),
+      end_(std::exchange(other.end_, nullptr)) {}
 
 TextBlocks::~TextBlocks() { release(block_); }
 

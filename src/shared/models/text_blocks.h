@@ -17,8 +17,8 @@ class TextBlocks {
  public:
   TextBlocks();
   ~TextBlocks();
-  TextBlocks(const TextBlocks&) = delete;
-  TextBlocks& operator=(const TextBlocks&) = delete;
+  TextBlocks(TextBlocks&& other) noexcept;
+  TextBlocks& operator=(TextBlocks&&) = delete;
 
   // The bytes decoded as utf8Text decodes them.
   QString utf8(QByteArrayView bytes);
