@@ -82,15 +82,16 @@ struct MappedCatalog {
   qsizetype items() const { return liveStreams.size() + vodStreams.size() + series.size(); }
 };
 
-MappedCatalog mapAll(const PanelAnswers& a) {
+// The bodies as the client hands them over after a download: moved in, so that each is freed
+// once its list is made unless the caller keeps it.
+MappedCatalog mapAll(PanelAnswers a) {
   MappedCatalog out;
-  // The bodies as the client hands them over after a download.
-  out.liveCategories = XtreamMapping::categories(a.liveCategories, true);
-  out.liveStreams = XtreamMapping::liveStreams(a.liveStreams);
-  out.vodCategories = XtreamMapping::categories(a.vodCategories, false);
-  out.vodStreams = XtreamMapping::vodStreams(a.vodStreams);
-  out.seriesCategories = XtreamMapping::categories(a.seriesCategories, false);
-  out.series = XtreamMapping::series(a.series);
+  out.liveCategories = XtreamMapping::categories(std::move(a.liveCategories), true);
+  out.liveStreams = XtreamMapping::liveStreams(std::move(a.liveStreams));
+  out.vodCategories = XtreamMapping::categories(std::move(a.vodCategories), false);
+  out.vodStreams = XtreamMapping::vodStreams(std::move(a.vodStreams));
+  out.seriesCategories = XtreamMapping::categories(std::move(a.seriesCategories), false);
+  out.series = XtreamMapping::series(std::move(a.series));
   return out;
 }
 
@@ -161,7 +162,7 @@ qsizetype mapFiles(const QString& dir) {
   a.seriesCategories = readAnswer(dir, "get_series_categories");
   a.series = readAnswer(dir, "get_series");
   const qint64 bytes = a.bytes();
-  const MappedCatalog catalog = mapAll(a);
+  const MappedCatalog catalog = mapAll(std::move(a));
   return catalog.items() > 0 ? bytes : 0;
 }
 
