@@ -4,7 +4,13 @@
 
 #include <QtConcurrent>
 
+#include <cstdlib>
+#include <cstring>
 #include <memory>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "core/utils/utf8_text.h"
 #include "shared/models/media_item.h"
@@ -17,6 +23,29 @@ namespace {
 quintptr blockOf(QStringView text) {
   return reinterpret_cast<quintptr>(text.data()) & ~quintptr(PackedText::kBlockBytes - 1);
 }
+
+// While it lives, new blocks come from memory the heap has already used and kept, filled with
+// other bytes, as an app's blocks often do; fresh memory from the system would read as zero and
+// hide a missing end mark.
+class UsedHeap {
+ public:
+  UsedHeap() {
+#if defined(__GLIBC__)
+    mallopt(M_MMAP_THRESHOLD, 64 << 20);
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
+    void* used = std::malloc(16 << 20);
+    std::memset(used, 0x5A, 16 << 20);
+    asm volatile("" : : "r"(used) : "memory");  // the bytes must really be written before the free
+    std::free(used);
+#endif
+  }
+  ~UsedHeap() {
+#if defined(__GLIBC__)
+    mallopt(M_TRIM_THRESHOLD, 128 << 10);
+    mallopt(M_MMAP_THRESHOLD, 128 << 10);
+#endif
+  }
+};
 
 // Texts placed in blocks read exactly as the ordinary decoding reads them, malformed bytes and
 // byte-order marks included, and the ones too long for a block come out whole. Each ends with
@@ -40,6 +69,7 @@ TEST(TextBlocks, DecodesAsTheOrdinaryReadingDoes) {
       turkishPlot,
       QByteArray(5000, 'a'),
   };
+  const UsedHeap usedHeap;
   TextBlocks blocks;
   QList<QString> placed;
   for (const QByteArray& bytes : cases) {
