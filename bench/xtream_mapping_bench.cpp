@@ -2,7 +2,9 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QUrlQuery>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <QCoroTask>
 
@@ -151,18 +153,40 @@ QString answersDir() {
   return written->path();
 }
 
-// Each answer read from its file, then mapped as the client maps a body it downloaded (the UTF-8
-// check is part of the mapping); the records are freed before the clock stops.
+// Each answer read from its file in turn, as the client's thread receives them, and mapped in the
+// background as soon as it is in, as the client maps a body it downloaded (the UTF-8 check is part
+// of the mapping) while the next answer still arrives; the records are freed before the clock
+// stops.
 qsizetype mapFiles(const QString& dir) {
-  PanelAnswers a;
-  a.liveCategories = readAnswer(dir, "get_live_categories");
-  a.liveStreams = readAnswer(dir, "get_live_streams");
-  a.vodCategories = readAnswer(dir, "get_vod_categories");
-  a.vodStreams = readAnswer(dir, "get_vod_streams");
-  a.seriesCategories = readAnswer(dir, "get_series_categories");
-  a.series = readAnswer(dir, "get_series");
-  const qint64 bytes = a.bytes();
-  const MappedCatalog catalog = mapAll(std::move(a));
+  qint64 bytes = 0;
+  const auto mapped = [&](const char* action, auto map) {
+    QByteArray body = readAnswer(dir, action);
+    bytes += body.size();
+    auto job = [body = std::move(body), map]() mutable { return map(std::move(body)); };
+    return QtConcurrent::run(QThreadPool::globalInstance(), std::move(job));
+  };
+  auto liveCategories = mapped("get_live_categories", [](QByteArray b) {
+    return XtreamMapping::categories(std::move(b), true);
+  });
+  auto liveStreams = mapped("get_live_streams",
+                            [](QByteArray b) { return XtreamMapping::liveStreams(std::move(b)); });
+  auto vodCategories = mapped("get_vod_categories", [](QByteArray b) {
+    return XtreamMapping::categories(std::move(b), false);
+  });
+  auto vodStreams = mapped("get_vod_streams",
+                           [](QByteArray b) { return XtreamMapping::vodStreams(std::move(b)); });
+  auto seriesCategories = mapped("get_series_categories", [](QByteArray b) {
+    return XtreamMapping::categories(std::move(b), false);
+  });
+  auto series =
+      mapped("get_series", [](QByteArray b) { return XtreamMapping::series(std::move(b)); });
+  MappedCatalog catalog;
+  catalog.liveCategories = liveCategories.takeResult();
+  catalog.liveStreams = liveStreams.takeResult();
+  catalog.vodCategories = vodCategories.takeResult();
+  catalog.vodStreams = vodStreams.takeResult();
+  catalog.seriesCategories = seriesCategories.takeResult();
+  catalog.series = series.takeResult();
   return catalog.items() > 0 ? bytes : 0;
 }
 
