@@ -39,6 +39,8 @@ struct Scalar {
   std::uint64_t u = 0;
   double d = 0;
   bool b = false;
+
+  QByteArrayView bytes() const { return QByteArrayView(str.data(), qsizetype(str.size())); }
 };
 
 QString fromUtf8(std::string_view s) {
@@ -78,8 +80,7 @@ QString nameText(const Scalar& v) { return text(v).value_or(QString()); }
 // marks that the viewer never sees; trimmed on the bytes, before they are decoded.
 QString trimmedName(const Scalar& v) {
   if (v.kind != Scalar::Kind::String) return nameText(v);
-  const QByteArrayView t = trimBodyBytes(QByteArrayView(v.str.data(), qsizetype(v.str.size())));
-  return fromUtf8(std::string_view(t.data(), size_t(t.size())));
+  return utf8Text(trimBodyBytes(v.bytes()));
 }
 
 std::optional<int> toInt(std::optional<qint64> n) {
@@ -138,7 +139,7 @@ bool isArchiveFlag(const Scalar& v) {
     case Scalar::Kind::Bool:
       return v.b;
     case Scalar::Kind::String:
-      return trimBodyBytes(QByteArrayView(v.str.data(), qsizetype(v.str.size()))) == "1";
+      return trimBodyBytes(v.bytes()) == "1";
     default:
       return false;
   }
@@ -161,16 +162,18 @@ class Interner {
   // The "text" rule for a value of the entry's own.
   std::optional<QString> own(const Scalar& v) {
     if (!blocks_) return ::orvane::text(v);
-    char digits[24];
+    const auto number = [this](auto n) {
+      char digits[24];
+      return blocks_->utf8(
+          QByteArrayView(digits, std::to_chars(digits, digits + sizeof digits, n).ptr - digits));
+    };
     switch (v.kind) {
       case Scalar::Kind::String:
-        return blocks_->utf8(QByteArrayView(v.str.data(), qsizetype(v.str.size())));
+        return blocks_->utf8(v.bytes());
       case Scalar::Kind::Int64:
-        return blocks_->utf8(QByteArrayView(
-            digits, std::to_chars(digits, digits + sizeof digits, v.i).ptr - digits));
+        return number(v.i);
       case Scalar::Kind::UInt64:
-        return blocks_->utf8(QByteArrayView(
-            digits, std::to_chars(digits, digits + sizeof digits, v.u).ptr - digits));
+        return number(v.u);
       default:
         return ::orvane::text(v);
     }
@@ -178,7 +181,7 @@ class Interner {
   QString forced(const Scalar& v) { return own(v).value_or(QStringLiteral("null")); }
   QString name(const Scalar& v) {
     if (!blocks_ || v.kind != Scalar::Kind::String) return trimmedName(v);
-    return blocks_->utf8(trimBodyBytes(QByteArrayView(v.str.data(), qsizetype(v.str.size()))));
+    return blocks_->utf8(trimBodyBytes(v.bytes()));
   }
   QString joined(QStringView head, QStringView tail) {
     return blocks_ ? blocks_->joined(head, tail) : head.toString() + tail;
