@@ -1,5 +1,6 @@
 #include "shared/widgets/window_lifecycle_watcher.h"
 
+#include <QPointer>
 #include <QSignalSpy>
 #include <QWidget>
 #include <QWindow>
@@ -27,6 +28,35 @@ TEST(WindowLifecycleWatcher, ReportsMinimisedHiddenAndShownAgain) {
   ASSERT_TRUE(testkit::spinUntil([&] { return lifecycle->state() == AppLifecycleState::resumed; }));
   window.hide();
   ASSERT_TRUE(testkit::spinUntil([&] { return lifecycle->state() == AppLifecycleState::hidden; }));
+}
+
+// Qt gives the window a new native window when the player's picture first joins it; the watcher
+// follows the new one, so minimising while a film plays still pauses it.
+TEST(WindowLifecycleWatcher, FollowsTheWindowWhenQtReplacesItsNativeWindow) {
+  struct Window : QWidget {
+    using QWidget::create;
+    using QWidget::destroy;
+  };
+  auto lifecycle = std::make_shared<AppLifecycle>();
+  Window window;
+  auto* content = new QWidget(&window);
+  new WindowLifecycleWatcher(content, lifecycle);
+  window.show();
+  ASSERT_TRUE(testkit::spinUntil(
+      [&] { return window.windowHandle() && window.windowHandle()->isVisible(); }));
+  const QPointer<QWindow> first = window.windowHandle();
+
+  window.destroy();
+  window.create();
+  window.show();
+  ASSERT_TRUE(testkit::spinUntil(
+      [&] { return window.windowHandle() && window.windowHandle()->isVisible(); }));
+  ASSERT_TRUE(first.isNull());  // a new window, not the old one given a new surface
+
+  window.showMinimized();
+  EXPECT_TRUE(testkit::spinUntil([&] { return lifecycle->state() == AppLifecycleState::paused; }));
+  window.showNormal();
+  EXPECT_TRUE(testkit::spinUntil([&] { return lifecycle->state() == AppLifecycleState::resumed; }));
 }
 
 }  // namespace
