@@ -1,8 +1,10 @@
 #include "app/app_entry.h"
 
+#include <QOpenGLContext>
+#include <QOpenGLWidget>
 #include <QPalette>
-#include <QVBoxLayout>
 #include <QPixmapCache>
+#include <QVBoxLayout>
 #include <QWidget>
 
 #include "app/app_root.h"
@@ -20,6 +22,10 @@ void startApp(QWidget* window, const QStringList& arguments) {
   window->setPalette(palette);
   window->setAutoFillBackground(true);
   QPixmapCache::setCacheLimit(static_cast<int>(kImageCacheMaxBytes / 1024));
+  // The player draws its picture with OpenGL where it can. The first such view to join a window
+  // makes Qt replace the window's native window, and the keyboard focus is lost with the old one
+  // where no window manager hands it on. A window holding one from the start is made for OpenGL.
+  if (QOpenGLContext::globalShareContext()) (new QOpenGLWidget(window))->hide();
   auto* layout = window->layout() ? window->layout() : new QVBoxLayout(window);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(new BootGate(BootSteps::defaults([](const BootResult& result) {
