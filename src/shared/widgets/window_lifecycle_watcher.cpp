@@ -1,10 +1,7 @@
 #include "shared/widgets/window_lifecycle_watcher.h"
 
 #include <QEvent>
-#include <QPlatformSurfaceEvent>
 #include <QWindow>
-
-#include <utility>
 
 namespace orvane {
 
@@ -16,24 +13,8 @@ WindowLifecycleWatcher::WindowLifecycleWatcher(QWidget* inWindow,
   attach();
 }
 
-bool WindowLifecycleWatcher::eventFilter(QObject* watched, QEvent* event) {
-  switch (event->type()) {
-    case QEvent::Show:
-    case QEvent::WinIdChange:
-      attach();
-      break;
-    case QEvent::PlatformSurface:
-      if (watched != window_) break;
-      if (static_cast<QPlatformSurfaceEvent*>(event)->surfaceEventType() ==
-          QPlatformSurfaceEvent::SurfaceAboutToBeDestroyed) {
-        reactivate_ = window_->isActive();
-      } else if (std::exchange(reactivate_, false)) {
-        window_->requestActivate();  // the same window, given a new native one
-      }
-      break;
-    default:
-      break;
-  }
+bool WindowLifecycleWatcher::eventFilter(QObject*, QEvent* event) {
+  if (event->type() == QEvent::Show || event->type() == QEvent::WinIdChange) attach();
   return false;
 }
 
@@ -47,16 +28,10 @@ void WindowLifecycleWatcher::attach() {
   }
   QWindow* window = top->windowHandle();
   if (!window || window == window_) return;
-  if (window_) {
-    disconnect(window_, nullptr, this, nullptr);
-    window_->removeEventFilter(this);
-  }
+  if (window_) disconnect(window_, nullptr, this, nullptr);
   window_ = window;
-  window->installEventFilter(this);
   connect(window, &QWindow::visibilityChanged, this,
           [this](QWindow::Visibility v) { report(int(v)); });
-  // A window that replaced one holding the keyboard; activation waits until it is on screen.
-  if (std::exchange(reactivate_, false)) window->requestActivate();
 }
 
 void WindowLifecycleWatcher::report(int visibility) {
