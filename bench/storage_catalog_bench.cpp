@@ -17,6 +17,7 @@
 #include <ctime>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "bench_catalog.h"
 #include "core/catalog/adult_content.h"
@@ -33,6 +34,12 @@ using orvane::bench::runToEnd;
 using orvane::bench::StretchMeter;
 
 namespace {
+
+double median(std::vector<double> values) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
 
 CatalogSnapshot makeSnapshot(int entries) {
   return bench::benchCatalog(entries, QStringLiteral("bench-profile"), DateTime::nowUtc());
@@ -153,15 +160,22 @@ void BM_StartFromCache150k(benchmark::State& state) {
     runToEnd(storage->catalogCache().saveCatalog(snapshot));
   }
   double copied = 0;
+  std::vector<double> loadMs, orderMs;
   for (auto _ : state) {
     state.PauseTiming();
     runToEnd(BoxStore::instance().closeAll());
     auto storage = fixture.openStorage();
     state.ResumeTiming();
     std::optional<CatalogSnapshot> shown;
+    QElapsedTimer phase;
+    phase.start();
     if (auto loaded =
-            runToEnd(storage->catalogCache().loadCatalogAsync(QStringLiteral("bench-profile"))))
+            runToEnd(storage->catalogCache().loadCatalogAsync(QStringLiteral("bench-profile")))) {
+      loadMs.push_back(double(phase.nsecsElapsed()) / 1e6);
+      phase.restart();
       shown = adultLastCatalog(std::move(*loaded));
+      orderMs.push_back(double(phase.nsecsElapsed()) / 1e6);
+    }
     if (!shown || shown->vodStreams.size() != snapshot.vodStreams.size()) {
       state.SkipWithError("catalogue did not load back");
       break;
@@ -175,6 +189,9 @@ void BM_StartFromCache150k(benchmark::State& state) {
   }
   state.counters["items_copied"] = copied;
   state.counters["text_mb"] = double(textForm.size()) / 1e6;
+  // Where a start's time goes: reading the cache, and putting it in adult-last order.
+  state.counters["load_ms"] = median(loadMs);
+  state.counters["ordering_ms"] = median(orderMs);
   const QString file = fixture.dir.filePath(QStringLiteral("catalog.json"));
   QFile out(file);
   if (out.open(QIODevice::WriteOnly)) {
