@@ -13,13 +13,8 @@
 //   holds every event that queued up meanwhile.
 // - memory: resident memory and the memory cache after scrolling through 5,000 posters.
 #include <QApplication>
-#include <QBuffer>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QHttpServer>
-#include <QHttpServerResponse>
-#include <QImage>
-#include <QPainter>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QThread>
@@ -38,62 +33,15 @@
 #include "shared/widgets/theme/packaged_fonts.h"
 
 #include "event_clock.h"
+#include "picture_server.h"
 
 using namespace orvane;
+using orvane::bench::PictureServer;
 
 namespace {
 
 constexpr QSize kScreen(1920, 1080);
 constexpr int kPosters = 100'000;
-constexpr int kDistinctPictures = 64;
-
-QByteArray posterPng(int i) {
-  QImage image(300, 450, QImage::Format_RGB32);
-  image.fill(QColor::fromHsv((i * 23) % 360, 150, 180));
-  QPainter p(&image);
-  p.fillRect(QRect(40, 60, 220, 220), QColor::fromHsv((i * 23 + 120) % 360, 200, 90));
-  p.end();
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, "PNG");
-  return bytes;
-}
-
-// An image server on 127.0.0.1 in its own thread: every poster address gets one of a few
-// pictures, so that each address is a fetch of its own.
-class PictureServer {
- public:
-  PictureServer() {
-    for (int i = 0; i < kDistinctPictures; ++i) pictures_.append(posterPng(i));
-    anchor_.moveToThread(&thread_);
-    thread_.start();
-    QMetaObject::invokeMethod(
-        &anchor_,
-        [this] {
-          server_ = new QHttpServer();
-          const QList<QByteArray> pictures = pictures_;
-          server_->route(QStringLiteral("/p/<arg>"), [pictures](int i) {
-            return QHttpServerResponse("image/png", pictures[i % pictures.size()]);
-          });
-          port_ = server_->listen(QHostAddress::LocalHost, 0);
-        },
-        Qt::BlockingQueuedConnection);
-  }
-  ~PictureServer() {
-    QMetaObject::invokeMethod(&anchor_, [this] { delete server_; }, Qt::BlockingQueuedConnection);
-    thread_.quit();
-    thread_.wait();
-  }
-  QString base() const { return QStringLiteral("http://127.0.0.1:%1").arg(port_); }
-
- private:
-  QList<QByteArray> pictures_;
-  QThread thread_;
-  QObject anchor_;
-  QHttpServer* server_ = nullptr;
-  quint16 port_ = 0;
-};
 
 QList<MediaItem> postersFrom(const QString& base) {
   QList<MediaItem> items;

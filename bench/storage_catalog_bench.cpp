@@ -17,6 +17,7 @@
 #include <ctime>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "bench_catalog.h"
 #include "core/catalog/adult_content.h"
@@ -25,6 +26,7 @@
 #include "core/storage/catalog_cache.h"
 #include "core/storage/memory_secret_store.h"
 #include "core/storage/preference_store.h"
+#include "features/auth/data/catalog_repository.h"
 #include "run_to_end.h"
 #include "stretch_meter.h"
 
@@ -33,6 +35,12 @@ using orvane::bench::runToEnd;
 using orvane::bench::StretchMeter;
 
 namespace {
+
+double median(std::vector<double> values) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
 
 CatalogSnapshot makeSnapshot(int entries) {
   return bench::benchCatalog(entries, QStringLiteral("bench-profile"), DateTime::nowUtc());
@@ -140,41 +148,54 @@ void BM_LoadCatalogAsync150k(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadCatalogAsync150k)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
-// Start from the cache as the repository does it: the stored catalogue (kept in adult-last order,
-// as every load stores it) read from disk and put in adult-last order for the screens, freed at
+// Start from the cache as the repository does it: the stored catalogue read from disk and put in
+// adult-last order for the screens by the repository (`load_ms` and `ordering_ms` apart), freed at
 // the end of each round. `items_copied` counts the lists the ordering copied instead of sharing
-// the loaded ones; node's JSON.parse of the same text is the yardstick.
-void BM_StartFromCache150k(benchmark::State& state) {
+// the cache's memory copy; node's JSON.parse of the same text is the yardstick. The catalogue is
+// stored in adult-last order, as every load stores it, or (`...StoredUnordered`) in the order it
+// was generated in, as a cache written by other means or an older build may hold it.
+void startFromCache(benchmark::State& state, bool storedInOrder) {
   Fixture fixture;
-  const CatalogSnapshot snapshot = adultLastCatalog(makeSnapshot(150'000));
+  const CatalogSnapshot generated = makeSnapshot(150'000);
+  const CatalogSnapshot snapshot = storedInOrder ? adultLastCatalog(generated) : generated;
   const std::string textForm = snapshot.toJsonText();
   {
     auto storage = fixture.openStorage();
     runToEnd(storage->catalogCache().saveCatalog(snapshot));
   }
+  const QString id = QStringLiteral("bench-profile");
   double copied = 0;
+  std::vector<double> loadMs, orderMs;
   for (auto _ : state) {
     state.PauseTiming();
     runToEnd(BoxStore::instance().closeAll());
-    auto storage = fixture.openStorage();
+    std::shared_ptr<AppStorage> storage = fixture.openStorage();
+    auto repository = std::make_unique<CatalogRepository>([] { return StreamFormat::ts; }, nullptr,
+                                                          nullptr, storage);
     state.ResumeTiming();
-    std::optional<CatalogSnapshot> shown;
-    if (auto loaded =
-            runToEnd(storage->catalogCache().loadCatalogAsync(QStringLiteral("bench-profile"))))
-      shown = adultLastCatalog(std::move(*loaded));
+    QElapsedTimer phase;
+    phase.start();
+    const bool loaded = runToEnd(storage->catalogCache().loadCatalogAsync(id)).has_value();
+    loadMs.push_back(double(phase.nsecsElapsed()) / 1e6);
+    phase.restart();
+    std::optional<CatalogSnapshot> shown = loaded ? repository->loadCached(id) : std::nullopt;
+    orderMs.push_back(double(phase.nsecsElapsed()) / 1e6);
     if (!shown || shown->vodStreams.size() != snapshot.vodStreams.size()) {
       state.SkipWithError("catalogue did not load back");
       break;
     }
-    const auto kept = storage->catalogCache().loadCatalog(QStringLiteral("bench-profile"));
+    const auto kept = storage->catalogCache().loadCatalog(id);
     copied = double(kept->liveStreams.constData() != shown->liveStreams.constData()) +
              double(kept->vodStreams.constData() != shown->vodStreams.constData()) +
              double(kept->seriesList.constData() != shown->seriesList.constData());
     shown.reset();
+    repository.reset();
     storage.reset();  // the storage's memory copy goes with it: freeing is timed
   }
   state.counters["items_copied"] = copied;
   state.counters["text_mb"] = double(textForm.size()) / 1e6;
+  state.counters["load_ms"] = median(loadMs);
+  state.counters["ordering_ms"] = median(orderMs);
   const QString file = fixture.dir.filePath(QStringLiteral("catalog.json"));
   QFile out(file);
   if (out.open(QIODevice::WriteOnly)) {
@@ -186,6 +207,13 @@ void BM_StartFromCache150k(benchmark::State& state) {
   }
   runToEnd(BoxStore::instance().closeAll());
 }
+
+void BM_StartFromCache150k(benchmark::State& state) { startFromCache(state, true); }
+void BM_StartFromCache150kStoredUnordered(benchmark::State& state) { startFromCache(state, false); }
 BENCHMARK(BM_StartFromCache150k)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_StartFromCache150kStoredUnordered)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->UseRealTime();
 
 }  // namespace

@@ -13,10 +13,7 @@
 
 namespace orvane {
 
-void startApp(QWidget* window, const QStringList& arguments) {
-  window->setProperty("orvaneArguments", arguments);
-  // The start-up look (teal) until the preferences say otherwise.
-  applyAppTheme(startupAppTheme(), ThemeChange::Immediate);
+void prepareAppWindow(QWidget* window) {
   QPalette palette = window->palette();
   palette.setColor(QPalette::Window, QColor::fromRgba(kAppBackground));
   window->setPalette(palette);
@@ -26,6 +23,13 @@ void startApp(QWidget* window, const QStringList& arguments) {
   // makes Qt replace the window's native window, and the keyboard focus is lost with the old one
   // where no window manager hands it on. A window holding one from the start is made for OpenGL.
   if (QOpenGLContext::globalShareContext()) (new QOpenGLWidget(window))->hide();
+}
+
+void startApp(QWidget* window, const QStringList& arguments) {
+  window->setProperty("orvaneArguments", arguments);
+  // The start-up look (teal) until the preferences say otherwise.
+  applyAppTheme(startupAppTheme(), ThemeChange::Immediate);
+  prepareAppWindow(window);
   auto* layout = window->layout() ? window->layout() : new QVBoxLayout(window);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(new BootGate(BootSteps::defaults([](const BootResult& result) {

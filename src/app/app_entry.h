@@ -16,6 +16,10 @@ inline constexpr QRgb kAppBackground = 0xFF070B10;
 inline constexpr int kImageCacheMaxImages = 220;
 inline constexpr qint64 kImageCacheMaxBytes = 0x3000000;
 
+// Makes the runner's top-level window ready for the app: the background colour, the image cache's
+// limit and, where OpenGL contexts are shared, a window made for OpenGL from the start.
+void prepareAppWindow(QWidget* window);
+
 // Entry of the app library: the runner hands over its top-level window and the command-line
 // arguments (kept, not read). The window gets the boot gate, which opens storage and then shows
 // the app's root element under its progress cover.

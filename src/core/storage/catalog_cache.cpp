@@ -229,6 +229,15 @@ std::optional<CatalogSnapshot> CatalogCache::loadCatalog(
   return std::nullopt;
 }
 
+std::optional<CatalogSnapshot> CatalogCache::reorderMemoryCopy(
+    const std::function<CatalogSnapshot(CatalogSnapshot)>& reorder) {
+  if (!lastCatalog_) return std::nullopt;
+  CatalogSnapshot taken = std::move(*lastCatalog_);
+  lastCatalog_.reset();
+  lastCatalog_ = reorder(std::move(taken));
+  return lastCatalog_;
+}
+
 QCoro::Task<void> CatalogCache::clearCatalog() {
   lastCatalog_.reset();
   co_await open();

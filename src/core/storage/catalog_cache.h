@@ -6,6 +6,7 @@
 
 #include <boost/json/fwd.hpp>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -33,6 +34,11 @@ class CatalogCache {
   QCoro::Task<std::optional<CatalogSnapshot>> loadCatalogAsync(std::optional<QString> playlistId);
   // The memory copy when it fits; never touches the disk.
   std::optional<CatalogSnapshot> loadCatalog(const std::optional<QString>& playlistId) const;
+  // Puts the memory copy (if any) in another order of the same entries: `reorder` gets it handed
+  // over, so that lists nothing else holds are rearranged in place rather than copied, and what it
+  // gives back is kept and returned. The stored text is left as it is.
+  std::optional<CatalogSnapshot> reorderMemoryCopy(
+      const std::function<CatalogSnapshot(CatalogSnapshot)>& reorder);
   QCoro::Task<void> clearCatalog();
 
  private:

@@ -6,7 +6,9 @@
 #include <QRadialGradient>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 #include "shared/widgets/theme/app_theme.h"
@@ -131,7 +133,22 @@ CinematicBackground::CinematicBackground(QWidget* child, bool safeArea, QWidget*
   frame_.setInterval(kMinTickMs);
   connect(&frame_, &QTimer::timeout, this, &CinematicBackground::tick);
   connect(qApp, &QGuiApplication::applicationStateChanged, this,
-          [this](Qt::ApplicationState state) { syncTicker(state == Qt::ApplicationActive); });
+          [this](Qt::ApplicationState state) {
+            const bool active = state == Qt::ApplicationActive;
+            // Coming back to the app is a touch of its own.
+            if (active) {
+              sinceTouch_.restart();
+              resting_ = false;
+            }
+            suspended_ = !active;
+            syncTicker(active);
+          });
+  sinceTouch_.start();
+  rest_.setSingleShot(true);
+  connect(&rest_, &QTimer::timeout, this, &CinematicBackground::restIfIdle);
+  // Every key, click and pointer move of the app passes here first: it tells when the viewer is
+  // away.
+  qApp->installEventFilter(this);
 }
 
 void CinematicBackground::dependenciesChanged() {
@@ -143,7 +160,7 @@ void CinematicBackground::dependenciesChanged() {
 }
 
 void CinematicBackground::syncTicker(bool resumed) {
-  if (compact_ || !resumed) {
+  if (compact_ || !resumed || resting_) {
     // Stops where the motion stands now.
     if (running_ && frame_.isActive())
       advanceMotion(value_, direction_, double(sinceTick_.elapsed()) / kHalfCycleMs);
@@ -165,9 +182,50 @@ void CinematicBackground::updateFrameTimer() {
       sinceTick_.start();
       frame_.start();
     }
+    if (!rest_.isActive()) rest_.start(std::max(0, restAfterMs_ - int(sinceTouch_.elapsed())));
   } else {
     frame_.stop();
+    rest_.stop();
   }
+}
+
+bool CinematicBackground::eventFilter(QObject* watched, QEvent* event) {
+  switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseMove:
+    case QEvent::Wheel:
+    case QEvent::TouchBegin:
+    case QEvent::TabletPress:
+      touched();
+      break;
+    default:
+      break;
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void CinematicBackground::touched() {
+  sinceTouch_.restart();
+  if (!resting_) return;
+  resting_ = false;
+  if (compact_ || suspended_) return;
+  running_ = true;
+  updateFrameTimer();
+}
+
+void CinematicBackground::restIfIdle() {
+  const qint64 left = restAfterMs_ - sinceTouch_.elapsed();
+  if (left > 0) {
+    rest_.start(int(left));
+    return;
+  }
+  if (!running_) return;
+  // Stops where the motion stands now; the layers stay where they are drawn, so nothing repaints.
+  advanceMotion(value_, direction_, double(sinceTick_.elapsed()) / kHalfCycleMs);
+  resting_ = true;
+  running_ = false;
+  updateFrameTimer();
 }
 
 double CinematicBackground::motionValue() const {
@@ -185,10 +243,9 @@ void CinematicBackground::tick() {
   const Layers next = stepTowards(shown_, layersAt(value_), dpr);
   const std::vector<QRect> moved = movedRects(shown_, next);
   shown_ = next;
-  // Each area on its own, so that the backdrop and the content above it paint with a plain
-  // rectangular clip (one complex clip makes every fill go row by row through the painting
-  // thread pool, which costs far more than the few pixels the areas share).
-  for (const QRect& r : moved) repaint(r);
+  // All in one frame: with software OpenGL every frame composes the whole window again, which
+  // costs far more than painting the content above the areas with one clip of several rectangles.
+  for (const QRect& r : moved) update(r);
   frame_.setInterval(msUntilNextStep());
 }
 
@@ -289,18 +346,21 @@ QRegion CinematicBackground::movedArea(const Layers& from, const Layers& to) {
 
 CinematicBackground::Layers CinematicBackground::stepTowards(const Layers& shown,
                                                              const Layers& target, double dpr) {
-  const auto drifted = [dpr](const QRectF& from, const QRectF& to) {
-    if (from.isEmpty() != to.isEmpty()) return true;
+  const auto drift = [dpr](const QRectF& from, const QRectF& to) {
+    if (from.isEmpty() != to.isEmpty() || from.size() != to.size())
+      return std::numeric_limits<double>::infinity();
     const QPointF d = (to.topLeft() - from.topLeft()) * dpr;
-    // Positions are snapped to device pixels; the margin absorbs rounding.
-    return std::max(std::abs(d.x()), std::abs(d.y())) > kStepPx - 0.01 ||
-           from.size() != to.size();
+    return std::max(std::abs(d.x()), std::abs(d.y()));
   };
+  std::array<double, 4> drifts{};
+  for (int i = 0; i < 3; ++i) drifts[std::size_t(i)] = drift(shown.orbs[i], target.orbs[i]);
+  drifts[3] = drift(shown.sweep, target.sweep);
+  // Positions are snapped to device pixels; the margins absorb rounding.
+  if (*std::max_element(drifts.begin(), drifts.end()) < kStepPx - 0.01) return shown;
   Layers next = shown;
-  for (int i = 0; i < 3; ++i) {
-    if (drifted(shown.orbs[i], target.orbs[i])) next.orbs[i] = target.orbs[i];
-  }
-  if (drifted(shown.sweep, target.sweep)) {
+  for (int i = 0; i < 3; ++i)
+    if (drifts[std::size_t(i)] > 0.99) next.orbs[i] = target.orbs[i];
+  if (drifts[3] > 0.99) {
     next.sweep = target.sweep;
     next.sweepBand = target.sweepBand;
   }
@@ -361,8 +421,9 @@ void CinematicBackground::paintEvent(QPaintEvent* event) {
   QPainter p(this);
   for (const QRect& dirty : event->region()) {
     p.setClipRect(dirty);
-    p.drawPixmap(dirty.topLeft(), base_, QRectF(QPointF(dirty.topLeft()) * base_.devicePixelRatio(),
-                                                QSizeF(dirty.size()) * base_.devicePixelRatio()));
+    p.drawPixmap(dirty.topLeft(), base_,
+                 QRectF(QPointF(dirty.topLeft()) * base_.devicePixelRatio(),
+                        QSizeF(dirty.size()) * base_.devicePixelRatio()));
     for (int i = 0; i < 3; ++i)
       if (shown_.orbs[i].intersects(dirty)) p.drawPixmap(shown_.orbs[i].topLeft(), orbs_[i]);
     if (!sweep_.isNull() && shown_.sweep.intersects(dirty))

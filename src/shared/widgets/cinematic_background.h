@@ -14,12 +14,15 @@ namespace orvane {
 
 // The dark moving backdrop behind the shell and the sign-in scenes: a tinted gradient, three
 // drifting soft orbs, a faint light sweep and a vignette, with `child` drawn on top. It stands
-// still on small screens (shorter side below 600) and while the app is not active.
+// still on small screens (shorter side below 600), while the app is not active, and once the
+// viewer has not touched the app (key, click, wheel, pointer move) for kRestAfterMs: then it rests
+// where it stands and nothing is painted until the next touch takes it on from there.
 //
 // The motion is slow (a few pixels a second): the layers that do not move are drawn once per
-// size and accent, and a tick repaints only the area of a layer that has drifted kStepPx device
-// pixels from where it is drawn, so the content above is redrawn a few times a second in small
-// areas, never the whole window on every frame.
+// size and accent, and a tick repaints, in one frame, only the area of the layers that have
+// drifted from where they are drawn: the content above is redrawn a few times a second in small
+// areas, never the whole window on every frame. Each frame costs the window system a composition
+// of the whole window (with software OpenGL most of a frame's cost), so the layers step together.
 class CinematicBackground : public QWidget {
   Q_OBJECT
  public:
@@ -33,9 +36,14 @@ class CinematicBackground : public QWidget {
   bool isCompact() const { return compact_; }
   // Whether the 14 s back-and-forth motion is running, and where it stands (0..1).
   bool isMoving() const { return running_; }
+  // Whether the motion rests because the viewer has not touched the app for a while
+  // (kRestAfterMs unless set otherwise; tests shorten it).
+  bool isResting() const { return resting_; }
+  void setRestAfter(int ms) { restAfterMs_ = ms; }
   double motionValue() const;
 
   static constexpr int kCompactBelow = 600;
+  static constexpr int kRestAfterMs = 10000;
   static constexpr int kHalfCycleMs = 14000;
   // The motion wakes up when the fastest layer is due to have drifted a step, within these bounds.
   static constexpr int kMinTickMs = 40;
@@ -60,9 +68,10 @@ class CinematicBackground : public QWidget {
   static QRegion movedArea(const Layers& from, const Layers& to);
   // The same area as a few rectangles: one per moved orb, a few slabs along the sweep.
   static std::vector<QRect> movedRects(const Layers& from, const Layers& to);
-  // The layers to draw after `shown` when the motion has them at `target`: each layer that has
-  // drifted kStepPx device pixels (at pixel ratio `dpr`) or more takes its target place, the
-  // others stay where they are drawn.
+  // The layers to draw after `shown` when the motion has them at `target`: once one layer has
+  // drifted kStepPx device pixels (at pixel ratio `dpr`) or more, it and every other layer that
+  // has drifted a whole device pixel take their target places, in the same frame; until then all
+  // stay where they are drawn.
   static Layers stepTowards(const Layers& shown, const Layers& target, double dpr);
 
  protected:
@@ -71,6 +80,7 @@ class CinematicBackground : public QWidget {
   void changeEvent(QEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void hideEvent(QHideEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void dependenciesChanged();
@@ -79,6 +89,8 @@ class CinematicBackground : public QWidget {
   int msUntilNextStep() const;
   void updateFrameTimer();
   void rebuildCaches();
+  void touched();
+  void restIfIdle();
 
   QWidget* child_;
   bool safeArea_;
@@ -92,6 +104,12 @@ class CinematicBackground : public QWidget {
   QElapsedTimer sinceTick_;
   QTimer frame_;
   Layers shown_;  // where the moving layers are drawn now
+  // The viewer's last touch of the app, and the rest that follows kRestAfterMs later.
+  QElapsedTimer sinceTouch_;
+  QTimer rest_;
+  bool resting_ = false;
+  int restAfterMs_ = kRestAfterMs;
+  bool suspended_ = false;  // the app was last told it is not active
 
   // Every layer is drawn once per size, accent and pixel ratio; a repaint only copies them.
   QPixmap base_;

@@ -8,6 +8,8 @@
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -23,6 +25,22 @@ void showAt(QWidget& w, int width, int height) {
   w.show();
   spin(20);
 }
+
+// Counts the events of one type that reach `target`.
+class EventCounter : public QObject {
+ public:
+  EventCounter(QObject* target, QEvent::Type type, int* count) : type_(type), count_(count) {
+    target->installEventFilter(this);
+  }
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == type_) ++*count_;
+    return false;
+  }
+
+ private:
+  QEvent::Type type_;
+  int* count_;
+};
 
 void setAppState(Qt::ApplicationState state) {
   Q_EMIT qApp->applicationStateChanged(state);
@@ -132,35 +150,86 @@ TEST(CinematicBackground, RepaintsOnlyTheLayersThatMovedByAPixel) {
   EXPECT_FALSE(moved.contains(QPoint(int(to.sweep.left()) + 4, int(to.sweep.center().y()))));
 }
 
-TEST(CinematicBackground, DrawsALayerAtItsNewPlaceOnlyOnceItHasDriftedAFullStep) {
+TEST(CinematicBackground, DrawsTheLayersAtTheirNewPlacesTogetherOnceOneHasDriftedAFullStep) {
   CinematicBackground bg;
   showAt(bg, 1920, 1080);
   const double dpr = bg.devicePixelRatioF();
-  const CinematicBackground::Layers shown = bg.layersAt(0.02);
-  // Half a second on, near the start of the drift: orbs A and B and the sweep have moved a full
-  // step, the slower orb C not yet.
-  const CinematicBackground::Layers target = bg.layersAt(0.02 + 500.0 / 14000);
   const auto drift = [dpr](const QRectF& a, const QRectF& b) {
     const QPointF d = (b.topLeft() - a.topLeft()) * dpr;
     return std::max(std::abs(d.x()), std::abs(d.y()));
   };
+  const CinematicBackground::Layers shown = bg.layersAt(0.02);
+  // 80 ms on, no layer has drifted a full step: all stay where they are drawn.
+  const CinematicBackground::Layers soon = bg.layersAt(0.02 + 80.0 / 14000);
+  ASSERT_LT(drift(shown.sweep, soon.sweep), CinematicBackground::kStepPx);
+  EXPECT_EQ(CinematicBackground::stepTowards(shown, soon, dpr), shown);
+  // Half a second on, near the start of the drift: orbs A and B and the sweep have moved a full
+  // step, the slower orb C less than that but a pixel or more; it comes along in the same frame.
+  const CinematicBackground::Layers target = bg.layersAt(0.02 + 500.0 / 14000);
   ASSERT_GE(drift(shown.orbs[0], target.orbs[0]), CinematicBackground::kStepPx);
   ASSERT_GE(drift(shown.sweep, target.sweep), CinematicBackground::kStepPx);
-  ASSERT_GT(drift(shown.orbs[2], target.orbs[2]), 0);
+  ASSERT_GE(drift(shown.orbs[2], target.orbs[2]), 1);
   ASSERT_LT(drift(shown.orbs[2], target.orbs[2]), CinematicBackground::kStepPx);
-
   const CinematicBackground::Layers next = CinematicBackground::stepTowards(shown, target, dpr);
-  EXPECT_EQ(next.orbs[0], target.orbs[0]);
-  EXPECT_EQ(next.orbs[1], target.orbs[1]);
-  EXPECT_EQ(next.orbs[2], shown.orbs[2]);
-  EXPECT_EQ(next.sweep, target.sweep);
-  EXPECT_EQ(next.sweepBand, target.sweepBand);
-  // What is repainted covers the layers that moved and leaves the one that stayed alone.
+  EXPECT_EQ(next, target);
   const QRegion moved = CinematicBackground::movedArea(shown, next);
-  EXPECT_TRUE(moved.contains(target.orbs[0].toAlignedRect() & bg.rect()));
-  EXPECT_FALSE(moved.contains(QPoint(int(shown.orbs[2].center().x()) + 60,
-                                     int(shown.orbs[2].center().y()))));
-  // A layer that drifted less than a step in any direction stays until it has.
+  for (int i = 0; i < 3; ++i)
+    EXPECT_TRUE(moved.contains(target.orbs[i].toAlignedRect() & bg.rect())) << i;
+  // A layer that has not moved by a whole pixel stays, even when the others move.
+  CinematicBackground::Layers nudged = target;
+  nudged.orbs[2] = shown.orbs[2].translated(0.4 / dpr, 0);
+  EXPECT_EQ(CinematicBackground::stepTowards(shown, nudged, dpr).orbs[2], shown.orbs[2]);
   const CinematicBackground::Layers same = CinematicBackground::stepTowards(shown, shown, dpr);
   EXPECT_EQ(same, shown);
+}
+
+// A viewer away from the app: the motion rests where it stands and nothing is painted, until a
+// key, a click or a pointer move takes it on from there.
+TEST(CinematicBackground, RestsWhileTheViewerIsAwayAndGoesOnAtTheNextTouch) {
+  CinematicBackground bg;
+  bg.setRestAfter(400);
+  showAt(bg, 1440, 900);
+  const auto touch = [&bg](QEvent::Type type) {
+    if (type == QEvent::KeyPress) {
+      QKeyEvent key(type, Qt::Key_Down, Qt::NoModifier);
+      QCoreApplication::sendEvent(&bg, &key);
+    } else {
+      QMouseEvent move(type, QPointF(5, 5), QPointF(5, 5), Qt::NoButton, Qt::NoButton,
+                       Qt::NoModifier);
+      QCoreApplication::sendEvent(&bg, &move);
+    }
+  };
+  const auto waitForRest = [&bg] {
+    return spinUntil([&] { return bg.isResting(); }, std::chrono::milliseconds(5000));
+  };
+  touch(QEvent::KeyPress);  // a slow start may have outlasted the short rest already
+  ASSERT_TRUE(bg.isMoving());
+  ASSERT_TRUE(waitForRest());
+  EXPECT_FALSE(bg.isMoving());
+  const double rested = bg.motionValue();
+  EXPECT_GT(rested, 0);
+  int paints = 0;
+  EventCounter counter(&bg, QEvent::Paint, &paints);
+  spin(200);
+  EXPECT_EQ(paints, 0);
+  EXPECT_DOUBLE_EQ(bg.motionValue(), rested);
+
+  double from = rested;
+  for (const QEvent::Type type : {QEvent::KeyPress, QEvent::MouseMove}) {
+    QElapsedTimer clock;
+    clock.start();
+    touch(type);
+    EXPECT_FALSE(bg.isResting()) << type;
+    EXPECT_TRUE(bg.isMoving()) << type;
+    spin(60);
+    // On from where it rested (either way of its back-and-forth), by no more than the time spent.
+    EXPECT_NE(bg.motionValue(), from) << type;
+    EXPECT_LE(std::abs(bg.motionValue() - from), clock.elapsed() / 14000.0 + 0.01) << type;
+    ASSERT_TRUE(waitForRest()) << type;
+    from = bg.motionValue();
+  }
+  // Other events are not the viewer's touch.
+  QEvent other(QEvent::Enter);
+  QCoreApplication::sendEvent(&bg, &other);
+  EXPECT_TRUE(bg.isResting());
 }

@@ -454,14 +454,34 @@ QCoro::Task<std::optional<CatalogSnapshot>> refreshOf(StatePtr s, CatalogPartial
   co_return catalog;
 }
 
-std::optional<CatalogSnapshot> acceptCached(std::optional<CatalogSnapshot> snapshot,
+// Whether the two hold the same lists (copies of one snapshot).
+bool sameLists(const CatalogSnapshot& a, const CatalogSnapshot& b) {
+  return a.liveStreams.constData() == b.liveStreams.constData() &&
+         a.vodStreams.constData() == b.vodStreams.constData() &&
+         a.seriesList.constData() == b.seriesList.constData();
+}
+
+std::optional<CatalogSnapshot> acceptCached(CatalogCache& cache,
+                                            std::optional<CatalogSnapshot> snapshot,
                                             const std::optional<QString>& playlistId) {
   if (!snapshot) return std::nullopt;
   if (playlistId && !playlistId->isEmpty() && snapshot->playlistId &&
       *snapshot->playlistId != *playlistId) {
     return std::nullopt;
   }
-  return adultLastCatalog(std::move(*snapshot));
+  // The snapshot read shares its lists with the cache's memory copy, so ordering it would copy
+  // every entry, at every load, whenever the catalogue was stored in another order (written by
+  // an older build or by other means). The memory copy itself is put in order instead, in place:
+  // later loads share it as it is.
+  bool shared = false;
+  {
+    const std::optional<CatalogSnapshot> kept = cache.loadCatalog(playlistId);
+    shared = kept && sameLists(*kept, *snapshot);
+  }
+  if (!shared) return adultLastCatalog(std::move(*snapshot));
+  snapshot.reset();
+  return cache.reorderMemoryCopy(
+      [](CatalogSnapshot kept) { return adultLastCatalog(std::move(kept)); });
 }
 
 bool isFresh(const CatalogSnapshot& snapshot) {
@@ -477,7 +497,7 @@ QCoro::Task<std::optional<CatalogSnapshot>> loadCachedAsyncOf(StatePtr s,
   if (!playlistId) playlistId = s->storage->profiles().activePlaylistId();
   std::optional<CatalogSnapshot> stored =
       co_await s->storage->catalogCache().loadCatalogAsync(playlistId);
-  co_return acceptCached(std::move(stored), playlistId);
+  co_return acceptCached(s->storage->catalogCache(), std::move(stored), playlistId);
 }
 
 QString streamUrlOf(const XtreamClient& client, const MediaItem& item, const QString& streamId,
@@ -609,7 +629,8 @@ QCoro::Task<std::optional<CatalogSnapshot>> CatalogRepository::refreshIfNeeded()
 std::optional<CatalogSnapshot> CatalogRepository::loadCached(
     std::optional<QString> playlistId) const {
   if (!playlistId) playlistId = state_->storage->profiles().activePlaylistId();
-  return acceptCached(state_->storage->catalogCache().loadCatalog(playlistId), playlistId);
+  CatalogCache& cache = state_->storage->catalogCache();
+  return acceptCached(cache, cache.loadCatalog(playlistId), playlistId);
 }
 
 QCoro::Task<std::optional<CatalogSnapshot>> CatalogRepository::loadCachedAsync(

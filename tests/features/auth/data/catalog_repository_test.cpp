@@ -423,6 +423,15 @@ TEST_F(CatalogRepositoryTest, CachedReadsKeepToTheirPlaylistAndPutAdultLast) {
   const auto mine = repo->loadCached();
   ASSERT_TRUE(mine);
   EXPECT_EQ(namesOf(mine->liveStreams), (QStringList{"News", "Night XXX"}));
+  // Stored in another order, it is put in order once, in the cache's own copy: later loads share
+  // those lists rather than copying every entry again.
+  const auto again = repo->loadCached();
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->liveStreams.constData(), mine->liveStreams.constData());
+  const auto read = runTask(repo->loadCachedAsync("p1"));
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->liveStreams.constData(), mine->liveStreams.constData());
+  EXPECT_EQ(namesOf(read->liveStreams), (QStringList{"News", "Night XXX"}));
   EXPECT_FALSE(repo->loadCached("p2"));
   EXPECT_TRUE(runTask(repo->loadCachedAsync("p1")));
   EXPECT_FALSE(runTask(repo->loadCachedAsync("p2")));
