@@ -148,10 +148,12 @@ void BM_PlayerMemoryAfterClose(benchmark::State& state) {
       ok = rig.play(channel(i), 2000) && ok;
       afterPlays = bench::residentMb();
       peak = std::max(peak, afterPlays);
+      if (i == 0) state.counters["rss_after_1_play_mb"] = afterPlays;
     }
     for (int i = 0; i < 2; ++i) {
       ok = rig.multiview(2000) && ok;
       peak = std::max(peak, bench::residentMb());
+      if (i == 0) state.counters["rss_after_1_multiview_mb"] = bench::residentMb();
     }
     const double after = bench::residentMb();
     if (!ok) state.SkipWithError("a play or a tile showed no picture");

@@ -160,6 +160,10 @@ void PlayerCore::start() {
 
   subscribe();
   scheduleProgressSave();
+  // The zap list of a big catalogue is filtered and indexed while the player opens, not at the
+  // first zap key.
+  zapList();
+  zap_.index();
   runDetached(openingStep(session.reused));
 }
 

@@ -75,18 +75,21 @@ QList<MediaItem> ZapList::visible(const QList<MediaItem>& items) {
   return result_;
 }
 
+void ZapList::index() {
+  if (indexed_) return;
+  resultIndex_.clear();
+  resultIndex_.reserve(result_.size());
+  for (qsizetype i = 0; i < result_.size(); ++i) resultIndex_.insert(result_.at(i).id, i);
+  indexed_ = true;
+}
+
 std::optional<int> ZapList::indexOf(const QList<MediaItem>& list, const QString& id) {
   if (!sameList(list, result_)) {
     for (qsizetype i = 0; i < list.size(); ++i)
       if (list.at(i).id == id) return int(i);
     return std::nullopt;
   }
-  if (!indexed_) {
-    resultIndex_.clear();
-    resultIndex_.reserve(result_.size());
-    for (qsizetype i = 0; i < result_.size(); ++i) resultIndex_.insert(result_.at(i).id, i);
-    indexed_ = true;
-  }
+  index();
   const auto found = resultIndex_.constFind(id);
   if (found == resultIndex_.cend()) return std::nullopt;
   return int(*found);

@@ -32,6 +32,8 @@ class ZapList : public QObject {
 
   // Where `id` stands in `list` (the last result is looked up by a table), else none.
   std::optional<int> indexOf(const QList<MediaItem>& list, const QString& id);
+  // Builds the last result's table now, so that the first zap key does not.
+  void index();
 
  private:
   struct Filter {
