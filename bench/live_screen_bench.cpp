@@ -15,6 +15,7 @@
 #include "core/utils/clock.h"
 #include "features/live/presentation/live_screen_state.h"
 #include "features/live/presentation/live_tv_browse.h"
+#include "features/player/providers/watch_history.h"
 #include "run_to_end.h"
 #include "shared/providers/catalog_controller.h"
 #include "shared/providers/state_scope.h"
@@ -37,6 +38,8 @@ struct LiveRig {
   bench::CatalogScopeRig rig;
   std::shared_ptr<AppStorage> storage = rig.storage;
   StateScope* scope = rig.scope.get();
+  std::unique_ptr<WatchHistory> watchHistory_ =
+      std::make_unique<WatchHistory>(scope->historyProvider(), scope->clock());
 
   explicit LiveRig(int channels) : rig(liveCatalog(channels)) {}
 
@@ -56,6 +59,7 @@ struct LiveRig {
         .catalog = st.catalogProvider(),
         .favorites = st.favoritesProvider(),
         .history = st.historyProvider(),
+        .watchHistory = *watchHistory_,
         .lockedCategories = st.lockedCategoriesProvider(),
         .lockedChannels = st.lockedChannelsProvider(),
         .parentalUnlocked = st.parentalUnlockedProvider(),

@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -21,24 +22,32 @@ using namespace orvane;
 
 namespace {
 
-bench::LoopbackHttp& zapServer() {
-  static std::unique_ptr<bench::LoopbackHttp> s = bench::serveFiles(
-      {{"/zap/1.ts", bench::makeTsClip(60, "red")}, {"/zap/2.ts", bench::makeTsClip(60, "blue")}});
+constexpr auto kZapLimit = std::chrono::seconds(8);
+
+const QColor kColours[2] = {QColor(255, 0, 0), QColor(0, 0, 255)};
+
+// Two loopback live channels, red and blue, in MPEG-2/MP2 or in H.264/AAC.
+bench::LoopbackHttp& zapServer(bool h264) {
+  static std::unique_ptr<bench::LoopbackHttp> servers[2];
+  std::unique_ptr<bench::LoopbackHttp>& s = servers[h264 ? 1 : 0];
+  if (!s)
+    s = bench::serveFiles({{"/zap/1.ts", bench::makeTsClip(60, "red", h264)},
+                           {"/zap/2.ts", bench::makeTsClip(60, "blue", h264)}});
   return *s;
 }
 
-MediaItem liveChannel(int n) {
+MediaItem liveChannel(int n, bool h264) {
   MediaItem item;
   item.id = QStringLiteral("live_%1").arg(n);
   item.name = QStringLiteral("Bench Channel %1").arg(n);
   item.type = ContentType::live;
-  item.streamUrl = zapServer().url(n == 1 ? "/zap/1.ts" : "/zap/2.ts");
+  item.streamUrl = zapServer(h264).url(n == 1 ? "/zap/1.ts" : "/zap/2.ts");
   return item;
 }
 
 // The app's state and player over storage in a temp folder, with the real session and engines.
 struct PlayerRig {
-  PlayerRig() {
+  explicit PlayerRig(bool h264) : h264(h264) {
     prefs = PreferenceStore::load(dir.filePath(QStringLiteral("prefs.json")));
     storage = std::make_shared<AppStorage>(prefs, std::make_shared<MemorySecretStore>(),
                                            dir.filePath(QStringLiteral("boxes")));
@@ -59,32 +68,41 @@ struct PlayerRig {
   // Starts the player on channel 1 of a two-channel list and waits for its first picture.
   bool start() {
     PlayerArgs args;
-    args.item = liveChannel(1);
+    args.item = liveChannel(1, h264);
     args.title = args.item.name;
-    args.playlist = QList<MediaItem>{liveChannel(1), liveChannel(2)};
+    args.playlist = QList<MediaItem>{liveChannel(1, h264), liveChannel(2, h264)};
     core = std::make_unique<PlayerCore>(args, player->playerCoreDeps());
     core->start();
     if (!core->player()) return false;
     bench::runToEnd(core->player()->setProperty(QStringLiteral("ao"), QStringLiteral("null")));
     return bench::spinUntil([&] { return core->videoReady(); });
   }
-  // Milliseconds from the channel change to the next channel's first picture drawn.
+  // Milliseconds from the channel change until the next channel's own picture is drawn and the
+  // player counts it as shown (no spinner over it); negative when that took longer than the limit.
   double zap() {
+    const int target = (core->playlistIndex() + 1) % 2;
+    const QColor colour = kColours[target];
     QElapsedTimer timer;
-    double at = -1;
-    const QString before = core->media().id;
-    QMetaObject::Connection c =
-        QObject::connect(core->videoController(), &VideoController::frameRendered, [&] {
-          if (at < 0 && core->videoReady() && core->media().id != before)
-            at = timer.nsecsElapsed() / 1e6;
-        });
+    double drawnAt = -1;
+    double readyAt = -1;
+    VideoController* video = core->videoController();
+    QMetaObject::Connection drawn = QObject::connect(video, &VideoController::frameRendered, [&] {
+      if (drawnAt < 0 && bench::centreIs(video->currentFrame(), colour))
+        drawnAt = timer.nsecsElapsed() / 1e6;
+    });
+    QMetaObject::Connection ready = QObject::connect(core.get(), &PlayerCore::changed, [&] {
+      if (readyAt < 0 && core->videoReady() && core->playlistIndex() == target)
+        readyAt = timer.nsecsElapsed() / 1e6;
+    });
     timer.start();
     core->changeChannel(+1);
-    bench::spinUntil([&] { return at >= 0; });
-    QObject::disconnect(c);
-    return at;
+    const bool shown = bench::spinUntil([&] { return drawnAt >= 0 && readyAt >= 0; }, kZapLimit);
+    QObject::disconnect(drawn);
+    QObject::disconnect(ready);
+    return shown ? std::max(drawnAt, readyAt) : -1;
   }
 
+  bool h264;
   QTemporaryDir dir;
   std::shared_ptr<PreferenceStore> prefs;
   std::shared_ptr<AppStorage> storage;
@@ -93,19 +111,46 @@ struct PlayerRig {
   std::unique_ptr<PlayerCore> core;
 };
 
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values.empty() ? 0 : values[values.size() / 2];
+struct Spread {
+  double median = 0;
+  double p95 = 0;
+  double max = 0;
+  int misses = 0;
+};
+
+// Over the zaps that showed their picture; a miss counts as the limit in the maximum.
+Spread spreadOf(std::vector<double> values) {
+  Spread s;
+  std::vector<double> shown;
+  for (double v : values) {
+    if (v < 0) {
+      ++s.misses;
+    } else {
+      shown.push_back(v);
+    }
+  }
+  std::sort(shown.begin(), shown.end());
+  if (!shown.empty()) {
+    s.median = shown[shown.size() / 2];
+    s.p95 = shown[std::min(shown.size() - 1, size_t(std::ceil(0.95 * double(shown.size())) - 1))];
+    s.max = shown.back();
+  }
+  if (s.misses > 0) s.max = std::chrono::duration<double, std::milli>(kZapLimit).count();
+  return s;
 }
 
 // The player on one of two loopback live channels changes to the other, and a bare engine does
-// the same, in turn, so both see the same load; the time runs from the change to the next
-// channel's first picture drawn. Medians of the changes.
+// the same, in turn, so both see the same load. A zap counts once the new channel's own colour
+// is drawn (and, for the player, once it counts the picture as shown); one that takes longer
+// than 8 s is a miss and is counted, never aborting the run. Arg 0: zaps; arg 1: 0 for
+// MPEG-2/MP2, 1 for H.264/AAC. Run it in several fresh processes (bench/zap_runs.sh).
 void BM_ZapToFirstFrame(benchmark::State& state) {
   const int runs = int(state.range(0));
-  PlayerRig rig;
+  const bool h264 = state.range(1) == 1;
+  zapServer(h264);
+  PlayerRig rig(h264);
   bench::BareMpv bare;
-  if (!rig.start() || bare.load(zapServer().url("/zap/1.ts"), true) < 0) {
+  if (!rig.start() || bare.load(zapServer(h264).url("/zap/1.ts"), true, kColours[0]) < 0) {
     state.SkipWithError("the first channel showed no picture");
     return;
   }
@@ -114,16 +159,27 @@ void BM_ZapToFirstFrame(benchmark::State& state) {
     std::vector<double> plain;
     for (int i = 0; i < runs; ++i) {
       ours.push_back(rig.zap());
-      plain.push_back(bare.load(zapServer().url(i % 2 == 0 ? "/zap/2.ts" : "/zap/1.ts"), true));
+      const bool toBlue = i % 2 == 0;
+      plain.push_back(bare.load(zapServer(h264).url(toBlue ? "/zap/2.ts" : "/zap/1.ts"), true,
+                                kColours[toBlue ? 1 : 0], kZapLimit));
     }
-    if (*std::min_element(ours.begin(), ours.end()) < 0 ||
-        *std::min_element(plain.begin(), plain.end()) < 0)
-      state.SkipWithError("no picture after a change");
-    state.counters["orvane_ms"] = median(ours);
-    state.counters["bare_ms"] = median(plain);
-    state.counters["ratio"] = median(ours) / median(plain);
+    const Spread o = spreadOf(ours);
+    const Spread b = spreadOf(plain);
+    state.counters["orvane_median_ms"] = o.median;
+    state.counters["orvane_p95_ms"] = o.p95;
+    state.counters["orvane_max_ms"] = o.max;
+    state.counters["orvane_misses"] = o.misses;
+    state.counters["bare_median_ms"] = b.median;
+    state.counters["bare_p95_ms"] = b.p95;
+    state.counters["bare_max_ms"] = b.max;
+    state.counters["bare_misses"] = b.misses;
+    state.counters["max_over_bare_max"] = b.max > 0 ? o.max / b.max : 0;
   }
 }
-BENCHMARK(BM_ZapToFirstFrame)->Arg(21)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ZapToFirstFrame)
+    ->Args({100, 0})
+    ->Args({100, 1})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

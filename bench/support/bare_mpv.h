@@ -10,6 +10,8 @@
 #include <mpv/render.h>
 
 #include <atomic>
+#include <chrono>
+#include <optional>
 
 #include "features/player/engine/player_session.h"
 #include "media_tools.h"
@@ -45,20 +47,25 @@ class BareMpv {
   }
 
   // Milliseconds from `loadfile <url> replace` to the first picture drawn; negative when none
-  // came. With `afterRestart` only a picture drawn once the new file's playback has started
-  // counts (an engine that already shows a picture keeps drawing the old one until then).
-  double load(const QString& url, bool afterRestart) {
+  // came within `limit`. With `afterRestart` only a picture drawn once the new file's playback
+  // has started counts (an engine that already shows a picture keeps drawing the old one until
+  // then); with `colour` only a picture whose centre has that colour.
+  double load(const QString& url, bool afterRestart, std::optional<QColor> colour = std::nullopt,
+              std::chrono::milliseconds limit = std::chrono::seconds(20)) {
     const QByteArray u = url.toUtf8();
     const char* cmd[] = {"loadfile", u.constData(), "replace", nullptr};
     waitRestart_ = afterRestart;
+    colour_ = colour;
     started_ = false;
     firstAt_ = -1;
     timer_.start();
     mpv_command(handle_, cmd);
-    spinUntil([&] {
-      pollEvents();
-      return firstAt_ >= 0;
-    });
+    spinUntil(
+        [&] {
+          pollEvents();
+          return firstAt_ >= 0;
+        },
+        limit);
     return firstAt_;
   }
 
@@ -82,7 +89,8 @@ class BareMpv {
                                  {MPV_RENDER_PARAM_SW_POINTER, image_.bits()},
                                  {MPV_RENDER_PARAM_INVALID, nullptr}};
     mpv_render_context_render(render_, params);
-    if (firstAt_ < 0 && (started_ || !waitRestart_)) firstAt_ = timer_.nsecsElapsed() / 1e6;
+    if (firstAt_ < 0 && (started_ || !waitRestart_) && (!colour_ || centreIs(image_, *colour_)))
+      firstAt_ = timer_.nsecsElapsed() / 1e6;
   }
   void pollEvents() {
     while (mpv_event* e = mpv_wait_event(handle_, 0)) {
@@ -98,6 +106,7 @@ class BareMpv {
   QImage image_{320, 180, QImage::Format_RGBX8888};
   QElapsedTimer timer_;
   bool waitRestart_ = false;
+  std::optional<QColor> colour_;
   bool started_ = false;
   double firstAt_ = -1;
 };

@@ -1,55 +1,68 @@
 #pragma once
 
 #include <QByteArray>
+#include <QColor>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include <QCoroTask>
 
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 
 namespace orvane::bench {
 
 // An MPEG-TS clip of a coloured picture and a tone that ffmpeg makes; empty when it fails.
-inline QByteArray makeTsClip(int seconds, const char* color) {
+// MPEG-2 video and MP2 sound, or with `h264` H.264 and AAC as most panels send.
+inline QByteArray makeTsClip(int seconds, const char* color, bool h264 = false) {
   static QTemporaryDir dir;
-  const QString path =
-      dir.filePath(QStringLiteral("%1-%2.ts").arg(seconds).arg(QString::fromLatin1(color)));
+  const QString path = dir.filePath(QStringLiteral("%1-%2-%3.ts")
+                                        .arg(seconds)
+                                        .arg(QString::fromLatin1(color))
+                                        .arg(h264 ? "h264" : "mpeg2"));
+  QStringList args = {
+      QStringLiteral("-hide_banner"),
+      QStringLiteral("-loglevel"),
+      QStringLiteral("error"),
+      QStringLiteral("-f"),
+      QStringLiteral("lavfi"),
+      QStringLiteral("-i"),
+      QStringLiteral("color=c=%1:s=640x360:r=25:d=%2").arg(QString::fromLatin1(color)).arg(seconds),
+      QStringLiteral("-f"),
+      QStringLiteral("lavfi"),
+      QStringLiteral("-i"),
+      QStringLiteral("sine=frequency=440:sample_rate=48000:duration=%1").arg(seconds)};
+  if (h264) {
+    args << QStringLiteral("-c:v") << QStringLiteral("libx264") << QStringLiteral("-preset")
+         << QStringLiteral("veryfast") << QStringLiteral("-pix_fmt") << QStringLiteral("yuv420p")
+         << QStringLiteral("-g") << QStringLiteral("25") << QStringLiteral("-c:a")
+         << QStringLiteral("aac");
+  } else {
+    args << QStringLiteral("-c:v") << QStringLiteral("mpeg2video") << QStringLiteral("-g")
+         << QStringLiteral("25") << QStringLiteral("-b:v") << QStringLiteral("1500k")
+         << QStringLiteral("-c:a") << QStringLiteral("mp2");
+  }
+  args << QStringLiteral("-f") << QStringLiteral("mpegts") << QStringLiteral("-y") << path;
   QProcess ffmpeg;
-  ffmpeg.start(QStringLiteral("ffmpeg"),
-               {QStringLiteral("-hide_banner"),
-                QStringLiteral("-loglevel"),
-                QStringLiteral("error"),
-                QStringLiteral("-f"),
-                QStringLiteral("lavfi"),
-                QStringLiteral("-i"),
-                QStringLiteral("color=c=%1:s=640x360:r=25:d=%2")
-                    .arg(QString::fromLatin1(color))
-                    .arg(seconds),
-                QStringLiteral("-f"),
-                QStringLiteral("lavfi"),
-                QStringLiteral("-i"),
-                QStringLiteral("sine=frequency=440:sample_rate=48000:duration=%1").arg(seconds),
-                QStringLiteral("-c:v"),
-                QStringLiteral("mpeg2video"),
-                QStringLiteral("-g"),
-                QStringLiteral("25"),
-                QStringLiteral("-b:v"),
-                QStringLiteral("1500k"),
-                QStringLiteral("-c:a"),
-                QStringLiteral("mp2"),
-                QStringLiteral("-f"),
-                QStringLiteral("mpegts"),
-                QStringLiteral("-y"),
-                path});
-  if (!ffmpeg.waitForFinished(60'000) || ffmpeg.exitCode() != 0) return {};
+  ffmpeg.start(QStringLiteral("ffmpeg"), args);
+  if (!ffmpeg.waitForFinished(120'000) || ffmpeg.exitCode() != 0) return {};
   QFile file(path);
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Whether the colour at the image's centre is near `expected`.
+inline bool centreIs(const QImage& image, QColor expected) {
+  if (image.isNull()) return false;
+  const QColor c = image.pixelColor(image.width() / 2, image.height() / 2);
+  return std::abs(c.red() - expected.red()) < 60 && std::abs(c.green() - expected.green()) < 60 &&
+         std::abs(c.blue() - expected.blue()) < 60;
 }
 
 // Runs the event loop until `done` holds or `limit` passes; returns done().

@@ -202,6 +202,7 @@ AppRoot::AppRoot(StateScope::Inputs inputs)
         .catalog = st.catalogProvider(),
         .favorites = st.favoritesProvider(),
         .history = st.historyProvider(),
+        .watchHistory = player_->watchHistory(),
         .lockedCategories = st.lockedCategoriesProvider(),
         .lockedChannels = st.lockedChannelsProvider(),
         .parentalUnlocked = st.parentalUnlockedProvider(),
@@ -214,7 +215,8 @@ AppRoot::AppRoot(StateScope::Inputs inputs)
         .storage = st.sharedStorage(),
         .clock = st.clock(),
         .playingId = nullptr,
-        .loadShortEpg = [repo](MediaItem channel) { return repo->loadShortEpg(std::move(channel)); },
+        .loadShortEpg =
+            [repo](MediaItem channel) { return repo->loadShortEpg(std::move(channel)); },
         .unlock = nullptr,
         .pushPlayer = nullptr,
     };

@@ -45,7 +45,7 @@ std::pair<int, QList<MediaItem>> zapNeighborhood(const QList<MediaItem>& list, i
 
 std::optional<qint64> resumePositionMs(const std::optional<WatchProgress>& progress) {
   if (!progress) return std::nullopt;
-  if (progress->fraction() >= 0.92) return std::nullopt;
+  if (progress->finished()) return std::nullopt;
   if (progress->positionMs > 15000) return progress->positionMs;
   return std::nullopt;
 }

@@ -9,7 +9,7 @@ namespace orvane {
 namespace {
 
 constexpr double kMinPosterFraction = 0.02;
-constexpr double kMaxPosterFraction = 0.92;
+constexpr double kMaxPosterFraction = WatchProgress::kFinishedFraction;
 
 // " —": a blank and an em dash.
 const QString kEmDashSeparator = QStringLiteral(" \u2014");

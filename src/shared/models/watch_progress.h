@@ -31,8 +31,15 @@ struct WatchProgress {
   static WatchProgress fromJson(const boost::json::object& json);
   boost::json::object toJson() const;
 
+  // From this watched share on an item counts as watched to its end: it leaves the history and
+  // no longer offers a resume. The one home of the number; the player's watch rules
+  // (WatchHistory) and every list that shows progress read it from here.
+  static constexpr double kFinishedFraction = 0.92;
+
   // Watched share 0..1; 0 without a duration.
   double fraction() const;
+  // Watched to its end (kFinishedFraction of a known duration).
+  bool finished() const { return fraction() >= kFinishedFraction; }
   // streamId when present and not empty, else id without a leading "ep_".
   QString resolvedStreamId() const;
 

@@ -90,6 +90,12 @@ class FakeMediaEngine : public MediaEngine {
     Q_EMIT videoParamsChanged(params_);
   }
   void fail(const QString& text) { Q_EMIT errorText(text); }
+  // The stream stops on a failure after it started.
+  void stopOnFailure(const QString& text) {
+    Q_EMIT errorText(text);
+    Q_EMIT failed(text);
+  }
+  void startSoundOnly() { Q_EMIT audioOnlyStarted(); }
   void finish() { Q_EMIT completed(); }
   QString lastUrl() const { return opens.isEmpty() ? QString() : opens.last().url; }
   QStringList openedUrls() const {

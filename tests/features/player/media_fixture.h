@@ -28,6 +28,8 @@ struct Clip {
   const char* color = "red";
   bool video = true;
   bool audio = true;
+  // A second video track of this colour (same size), after the first.
+  const char* secondColor = nullptr;
 };
 
 // Where the clips of this test run live; removed when the process ends.
@@ -39,11 +41,12 @@ inline QTemporaryDir& mediaDir() {
 // The clip's file, made on first use; an empty path when ffmpeg fails.
 inline QString clipPath(const Clip& clip) {
   static QHash<QString, QString> made;
-  const QString key = QStringLiteral("%1-%2-%3-%4")
+  const QString key = QStringLiteral("%1-%2-%3-%4-%5")
                           .arg(clip.seconds)
                           .arg(QString::fromLatin1(clip.color))
                           .arg(clip.video)
-                          .arg(clip.audio);
+                          .arg(clip.audio)
+                          .arg(QString::fromLatin1(clip.secondColor ? clip.secondColor : "none"));
   if (made.contains(key)) return made.value(key);
   const QString path = mediaDir().filePath(key + QStringLiteral(".ts"));
   QStringList args = {QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"),
@@ -56,6 +59,13 @@ inline QString clipPath(const Clip& clip) {
   if (clip.audio)
     args << QStringLiteral("-f") << QStringLiteral("lavfi") << QStringLiteral("-i")
          << QStringLiteral("sine=frequency=440:sample_rate=48000:duration=%1").arg(seconds);
+  if (clip.secondColor) {
+    args << QStringLiteral("-f") << QStringLiteral("lavfi") << QStringLiteral("-i")
+         << QStringLiteral("color=c=%1:s=320x180:r=25:d=%2")
+                .arg(QString::fromLatin1(clip.secondColor), seconds);
+    args << QStringLiteral("-map") << QStringLiteral("0:v") << QStringLiteral("-map")
+         << QStringLiteral("2:v") << QStringLiteral("-map") << QStringLiteral("1:a");
+  }
   if (clip.video)
     args << QStringLiteral("-c:v") << QStringLiteral("mpeg2video") << QStringLiteral("-g")
          << QStringLiteral("25") << QStringLiteral("-b:v") << QStringLiteral("600k");

@@ -1,5 +1,7 @@
 #include "features/live/presentation/live_screen_state.h"
 
+#include "features/player/providers/watch_history.h"
+
 #include <QLocale>
 #include <QPointer>
 #include <QTimer>
@@ -411,19 +413,8 @@ std::optional<QString> LiveScreenState::nowTitleFor(const MediaItem& channel) co
 }
 
 QCoro::Task<void> LiveScreenState::rememberLive(const MediaItem& channel) {
-  WatchProgress entry;
-  entry.id = channel.id;
-  entry.type = ContentType::live;
-  entry.title = channel.name;
-  entry.positionMs = 0;
-  entry.durationMs = 0;
-  entry.updatedAt = in_.clock.now();
-  entry.imageUrl = channel.cover.value_or(channel.logo.value_or(QString()));
-  entry.streamUrl = channel.streamUrl;
-  entry.streamId = channel.streamId;
-  entry.containerExtension = channel.containerExtension;
-  entry.categoryId = channel.categoryId;
-  return in_.history.save(std::move(entry));
+  return in_.watchHistory.rememberLive(
+      WatchHistory::Watched{channel, channel.name, channel.streamUrl, channel.containerExtension});
 }
 
 QCoro::Task<void> LiveScreenState::openChannel(MediaItem channel, QList<MediaItem> list,

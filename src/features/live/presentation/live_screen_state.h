@@ -35,6 +35,7 @@ class EpgEnabledController;
 class FavoritesController;
 class FlagProvider;
 class HistoryController;
+class WatchHistory;
 class L10nProvider;
 class LockedCategoriesController;
 class LockedChannelsController;
@@ -81,6 +82,8 @@ class LiveScreenState : public QObject {
     CatalogController& catalog;
     FavoritesController& favorites;
     HistoryController& history;
+    // Writes the channel the viewer opens into the history.
+    WatchHistory& watchHistory;
     LockedCategoriesController& lockedCategories;
     LockedChannelsController& lockedChannels;
     FlagProvider& parentalUnlocked;

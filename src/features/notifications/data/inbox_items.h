@@ -34,7 +34,7 @@ struct InboxSources {
 
 // At most this many resume reminders; a reminder goes once the item is watched to this share.
 inline constexpr int kMaxResumeItems = 8;
-inline constexpr double kResumeFinishedFraction = 0.92;
+inline constexpr double kResumeFinishedFraction = WatchProgress::kFinishedFraction;
 
 // The inbox: update, store, playlist and resume items, sorted by compareInboxItems.
 QList<InboxItem> buildInboxItems(const InboxSources& sources);

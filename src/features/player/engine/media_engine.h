@@ -104,6 +104,10 @@ class MediaEngine : public QObject {
   void videoParamsChanged(orvane::VideoParams params);
   // The stream played to its end.
   void completed();
+  // The stream stopped on a failure (after errorText told why, or with `text`): nothing plays.
+  void failed(QString text);
+  // The stream plays sound and has no picture to show (a radio channel): it has started.
+  void audioOnlyStarted();
   void errorText(QString text);
   void tracksChanged();
 };

@@ -12,6 +12,8 @@
 #include <mpv/render.h>
 #include <mpv/render_gl.h>
 
+#include <malloc.h>
+
 #include <mutex>
 
 #include "core/utils/url_redaction.h"
@@ -42,6 +44,14 @@ void onWakeup(void* data) {
 QThreadPool& teardownPool() {
   static QThreadPool pool;
   return pool;
+}
+
+// Destroys a handle on a teardown worker. The engine's demuxer caches and decoders were allocated
+// on its own threads, in heap arenas of their own: freed, their pages would stay with the process,
+// so what the heap no longer uses goes back to the system.
+void destroyHandle(mpv_handle* handle) {
+  mpv_terminate_destroy(handle);
+  malloc_trim(0);
 }
 
 // mpv's quoting of one value in a key=value list: "%<bytes>%<value>" keeps any character.
@@ -259,6 +269,9 @@ std::unique_ptr<MpvEngine> MpvEngine::create(qint64 demuxerMaxBytes) {
       {"input-vo-keyboard", "no", false},
       {"terminal", "no", false},
       {"idle", "yes", false},
+      // The history is the app's: the engine neither reads nor writes resume files of its own.
+      {"resume-playback", "no", false},
+      {"save-position-on-quit", "no", false},
       {"vo", "libmpv", false},
       {"title", "Orvane", false},
       {"demuxer-max-bytes", QByteArray::number(demuxerMaxBytes), false},
@@ -303,15 +316,22 @@ MpvEngine::~MpvEngine() {
   mpv_handle* handle = std::exchange(handle_, nullptr);
   std::shared_ptr<WakeupSink> sink = sink_;
   QThreadPool& pool = teardownPool();
-  pool.start([handle, sink] { mpv_terminate_destroy(handle); });
+  pool.start([handle, sink] { destroyHandle(handle); });
 }
 
-bool MpvEngine::isAcceptedStreamUrl(const QString& url) {
-  const QUrl parsed(url, QUrl::StrictMode);
-  if (!parsed.isValid() || parsed.host().isEmpty()) return false;
-  const QString scheme = parsed.scheme().toLower();
-  return scheme == u"http" || scheme == u"https" || scheme == u"rtp" || scheme == u"udp";
+std::optional<QByteArray> MpvEngine::engineAddress(const QString& url) {
+  const auto accepted = [](const QUrl& parsed) {
+    if (!parsed.isValid() || parsed.host().isEmpty()) return false;
+    const QString scheme = parsed.scheme().toLower();
+    return scheme == u"http" || scheme == u"https" || scheme == u"rtp" || scheme == u"udp";
+  };
+  if (accepted(QUrl(url, QUrl::StrictMode))) return url.toUtf8();
+  const QUrl lenient(url, QUrl::TolerantMode);
+  if (!accepted(lenient)) return std::nullopt;
+  return lenient.toEncoded(QUrl::FullyEncoded);
 }
+
+bool MpvEngine::isAcceptedStreamUrl(const QString& url) { return engineAddress(url).has_value(); }
 
 bool MpvEngine::isPlaying() const { return playing_; }
 qint64 MpvEngine::positionMs() const { return timePos_ > 0 ? qint64(timePos_ * 1000.0) : 0; }
@@ -320,15 +340,19 @@ qint64 MpvEngine::durationMs() const { return duration_ > 0 ? qint64(duration_ *
 QCoro::Task<void> MpvEngine::open(QString url, RequestHeaders headers,
                                   std::optional<qint64> startMs, bool play) {
   if (!handle_) throw EngineException(QStringLiteral("The media engine has been closed"));
-  if (!isAcceptedStreamUrl(url))
-    throw EngineException(QStringLiteral("This stream address is not supported"));
+  const std::optional<QByteArray> address = engineAddress(url);
+  if (!address) throw EngineException(QStringLiteral("This stream address is not supported"));
   setFlag("pause", !play);
   mpv_node result;
   const int error = runCommand(
-      handle_, {"loadfile", url.toUtf8(), "replace", fileOptions(headers, startMs)}, &result);
+      handle_, {"loadfile", *address, "replace", fileOptions(headers, startMs)}, &result);
   throwOnError(error, QStringLiteral("The stream could not be opened"));
   currentEntry_ = intValue(result, "playlist_entry_id");
   mpv_free_node_contents(&result);
+  // Until the new file starts, what the engine reports belongs to the one it replaces.
+  currentStarted_ = false;
+  audioOnlyReported_ = false;
+  videoParams_ = {};
   tracks_.videoInUse = tracks_.audioInUse = tracks_.subtitleInUse = QStringLiteral("auto");
   co_return;
 }
@@ -438,7 +462,7 @@ QCoro::Task<void> MpvEngine::teardown() {
   timePos_ = duration_ = 0;
   std::shared_ptr<WakeupSink> sink = sink_;
   QFuture<void> done =
-      QtConcurrent::run(&teardownPool(), [handle, sink] { mpv_terminate_destroy(handle); });
+      QtConcurrent::run(&teardownPool(), [handle, sink] { destroyHandle(handle); });
   co_await done;
 }
 
@@ -495,14 +519,28 @@ void MpvEngine::handle(const mpv_event& event) {
       if ((error || httpWarning) && !text.isEmpty()) Q_EMIT errorText(redactUrlSecrets(text));
       break;
     }
+    case MPV_EVENT_START_FILE: {
+      const auto* start = static_cast<mpv_event_start_file*>(event.data);
+      if (start->playlist_entry_id == currentEntry_) currentStarted_ = true;
+      break;
+    }
+    case MPV_EVENT_VIDEO_RECONFIG:
+      checkPicture(false);
+      break;
+    case MPV_EVENT_PLAYBACK_RESTART:
+      checkPicture(true);
+      break;
     case MPV_EVENT_END_FILE: {
       const auto* end = static_cast<mpv_event_end_file*>(event.data);
       // A file replaced by a later open reports its end too; only the latest one counts.
       if (end->playlist_entry_id != currentEntry_) break;
+      currentStarted_ = false;
       if (end->reason == MPV_END_FILE_REASON_EOF) {
         Q_EMIT completed();
       } else if (end->reason == MPV_END_FILE_REASON_ERROR) {
-        Q_EMIT errorText(QString::fromUtf8(mpv_error_string(end->error)));
+        const QString text = QString::fromUtf8(mpv_error_string(end->error));
+        Q_EMIT errorText(text);
+        if (handle_) Q_EMIT failed(text);
       }
       break;
     }
@@ -536,6 +574,8 @@ void MpvEngine::onProperty(const mpv_event_property& property) {
     duration_ = value;
     Q_EMIT durationChanged(durationMs());
   } else if (name == "video-params") {
+    // The file being replaced may still report its picture.
+    if (!currentStarted_) return;
     const VideoParams params =
         readVideoParams(has ? static_cast<mpv_node*>(property.data) : nullptr);
     if (params == videoParams_) return;
@@ -545,6 +585,27 @@ void MpvEngine::onProperty(const mpv_event_property& property) {
     tracks_ = readTracks(has ? static_cast<mpv_node*>(property.data) : nullptr, tracks_);
     Q_EMIT tracksChanged();
   }
+}
+
+void MpvEngine::checkPicture(bool started) {
+  if (!handle_ || !currentStarted_) return;
+  // The observed property only reports a change: a new file whose picture has the old one's size
+  // would otherwise never report its picture.
+  mpv_node node;
+  if (mpv_get_property(handle_, "video-params", MPV_FORMAT_NODE, &node) >= 0) {
+    const VideoParams params = readVideoParams(&node);
+    mpv_free_node_contents(&node);
+    if (params.width > 0 && params.height > 0 && params != videoParams_) {
+      videoParams_ = params;
+      Q_EMIT videoParamsChanged(params);
+      return;
+    }
+  }
+  if (!started || audioOnlyReported_ || videoParams_.width > 0) return;
+  if (!propertyText("current-tracks/video/id").isEmpty()) return;
+  if (propertyText("current-tracks/audio/id").isEmpty()) return;
+  audioOnlyReported_ = true;
+  Q_EMIT audioOnlyStarted();
 }
 
 void MpvEngine::updatePlaying() {

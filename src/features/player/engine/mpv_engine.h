@@ -41,6 +41,10 @@ class MpvEngine final : public MediaEngine {
   // Only http, https, rtp and udp addresses with a host reach the engine: playlist data is
   // outside input, and other schemes would read local files or run engine-internal sources.
   static bool isAcceptedStreamUrl(const QString& url);
+  // The address as the engine gets it, or none when it is not accepted. Playlists carry blanks,
+  // braces, quotes and bars in paths: such an address is read leniently and percent-encoded;
+  // one that is already well-formed goes as it is.
+  static std::optional<QByteArray> engineAddress(const QString& url);
 
   bool isPlaying() const override;
   bool isBuffering() const override { return pausedForCache_; }
@@ -77,6 +81,9 @@ class MpvEngine final : public MediaEngine {
   void handle(const mpv_event& event);
   void onProperty(const mpv_event_property& property);
   void updatePlaying();
+  // Reports the current file's picture size (and, with none, its start as sound only) once the
+  // file has started; a new file's picture counts even when it has the old one's size.
+  void checkPicture(bool started);
   void setFlag(const char* name, bool value);
   // Hands the handle to a worker that destroys it; returns when the worker has finished.
   QCoro::Task<void> teardown();
@@ -85,6 +92,8 @@ class MpvEngine final : public MediaEngine {
   std::shared_ptr<WakeupSink> sink_;
   MpvRenderContext* renderContext_ = nullptr;
   qint64 currentEntry_ = -1;  // playlist entry of the latest open
+  bool currentStarted_ = false;  // the engine began loading it (older files' events come first)
+  bool audioOnlyReported_ = false;
 
   bool paused_ = false;
   bool idle_ = true;

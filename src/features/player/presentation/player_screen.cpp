@@ -210,6 +210,8 @@ PlayerScreen::PlayerScreen(Inputs inputs, QWidget* parent)
 
   buildOverlay();
   core_->start();
+  // A player that takes over the session's engine shows the rate it plays at.
+  rate_ = core_->rate();
   wireInput();
   if (MediaEngine* engine = core_->player()) {
     connect(engine, &MediaEngine::positionChanged, this, &PlayerScreen::onPosition);
@@ -667,8 +669,8 @@ void PlayerScreen::refreshTransport() {
 void PlayerScreen::refreshDisplays() {
   const QColor a = accent();
   const std::optional<QString>& error = core_->errorText();
-  const bool showSpinner =
-      core_->opening() || (core_->buffering() && !core_->videoReady() && !error);
+  // From the open until the first picture (or first sound of a radio channel).
+  const bool showSpinner = core_->loading();
   spinner_->setColor(a);
   spinner_->setVisible(showSpinner);
 
@@ -962,6 +964,8 @@ void PlayerScreen::showEvent(QShowEvent*) {
 }
 
 void PlayerScreen::keyPressEvent(QKeyEvent* event) {
+  // A held seek whose button release went astray ends with any key.
+  if (input_->holdSeeking()) input_->stopHoldSeek();
   if (keyHandler_ && keyHandler_(event)) {
     event->accept();
     return;
@@ -973,6 +977,23 @@ void PlayerScreen::keyPressEvent(QKeyEvent* event) {
     return;
   }
   event->accept();
+}
+
+void PlayerScreen::focusOutEvent(QFocusEvent* event) {
+  // The button's release may never come once the keys or the window went elsewhere.
+  if (input_) input_->stopHoldSeek();
+  QWidget::focusOutEvent(event);
+}
+
+void PlayerScreen::hideEvent(QHideEvent* event) {
+  if (input_) input_->stopHoldSeek();
+  QWidget::hideEvent(event);
+}
+
+void PlayerScreen::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::ActivationChange && !isActiveWindow() && input_)
+    input_->stopHoldSeek();
+  QWidget::changeEvent(event);
 }
 
 void PlayerScreen::mousePressEvent(QMouseEvent* event) {

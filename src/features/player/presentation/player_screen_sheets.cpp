@@ -97,19 +97,9 @@ QCoro::Task<void> PlayerScreen::showQualitySheet() {
     co_await std::move(reopening);
     co_return;
   }
-  if (pick->track) {
-    QCoro::Task<void> choosing = engine->setTrack(TrackKind::video, *pick->track);
-    co_await guarded(this, std::move(choosing));
-    core_->setQualityChoice(*pick->track);
-  } else {
-    bool hasAuto = false;
-    for (const MediaTrack& track : tracks.video) hasAuto = hasAuto || track.id == u"auto";
-    if (hasAuto) {
-      QCoro::Task<void> choosing = engine->setTrack(TrackKind::video, QStringLiteral("auto"));
-      co_await guarded(this, std::move(choosing));
-    }
-    core_->setQualityChoice(QStringLiteral("auto"));
-  }
+  QCoro::Task<void> choosing =
+      core_->chooseVideoTrack(pick->track.value_or(QStringLiteral("auto")));
+  co_await guarded(this, std::move(choosing));
   armHide();
 }
 

@@ -4,24 +4,15 @@
 
 #include <QPointer>
 
-#include "features/player/providers/screen_keep_awake.h"
 #include "core/utils/clock.h"
-#include "shared/providers/history_controller.h"
+#include "features/player/providers/screen_keep_awake.h"
+#include "features/player/providers/watch_history.h"
 #include "shared/providers/playback_activity.h"
 #include "shared/providers/setting_controllers.h"
 
 namespace orvane {
 
 namespace {
-
-// Below this position a stop saves nothing.
-constexpr qint64 kMinSaveMs = 2000;
-// A resume point beyond this that the engine has not reached yet (position below the second
-// value) must not be overwritten by the early position.
-constexpr qint64 kResumeGuardMs = 15000;
-constexpr qint64 kUnreachedMs = 10000;
-// From this share on an item counts as watched to the end: it leaves the history.
-constexpr double kFinishedFraction = 0.92;
 
 void ignoreErrors(QCoro::Task<void> task) {
   [](QCoro::Task<void> t) -> QCoro::Task<void> {
@@ -83,6 +74,7 @@ PlaybackController::Session PlaybackController::acquire(PlayerArgs args) {
         setState(std::move(next));
       },
       Qt::QueuedConnection);
+  if (!sameMedia) levels_ = PlayerLevels{};
   const bool reused = sameMedia && player_;
   if (reused && !player_->isPlaying()) ignoreErrors(player_->play());
   ignoreErrors(holdScreenOn());
@@ -92,36 +84,15 @@ PlaybackController::Session PlaybackController::acquire(PlayerArgs args) {
 QCoro::Task<void> PlaybackController::stop() { return stopSession(true); }
 
 QCoro::Task<void> PlaybackController::stopSession(bool save) {
-  std::optional<WatchProgress> entry;
-  std::optional<QString> finishedId;
+  std::optional<WatchHistory::Watched> watched;
+  qint64 position = 0;
+  qint64 duration = 0;
   if (save && player_ && state_.args && state_.args->item.type != ContentType::live) {
     const PlayerArgs& args = *state_.args;
-    const qint64 position = player_->positionMs();
-    const qint64 duration = player_->durationMs();
-    const bool unreachedResume =
-        args.startPositionMs && *args.startPositionMs > kResumeGuardMs && position < kUnreachedMs;
-    if (position >= kMinSaveMs && !unreachedResume) {
-      if (duration > 0 && double(position) / double(duration) >= kFinishedFraction) {
-        // Watched to the end: an older entry must not stay behind in the history.
-        finishedId = args.item.id;
-      } else {
-        WatchProgress p;
-        p.id = args.item.id;
-        p.type = args.item.type;
-        p.title = args.title;
-        p.positionMs = position;
-        p.durationMs = duration > 0 ? duration : 0;
-        p.updatedAt = deps_.clock.now();
-        p.imageUrl = args.item.cover  ? args.item.cover
-                     : args.item.logo ? args.item.logo
-                                      : QString();
-        p.streamUrl = args.streamUrl ? args.streamUrl : std::optional<QString>(args.item.streamUrl);
-        p.streamId = args.item.streamId;
-        p.containerExtension = args.item.containerExtension;
-        p.categoryId = args.item.categoryId;
-        entry = std::move(p);
-      }
-    }
+    position = player_->positionMs();
+    duration = player_->durationMs();
+    if (!WatchHistory::resumeUnreached(args.startPositionMs, position))
+      watched = WatchHistory::Watched{args.item, args.title, args.streamUrl, std::nullopt};
   }
   // The engine leaves the session before the first wait, so an acquire meanwhile makes a new one
   // instead of reusing this one; the new generation drops that acquire's queued write only when
@@ -129,15 +100,13 @@ QCoro::Task<void> PlaybackController::stopSession(bool save) {
   ++generation_;
   Detached detached = detachSession();
   setState(PlaybackSnapshot{});
+  levels_ = PlayerLevels{};
   ignoreErrors(deps_.keepAwake.release());
-  HistoryController& history = deps_.history;
   try {
-    if (entry) {
-      QCoro::Task<void> saving = history.save(*entry);
+    if (watched) {
+      QCoro::Task<void> saving = deps_.watchHistory.saveProgress(
+          std::move(*watched), position, duration, WatchHistory::Moment::closing);
       co_await std::move(saving);
-    } else if (finishedId) {
-      QCoro::Task<void> removing = history.remove(*finishedId);
-      co_await std::move(removing);
     }
   } catch (...) {
     // A history that is gone takes no entry; the engine goes all the same.

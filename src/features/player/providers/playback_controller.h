@@ -21,9 +21,9 @@ namespace orvane {
 class BoolSettingController;
 class BufferProfileController;
 class Clock;
-class HistoryController;
 class PlaybackActivity;
 class ScreenKeepAwake;
+class WatchHistory;
 
 enum class PlaybackMode { idle, mini, fullscreen };
 
@@ -34,6 +34,15 @@ struct PlaybackSnapshot {
   QString title{};
   bool playing = false;
   QPointF miniOffset{};  // top-left of the mini player card; zero for its default place
+};
+
+// What the viewer set on the session's engine: the full-screen player shows it and the engine
+// gets it at every open, so a player that takes the engine over shows what it does.
+struct PlayerLevels {
+  double rate = 1.0;
+  double volume = 100;  // 0..100, before the audio boost
+  double volumeBeforeMute = 100;
+  bool muted = false;
 };
 
 // The app's one playback session: the engine, the picture output bound to it, and the snapshot
@@ -51,7 +60,7 @@ class PlaybackController : public QObject {
     EngineFactory makeEngine;  // PlayerSession::createPlayer in the app
     const BufferProfileController& bufferProfile;
     const BoolSettingController& hwDecode;
-    HistoryController& history;
+    WatchHistory& watchHistory;
     PlaybackActivity& activity;
     ScreenKeepAwake& keepAwake;
     AppLifecycle& lifecycle;
@@ -77,8 +86,10 @@ class PlaybackController : public QObject {
   int generation() const { return generation_; }
 
   // Takes the session for the full-screen player, making the engine when there is none. Fails
-  // only when the engine cannot be made.
+  // only when the engine cannot be made. Another item starts from the default levels.
   Session acquire(PlayerArgs args);
+  const PlayerLevels& levels() const { return levels_; }
+  void setLevels(PlayerLevels levels) { levels_ = levels; }
   // Saves on-demand progress, lets the engine go and shows nothing.
   QCoro::Task<void> stop();
   void shrinkToMini();
@@ -86,8 +97,8 @@ class PlaybackController : public QObject {
   void setMiniOffset(QPointF offset);
   QCoro::Task<void> togglePlay();
   void updateSessionMeta(PlayerArgs args, QString title);
-  // The full-screen player went away, having saved progress by its own rule: the session stays
-  // as the mini player (`keepMini`) or stops without saving again.
+  // The full-screen player went away, having saved progress by the closing rule: the session
+  // stays as the mini player (`keepMini`) or stops without saving again.
   void onFullscreenClosed(bool keepMini);
   // Every engine made from now on decodes in software.
   void setSoftDecode() { softDecode_ = true; }
@@ -129,6 +140,7 @@ class PlaybackController : public QObject {
   int generation_ = 0;
   bool backgrounding_ = false;
   std::optional<double> appBrightness_;
+  PlayerLevels levels_;
 };
 
 }  // namespace orvane

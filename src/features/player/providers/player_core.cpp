@@ -2,12 +2,7 @@
 
 #include <algorithm>
 
-#include <coroutine>
-
 #include "core/backend/backend_api.h"
-#include "core/catalog/adult_content.h"
-#include "core/catalog/dead_streams.h"
-#include "core/catalog/media_lock.h"
 #include "core/errors/app_exception.h"
 #include "core/storage/app_storage.h"
 #include "core/storage/profile_store.h"
@@ -31,34 +26,7 @@ namespace orvane {
 
 namespace {
 
-using std::chrono::milliseconds;
-using std::chrono::minutes;
-
-// A resume point at or below this needs no check: the engine starts there.
-constexpr qint64 kResumeCheckAboveMs = 10000;
-// Only resume points above this are asked of the engine.
-constexpr qint64 kResumeFromMs = 3000;
-constexpr int kResumeAttempts = 5;
-constexpr qint64 kMinWatchedToSaveMs = 20000;
-constexpr double kWatchedFraction = 0.92;
-constexpr double kRewatchFraction = 0.95;
 constexpr qint64 kFallbackSpacingSeconds = 5;
-
-// Waits on a clock; resumes even when whoever waits is gone, so the wait's frame never leaks.
-class ClockDelay {
- public:
-  ClockDelay(Clock& clock, milliseconds delay) : clock_(&clock), delay_(delay) {}
-  bool await_ready() const noexcept { return false; }
-  void await_suspend(std::coroutine_handle<> waiting) {
-    clock_->callLater(delay_, context_.get(), [waiting] { waiting.resume(); });
-  }
-  void await_resume() const noexcept {}
-
- private:
-  Clock* clock_;
-  milliseconds delay_;
-  std::shared_ptr<QObject> context_ = std::make_shared<QObject>();
-};
 
 bool containsAny(const QString& text, std::initializer_list<const char*> needles) {
   for (const char* n : needles) {
@@ -67,26 +35,23 @@ bool containsAny(const QString& text, std::initializer_list<const char*> needles
   return false;
 }
 
-int wrapIndex(int index, int size) { return ((index % size) + size) % size; }
-
 }  // namespace
 
 PlayerCore::PlayerCore(PlayerArgs args, Deps deps, QObject* parent)
     : QObject(parent),
       args_(std::move(args)),
       deps_(std::move(deps)),
+      resume_(deps_.clock),
+      sleep_(deps_.clock),
+      zap_(deps_.deadStreams, deps_.hideDeadStreams, deps_.storage),
       watchdog_(deps_.clock),
       progressTimer_(deps_.clock),
-      liveWatchTimer_(deps_.clock),
-      resumeBannerTimer_(deps_.clock),
-      sleepTimer_(deps_.clock) {
+      liveStall_(deps_.clock) {
   media_ = args_.item;
   title_ = args_.title;
   playback_ = &deps_.playback;
   history_ = &deps_.history;
-  connect(&liveWatchTimer_, &ClockTimer::timeout, this, [this] {
-    if (mounted_) runDetached(rememberLiveWatch());
-  });
+  watchHistory_ = &deps_.watchHistory;
   connect(&progressTimer_, &ClockTimer::timeout, this, [this] {
     if (!mounted_) return;
     if (player_ && player_->isPlaying()) runDetached(saveProgress());
@@ -100,24 +65,20 @@ PlayerCore::PlayerCore(PlayerArgs args, Deps deps, QObject* parent)
       failToStart();
     }
   });
-  connect(&resumeBannerTimer_, &ClockTimer::timeout, this, [this] {
-    if (!mounted_) return;
-    resumeBannerVisible_ = false;
-    rebuild();
+  connect(&liveStall_, &ClockTimer::timeout, this, [this] {
+    // Playing, yet the picture has not moved on: the stream stalled.
+    if (!mounted_ || !videoReady_ || !isLive() || !player_ || !player_->isPlaying()) return;
+    reopenAfterLoss();
   });
-  connect(&sleepTimer_, &ClockTimer::timeout, this, [this] {
-    if (!mounted_) return;
-    [](QPointer<PlayerCore> self) -> QCoro::Task<void> {
-      QPointer<MediaEngine> engine = self->player_;
-      if (engine) {
-        QCoro::Task<void> pausing = engine->pause();
-        co_await guarded(self, std::move(pausing));
-      }
-      if (!self->mounted_) co_return;
-      self->sleepDeadline_.reset();
-      self->rebuild();
-      Q_EMIT self->notice(self->t("sleep_timer_done"));
-    }(QPointer<PlayerCore>(this));
+  connect(&resume_, &PlayerResume::changed, this, [this] {
+    if (mounted_) rebuild();
+  });
+  connect(&resume_, &PlayerResume::settledNow, this, &PlayerCore::onResumeSettled);
+  connect(&sleep_, &PlayerSleepTimer::changed, this, [this] {
+    if (mounted_) rebuild();
+  });
+  connect(&sleep_, &PlayerSleepTimer::elapsed, this, [this] {
+    if (mounted_) runDetached(onSleepElapsed());
   });
 }
 
@@ -150,6 +111,12 @@ void PlayerCore::start() {
   }
   player_ = session.player;
   controller_ = session.videoController;
+  // What the viewer set on this engine before (the same item taken over), else the defaults.
+  const PlayerLevels levels = deps_.playback.levels();
+  rate_ = levels.rate;
+  volume_ = levels.volume;
+  volumeBeforeMute_ = levels.volumeBeforeMute;
+  muted_ = levels.muted;
 
   media_ = args_.item;
   title_ = args_.title;
@@ -158,13 +125,13 @@ void PlayerCore::start() {
   streamUrlOverride_ =
       args_.streamUrl ? args_.streamUrl : std::optional<QString>(args_.item.streamUrl);
 
-  liveWatchTimer_.start(kLiveWatchAfter);
+  startWatch();
 
   if (args_.startPositionMs) {
-    pendingResumeMs_ = args_.startPositionMs;
+    resume_.setPending(args_.startPositionMs);
   } else if (deps_.resumePlayback.state()) {
     if (const auto entry = findProgressForMedia(deps_.history.state(), media_))
-      pendingResumeMs_ = entry->positionMs;
+      resume_.setPending(entry->positionMs);
   }
 
   aspectMode_ = PlayerAspectMode::fit;
@@ -193,6 +160,10 @@ void PlayerCore::start() {
 
   subscribe();
   scheduleProgressSave();
+  // The zap list of a big catalogue is filtered and indexed while the player opens, not at the
+  // first zap key.
+  zapList();
+  zap_.index();
   runDetached(openingStep(session.reused));
 }
 
@@ -202,17 +173,17 @@ void PlayerCore::subscribe() {
   MediaEngine* engine = player_;
   if (!engine) return;
   subscriptions_ << connect(engine, &MediaEngine::errorText, this, &PlayerCore::onEngineError);
+  subscriptions_ << connect(engine, &MediaEngine::failed, this, &PlayerCore::onEngineFailed);
   subscriptions_ << connect(engine, &MediaEngine::bufferingChanged, this, &PlayerCore::onBuffering);
   subscriptions_ << connect(engine, &MediaEngine::playingChanged, this, &PlayerCore::onPlaying);
-  subscriptions_ << connect(engine, &MediaEngine::positionChanged, this,
-                            [this](qint64) { checkAndApplyPendingResume(); });
+  subscriptions_ << connect(engine, &MediaEngine::positionChanged, this, &PlayerCore::onPosition);
   subscriptions_ << connect(engine, &MediaEngine::durationChanged, this, [this](qint64 duration) {
-    if (duration > 0) checkAndApplyPendingResume();
+    if (duration > 0) checkResume();
   });
   subscriptions_ << connect(engine, &MediaEngine::videoParamsChanged, this,
                             &PlayerCore::onVideoParams);
-  subscriptions_ << connect(engine, &MediaEngine::completed, this,
-                            [this] { runDetached(onPlaybackCompleted()); });
+  subscriptions_ << connect(engine, &MediaEngine::audioOnlyStarted, this, &PlayerCore::onAudioOnly);
+  subscriptions_ << connect(engine, &MediaEngine::completed, this, &PlayerCore::onCompleted);
 }
 
 void PlayerCore::unsubscribe() {
@@ -225,11 +196,13 @@ QCoro::Task<void> PlayerCore::openingStep(bool reused) {
   if (!mounted_) co_return;
   if (reused) {
     // The engine already plays this item. The route's resume point was chosen for it and must
-    // not start another item later.
-    pendingResumeMs_.reset();
+    // not start another item later. The audio boost may have changed since: the levels apply.
+    resume_.takePending();
     opening_ = false;
     videoReady_ = true;
     buffering_ = false;
+    engineOpenGeneration_ = openGeneration_;
+    applyVolume();
     rebuild();
     co_return;
   }
@@ -241,15 +214,17 @@ void PlayerCore::dispose() {
   mounted_ = false;
   watchdog_.stop();
   progressTimer_.stop();
-  liveWatchTimer_.stop();
-  resumeBannerTimer_.stop();
-  sleepTimer_.stop();
+  liveStall_.stop();
+  resume_.stop();
+  sleep_.stop();
+  ++watchGeneration_;
   unsubscribe();
-  // Position and duration are read now, before the session may let the engine go; closing
-  // saves once, by this rule, and the session does not save again.
-  runDetached(saveProgress());
   if (!playback_) return;
   const bool keepMini = minimising_ || playback_->mode() == PlaybackMode::mini;
+  // Position and duration are read now, before the session may let the engine go; closing
+  // saves once, by the closing rule, and the session does not save again.
+  runDetached(
+      saveProgressFor(keepMini ? WatchHistory::Moment::playing : WatchHistory::Moment::closing));
   // The picture's brightness stays with the mini player and goes with the player otherwise.
   if (!keepMini) playback_->resetAppBrightness();
   playback_->onFullscreenClosed(keepMini);
@@ -292,9 +267,11 @@ QCoro::Task<void> PlayerCore::open(std::optional<qint64> resumeOverride) {
   directOpen_ = false;
   fallbackRounds_ = 0;
   softDecodeTried_ = false;
+  fallbackInFlightFor_.reset();
   playQueue_.clear();
   nextQueueIndex_ = 0;
   watchdog_.stop();
+  liveStall_.stop();
   opening_ = true;
   errorText_.reset();
   videoReady_ = false;
@@ -327,21 +304,34 @@ QCoro::Task<void> PlayerCore::open(std::optional<qint64> resumeOverride) {
     }
     currentUrl_ = target;
 
-    std::optional<qint64> resume = resumeOverride ? resumeOverride : pendingResumeMs_;
-    pendingResumeMs_.reset();
-    if (!resume || *resume <= kResumeFromMs || isLive()) resume.reset();
-    requestedResumeMs_ = resume;
-    resumeTargetMs_ = resume;
-    resumeApplied_ = false;
-    resumeAttempts_ = 0;
-    resumeSeekInFlight_ = false;
+    std::optional<qint64> resume = resumeOverride ? resumeOverride : resume_.takePending();
+    if (!resume || *resume <= PlayerResume::kFromMs || isLive()) resume.reset();
+    resume_.begin(resume);
 
-    QCoro::Task<void> opening = openUrl(target, resume);
-    co_await guarded(this, std::move(opening));
+    bool handedOver = false;
+    try {
+      QCoro::Task<void> opening = openUrl(target, resume);
+      co_await guarded(this, std::move(opening));
+      handedOver = true;
+    } catch (const OwnerGone&) {
+      throw;
+    } catch (...) {
+      // The engine refused this candidate: the others may still play.
+      if (!current() || !mounted_) co_return;
+      if (playQueue_.size() <= 1) throw;
+    }
     if (!current()) co_return;
-    if (castDevice_) reloadCast();
-    armStallWatchdog();
-    checkAndApplyPendingResume();
+    engineOpenGeneration_ = generation;
+    if (!handedOver) {
+      co_await tryFallback();
+      if (!current() || !mounted_) co_return;
+    } else {
+      co_await afterEngineOpen(generation, false);
+      if (!current()) co_return;
+      if (castDevice_) reloadCast();
+      armStallWatchdog();
+      checkResume();
+    }
     if (isLive() && deps_.epgEnabled.state()) {
       runDetached(loadShortEpg(generation, media_));
     } else {
@@ -381,7 +371,8 @@ QCoro::Task<void> PlayerCore::loadShortEpg(int generation, MediaItem item) {
 // ---------------------------------------------------------------- engine events
 
 void PlayerCore::onEngineError(const QString& raw) {
-  if (!mounted_) return;
+  // Before this open has handed its address over, the engine still plays what it replaces.
+  if (!mounted_ || engineOpenGeneration_ != openGeneration_) return;
   const QString text = redactUrlSecrets(raw);
   if (isBlankText(text) || videoReady_) return;
   const QString lower = text.toLower();
@@ -408,6 +399,38 @@ void PlayerCore::onEngineError(const QString& raw) {
   rebuild();
 }
 
+void PlayerCore::onEngineFailed(const QString& text) {
+  if (!mounted_ || engineOpenGeneration_ != openGeneration_ || !videoReady_) return;
+  if (directOpen_) {
+    // A catch-up archive has nothing behind it: the viewer is told.
+    videoReady_ = false;
+    errorText_ = friendly(text);
+    opening_ = false;
+    rebuild();
+    return;
+  }
+  reopenAfterLoss();
+}
+
+void PlayerCore::onCompleted() {
+  if (!mounted_) return;
+  // A live stream has no end: one that ends has stopped.
+  if (isLive()) {
+    if (videoReady_ && !directOpen_ && engineOpenGeneration_ == openGeneration_) reopenAfterLoss();
+    return;
+  }
+  runDetached(onPlaybackCompleted());
+}
+
+void PlayerCore::reopenAfterLoss() {
+  liveStall_.stop();
+  // The same item goes through the open's rules again: its queue, watchdog, fallbacks and
+  // failure; an on-demand item from where it stopped.
+  std::optional<qint64> from;
+  if (!isLive() && player_) from = player_->positionMs();
+  runDetached(open(from));
+}
+
 void PlayerCore::onBuffering(bool buffering) {
   if (!mounted_) return;
   buffering_ = buffering;
@@ -417,18 +440,33 @@ void PlayerCore::onBuffering(bool buffering) {
 void PlayerCore::onPlaying(bool playing) {
   if (!mounted_) return;
   if (!playing) {
+    liveStall_.stop();
     runDetached(saveProgress());
     return;
   }
-  if (opening_ || errorText_) {
-    opening_ = false;
+  armLiveStall();
+  if (errorText_ && engineOpenGeneration_ == openGeneration_) {
     errorText_.reset();
     rebuild();
   }
 }
 
-void PlayerCore::onVideoParams(const VideoParams& params) {
+void PlayerCore::onPosition(qint64 position) {
   if (!mounted_) return;
+  checkResume();
+  if (position != lastLivePosition_) {
+    lastLivePosition_ = position;
+    armLiveStall();
+  }
+}
+
+void PlayerCore::armLiveStall() {
+  if (!isLive() || !videoReady_ || directOpen_ || !player_ || !player_->isPlaying()) return;
+  liveStall_.start(kLiveStall);
+}
+
+void PlayerCore::onVideoParams(const VideoParams& params) {
+  if (!mounted_ || engineOpenGeneration_ != openGeneration_) return;
   const bool display = params.displayWidth > 0 && params.displayHeight > 0;
   const int width = display ? params.displayWidth : params.width;
   const int height = display ? params.displayHeight : params.height;
@@ -442,9 +480,16 @@ void PlayerCore::onVideoParams(const VideoParams& params) {
   markVideoReady(false);
 }
 
+void PlayerCore::onAudioOnly() {
+  if (!mounted_ || engineOpenGeneration_ != openGeneration_) return;
+  // A radio channel: its first sound is what a picture is to a television channel.
+  pictureSeen_ = true;
+  markVideoReady(false);
+}
+
 // ---------------------------------------------------------------- fallbacks and watchdog
 
-QCoro::Task<void> PlayerCore::afterFallbackOpen(int generation) {
+QCoro::Task<void> PlayerCore::afterEngineOpen(int generation, bool fallback) {
   QPointer<MediaEngine> engine = player_;
   if (engine) {
     QCoro::Task<void> rating = engine->setRate(rate_);
@@ -452,6 +497,7 @@ QCoro::Task<void> PlayerCore::afterFallbackOpen(int generation) {
   }
   if (generation != openGeneration_) co_return;
   applyVolume();
+  if (!fallback) co_return;
   if (mounted_) {
     errorText_.reset();
     opening_ = false;
@@ -461,7 +507,9 @@ QCoro::Task<void> PlayerCore::afterFallbackOpen(int generation) {
 }
 
 QCoro::Task<void> PlayerCore::tryFallback() {
-  if (!mounted_ || videoReady_ || directOpen_ || fallbackInFlightFor_ == openGeneration_) co_return;
+  if (!mounted_ || videoReady_ || directOpen_ || fallbackInFlightFor_ == openGeneration_ ||
+      engineOpenGeneration_ != openGeneration_)
+    co_return;
   const int generation = openGeneration_;
   // Each wait may let a newer open start: this run then stops without touching anything.
   const auto current = [&] { return mounted_ && generation == openGeneration_; };
@@ -491,7 +539,7 @@ QCoro::Task<void> PlayerCore::tryFallback() {
       }
       continue;
     }
-    if (current()) co_await afterFallbackOpen(generation);
+    if (current()) co_await afterEngineOpen(generation, true);
     done();
     co_return;
   }
@@ -519,7 +567,7 @@ QCoro::Task<void> PlayerCore::tryFallback() {
       done();
       co_return;
     }
-    if (current()) co_await afterFallbackOpen(generation);
+    if (current()) co_await afterEngineOpen(generation, true);
     done();
     co_return;
   }
@@ -529,6 +577,7 @@ QCoro::Task<void> PlayerCore::tryFallback() {
 }
 
 void PlayerCore::failToStart() {
+  watchdog_.stop();
   errorText_ = t("stream_start_failed");
   opening_ = false;
   buffering_ = false;
@@ -541,12 +590,12 @@ void PlayerCore::armStallWatchdog() {
 }
 
 void PlayerCore::markVideoReady(bool force) {
-  if (!force && requestedResumeMs_ && !resumeApplied_) {
+  if (!force && !resume_.settled()) {
     // The first picture counts once the resume has settled.
-    checkAndApplyPendingResume();
+    checkResume();
     return;
   }
-  checkAndApplyPendingResume();
+  checkResume();
   if (videoReady_) return;
   videoReady_ = true;
   watchdog_.stop();
@@ -555,462 +604,10 @@ void PlayerCore::markVideoReady(bool force) {
     opening_ = false;
     buffering_ = false;
     errorText_.reset();
+    armLiveStall();
     rebuild();
     Q_EMIT firstPicture();
   }
-}
-
-// ---------------------------------------------------------------- resume
-
-void PlayerCore::checkAndApplyPendingResume() {
-  if (!resumeTargetMs_ || isLive()) return;
-  const qint64 target = *resumeTargetMs_;
-  if (target <= kResumeCheckAboveMs) {
-    // The engine started at the point: nothing to check, no banner.
-    resumeApplied_ = true;
-    resumeTargetMs_.reset();
-    return;
-  }
-  if (resumeApplied_ || resumeSeekInFlight_) return;
-  QPointer<MediaEngine> engine = player_;
-  if (!engine) return;
-  const qint64 duration = engine->durationMs();
-  const qint64 position = engine->positionMs();
-  if (duration <= 0 && !engine->isPlaying()) return;
-  if (std::abs(position - target) >= 5000 && position < target - 3000) {
-    if (resumeAttempts_ < kResumeAttempts) {
-      resumeSeekInFlight_ = true;
-      ++resumeAttempts_;
-      runDetached(seekAttempt(target));
-    } else {
-      settleResume(target, false);
-    }
-    return;
-  }
-  settleResume(target, true);
-}
-
-void PlayerCore::settleResume(qint64 target, bool reached) {
-  resumeApplied_ = true;
-  resumeTargetMs_.reset();
-  if (reached) triggerResumeBanner(target);
-  // Reaching the point is no picture: before the first one arrives the watchdog keeps watching,
-  // and that picture then counts at once.
-  if (pictureSeen_) markVideoReady(true);
-}
-
-QCoro::Task<void> PlayerCore::seekAttempt(qint64 target) {
-  QPointer<PlayerCore> self(this);
-  try {
-    QPointer<MediaEngine> engine = player_;
-    if (engine) {
-      QCoro::Task<void> seeking = engine->seek(target);
-      co_await guarded(this, std::move(seeking));
-    }
-    for (int check = 0; check < 10; ++check) {
-      ClockDelay wait(deps_.clock, milliseconds(300));
-      co_await wait;
-      if (!self || !self->player_) break;
-      const qint64 position = player_->positionMs();
-      if (std::abs(position - target) < 6000 || position >= target - 4000) {
-        resumeSeekInFlight_ = false;
-        if (!resumeApplied_) settleResume(target, true);
-        co_return;
-      }
-    }
-  } catch (const OwnerGone&) {
-    throw;
-  } catch (...) {
-  }
-  // Missed: the next position or duration event starts the next attempt.
-  if (self) resumeSeekInFlight_ = false;
-}
-
-void PlayerCore::triggerResumeBanner(qint64 pointMs) {
-  if (pointMs <= kResumeCheckAboveMs || !player_ || resumeBannerVisible_) return;
-  resumeBannerVisible_ = true;
-  rebuild();
-  resumeBannerTimer_.start(milliseconds(6000));
-}
-
-void PlayerCore::clearResumeRequest() {
-  requestedResumeMs_.reset();
-  resumeTargetMs_.reset();
-  resumeApplied_ = true;
-}
-
-void PlayerCore::restartFromStart() {
-  if (player_) runDetached(player_->seek(0));
-  resumeBannerVisible_ = false;
-  resumeBannerTimer_.stop();
-  requestedResumeMs_.reset();
-  resumeTargetMs_.reset();
-  rebuild();
-}
-
-void PlayerCore::setVolume(double volume) {
-  volume_ = std::clamp(volume, 0.0, 100.0);
-  muted_ = volume_ <= 0;
-  if (volume_ > 0) volumeBeforeMute_ = volume_;
-  applyVolume();
-  rebuild();
-}
-
-void PlayerCore::toggleMute() {
-  if (!muted_ && volume_ > 0) {
-    volumeBeforeMute_ = volume_;
-    muted_ = true;
-  } else {
-    muted_ = false;
-    volume_ = volumeBeforeMute_ > 0 ? volumeBeforeMute_ : 50;
-  }
-  applyVolume();
-  rebuild();
-}
-
-// ---------------------------------------------------------------- progress
-
-QCoro::Task<void> PlayerCore::saveProgress() {
-  if (isLive() || resumeTargetMs_ || (requestedResumeMs_ && !resumeApplied_) || resumeSeekInFlight_)
-    co_return;
-  QPointer<MediaEngine> engine = player_;
-  if (!engine) co_return;
-  co_await saveProgressAt(engine->positionMs(), engine->durationMs());
-}
-
-WatchProgress PlayerCore::progressEntry(qint64 position, qint64 duration) const {
-  WatchProgress entry;
-  entry.id = media_.id;
-  entry.type = media_.type;
-  entry.title = title_;
-  entry.positionMs = position;
-  entry.durationMs = duration > 0 ? duration : 0;
-  entry.updatedAt = deps_.clock.now();
-  entry.imageUrl = media_.cover ? media_.cover : media_.logo ? media_.logo : QString();
-  // A relay URL carries the session token: it never goes into the history.
-  entry.streamUrl = currentUrl_ && !PlaybackUrls::isProxied(*currentUrl_)
-                        ? currentUrl_
-                        : std::optional<QString>(media_.streamUrl);
-  entry.streamId = media_.streamId;
-  entry.categoryId = media_.categoryId;
-  entry.containerExtension =
-      formatOverride_ ? formatOverride_ : std::optional<QString>(media_.containerExtension);
-  return entry;
-}
-
-QCoro::Task<void> PlayerCore::saveProgressAt(qint64 position, qint64 duration) {
-  if (position < kMinWatchedToSaveMs || !history_) co_return;
-  HistoryController& history = *history_;
-  if (duration > 0 && double(position) / double(duration) >= kWatchedFraction) {
-    QCoro::Task<void> removing = history.remove(media_.id);
-    co_await std::move(removing);
-    co_return;
-  }
-  const WatchProgress entry = progressEntry(position, duration);
-  QCoro::Task<void> saving = history.save(entry);
-  co_await std::move(saving);
-}
-
-QCoro::Task<void> PlayerCore::rememberLiveWatch() {
-  if (!isLive() || !history_) co_return;
-  const WatchProgress entry = progressEntry(0, 0);
-  try {
-    QCoro::Task<void> saving = history_->save(entry);
-    co_await std::move(saving);
-  } catch (...) {
-  }
-}
-
-// ---------------------------------------------------------------- channel change and completion
-
-QList<MediaItem> PlayerCore::zapList() const {
-  QList<MediaItem> list;
-  if (playlistItems_ && playlistItems_->size() >= 2) {
-    list = *playlistItems_;
-  } else if (isLive() || media_.type == ContentType::vod) {
-    if (const std::optional<CatalogSnapshot> catalog = deps_.catalog())
-      list = isLive() ? catalog->liveStreams : catalog->vodStreams;
-  } else {
-    return playlistItems_.value_or(QList<MediaItem>());
-  }
-  return maybeHideDead(list, deps_.deadStreams.state(), deps_.hideDeadStreams.state(),
-                       deps_.storage.profiles().activePlaylistId());
-}
-
-PlayerArgs PlayerCore::currentArgs() const {
-  PlayerArgs args;
-  args.title = title_;
-  args.item = media_;
-  args.streamUrl =
-      streamUrlOverride_ ? streamUrlOverride_ : std::optional<QString>(media_.streamUrl);
-  args.playlist = playlistItems_;
-  args.index = playlistIndex_;
-  if (!isLive() && player_) args.startPositionMs = player_->positionMs();
-  args.catchUp = args_.catchUp;
-  return args;
-}
-
-int PlayerCore::currentIndexIn(const QList<MediaItem>& list) const {
-  for (int i = 0; i < list.size(); ++i)
-    if (list.at(i).id == media_.id) return i;
-  // What plays is not in the list (a hidden dead stream): keep the old place.
-  return list.isEmpty() ? 0 : std::clamp(playlistIndex_, 0, int(list.size()) - 1);
-}
-
-QList<MediaItem> PlayerCore::alignToZapList() {
-  QList<MediaItem> list = zapList();
-  if (list.size() <= 1) return list;
-  if (!playlistItems_ || !playlistItems_->isSharedWith(list)) {
-    playlistItems_ = list;
-    playlistIndex_ = currentIndexIn(list);
-  }
-  return list;
-}
-
-QCoro::Task<bool> PlayerCore::changeChannel(int step, bool wrap) {
-  if (!mounted_) co_return false;
-  QList<MediaItem> list = alignToZapList();
-  if (list.size() <= 1) co_return false;
-  co_return co_await moveWithin(std::move(list), playlistIndex_ + step, step, wrap);
-}
-
-QCoro::Task<bool> PlayerCore::changeChannelTo(int index) {
-  if (!mounted_) co_return false;
-  QList<MediaItem> list = alignToZapList();
-  if (list.size() <= 1 || index < 0 || index >= list.size()) co_return false;
-  co_return co_await moveWithin(std::move(list), index, 1, true);
-}
-
-QCoro::Task<bool> PlayerCore::moveWithin(QList<MediaItem> list, int start, int skip, bool wrap) {
-  if (!isLive()) {
-    co_await guarded(this, saveProgress());
-    if (!mounted_) co_return false;
-  }
-
-  const int size = int(list.size());
-  const bool unlocked = deps_.parentalUnlocked();
-  const QStringList lockedChannels = deps_.lockedChannels.state();
-  const QStringList lockedCategories = deps_.lockedCategories.state();
-  const std::optional<CatalogSnapshot> catalog = deps_.catalog();
-  const bool adultActive = adultLockActive(deps_.lockAdult.state());
-
-  int index = start;
-  std::optional<int> found;
-  for (int tries = 0; tries < size; ++tries) {
-    // Without wrapping (the next episode after the last one ends), the list simply ends.
-    if (!wrap && (index < 0 || index >= size)) break;
-    index = wrapIndex(index, size);
-    const MediaItem& candidate = list.at(index);
-    const QSet<QString> adultIds = adultCategoryIdsFor(catalog, candidate.type);
-    if (!isMediaLocked(adultIds, candidate, adultActive, lockedCategories, lockedChannels,
-                       unlocked)) {
-      found = index;
-      break;
-    }
-    index += skip;
-  }
-  if (!found) co_return false;
-
-  playlistIndex_ = *found;
-  media_ = list.at(*found);
-  title_ = media_.name;
-  streamUrlOverride_ = media_.streamUrl;
-  formatOverride_ = media_.containerExtension;
-  qualityChoice_ = QStringLiteral("auto");
-  // The resume point was chosen for the item the player started with.
-  pendingResumeMs_.reset();
-  // Remembered once the new channel has played this long.
-  liveWatchTimer_.start(kLiveWatchAfter);
-  opening_ = true;
-  errorText_.reset();
-  shortEpg_.clear();
-  rebuild();
-  Q_EMIT channelChanged();
-  deps_.playback.updateSessionMeta(currentArgs(), title_);
-
-  std::optional<qint64> resume;
-  if (!isLive() && deps_.resumePlayback.state()) {
-    for (const WatchProgress& entry : deps_.history.state()) {
-      if (entry.id != media_.id) continue;
-      if (entry.fraction() < kRewatchFraction) resume = entry.positionMs;
-      break;
-    }
-  }
-  co_await open(resume);
-  co_return true;
-}
-
-QCoro::Task<void> PlayerCore::onPlaybackCompleted() {
-  if (!mounted_ || isLive() || completing_) co_return;
-  if (!deps_.autoplayNext.state()) {
-    Q_EMIT notice(t("playback_finished"));
-    co_return;
-  }
-  completing_ = true;
-  bool moved = false;
-  try {
-    if (hasPlaylist() && playlistIndex_ < playlistItems_->size() - 1)
-      moved = co_await guarded(this, changeChannel(+1, false));
-  } catch (const OwnerGone&) {
-    throw;
-  } catch (...) {
-    completing_ = false;
-    throw;
-  }
-  completing_ = false;
-  if (!moved && mounted_) Q_EMIT notice(t("playback_finished"));
-}
-
-// ---------------------------------------------------------------- minimising and lifecycle
-
-QCoro::Task<void> PlayerCore::minify() {
-  if (!mounted_) co_return;
-  minimising_ = true;
-  runDetached(saveProgress());
-  deps_.playback.updateSessionMeta(currentArgs(), title_);
-  if (!mounted_) co_return;
-  deps_.playback.setMiniOffset(QPointF());
-  deps_.playback.shrinkToMini();
-  Q_EMIT minimised();
-}
-
-void PlayerCore::didChangeAppLifecycleState(AppLifecycleState state) {
-  if (!mounted_) return;
-  switch (state) {
-    case AppLifecycleState::inactive:
-    case AppLifecycleState::paused:
-    case AppLifecycleState::hidden:
-      // The playing event that follows saves progress.
-      if (player_ && player_->isPlaying()) runDetached(player_->pause());
-      break;
-    case AppLifecycleState::resumed:
-      runDetached(deps_.playback.holdScreenOn());
-      break;
-    case AppLifecycleState::detached:
-      break;
-  }
-}
-
-void PlayerCore::armSleepTimer(int minutes) {
-  sleepTimer_.stop();
-  if (minutes <= 0) {
-    sleepDeadline_.reset();
-    rebuild();
-    return;
-  }
-  sleepDeadline_ = deps_.clock.now().addSeconds(qint64(minutes) * 60);
-  rebuild();
-  sleepTimer_.start(std::chrono::minutes(minutes));
-}
-
-// ---------------------------------------------------------------- casting and volume
-
-void PlayerCore::onNativeEvent(const QVariantMap& event) {
-  if (!mounted_) return;
-  const QString type = event.value(QStringLiteral("type")).toString();
-  if (type == u"cast") {
-    if (event.value(QStringLiteral("connected")).toBool()) {
-      const QString device = event.value(QStringLiteral("device")).toString();
-      castDevice_ = isBlankText(device) ? QStringLiteral("TV") : device;
-      if (player_) runDetached(player_->pause());
-      pausedForCast_ = true;
-    } else {
-      castDevice_.reset();
-      if (pausedForCast_) {
-        pausedForCast_ = false;
-        if (player_) runDetached(player_->play());
-      }
-    }
-    rebuild();
-  } else if (type == u"castFailed") {
-    Q_EMIT notice(t("cast_failed"));
-  }
-}
-
-void PlayerCore::reloadCast() {
-  QString url =
-      currentUrl_.value_or(streamUrlOverride_.value_or(media_.streamUrl.value_or(QString())));
-  url = PlaybackUrls::preferredCastUrl(url);
-  if (url.isEmpty()) return;
-  runDetached([](bool live, QString u, QString title) -> QCoro::Task<void> {
-    co_await PlayerNative::showCastPicker(live, u, PlaybackUrls::castContentType(u), title);
-  }(isLive(), url, title_));
-}
-
-void PlayerCore::applyVolume() {
-  if (!player_) return;
-  const double volume =
-      muted_ ? 0 : PlayerSession::effectiveVolume(deps_.audioBoost.state(), volume_);
-  runDetached(player_->setVolume(volume));
-}
-
-// ---------------------------------------------------------------- sheet choices
-
-QCoro::Task<void> PlayerCore::setRate(double rate) {
-  rate_ = rate;
-  QPointer<MediaEngine> engine = player_;
-  if (engine) {
-    QCoro::Task<void> rating = engine->setRate(rate);
-    co_await std::move(rating);
-  }
-}
-
-void PlayerCore::setQualityChoice(QString choice) {
-  qualityChoice_ = std::move(choice);
-  rebuild();
-}
-
-QCoro::Task<void> PlayerCore::chooseFormat(QString extension) {
-  if (!mounted_) co_return;
-  const qint64 position = player_ ? player_->positionMs() : 0;
-  formatOverride_ = extension;
-  qualityChoice_ = QStringLiteral("fmt:") + extension;
-  rebuild();
-  co_await open(position);
-}
-
-QCoro::Task<void> PlayerCore::openCatchUp(QString url, QString title) {
-  if (!mounted_) co_return;
-  // A new open: whatever the previous one still has running stops at its next check.
-  const int generation = ++openGeneration_;
-  directOpen_ = true;
-  watchdog_.stop();
-  playQueue_.clear();
-  nextQueueIndex_ = 0;
-  fallbackInFlightFor_.reset();
-  pendingResumeMs_.reset();
-  requestedResumeMs_.reset();
-  resumeTargetMs_.reset();
-  title_ = std::move(title);
-  currentUrl_ = url;
-  opening_ = true;
-  errorText_.reset();
-  videoReady_ = false;
-  pictureSeen_ = false;
-  rebuild();
-  try {
-    QCoro::Task<void> opening = openUrl(url, std::nullopt);
-    co_await guarded(this, std::move(opening));
-    if (generation != openGeneration_ || !mounted_) co_return;
-    opening_ = false;
-    rebuild();
-  } catch (const OwnerGone&) {
-    throw;
-  } catch (...) {
-    if (generation != openGeneration_ || !mounted_) co_return;
-    opening_ = false;
-    buffering_ = false;
-    errorText_ = friendly(AsyncError::messageOf(std::current_exception()));
-    rebuild();
-  }
-}
-
-void PlayerCore::setAspectMode(PlayerAspectMode mode) {
-  if (mode == aspectMode_) return;
-  aspectMode_ = mode;
-  runDetached(
-      deps_.storage.settings().writeSetting(settings::playerAspectMode, storedAspectMode(mode)));
-  rebuild();
 }
 
 }  // namespace orvane

@@ -20,6 +20,10 @@
 #include "features/player/engine/media_engine.h"
 #include "features/player/engine/video_controller.h"
 #include "features/player/providers/player_picture_fill.h"
+#include "features/player/providers/player_resume.h"
+#include "features/player/providers/player_sleep_timer.h"
+#include "features/player/providers/watch_history.h"
+#include "features/player/providers/zap_list.h"
 #include "shared/models/catalog_snapshot.h"
 #include "shared/models/epg_program.h"
 #include "shared/models/player_args.h"
@@ -43,13 +47,16 @@ class SleepTimerController;
 
 // The full-screen player without its widgets: it takes the playback session, opens the item
 // through the play queue of candidate URLs with fallbacks, software decoding and the stall
-// watchdog, resumes on-demand items, saves progress, changes channels and hands the session on
+// watchdog (player_core.cpp), resumes on-demand items and saves progress (PlayerResume,
+// WatchHistory; player_core_progress.cpp), changes channels through the zap list (ZapList;
+// player_core_channels.cpp), runs the sleep timer (PlayerSleepTimer) and hands the session on
 // when it closes. The player screen draws its state (changed) and forwards input to it.
 //
 // "Mounted" runs from start() to dispose(); timers, engine events and awaited steps that come
 // back later change nothing. Each open carries its generation: a superseded open, its fallbacks,
-// its failure and its guide stop at their next check. All on the UI thread; timers run on the
-// injected clock.
+// its failure, its resume, its guide and its live-watch memory stop at their next check. A
+// stream that dies after its picture (ends, fails or stalls) is opened again through the same
+// rules. All on the UI thread; timers run on the injected clock.
 class PlayerCore : public QObject {
   Q_OBJECT
  public:
@@ -58,6 +65,7 @@ class PlayerCore : public QObject {
     CatalogRepository& repository;
     BackendApi& backend;
     HistoryController& history;
+    WatchHistory& watchHistory;
     DeadStreamsController& deadStreams;
     AppStorage& storage;
     const BoolSettingController& resumePlayback;
@@ -83,6 +91,8 @@ class PlayerCore : public QObject {
   static constexpr std::chrono::milliseconds kOnDemandWatchdog{12000};
   static constexpr std::chrono::milliseconds kProgressEvery{12000};
   static constexpr std::chrono::milliseconds kLiveWatchAfter{1800};
+  // A live picture that stands still this long while playing is a stalled stream.
+  static constexpr std::chrono::milliseconds kLiveStall{5000};
 
   PlayerCore(PlayerArgs args, Deps deps, QObject* parent = nullptr);
   ~PlayerCore() override;
@@ -100,16 +110,19 @@ class PlayerCore : public QObject {
   const QString& title() const { return title_; }
   bool isLive() const;
   bool opening() const { return opening_; }
+  // From an open until its first picture (or first sound without a picture), unless it failed:
+  // what the spinner shows.
+  bool loading() const { return !errorText_ && (opening_ || !videoReady_); }
   bool buffering() const { return buffering_; }
   const std::optional<QString>& errorText() const { return errorText_; }
   bool videoReady() const { return videoReady_; }
   std::optional<double> videoAspect() const { return videoAspect_; }
   const QList<EpgProgram>& shortEpg() const { return shortEpg_; }
   PlayerAspectMode aspectMode() const { return aspectMode_; }
-  std::optional<qint64> requestedResumeMs() const { return requestedResumeMs_; }
-  bool resumeApplied() const { return resumeApplied_; }
-  bool resumeBannerVisible() const { return resumeBannerVisible_; }
-  std::optional<DateTime> sleepDeadline() const { return sleepDeadline_; }
+  std::optional<qint64> requestedResumeMs() const { return resume_.requested(); }
+  bool resumeApplied() const { return resume_.applied(); }
+  bool resumeBannerVisible() const { return resume_.bannerVisible(); }
+  std::optional<DateTime> sleepDeadline() const { return sleep_.deadline(); }
   const std::optional<QList<MediaItem>>& playlistItems() const { return playlistItems_; }
   int playlistIndex() const { return playlistIndex_; }
   const std::optional<QString>& currentUrl() const { return currentUrl_; }
@@ -148,8 +161,8 @@ class PlayerCore : public QObject {
   QCoro::Task<bool> changeChannelTo(int index);
   // Sets the engine's rate; fallbacks apply it again.
   QCoro::Task<void> setRate(double rate);
-  // A video track (its id) or "auto" chosen in the quality sheet.
-  void setQualityChoice(QString choice);
+  // A video track (its id) or "auto" (the engine's own choice) chosen in the quality sheet.
+  QCoro::Task<void> chooseVideoTrack(QString choice);
   // Reopens the item as a stream of container `extension`, resuming where it plays now.
   QCoro::Task<void> chooseFormat(QString extension);
   // Opens a catch-up archive of the current channel as a new open (so an older open's watchdog,
@@ -165,7 +178,7 @@ class PlayerCore : public QObject {
   void clearResumeRequest();
   // The resume banner's action: back to the start, banner and resume request gone.
   void restartFromStart();
-  // Volume 0..100 (0 mutes); the engine gets it through the audio boost.
+  // Volume 0..100 (0 mutes); the engine gets it through the audio boost, now and at every open.
   void setVolume(double volume);
   // Mutes keeping the volume, or unmutes to the volume before (50 when there was none).
   void toggleMute();
@@ -190,31 +203,39 @@ class PlayerCore : public QObject {
   QCoro::Task<void> configureNativeFor(bool live);
   QStringList buildPlayQueue(const QString& resolved) const;
   QCoro::Task<void> openUrl(QString url, std::optional<qint64> startMs);
-  QCoro::Task<void> afterFallbackOpen(int generation);
+  // The open of `generation` handed its address to the engine: rate and volume follow it.
+  QCoro::Task<void> afterEngineOpen(int generation, bool fallback);
   void scheduleProgressSave();
   QCoro::Task<void> loadShortEpg(int generation, MediaItem item);
+  void startWatch();
 
   void onEngineError(const QString& text);
+  void onEngineFailed(const QString& text);
   void onBuffering(bool buffering);
   void onPlaying(bool playing);
+  void onPosition(qint64 position);
   void onVideoParams(const VideoParams& params);
+  void onAudioOnly();
+  void onCompleted();
   QCoro::Task<void> tryFallback();
   void armStallWatchdog();
   void markVideoReady(bool force);
   void failToStart();
+  // What plays stopped after its picture: it goes through the open's rules again.
+  void reopenAfterLoss();
+  void armLiveStall();
 
-  void checkAndApplyPendingResume();
-  QCoro::Task<void> seekAttempt(qint64 target);
-  void settleResume(qint64 target, bool reached);
-  void triggerResumeBanner(qint64 pointMs);
-  // A history entry of what plays now, by the player's rule.
-  WatchProgress progressEntry(qint64 positionMs, qint64 durationMs) const;
-  QCoro::Task<void> saveProgressAt(qint64 positionMs, qint64 durationMs);
-  QCoro::Task<void> rememberLiveWatch();
+  void checkResume();
+  void onResumeSettled();
+  WatchHistory::Watched watched() const;
+  QCoro::Task<void> saveProgressFor(WatchHistory::Moment moment);
+  QCoro::Task<void> rememberLiveWatch(int watchGeneration);
   QCoro::Task<void> onPlaybackCompleted();
+  QCoro::Task<void> onSleepElapsed();
   void onNativeEvent(const QVariantMap& event);
   void reloadCast();
   void applyVolume();
+  void storeLevels();
   // The zap list with `playlistItems_` and `playlistIndex_` made to follow it.
   QList<MediaItem> alignToZapList();
   QCoro::Task<bool> moveWithin(QList<MediaItem> list, int start, int skip, bool wrap);
@@ -226,6 +247,7 @@ class PlayerCore : public QObject {
   // The session and the history belong to the app's scope, which may end first.
   QPointer<PlaybackController> playback_;
   QPointer<HistoryController> history_;
+  QPointer<WatchHistory> watchHistory_;
   bool mounted_ = false;
   QList<QMetaObject::Connection> subscriptions_;
 
@@ -242,11 +264,13 @@ class PlayerCore : public QObject {
   QStringList playQueue_;
   int nextQueueIndex_ = 0;
   int openGeneration_ = 0;
+  // The open whose address the engine has: errors before that belong to what it replaces.
+  int engineOpenGeneration_ = -1;
   bool opening_ = true;
   bool buffering_ = false;
   std::optional<QString> errorText_;
   bool videoReady_ = false;
-  bool pictureSeen_ = false;  // the engine reported a picture size during this open
+  bool pictureSeen_ = false;  // a picture (or sound without one) arrived during this open
   int fallbackRounds_ = 0;
   bool softDecodeTried_ = false;
   // The open generation whose fallback runs; a newer open's fallback is not held up by it.
@@ -265,23 +289,19 @@ class PlayerCore : public QObject {
   bool directOpen_ = false;
   std::optional<QString> castDevice_;
   bool pausedForCast_ = false;
-
-  std::optional<qint64> pendingResumeMs_;
-  std::optional<qint64> resumeTargetMs_;
-  std::optional<qint64> requestedResumeMs_;
-  bool resumeApplied_ = false;
-  bool resumeSeekInFlight_ = false;
-  int resumeAttempts_ = 0;
-  bool resumeBannerVisible_ = false;
   bool minimising_ = false;
   bool completing_ = false;
-  std::optional<DateTime> sleepDeadline_;
+  // Counts the items the player moves to (start, channel change, catch-up): the live-watch
+  // memory of one is dropped once another plays.
+  int watchGeneration_ = 0;
+  qint64 lastLivePosition_ = -1;
 
+  PlayerResume resume_;
+  PlayerSleepTimer sleep_;
+  mutable ZapList zap_;
   ClockTimer watchdog_;
   ClockTimer progressTimer_;
-  ClockTimer liveWatchTimer_;
-  ClockTimer resumeBannerTimer_;
-  ClockTimer sleepTimer_;
+  ClockTimer liveStall_;
 };
 
 }  // namespace orvane

@@ -86,6 +86,8 @@ bool PlayerInputController::canZap() const { return core_.zapList().size() > 1; 
 // ---------------------------------------------------------------- keys
 
 bool PlayerInputController::handleKey(PlayerKey key, int digit) {
+  // A held seek whose button release was lost ends with the next key.
+  if (holdSeeking_) stopHoldSeek();
   const bool live = core_.isLive();
   switch (key) {
     case PlayerKey::digit:
@@ -229,6 +231,11 @@ void PlayerInputController::startHoldSeek(int direction) {
 }
 
 void PlayerInputController::bumpHoldSeek() {
+  if (!mounted()) {
+    holdSeekTimer_.stop();
+    holdSeeking_ = false;
+    return;
+  }
   if (!holdSeeking_ || !seekAnchor_ || seekDirection_ == 0) return;
   seekAccumSeconds_ += kSeekStepSeconds;
   seekTo(*seekAnchor_ + qint64(seekDirection_) * seekAccumSeconds_ * 1000);

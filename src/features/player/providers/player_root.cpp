@@ -2,6 +2,7 @@
 
 #include "features/player/engine/player_session.h"
 #include "features/player/providers/screen_keep_awake.h"
+#include "features/player/providers/watch_history.h"
 #include "shared/providers/catalog_controller.h"
 #include "shared/providers/flag_provider.h"
 #include "shared/providers/l10n_provider.h"
@@ -11,14 +12,15 @@ namespace orvane {
 
 PlayerRoot::PlayerRoot(StateScope& state, Inputs inputs)
     : state_(state), keepAwake_(std::make_unique<ScreenKeepAwake>(std::move(inputs.bus))) {
+  watchHistory_ = std::make_unique<WatchHistory>(state.historyProvider(), state.clock());
   PlaybackController::EngineFactory makeEngine = std::move(inputs.makeEngine);
   if (!makeEngine) {
     makeEngine = [](const QString& profile) { return PlayerSession::createPlayer(profile); };
   }
-  playback_ = std::make_unique<PlaybackController>(PlaybackController::Deps{
-      std::move(makeEngine), state.bufferProfileProvider(), state.hwDecodeProvider(),
-      state.historyProvider(), state.playbackActivity(), *keepAwake_,
-      state.appLifecycleProvider(), state.clock()});
+  playback_ = std::make_unique<PlaybackController>(
+      PlaybackController::Deps{std::move(makeEngine), state.bufferProfileProvider(),
+                               state.hwDecodeProvider(), *watchHistory_, state.playbackActivity(),
+                               *keepAwake_, state.appLifecycleProvider(), state.clock()});
 }
 
 PlayerRoot::~PlayerRoot() = default;
@@ -32,6 +34,7 @@ PlayerCore::Deps PlayerRoot::playerCoreDeps() const {
                           s.catalogRepositoryProvider(),
                           s.backendApiProvider(),
                           s.historyProvider(),
+                          *watchHistory_,
                           s.deadStreamKeysProvider(),
                           s.appStorageProvider(),
                           s.resumePlaybackProvider(),

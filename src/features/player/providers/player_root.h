@@ -11,10 +11,11 @@ namespace orvane {
 
 class ScreenKeepAwake;
 class StateScope;
+class WatchHistory;
 
 // The player's objects over the app's state, made once at boot in dependency order: the
-// display's keep-awake request and the one playback session. A full-screen player's core takes
-// its dependencies from here.
+// display's keep-awake request, the one writer of history entries and the one playback session.
+// A full-screen player's core takes its dependencies from here.
 class PlayerRoot {
  public:
   struct Inputs {
@@ -30,12 +31,15 @@ class PlayerRoot {
 
   ScreenKeepAwake& screenKeepAwakeProvider() const { return *keepAwake_; }
   PlaybackController& playbackControllerProvider() const { return *playback_; }
+  // Every history entry of what was watched is written through it.
+  WatchHistory& watchHistory() const { return *watchHistory_; }
   // What a full-screen player's core takes; for whoever builds the player screen.
   PlayerCore::Deps playerCoreDeps() const;
 
  private:
   StateScope& state_;
   std::unique_ptr<ScreenKeepAwake> keepAwake_;
+  std::unique_ptr<WatchHistory> watchHistory_;
   std::unique_ptr<PlaybackController> playback_;
 };
 

@@ -13,7 +13,7 @@ namespace orvane {
 namespace {
 
 constexpr qint64 kResumeMinimumMs = 2'000;
-constexpr double kFinishedFraction = 0.92;
+constexpr double kFinishedFraction = WatchProgress::kFinishedFraction;
 
 QString t(const L10n& l10n, const char* key) { return l10n.t(QLatin1String(key)); }
 

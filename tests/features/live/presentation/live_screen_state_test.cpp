@@ -1,4 +1,5 @@
 #include "features/live/presentation/live_screen_state.h"
+#include "features/player/providers/watch_history.h"
 
 #include <QCoreApplication>
 #include <QSemaphore>
@@ -79,10 +80,13 @@ class LiveScreenStateTest : public ScopeTest {
   LiveScreenState& makeState(std::function<QCoro::Task<bool>(MediaItem)> unlock = nullptr) {
     StateScope& st = *scope_;
     if (!unlock) unlock = [this](MediaItem) { return answer(grant_); };
+    if (!watchHistory_)
+      watchHistory_ = std::make_unique<WatchHistory>(st.historyProvider(), clock_);
     state_ = std::make_unique<LiveScreenState>(LiveScreenState::Inputs{
         .catalog = st.catalogProvider(),
         .favorites = st.favoritesProvider(),
         .history = st.historyProvider(),
+        .watchHistory = *watchHistory_,
         .lockedCategories = st.lockedCategoriesProvider(),
         .lockedChannels = st.lockedChannelsProvider(),
         .parentalUnlocked = st.parentalUnlockedProvider(),
@@ -117,6 +121,7 @@ class LiveScreenStateTest : public ScopeTest {
     runTask(scope_->historyProvider().save(p));
   }
 
+  std::unique_ptr<WatchHistory> watchHistory_;
   std::unique_ptr<LiveScreenState> state_;
   std::unique_ptr<QWidget> window_;
   std::optional<QString> playing_;

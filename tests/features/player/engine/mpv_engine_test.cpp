@@ -110,6 +110,89 @@ TEST_F(MpvEngineTest, SendsTheStreamsHeaders) {
   runTask(engine->dispose());
 }
 
+TEST_F(MpvEngineTest, PlaysAPlaylistAddressWithBlanksBracesQuotesAndBars) {
+  const QByteArray encoded = "/films/My%20Film%20%7B2%7D%20%22cut%22%7Cx.ts";
+  server.route(encoded, tsResponse(clipBytes({.seconds = 4, .color = "green"})));
+  std::unique_ptr<MediaEngine> engine = quietEngine();
+  const QString written = server.base() + QStringLiteral("/films/My Film {2} \"cut\"|x.ts");
+  EXPECT_EQ(MpvEngine::engineAddress(written),
+            (server.base() + QString::fromLatin1(encoded)).toUtf8());
+  // An address that is well-formed already goes as it is.
+  const QString plain = server.base() + QStringLiteral("/live/a%2Fb.ts?token=a%3Db");
+  EXPECT_EQ(MpvEngine::engineAddress(plain), plain.toUtf8());
+  auto video = std::make_unique<VideoController>(*engine, true);
+  runTask(engine->open(written, kHeaders, std::nullopt, true));
+  ASSERT_TRUE(waitForPicture(*engine));
+  EXPECT_EQ(server.hits(encoded), 1);
+  video.reset();
+  runTask(engine->dispose());
+}
+
+TEST_F(MpvEngineTest, ANewStreamsPictureCountsEvenWithTheOldOnesSize) {
+  server.route("/a.ts", tsResponse(clipBytes({.seconds = 6, .color = "red"})));
+  server.route("/b.ts", tsResponse(clipBytes({.seconds = 6, .color = "blue"})));
+  std::unique_ptr<MediaEngine> engine = quietEngine();
+  auto video = std::make_unique<VideoController>(*engine, true);
+  QSignalSpy pictures(engine.get(), &MediaEngine::videoParamsChanged);
+  for (int zap = 0; zap < 4; ++zap) {
+    const int before = int(pictures.count());
+    const bool blue = zap % 2 == 1;
+    runTask(engine->open(url(blue ? QStringLiteral("/b.ts") : QStringLiteral("/a.ts")), kHeaders,
+                         std::nullopt, true));
+    EXPECT_EQ(engine->videoParams().width, 0) << zap;  // nothing of the new stream yet
+    ASSERT_TRUE(spinUntil([&] { return pictures.count() > before; })) << zap;
+    EXPECT_EQ(engine->videoParams().width, 320) << zap;
+    EXPECT_TRUE(spinUntil([&] {
+      return centreLooksLike(video->currentFrame(), blue ? QColor(Qt::blue) : QColor(Qt::red));
+    })) << zap;
+  }
+  video.reset();
+  runTask(engine->dispose());
+}
+
+TEST_F(MpvEngineTest, ASoundOnlyStreamSaysItStarted) {
+  server.route("/radio.ts", tsResponse(clipBytes({.seconds = 6, .video = false})));
+  std::unique_ptr<MediaEngine> engine = quietEngine();
+  QSignalSpy started(engine.get(), &MediaEngine::audioOnlyStarted);
+  runTask(engine->open(url(QStringLiteral("/radio.ts")), kHeaders, std::nullopt, true));
+  ASSERT_TRUE(spinUntil([&] { return started.count() > 0; }));
+  testkit::spin(300);
+  EXPECT_EQ(started.count(), 1);
+  EXPECT_EQ(engine->videoParams().width, 0);
+  runTask(engine->dispose());
+}
+
+TEST_F(MpvEngineTest, AutoGivesTheEngineItsOwnVideoTrackBack) {
+  server.route("/two.ts",
+               tsResponse(clipBytes({.seconds = 6, .color = "red", .secondColor = "blue"})));
+  std::unique_ptr<MediaEngine> engine = quietEngine();
+  auto* mpv = static_cast<MpvEngine*>(engine.get());
+  auto video = std::make_unique<VideoController>(*engine, true);
+  const auto playShows = [&](QColor colour) {
+    runTask(engine->open(url(QStringLiteral("/two.ts")), kHeaders, std::nullopt, true));
+    return spinUntil([&] { return centreLooksLike(video->currentFrame(), colour); });
+  };
+  ASSERT_TRUE(playShows(Qt::red));
+  ASSERT_EQ(engine->tracks().video.size(), 2);
+  runTask(engine->setTrack(TrackKind::video, engine->tracks().video.at(1).id));
+  EXPECT_EQ(mpv->propertyText("vid"), QStringLiteral("2"));
+  ASSERT_TRUE(playShows(Qt::blue));  // the choice holds for what opens next
+  runTask(engine->setTrack(TrackKind::video, QStringLiteral("auto")));
+  EXPECT_NE(mpv->propertyText("vid"), QStringLiteral("2"));
+  EXPECT_EQ(engine->tracks().videoInUse, QStringLiteral("auto"));
+  EXPECT_TRUE(playShows(Qt::red));
+  video.reset();
+  runTask(engine->dispose());
+}
+
+TEST_F(MpvEngineTest, KeepsNoResumeFilesOfItsOwn) {
+  std::unique_ptr<MediaEngine> engine = quietEngine();
+  auto* mpv = static_cast<MpvEngine*>(engine.get());
+  EXPECT_EQ(mpv->propertyText("resume-playback"), QStringLiteral("no"));
+  EXPECT_EQ(mpv->propertyText("save-position-on-quit"), QStringLiteral("no"));
+  runTask(engine->dispose());
+}
+
 TEST_F(MpvEngineTest, RefusesAddressesOutsideTheNetworkSchemes) {
   std::unique_ptr<MediaEngine> engine = quietEngine();
   const QString local = clipPath({});

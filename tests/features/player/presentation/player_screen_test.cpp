@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QTest>
 
@@ -255,6 +257,40 @@ TEST_F(PlayerScreenTest, EscapeAndTheBackKeyLeaveLikeTheBackButton) {
     screen.reset();
     settle();
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PlayerScreenTest, TheSpinnerShowsFromTheOpenUntilTheFirstPicture) {
+  open(argsFor(channel(1)));
+  EXPECT_TRUE(engine().isPlaying());  // the engine took the address at once
+  EXPECT_TRUE(shown("playerSpinner"));
+  engine().showPicture();
+  settle();
+  EXPECT_FALSE(shown("playerSpinner"));
+}
+
+TEST_F(PlayerScreenTest, AHeldSeekEndsWhenTheKeysOrThePageGoElsewhere) {
+  PlayerScreen& player = open(argsFor(movie(1)));
+  engine().setDuration(600'000);
+  QApplication::setActiveWindow(&player);
+  player.setFocus();
+  player.input().startHoldSeek(+1);
+  ASSERT_TRUE(player.input().holdSeeking());
+  // A sheet over the player takes the keys: the button's release will not come.
+  auto* sheet = new QLineEdit(&player);
+  sheet->show();
+  sheet->setFocus();
+  settle();
+  ASSERT_TRUE(sheet->hasFocus());
+  EXPECT_FALSE(player.input().holdSeeking());
+
+  player.setFocus();
+  player.input().startHoldSeek(-1);
+  player.hide();  // the page changed
+  EXPECT_FALSE(player.input().holdSeeking());
 }
 
 }  // namespace

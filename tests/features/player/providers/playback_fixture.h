@@ -6,13 +6,14 @@
 #include <memory>
 
 #include "core/platform/app_lifecycle.h"
-#include "features/player/providers/screen_keep_awake.h"
 #include "features/player/fake_media_engine.h"
 #include "features/player/media_fixture.h"
 #include "features/player/providers/playback_controller.h"
+#include "features/player/providers/screen_keep_awake.h"
+#include "features/player/providers/watch_history.h"
+#include "shared/providers/history_controller.h"
 #include "shared/providers/playback_activity.h"
 #include "shared/providers/scope_fixture.h"
-#include "shared/providers/history_controller.h"
 #include "shared/providers/setting_controllers.h"
 
 namespace orvane::testing {
@@ -25,10 +26,12 @@ class PlaybackTest : public ScopeTest {
     ScopeTest::SetUp();
     makeScope();
     keepAwake = std::make_unique<ScreenKeepAwake>(QDBusConnection(QStringLiteral("orvane-no-bus")));
+    watchHistory = std::make_unique<WatchHistory>(history(), clock_);
     playback = makeController();
   }
   void TearDown() override {
     playback.reset();
+    watchHistory.reset();
     keepAwake.reset();
     ScopeTest::TearDown();
   }
@@ -44,7 +47,7 @@ class PlaybackTest : public ScopeTest {
                                   },
                                   scope_->bufferProfileProvider(),
                                   scope_->hwDecodeProvider(),
-                                  history(),
+                                  *watchHistory,
                                   activity,
                                   *keepAwake,
                                   lifecycle,
@@ -66,6 +69,7 @@ class PlaybackTest : public ScopeTest {
   }
 
   std::unique_ptr<ScreenKeepAwake> keepAwake;
+  std::unique_ptr<WatchHistory> watchHistory;
   PlaybackActivity activity;
   AppLifecycle lifecycle;
   std::unique_ptr<PlaybackController> playback;

@@ -39,6 +39,7 @@ class PlayerCoreTest : public PlaybackTest {
                             *repository,
                             *backend,
                             history(),
+                            *watchHistory,
                             scope_->deadStreamKeysProvider(),
                             *storage_,
                             scope_->resumePlaybackProvider(),

@@ -165,16 +165,18 @@ TEST_F(PlayerProgressTest, PauseAndTheTwelveSecondTimerSave) {
   }));
 }
 
-TEST_F(PlayerProgressTest, ClosingSavesOnceByThePlayersRule) {
+TEST_F(PlayerProgressTest, ClosingSavesOnceByTheClosingRule) {
   struct Case {
     const char* name;
     qint64 position;
     std::optional<qint64> left;  // position of the entry afterwards
   };
-  // 93 %: removed, not written back by the session; 15 s: below the player's threshold, and
-  // the session does not save by its own.
-  const Case cases[] = {
-      {"93 %", 93'000, std::nullopt}, {"15 s", 15'000, 5000}, {"40 s", 40'000, 40'000}};
+  // 93 %: removed, not written back by the session; 15 s and 1.9 s: what closing the mini player
+  // would save is saved when the full-screen player closes too (from 2 s on).
+  const Case cases[] = {{"93 %", 93'000, std::nullopt},
+                        {"1.9 s", 1'900, 5000},
+                        {"15 s", 15'000, 15'000},
+                        {"40 s", 40'000, 40'000}};
   for (const Case& c : cases) {
     runTask(history().save(entryOf(movie(1), 5000, 100'000)));
     startPlayer(argsFor(movie(1)));

@@ -374,3 +374,20 @@ TEST_F(PlayerInputTest, DoubleTapsSeekOrToggleByZoneAndSwipesChangeTheItem) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PlayerInputTest, AHeldSeekWhoseReleaseIsLostEndsWithTheNextKey) {
+  PlayerInputController& seek = drive(argsFor(movie(1)));
+  engine().setDuration(600'000);
+  seek.startHoldSeek(+1);
+  advance(700ms);
+  ASSERT_TRUE(seek.holdSeeking());
+  seek.handleKey(PlayerKey::other);
+  EXPECT_FALSE(seek.holdSeeking());
+  const qsizetype seeksSoFar = seeks().size();
+  advance(2s);
+  EXPECT_EQ(seeks().size(), seeksSoFar);
+}
+
+}  // namespace

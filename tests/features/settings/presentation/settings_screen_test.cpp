@@ -13,6 +13,7 @@
 #include "features/player/fake_media_engine.h"
 #include "features/player/providers/playback_controller.h"
 #include "features/player/providers/screen_keep_awake.h"
+#include "features/player/providers/watch_history.h"
 #include "features/settings/parental_fixture.h"
 #include "features/settings/presentation/settings_parts.h"
 #include "features/settings/presentation/settings_screen.h"
@@ -157,10 +158,13 @@ TEST_F(SettingsScreenTest, TheBottomPaddingMakesRoomForTheMiniPlayerWhileItShows
   ScreenKeepAwake keepAwake(QDBusConnection(QStringLiteral("orvane-no-bus")));
   PlaybackActivity activity;
   AppLifecycle lifecycle;
-  PlaybackController playback(PlaybackController::Deps{
-      [](const QString&) -> std::unique_ptr<MediaEngine> { return std::make_unique<FakeMediaEngine>(); },
-      scope_->bufferProfileProvider(), scope_->hwDecodeProvider(), scope_->historyProvider(), activity,
-      keepAwake, lifecycle, clock_});
+  WatchHistory watchHistory(scope_->historyProvider(), clock_);
+  PlaybackController playback(
+      PlaybackController::Deps{[](const QString&) -> std::unique_ptr<MediaEngine> {
+                                 return std::make_unique<FakeMediaEngine>();
+                               },
+                               scope_->bufferProfileProvider(), scope_->hwDecodeProvider(),
+                               watchHistory, activity, keepAwake, lifecycle, clock_});
   playback_ = &playback;
   SettingsScreen* screen = open();
   EXPECT_EQ(screen->bottomPadding(), 36);

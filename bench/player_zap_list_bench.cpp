@@ -1,0 +1,98 @@
+#include <QApplication>
+#include <QCoreApplication>
+#include <QKeyEvent>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "bench_catalog.h"
+#include "catalog_scope_rig.h"
+#include "features/player/presentation/player_screen.h"
+#include "features/player/providers/player_root.h"
+#include "null_engine.h"
+#include "run_to_end.h"
+#include "shared/providers/dead_streams_controller.h"
+#include "shared/providers/state_scope.h"
+#include "stretch_meter.h"
+
+using namespace orvane;
+using orvane::bench::runToEnd;
+
+namespace {
+
+void spinFor(int ms) {
+  QElapsedTimer t;
+  t.start();
+  while (t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+CatalogSnapshot liveCatalog(int channels) {
+  const bench::BenchItems live = bench::benchLivePanel(channels, 400);
+  CatalogSnapshot snapshot;
+  snapshot.liveCategories = live.categories;
+  snapshot.liveStreams = live.items;
+  snapshot.fetchedAt = DateTime::now();
+  snapshot.playlistId = QStringLiteral("bench-zap-%1").arg(channels);
+  return snapshot;
+}
+
+// The full-screen player opened on a channel without a list of its own, so it zaps through the
+// catalogue's 100,000 live channels, while address-based dead-stream keys are stored (hiding
+// dead streams is on, as by default). The engine plays nothing: only the player's own work on the
+// UI thread is timed. Each arrow key is posted alone (apart enough to zap at once) or in a quick
+// series (summed, with the preview), and the UI thread's longest stretch of its own CPU time is
+// taken while the key and all it starts is handled.
+void BM_ZapKeyOnBigCatalogue(benchmark::State& state) {
+  const int channels = int(state.range(0));
+  bench::CatalogScopeRig rig(liveCatalog(channels));
+  StateScope& s = *rig.scope;
+  const QList<MediaItem> live = s.catalogProvider().state().valueOrNull()->liveStreams;
+  for (int i = 0; i < 30; ++i) runToEnd(s.deadStreamKeysProvider().markDead(live.at(i * 997)));
+  PlayerRoot::Inputs inputs;
+  inputs.makeEngine = [](const QString&) { return std::make_unique<bench::NullEngine>(); };
+  PlayerRoot player(s, std::move(inputs));
+  PlayerArgs args;
+  args.item = live.at(5000);
+  args.title = args.item.name;
+  auto screen = std::make_unique<PlayerScreen>(PlayerScreen::Inputs{
+      args, player.playerCoreDeps(), s.favoritesProvider(), s.autoHideControlsProvider(),
+      s.epgEnabledProvider(), s.playlistAlertsProvider(), s.playlistAlertFpProvider(),
+      s.l10nProvider(), s.clock(), [] {}});
+  screen->resize(1280, 720);
+  screen->show();
+  spinFor(500);
+
+  bench::StretchMeter meter;
+  const auto press = [&](int gapMs) {
+    meter.start();
+    QCoreApplication::postEvent(screen.get(),
+                                new QKeyEvent(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier));
+    QCoreApplication::postEvent(screen.get(),
+                                new QKeyEvent(QEvent::KeyRelease, Qt::Key_Right, Qt::NoModifier));
+    spinFor(gapMs);
+    meter.stop();
+    return meter.longestCpuMs();
+  };
+  for (auto _ : state) {
+    std::vector<double> single;
+    std::vector<double> series;
+    for (int i = 0; i < 20; ++i) single.push_back(press(500));
+    for (int i = 0; i < 20; ++i) series.push_back(press(120));
+    spinFor(600);
+    std::sort(single.begin(), single.end());
+    std::sort(series.begin(), series.end());
+    state.counters["zap_key_median_cpu_ms"] = single[single.size() / 2];
+    state.counters["zap_key_max_cpu_ms"] = single.back();
+    state.counters["series_key_median_cpu_ms"] = series[series.size() / 2];
+    state.counters["series_key_max_cpu_ms"] = series.back();
+    state.counters["moved_to_index"] = screen->core().playlistIndex();
+  }
+  screen.reset();
+  spinFor(300);
+}
+BENCHMARK(BM_ZapKeyOnBigCatalogue)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
