@@ -1,8 +1,7 @@
 #include "core/utils/guarded_task.h"
 
-#include <QtGlobal>
-
 #include "core/errors/app_exception.h"
+#include "core/utils/log.h"
 
 namespace orvane {
 
@@ -13,11 +12,11 @@ QCoro::Task<void> runReporting(QCoro::Task<void> task, const char* what) {
     co_await std::move(task);
   } catch (const OwnerGone&) {
   } catch (const AppException& e) {
-    qWarning("%s failed: %s", what, qUtf8Printable(e.message()));
+    qCWarning(lcCore, "%s failed: %s", what, qUtf8Printable(logSafe(e.message())));
   } catch (const std::exception& e) {
-    qWarning("%s failed: %s", what, e.what());
+    qCWarning(lcCore, "%s failed: %s", what, qUtf8Printable(logSafe(QString::fromUtf8(e.what()))));
   } catch (...) {
-    qWarning("%s failed", what);
+    qCWarning(lcCore, "%s failed", what);
   }
 }
 

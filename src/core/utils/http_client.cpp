@@ -1,6 +1,7 @@
 #include "core/utils/http_client.h"
 
 #include "core/platform/memory_advice.h"
+#include "core/utils/log.h"
 
 #include <QCoroNetworkReply>
 #include <QNetworkRequest>
@@ -196,6 +197,21 @@ bool isDateHeader(const QByteArray& name) {
   return false;
 }
 
+const char* failureKindName(HttpFailureKind kind) {
+  switch (kind) {
+    case HttpFailureKind::ConnectTimeout: return "connect time-out";
+    case HttpFailureKind::SendTimeout: return "send time-out";
+    case HttpFailureKind::ReceiveTimeout: return "receive time-out";
+    case HttpFailureKind::BadResponse: return "status not accepted";
+    case HttpFailureKind::BadCertificate: return "bad certificate";
+    case HttpFailureKind::TooManyRedirects: return "too many redirects";
+    case HttpFailureKind::Cancelled: return "cancelled";
+    case HttpFailureKind::ConnectionError: return "connection";
+    case HttpFailureKind::Unknown: break;
+  }
+  return "unknown";
+}
+
 bool defaultStatusCheck(int status) { return status >= 200 && status <= 299; }
 
 }  // namespace
@@ -237,6 +253,26 @@ QCoro::Task<HttpResponse> HttpClient::post(QUrl url, QByteArray body, HttpHeader
 }
 
 QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request) {
+  const QByteArray method = request.method;
+  const QString address = logSafe(request.url.toString());
+  try {
+    HttpResponse response = co_await transfer(std::move(request));
+    qCDebug(lcPanel, "%s %s: %d, %lld bytes", method.constData(), qUtf8Printable(address),
+            response.status, qlonglong(response.bodyLength));
+    co_return response;
+  } catch (const HttpException& e) {
+    if (e.kind() == HttpFailureKind::Cancelled) {
+      qCDebug(lcPanel, "%s %s: cancelled", method.constData(), qUtf8Printable(address));
+    } else {
+      qCWarning(lcPanel, "%s %s failed (%s, status %d): %s", method.constData(),
+                qUtf8Printable(address), failureKindName(e.kind()),
+                e.response() ? e.response()->status : 0, qUtf8Printable(logSafe(e.message())));
+    }
+    throw;
+  }
+}
+
+QCoro::Task<HttpResponse> HttpClient::transfer(HttpRequest request) {
   const QUrl url = request.url;
   if (!url.isValid() || url.host().isEmpty() ||
       (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https"))) {

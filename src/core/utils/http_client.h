@@ -87,6 +87,8 @@ class HttpClient : public QObject {
   static QString redactedUrl(const QUrl& url);
 
  private:
+  QCoro::Task<HttpResponse> transfer(HttpRequest request);
+
   HttpOptions options_;
   QNetworkAccessManager* nam_;
 };

@@ -13,6 +13,7 @@
 #include "shared/providers/playback_activity.h"
 #include "shared/providers/playlists_controller.h"
 #include "shared/providers/watchlist_controller.h"
+#include "core/utils/log.h"
 
 namespace orvane {
 
@@ -37,6 +38,15 @@ CatalogController::CatalogController(Inputs inputs, QObject* parent)
     : QObject(parent), in_(std::move(inputs)) {}
 
 void CatalogController::publish(State state) {
+  if (state.isLoading()) {
+    qCDebug(lcState, "catalogue: loading");
+  } else if (state.hasError()) {
+    qCWarning(lcState, "catalogue: failed: %s", qUtf8Printable(logSafe(state.error().message)));
+  } else if (state.hasValue()) {
+    qCDebug(lcState, "catalogue: %lld channels, %lld films, %lld series",
+            qlonglong(state.value().liveStreams.size()), qlonglong(state.value().vodStreams.size()),
+            qlonglong(state.value().seriesList.size()));
+  }
   state_ = std::move(state);
   Q_EMIT catalogChanged();
 }

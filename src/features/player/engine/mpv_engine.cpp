@@ -18,6 +18,7 @@
 
 #include "core/utils/url_redaction.h"
 #include "features/player/engine/engine_exception.h"
+#include "core/utils/log.h"
 
 namespace orvane {
 
@@ -516,7 +517,10 @@ void MpvEngine::handle(const mpv_event& event) {
       const bool error = message->log_level <= MPV_LOG_LEVEL_ERROR;
       const bool httpWarning = message->log_level == MPV_LOG_LEVEL_WARN &&
                                text.contains(u"HTTP error", Qt::CaseInsensitive);
-      if ((error || httpWarning) && !text.isEmpty()) Q_EMIT errorText(redactUrlSecrets(text));
+      if ((error || httpWarning) && !text.isEmpty()) {
+        qCWarning(lcPlayer, "engine [%s]: %s", message->prefix, qUtf8Printable(logSafe(text)));
+        Q_EMIT errorText(redactUrlSecrets(text));
+      }
       break;
     }
     case MPV_EVENT_START_FILE: {
@@ -539,6 +543,7 @@ void MpvEngine::handle(const mpv_event& event) {
         Q_EMIT completed();
       } else if (end->reason == MPV_END_FILE_REASON_ERROR) {
         const QString text = QString::fromUtf8(mpv_error_string(end->error));
+        qCWarning(lcPlayer, "playback ended with an error: %s", qUtf8Printable(text));
         Q_EMIT errorText(text);
         if (handle_) Q_EMIT failed(text);
       }
