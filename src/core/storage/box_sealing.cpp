@@ -4,7 +4,50 @@
 #include "core/storage/box_exception.h"
 #include "core/storage/box_store.h"
 
+#include <QUrl>
+
 namespace orvane {
+
+namespace {
+
+// Whether the character after a query value ends it.
+bool endsValue(std::string_view text, size_t at) {
+  return at >= text.size() || std::string_view("&#\"' \t\r\n<").find(text[at]) != std::string_view::npos;
+}
+
+// The secret between two marks: "/secret/", ":secret@", "=secret".
+std::string framed(char before, std::string_view secret, std::string_view after) {
+  std::string out;
+  out.reserve(secret.size() + 2);
+  out.push_back(before);
+  out.append(secret);
+  out.append(after);
+  return out;
+}
+
+bool holdsOne(std::string_view text, std::string_view secret) {
+  if (secret.empty()) return false;
+  if (text.find(framed('/', secret, "/")) != std::string_view::npos) return true;
+  if (text.find(framed(':', secret, "@")) != std::string_view::npos) return true;
+  const std::string value = framed('=', secret, {});
+  for (size_t at = text.find(value); at != std::string_view::npos; at = text.find(value, at + 1)) {
+    if (endsValue(text, at + value.size())) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool BoxSealing::holdsSecret(std::string_view text, const QStringList& secrets) {
+  for (const QString& secret : secrets) {
+    const QByteArray plain = secret.toUtf8();
+    const QByteArray encoded = QUrl::toPercentEncoding(secret);
+    if (holdsOne(text, {plain.constData(), size_t(plain.size())})) return true;
+    if (encoded != plain && holdsOne(text, {encoded.constData(), size_t(encoded.size())}))
+      return true;
+  }
+  return false;
+}
 
 QCoro::Task<BoxSealing::Form> BoxSealing::prepare(QString name) {
   BoxStore& store = BoxStore::instance();
