@@ -135,10 +135,8 @@ XtreamLoginScreen::XtreamLoginScreen(SignInDeps deps, const QHash<QString, QStri
   column->addWidget(qrButton, 0, Qt::AlignLeft);
   errorLabel_ = signin::errorLabel();
   column->addWidget(errorLabel_);
-  if (!deps_.passwordsKept)
-    column->addWidget(signin::passwordNotKeptNote(t.t(QStringLiteral("password_not_kept"))));
-  column->addWidget(signin::iconLine(AuthIcon::lock,
-                                     QStringLiteral("Bağlantı bilgilerin şifrelenerek saklanır.")));
+  column->addWidget(signin::passwordKeepingLine(
+      deps_.passwordsKept, t.t(signin::passwordKeepingKey(deps_.passwordsKept))));
 
   auto* header = signin::headerRow([self] {
     if (self) self->back();

@@ -183,14 +183,30 @@ TEST_F(SignInScreensTest, AnOlderShortLinkResolutionDoesNotOverwriteANewerOne) {
   EXPECT_EQ(form.hostField()->text(), QStringLiteral("http://new.example"));
 }
 
-TEST_F(SignInScreensTest, FormsSayWhenPasswordsAreNotKept) {
-  SignInDeps kept = deps();
-  XtreamLoginScreen withKey(kept, {});
-  EXPECT_EQ(withKey.findChild<QLabel*>(QStringLiteral("passwordNotKept")), nullptr);
-  SignInDeps memoryOnly = deps();
-  memoryOnly.passwordsKept = false;
-  XtreamLoginScreen withoutKey(memoryOnly, {});
-  EXPECT_NE(withoutKey.findChild<QLabel*>(QStringLiteral("passwordNotKept")), nullptr);
+TEST_F(SignInScreensTest, FormsSayInOneSentenceWhereThePasswordIsKept) {
+  // Every label of a form, to find the sentences in.
+  const auto texts = [](const QWidget& form) {
+    QStringList out;
+    for (const QLabel* label : form.findChildren<QLabel*>()) out.append(label->text());
+    return out.join(u'\n');
+  };
+  for (const bool kept : {true, false}) {
+    SCOPED_TRACE(kept);
+    SignInDeps d = deps();
+    d.passwordsKept = kept;
+    d.l10n = L10n({{QStringLiteral("password_kept_encrypted"), QStringLiteral("KEPT")},
+                   {QStringLiteral("password_not_kept"), QStringLiteral("NOT KEPT")}});
+    XtreamLoginScreen xtream(d, {});
+    M3uUrlLoginScreen m3u(d, {});
+    for (const QWidget* form : {static_cast<const QWidget*>(&xtream), static_cast<const QWidget*>(&m3u)}) {
+      const QString shown = texts(*form);
+      EXPECT_EQ(shown.count(QStringLiteral("KEPT")), 1) << shown.toStdString();
+      EXPECT_EQ(shown.contains(QStringLiteral("NOT KEPT")), !kept);
+      // No other claim about storage beside it.
+      EXPECT_FALSE(shown.contains(QStringLiteral("şifrelenerek")));
+    }
+    EXPECT_EQ(xtream.findChild<QLabel*>(QStringLiteral("passwordNotKept")) != nullptr, !kept);
+  }
 }
 
 TEST_F(SignInScreensTest, M3uFormsFillFromScansAndTheFileFormWaitsForAFile) {
