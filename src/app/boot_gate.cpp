@@ -97,6 +97,7 @@ QCoro::Task<BootResult> BootGate::attempt() {
   co_await mark(0.22);
   BootResult result;
   result.prefs = steps_.openPreferences();
+  if (prefs_) result.prefs->carryRecovery(prefs_->recovery());
   prefs_ = result.prefs;
   result.i18n = co_await guarded(this, steps_.loadTables());
   tables_ = result.i18n;

@@ -1,5 +1,6 @@
 #include "app/boot_gate.h"
 
+#include <QFile>
 #include <QLabel>
 
 #include <gtest/gtest.h>
@@ -7,6 +8,7 @@
 #include "core/utils/boot_progress.h"
 #include "core/storage/app_storage.h"
 #include "core/storage/box_exception.h"
+#include "core/storage/storage_notices.h"
 #include "core/storage/memory_secret_store.h"
 #include "core/storage/preference_store.h"
 #include "run_task.h"
@@ -162,6 +164,23 @@ TEST_F(BootGateTest, AFullDiskIsSaidInTheViewersLanguageAndQuitEndsTheApp) {
   spin(200);
   EXPECT_EQ(storageAttempts, 3);
   EXPECT_EQ(gate.root(), nullptr);
+}
+
+TEST_F(BootGateTest, ADamagedPreferencesFileIsToldEvenWhenTheFirstStartFails) {
+  {
+    QFile damaged(tempPath(QStringLiteral("prefs.json")));
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write("{\"locale\":");
+  }
+  failingAttempts = 1;
+  BootGate gate(steps());
+  gate.show();
+  ASSERT_TRUE(spinUntil([&] { return gate.root() != nullptr; }));
+  EXPECT_EQ(storageAttempts, 2);
+  int told = 0;
+  for (const StorageNotices::Notice& n : built.storage->notices().takePending())
+    told += n.kind == StorageNotices::Notice::Kind::preferencesRecovered ? 1 : 0;
+  EXPECT_EQ(told, 1);
 }
 
 TEST_F(BootGateTest, StopsWhenTheGateIsGone) {

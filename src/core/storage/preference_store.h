@@ -46,6 +46,11 @@ class PreferenceStore : public std::enable_shared_from_this<PreferenceStore> {
   const QString& filePath() const { return filePath_; }
   // Set when load found the file damaged.
   const std::optional<Recovery>& recovery() const { return recovery_; }
+  // Takes over what an earlier load of the same file found (a start tried again reads the file
+  // it set aside no more, and must still tell the viewer).
+  void carryRecovery(const std::optional<Recovery>& earlier) {
+    if (!recovery_) recovery_ = earlier;
+  }
   // Hears every change that could not be written, on the thread that made it.
   void setWriteFailureSink(std::function<void(const std::exception_ptr&)> sink) {
     writeFailed_ = std::move(sink);
