@@ -15,23 +15,18 @@ bool endsValue(std::string_view text, size_t at) {
   return at >= text.size() || std::string_view("&#\"' \t\r\n<").find(text[at]) != std::string_view::npos;
 }
 
-// The secret between two marks: "/secret/", ":secret@", "=secret".
-std::string framed(char before, std::string_view secret, std::string_view after) {
-  std::string out;
-  out.reserve(secret.size() + 2);
-  out.push_back(before);
-  out.append(secret);
-  out.append(after);
-  return out;
-}
-
+// The secret where an address carries a password: "/secret/", ":secret@" or "=secret" ending
+// a query value. One pass over the text per form of the secret.
 bool holdsOne(std::string_view text, std::string_view secret) {
   if (secret.empty()) return false;
-  if (text.find(framed('/', secret, "/")) != std::string_view::npos) return true;
-  if (text.find(framed(':', secret, "@")) != std::string_view::npos) return true;
-  const std::string value = framed('=', secret, {});
-  for (size_t at = text.find(value); at != std::string_view::npos; at = text.find(value, at + 1)) {
-    if (endsValue(text, at + value.size())) return true;
+  for (size_t at = text.find(secret, 1); at != std::string_view::npos;
+       at = text.find(secret, at + 1)) {
+    const char before = text[at - 1];
+    const size_t end = at + secret.size();
+    const char after = end < text.size() ? text[end] : '\0';
+    if ((before == '/' && after == '/') || (before == ':' && after == '@') ||
+        (before == '=' && endsValue(text, end)))
+      return true;
   }
   return false;
 }
