@@ -69,6 +69,9 @@ class PreferenceStore : public std::enable_shared_from_this<PreferenceStore> {
   QCoro::Task<void> setBool(QString key, bool value);
   QCoro::Task<void> setStringList(QString key, QStringList value);
   QCoro::Task<void> remove(QString key);
+  // Writes the file again as it stands, so that the last good copy kept beside it no longer
+  // holds a value just taken out (a password, say).
+  QCoro::Task<void> rewrite() { return save(); }
 
  private:
   PreferenceStore(QString filePath, boost::json::object values);

@@ -1,5 +1,6 @@
 #include "core/storage/profile_store.h"
 
+#include <QCryptographicHash>
 #include <QRandomGenerator>
 #include <QUrl>
 
@@ -7,6 +8,7 @@
 
 #include "core/errors/parse_exception.h"
 #include "core/storage/box.h"
+#include "core/storage/box_exception.h"
 #include "core/storage/box_store.h"
 #include "core/storage/preference_store.h"
 #include "core/storage/secret_store.h"
@@ -154,7 +156,15 @@ QStringList ProfileStore::unkeptSecrets() const {
 
 QCoro::Task<void> ProfileStore::moveSecretsIntoVault() {
   co_await migrateSecretsIfNeeded();
-  co_await sealCredentialUrls();
+  const bool urlsSealed = co_await sealCredentialUrls();
+  const bool tombstonesSealed = co_await sealTombstones();
+  if (!urlsSealed && !tombstonesSealed) co_return;
+  // The copy kept beside the file is the one from before: it held them too.
+  try {
+    co_await prefs_->rewrite();
+  } catch (const BoxException&) {
+    // Replaced at the next change all the same.
+  }
 }
 
 // ---------------------------------------------------------------- vault
@@ -253,10 +263,10 @@ QCoro::Task<void> ProfileStore::migrateSecretsIfNeeded() {
   co_await prefs_->setBool(q(kSecretsMigrated), true);
 }
 
-QCoro::Task<void> ProfileStore::sealCredentialUrls() {
+QCoro::Task<bool> ProfileStore::sealCredentialUrls() {
   const QString stored = prefs_->getString(q(kPlaylistsLocal)).value_or(QString());
   std::optional<json::value> parsed = parseText(BoxValue(toJsonString(stored)));
-  if (!parsed || !parsed->is_array()) co_return;
+  if (!parsed || !parsed->is_array()) co_return false;
   bool changed = false;
   for (json::value& element : parsed->get_array()) {
     if (!element.is_object()) continue;
@@ -270,8 +280,9 @@ QCoro::Task<void> ProfileStore::sealCredentialUrls() {
     profile["m3uUrl"] = toJsonString(withheldPassword(full));
     changed = true;
   }
-  if (!changed) co_return;
+  if (!changed) co_return false;
   co_await prefs_->setString(q(kPlaylistsLocal), QString::fromStdString(json::serialize(*parsed)));
+  co_return true;
 }
 
 // ---------------------------------------------------------------- profiles
@@ -431,12 +442,26 @@ QCoro::Task<QSet<QString>> ProfileStore::playlistTombstones() {
   co_return QSet<QString>(keys.cbegin(), keys.cend());
 }
 
+QString ProfileStore::tombstoneOf(const QString& sourceKey) {
+  static const QString kM3u = QStringLiteral("m3u|");
+  if (!sourceKey.startsWith(kM3u) || !carriesPassword(sourceKey.mid(kM3u.size())))
+    return sourceKey;
+  const QByteArray digest =
+      QCryptographicHash::hash(sourceKey.toUtf8(), QCryptographicHash::Sha256).toHex();
+  return kM3u + QStringLiteral("sha256:") + QString::fromLatin1(digest);
+}
+
+bool ProfileStore::isTombstoned(const QString& sourceKey, const QSet<QString>& tombstones) {
+  return tombstones.contains(sourceKey) || tombstones.contains(tombstoneOf(sourceKey));
+}
+
 QCoro::Task<void> ProfileStore::rememberDeletedPlaylist(PlaylistProfile profile) {
   const std::optional<QString> key = profile.sourceKey();
   if (!key) co_return;
+  const QString stored = tombstoneOf(*key);
   QStringList keys = orderedTombstones();
-  if (keys.contains(*key)) co_return;
-  keys.append(*key);
+  if (keys.contains(stored)) co_return;
+  keys.append(stored);
   co_await writeTombstones(keys);
 }
 
@@ -445,7 +470,25 @@ QCoro::Task<void> ProfileStore::forgetDeletedPlaylist(PlaylistProfile profile) {
   if (!key) co_return;
   QStringList keys = orderedTombstones();
   keys.removeAll(*key);
+  keys.removeAll(tombstoneOf(*key));
   co_await writeTombstones(keys);
+}
+
+QCoro::Task<bool> ProfileStore::sealTombstones() {
+  const QStringList keys = orderedTombstones();
+  QStringList sealed;
+  for (const QString& key : keys) {
+    const QString stored = tombstoneOf(key);
+    if (!sealed.contains(stored)) sealed.append(stored);
+  }
+  if (sealed == keys) co_return false;
+  try {
+    co_await writeTombstones(sealed);
+  } catch (const BoxException&) {
+    // The start goes on; the notices tell of the failed write, and the next start tries again.
+    co_return false;
+  }
+  co_return true;
 }
 
 // ---------------------------------------------------------------- parental PIN

@@ -69,9 +69,15 @@ class ProfileStore {
   std::optional<QString> activePlaylistId() const;
   QCoro::Task<void> setActivePlaylistId(std::optional<QString> id);
   QCoro::Task<std::optional<PlaylistProfile>> getActivePlaylist();
+  // The tombstones as stored: source keys, each in the form `tombstoneOf` gives.
   QCoro::Task<QSet<QString>> playlistTombstones();
   QCoro::Task<void> rememberDeletedPlaylist(PlaylistProfile profile);
   QCoro::Task<void> forgetDeletedPlaylist(PlaylistProfile profile);
+  // The form a tombstone keeps of a source key: the key itself, or, when its address carries a
+  // password, a SHA-256 of it ("m3u|sha256:<hex>"), so no password reaches the preferences.
+  static QString tombstoneOf(const QString& sourceKey);
+  // Whether a source key is among the tombstones, in either form.
+  static bool isTombstoned(const QString& sourceKey, const QSet<QString>& tombstones);
 
   // The stored record (or an older plain PIN), or none.
   QCoro::Task<std::optional<QString>> parentalPin();
@@ -86,12 +92,16 @@ class ProfileStore {
   QCoro::Task<void> migrateSecretsIfNeeded();
   // Moves the credentials of URLs a run without a persistent vault left in the list into the
   // vault; does nothing while the vault lives in memory.
-  QCoro::Task<void> sealCredentialUrls();
+  // Gives whether it changed the list.
+  QCoro::Task<bool> sealCredentialUrls();
   QCoro::Task<void> storeProfileSecrets(const PlaylistProfile& profile, boost::json::object& json);
   QCoro::Task<void> dropOrphanSecrets(const QSet<QString>& ids);
   QCoro::Task<void> writePlaylists(QList<PlaylistProfile> profiles);
   QStringList orderedTombstones() const;
   QCoro::Task<void> writeTombstones(const QStringList& keys);
+  // Rewrites tombstones an older version stored with a password in their hashed form; gives
+  // whether it did.
+  QCoro::Task<bool> sealTombstones();
 
   std::shared_ptr<PreferenceStore> prefs_;
   std::shared_ptr<SecretStore> secretStore_;

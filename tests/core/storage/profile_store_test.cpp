@@ -1,5 +1,7 @@
 #include "core/storage/profile_store.h"
 
+#include <QFile>
+
 #include "app_storage_fixture.h"
 #include "core/errors/parse_exception.h"
 #include "core/storage/app_storage.h"
@@ -298,6 +300,45 @@ TEST_F(AppStorageTest, TombstonesKeepInsertionOrderAndVanishWhenEmpty) {
                                        : QSet<QString>();
     EXPECT_EQ(runTask(storage.profiles().playlistTombstones()), expected) << stored;
   }
+}
+
+TEST_F(AppStorageTest, ATombstoneNeverKeepsThePasswordOfItsAddress) {
+  const QString withPassword = QStringLiteral("http://L/get.php?username=u&password=Tomb7&type=m3u");
+  const PlaylistProfile deleted = m3uProfile(QStringLiteral("d"), withPassword);
+  const QString key = *deleted.sourceKey();
+  const QString plainList = QStringLiteral("http://l/plain.m3u");
+  const auto storedText = [&] {
+    return prefs_->getString(QStringLiteral("playlist_tombstones_v1")).value_or(QString());
+  };
+  // The boxes, the preferences and the last good copy kept beside them.
+  const auto keptAnywhere = [&](const char* secret) {
+    QFile copy(prefsFile() + QStringLiteral(".bak"));
+    const QByteArray copied = copy.open(QIODevice::ReadOnly) ? copy.readAll() : QByteArray();
+    return filesOnDisk().contains(secret) || copied.contains(secret);
+  };
+
+  // An older version stored the key as it is: the start rewrites it, the plain one stays.
+  runTask(prefs_->setString(QStringLiteral("playlist_tombstones_v1"),
+                            QStringLiteral(R"(["m3u|%1","%2"])").arg(plainList, key)));
+  AppStorage& storage = start();
+  EXPECT_FALSE(storedText().contains(QStringLiteral("tomb7"))) << storedText().toStdString();
+  EXPECT_FALSE(keptAnywhere("tomb7"));
+  const QSet<QString> tombstones = runTask(storage.profiles().playlistTombstones());
+  EXPECT_EQ(tombstones, QSet<QString>({QStringLiteral("m3u|") + plainList,
+                                       ProfileStore::tombstoneOf(key)}));
+  EXPECT_TRUE(ProfileStore::isTombstoned(key, tombstones));
+  EXPECT_FALSE(ProfileStore::isTombstoned(
+      *m3uProfile(QStringLiteral("o"), QStringLiteral("http://L/get.php?username=u&password=x"))
+           .sourceKey(),
+      tombstones));
+
+  // Deleted and added again: the hashed key goes as the plain one would.
+  runTask(storage.profiles().forgetDeletedPlaylist(deleted));
+  EXPECT_FALSE(ProfileStore::isTombstoned(key, runTask(storage.profiles().playlistTombstones())));
+  runTask(storage.profiles().rememberDeletedPlaylist(deleted));
+  runTask(storage.profiles().rememberDeletedPlaylist(deleted));
+  EXPECT_EQ(runTask(storage.profiles().playlistTombstones()).size(), 2);
+  EXPECT_FALSE(keptAnywhere("tomb7"));
 }
 
 // ---- parental PIN

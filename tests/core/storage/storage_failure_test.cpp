@@ -363,6 +363,7 @@ TEST_F(StorageFailureTest, APasswordAnOlderRunLeftInTheListLeavesTheFileAtStart)
   EXPECT_EQ(runTask(storage.profiles().loadPlaylists())[0].m3uUrl,
             QStringLiteral("http://h.example/get.php?username=u&password=Older9"));
   EXPECT_FALSE(bytesOf(prefsFile()).contains("Older9"));
+  EXPECT_FALSE(bytesOf(prefsFile() + QStringLiteral(".bak")).contains("Older9"));
 }
 
 TEST_F(StorageFailureTest, TheDataFilesAndTheirFoldersAreTheOwnersOnly) {
