@@ -135,8 +135,12 @@ XtreamLoginScreen::XtreamLoginScreen(SignInDeps deps, const QHash<QString, QStri
   column->addWidget(qrButton, 0, Qt::AlignLeft);
   errorLabel_ = signin::errorLabel();
   column->addWidget(errorLabel_);
-  column->addWidget(signin::passwordKeepingLine(
-      deps_.passwordsKept, t.t(signin::passwordKeepingKey(deps_.passwordsKept))));
+  // The form's own line is true only while the vault keeps its key; otherwise the note says
+  // instead that the password lasts as long as this run.
+  column->addWidget(deps_.passwordsKept
+                        ? signin::iconLine(AuthIcon::lock,
+                                           QStringLiteral("Bağlantı bilgilerin şifrelenerek saklanır."))
+                        : signin::passwordNotKeptNote(t.t(QStringLiteral("password_not_kept"))));
 
   auto* header = signin::headerRow([self] {
     if (self) self->back();
