@@ -303,7 +303,8 @@ TEST_F(AppStorageTest, TombstonesKeepInsertionOrderAndVanishWhenEmpty) {
 }
 
 TEST_F(AppStorageTest, ATombstoneNeverKeepsThePasswordOfItsAddress) {
-  const QString withPassword = QStringLiteral("http://L/get.php?username=u&password=Tomb7&type=m3u");
+  const QString withPassword =
+      QStringLiteral("http://L/get.php?username=u&password=Tomb7&type=m3u");
   const PlaylistProfile deleted = m3uProfile(QStringLiteral("d"), withPassword);
   const QString key = *deleted.sourceKey();
   const QString plainList = QStringLiteral("http://l/plain.m3u");
@@ -324,8 +325,8 @@ TEST_F(AppStorageTest, ATombstoneNeverKeepsThePasswordOfItsAddress) {
   EXPECT_FALSE(storedText().contains(QStringLiteral("tomb7"))) << storedText().toStdString();
   EXPECT_FALSE(keptAnywhere("tomb7"));
   const QSet<QString> tombstones = runTask(storage.profiles().playlistTombstones());
-  EXPECT_EQ(tombstones, QSet<QString>({QStringLiteral("m3u|") + plainList,
-                                       ProfileStore::tombstoneOf(key)}));
+  EXPECT_EQ(tombstones,
+            QSet<QString>({QStringLiteral("m3u|") + plainList, ProfileStore::tombstoneOf(key)}));
   EXPECT_TRUE(ProfileStore::isTombstoned(key, tombstones));
   EXPECT_FALSE(ProfileStore::isTombstoned(
       *m3uProfile(QStringLiteral("o"), QStringLiteral("http://L/get.php?username=u&password=x"))

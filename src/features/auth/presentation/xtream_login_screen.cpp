@@ -137,10 +137,12 @@ XtreamLoginScreen::XtreamLoginScreen(SignInDeps deps, const QHash<QString, QStri
   column->addWidget(errorLabel_);
   // The form's own line is true only while the vault keeps its key; otherwise the note says
   // instead that the password lasts as long as this run.
-  column->addWidget(deps_.passwordsKept
-                        ? signin::iconLine(AuthIcon::lock,
-                                           QStringLiteral("Bağlantı bilgilerin şifrelenerek saklanır."))
-                        : signin::passwordNotKeptNote(t.t(QStringLiteral("password_not_kept"))));
+  QWidget* keeping =
+      deps_.passwordsKept
+          ? signin::iconLine(AuthIcon::lock,
+                             QStringLiteral("Bağlantı bilgilerin şifrelenerek saklanır."))
+          : signin::passwordNotKeptNote(t.t(QStringLiteral("password_not_kept")));
+  column->addWidget(keeping);
 
   auto* header = signin::headerRow([self] {
     if (self) self->back();
