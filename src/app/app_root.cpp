@@ -4,7 +4,9 @@
 
 #include "app/orvane_app.h"
 #include "app/router_provider.h"
+#include "app/storage_notice_presenter.h"
 #include "core/storage/profile_store.h"
+#include "core/storage/storage_notices.h"
 #include "features/auth/data/catalog_repository.h"
 #include "features/auth/presentation/m3u_file_login_screen.h"
 #include "features/auth/presentation/m3u_url_login_screen.h"
@@ -117,9 +119,14 @@ AppRoot::AppRoot(StateScope::Inputs inputs)
   // The router is made below; the factories run only once it navigates.
   deps.splash = [this] {
     StateScope& st = *state_;
+    const auto passwordPrompt = [&st] {
+      const ProfileStore& profiles = st.appStorageProvider().profiles();
+      return passwordPromptForActive(st.playlistsProvider().state().valueOrNull(),
+                                     profiles.activePlaylistId(), profiles.secretsPersistent());
+    };
     return new SplashScreen(SplashScreen::Inputs{st.playlistsProvider(), st.sessionReadyProvider(),
                                                  st.catalogProvider(), routerProvider(),
-                                                 st.clock()});
+                                                 st.clock(), passwordPrompt});
   };
   deps.shell = [this](QWidget* branches) {
     StateScope& st = *state_;
@@ -344,6 +351,7 @@ AppRoot::AppRoot(StateScope::Inputs inputs)
   root_ = new OrvaneApp(routerProvider(), s.accentIndexProvider(), s.localeProvider(), nullptr,
                         mini);
   new WindowLifecycleWatcher(root_, s.sharedAppLifecycle());
+  new StorageNoticePresenter(root_, s.appStorageProvider().notices(), s.l10nProvider(), s.clock());
 }
 
 AppRoot::~AppRoot() {

@@ -160,11 +160,13 @@ QCoro::Task<void> CatalogController::pruneFavorites(CatalogSnapshot catalog) {
        {&catalog.liveStreams, &catalog.vodStreams, &catalog.seriesList}) {
     for (const MediaItem& item : *list) ids.insert(item.id);
   }
-  if (ids.isEmpty()) co_return;
+  // Only the entries of the catalogue's own profile are its to prune.
+  if (ids.isEmpty() || !catalog.playlistId || catalog.playlistId->isEmpty()) co_return;
+  const QString owner = *catalog.playlistId;
   QSet<QString> keepFavorites = ids + keptOfEmptyKinds(in_.favorites.state(), catalog);
-  co_await guarded(this, in_.favorites.pruneOrphans(std::move(keepFavorites)));
+  co_await guarded(this, in_.favorites.pruneOrphans(owner, std::move(keepFavorites)));
   QSet<QString> keepWatchlist = ids + keptOfEmptyKinds(in_.watchlist.state(), catalog);
-  co_await guarded(this, in_.watchlist.pruneOrphans(std::move(keepWatchlist)));
+  co_await guarded(this, in_.watchlist.pruneOrphans(owner, std::move(keepWatchlist)));
 }
 
 QCoro::Task<void> CatalogController::bindPlaylist(QString playlistId) {

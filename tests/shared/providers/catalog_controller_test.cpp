@@ -4,6 +4,8 @@
 
 #include "core/storage/catalog_cache.h"
 #include "core/storage/profile_store.h"
+#include "core/storage/small_disk.h"
+#include "core/storage/storage_notices.h"
 #include "scope_fixture.h"
 #include "shared/providers/favorites_controller.h"
 #include "shared/providers/flag_provider.h"
@@ -17,6 +19,7 @@ using std::chrono::seconds;
 using testkit::LoopbackServer;
 using testkit::RecordedRequest;
 using testkit::ScriptedResponse;
+using orvane::testing::SmallDisk;
 
 namespace {
 
@@ -266,6 +269,28 @@ TEST_F(CatalogControllerTest, ForceRefreshPrunesOnlyKindsThatCameBack) {
   testkit::spin(100);
   EXPECT_EQ(favorites.state().size(), 2);
   EXPECT_EQ(watchlist.state().size(), 1);
+}
+
+TEST_F(CatalogControllerTest, ACatalogueTheDiskCannotHoldIsShownAllTheSame) {
+  SmallDisk::countGrowthFromNow();
+  restart();
+  storeActive();
+  storage_->notices().takePending();
+  SmallDisk full(0);
+  makeScope();
+  CatalogController& c = catalog();
+  // The whole catalogue arrives, and stays, though the disk took none of it.
+  ASSERT_TRUE(testkit::spinUntil([&] { return events.contains(QStringLiteral("0.9")); }))
+      << events.join(u' ').toStdString();
+  ASSERT_TRUE(c.state().hasValue()) << events.join(u' ').toStdString();
+  EXPECT_EQ(c.state().value().liveStreams.size(), 2);
+  EXPECT_EQ(c.state().value().vodStreams.size(), 1);
+  bool told = false;
+  for (const StorageNotices::Notice& n : storage_->notices().takePending()) {
+    told = told || (n.kind == StorageNotices::Notice::Kind::catalogNotSaved &&
+                    n.fault == StorageFault::diskFull);
+  }
+  EXPECT_TRUE(told);
 }
 
 TEST_F(CatalogControllerTest, BindPlaylistShowsTheCachedCatalogueOrLoading) {

@@ -9,6 +9,7 @@
 #include "core/errors/parse_exception.h"
 #include "core/errors/playback_exception.h"
 #include "core/storage/app_storage.h"
+#include "core/storage/box_exception.h"
 #include "core/storage/catalog_cache.h"
 #include "core/storage/profile_store.h"
 #include "core/utils/playlist_url_resolver.h"
@@ -237,7 +238,12 @@ QCoro::Task<CatalogSnapshot> loadXtream(StatePtr s, PlaylistProfile profile,
   // Held before the login, so that it stays held even when the login fails.
   s->holdXtream(client, profile);
   const boost::json::object answer = co_await client->login();
-  co_await rewriteStoredProfile(s, profile.id, client, creds, parseXtreamPanelExpiry(answer));
+  try {
+    co_await rewriteStoredProfile(s, profile.id, client, creds, parseXtreamPanelExpiry(answer));
+  } catch (const BoxException&) {
+    // The account's details (expiry, address) are kept another time; the catalogue is loaded
+    // all the same, and the viewer hears of the full disk through the storage notices.
+  }
 
   auto load = std::make_shared<XtreamLoad>(XtreamLoad{profile.id, std::move(onPartial), {}});
   co_await loadLive(client, load);
@@ -450,7 +456,12 @@ QCoro::Task<std::optional<CatalogSnapshot>> refreshOf(StatePtr s, CatalogPartial
   if (!profile) co_return std::nullopt;
   CatalogSnapshot catalog = co_await loadProfile(s, *profile, std::move(onPartial));
   catalog.playlistId = profile->id;
-  co_await s->storage->catalogCache().saveCatalog(catalog);
+  try {
+    co_await s->storage->catalogCache().saveCatalog(catalog);
+  } catch (const BoxException&) {
+    // Not kept on disk (a full disk, say): the catalogue serves this run from memory, the
+    // viewer hears it will be fetched again (storage notices), and nothing is thrown away.
+  }
   co_return catalog;
 }
 

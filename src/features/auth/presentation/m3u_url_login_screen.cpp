@@ -74,6 +74,8 @@ M3uUrlLoginScreen::M3uUrlLoginScreen(SignInDeps deps, const QHash<QString, QStri
 
   errorLabel_ = signin::errorLabel();
   column->addWidget(errorLabel_);
+  column->addWidget(signin::passwordKeepingLine(
+      deps_.passwordsKept, t.t(signin::passwordKeepingKey(deps_.passwordsKept))));
   AuthCta::Options cta;
   cta.label = t.t(QStringLiteral("connect"));
   cta.icon = authIcon(AuthIcon::arrowForward);

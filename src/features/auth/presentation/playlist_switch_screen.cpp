@@ -8,6 +8,7 @@
 
 #include "core/storage/profile_store.h"
 #include "core/utils/guarded_task.h"
+#include "features/auth/presentation/password_prompt.h"
 #include "core/utils/text_rules.h"
 #include "features/auth/presentation/sign_in_parts.h"
 #include "shared/providers/playlists_controller.h"
@@ -218,6 +219,11 @@ QCoro::Task<void> PlaylistSwitchScreen::removeProfile(PlaylistProfile profile) {
 
 QCoro::Task<void> PlaylistSwitchScreen::selectProfile(PlaylistProfile profile) {
   if (busyId_) co_return;
+  // A password this run does not hold is asked for on the profile's own form.
+  if (std::optional<PasswordPrompt> prompt = passwordPromptFor(profile, deps_.passwordsKept)) {
+    if (deps_.router) deps_.router->push(prompt->route, std::move(prompt->arguments));
+    co_return;
+  }
   busyId_ = profile.id;
   error_.reset();
   rebuild();

@@ -117,6 +117,17 @@ QLabel* passwordNotKeptNote(const QString& text) {
   return l;
 }
 
+QString passwordKeepingKey(bool kept) {
+  return kept ? QStringLiteral("password_kept_encrypted") : QStringLiteral("password_not_kept");
+}
+
+QWidget* passwordKeepingLine(bool kept, const QString& text) {
+  if (!kept) return passwordNotKeptNote(text);
+  QWidget* row = iconLine(AuthIcon::lock, text);
+  row->setObjectName(QStringLiteral("passwordKept"));
+  return row;
+}
+
 QCoro::Task<std::optional<QString>> runConnect(
     QPointer<QObject> form, AppRouter* router, L10n l10n,
     std::function<QCoro::Task<void>(ConnectTarget)> connect) {

@@ -45,6 +45,11 @@ QWidget* scrollColumn(QWidget* header, QWidget* content, int maxWidth, int botto
 QWidget* hintStrip(const QString& title, const QString& subtitle, std::function<void()> onTap);
 // The line that warns that the password lives only as long as this run.
 QLabel* passwordNotKeptNote(const QString& text);
+// The key of the one sentence about where the password is kept: encrypted on this computer, or
+// (without a secure key store) only while Orvane runs.
+QString passwordKeepingKey(bool kept);
+// That sentence as a row with a lock; without a key store it is the warning note.
+QWidget* passwordKeepingLine(bool kept, const QString& text);
 
 // Runs one connect for `form`: the connect goes "/home" on success while the form lives. Gives the
 // failure's text to show, or none on success or once the form is gone.

@@ -55,6 +55,11 @@ QCoro::Task<void> SplashScreen::run() {
     co_await leave(QStringLiteral("/playlists"));
     co_return;
   }
+  if (const std::optional<PasswordPrompt> prompt =
+          in_.passwordPrompt ? in_.passwordPrompt() : std::nullopt) {
+    co_await leave(prompt->route, prompt->arguments);
+    co_return;
+  }
   CatalogController* catalog = &in_.catalog;
   co_await waitMarked(
       catalog, &CatalogController::catalogChanged,
@@ -63,7 +68,7 @@ QCoro::Task<void> SplashScreen::run() {
   co_await leave(QStringLiteral("/home"));
 }
 
-QCoro::Task<void> SplashScreen::leave(QString target) {
+QCoro::Task<void> SplashScreen::leave(QString target, RouteArguments arguments) {
   BootProgress::set(1.0);
   // Copies: going away replaces this page.
   Clock& clock = in_.clock;
@@ -72,7 +77,11 @@ QCoro::Task<void> SplashScreen::leave(QString target) {
   bool went = false;
   try {
     co_await guarded(this, clock.sleep(timing_.beforeGo));
-    router.go(target);
+    if (arguments.isEmpty()) {
+      router.go(target);
+    } else {
+      router.go(target, std::move(arguments));
+    }
     went = true;
   } catch (const OwnerGone&) {
   }

@@ -347,8 +347,10 @@ QCoro::Task<void> TvWebPortalScreen::handleIncomingPayload(TvPortalPayload paylo
   statusMessage_ = QStringLiteral("Bilgiler alındı, giriş yapılıyor…");
   refresh();
 
+  const QString keeping = deps_.l10n.t(signin::passwordKeepingKey(deps_.passwordsKept));
   ConfirmDialogTexts texts{QStringLiteral("Telefondan gelen playlist"),
-                           portalSubmissionSummary(payload) + QStringLiteral("\n\nBu playlist eklensin mi?"),
+                           portalSubmissionSummary(payload) + QStringLiteral("\n\n") + keeping +
+                               QStringLiteral("\n\nBu playlist eklensin mi?"),
                            QStringLiteral("Reddet"), QStringLiteral("Kabul Et")};
   QCoro::Task<bool> ask = askConfirmation(this, texts);
   const bool accepted = co_await guarded(this, std::move(ask));

@@ -135,10 +135,14 @@ XtreamLoginScreen::XtreamLoginScreen(SignInDeps deps, const QHash<QString, QStri
   column->addWidget(qrButton, 0, Qt::AlignLeft);
   errorLabel_ = signin::errorLabel();
   column->addWidget(errorLabel_);
-  if (!deps_.passwordsKept)
-    column->addWidget(signin::passwordNotKeptNote(t.t(QStringLiteral("password_not_kept"))));
-  column->addWidget(signin::iconLine(AuthIcon::lock,
-                                     QStringLiteral("Bağlantı bilgilerin şifrelenerek saklanır.")));
+  // The form's own line is true only while the vault keeps its key; otherwise the note says
+  // instead that the password lasts as long as this run.
+  QWidget* keeping =
+      deps_.passwordsKept
+          ? signin::iconLine(AuthIcon::lock,
+                             QStringLiteral("Bağlantı bilgilerin şifrelenerek saklanır."))
+          : signin::passwordNotKeptNote(t.t(QStringLiteral("password_not_kept")));
+  column->addWidget(keeping);
 
   auto* header = signin::headerRow([self] {
     if (self) self->back();

@@ -183,14 +183,31 @@ TEST_F(SignInScreensTest, AnOlderShortLinkResolutionDoesNotOverwriteANewerOne) {
   EXPECT_EQ(form.hostField()->text(), QStringLiteral("http://new.example"));
 }
 
-TEST_F(SignInScreensTest, FormsSayWhenPasswordsAreNotKept) {
-  SignInDeps kept = deps();
-  XtreamLoginScreen withKey(kept, {});
-  EXPECT_EQ(withKey.findChild<QLabel*>(QStringLiteral("passwordNotKept")), nullptr);
-  SignInDeps memoryOnly = deps();
-  memoryOnly.passwordsKept = false;
-  XtreamLoginScreen withoutKey(memoryOnly, {});
-  EXPECT_NE(withoutKey.findChild<QLabel*>(QStringLiteral("passwordNotKept")), nullptr);
+TEST_F(SignInScreensTest, FormsSayInOneSentenceWhereThePasswordIsKept) {
+  // Every label of a form, to find the sentences in.
+  const auto texts = [](const QWidget& form) {
+    QStringList out;
+    for (const QLabel* label : form.findChildren<QLabel*>()) out.append(label->text());
+    return out.join(u'\n');
+  };
+  for (const bool kept : {true, false}) {
+    SCOPED_TRACE(kept);
+    SignInDeps d = deps();
+    d.passwordsKept = kept;
+    d.l10n = L10n({{QStringLiteral("password_kept_encrypted"), QStringLiteral("KEPT")},
+                   {QStringLiteral("password_not_kept"), QStringLiteral("NOT KEPT")}});
+    XtreamLoginScreen xtream(d, {});
+    M3uUrlLoginScreen m3u(d, {});
+    const QString m3uShown = texts(m3u);
+    EXPECT_EQ(m3uShown.count(QStringLiteral("KEPT")), 1) << m3uShown.toStdString();
+    EXPECT_EQ(m3uShown.contains(QStringLiteral("NOT KEPT")), !kept);
+    EXPECT_FALSE(m3uShown.contains(QStringLiteral("şifrelenerek")));
+    // The Xtream form keeps its own line while it is true, and only then.
+    const QString xtreamShown = texts(xtream);
+    EXPECT_EQ(xtreamShown.count(QStringLiteral("KEPT")), kept ? 0 : 1) << xtreamShown.toStdString();
+    EXPECT_EQ(xtreamShown.contains(QStringLiteral("Bağlantı bilgilerin şifrelenerek saklanır.")), kept);
+    EXPECT_EQ(xtream.findChild<QLabel*>(QStringLiteral("passwordNotKept")) != nullptr, !kept);
+  }
 }
 
 TEST_F(SignInScreensTest, M3uFormsFillFromScansAndTheFileFormWaitsForAFile) {

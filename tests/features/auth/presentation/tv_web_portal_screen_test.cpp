@@ -95,6 +95,7 @@ class PortalScreenTest : public ScopeTest {
     c.clock = &clock_;
     d.connector = PlaylistConnector(c);
     d.copyText = [this](const QString& text) { copied = text; };
+    d.passwordsKept = passwordsKept;
     return d;
   }
 
@@ -159,6 +160,7 @@ class PortalScreenTest : public ScopeTest {
   QList<PortalInterface> interfaces{{QStringLiteral("wlan0"), {QHostAddress(QStringLiteral("192.168.1.20"))}}};
   std::unique_ptr<QWidget> window;
   QString copied;
+  bool passwordsKept = true;
 };
 
 TEST_F(PortalScreenTest, ShowsTheAddressAsTextAndCodeAndCopiesIt) {
@@ -219,11 +221,24 @@ TEST_F(PortalScreenTest, OnlyTheFirstOfTwoSubmissionsIsOfferedAndARejectionStore
   EXPECT_EQ(screen->statusText(), QStringLiteral("Bilgiler alındı, giriş yapılıyor…"));
   const QString message = dialog()->findChild<QLabel*>(QStringLiteral("confirmDialogMessage"))->text();
   EXPECT_FALSE(message.contains(QStringLiteral("s3cret")));
+  // Where the password will be kept, in the one sentence the forms use too.
+  EXPECT_TRUE(message.contains(QStringLiteral("password_kept_encrypted")));
   answer(*screen, false);
   EXPECT_FALSE(screen->isProcessing());
   EXPECT_EQ(screen->statusText(), QStringLiteral("Telefondan giriş bekleniyor…"));
   EXPECT_TRUE(stored().isEmpty());
   EXPECT_EQ(router.currentRoutePath(), QStringLiteral("/login/tv-portal"));
+}
+
+TEST_F(PortalScreenTest, WithoutAKeyStoreTheAcceptanceSaysThePasswordIsNotKept) {
+  passwordsKept = false;
+  TvWebPortalScreen* screen = open();
+  send(*screen, xtreamBody("Den", "alice"));
+  ASSERT_TRUE(spinUntil([&] { return dialog() != nullptr; }));
+  const QString message = dialog()->findChild<QLabel*>(QStringLiteral("confirmDialogMessage"))->text();
+  EXPECT_TRUE(message.contains(QStringLiteral("password_not_kept")));
+  EXPECT_FALSE(message.contains(QStringLiteral("password_kept_encrypted")));
+  answer(*screen, false);
 }
 
 TEST_F(PortalScreenTest, AnAcceptedSubmissionBecomesTheActiveProfileAndTheSameSourceMerges) {

@@ -6,13 +6,18 @@
 #include "core/errors/network_exception.h"
 #include "core/errors/parse_exception.h"
 #include "core/storage/catalog_cache.h"
+#include "core/storage/library_store.h"
 #include "core/storage/profile_store.h"
 #include "core/utils/guarded_task.h"
 #include "features/auth/providers/autofill_generations.h"
 #include "loopback_server.h"
 #include "shared/providers/catalog_controller.h"
+#include "shared/providers/favorites_controller.h"
+#include "shared/providers/flag_provider.h"
+#include "shared/providers/history_controller.h"
 #include "shared/providers/playlists_controller.h"
 #include "shared/providers/scope_fixture.h"
+#include "shared/providers/watchlist_controller.h"
 
 using namespace orvane;
 using namespace orvane::testing;
@@ -364,6 +369,71 @@ TEST_F(PlaylistConnectorTest, SelectingACachedProfileGoesHomeAtOnceAndRefreshesB
   EXPECT_EQ(catalog().boundPlaylistId(), QStringLiteral("x1"));
   EXPECT_EQ(catalog().state().value().liveStreams.size(), 1);
   ASSERT_TRUE(testkit::spinUntil([&] { return panel.server.hits(kApi) > 0; }));
+}
+
+TEST_F(PlaylistConnectorTest, SwitchingProfilesAndBackKeepsEveryList) {
+  // An Xtream account and an M3U playlist whose channels are others.
+  const PlaylistProfile xtream =
+      xtreamProfile(QStringLiteral("x1"), panel.server.base(), QStringLiteral("u"));
+  PlaylistProfile m3u;
+  m3u.id = QStringLiteral("m1");
+  m3u.name = QStringLiteral("M3U");
+  m3u.type = PlaylistType::m3uUrl;
+  m3u.m3uUrl = panel.server.base() + QString::fromLatin1(kExport);
+  runTask(storage_->profiles().savePlaylists({xtream, m3u}));
+  runTask(connector().selectProfile(xtream.id, target()), seconds(20));
+  ASSERT_TRUE(testkit::spinUntil([&] {
+    const CatalogSnapshot* shown = catalog().state().valueOrNull();
+    return shown && shown->playlistId == xtream.id && !shown->liveStreams.isEmpty();
+  }));
+  const MediaItem channel = catalog().state().value().liveStreams.first();
+
+  FavoritesController& favorites = scope_->favoritesProvider();
+  WatchlistController& watchlist = scope_->watchlistProvider();
+  HistoryController& history = scope_->historyProvider();
+  runTask(favorites.toggle(channel, QStringLiteral("Sport")));
+  runTask(watchlist.toggle(channel));
+  WatchProgress watched;
+  watched.id = channel.id;
+  watched.title = channel.name;
+  watched.updatedAt = DateTime::now();
+  runTask(history.save(watched));
+
+  const auto everyListKept = [&](const char* when) {
+    SCOPED_TRACE(when);
+    const QList<FavoriteEntry> favs = storage_->library().getFavorites();
+    ASSERT_EQ(favs.size(), 1);
+    EXPECT_EQ(favs[0].id, channel.id);
+    EXPECT_EQ(favs[0].folder, QStringLiteral("Sport"));
+    ASSERT_EQ(storage_->library().getWatchlist().size(), 1);
+    ASSERT_EQ(storage_->library().getHistory().size(), 1);
+    EXPECT_EQ(storage_->library().getHistory()[0].id, channel.id);
+  };
+
+  // To the M3U profile: its refresh (and the prune after it) has run once its channels show.
+  runTask(connector().selectProfile(m3u.id, target()), seconds(20));
+  ASSERT_TRUE(testkit::spinUntil([&] {
+    const CatalogSnapshot* shown = catalog().state().valueOrNull();
+    return shown && shown->playlistId == m3u.id && !shown->liveStreams.isEmpty() &&
+           !scope_->catalogExtrasLoadingProvider().state();
+  }));
+  testkit::spin(200);
+  everyListKept("on the other profile");
+
+  // And back, which refreshes the first one behind its cached catalogue.
+  const int calls = panel.catalogueCalls();
+  runTask(connector().selectProfile(xtream.id, target()), seconds(20));
+  ASSERT_TRUE(testkit::spinUntil([&] {
+    return panel.catalogueCalls() > calls && !scope_->catalogExtrasLoadingProvider().state();
+  }));
+  testkit::spin(200);
+  everyListKept("back on the first");
+  EXPECT_EQ(favorites.state().size(), 1);
+  EXPECT_EQ(watchlist.state().size(), 1);
+
+  scope_.reset();
+  restart();
+  everyListKept("after a restart");
 }
 
 }  // namespace
