@@ -20,6 +20,7 @@
 #include "core/storage/settings_store.h"
 #include "core/storage/storage_notices.h"
 #include "core/storage/store_helpers.h"
+#include "core/utils/log.h"
 #include "core/utils/text_rules.h"
 
 namespace orvane {
@@ -64,10 +65,26 @@ void AppStorage::makeStores() {
   sealing_->setUnkeptSecrets([profiles] { return profiles->unkeptSecrets(); });
 }
 
+namespace {
+
+void logWriteFailure(const QString& where, const std::exception_ptr& failure) {
+  QString why = QStringLiteral("unknown failure");
+  try {
+    if (failure) std::rethrow_exception(failure);
+  } catch (const std::exception& e) {
+    why = QString::fromUtf8(e.what());
+  } catch (...) {
+  }
+  qCWarning(lcStorage, "writing %s failed: %s", qUtf8Printable(where), qUtf8Printable(logSafe(why)));
+}
+
+}  // namespace
+
 void AppStorage::listenForWriteFailures() {
   const QPointer<StorageNotices> notices(notices_.get());
   BoxStore::instance().setWriteFailureSink(
       [notices](const QString& box, const std::exception_ptr& failure) {
+        logWriteFailure(QStringLiteral("box ") + box, failure);
         if (!notices) return;
         StorageNotices::Notice notice;
         // A catalogue that is not saved costs nothing but a download at the next start.
@@ -78,6 +95,7 @@ void AppStorage::listenForWriteFailures() {
         notices->raise(std::move(notice));
       });
   prefs_->setWriteFailureSink([notices](const std::exception_ptr& failure) {
+    logWriteFailure(QStringLiteral("the preferences"), failure);
     if (!notices) return;
     StorageNotices::Notice notice;
     notice.fault = storageFaultOf(failure);
@@ -91,6 +109,8 @@ QCoro::Task<void> AppStorage::init(std::function<void(double)> onProgress) {
   };
   listenForWriteFailures();
   if (const auto& recovery = prefs_->recovery()) {
+    qCWarning(lcStorage, "the preferences did not read; set aside as %s",
+              qUtf8Printable(recovery->setAside));
     StorageNotices::Notice notice;
     notice.kind = StorageNotices::Notice::Kind::preferencesRecovered;
     notice.setAside = recovery->setAside;
@@ -109,6 +129,8 @@ QCoro::Task<void> AppStorage::init(std::function<void(double)> onProgress) {
   makeStores();
   const std::pair<QString, BoxSalvage> replaced =
       co_await BoxStore::instance().replaceDamagedDatabase(boxFolder_);
+  qCWarning(lcStorage, "the box database did not open; set aside as %s",
+            qUtf8Printable(replaced.first));
   StorageNotices::Notice notice;
   notice.kind = StorageNotices::Notice::Kind::databaseRecovered;
   notice.fault = StorageFault::damaged;

@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 
 #include "app_storage_fixture.h"
+#include "log_capture.h"
 #include "small_disk.h"
 #include "core/storage/box_exception.h"
 #include "core/storage/catalog_cache.h"
@@ -137,6 +138,25 @@ TEST_F(StorageFailureTest, AFavouriteOnAFullDiskIsNotShownAsSaved) {
   }
   runTask(storage.library().toggleFavorite(favorite(QStringLiteral("live_2"))));
   EXPECT_EQ(restart().library().getFavorites().size(), 2);
+}
+
+TEST_F(StorageFailureTest, AFailedWriteIsLoggedWithoutTheStreamAddressOrItsPassword) {
+  AppStorage& storage = start();
+  WatchProgress progress;
+  progress.id = QStringLiteral("live_1000");
+  progress.title = QStringLiteral("News");
+  progress.streamUrl = QStringLiteral("http://panel.example:8080/live/viewer42/s3cret/1000.ts");
+  testkit::LogCapture log;
+  {
+    SmallDisk full(0);
+    EXPECT_EQ(faultOf(storage.library().saveProgress(progress)), StorageFault::diskFull);
+    EXPECT_EQ(faultOf(storage.settings().writeSetting(settings::accentIndex, 3)),
+              StorageFault::diskFull);
+  }
+  ASSERT_EQ(log.lines().filter(QStringLiteral("orvane.storage: writing ")).size(), 2)
+      << log.text().toStdString();
+  for (const char* secret : {"viewer42", "s3cret", "1000.ts", "panel.example"})
+    EXPECT_FALSE(log.text().contains(QLatin1String(secret))) << secret;
 }
 
 TEST_F(StorageFailureTest, ACatalogueThatDoesNotFitIsStillServedAndTheDiskGetsItsRoomBack) {
