@@ -27,7 +27,8 @@ class SpeedService {
 
   struct Plan {
     int status = 200;
-    int answered = -1;  // answer this many, then hang; -1: answer all
+    int answered = -1;     // answer this many, then hang; -1: answer all
+    qint64 cutAfter = -1;  // send only this many body bytes of an answer, then close
   };
 
   SpeedService() {
@@ -65,6 +66,7 @@ class SpeedService {
     if (plan.status != 200) return testkit::ScriptedResponse::text(plan.status, "busy");
     testkit::ScriptedResponse r;
     r.body = std::move(body);
+    r.cutAfter = plan.cutAfter;
     return r;
   }
 
