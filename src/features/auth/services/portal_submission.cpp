@@ -71,14 +71,20 @@ TvPortalPayload payloadFrom(const QByteArray& raw) {
   if (!quickLink.isEmpty()) {
     const std::optional<ResolvedPlaylistUrl> parsed =
         PlaylistUrlResolver::tryParseCredentials(webLink(quickLink).value_or(quickLink));
-    // A link without panel credentials is a playlist address, whatever host it names.
-    if (parsed && !parsed->host.isEmpty() && !parsed->username.isEmpty() &&
-        !parsed->password.isEmpty()) {
+    // A link is a panel only with both credentials, its own or the ones the viewer typed in
+    // the form; without them it is a playlist address, whatever host it names.
+    const QString user = parsed && !parsed->username.isEmpty()
+                             ? parsed->username
+                             : field(body, "username").value_or(QString());
+    const QString pass = parsed && !parsed->password.isEmpty()
+                             ? parsed->password
+                             : field(body, "password").value_or(QString());
+    if (parsed && !parsed->host.isEmpty() && !user.isEmpty() && !pass.isEmpty()) {
       p.type = PlaylistType::xtream;
       p.name = nameOr(name, "Xtream");
       p.host = parsed->host;
-      p.username = parsed->username;
-      p.password = parsed->password;
+      p.username = user;
+      p.password = pass;
     } else {
       p.type = PlaylistType::m3uUrl;
       p.name = nameOr(name, "M3U");
