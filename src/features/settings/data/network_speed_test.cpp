@@ -61,7 +61,7 @@ double ThroughputWindows::progressAt(qint64 nowMs) const {
 }
 
 double ThroughputWindows::score(qint64 elapsedMs) const {
-  if (total_ < kMinScoredBytes || (refused_ > 0 && accepted_ == 0)) return 0;
+  if (total_ < kMinScoredBytes || (refused_ > kPassingRefusals && accepted_ == 0)) return 0;
   return scoreMbps(total_, std::max<qint64>(1, elapsedMs), samples_);
 }
 

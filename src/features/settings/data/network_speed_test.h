@@ -42,6 +42,7 @@ class ThroughputWindows {
   static constexpr qint64 kLiveGapMs = 60;       // live readings at most this often
   static constexpr double kLiveCeilingMbps = 1200;
   static constexpr qint64 kMinScoredBytes = 30'000;  // fewer bytes measure nothing
+  static constexpr int kPassingRefusals = 1;  // refusals that do not yet mark a refusing service
 
   explicit ThroughputWindows(qint64 durationMs) : durationMs_(durationMs) {}
 
@@ -64,7 +65,8 @@ class ThroughputWindows {
   const QList<double>& samples() const { return samples_; }
   // The figure after `elapsedMs` (at least 1 is taken), from every byte that arrived, also of
   // transfers the window cut short or that broke off; 0 below kMinScoredBytes, and 0 when the
-  // service refused transfers and accepted none (it measured its refusals, not the link).
+  // service refused again and again and accepted nothing (it measured its refusals, not the
+  // link). A lone refusal is a passing fault: the bytes that arrived still count.
   double score(qint64 elapsedMs) const;
 
  private:

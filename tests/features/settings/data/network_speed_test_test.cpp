@@ -109,9 +109,13 @@ TEST(SpeedScore, RefusedTransfersMeasureNothingAndEveryOtherByteCounts) {
   refused.note(2'097'152, 300);
   refused.forget(2'097'152);
   EXPECT_EQ(refused.score(5000), 0);
-  // A refusing service measures nothing, also with a transfer in flight at the window's end.
+  // One refusal is a passing fault: the bytes of a transfer still moving at the window's end
+  // count. A service that refuses again and accepts nothing measures nothing, also with a
+  // transfer in flight; one accepted transfer shows it takes them.
   ThroughputWindows refusing(5000);
   refusing.note(2'097'152, 4900);
+  refusing.noteTransfer(false);
+  EXPECT_GT(refusing.score(5000), 0);
   refusing.noteTransfer(false);
   EXPECT_EQ(refusing.score(5000), 0);
   refusing.noteTransfer(true);
@@ -268,6 +272,24 @@ TEST_F(NetworkSpeedTestRun, ASlowLinkWithABrokenTransferStillMeasuresWhatArrived
   ASSERT_TRUE(reach([&] { return service.hits(Kind::download) >= 3; }));
   // The worker whose transfer broke off tries again after its pause.
   ASSERT_TRUE(testing::refusedUntil(service, clock, Kind::download, 4));
+  const qint64 waited = (clock.now().microsecondsSinceEpoch() - startUs) / 1000;
+  endDownload(run);
+  endPause(run);
+  ASSERT_TRUE(reach([&] { return service.hits(Kind::upload) >= 2; }));
+  endUpload(run);
+  ASSERT_TRUE(run.result) << (run.error ? run.error->message().toStdString() : "");
+  EXPECT_NEAR(run.result->downloadMbps, 1'000'000 * 8 / ((7000.0 + double(waited)) * 1000), 1e-9);
+}
+
+// On a slow link one refusal is a passing fault: the bytes that arrived after it still measure
+// the phase.
+TEST_F(NetworkSpeedTestRun, ASlowLinkWithOneRefusalStillMeasuresWhatArrived) {
+  // The first is refused, the second breaks off after 1 MB, the rest hang.
+  service.plan(Kind::download, {200, 2, 1'000'000, 1});
+  const qint64 startUs = clock.now().microsecondsSinceEpoch();
+  SpeedRun run(tester);
+  ASSERT_TRUE(reach([&] { return service.hits(Kind::download) >= 3; }));
+  ASSERT_TRUE(testing::refusedUntil(service, clock, Kind::download, 5));
   const qint64 waited = (clock.now().microsecondsSinceEpoch() - startUs) / 1000;
   endDownload(run);
   endPause(run);
