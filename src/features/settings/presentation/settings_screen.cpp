@@ -342,7 +342,8 @@ void SettingsScreen::rebuildChrome() {
   });
   jumpRow_->setSelected(activeJump_);
   layout->addWidget(jumpRow_);
-  contentLayout_->replaceWidget(chrome_, fresh);
+  // The layout item that held the old widget is ours to delete.
+  delete contentLayout_->replaceWidget(chrome_, fresh);
   delete chrome_;
   chrome_ = fresh;
 }
@@ -366,7 +367,8 @@ void SettingsScreen::rebuild() {
     section->setObjectName(QStringLiteral("section_") + QLatin1String(info.key));
     layout->addWidget(section);
   }
-  contentLayout_->replaceWidget(sections_, fresh);
+  // The layout item that held the old widget is ours to delete.
+  delete contentLayout_->replaceWidget(sections_, fresh);
   delete sections_;
   sections_ = fresh;
   contentLayout_->setContentsMargins(28, 16, 28, bottomPadding());
