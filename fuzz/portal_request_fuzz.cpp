@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   whole.feed(bytes);
   PortalRequestReader pieces(kMaxBody);
   for (qsizetype at = 0; at < bytes.size(); at += step)
-    pieces.feed(QByteArrayView(bytes).mid(at, step));
+    pieces.feed(bytes.mid(at, step));
   fuzz::expectSame("whole and trickled reads disagree", text(whole), text(pieces));
 
   if (whole.state() == PortalRequestReader::State::complete) {
