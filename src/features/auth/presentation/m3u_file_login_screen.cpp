@@ -99,6 +99,7 @@ QCoro::Task<void> M3uFileLoginScreen::connectProfile() {
   error_ = failure;
   busy_ = false;
   refresh();
+  if (failure) signin::revealError(errorLabel_, 0);
 }
 
 }  // namespace orvane

@@ -44,7 +44,7 @@ M3uUrlLoginScreen::M3uUrlLoginScreen(SignInDeps deps, const QHash<QString, QStri
                                           self->deps_.router->push(QStringLiteral("/login/tv-portal"));
                                       }));
   AdaptiveTextField::Options nameOptions;
-  nameOptions.decoration.labelText = t.t(QStringLiteral("playlists"));
+  nameOptions.decoration.labelText = t.t(QStringLiteral("profile_name"));
   nameOptions.textInputAction = TextInputAction::Next;
   auto* nameInput = new AdaptiveTextField(name_, nameOptions);
   nameInput->setObjectName(QStringLiteral("nameInput"));
@@ -160,6 +160,7 @@ QCoro::Task<void> M3uUrlLoginScreen::connectProfile() {
     signin::setError(errorLabel_, failure);
   }
   setBusy(false);
+  if (failure) signin::revealError(errorLabel_, 0);
 }
 
 }  // namespace orvane

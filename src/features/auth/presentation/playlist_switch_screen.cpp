@@ -146,7 +146,8 @@ void PlaylistSwitchScreen::rebuild() {
   for (int i = 0; i < std::min<int>(kMaxTiles, profiles.size()); ++i) {
     const PlaylistProfile& p = profiles[i];
     AuthProfileTile::Options o;
-    o.title = labelOf(p);
+    // Names come from outside: their own direction controls turn nothing around them.
+    o.title = withoutBidiControls(labelOf(p));
     o.artwork = QStringLiteral("profile-art-%1").arg(i % 2);
     const bool isActive = active && p.id == *active;
     if (isActive) {
@@ -207,7 +208,8 @@ QCoro::Task<void> PlaylistSwitchScreen::removeProfile(PlaylistProfile profile) {
   const L10n& t = deps_.l10n;
   ConfirmDialogTexts texts;
   texts.title = t.t(QStringLiteral("remove"));
-  texts.message = t.t(QStringLiteral("remove_account_confirm")).replace(QStringLiteral("{user}"), profile.name);
+  texts.message = t.t(QStringLiteral("remove_account_confirm"))
+                      .replace(QStringLiteral("{user}"), isolatedText(profile.name));
   texts.cancel = t.t(QStringLiteral("cancel"));
   texts.confirm = t.t(QStringLiteral("remove"));
   const bool yes = co_await guarded(this, askConfirmation(this, texts));

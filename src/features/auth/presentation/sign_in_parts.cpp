@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include "shared/widgets/app_brand_lockup.h"
@@ -38,6 +39,28 @@ QLabel* errorLabel(QWidget* parent) {
 void setError(QLabel* l, const std::optional<QString>& text) {
   l->setText(text.value_or(QString()));
   l->setVisible(text && !text->isEmpty());
+  // Focusable only while it says something.
+  if (l->isHidden()) l->setFocusPolicy(Qt::NoFocus);
+}
+
+void revealError(QLabel* l, int coveredBelow) {
+  if (!l || l->isHidden()) return;
+  QScrollArea* scroll = nullptr;
+  for (QWidget* w = l->parentWidget(); w && !scroll; w = w->parentWidget())
+    scroll = qobject_cast<QScrollArea*>(w);
+  if (scroll && scroll->widget()) {
+    // Laid out first: a label just shown has no place yet.
+    if (QLayout* layout = scroll->widget()->layout()) layout->activate();
+    constexpr int kMargin = 16;
+    const int top = l->mapTo(scroll->widget(), QPoint(0, 0)).y();
+    const int bottom = top + l->sizeHint().height();
+    const int shown = std::max(0, scroll->viewport()->height() - coveredBelow);
+    QScrollBar* bar = scroll->verticalScrollBar();
+    if (bottom + kMargin > bar->value() + shown) bar->setValue(bottom + kMargin - shown);
+    if (top - kMargin < bar->value()) bar->setValue(std::max(0, top - kMargin));
+  }
+  l->setFocusPolicy(Qt::StrongFocus);
+  l->setFocus(Qt::OtherFocusReason);
 }
 
 QWidget* headerRow(std::function<void()> back) {

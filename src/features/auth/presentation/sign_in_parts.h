@@ -33,6 +33,10 @@ QLabel* label(const QString& text, const TextStyle& style, Qt::Alignment alignme
 // The red line under a form; hidden while the text is empty.
 QLabel* errorLabel(QWidget* parent = nullptr);
 void setError(QLabel* label, const std::optional<QString>& text);
+// Brings a shown error into the part of its scroll area that `coveredBelow` pixels of pinned
+// controls leave in view, and gives it the keyboard focus, so that the viewer sees it where they
+// look and a screen reader reads it at once.
+void revealError(QLabel* label, int coveredBelow);
 // The back button and the brand lockup in a row; no button without an action.
 QWidget* headerRow(std::function<void()> back);
 // The accent dot with a kicker text.

@@ -77,7 +77,7 @@ XtreamLoginScreen::XtreamLoginScreen(SignInDeps deps, const QHash<QString, QStri
   fieldColumn->setSpacing(16);
   AuthIconField::Options nameOptions;
   nameOptions.textInputAction = TextInputAction::Next;
-  fieldColumn->addWidget(new AuthIconField(name_, t.t(QStringLiteral("playlists")),
+  fieldColumn->addWidget(new AuthIconField(name_, t.t(QStringLiteral("profile_name")),
                                            authIcon(AuthIcon::television), nameOptions));
 
   AuthIconField::Options hostOptions;
@@ -293,6 +293,8 @@ QCoro::Task<void> XtreamLoginScreen::connectProfile() {
   const std::optional<QString> failure = co_await guarded(this, std::move(task));
   if (failure) setError(failure);
   setBusy(false);
+  // The error sits below the fields: bring it above the pinned connect button.
+  if (failure) signin::revealError(errorLabel_, AuthScene::ctaPanelHeight());
 }
 
 }  // namespace orvane

@@ -151,7 +151,27 @@ QCoro::Task<void> bindActiveAndRefreshWith(Deps deps) {
   if (deps.catalog) deps.catalog->forceRefresh();
 }
 
+// The names the app gives when the viewer gives none.
+bool isDefaultName(const QString& name) {
+  const QString trimmed = trimText(name);
+  return trimmed.isEmpty() || trimmed == u"Xtream" || trimmed == u"M3U" || trimmed == u"M3U File";
+}
+
+// A profile's kind and name change only when the viewer changes them: a default name never
+// renames the stored profile of the same source that the new one merges into.
+QCoro::Task<void> keepStoredName(Deps deps, PlaylistProfile& profile) {
+  if (!isDefaultName(profile.name) || !deps.storage) co_return;
+  const QList<PlaylistProfile> stored = co_await deps.storage->profiles().loadPlaylists();
+  for (const PlaylistProfile& p : stored) {
+    if (!p.sameSourceAs(profile)) continue;
+    if (!trimText(p.name).isEmpty()) profile.name = p.name;
+    co_return;
+  }
+}
+
 QCoro::Task<void> storeAndOpenWith(Deps deps, PlaylistProfile profile, ConnectTarget target) {
+  if (!deps.playlists || !deps.catalog) co_return;
+  co_await keepStoredName(deps, profile);
   if (!deps.playlists || !deps.catalog) co_return;
   co_await deps.playlists->add(profile);
   const QString id = deps.storage->profiles().activePlaylistId().value_or(profile.id);

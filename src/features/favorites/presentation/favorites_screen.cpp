@@ -362,7 +362,8 @@ void FavoritesScreen::rebuildHeader() {
       t("search"), 0, 40);
   search->tile()->setObjectName(QStringLiteral("favSearch"));
   actions.append(search);
-  const QString subtitle = favorites.isEmpty() ? t("fav_hint") : page_.mixLine(in_.l10n.state()).toUpper();
+  const QString subtitle =
+      favorites.isEmpty() ? t("fav_hint") : in_.l10n.state().upper(page_.mixLine(in_.l10n.state()));
   auto* header = new CatalogPageHeader(
       t("favorites"), subtitle,
       [router] {

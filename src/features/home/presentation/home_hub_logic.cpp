@@ -101,7 +101,7 @@ QList<WatchProgress> continueEntries(const QList<WatchProgress>& matched, bool d
 }
 
 QString continueBadge(const WatchProgress& entry, const L10n& l10n) {
-  if (entry.type == ContentType::live) return l10n.t(QStringLiteral("live_on_air")).toUpper();
+  if (entry.type == ContentType::live) return l10n.upper(l10n.t(QStringLiteral("live_on_air")));
   const qint64 remaining = std::max<qint64>(0, entry.durationMs - entry.positionMs);
   // Whole minutes, halves away from zero (remaining is never negative).
   const qint64 minutes = (remaining + 30'000) / 60'000;

@@ -8,6 +8,7 @@
 #include "core/storage/app_storage.h"
 #include "core/storage/profile_store.h"
 #include "core/utils/guarded_task.h"
+#include "core/utils/text_rules.h"
 #include "features/auth/data/catalog_repository.h"
 #include "features/auth/providers/playlist_connector.h"
 #include "features/home/presentation/home_hub_parts.h"
@@ -241,7 +242,10 @@ QString HomeHubScreen::nowLine() const {
   return l10n.t(QStringLiteral("hub_live_title"));
 }
 
-QString HomeHubScreen::playlistName() const { return profile_ ? profile_->name : QString(); }
+// A profile's name can come from a phone or a panel: its own direction controls turn nothing here.
+QString HomeHubScreen::playlistName() const {
+  return profile_ ? withoutBidiControls(profile_->name) : QString();
+}
 
 QString HomeHubScreen::expiryLine() const {
   return hubExpiryText(profile_, deps_.l10n.state(), deps_.locale.state());

@@ -55,9 +55,8 @@ std::optional<EpgProgram> programmeOnNow(const QList<EpgProgram>& programmes, co
 }
 
 QString countLabel(qsizetype count, const L10n& l10n) {
-  return (QLocale().toString(qlonglong(count)) + QLatin1Char(' ') +
-          l10n.t(QStringLiteral("channels_count")))
-      .toUpper();
+  return l10n.upper(QLocale().toString(qlonglong(count)) + QLatin1Char(' ') +
+                    l10n.t(QStringLiteral("channels_count")));
 }
 
 // Puts the session unlock back once an opening is over, however it ended.

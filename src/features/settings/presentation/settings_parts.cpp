@@ -284,7 +284,9 @@ QWidget* sectionCard(const QString& title, KitIcon icon, const QString& subtitle
   top->addWidget(new IconSquare(icon), 0, Qt::AlignTop);
   auto* texts = new QVBoxLayout();
   texts->setSpacing(2);
-  texts->addWidget(label(title.toUpper(), kitFont(13, 800, 1.2, true), textLight(), false));
+  auto* heading = label(title, kitFont(13, 800, 1.2, true), textLight(), false);
+  heading->setObjectName(QStringLiteral("sectionTitle"));
+  texts->addWidget(heading);
   if (!subtitle.isEmpty()) texts->addWidget(label(subtitle, kitFont(12.5, 500), textMuted(), true));
   top->addLayout(texts, 1);
   column->addLayout(top);
@@ -306,7 +308,10 @@ FocusableTile* prefSwitch(const QString& name, const QString& title, const QStri
 }
 
 FocusableTile* ghostButton(const QString& name, const QString& label, std::function<void()> onTap) {
-  return tileOf(new Face(Face::Kind::ghost, label), name, std::move(onTap));
+  FocusableTile* tile = tileOf(new Face(Face::Kind::ghost, label), name, std::move(onTap));
+  // The face is painted: its words reach a screen reader this way.
+  tile->setAccessibleName(label);
+  return tile;
 }
 
 QWidget* heading(const QString& title, const QString& hint) {
@@ -521,9 +526,11 @@ QWidget* playlistRow(const QString& id, const QString& name, bool xtream, bool a
   auto* layout = new QHBoxLayout(box);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(10);
-  layout->addWidget(tileOf(new Body(name, xtream, active, badge), QStringLiteral("playlistBody_") + id,
-                           std::move(onTap)),
-                    1);
+  FocusableTile* body = tileOf(new Body(name, xtream, active, badge),
+                               QStringLiteral("playlistBody_") + id, std::move(onTap));
+  body->setAccessibleName(name);
+  body->setAccessibleDescription(active ? badge : QString());
+  layout->addWidget(body, 1);
   auto* bin = new KitIconDisc(KitIcon::close, 44, 12, 18);
   bin->setColors(cardFill(), outline(), QColor::fromRgba(kThemeError));
   FocusableTile::Options options;

@@ -149,6 +149,8 @@ class SettingsScreen : public QWidget {
   bool hit(const QStringList& labels) const;
   bool miniShown() const;
   QString t(const char* key) const;
+  // Capitals by the app language's rules.
+  QString upper(const QString& text) const;
   void notify(const QString& text);
   // Starts an action without waiting; its failure is reported, never thrown into Qt.
   void launch(QCoro::Task<void> task, const char* what);

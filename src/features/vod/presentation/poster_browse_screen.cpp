@@ -12,6 +12,7 @@
 
 #include "core/catalog/catalog_meta.h"
 #include "core/utils/guarded_task.h"
+#include "core/utils/text_rules.h"
 #include "features/navigation/catalog_nav.h"
 #include "features/player/providers/playback_controller.h"
 #include "shared/models/media_matching.h"
@@ -219,9 +220,9 @@ void PosterBrowseScreen::renderData() {
   if (shown_ != Shown::data) setContent(nullptr, Shown::data);
 
   const QLocale locale(d_.locale ? d_.locale->state() : QStringLiteral("en"));
-  const QString count =
-      (locale.toString(qlonglong(v.shown.size())) + QLatin1Char(' ') + t(look_.countWord))
-          .toUpper();
+  const QString count = upperCaseIn(
+      locale.toString(qlonglong(v.shown.size())) + QLatin1Char(' ') + t(look_.countWord),
+      d_.locale ? d_.locale->state() : QString());
   // What the rail shows; a change rebuilds it around the kept grid.
   const QString railKey = QStringList{v.groups.join(QChar(1)), v.group.value_or(QString()),
                                       QString::number(v.group.has_value()),

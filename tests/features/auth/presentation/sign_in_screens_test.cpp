@@ -6,6 +6,7 @@
 
 #include "core/storage/catalog_cache.h"
 #include "core/storage/profile_store.h"
+#include "features/auth/loopback_panel.h"
 #include "features/auth/presentation/m3u_file_login_screen.h"
 #include "features/auth/presentation/m3u_url_login_screen.h"
 #include "features/auth/presentation/onboarding_screen.h"
@@ -210,6 +211,66 @@ TEST_F(SignInScreensTest, FormsSayInOneSentenceWhereThePasswordIsKept) {
   }
 }
 
+// At 1280 × 800 the error of a refused sign-in sits below the fields, where the pinned connect
+// button covers the list: it is brought into view above the button and takes the focus.
+TEST_F(SignInScreensTest, ARefusedSignInShowsItsErrorWhereTheViewerLooks) {
+  Panel panel;
+  panel.setLogin(Panel::Login::refused);
+  QWidget window;
+  window.resize(1280, 800);
+  auto* form = new XtreamLoginScreen(deps(), {}, &window);
+  form->resize(window.size());
+  window.show();
+  QApplication::setActiveWindow(&window);
+  form->hostField()->setText(panel.server.base());
+  form->userField()->setText(QStringLiteral("alice"));
+  form->passwordField()->setText(QStringLiteral("wrong"));
+  testkit::spin(20);
+  runTask(form->connectProfile(), seconds(20));
+  ASSERT_EQ(form->error(), QStringLiteral("auth_err_credentials"));
+
+  auto* error = form->findChild<QLabel*>(QStringLiteral("signInError"));
+  ASSERT_NE(error, nullptr);
+  EXPECT_TRUE(error->isVisible());
+  EXPECT_TRUE(error->hasFocus());
+  // Whole inside the part of the page that the connect button leaves in view.
+  const QRect onWindow(error->mapTo(&window, QPoint(0, 0)), error->size());
+  const QWidget* cta = form->findChild<QWidget*>(QStringLiteral("authCtaPanel"));
+  ASSERT_NE(cta, nullptr);
+  const QRect ctaOnWindow(cta->mapTo(&window, QPoint(0, 0)), cta->size());
+  EXPECT_GE(onWindow.top(), 0);
+  EXPECT_LE(onWindow.bottom(), ctaOnWindow.top())
+      << "error at " << onWindow.bottom() << ", button from " << ctaOnWindow.top();
+  // A new connect hides the error and it no longer takes the keys.
+  panel.setLogin(Panel::Login::ok);
+  runTask(form->connectProfile(), seconds(20));
+  EXPECT_FALSE(error->isVisible());
+  EXPECT_EQ(error->focusPolicy(), Qt::NoFocus);
+}
+
+// The M3U link of a stored panel account, sent through the M3U form with its name left as it
+// came, keeps the account's kind and name.
+TEST_F(SignInScreensTest, TheM3uFormKeepsTheNameOfTheAccountItsLinkMergesInto) {
+  Panel panel;
+  PlaylistProfile account;
+  account.id = QStringLiteral("acc");
+  account.name = QStringLiteral("Living room");
+  account.type = PlaylistType::xtream;
+  account.host = panel.server.base();
+  account.username = QStringLiteral("u");
+  account.password = QStringLiteral("p");
+  runTask(playlists().add(account));
+  M3uUrlLoginScreen form(deps(), {});
+  form.urlField()->setText(panel.server.base() + "/get.php?username=u&password=p&type=m3u_plus");
+  runTask(form.connectProfile(), seconds(20));
+  ASSERT_EQ(path(), QStringLiteral("/home"));
+  const QList<PlaylistProfile> saved = *playlists().state().valueOrNull();
+  ASSERT_EQ(saved.size(), 1);
+  EXPECT_EQ(saved[0].id, QStringLiteral("acc"));
+  EXPECT_EQ(saved[0].name, QStringLiteral("Living room"));
+  EXPECT_EQ(saved[0].type, PlaylistType::xtream);
+}
+
 TEST_F(SignInScreensTest, M3uFormsFillFromScansAndTheFileFormWaitsForAFile) {
   M3uUrlLoginScreen url(deps(), {});
   EXPECT_EQ(url.nameField()->text(), QStringLiteral("M3U"));
@@ -321,9 +382,10 @@ TEST_F(SignInScreensTest, TheChooserShowsUpToFourCardsAndTheAddCard) {
 }
 
 TEST_F(SignInScreensTest, RemovingTheActiveProfileAsksByNameAndKeepsTheChooser) {
-  runTask(
-      storage_->profiles().savePlaylists({profileOf("a", PlaylistType::xtream, "Den", "alice"),
-                                          profileOf("b", PlaylistType::m3uFile, "Hall", nullptr)}));
+  runTask(storage_->profiles().savePlaylists(
+      {profileOf("a", PlaylistType::xtream, "Den", "alice"),
+       // A name with a right-to-left override in it.
+       profileOf("b", PlaylistType::m3uFile, "Ha\u202Ell", nullptr)}));
   runTask(storage_->profiles().setActivePlaylistId(QStringLiteral("a")));
   runTask(playlists().reload());
   QWidget window;
@@ -340,7 +402,8 @@ TEST_F(SignInScreensTest, RemovingTheActiveProfileAsksByNameAndKeepsTheChooser) 
   auto* dialog = window.findChild<ConfirmDialog*>();
   ASSERT_NE(dialog, nullptr);
   const QLabel* message = dialog->findChild<QLabel*>(QStringLiteral("confirmDialogMessage"));
-  EXPECT_EQ(message->text(), QStringLiteral("Remove Den?"));
+  // The name sits in an isolate: whatever its direction, the question reads as it should.
+  EXPECT_EQ(message->text(), QStringLiteral("Remove \u2068Den\u2069?"));
   EXPECT_EQ(QApplication::focusWidget(), dialog->confirmButton());
   dialog->finish(true);
   ASSERT_TRUE(spinUntil([&] { return screen->tiles().size() == 2; }));

@@ -9,6 +9,7 @@
 #include "core/storage/library_store.h"
 #include "core/storage/profile_store.h"
 #include "core/utils/guarded_task.h"
+#include "features/auth/loopback_panel.h"
 #include "features/auth/providers/autofill_generations.h"
 #include "loopback_server.h"
 #include "shared/providers/catalog_controller.h"
@@ -28,11 +29,6 @@ using testkit::ScriptedResponse;
 
 namespace {
 
-const QByteArray kApi = "/player_api.php";
-const QByteArray kExport = "/get.php";
-const QByteArray kPlaylist = "#EXTM3U\n#EXTINF:-1 group-title=\"News\",Test Channel One\n"
-                             "http://127.0.0.1:9/live/1.ts\n";
-
 // A clock whose timers fire on the next turn of the event loop: a bound of any length has
 // passed by the time a loopback request could be answered.
 class ElapsedClock : public Clock {
@@ -41,52 +37,6 @@ class ElapsedClock : public Clock {
   void callLater(std::chrono::milliseconds, QObject* context, std::function<void()> fn) override {
     QTimer::singleShot(0, context, std::move(fn));
   }
-};
-
-// A stand-in panel on loopback: login, catalogue lists and the M3U export.
-class Panel {
- public:
-  enum class Login { ok, refused, hangs };
-
-  Panel() { serve(); }
-  void setLogin(Login login) {
-    login_ = login;
-    serve();
-  }
-  void setExport(QByteArray body) {
-    export_ = std::move(body);
-    serve();
-  }
-  int hits(const QByteArray& path) const { return server.hits(path); }
-  int catalogueCalls() const {
-    int n = 0;
-    for (const RecordedRequest& r : server.requests())
-      if (r.path == kApi && !r.queryValue(QStringLiteral("action")).isEmpty()) ++n;
-    return n;
-  }
-
-  LoopbackServer server;
-
- private:
-  void serve() {
-    const Login login = login_;
-    server.route(kApi, [login](const RecordedRequest& r) {
-      const QString action = r.queryValue(QStringLiteral("action"));
-      if (action.isEmpty()) {
-        if (login == Login::hangs) return ScriptedResponse::hang(30'000);
-        return ScriptedResponse::json(login == Login::refused
-                                          ? R"({"user_info":{"auth":0}})"
-                                          : R"({"user_info":{"auth":1,"status":"Active"}})");
-      }
-      if (action == QLatin1String("get_live_streams"))
-        return ScriptedResponse::json(R"([{"stream_id":1,"name":"Test Channel One"}])");
-      return ScriptedResponse::json("[]");
-    });
-    server.route(kExport, ScriptedResponse::text(200, export_, "audio/x-mpegurl"));
-  }
-
-  Login login_ = Login::ok;
-  QByteArray export_ = kPlaylist;
 };
 
 class PlaylistConnectorTest : public ScopeTest {
@@ -317,6 +267,30 @@ TEST_F(PlaylistConnectorTest, M3uLinksThatArePanelAccountsBecomeXtreamProfiles) 
   EXPECT_EQ(stored()[1].type, PlaylistType::xtream);
   EXPECT_EQ(stored()[1].name, QStringLiteral("M3U"));
   EXPECT_EQ(wentHome, 2);
+}
+
+// A profile's kind and name change only when the viewer changes them: the M3U link of a stored
+// panel account merges into that account under the name it has.
+TEST_F(PlaylistConnectorTest, AnM3uLinkOfAStoredPanelAccountKeepsItsKindAndName) {
+  runTask(connector().connectXtream({panel.server.base(), "u", "p", "Living room"}, {}, target()),
+          seconds(20));
+  const QString link = panel.server.base() + "/get.php?username=u&password=p&type=m3u_plus";
+  runTask(connector().connectM3uUrl({link, QStringLiteral("M3U")}, {}, target()), seconds(20));
+  ASSERT_EQ(stored().size(), 1);
+  EXPECT_EQ(stored()[0].type, PlaylistType::xtream);
+  EXPECT_EQ(stored()[0].name, QStringLiteral("Living room"));
+  // The file form's name is never the viewer's either.
+  runTask(connector().connectM3uFile(tempPath(QStringLiteral("a.m3u")), target()));
+  PlaylistProfile renamed = stored()[1];
+  renamed.name = QStringLiteral("Films");
+  runTask(playlists().add(renamed));
+  runTask(connector().connectM3uFile(tempPath(QStringLiteral("a.m3u")), target()));
+  EXPECT_EQ(stored()[1].name, QStringLiteral("Films"));
+  // A name the viewer typed does rename the account.
+  runTask(connector().connectM3uUrl({link, QStringLiteral("Kitchen")}, {}, target()), seconds(20));
+  ASSERT_EQ(stored().size(), 2);
+  EXPECT_EQ(stored()[0].name, QStringLiteral("Kitchen"));
+  EXPECT_EQ(stored()[0].type, PlaylistType::xtream);
 }
 
 TEST_F(PlaylistConnectorTest, AFifthProfileIsRefusedAndAKnownSourceMerges) {

@@ -139,6 +139,18 @@ TEST_F(HomeHubScreenTest, PlayingChannelIsTheHeroAndItsButtonPlaysWithTheZapList
   EXPECT_EQ(playerArgs_->startPositionMs, std::nullopt);
 }
 
+TEST_F(HomeHubScreenTest, TheProfileNameComesWithoutItsDirectionControls) {
+  PlaylistProfile named = xtreamProfile(QStringLiteral("p1"), QStringLiteral("http://127.0.0.1:9"));
+  // A right-to-left override, as a phone could send it.
+  named.name = QStringLiteral("Den\u202Exod\u202C");
+  runTask(storage_->profiles().savePlaylists({named}));
+  runTask(storage_->profiles().setActivePlaylistId(QStringLiteral("p1")));
+  runTask(scope_->playlistsProvider().reload());
+  HomeHubScreen* hub = makeHub();
+  EXPECT_TRUE(spinUntil([&] { return hub->playlistName() == QStringLiteral("Denxod"); }))
+      << hub->playlistName().toStdString();
+}
+
 TEST_F(HomeHubScreenTest, FooterNavigationAndErrorView) {
   PlaylistProfile first = xtreamProfile(QStringLiteral("p1"), QStringLiteral("http://127.0.0.1:9"));
   first.panelUnlimited = true;

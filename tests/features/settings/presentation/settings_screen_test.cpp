@@ -10,17 +10,23 @@
 #include <QDBusConnection>
 
 #include "core/platform/app_lifecycle.h"
+#include "core/storage/box_store.h"
+#include "core/utils/l10n.h"
 #include "features/player/fake_media_engine.h"
 #include "features/player/providers/playback_controller.h"
 #include "features/player/providers/screen_keep_awake.h"
 #include "features/player/providers/watch_history.h"
 #include "features/settings/parental_fixture.h"
+#include "features/settings/presentation/dead_stream_scan_dialog.h"
 #include "features/settings/presentation/settings_parts.h"
 #include "features/settings/presentation/settings_screen.h"
 #include "shared/providers/dead_streams_controller.h"
+#include "shared/providers/history_controller.h"
 #include "shared/providers/l10n_provider.h"
 #include "shared/providers/playback_activity.h"
 #include "shared/providers/playlists_controller.h"
+#include "shared/widgets/choice_picker.h"
+#include "shared/widgets/confirm_dialog.h"
 #include "shared/widgets/focus/focusable_tile.h"
 #include "shared/widgets/routing/app_router.h"
 #include "shared/widgets/transient_notice.h"
@@ -99,6 +105,10 @@ class SettingsScreenTest : public ParentalScopeTest {
       opened_.append(url);
       return true;
     };
+    d.openMirror = [this]() -> QCoro::Task<bool> {
+      ++mirrors_;
+      co_return true;
+    };
     auto* screen = new SettingsScreen(std::move(d), window_.get());
     screen->resize(window_->size());
     window_->show();
@@ -111,10 +121,28 @@ class SettingsScreenTest : public ParentalScopeTest {
     return n ? n->text() : QString();
   }
 
+  // The packaged translation tables, as the app loads them.
+  void useAppTables() {
+    gate_.reset();
+    makeScope(runTask(loadI18nMaps()));
+    gate_ = std::make_unique<ParentalGate>(
+        ParentalGate{scope_->catalogProvider(), scope_->lockedChannelsProvider(),
+                     scope_->lockedCategoriesProvider(), scope_->lockAdultProvider(),
+                     scope_->parentalUnlockedProvider(), storage_, scope_->l10nProvider()});
+  }
+
+  template <typename T>
+  T* shown() const {
+    for (T* w : window_->findChildren<T*>())
+      if (w->isVisible()) return w;
+    return nullptr;
+  }
+
   std::unique_ptr<QWidget> window_;
   std::unique_ptr<ParentalGate> gate_;
   AppRouter router_;
   QList<QUrl> opened_;
+  int mirrors_ = 0;
   PlaybackController* playback_ = nullptr;
 };
 
@@ -366,6 +394,123 @@ TEST_F(SettingsScreenTest, TheDeadStreamBoxCountsTheActiveProfilesKeys) {
     return count() == nullptr &&
            scope_->deadStreamKeysProvider().orderedKeys() == QStringList{"p9|u|c"};
   }));
+}
+
+// Every text of the playlists section is in the app's language, and capitals follow its rules.
+TEST_F(SettingsScreenTest, ThePlaylistsSectionSpeaksTheAppsLanguage) {
+  useAppTables();
+  runTask(scope_->playlistsProvider().add(fileProfile(QStringLiteral("f0"), tempPath("0.m3u"))));
+  const struct {
+    const char* language;
+    const char* badge;
+    const char* qrButton;
+    const char* playlistsTitle;
+    const char* parentalTitle;
+  } cases[] = {
+      {"tr", "Aktif", "QR Kod ile Oynatma Listesi / Kod Tara", "OYNATMA LİSTELERİ",
+       "EBEVEYN PIN'İ"},
+      {"en", "Active", "Scan a playlist QR code", "PLAYLISTS", nullptr},
+      {"de", "Aktiv", "Playlist per QR-Code hinzufügen", "PLAYLISTS", nullptr},
+      {"ar", "نشط", "إضافة قائمة تشغيل برمز QR", "قوائم التشغيل", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.language);
+    runTask(scope_->localeProvider().setLocale(QLatin1String(c.language)));
+    SettingsScreen* screen = open();
+    const auto* row = screen->findChild<FocusableTile*>(QStringLiteral("playlistBody_f0"));
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->accessibleDescription(), QString::fromUtf8(c.badge));
+    EXPECT_EQ(screen->findChild<FocusableTile*>(QStringLiteral("scanQr"))->accessibleName(),
+              QString::fromUtf8(c.qrButton));
+    QStringList titles;
+    for (const QLabel* l : screen->findChildren<QLabel*>(QStringLiteral("sectionTitle")))
+      titles << l->text();
+    ASSERT_FALSE(titles.isEmpty());
+    EXPECT_EQ(titles.first(), QString::fromUtf8(c.playlistsTitle));
+    if (c.parentalTitle)
+      EXPECT_TRUE(titles.contains(QString::fromUtf8(c.parentalTitle)))
+          << titles.join(" | ").toStdString();
+    delete screen;
+  }
+}
+
+TEST_F(SettingsScreenTest, TheCastRowOffersTheDestinationsFirst) {
+  SettingsScreen* screen = open();
+  bool done = false;
+  auto run = [&]() -> QCoro::Task<void> {
+    co_await screen->castToTv();
+    done = true;
+  };
+  auto first = run();
+  ASSERT_TRUE(testkit::spinUntil([&] { return shown<ChoiceSheet>() != nullptr; }));
+  ChoiceSheet* sheet = shown<ChoiceSheet>();
+  // On this computer no device can be chosen: screen mirroring is the one destination.
+  ASSERT_EQ(sheet->rows().size(), 1);
+  sheet->finish(-1);
+  ASSERT_TRUE(testkit::spinUntil([&] { return done; }));
+  EXPECT_EQ(mirrors_, 0);
+  EXPECT_EQ(notice(screen), QString());
+
+  done = false;
+  auto second = run();
+  ASSERT_TRUE(testkit::spinUntil([&] { return shown<ChoiceSheet>() != nullptr; }));
+  shown<ChoiceSheet>()->finish(0);
+  ASSERT_TRUE(testkit::spinUntil([&] { return done; }));
+  EXPECT_EQ(mirrors_, 1);
+  EXPECT_EQ(notice(screen), QStringLiteral("cast_mirror_hint"));
+}
+
+TEST_F(SettingsScreenTest, ClearingTheHistoryAsksWithTheHistoryScreensQuestion) {
+  WatchProgress entry;
+  entry.id = QStringLiteral("m1");
+  entry.type = ContentType::vod;
+  entry.title = QStringLiteral("Quiet Film");
+  entry.positionMs = 60'000;
+  entry.durationMs = 600'000;
+  runTask(scope_->historyProvider().save(entry));
+  ASSERT_FALSE(scope_->historyProvider().state().isEmpty());
+  SettingsScreen* screen = open();
+  bool done = false;
+  auto run = [&]() -> QCoro::Task<void> {
+    co_await screen->clearHistory();
+    done = true;
+  };
+  auto task = run();
+  ASSERT_TRUE(testkit::spinUntil([&] { return shown<ConfirmDialog>() != nullptr; }));
+  ConfirmDialog* dialog = shown<ConfirmDialog>();
+  EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("confirmDialogTitle"))->text(),
+            QStringLiteral("clear_history"));
+  EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("confirmDialogMessage"))->text(),
+            QStringLiteral("clear_history_confirm"));
+  dialog->finish(true);
+  ASSERT_TRUE(testkit::spinUntil([&] { return done; }));
+  EXPECT_TRUE(scope_->historyProvider().state().isEmpty());
+  EXPECT_EQ(notice(screen), QStringLiteral("history_cleared"));
+}
+
+TEST_F(SettingsScreenTest, AFailedUpdateCheckSaysSoInTheAppsLanguage) {
+  // The maker's site answers nothing useful: every path is a 503.
+  SettingsScreen* screen = open();
+  runTask(screen->checkUpdates(), std::chrono::seconds(20));
+  EXPECT_EQ(notice(screen), QStringLiteral("update_check_failed"));
+}
+
+// However the key store fails, the scan's dialog closes and the page says what became of the
+// findings.
+TEST_F(SettingsScreenTest, AKeyStoreThatFailsStillEndsTheScan) {
+  CatalogSnapshot s;
+  s.playlistId = QStringLiteral("p1");
+  const quint16 closed = testkit::LoopbackServer::closedPort();
+  for (int i = 0; i < 3; ++i)
+    s.liveStreams.append(mediaItem(QStringLiteral("live_%1").arg(i), ContentType::live,
+                                   QStringLiteral("http://127.0.0.1:%1/%2.ts").arg(closed).arg(i)));
+  showCatalog(s);
+  SettingsScreen* screen = open();
+  // The storage goes away under the page: every write of the keys fails.
+  runTask(BoxStore::instance().closeAll());
+  runTask(screen->scanDeadStreams(), std::chrono::seconds(20));
+  EXPECT_EQ(shown<DeadStreamScanDialog>(), nullptr);
+  EXPECT_EQ(notice(screen), QStringLiteral("scan_dead_not_saved"));
 }
 
 }  // namespace
