@@ -85,11 +85,11 @@ void BootGate::syncCover() {
 
 QCoro::Task<void> BootGate::mark(double progress) {
   BootProgress::set(progress);
-  co_await guarded(this, clock_.sleep(steps_.beat));
+  co_await clock_.sleep(steps_.beat, this);
 }
 
 QCoro::Task<BootResult> BootGate::attempt() {
-  co_await guarded(this, clock_.sleep(steps_.beat));
+  co_await clock_.sleep(steps_.beat, this);
   co_await mark(0.14);
   co_await mark(0.22);
   BootResult result;
@@ -121,7 +121,7 @@ QCoro::Task<void> BootGate::run() {
       failure = QString::fromUtf8(e.what());
     }
     failed(failure);
-    co_await guarded(this, clock_.sleep(steps_.retryDelay));
+    co_await clock_.sleep(steps_.retryDelay, this);
   }
 }
 
