@@ -335,7 +335,8 @@ void SettingsScreen::rebuildChrome() {
   });
   jumpRow_->setSelected(activeJump_);
   layout->addWidget(jumpRow_);
-  contentLayout_->replaceWidget(chrome_, fresh);
+  // The layout hands back the old item; it is ours to free.
+  delete contentLayout_->replaceWidget(chrome_, fresh);
   delete chrome_;
   chrome_ = fresh;
 }
@@ -359,7 +360,7 @@ void SettingsScreen::rebuild() {
     section->setObjectName(QStringLiteral("section_") + QLatin1String(info.key));
     layout->addWidget(section);
   }
-  contentLayout_->replaceWidget(sections_, fresh);
+  delete contentLayout_->replaceWidget(sections_, fresh);
   delete sections_;
   sections_ = fresh;
   contentLayout_->setContentsMargins(28, 16, 28, bottomPadding());
