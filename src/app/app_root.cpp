@@ -107,6 +107,7 @@ AppRoot::AppRoot(StateScope::Inputs inputs)
       .parentalUnlocked = s.parentalUnlockedProvider(),
       .storage = s.sharedStorage(),
       .l10n = s.l10nProvider(),
+      .guesses = std::make_shared<PinGuessLimit>(s.clock()),
   });
 
   RouteDeps deps;

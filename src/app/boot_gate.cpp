@@ -88,11 +88,11 @@ void BootGate::syncCover() {
 
 QCoro::Task<void> BootGate::mark(double progress) {
   BootProgress::set(progress);
-  co_await guarded(this, clock_.sleep(steps_.beat));
+  co_await clock_.sleep(steps_.beat, this);
 }
 
 QCoro::Task<BootResult> BootGate::attempt() {
-  co_await guarded(this, clock_.sleep(steps_.beat));
+  co_await clock_.sleep(steps_.beat, this);
   co_await mark(0.14);
   co_await mark(0.22);
   BootResult result;
@@ -125,7 +125,7 @@ QCoro::Task<void> BootGate::run() {
       failure = std::current_exception();
     }
     if (++failures_ < steps_.failuresBeforeNotice) {
-      co_await guarded(this, clock_.sleep(steps_.retryDelay));
+      co_await clock_.sleep(steps_.retryDelay, this);
       continue;
     }
     // Never in a loop without end: the viewer hears why and chooses.

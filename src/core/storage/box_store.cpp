@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <openssl/crypto.h>
+
 #include "core/storage/box_exception.h"
 #include "core/utils/background.h"
 
@@ -15,12 +17,19 @@ BoxStore& BoxStore::instance() {
 }
 
 BoxStore::BoxStore() {
+  // The store's thread seals values, which gives it OpenSSL state of its own, freed in the
+  // destructor. Started here, OpenSSL's clean-up at exit is registered before this store's
+  // destructor and so runs after it. (Asked for nothing, OpenSSL would return without starting.)
+  OPENSSL_init_crypto(OPENSSL_INIT_ADD_ALL_CIPHERS, nullptr);
   // One thread keeps every change in the order it was asked for.
   pool_.setMaxThreadCount(1);
   pool_.setExpiryTimeout(-1);
 }
 
 BoxStore::~BoxStore() {
+  // The thread's OpenSSL state is freed on the thread itself, now: the pool reports its thread
+  // ended before the thread's own clean-up has run, which may come after OpenSSL's at exit.
+  pool_.start([] { OPENSSL_thread_stop(); });
   pool_.waitForDone();
   for (const auto& box : std::as_const(open_)) box->open_ = false;
 }

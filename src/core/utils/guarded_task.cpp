@@ -1,5 +1,8 @@
 #include "core/utils/guarded_task.h"
 
+#include <QCoreApplication>
+#include <QMetaObject>
+
 #include "core/errors/app_exception.h"
 #include "core/utils/log.h"
 
@@ -21,6 +24,20 @@ QCoro::Task<void> runReporting(QCoro::Task<void> task, const char* what) {
 }
 
 }  // namespace
+
+namespace detail {
+
+void resumeSoon(std::coroutine_handle<> waiter) {
+  QCoreApplication* app = QCoreApplication::instance();
+  if (!app) {
+    waiter.resume();
+    return;
+  }
+  // A posted call, not a timer: a test that drains posted events at its end runs it too.
+  QMetaObject::invokeMethod(app, [waiter] { waiter.resume(); }, Qt::QueuedConnection);
+}
+
+}  // namespace detail
 
 bool isOwnerGone(const std::exception_ptr& failure) {
   if (!failure) return false;

@@ -3,9 +3,16 @@
 #include "core/platform/memory_advice.h"
 #include "core/utils/log.h"
 
-#include <QCoroNetworkReply>
+#include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QPointer>
 #include <QTimer>
+
+#include <coroutine>
+#include <memory>
+#include <utility>
+
+#include "core/utils/guarded_task.h"
 
 namespace orvane {
 
@@ -54,7 +61,7 @@ class ReplyWatch : public QObject {
       } else {
         connect(token.get(), &HttpCancelToken::cancelled, this, [this] {
           if (!failure_) failure_ = HttpFailureKind::Cancelled;
-          reply_->abort();
+          if (reply_) reply_->abort();
         });
       }
     }
@@ -102,12 +109,12 @@ class ReplyWatch : public QObject {
       case Phase::Sending: failure_ = HttpFailureKind::SendTimeout; break;
       case Phase::Receiving: failure_ = HttpFailureKind::ReceiveTimeout; break;
     }
-    reply_->abort();
+    if (reply_) reply_->abort();
   }
 
   void onReadyRead() {
     // An aborted reply is closed; reading it would only warn.
-    if (limitReached_ || !reply_->isOpen()) return;
+    if (!reply_ || limitReached_ || !reply_->isOpen()) return;
     if (phase_ != Phase::Receiving) enter(Phase::Receiving);
     if (discardBody_) {
       // Dropped where it lies: no copy and no fresh memory for a body nobody reads.
@@ -132,7 +139,8 @@ class ReplyWatch : public QObject {
     }
   }
 
-  QNetworkReply* reply_;
+  // The client's going takes its replies with it, maybe before the request's frame ends.
+  QPointer<QNetworkReply> reply_;
   bool discardBody_;
   qint64 bodyLength_ = 0;
   QTimer timer_;
@@ -143,6 +151,44 @@ class ReplyWatch : public QObject {
   bool limitReached_ = false;
   std::optional<HttpFailureKind> failure_;
   QByteArray body_;
+};
+
+// The end of a reply: true once it has finished, false once it was destroyed unfinished (its
+// client went). The latter resumes on the next turn of the event loop, never inside the
+// destruction of the client.
+class ReplyEnd {
+ public:
+  explicit ReplyEnd(QNetworkReply* reply) {
+    const std::shared_ptr<State> state = state_;
+    QObject::connect(reply, &QNetworkReply::finished, [state] { settle(*state, true); });
+    QObject::connect(reply, &QObject::destroyed, [state] { settle(*state, false); });
+  }
+
+  bool await_ready() const noexcept { return state_->settled; }
+  void await_suspend(std::coroutine_handle<> waiter) noexcept { state_->waiter = waiter; }
+  bool await_resume() const noexcept { return state_->finished; }
+
+ private:
+  struct State {
+    bool settled = false;
+    bool finished = false;
+    std::coroutine_handle<> waiter;
+  };
+
+  static void settle(State& state, bool finished) {
+    if (state.settled) return;
+    state.settled = true;
+    state.finished = finished;
+    const auto waiter = std::exchange(state.waiter, {});
+    if (!waiter) return;
+    if (finished) {
+      waiter.resume();
+    } else {
+      detail::resumeSoon(waiter);
+    }
+  }
+
+  std::shared_ptr<State> state_ = std::make_shared<State>();
 };
 
 QString hostText(const QUrl& url) {
@@ -320,7 +366,11 @@ QCoro::Task<HttpResponse> HttpClient::transfer(HttpRequest request) {
                    request.sendTimeout.value_or(options_.sendTimeout),
                    request.receiveTimeout.value_or(options_.receiveTimeout),
                    request.maxBodyBytes.value_or(options_.maxBodyBytes));
-  if (!reply->isFinished()) co_await qCoro(reply).waitForFinished(std::chrono::milliseconds(-1));
+  if (!reply->isFinished()) {
+    ReplyEnd end(reply);
+    // Destroyed unfinished: the client went, and with it whoever asked.
+    if (!co_await end) throw OwnerGone();
+  }
 
   HttpResponse response;
   const QVariant statusAttr = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);

@@ -1,7 +1,6 @@
 #include "shared/widgets/choice_picker.h"
 
 #include <QAbstractListModel>
-#include <QCoroSignal>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -18,6 +17,7 @@
 
 #include "core/utils/text_rules.h"
 #include "shared/widgets/adaptive_text_field.h"
+#include "shared/widgets/dialog_reply.h"
 #include "shared/widgets/dialog_surface.h"
 #include "shared/widgets/focus/focusable_tile.h"
 #include "shared/widgets/kit_icons.h"
@@ -161,8 +161,9 @@ void ChoiceSheet::resizeEvent(QResizeEvent*) {
 }
 
 QCoro::Task<int> showChoiceSheet(QWidget* context, QString title, QList<ChoiceRow> rows) {
-  auto* sheet = new ChoiceSheet(context, title, rows);
-  const int index = co_await qCoro(sheet, &ChoiceSheet::closed);
+  // A sheet torn down with its window answers -1 from its destructor.
+  DialogReply<int> answer(new ChoiceSheet(context, title, rows), &ChoiceSheet::closed);
+  const int index = co_await answer;
   co_return index;
 }
 
@@ -357,8 +358,10 @@ void SearchablePickerDialog::resizeEvent(QResizeEvent*) {
 
 QCoro::Task<int> showSearchableDialog(QWidget* context, QString title, QStringList labels,
                                       QList<bool> selected) {
-  auto* dialog = new SearchablePickerDialog(context, title, std::move(labels), std::move(selected));
-  const int index = co_await qCoro(dialog, &SearchablePickerDialog::closed);
+  DialogReply<int> answer(
+      new SearchablePickerDialog(context, title, std::move(labels), std::move(selected)),
+      &SearchablePickerDialog::closed);
+  const int index = co_await answer;
   co_return index;
 }
 

@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include "core/utils/clock.h"
 #include "shared/widgets/adaptive_text_field.h"
 #include "shared/widgets/dialog_surface.h"
 #include "shared/widgets/focus/directional_focus.h"
@@ -82,11 +83,19 @@ QWidget* PinDialog::buildCard(const PinDialogTexts& texts) {
   field_->setObjectName(QStringLiteral("pinDialogField"));
   column->addWidget(field_);
 
+  waitText_ = texts.wait;
+  waitLabel_ = new QLabel(card_);
+  waitLabel_->setObjectName(QStringLiteral("pinDialogWait"));
+  waitLabel_->setWordWrap(true);
+  waitLabel_->hide();
+  column->addWidget(waitLabel_);
+
   auto* buttons = new QHBoxLayout();
   buttons->setSpacing(8);
   buttons->addStretch(1);
   buttons->addWidget(buildButton(QStringLiteral("pinDialogCancel"), texts.cancel, false, false));
-  buttons->addWidget(buildButton(QStringLiteral("pinDialogConfirm"), texts.confirm, true, true));
+  confirm_ = buildButton(QStringLiteral("pinDialogConfirm"), texts.confirm, true, true);
+  buttons->addWidget(confirm_);
   column->addLayout(buttons);
   return card_;
 }
@@ -118,6 +127,11 @@ void PinDialog::applyTheme() {
   QPalette titlePalette = title_->palette();
   titlePalette.setColor(QPalette::WindowText, titleStyle.color);
   title_->setPalette(titlePalette);
+  const TextStyle& waitStyle = theme.textStyle(TextRole::bodyMedium);
+  waitLabel_->setFont(waitStyle.font(theme.textScale));
+  QPalette waitPalette = waitLabel_->palette();
+  waitPalette.setColor(QPalette::WindowText, QColor::fromRgba(kThemeTextMuted));
+  waitLabel_->setPalette(waitPalette);
   for (QLabel* label : buttonLabels_) {
     const bool primary = label->property("primary").toBool();
     const ButtonStyle& style = primary ? theme.filledButton : theme.textButton;
@@ -136,10 +150,40 @@ void PinDialog::applyTheme() {
 
 void PinDialog::finish(bool accepted) {
   if (isClosing()) return;
+  if (accepted && holding()) return;
   const QString text = controller_->text();
   // Focus goes back behind the dialog now; nothing pulls it in again.
   disconnect(qApp, &QApplication::focusChanged, this, nullptr);
   closeOnce([this, accepted, &text] { Q_EMIT closed(accepted, text); });
+}
+
+void PinDialog::holdWhile(Clock& clock, std::function<std::chrono::milliseconds()> waitLeft) {
+  holdClock_ = &clock;
+  waitLeft_ = std::move(waitLeft);
+  showHold();
+}
+
+bool PinDialog::holding() const {
+  return waitLeft_ && waitLeft_() > std::chrono::milliseconds::zero();
+}
+
+// The count-down in whole seconds, rounded up; looks again when the shown number changes.
+void PinDialog::showHold() {
+  const std::chrono::milliseconds left =
+      waitLeft_ ? waitLeft_() : std::chrono::milliseconds::zero();
+  const bool hold = left > std::chrono::milliseconds::zero();
+  confirm_->setEnabled(!hold);
+  waitLabel_->setVisible(hold);
+  if (!hold) return;
+  const qint64 seconds = (left.count() + 999) / 1000;
+  QString text = waitText_;
+  waitLabel_->setText(text.replace(QStringLiteral("{n}"), QString::number(seconds)));
+  const std::chrono::milliseconds nextChange =
+      left - std::chrono::milliseconds((seconds - 1) * 1000);
+  QPointer<PinDialog> self(this);
+  holdClock_->callLater(nextChange, this, [self] {
+    if (self && !self->isClosing()) self->showHold();
+  });
 }
 
 // Focus that lands behind the open dialog (a page taking focus on its own, a click that slipped

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/utils/guarded_task.h"
 #include "loopback_server.h"
 #include "run_task.h"
 
@@ -198,6 +199,18 @@ TEST_F(HttpClientTest, CancelBeforeAndDuring) {
   const HttpException before = failure("/hang", request);  // already cancelled
   EXPECT_EQ(before.kind(), HttpFailureKind::Cancelled);
   EXPECT_EQ(before.reason(), QStringLiteral("user"));
+}
+
+// A client destroyed with its owner takes its replies along: a request still waiting ends with
+// OwnerGone instead of waiting for ever, and its frame (with all it holds) is freed.
+TEST_F(HttpClientTest, ARequestWhoseClientIsDestroyedEndsWithOwnerGone) {
+  server.route("/hang", ScriptedResponse::hang(5000));
+  auto doomed = std::make_unique<HttpClient>();
+  HttpRequest request;
+  request.url = server.url(QStringLiteral("/hang"));
+  QCoro::Task<HttpResponse> waiting = doomed->send(request);
+  QTimer::singleShot(100, [&doomed] { doomed.reset(); });
+  EXPECT_THROW(runTask(std::move(waiting), 3s), OwnerGone);
 }
 
 TEST_F(HttpClientTest, ByteLimitStopsReadingAndReportsProgress) {

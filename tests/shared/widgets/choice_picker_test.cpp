@@ -65,6 +65,20 @@ TEST_F(ChoicePickerTest, ARowAnswersWithItsValueAndDismissingAnswersNone) {
   EXPECT_EQ(runTask(std::move(dismissed)), std::nullopt);
 }
 
+// A picker torn down with its window (the page went) still answers whoever waits for it: none.
+TEST_F(ChoicePickerTest, APickerGoneWithItsWindowAnswersNone) {
+  QCoro::Task<std::optional<int>> sheet =
+      showChoicePicker<int>(window_.get(), {{1, QStringLiteral("Bir")}}, QStringLiteral("Ses"));
+  ASSERT_NE(open<ChoiceSheet>(), nullptr);
+  QCoro::Task<std::optional<QString>> search = showSearchablePicker<QString>(
+      window_.get(), {QStringLiteral("a"), QStringLiteral("b")},
+      [](const QString& label) { return label; }, QStringLiteral("Kanal"));
+  ASSERT_NE(open<SearchablePickerDialog>(), nullptr);
+  window_.reset();
+  EXPECT_EQ(runTask(std::move(sheet), std::chrono::seconds(5)), std::nullopt);
+  EXPECT_EQ(runTask(std::move(search), std::chrono::seconds(5)), std::nullopt);
+}
+
 TEST(SearchablePickerHits, QueriesAreTrimmedAndLowerCasedPerCodePoint) {
   const QStringList labels = {QStringLiteral("İstanbul Haber"), QStringLiteral("Spor Kanal"),
                               QStringLiteral("Sinema Kanal 2"), QStringLiteral("SPORKANAL")};
@@ -76,8 +90,10 @@ TEST(SearchablePickerHits, QueriesAreTrimmedAndLowerCasedPerCodePoint) {
       {"  KANAL ", {1, 2, 3}}, {"r k", {1}},        {"istan", {0}},
       {"İST", {0}},         {"ANBU", {0}},         {"nothing", {}},
   };
+  // Compared as std::vector: QList's == hands two empty lists' null data to memcmp.
+  const auto vec = [](const QList<int>& list) { return std::vector<int>(list.begin(), list.end()); };
   for (const auto& c : cases)
-    EXPECT_EQ(searchablePickerHits(labels, QString::fromUtf8(c.query)), c.hits) << c.query;
+    EXPECT_EQ(vec(searchablePickerHits(labels, QString::fromUtf8(c.query))), vec(c.hits)) << c.query;
 }
 
 TEST_F(ChoicePickerTest, TheSearchablePickerFiltersAsTypedAndAnswersWithTheItem) {

@@ -42,7 +42,7 @@ QCoro::Task<void> SplashScreen::waitMarked(Source* source, Signal signal,
 
 QCoro::Task<void> SplashScreen::run() {
   BootProgress::show();
-  co_await guarded(this, in_.clock.sleep(timing_.first));
+  co_await in_.clock.sleep(timing_.first, this);
   BootProgress::set(0.93);
 
   PlaylistsController* playlists = &in_.playlists;
@@ -76,7 +76,7 @@ QCoro::Task<void> SplashScreen::leave(QString target, RouteArguments arguments) 
   const std::chrono::milliseconds beforeHide = timing_.beforeHide;
   bool went = false;
   try {
-    co_await guarded(this, clock.sleep(timing_.beforeGo));
+    co_await clock.sleep(timing_.beforeGo, this);
     if (arguments.isEmpty()) {
       router.go(target);
     } else {
@@ -85,9 +85,9 @@ QCoro::Task<void> SplashScreen::leave(QString target, RouteArguments arguments) 
     went = true;
   } catch (const OwnerGone&) {
   }
-  // The cover goes in every case, also when the splash went first.
-  co_await clock.sleep(beforeHide);
-  BootProgress::hide();
+  // The cover goes in every case, also when the splash went first: a timer of the cover's own,
+  // not a wait of this page's.
+  clock.callLater(beforeHide, &BootProgress::instance(), [] { BootProgress::hide(); });
   if (!went) throw OwnerGone();
 }
 

@@ -9,6 +9,7 @@
 #include "shared/providers/catalog_controller.h"
 #include "shared/providers/flag_provider.h"
 #include "shared/providers/l10n_provider.h"
+#include "shared/providers/session_unlock_reset.h"
 #include "shared/providers/setting_controllers.h"
 #include "shared/providers/visible_streams.h"
 
@@ -147,6 +148,8 @@ QCoro::Task<void> EpgScreenState::shiftDay(int days) {
 QCoro::Task<void> EpgScreenState::playLive() {
   if (!channel_) co_return;
   const MediaItem channel = *channel_;
+  // However the opening ends (player shown, failure, page gone), the unlock goes with it.
+  const SessionUnlockReset resetUnlock(in_.parentalUnlocked);
   auto unlock = in_.unlock;
   if (!co_await guarded(this, unlock(channel))) co_return;
   PlayerArgs args;
@@ -154,12 +157,13 @@ QCoro::Task<void> EpgScreenState::playLive() {
   args.item = channel;
   auto push = in_.pushPlayer;
   co_await guarded(this, push(std::move(args)));
-  in_.parentalUnlocked.set(false);
 }
 
 QCoro::Task<void> EpgScreenState::playCatchUp(EpgProgram programme) {
   if (!channel_) co_return;
   const MediaItem channel = *channel_;
+  // Also when no catch-up address comes or making it fails after the right PIN.
+  const SessionUnlockReset resetUnlock(in_.parentalUnlocked);
   auto unlock = in_.unlock;
   if (!co_await guarded(this, unlock(channel))) co_return;
   const int minutes = catchUpMinutes(programme.start, programme.end);
@@ -174,7 +178,6 @@ QCoro::Task<void> EpgScreenState::playCatchUp(EpgProgram programme) {
   args.catchUp = true;
   auto push = in_.pushPlayer;
   co_await guarded(this, push(std::move(args)));
-  in_.parentalUnlocked.set(false);
 }
 
 }  // namespace orvane

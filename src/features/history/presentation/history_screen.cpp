@@ -120,7 +120,8 @@ void HistoryScreen::rebuildHeader() {
   auto* header = new CatalogPageHeader(title(), std::nullopt, std::move(onBack), actions,
                                        {20, 12, 20, 8}, t("back"));
   if (header_) {
-    layout_->replaceWidget(header_, header);
+    // The layout hands back the old header's item; it is ours to free.
+    delete layout_->replaceWidget(header_, header);
     header_->deleteLater();
     header_->hide();
   } else {
@@ -148,10 +149,15 @@ void HistoryScreen::rebuild() {
     refreshList();
     return;
   }
+  if (list_) {
+    // The list goes with the old body; its teardown must not run through the filter.
+    list_->removeEventFilter(this);
+    list_->viewport()->removeEventFilter(this);
+    list_ = nullptr;
+  }
   delete body_;
   body_ = new QWidget(this);
   empty_ = nullptr;
-  list_ = nullptr;
   clearTile_ = nullptr;
   auto* column = new QVBoxLayout(body_);
   column->setContentsMargins(20, 4, 20, 0);
@@ -304,6 +310,17 @@ QCoro::Task<void> HistoryScreen::resume(WatchProgress entry) {
 }
 
 bool HistoryScreen::eventFilter(QObject* watched, QEvent* event) {
+  // Only input is looked at: nothing here calls a list that is being torn down.
+  switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::ShortcutOverride:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseMove:
+    case QEvent::MouseButtonRelease:
+      break;
+    default:
+      return QWidget::eventFilter(watched, event);
+  }
   if (list_ && watched == list_ && !selecting_ &&
       (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride)) {
     auto* key = static_cast<QKeyEvent*>(event);

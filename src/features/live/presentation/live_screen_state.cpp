@@ -24,6 +24,7 @@
 #include "shared/providers/flag_provider.h"
 #include "shared/providers/history_controller.h"
 #include "shared/providers/l10n_provider.h"
+#include "shared/providers/session_unlock_reset.h"
 #include "shared/providers/setting_controllers.h"
 #include "shared/providers/visible_streams.h"
 
@@ -58,20 +59,6 @@ QString countLabel(qsizetype count, const L10n& l10n) {
   return l10n.upper(QLocale().toString(qlonglong(count)) + QLatin1Char(' ') +
                     l10n.t(QStringLiteral("channels_count")));
 }
-
-// Puts the session unlock back once an opening is over, however it ended.
-class UnlockReset {
- public:
-  explicit UnlockReset(FlagProvider& flag) : flag_(&flag) {}
-  ~UnlockReset() {
-    if (flag_) flag_->set(false);
-  }
-  UnlockReset(const UnlockReset&) = delete;
-  UnlockReset& operator=(const UnlockReset&) = delete;
-
- private:
-  QPointer<FlagProvider> flag_;
-};
 
 }  // namespace
 
@@ -418,7 +405,7 @@ QCoro::Task<void> LiveScreenState::rememberLive(const MediaItem& channel) {
 
 QCoro::Task<void> LiveScreenState::openChannel(MediaItem channel, QList<MediaItem> list,
                                                int index) {
-  const UnlockReset resetUnlock(in_.parentalUnlocked);
+  const SessionUnlockReset resetUnlock(in_.parentalUnlocked);
   bool granted = false;
   {
     QCoro::Task<bool> unlock = in_.unlock(channel);

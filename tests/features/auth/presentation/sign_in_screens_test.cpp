@@ -317,6 +317,20 @@ TEST_F(SignInScreensTest, TheFileFormHasTheKeysBackAfterThePicker) {
   EXPECT_TRUE(file.connectButton()->isAncestorOf(QApplication::focusWidget()));
 }
 
+// The file dialog runs an event loop of its own, in which the form may be closed and freed.
+TEST_F(SignInScreensTest, AFormFreedWhileTheFilePickerIsOpenIsLeftAlone) {
+  SignInDeps d = deps();
+  QPointer<M3uFileLoginScreen> form;
+  const QString path = tempPath(QStringLiteral("list.m3u"));
+  d.pickFile = [&form, path](QWidget*) {
+    delete form.data();
+    return std::optional<QString>(path);
+  };
+  form = new M3uFileLoginScreen(std::move(d));
+  form->pick();
+  EXPECT_TRUE(form.isNull());
+}
+
 PlaylistProfile profileOf(const char* id, PlaylistType type, const char* name, const char* user) {
   PlaylistProfile p;
   p.id = QString::fromLatin1(id);

@@ -1,6 +1,8 @@
 #include "features/epg/presentation/epg_screen.h"
 
+#include "core/storage/profile_store.h"
 #include "features/favorites/presentation/saved_screen_fixture.h"
+#include "features/navigation/pin_dialog_script.h"
 #include "shared/providers/dead_streams_controller.h"
 #include "shared/providers/flag_provider.h"
 #include "shared/providers/setting_controllers.h"
@@ -28,6 +30,13 @@ QCoro::Task<std::optional<QString>> replayUrl() {
   co_return QStringLiteral("http://127.0.0.1:9/timeshift/u/p/60/x/1.ts");
 }
 
+QCoro::Task<std::optional<QString>> noReplayUrl() { co_return std::nullopt; }
+
+QCoro::Task<std::optional<QString>> failingReplayUrl() {
+  throw std::runtime_error("no archive answer");
+  co_return std::nullopt;
+}
+
 class EpgScreenTest : public SavedScreenTest {
  protected:
   EpgScreen* makeScreen() {
@@ -42,13 +51,25 @@ class EpgScreenTest : public SavedScreenTest {
         .storage = storage_,
         .clock = clock_,
         .loadDay = [this](MediaItem, DateTime) { return programmesAround(clock_.now()); },
-        .catchUpUrl = [](MediaItem, int, DateTime) { return replayUrl(); },
+        .catchUpUrl = [this](MediaItem, int, DateTime) { return catchUpUrl_(); },
         .unlock = nullptr,
         .pushPlayer = nullptr,
     };
     auto* screen = new EpgScreen(EpgScreen::Inputs{std::move(state), *gate_, router_});
     show(screen);
     return screen;
+  }
+
+  std::function<QCoro::Task<std::optional<QString>>()> catchUpUrl_ = replayUrl;
+
+  // The programme rows shown now (rows of a rebuilt pane linger until deleted).
+  static QList<FocusableTile*> shownRows(EpgScreen* screen) {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QList<FocusableTile*> rows;
+    for (FocusableTile* row :
+         screen->findChildren<FocusableTile*>(QStringLiteral("epgProgrammeRow")))
+      if (row->isVisible()) rows.append(row);
+    return rows;
   }
 
   static QList<QWidget*> stopsOf(FocusableTile* row) {
@@ -85,16 +106,8 @@ TEST_F(EpgScreenTest, KeysReachTheListThenEveryButtonOfAProgrammeRow) {
   // The first row holds the focus once the page shows.
   ASSERT_TRUE(testkit::spinUntil([&] { return screen->channelList()->hasFocus(); }));
   QTest::keyClick(screen->channelList(), Qt::Key_Return);
-  // Rows of a pane that was rebuilt linger until deleted: only the shown ones count.
-  const auto shownRows = [screen] {
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QList<FocusableTile*> rows;
-    for (FocusableTile* row : screen->findChildren<FocusableTile*>(QStringLiteral("epgProgrammeRow")))
-      if (row->isVisible()) rows.append(row);
-    return rows;
-  };
-  ASSERT_TRUE(testkit::spinUntil([&] { return shownRows().size() == 3; }));
-  const QList<FocusableTile*> rows = shownRows();
+  ASSERT_TRUE(testkit::spinUntil([&] { return shownRows(screen).size() == 3; }));
+  const QList<FocusableTile*> rows = shownRows(screen);
 
   // A past programme: row, catch-up, play and back; the current one has no catch-up.
   const QList<QWidget*> past = stopsOf(rows[0]);
@@ -121,4 +134,49 @@ TEST_F(EpgScreenTest, KeysReachTheListThenEveryButtonOfAProgrammeRow) {
   ASSERT_TRUE(testkit::spinUntil([&] { return playerArgs_.has_value(); }));
   EXPECT_TRUE(playerArgs_->catchUp);
   EXPECT_EQ(playerArgs_->title, QStringLiteral("Slot -2"));
+}
+
+// A catch-up of a locked channel that cannot start after the right PIN (no address, or making it
+// fails) leaves the channel locked: the next try asks for the PIN again.
+TEST_F(EpgScreenTest, ACatchUpThatCannotStartLeavesLockedContentLocked) {
+  runTask(storage_->profiles().setParentalPin(QStringLiteral("1234")));
+  CatalogSnapshot catalog;
+  MediaItem archive = item(QStringLiteral("c1"), ContentType::live, QStringLiteral("Kanal Bir"));
+  archive.streamId = QStringLiteral("1");
+  archive.tvArchive = true;
+  catalog.liveStreams.append(archive);
+  loadCatalog(catalog);
+  runTask(scope_->lockedChannelsProvider().setIds({QStringLiteral("c1")}));
+  const std::pair<const char*, std::function<QCoro::Task<std::optional<QString>>()>> ways[] = {
+      {"no catch-up address", noReplayUrl},
+      {"making the address fails", failingReplayUrl},
+  };
+  for (const auto& [name, url] : ways) {
+    SCOPED_TRACE(name);
+    catchUpUrl_ = url;
+    EpgScreen* screen = makeScreen();
+    ASSERT_TRUE(testkit::spinUntil([&] { return screen->channelList()->hasFocus(); }));
+    QTest::keyClick(screen->channelList(), Qt::Key_Return);
+    ASSERT_TRUE(testkit::spinUntil([&] { return shownRows(screen).size() == 3; }));
+    bool wasUnlocked = false;
+    QMetaObject::Connection watch =
+        QObject::connect(&scope_->parentalUnlockedProvider(), &FlagProvider::flagChanged,
+                         [&wasUnlocked](bool on) { wasUnlocked = wasUnlocked || on; });
+    PinDialogScript script(window_.get(), {{QStringLiteral("1234"), Close::Submit}});
+    QWidget* catchUp = stopsOf(shownRows(screen)[0])[1];
+    catchUp->setFocus();
+    QTest::keyClick(catchUp, Qt::Key_Return);
+    ASSERT_TRUE(testkit::spinUntil([&] {
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      return wasUnlocked && !window_->findChild<PinDialog*>();
+    }));
+    testkit::spin(30);
+    QObject::disconnect(watch);
+    EXPECT_FALSE(playerArgs_.has_value());
+    EXPECT_FALSE(scope_->parentalUnlockedProvider().state());
+    PinDialogScript next(window_.get(), {{QString(), Close::CancelButton}});
+    EXPECT_FALSE(runTask(ensureContentUnlocked(window_.get(), *gate_, archive)));
+    EXPECT_EQ(next.titles, QStringList{QStringLiteral("enter_pin")});
+    delete screen;
+  }
 }

@@ -1,13 +1,12 @@
 #include "features/epg/providers/epg_screen_state.h"
 
-#include <QCoroSignal>
 #include <QSignalSpy>
-
-#include "core/utils/guarded_task.h"
 
 #include "core/errors/network_exception.h"
 #include "core/storage/catalog_cache.h"
 #include "core/storage/profile_store.h"
+#include "core/utils/guarded_task.h"
+#include "core/utils/signal_wait.h"
 #include "shared/providers/catalog_controller.h"
 #include "shared/providers/dead_streams_controller.h"
 #include "shared/providers/flag_provider.h"
@@ -57,7 +56,12 @@ struct DayLoad {
 };
 
 QCoro::Task<QList<EpgProgram>> heldLoad(DayLoad* load) {
-  co_await qCoro(load->release.get(), &FlagProvider::flagChanged);
+  // A load the test never answers ends when its flag goes with the test, touching nothing more.
+  FlagProvider* release = load->release.get();
+  const bool answered = co_await waitFor(
+      release, &FlagProvider::flagChanged, [release] { return release->state(); }, kNoLimit,
+      Clock::system());
+  if (!answered) throw OwnerGone();
   if (load->failure) throw NetworkException(*load->failure);
   co_return load->programmes;
 }

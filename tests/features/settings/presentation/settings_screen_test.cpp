@@ -11,13 +11,16 @@
 
 #include "core/platform/app_lifecycle.h"
 #include "core/storage/box_store.h"
+#include "core/storage/profile_store.h"
 #include "core/utils/l10n.h"
+#include "features/navigation/pin_dialog_script.h"
 #include "features/player/fake_media_engine.h"
 #include "features/player/providers/playback_controller.h"
 #include "features/player/providers/screen_keep_awake.h"
 #include "features/player/providers/watch_history.h"
 #include "features/settings/parental_fixture.h"
 #include "features/settings/presentation/dead_stream_scan_dialog.h"
+#include "features/settings/presentation/lock_picker_view.h"
 #include "features/settings/presentation/settings_parts.h"
 #include "features/settings/presentation/settings_screen.h"
 #include "shared/providers/dead_streams_controller.h"
@@ -511,6 +514,79 @@ TEST_F(SettingsScreenTest, AKeyStoreThatFailsStillEndsTheScan) {
   runTask(screen->scanDeadStreams(), std::chrono::seconds(20));
   EXPECT_EQ(shown<DeadStreamScanDialog>(), nullptr);
   EXPECT_EQ(notice(screen), QStringLiteral("scan_dead_not_saved"));
+}
+
+// Every parental flow of the page that asked for the PIN ends with the session unlock cleared,
+// however it ends: the next locked item asks for the PIN again.
+TEST_F(SettingsScreenTest, EveryWayOutOfAParentalFlowLeavesLockedContentLocked) {
+  const MediaItem lockedChannel = channel("c1", "Morning News", QStringLiteral("news"));
+  runTask(scope_->lockedChannelsProvider().setIds({QStringLiteral("c1")}));
+  bool wasUnlocked = false;
+  QObject::connect(&scope_->parentalUnlockedProvider(), &FlagProvider::flagChanged, window_.get(),
+          [&](bool on) { wasUnlocked = wasUnlocked || on; });
+  // What happens once the lock picker shows, if it shows.
+  enum class Picker { none, close, closePage };
+  struct Way {
+    const char* name;
+    const char* row;
+    std::vector<DialogAnswer> answers;
+    Picker picker;
+    bool withCatalogue;
+  };
+  QPointer<SettingsScreen> screen;
+  const auto closePage = [&screen] { delete screen; };
+  const Way ways[] = {
+      {"a new PIN cancelled", "setPin", {{"1234", Close::Submit}, {"", Close::CancelButton}}, Picker::none, false},
+      {"a new PIN stored", "setPin", {{"1234", Close::Submit}, {"5678", Close::Submit}}, Picker::none, false},
+      {"the page closed while a new PIN is asked for", "setPin",
+       {{"1234", Close::Submit}, {"5678", Close::Submit, closePage}}, Picker::none, false},
+      {"locks without a catalogue", "lockedContent", {{"1234", Close::Submit}}, Picker::none, false},
+      {"the picker closed without saving", "lockedContent", {{"1234", Close::Submit}}, Picker::close, true},
+      {"the page closed, then the picker", "lockedContent", {{"1234", Close::Submit}}, Picker::closePage, true},
+      {"the adult lock switched on", "lockAdult", {{"1234", Close::Submit}}, Picker::none, true},
+  };
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.name);
+    runTask(storage_->profiles().setParentalPin(QStringLiteral("1234")));
+    runTask(scope_->lockAdultProvider().setEnabled(false));
+    if (way.withCatalogue) showCatalog(mixedLocksCatalog());
+    wasUnlocked = false;
+    screen = open();
+    PinDialogScript script(window_.get(), way.answers);
+    auto* row = screen->findChild<FocusableTile*>(QLatin1String(way.row));
+    ASSERT_NE(row, nullptr);
+    row->options().onTap();
+    if (way.picker != Picker::none) {
+      LockPickerView* picker = nullptr;
+      ASSERT_TRUE(testkit::spinUntil([&] {
+        for (LockPickerView* shown : window_->findChildren<LockPickerView*>())
+          if (shown->isVisible()) picker = shown;
+        return picker != nullptr;
+      }));
+      // The picker is drawn over the window and outlives the page.
+      if (way.picker == Picker::closePage) delete screen;
+      picker->close();
+    }
+    // Closed dialogs linger hidden until they are deleted.
+    const auto anyShown = [this](auto* none) {
+      for (auto* overlay : window_->findChildren<std::remove_pointer_t<decltype(none)>*>())
+        if (overlay->isVisible()) return true;
+      return false;
+    };
+    ASSERT_TRUE(testkit::spinUntil([&] {
+      return script.titles.size() == qsizetype(way.answers.size()) &&
+             !anyShown(static_cast<PinDialog*>(nullptr)) &&
+             !anyShown(static_cast<LockPickerView*>(nullptr));
+    }));
+    testkit::spin(20);
+    EXPECT_TRUE(wasUnlocked);
+    EXPECT_FALSE(scope_->parentalUnlockedProvider().state());
+    PinDialogScript next(window_.get(), {{"", Close::CancelButton}});
+    EXPECT_FALSE(runTask(ensureContentUnlocked(window_.get(), *gate_, lockedChannel)));
+    EXPECT_EQ(next.titles, QStringList{QStringLiteral("enter_pin")});
+    delete screen;
+    testkit::spin(10);
+  }
 }
 
 }  // namespace
