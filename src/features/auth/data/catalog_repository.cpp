@@ -227,9 +227,10 @@ QCoro::Task<CatalogSnapshot> loadXtream(StatePtr s, PlaylistProfile profile,
   } else {
     takeHostCredentials(host, username, password);
   }
-  if (PlaylistUrlResolver::isShortenerHost(host)) throw NetworkException(kShortUrlUnresolved);
+  if (PlaylistUrlResolver::isShortenerHost(host))
+    throw NetworkException(kShortUrlUnresolved, ErrorKind::shortUrlUnresolved);
   const QString base = PlaylistUrlResolver::normalizeXtreamHost(host);
-  if (base.isEmpty()) throw NetworkException(kNoPanelAddress);
+  if (base.isEmpty()) throw NetworkException(kNoPanelAddress, ErrorKind::invalidAddress);
   const PanelLogin creds = credsFromLinks({textOf(profile.m3uUrl), base}, password, username);
 
   auto client =
@@ -260,7 +261,7 @@ QCoro::Task<CatalogSnapshot> loadXtream(StatePtr s, PlaylistProfile profile,
   exportProfile.password = creds.password;
   std::optional<CatalogSnapshot> exported = co_await tryM3uCatalog(s, exportProfile);
   if (noLive && noMovies && noSeries) {
-    if (!exported) throw NetworkException(kNoChannels);
+    if (!exported) throw NetworkException(kNoChannels, ErrorKind::noChannels);
     co_return adultLastCatalog(std::move(*exported));
   }
   if (exported) {
@@ -425,7 +426,7 @@ QCoro::Task<CatalogSnapshot> loadXtreamOrExport(StatePtr s, PlaylistProfile prof
 
 QCoro::Task<CatalogSnapshot> loadFile(StatePtr s, PlaylistProfile profile) {
   if (!profile.m3uPath || profile.m3uPath->isEmpty())
-    throw ParseException(QStringLiteral("Missing M3U path"));
+    throw ParseException(QStringLiteral("Missing M3U path"), ErrorKind::fileUnreadable);
   CatalogSnapshot read = co_await s->m3uParser.fromFile(*profile.m3uPath);
   co_return adultLastCatalog(std::move(read));
 }

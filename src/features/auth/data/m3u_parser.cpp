@@ -372,7 +372,8 @@ void forEachPiece(Bytes text, Use&& use) {
 class PlaylistReader {
  public:
   CatalogSnapshot read(Bytes text) {
-    if (looksLikeHtmlUtf8(text)) throw ParseException(QStringLiteral("Playlist was HTML, not M3U"));
+    if (looksLikeHtmlUtf8(text))
+      throw ParseException(QStringLiteral("Playlist was HTML, not M3U"), ErrorKind::webPage);
     LineState lines;
     forEachPiece(text, [&](Bytes piece) { countPiece(piece, lines); });
     const auto runs = plan(qint64(text.size()));
@@ -727,12 +728,13 @@ ParseOutcome parseOutcome(const QByteArray& body) {
 // A panel's answer: an empty body or a web page (often a protection page) is not a playlist.
 ParseOutcome downloadOutcome(const QByteArray& body) {
   const Bytes text = bytesOf(body);
-  const auto failure = [](const char* message) {
-    return ParseOutcome{std::nullopt,
-                        std::make_exception_ptr(NetworkException(QString::fromUtf8(message)))};
+  const auto failure = [](const char* message, ErrorKind kind) {
+    return ParseOutcome{
+        std::nullopt, std::make_exception_ptr(NetworkException(QString::fromUtf8(message), kind))};
   };
-  if (isBlankUtf8(text)) return failure("Empty playlist from panel");
-  if (looksLikeHtmlUtf8(text)) return failure("Cloudflare HTML from IPTV panel instead of M3U.");
+  if (isBlankUtf8(text)) return failure("Empty playlist from panel", ErrorKind::notPlaylist);
+  if (looksLikeHtmlUtf8(text))
+    return failure("Cloudflare HTML from IPTV panel instead of M3U.", ErrorKind::webPage);
   return parseOutcome(body);
 }
 
@@ -757,7 +759,7 @@ QCoro::Task<CatalogSnapshot> download(std::shared_ptr<HttpClient> http, QString 
   try {
     response = co_await http->get(QUrl(PlaylistUrlResolver::forceHttp(url)));
   } catch (const HttpException& failure) {
-    throw NetworkException(panelFailureMessage(failure, QStringLiteral("Failed to download M3U")));
+    throw panelFailure(failure, QStringLiteral("Failed to download M3U"));
   }
   // Large playlists take a while to read: keep the caller's event loop free meanwhile.
   // Named, not a temporary inside co_await: GCC 12 destroys such temporaries twice.
@@ -771,7 +773,8 @@ QCoro::Task<CatalogSnapshot> download(std::shared_ptr<HttpClient> http, QString 
 QCoro::Task<CatalogSnapshot> readFile(QString path) {
   QFuture<ParseOutcome> reading = QtConcurrent::run([path] { return readFileOutcome(path); });
   ParseOutcome outcome = co_await reading;
-  if (!outcome.snapshot) throw ParseException(QStringLiteral("Could not read M3U file"));
+  if (!outcome.snapshot)
+    throw ParseException(QStringLiteral("Could not read M3U file"), ErrorKind::fileUnreadable);
   co_return std::move(*outcome.snapshot);
 }
 

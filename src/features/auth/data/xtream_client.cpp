@@ -83,6 +83,13 @@ bool isReachabilityFailure(const HttpException& e) {
   return e.response() && isRetryableStatus(e.response()->status);
 }
 
+ErrorKind panelStatusKind(int status) {
+  if (status >= 520 && status <= 527) return ErrorKind::panelBlocked;
+  if ((status >= 502 && status <= 504) || status == 401 || status == 403 || status == 404)
+    return ErrorKind::panelUnavailable;
+  return ErrorKind::serverError;
+}
+
 QString panelHttpMessage(int status) {
   const QString s = QString::number(status);
   if (status >= 520 && status <= 527)
@@ -109,14 +116,17 @@ QString panelHttpMessage(int status) {
       !body.contains(QLatin1String("<html"), Qt::CaseInsensitive)) {
     throw AuthException(kInvalidCredentials);
   }
-  throw NetworkException(panelHttpMessage(status));
+  throw NetworkException(panelHttpMessage(status), panelStatusKind(status),
+                         ErrorFacts{response.url.host(), status});
 }
 
 // Messages never carry the URL: its query holds the credentials.
 [[noreturn]] void throwTransportError(const HttpException& e) {
   const bool transport = e.isTimeout() || e.kind() == HttpFailureKind::ConnectionError;
-  if (!transport && e.response() && e.response()->status != 0) throwStatusFailure(*e.response());
-  throw NetworkException(panelFailureMessage(e, kRequestFailed));
+  if (!transport && e.kind() == HttpFailureKind::BadResponse && e.response() &&
+      e.response()->status != 0)
+    throwStatusFailure(*e.response());
+  throw panelFailure(e, kRequestFailed);
 }
 
 // A query parameter of a URL, "+" read as a blank.
@@ -208,7 +218,7 @@ struct XtreamClient::State {
 
   // A client destroyed while a request was away: stop before touching anything else.
   void ensureAlive() const {
-    if (disposed) throw NetworkException(kRequestFailed);
+    if (disposed) throw NetworkException(kRequestFailed, ErrorKind::cancelled);
   }
 };
 
@@ -297,7 +307,7 @@ QCoro::Task<XtreamJson> fetch(StatePtr s, QueryParams extra, bool useProxy, int 
   } catch (const AppException&) {
     throw;
   } catch (const std::exception& e) {
-    throw NetworkException(QString::fromUtf8(e.what()));
+    throw NetworkException(QString::fromUtf8(e.what()), ErrorKind::unknown);
   }
 }
 
@@ -317,7 +327,7 @@ auto mapList(PanelAnswer answer, Map map) {
     } catch (const AppException&) {
       throw;
     } catch (const std::exception& e) {
-      throw NetworkException(QString::fromUtf8(e.what()));
+      throw NetworkException(QString::fromUtf8(e.what()), ErrorKind::unreadableAnswer);
     }
   };
   return runInBackground(std::move(job));
@@ -354,7 +364,7 @@ void acceptLoginAnswer(XtreamClient::State& s, const boost::json::object& answer
 
 QCoro::Task<boost::json::object> loginOnce(StatePtr s) {
   const XtreamJson json = co_await fetch(s, QueryParams(), false, kListTries);
-  if (!json.isObject()) throw NetworkException(kLoginUnexpected);
+  if (!json.isObject()) throw NetworkException(kLoginUnexpected, ErrorKind::panelUnavailable);
   boost::json::object answer = std::move(json.toValue().as_object());
   acceptLoginAnswer(*s, answer);
   co_return answer;
@@ -401,16 +411,25 @@ QCoro::Task<boost::json::object> loginImpl(StatePtr s) {
     } catch (...) {
     }
   }
-  throw NetworkException(kTimedOut);
+  throw NetworkException(kTimedOut, ErrorKind::timeout);
 }
 
 }  // namespace
 
-QString panelFailureMessage(const HttpException& e, const QString& fallback) {
-  if (e.isTimeout()) return kTimedOut;
-  if (e.kind() == HttpFailureKind::ConnectionError) return kCannotReach;
-  if (e.response() && e.response()->status != 0) return panelHttpMessage(e.response()->status);
-  return e.message().isEmpty() ? fallback : e.message();
+NetworkException panelFailure(const HttpException& e, const QString& fallback) {
+  const ErrorKind kind = e.errorKind();
+  if (e.isTimeout()) return NetworkException(kTimedOut, ErrorKind::timeout);
+  if (e.kind() == HttpFailureKind::ConnectionError) {
+    // A connection lost after the answer began cut the answer short; it did not fail to connect.
+    if (kind == ErrorKind::cutShort) return NetworkException(e.message(), kind);
+    return NetworkException(kCannotReach, kind);
+  }
+  if (e.kind() == HttpFailureKind::BadResponse && e.response() && e.response()->status != 0) {
+    const int status = e.response()->status;
+    return NetworkException(panelHttpMessage(status), panelStatusKind(status),
+                            ErrorFacts{e.response()->url.host(), status});
+  }
+  return NetworkException(e.message().isEmpty() ? fallback : e.message(), kind);
 }
 
 void applyXtreamHttpClient(HttpClient& client) {

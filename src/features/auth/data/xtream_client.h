@@ -23,6 +23,7 @@ namespace orvane {
 
 class HttpClient;
 class HttpException;
+class NetworkException;
 struct HttpOptions;
 
 // What a panel says about the account's end date; (none, false) when nothing is known.
@@ -53,9 +54,10 @@ using XtreamRelay =
 // leave https. Also used for playlist downloads from panels.
 void applyXtreamHttpClient(HttpClient& client);
 
-// The text of a failed panel request, in the words the sign-in screens recognise (time-outs,
-// unreachable servers, panel statuses); `fallback` when the failure has no text of its own.
-QString panelFailureMessage(const HttpException& failure, const QString& fallback);
+// A failed panel request as the app reports it: the kind of failure (time-out, unreachable,
+// cut short, a panel status, ...) with its technical text; `fallback` when the failure has no
+// text of its own.
+NetworkException panelFailure(const HttpException& failure, const QString& fallback);
 
 // Client of one Xtream Codes panel account: login, catalogue lists, details, guide and stream
 // URLs. Methods run on the caller's event loop. Requests still in flight when the client is

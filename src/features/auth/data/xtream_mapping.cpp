@@ -711,7 +711,9 @@ QList<MediaItem> XtreamMapping::series(QByteArray body, qsizetype sliceBytes) {
 
 SeriesInfo XtreamMapping::seriesInfo(const XtreamJson& answer, const MediaItem& series) {
   const auto root = asObject(rootOf(answer));
-  if (!root) throw NetworkException(QStringLiteral("Failed to load series info"));
+  if (!root)
+    throw NetworkException(QStringLiteral("Failed to load series info"),
+                           ErrorKind::unreadableAnswer);
   const auto info = asObject(member(root, "info"));
   const auto infoText = [&](std::string_view key) { return text(at(info, key)); };
 

@@ -150,9 +150,9 @@ QCoro::Task<void> M3uUrlLoginScreen::connectProfile() {
   std::function<QCoro::Task<void>(ConnectTarget)> run = [connector, fields, write](ConnectTarget target) {
     return connector.connectM3uUrl(fields, write, std::move(target));
   };
-  QCoro::Task<std::optional<QString>> task =
+  QCoro::Task<std::optional<ErrorText>> task =
       signin::runConnect(QPointer<QObject>(this), deps_.router, deps_.l10n, run);
-  const std::optional<QString> failure = co_await guarded(this, std::move(task));
+  const std::optional<ErrorText> failure = co_await guarded(this, std::move(task));
   if (failure) {
     error_ = failure;
     signin::setError(errorLabel_, failure);

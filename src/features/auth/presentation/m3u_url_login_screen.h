@@ -7,6 +7,7 @@
 
 #include <optional>
 
+#include "core/errors/error_text.h"
 #include "features/auth/presentation/sign_in_deps.h"
 
 class QLabel;
@@ -29,7 +30,9 @@ class M3uUrlLoginScreen : public QWidget {
   TextController* nameField() const { return name_; }
   AdaptiveTextField* urlInput() const { return urlInput_; }
   bool isBusy() const { return busy_; }
-  std::optional<QString> error() const { return error_; }
+  std::optional<QString> error() const {
+    return error_ ? std::optional<QString>(error_->headline) : std::nullopt;
+  }
 
   QCoro::Task<void> connectProfile();
   void pasteIntoUrl();
@@ -47,7 +50,7 @@ class M3uUrlLoginScreen : public QWidget {
   QLabel* errorLabel_ = nullptr;
   QStackedWidget* body_ = nullptr;
   bool busy_ = false;
-  std::optional<QString> error_;
+  std::optional<ErrorText> error_;
 };
 
 }  // namespace orvane

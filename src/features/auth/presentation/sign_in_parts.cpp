@@ -35,9 +35,19 @@ QLabel* errorLabel(QWidget* parent) {
   return l;
 }
 
-void setError(QLabel* l, const std::optional<QString>& text) {
-  l->setText(text.value_or(QString()));
-  l->setVisible(text && !text->isEmpty());
+void setError(QLabel* l, const std::optional<ErrorText>& error) {
+  const bool shown = error && !error->headline.isEmpty();
+  QString html;
+  if (shown) {
+    html = error->headline.toHtmlEscaped();
+    if (!error->detail.isEmpty()) {
+      html += QStringLiteral("<br><span style=\"font-size:small; color:%1\">%2</span>")
+                  .arg(authMuted().name(), error->detail.toHtmlEscaped());
+    }
+  }
+  l->setTextFormat(Qt::RichText);
+  l->setText(html);
+  l->setVisible(shown);
 }
 
 QWidget* headerRow(std::function<void()> back) {
@@ -117,18 +127,18 @@ QLabel* passwordNotKeptNote(const QString& text) {
   return l;
 }
 
-QCoro::Task<std::optional<QString>> runConnect(
+QCoro::Task<std::optional<ErrorText>> runConnect(
     QPointer<QObject> form, AppRouter* router, L10n l10n,
     std::function<QCoro::Task<void>(ConnectTarget)> connect) {
   QPointer<AppRouter> guardedRouter(router);
   ConnectTarget target{form, [guardedRouter] {
                          if (guardedRouter) guardedRouter->go(QStringLiteral("/home"));
                        }};
-  std::optional<QString> failure;
+  std::optional<ErrorText> failure;
   try {
     co_await connect(target);
   } catch (...) {
-    if (form) failure = mapPlaylistConnectError(std::current_exception(), l10n);
+    if (form) failure = describeError(std::current_exception(), l10n);
   }
   co_return failure;
 }

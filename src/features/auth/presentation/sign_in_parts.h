@@ -11,6 +11,7 @@
 
 #include <QCoroTask>
 
+#include "core/errors/error_text.h"
 #include "core/utils/l10n.h"
 #include "core/utils/parsed_qr_payload.h"
 #include "features/auth/providers/playlist_connector.h"
@@ -30,9 +31,10 @@ namespace signin {
 
 QLabel* label(const QString& text, const TextStyle& style, Qt::Alignment alignment = Qt::AlignLeft,
               QWidget* parent = nullptr);
-// The red line under a form; hidden while the text is empty.
+// The red line under a form; hidden while there is no error. The technical detail, when there is
+// one, follows as a smaller second line.
 QLabel* errorLabel(QWidget* parent = nullptr);
-void setError(QLabel* label, const std::optional<QString>& text);
+void setError(QLabel* label, const std::optional<ErrorText>& error);
 // The back button and the brand lockup in a row; no button without an action.
 QWidget* headerRow(std::function<void()> back);
 // The accent dot with a kicker text.
@@ -47,8 +49,8 @@ QWidget* hintStrip(const QString& title, const QString& subtitle, std::function<
 QLabel* passwordNotKeptNote(const QString& text);
 
 // Runs one connect for `form`: the connect goes "/home" on success while the form lives. Gives the
-// failure's text to show, or none on success or once the form is gone.
-QCoro::Task<std::optional<QString>> runConnect(
+// failure's texts to show, or none on success or once the form is gone.
+QCoro::Task<std::optional<ErrorText>> runConnect(
     QPointer<QObject> form, AppRouter* router, L10n l10n,
     std::function<QCoro::Task<void>(ConnectTarget)> connect);
 

@@ -263,7 +263,7 @@ void XtreamLoginScreen::setBusy(bool busy) {
   if (busy) debounce_.stop();
 }
 
-void XtreamLoginScreen::setError(std::optional<QString> error) {
+void XtreamLoginScreen::setError(std::optional<ErrorText> error) {
   error_ = std::move(error);
   signin::setError(errorLabel_, error_);
 }
@@ -284,9 +284,9 @@ QCoro::Task<void> XtreamLoginScreen::connectProfile() {
   std::function<QCoro::Task<void>(ConnectTarget)> run = [connector, fields, write](ConnectTarget target) {
     return connector.connectXtream(fields, write, std::move(target));
   };
-  QCoro::Task<std::optional<QString>> task =
+  QCoro::Task<std::optional<ErrorText>> task =
       signin::runConnect(QPointer<QObject>(this), deps_.router, deps_.l10n, run);
-  const std::optional<QString> failure = co_await guarded(this, std::move(task));
+  const std::optional<ErrorText> failure = co_await guarded(this, std::move(task));
   if (failure) setError(failure);
   setBusy(false);
 }

@@ -8,6 +8,7 @@
 
 #include <optional>
 
+#include "core/errors/error_text.h"
 #include "features/auth/presentation/sign_in_deps.h"
 #include "features/auth/providers/autofill_generations.h"
 
@@ -38,7 +39,9 @@ class XtreamLoginScreen : public QWidget {
   AuthIconField* passwordBox() const { return passBox_; }
   AuthCta* cta() const { return cta_; }
   bool isBusy() const { return busy_; }
-  std::optional<QString> error() const { return error_; }
+  std::optional<QString> error() const {
+    return error_ ? std::optional<QString>(error_->headline) : std::nullopt;
+  }
 
   QCoro::Task<void> connectProfile();
   QCoro::Task<void> autofillFromHost();
@@ -52,7 +55,7 @@ class XtreamLoginScreen : public QWidget {
   void applyAutofill(const QString& host, const QString& user, const QString& pass,
                      const AutofillGenerations::Ticket& ticket);
   void setBusy(bool busy);
-  void setError(std::optional<QString> error);
+  void setError(std::optional<ErrorText> error);
 
   SignInDeps deps_;
   TextController* host_;
@@ -68,7 +71,7 @@ class XtreamLoginScreen : public QWidget {
   bool busy_ = false;
   bool obscure_ = true;
   bool applyingAutofill_ = false;
-  std::optional<QString> error_;
+  std::optional<ErrorText> error_;
 };
 
 }  // namespace orvane

@@ -1,9 +1,9 @@
 #include "features/auth/providers/playlist_connector.h"
 
 #include <QCoroSignal>
-#include <QRegularExpression>
 #include <QUuid>
 
+#include "core/errors/error_text.h"
 #include "core/errors/network_exception.h"
 #include "core/storage/profile_store.h"
 #include "core/utils/guarded_task.h"
@@ -280,16 +280,17 @@ QCoro::Task<ResolvedPlaylistUrl> resolvePlaylistWithFallback(QString link,
       co_return PlaylistUrlResolver::fromResolved(again->host, password, username);
     }
   }
-  throw NetworkException(QString::fromLatin1(kUnresolved));
+  throw NetworkException(QString::fromLatin1(kUnresolved), ErrorKind::shortUrlUnresolved);
 }
 
 QCoro::Task<PlaylistProfile> xtreamProfileAfterLogin(XtreamLoginRequest request, Clock& clock) {
   const QString base = PlaylistUrlResolver::normalizeXtreamHost(request.server);
-  if (base.isEmpty()) throw AuthException(QString::fromLatin1(kRequired));
+  if (base.isEmpty())
+    throw AuthException(QString::fromLatin1(kRequired), ErrorKind::credentialsRequired);
   if (PlaylistUrlResolver::isShortenerHost(base))
-    throw NetworkException(QString::fromLatin1(kUnresolved));
+    throw NetworkException(QString::fromLatin1(kUnresolved), ErrorKind::shortUrlUnresolved);
   if (request.username.isEmpty() || request.password.isEmpty())
-    throw AuthException(QString::fromLatin1(kRequired));
+    throw AuthException(QString::fromLatin1(kRequired), ErrorKind::credentialsRequired);
 
   QString fallback = trimText(request.fallbackM3uUrl);
   if (fallback.isEmpty())
@@ -336,45 +337,17 @@ QCoro::Task<PlaylistProfile> xtreamProfileAfterLogin(XtreamLoginRequest request,
     co_return p;
   }
   if (error && isAppFailure(error)) std::rethrow_exception(error);
-  throw NetworkException(QString::fromLatin1(kTimedOut));
+  throw NetworkException(QString::fromLatin1(kTimedOut), ErrorKind::timeout);
 }
 
 bool isHardXtreamAuthFailure(const AuthException& error) {
-  const QString t = error.message().toLower();
-  return t.contains(u"invalid username") || t.contains(u"authentication failed") ||
-         (t.contains(u"unauthorized") && t.contains(u"password"));
+  return error.kind() == ErrorKind::wrongCredentials;
 }
 
 QString connectErrorMessage(const std::exception_ptr& error) { return AsyncError::messageOf(error); }
 
 QString mapPlaylistConnectError(const std::exception_ptr& error, const L10n& l10n) {
-  static const QRegularExpression cloudflareStatus(QStringLiteral("\\b(520|521|522|523|524|525|526|527)\\b"));
-  static const QRegularExpression panelStatus(
-      QStringLiteral("server error \\((401|403|404|502|503|504)\\)"));
-  const QString s = connectErrorMessage(error);
-  const QString t = s.toLower();
-  bool maxPlaylists = false;
-  try {
-    std::rethrow_exception(error);
-  } catch (const AppException& e) {
-    maxPlaylists = e.code() == QLatin1String("max_playlists");
-  } catch (...) {
-  }
-  const auto has = [&t](const char* word) { return t.contains(QLatin1String(word)); };
-  if (has("could not resolve short") || has("short url")) return l10n.t(QStringLiteral("short_url_unresolved"));
-  if (has("invalid username") || has("authentication failed") || (has("unauthorized") && has("password")))
-    return l10n.t(QStringLiteral("auth_err_credentials"));
-  if (has("required")) return l10n.t(QStringLiteral("auth_err_required"));
-  if (maxPlaylists || has("up to 4 profile") || has("max_playlists"))
-    return l10n.t(QStringLiteral("max_profiles"));
-  if (has("timeout") || has("timed out")) return l10n.t(QStringLiteral("error_timeout"));
-  if (cloudflareStatus.match(s).hasMatch() || has("cloudflare"))
-    return l10n.t(QStringLiteral("error_panel_cloudflare"));
-  if (has("temporarily unavailable") || panelStatus.match(t).hasMatch() || has("empty or unexpected"))
-    return l10n.t(QStringLiteral("error_panel_unavailable"));
-  if (has("socket") || has("connection") || has("failed host") || has("network"))
-    return l10n.t(QStringLiteral("error_connection"));
-  return s;
+  return describeError(error, l10n).headline;
 }
 
 QCoro::Task<void> PlaylistConnector::connectXtream(

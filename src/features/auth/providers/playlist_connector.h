@@ -48,11 +48,11 @@ QCoro::Task<PlaylistProfile> xtreamProfileAfterLogin(XtreamLoginRequest request,
 // Whether a refused login is about the credentials (no export fallback is tried then).
 bool isHardXtreamAuthFailure(const AuthException& error);
 
-// The text to show for any sign-in or catalogue failure: a translated text for the failures the
-// rules know, else the failure's own message.
+// The headline to show for any sign-in or catalogue failure, in the app's language, chosen by
+// the failure's kind (describeError gives the technical detail too).
 QString mapPlaylistConnectError(const std::exception_ptr& error, const L10n& l10n);
 
-// Why a profile was not stored, for callers that show it.
+// The technical text of a failure (English), for a secondary line.
 QString connectErrorMessage(const std::exception_ptr& error);
 
 // The texts of the Xtream form that a connect reads and rewrites.

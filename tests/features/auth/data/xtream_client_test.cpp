@@ -40,6 +40,7 @@ struct FakeRelay {
 struct Failure {
   QString code;
   QString message;
+  ErrorKind kind = ErrorKind::unknown;
 };
 
 template <typename T>
@@ -47,7 +48,7 @@ Failure failureOf(QCoro::Task<T> task) {
   try {
     runTask(std::move(task), 20s);
   } catch (const AppException& e) {
-    return {e.code(), e.message()};
+    return {e.code(), e.message(), e.kind()};
   }
   return {QStringLiteral("none"), {}};
 }
@@ -89,12 +90,17 @@ TEST_F(XtreamClientTest, DecodesTolerantlyOrExplainsTheBody) {
   const QByteArray oneCategory = R"([{"category_id":"7","category_name":"News"}])";
   const QByteArray cut = "[" + QByteArray(299'990, ' ') + R"({"category_id":)";
   const QByteArray prose(100, 'x');
+  // Bytes no server means as text: the message must not carry them.
+  QByteArray noise;
+  for (int i = 0; i < 300; ++i) noise += char((i * 131 + 7) % 256);
+  noise.replace('[', 'x').replace('{', 'x');
   struct Case {
     const char* name;
     QByteArray body;
     int categories;  // -1: fails
     QString code;
     QString message;
+    ErrorKind kind = ErrorKind::unknown;
   };
   const Case cases[] = {
       {"bom before empty list", "\xEF\xBB\xBF[]", 0, {}, {}},
@@ -107,13 +113,17 @@ TEST_F(XtreamClientTest, DecodesTolerantlyOrExplainsTheBody) {
        {}},
       {"html after json", oneCategory + "<html><body>ad</body></html>", 1, {}, {}},
       {"list inside an object", R"({"status":"ok","data":)" + oneCategory + "}", 1, {}, {}},
-      {"cut download", cut, -1, "network", "Catalog download incomplete (0.3 MB). Retry."},
+      {"cut download", cut, -1, "network", "Catalog download incomplete (0.3 MB). Retry.",
+       ErrorKind::cutShort},
       {"web page", "<!DOCTYPE html><html><body>Welcome</body></html>", -1, "parse",
        "Server returned a web page, not API JSON. Use the panel base URL (host:port), not a "
-       "website link."},
-      {"forbidden text", "Forbidden", -1, "auth", "Access denied by server"},
-      {"prose", prose, -1, "parse",
-       "Server returned invalid JSON: " + QString(80, QLatin1Char('x')) + QStringLiteral("…")},
+       "website link.",
+       ErrorKind::webPage},
+      {"forbidden text", "Forbidden", -1, "auth", "Access denied by server",
+       ErrorKind::accessDenied},
+      {"prose", prose, -1, "parse", "Server returned invalid JSON", ErrorKind::unreadableAnswer},
+      {"random bytes", noise, -1, "parse", "Server returned invalid JSON",
+       ErrorKind::unreadableAnswer},
   };
   auto c = client();
   for (const Case& k : cases) {
@@ -128,6 +138,7 @@ TEST_F(XtreamClientTest, DecodesTolerantlyOrExplainsTheBody) {
       const Failure f = failureOf(c->getLiveCategories());
       EXPECT_EQ(f.code, k.code);
       EXPECT_EQ(f.message, k.message);
+      EXPECT_EQ(f.kind, k.kind);
     }
   }
 }
@@ -139,15 +150,18 @@ TEST_F(XtreamClientTest, MapsFailingStatusesWithoutRetry) {
     QByteArray body;
     QString code;
     QString message;
+    ErrorKind kind;
   };
   const Case cases[] = {
-      {400, "", "network", "Server error (400)"},
-      {401, R"({"user_info":{"auth":0}})", "auth", "Invalid username or password"},
-      {401, "", "network", "Server error (401)"},
-      {401, "Unauthorized", "parse", "Server returned invalid JSON: Unauthorized"},
+      {400, "", "network", "Server error (400)", ErrorKind::serverError},
+      {401, R"({"user_info":{"auth":0}})", "auth", "Invalid username or password",
+       ErrorKind::wrongCredentials},
+      {401, "", "network", "Server error (401)", ErrorKind::panelUnavailable},
+      {401, "Unauthorized", "parse", "Server returned invalid JSON", ErrorKind::unreadableAnswer},
       {403, "<html><body>403 Forbidden</body></html>", "parse",
        "Server returned a web page, not API JSON. Use the panel base URL (host:port), not a "
-       "website link."},
+       "website link.",
+       ErrorKind::webPage},
   };
   auto c = client(relay.callback());
   for (const Case& k : cases) {
@@ -157,6 +171,7 @@ TEST_F(XtreamClientTest, MapsFailingStatusesWithoutRetry) {
     const Failure f = failureOf(c->getLiveStreams());
     EXPECT_EQ(f.code, k.code);
     EXPECT_EQ(f.message, k.message);
+    EXPECT_EQ(f.kind, k.kind);
     EXPECT_EQ(server.hits(kApi), 1);
   }
   EXPECT_TRUE(relay.calls.isEmpty());

@@ -134,46 +134,49 @@ class PlaylistConnectorTest : public ScopeTest {
   }
 };
 
-TEST(PlaylistConnectErrors, MapsInRuleOrder) {
+TEST(PlaylistConnectErrors, TheKindDecidesTheText) {
   const L10n l10n;  // an empty table: each key reads as itself
   const auto map = [&](std::exception_ptr e) { return mapPlaylistConnectError(e, l10n); };
-  const auto app = [](const char* message, const char* code = "network") {
-    return std::make_exception_ptr(AppException(QString::fromUtf8(message), QString::fromLatin1(code)));
+  const auto net = [](const char* message, ErrorKind kind) {
+    return std::make_exception_ptr(NetworkException(QString::fromUtf8(message), kind));
   };
   const struct {
     std::exception_ptr error;
     const char* expected;
   } cases[] = {
-      {app("Could not resolve short URL"), "short_url_unresolved"},
-      {app("Invalid username or password", "auth"), "auth_err_credentials"},
-      {app("401 Unauthorized: wrong password"), "auth_err_credentials"},
-      {app("Server URL, username and password are required", "auth"), "auth_err_required"},
-      {app("You can create up to 4 profiles.", "max_playlists"), "max_profiles"},
-      {app("anything", "max_playlists"), "max_profiles"},
-      {app("Connection timed out. Check server URL and network."), "error_timeout"},
-      {app("Cloudflare error 522 from panel"), "error_panel_cloudflare"},
-      {app("Panel answered 5220 bytes"), "Panel answered 5220 bytes"},
-      {app("IPTV panel is temporarily unavailable (503)"), "error_panel_unavailable"},
-      {app("Server error (404)"), "error_panel_unavailable"},
-      {app("Server error (500)"), "Server error (500)"},
-      {app("Login failed — empty or unexpected response. Check URL and credentials."),
-       "error_panel_unavailable"},
-      {app("Cannot reach server. Check URL/port and internet connection."), "error_connection"},
+      {net("Could not resolve short URL", ErrorKind::shortUrlUnresolved), "short_url_unresolved"},
+      {std::make_exception_ptr(AuthException(QStringLiteral("Invalid username or password"))),
+       "auth_err_credentials"},
+      {std::make_exception_ptr(AuthException(QStringLiteral("Server URL, username and password "
+                                                            "are required"),
+                                             ErrorKind::credentialsRequired)),
+       "auth_err_required"},
+      {std::make_exception_ptr(AppException(QString::fromLatin1(kMaxPlaylistsMessage),
+                                            QString::fromLatin1(kMaxPlaylistsCode),
+                                            ErrorKind::maxProfiles)),
+       "max_profiles"},
+      // Words that once chose the text no longer do.
+      {net("Connection timed out. Check server URL and network.", ErrorKind::connectionRefused),
+       "error_connection"},
+      {net("Cloudflare 522 from IPTV panel.", ErrorKind::panelBlocked), "error_panel_cloudflare"},
+      {net("Server error (404)", ErrorKind::panelUnavailable), "error_panel_unavailable"},
+      {net("anything", ErrorKind::timeout), "error_timeout"},
       {std::make_exception_ptr(BackendApiException(QStringLiteral("Bad Gateway"), 502)),
-       "Bad Gateway"},
+       "error_generic"},
   };
   for (const auto& c : cases) EXPECT_EQ(map(c.error), QString::fromUtf8(c.expected)) << c.expected;
-  EXPECT_EQ(mapPlaylistConnectError(app("Connection timed out"),
-                                    L10n({{QStringLiteral("error_timeout"), QStringLiteral("Too slow")}})),
+  EXPECT_EQ(mapPlaylistConnectError(
+                net("x", ErrorKind::timeout),
+                L10n({{QStringLiteral("error_timeout"), QStringLiteral("Too slow")}})),
             QStringLiteral("Too slow"));
 }
 
 TEST(PlaylistConnectErrors, HardAuthFailures) {
   EXPECT_TRUE(isHardXtreamAuthFailure(AuthException(QStringLiteral("Invalid username or password"))));
-  EXPECT_TRUE(isHardXtreamAuthFailure(AuthException(QStringLiteral("Authentication failed"))));
-  EXPECT_TRUE(isHardXtreamAuthFailure(AuthException(QStringLiteral("Unauthorized: bad password"))));
-  EXPECT_FALSE(isHardXtreamAuthFailure(AuthException(QStringLiteral("Access denied by server"))));
-  EXPECT_FALSE(isHardXtreamAuthFailure(AuthException(QStringLiteral("Unauthorized"))));
+  EXPECT_FALSE(isHardXtreamAuthFailure(
+      AuthException(QStringLiteral("Access denied by server"), ErrorKind::accessDenied)));
+  EXPECT_FALSE(isHardXtreamAuthFailure(
+      AuthException(QStringLiteral("Invalid username: required"), ErrorKind::credentialsRequired)));
 }
 
 TEST(AutofillGenerationsTest, OnlyTheNewestRunWritesFieldsNobodyEditedSince) {
