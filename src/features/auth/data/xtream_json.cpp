@@ -188,7 +188,38 @@ std::unique_ptr<XtreamJson::Document> literalDocument(const char* json) {
   return doc;
 }
 
+// Whether the text opens a JSON object or list that is still open where the text ends: an answer
+// cut off in transfer, not one that was never JSON.
+bool endsInsideJson(QByteArrayView text) {
+  if (text.isEmpty() || (text.front() != '[' && text.front() != '{')) return false;
+  qsizetype depth = 0;
+  bool inString = false;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (inString) {
+      if (c == '\\') {
+        ++i;
+      } else if (c == '"') {
+        inString = false;
+      }
+      continue;
+    }
+    if (c == '"') {
+      inString = true;
+    } else if (c == '{' || c == '[') {
+      ++depth;
+    } else if (c == '}' || c == ']') {
+      if (--depth <= 0) return false;
+    }
+  }
+  return true;
+}
+
 [[noreturn]] void throwUnreadable(QByteArrayView trimmed) {
+  if (endsInsideJson(trimmed)) {
+    throw NetworkException(QStringLiteral("The answer ended before its JSON did"),
+                           ErrorKind::cutShort);
+  }
   const QString text = QString::fromUtf8(trimmed);
   const QString lower = lowerText(text);
   if (lower.contains(QLatin1String("<html")) || lower.contains(QLatin1String("<!doctype")) ||

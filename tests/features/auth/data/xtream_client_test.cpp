@@ -1,6 +1,9 @@
 #include "features/auth/data/xtream_client.h"
 
 #include <QElapsedTimer>
+#include <QScopeGuard>
+
+#include <ctime>
 
 #include <gtest/gtest.h>
 
@@ -350,6 +353,67 @@ TEST_F(XtreamClientTest, GuideNeverFailsAndFallsBackToTheShortGuide) {
   EXPECT_EQ(last.queryValue("action"), "get_short_epg");
   EXPECT_EQ(last.queryValue("stream_id"), "42");
   EXPECT_EQ(last.queryValue("limit"), "80");
+}
+
+// The panel reads a catch-up address in its own zone and writes guide times without a stamp in
+// it too; with the computer in another zone, both follow the zone the panel announced.
+TEST_F(XtreamClientTest, CatchUpAndGuideTextsFollowThePanelsAnnouncedZone) {
+  const QByteArray loginWithZone =
+      R"({"user_info":{"auth":1},"server_info":{"timezone":"Europe/Istanbul"}})";
+  const QByteArray textGuide =
+      R"({"epg_listings":[{"title":"News","start":"2024-05-01 20:29:00","end":"2024-05-01 21:29:00"}]})";
+  const QByteArray stampedGuide =
+      R"({"epg_listings":[{"title":"News","start":"2024-05-01 20:29:00","start_timestamp":"1714584540",)"
+      R"("end":"2024-05-01 21:29:00","stop_timestamp":"1714588140"}]})";
+  const qint64 programmeStart = 1'714'584'540'000;  // 17:29 UTC, 20:29 in Istanbul
+  const auto answering = [&](QByteArray guide) {
+    server.route(kApi, [loginWithZone, guide](const RecordedRequest& r) {
+      return ScriptedResponse::json(r.queryValue("action").isEmpty() ? loginWithZone : guide);
+    });
+  };
+  const QByteArray oldTz = qgetenv("TZ");
+  qputenv("TZ", "UTC");
+  tzset();
+  const auto restoreTz = qScopeGuard([oldTz] {
+    if (oldTz.isEmpty()) {
+      qunsetenv("TZ");
+    } else {
+      qputenv("TZ", oldTz);
+    }
+    tzset();
+  });
+
+  // A guide with stamps needs no zone: nobody is asked.
+  answering(stampedGuide);
+  auto fresh = client();
+  ASSERT_EQ(runTask(fresh->getShortEpg("5")).size(), 1);
+  EXPECT_EQ(server.requests().size(), 1);
+  // Times as texts only: the panel is asked once for its zone, then they are read in it.
+  answering(textGuide);
+  server.clearRequests();
+  auto unaware = client();
+  QList<EpgProgram> programs = runTask(unaware->getShortEpg("5"));
+  ASSERT_EQ(programs.size(), 1);
+  EXPECT_EQ(programs[0].start.millisecondsSinceEpoch(), programmeStart);
+  runTask(unaware->getShortEpg("5"));
+  EXPECT_EQ(server.requests().size(), 3);  // one zone question, two guides
+  // The catch-up address of that programme asks for 20:29, not the computer's 17:29.
+  const DateTime start = DateTime::fromMillisecondsSinceEpoch(programmeStart);
+  EXPECT_TRUE(unaware->catchUpUrl(60, start, "5").contains(QLatin1String("/20240501:20-29/5.ts")));
+
+  // A login tells the zone as well.
+  auto loggedIn = client();
+  runTask(loggedIn->login());
+  ASSERT_TRUE(loggedIn->panelZone());
+  EXPECT_EQ(loggedIn->panelZone()->id(), QByteArray("Europe/Istanbul"));
+  EXPECT_TRUE(loggedIn->catchUpUrl(60, start, "5").contains(QLatin1String("/20240501:20-29/")));
+  // A panel that names no zone (or one nobody knows) leaves the computer's local time.
+  server.route(kApi, ScriptedResponse::json(
+                         R"({"user_info":{"auth":1},"server_info":{"timezone":"Mars/Olympus"}})"));
+  auto zoneless = client();
+  runTask(zoneless->login());
+  EXPECT_FALSE(zoneless->panelZone());
+  EXPECT_TRUE(zoneless->catchUpUrl(60, start, "5").contains(QLatin1String("/20240501:17-29/")));
 }
 
 TEST_F(XtreamClientTest, RequestsOutliveTheClient) {
