@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include <QHash>
 #include <QWidget>
 
@@ -14,6 +16,8 @@ class QLabel;
 class QStackedWidget;
 
 namespace orvane {
+
+class HttpCancelToken;
 
 class AdaptiveTextField;
 class FocusableTile;
@@ -35,6 +39,8 @@ class M3uUrlLoginScreen : public QWidget {
   }
 
   QCoro::Task<void> connectProfile();
+  // Ends a running connect at once; the form is editable again and nothing is stored.
+  void cancelConnect();
   void pasteIntoUrl();
   QCoro::Task<void> scanQr();
   // What a scanned text puts into the address field.
@@ -50,6 +56,7 @@ class M3uUrlLoginScreen : public QWidget {
   QLabel* errorLabel_ = nullptr;
   QStackedWidget* body_ = nullptr;
   bool busy_ = false;
+  std::shared_ptr<HttpCancelToken> connecting_;  // the running connect's cancel
   std::optional<ErrorText> error_;
 };
 

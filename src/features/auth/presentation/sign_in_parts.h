@@ -49,10 +49,12 @@ QWidget* hintStrip(const QString& title, const QString& subtitle, std::function<
 QLabel* passwordNotKeptNote(const QString& text);
 
 // Runs one connect for `form`: the connect goes "/home" on success while the form lives. Gives the
-// failure's texts to show, or none on success or once the form is gone.
+// failure's texts to show, or none on success, on the viewer's cancel (through `cancel`) or once
+// the form is gone. A panel sign-in that stored the panel's export instead says so in a notice.
 QCoro::Task<std::optional<ErrorText>> runConnect(
     QPointer<QObject> form, AppRouter* router, L10n l10n,
-    std::function<QCoro::Task<void>(ConnectTarget)> connect);
+    std::function<QCoro::Task<void>(ConnectTarget)> connect,
+    std::shared_ptr<HttpCancelToken> cancel = nullptr);
 
 // Pops when there is a page to pop, else goes to `fallback`.
 void popOr(AppRouter* router, const QString& fallback);
@@ -66,8 +68,10 @@ std::optional<QUrl> openableLink(const ParsedQrPayload& payload);
 
 namespace orvane::signin {
 
-// A centred spinner with a text under it: the forms' view while they connect.
-QWidget* busyView(const QString& text);
+// A centred spinner with a text under it: the forms' view while they connect. With an action,
+// a cancel button under them runs it.
+QWidget* busyView(const QString& text, const QString& cancelLabel = {},
+                  std::function<void()> onCancel = {});
 // An outlined teal button with an optional leading icon.
 QWidget* outlinedButton(const QString& objectName, const QString& text, std::optional<AuthIcon> icon,
                         std::function<void()> onTap);

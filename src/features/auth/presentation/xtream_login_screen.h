@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include <QHash>
 #include <QTimer>
 #include <QWidget>
@@ -16,6 +18,8 @@ class QLabel;
 class QStackedWidget;
 
 namespace orvane {
+
+class HttpCancelToken;
 
 class AuthCta;
 class AuthIconField;
@@ -44,6 +48,8 @@ class XtreamLoginScreen : public QWidget {
   }
 
   QCoro::Task<void> connectProfile();
+  // Ends a running connect at once; the form is editable again and nothing is stored.
+  void cancelConnect();
   QCoro::Task<void> autofillFromHost();
   void pasteIntoHost();
   void toggleObscure();
@@ -69,6 +75,7 @@ class XtreamLoginScreen : public QWidget {
   QTimer debounce_;
   AutofillGenerations generations_;
   bool busy_ = false;
+  std::shared_ptr<HttpCancelToken> connecting_;  // the running connect's cancel
   bool obscure_ = true;
   bool applyingAutofill_ = false;
   std::optional<ErrorText> error_;

@@ -1,8 +1,11 @@
 #include "features/auth/providers/playlist_connector.h"
 
+#include <QElapsedTimer>
+#include <QFile>
 #include <QTimer>
 
 #include "core/errors/app_exception.h"
+#include "core/errors/error_text.h"
 #include "core/errors/network_exception.h"
 #include "core/errors/parse_exception.h"
 #include "core/storage/catalog_cache.h"
@@ -125,12 +128,21 @@ class PlaylistConnectorTest : public ScopeTest {
 
   QList<PlaylistProfile> stored() { return runTask(storage_->profiles().loadPlaylists()); }
 
+  // A playlist file with one entry, at `name` in the temp folder.
+  QString playlistFile(const QString& name) {
+    QFile file(tempPath(name));
+    if (file.open(QIODevice::WriteOnly)) file.write(kPlaylist);
+    return file.fileName();
+  }
+
   Panel panel;
   LoopbackServer backend;
   QObject form;
   int wentHome = 0;
+  ConnectTarget lastTarget;
   ConnectTarget target() {
-    return ConnectTarget{&form, [this] { ++wentHome; }};
+    lastTarget = ConnectTarget{&form, [this] { ++wentHome; }, std::make_shared<HttpCancelToken>()};
+    return lastTarget;
   }
 };
 
@@ -281,6 +293,69 @@ TEST_F(PlaylistConnectorTest, AnXtreamConnectStoresBindsGoesHomeAndRefreshes) {
   EXPECT_EQ(catalog().state().value().liveStreams.size(), 1);
 }
 
+// A panel sign-in that stores the panel's export instead of the account says so, and why.
+TEST_F(PlaylistConnectorTest, ASignInThatFellBackToTheExportSaysWhy) {
+  // The login answer stops halfway: the account cannot be read, the export can.
+  ScriptedResponse cut = ScriptedResponse::json(R"({"user_info":{"auth":1,"status":"Ac)");
+  cut.noContentLength = true;
+  panel.server.route(kApi, cut);
+  std::exception_ptr why;
+  ConnectTarget t = target();
+  t.fellBack = [&why](std::exception_ptr e) { why = std::move(e); };
+  runTask(connector().connectXtream({panel.server.base(), "u", "p", "Den"}, {}, t), seconds(30));
+  ASSERT_EQ(stored().size(), 1);
+  EXPECT_EQ(stored()[0].type, PlaylistType::m3uUrl);
+  ASSERT_TRUE(why);
+  EXPECT_EQ(errorKindOf(why), ErrorKind::cutShort);
+}
+
+// The connect is bounded as a whole and can be cancelled at any step; either way nothing is
+// stored, and a late answer changes nothing.
+TEST_F(PlaylistConnectorTest, AConnectEndsAtItsBoundOrOnCancelAndStoresNothing) {
+  panel.setLogin(Panel::Login::hangs);
+  for (const bool cancel : {false, true}) {
+    SCOPED_TRACE(cancel ? "cancelled" : "bound");
+    ConnectTarget t = target();
+    auto running =
+        connector().connectXtream({panel.server.base(), "u", "p", "Den"}, {}, std::move(t));
+    ASSERT_TRUE(testkit::spinUntil([&] { return panel.hits(kApi) > 0; }));
+    QElapsedTimer elapsed;
+    elapsed.start();
+    if (cancel) {
+      // The token the form holds; cancelling it is what the form's cancel button does.
+      QTimer::singleShot(0, [this] { lastTarget.cancel->cancel(QStringLiteral("viewer")); });
+    } else {
+      clock_.advance(PlaylistConnector::Deps{}.connectBound);
+    }
+    try {
+      runTask(std::move(running), seconds(5));
+      ADD_FAILURE() << "the connect succeeded";
+    } catch (const AppException& e) {
+      EXPECT_EQ(e.kind(), cancel ? ErrorKind::cancelled : ErrorKind::panelNotAnswering);
+      if (!cancel) EXPECT_EQ(e.facts().host, QStringLiteral("127.0.0.1"));
+    }
+    EXPECT_LT(elapsed.elapsed(), 2000);
+    testkit::spin(200);
+    EXPECT_TRUE(stored().isEmpty());
+    EXPECT_EQ(wentHome, 0);
+    panel.server.clearRequests();
+  }
+}
+
+// A playlist file with no entry holds no playlist: the viewer is told, and nothing is stored.
+TEST_F(PlaylistConnectorTest, AnEmptyPlaylistFileIsRefused) {
+  QFile file(tempPath(QStringLiteral("empty.m3u")));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("#EXTM3U\n\n");
+  file.close();
+  EXPECT_EQ(failureOf(connector().connectM3uFile(file.fileName(), target())), "error_not_playlist");
+  EXPECT_EQ(
+      failureOf(connector().connectM3uFile(tempPath(QStringLiteral("missing.m3u")), target())),
+      "error_file_unreadable");
+  EXPECT_TRUE(stored().isEmpty());
+  EXPECT_EQ(wentHome, 0);
+}
+
 TEST_F(PlaylistConnectorTest, AFormClosedDuringTheConnectGetsNoNavigationNorRefresh) {
   auto* closing = new QObject;
   QTimer::singleShot(0, closing, [closing] { delete closing; });
@@ -318,6 +393,11 @@ TEST_F(PlaylistConnectorTest, M3uLinksThatArePanelAccountsBecomeXtreamProfiles) 
 }
 
 TEST_F(PlaylistConnectorTest, AFifthProfileIsRefusedAndAKnownSourceMerges) {
+  for (int i = 1; i <= 5; ++i) {
+    QFile file(tempPath(QStringLiteral("list%1.m3u").arg(i)));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(kPlaylist);
+  }
   for (int i = 1; i <= 4; ++i)
     runTask(connector().connectM3uFile(tempPath(QStringLiteral("list%1.m3u").arg(i)), target()));
   EXPECT_EQ(failureOf(connector().connectM3uFile(tempPath(QStringLiteral("list5.m3u")), target())),
@@ -331,14 +411,14 @@ TEST_F(PlaylistConnectorTest, AFifthProfileIsRefusedAndAKnownSourceMerges) {
 }
 
 TEST_F(PlaylistConnectorTest, RemovingTheActiveProfileBindsTheNextOne) {
-  runTask(connector().connectM3uFile(tempPath(QStringLiteral("a.m3u")), target()));
-  runTask(connector().connectM3uFile(tempPath(QStringLiteral("b.m3u")), target()));
+  runTask(connector().connectM3uFile(playlistFile(QStringLiteral("a.m3u")), target()));
+  runTask(connector().connectM3uFile(playlistFile(QStringLiteral("b.m3u")), target()));
   const QList<PlaylistProfile> saved = stored();
   ASSERT_EQ(catalog().boundPlaylistId(), saved[1].id);
 
   runTask(connector().removeProfile(saved[0].id));  // not the active one: nothing to follow
   EXPECT_EQ(catalog().boundPlaylistId(), saved[1].id);
-  runTask(connector().connectM3uFile(tempPath(QStringLiteral("c.m3u")), target()));
+  runTask(connector().connectM3uFile(playlistFile(QStringLiteral("c.m3u")), target()));
   const QString c = stored().last().id;
   runTask(connector().removeProfile(c));
   EXPECT_EQ(storedActiveId(), saved[1].id);
