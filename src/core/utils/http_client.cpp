@@ -10,6 +10,9 @@ namespace orvane {
 
 namespace {
 
+// How far the network thread may read ahead of the reply's reader.
+constexpr qint64 kReadAhead = qint64(4) << 20;
+
 // Watches one reply: collects the body, runs the time-outs of the phase the request is in,
 // honours the byte limit and the cancel token. Lives in the coroutine frame of HttpClient::send.
 class ReplyWatch : public QObject {
@@ -381,6 +384,9 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request) {
       }
     });
   }
+  // Read as fast as the answer is taken, never ahead of it: an answer stopped at its cap (or
+  // cancelled) then leaves no flood of unread data behind, in memory or in the event queue.
+  reply->setReadBufferSize(kReadAhead);
   ReplyWatch::Limits limits;
   limits.connectTimeout = request.connectTimeout.value_or(options_.connectTimeout);
   limits.sendTimeout = request.sendTimeout.value_or(options_.sendTimeout);

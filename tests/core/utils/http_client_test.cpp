@@ -264,9 +264,12 @@ TEST_F(HttpClientTest, AnswersPastTheSizeCapOrTheOverallBoundFailWithNothingKept
   EXPECT_FALSE(slow.isTimeout());  // not one of the pauses a retry may help
   EXPECT_TRUE(nothingKept(slow));
   EXPECT_LT(clock.elapsed(), 3000);
-  // Within both, the answer arrives whole.
+  // Within both, the answer arrives whole, and at once: the endless answer stopped above left no
+  // flood of unread data queued ahead of it (that took the same client up to 30 s).
   server.route("/small", ScriptedResponse::text(200, QByteArray(1000, 'b')));
+  clock.restart();
   EXPECT_EQ(get("/small", capped).body.size(), 1000);
+  EXPECT_LT(clock.elapsed(), 5000);
 }
 
 TEST_F(HttpClientTest, FailureTextsNeverCarryTheQuery) {
