@@ -141,7 +141,7 @@ class PlaylistConnectorTest : public ScopeTest {
   int wentHome = 0;
   ConnectTarget lastTarget;
   ConnectTarget target() {
-    lastTarget = ConnectTarget{&form, [this] { ++wentHome; }, std::make_shared<HttpCancelToken>()};
+    lastTarget = ConnectTarget{&form, [this] { ++wentHome; }, std::make_shared<HttpCancelToken>(), {}};
     return lastTarget;
   }
 };
