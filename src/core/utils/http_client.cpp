@@ -18,6 +18,9 @@ namespace orvane {
 
 namespace {
 
+// How far the network thread may read ahead of the reply's reader.
+constexpr qint64 kReadAhead = qint64(4) << 20;
+
 // Watches one reply: collects the body, runs the time-outs of the phase the request is in,
 // honours the byte limit and the cancel token. Lives in the coroutine frame of HttpClient::send.
 class ReplyWatch : public QObject {
@@ -25,21 +28,40 @@ class ReplyWatch : public QObject {
   static constexpr qsizetype kLargeBody = 4 << 20;
   enum class Phase { Connecting, Sending, Receiving };
 
-  ReplyWatch(QNetworkReply* reply, const HttpRequest& request, milliseconds connectTimeout,
-             milliseconds sendTimeout, milliseconds receiveTimeout, qint64 maxBodyBytes)
+  struct Limits {
+    milliseconds connectTimeout{0};
+    milliseconds sendTimeout{0};
+    milliseconds receiveTimeout{0};
+    milliseconds totalTimeout{0};
+    qint64 maxBodyBytes = -1;
+    qint64 maxAnswerBytes = -1;
+  };
+
+  ReplyWatch(QNetworkReply* reply, const HttpRequest& request, Limits limits)
       : reply_(reply),
         discardBody_(request.discardBody),
-        connectTimeout_(connectTimeout),
-        sendTimeout_(sendTimeout),
-        receiveTimeout_(receiveTimeout),
-        maxBodyBytes_(maxBodyBytes),
+        connectTimeout_(limits.connectTimeout),
+        sendTimeout_(limits.sendTimeout),
+        receiveTimeout_(limits.receiveTimeout),
+        maxBodyBytes_(limits.maxBodyBytes),
+        maxAnswerBytes_(limits.maxAnswerBytes),
         hasBody_(!request.body.isEmpty()) {
     timer_.setSingleShot(true);
     // Coarse timers may fire 5 % early; a time-out must not.
     timer_.setTimerType(Qt::PreciseTimer);
     connect(&timer_, &QTimer::timeout, this, [this] { onTimeout(); });
+    if (limits.totalTimeout.count() > 0) {
+      // A server that keeps sending never trips the pause time-outs; this bounds the whole.
+      total_.setSingleShot(true);
+      total_.setTimerType(Qt::PreciseTimer);
+      connect(&total_, &QTimer::timeout, this, [this] { fail(HttpFailureKind::TotalTimeout); });
+      total_.start(limits.totalTimeout);
+    }
     connect(reply, &QNetworkReply::readyRead, this, [this] { onReadyRead(); });
-    connect(reply, &QNetworkReply::metaDataChanged, this, [this] { enter(Phase::Receiving); });
+    connect(reply, &QNetworkReply::metaDataChanged, this, [this] {
+      enter(Phase::Receiving);
+      checkAnnouncedLength();
+    });
     // Qt reports the request sent once its head is out; a body may still be on its way.
     connect(reply, &QNetworkReply::requestSent, this,
             [this] { enter(hasBody_ ? Phase::Sending : Phase::Receiving); });
@@ -103,19 +125,45 @@ class ReplyWatch : public QObject {
   }
 
   void onTimeout() {
-    if (failure_) return;
     switch (phase_) {
-      case Phase::Connecting: failure_ = HttpFailureKind::ConnectTimeout; break;
-      case Phase::Sending: failure_ = HttpFailureKind::SendTimeout; break;
-      case Phase::Receiving: failure_ = HttpFailureKind::ReceiveTimeout; break;
+      case Phase::Connecting:
+        fail(HttpFailureKind::ConnectTimeout);
+        break;
+      case Phase::Sending:
+        fail(HttpFailureKind::SendTimeout);
+        break;
+      case Phase::Receiving:
+        fail(HttpFailureKind::ReceiveTimeout);
+        break;
     }
+  }
+
+  // Ends the request with `kind`; what was read so far is dropped, so its memory returns now.
+  void fail(HttpFailureKind kind) {
+    if (failure_) return;
+    failure_ = kind;
+    timer_.stop();
+    total_.stop();
+    body_ = QByteArray();
     if (reply_) reply_->abort();
+  }
+
+  // A length over the cap is refused before a byte of the body is kept.
+  void checkAnnouncedLength() {
+    if (maxAnswerBytes_ < 0) return;
+    bool ok = false;
+    const qint64 announced = reply_->header(QNetworkRequest::ContentLengthHeader).toLongLong(&ok);
+    if (ok && announced > maxAnswerBytes_) fail(HttpFailureKind::TooLarge);
   }
 
   void onReadyRead() {
     // An aborted reply is closed; reading it would only warn.
-    if (!reply_ || limitReached_ || !reply_->isOpen()) return;
+    if (!reply_ || limitReached_ || failure_ || !reply_->isOpen()) return;
     if (phase_ != Phase::Receiving) enter(Phase::Receiving);
+    if (maxAnswerBytes_ >= 0 && bodyLength_ + reply_->bytesAvailable() > maxAnswerBytes_) {
+      fail(HttpFailureKind::TooLarge);
+      return;
+    }
     if (discardBody_) {
       // Dropped where it lies: no copy and no fresh memory for a body nobody reads.
       bodyLength_ += reply_->skip(reply_->bytesAvailable());
@@ -147,6 +195,8 @@ class ReplyWatch : public QObject {
   Phase phase_ = Phase::Connecting;
   milliseconds connectTimeout_, sendTimeout_, receiveTimeout_;
   qint64 maxBodyBytes_;
+  qint64 maxAnswerBytes_;
+  QTimer total_;
   bool hasBody_;
   bool limitReached_ = false;
   std::optional<HttpFailureKind> failure_;
@@ -215,13 +265,43 @@ QString failureMessage(HttpFailureKind kind, const QUrl& url, int status = 0) {
       return QStringLiteral("The request was cancelled");
     case HttpFailureKind::ConnectionError:
       return QStringLiteral("Could not connect to %1").arg(hostText(url));
+    case HttpFailureKind::TooLarge:
+      return QStringLiteral("The answer from %1 is larger than the app accepts").arg(hostText(url));
+    case HttpFailureKind::TotalTimeout:
+      return QStringLiteral("The download from %1 did not finish in time").arg(hostText(url));
     case HttpFailureKind::Unknown:
       break;
   }
   return QStringLiteral("The request to %1 failed").arg(hostText(url));
 }
 
-// Kind of a failure QNetworkAccessManager reported (never its errorString: it embeds the URL).
+// The viewer's kind of a failure of `kind`, with nothing finer known.
+ErrorKind errorKindFor(HttpFailureKind kind) {
+  switch (kind) {
+    case HttpFailureKind::ConnectTimeout:
+    case HttpFailureKind::SendTimeout:
+    case HttpFailureKind::ReceiveTimeout:
+      return ErrorKind::timeout;
+    case HttpFailureKind::BadResponse:
+      return ErrorKind::serverError;
+    case HttpFailureKind::BadCertificate:
+      return ErrorKind::tls;
+    case HttpFailureKind::TooManyRedirects:
+      return ErrorKind::tooManyRedirects;
+    case HttpFailureKind::Cancelled:
+      return ErrorKind::cancelled;
+    case HttpFailureKind::ConnectionError:
+      return ErrorKind::network;
+    case HttpFailureKind::TooLarge:
+      return ErrorKind::tooLarge;
+    case HttpFailureKind::TotalTimeout:
+      return ErrorKind::downloadTooLong;
+    case HttpFailureKind::Unknown:
+      break;
+  }
+  return ErrorKind::unknown;
+}
+
 HttpFailureKind kindOf(QNetworkReply::NetworkError error) {
   switch (error) {
     case QNetworkReply::TimeoutError:
@@ -236,6 +316,29 @@ HttpFailureKind kindOf(QNetworkReply::NetworkError error) {
     return HttpFailureKind::ConnectionError;
   return HttpFailureKind::Unknown;
 }
+
+// The finer kind of a transport failure QNetworkAccessManager reported; `answered` when a status
+// had arrived, so that a connection lost afterwards cut the answer short.
+ErrorKind errorKindOf(QNetworkReply::NetworkError error, bool answered) {
+  switch (error) {
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+      return ErrorKind::connectionRefused;
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::ProxyNotFoundError:
+      return ErrorKind::hostNotFound;
+    case QNetworkReply::SslHandshakeFailedError:
+      return ErrorKind::tls;
+    case QNetworkReply::RemoteHostClosedError:
+    case QNetworkReply::ProxyConnectionClosedError:
+      return answered ? ErrorKind::cutShort : ErrorKind::network;
+    default:
+      break;
+  }
+  return errorKindFor(kindOf(error));
+}
+
+// Kind of a failure QNetworkAccessManager reported (never its errorString: it embeds the URL).
 
 bool isDateHeader(const QByteArray& name) {
   for (const char* n : {"date", "expires", "last-modified", "if-modified-since"})
@@ -253,6 +356,8 @@ const char* failureKindName(HttpFailureKind kind) {
     case HttpFailureKind::TooManyRedirects: return "too many redirects";
     case HttpFailureKind::Cancelled: return "cancelled";
     case HttpFailureKind::ConnectionError: return "connection";
+    case HttpFailureKind::TooLarge: return "too large";
+    case HttpFailureKind::TotalTimeout: return "overall time-out";
     case HttpFailureKind::Unknown: break;
   }
   return "unknown";
@@ -323,7 +428,8 @@ QCoro::Task<HttpResponse> HttpClient::transfer(HttpRequest request) {
   if (!url.isValid() || url.host().isEmpty() ||
       (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https"))) {
     throw HttpException(HttpFailureKind::ConnectionError,
-                        QStringLiteral("Not a valid web address: %1").arg(redactedUrl(url)));
+                        QStringLiteral("Not a valid web address: %1").arg(redactedUrl(url)),
+                        std::nullopt, ErrorKind::invalidAddress);
   }
 
   QNetworkRequest nr(url);
@@ -362,10 +468,17 @@ QCoro::Task<HttpResponse> HttpClient::transfer(HttpRequest request) {
       }
     });
   }
-  ReplyWatch watch(reply, request, request.connectTimeout.value_or(options_.connectTimeout),
-                   request.sendTimeout.value_or(options_.sendTimeout),
-                   request.receiveTimeout.value_or(options_.receiveTimeout),
-                   request.maxBodyBytes.value_or(options_.maxBodyBytes));
+  // Read as fast as the answer is taken, never ahead of it: an answer stopped at its cap (or
+  // cancelled) then leaves no flood of unread data behind, in memory or in the event queue.
+  reply->setReadBufferSize(kReadAhead);
+  ReplyWatch::Limits limits;
+  limits.connectTimeout = request.connectTimeout.value_or(options_.connectTimeout);
+  limits.sendTimeout = request.sendTimeout.value_or(options_.sendTimeout);
+  limits.receiveTimeout = request.receiveTimeout.value_or(options_.receiveTimeout);
+  limits.totalTimeout = request.totalTimeout.value_or(options_.totalTimeout);
+  limits.maxBodyBytes = request.maxBodyBytes.value_or(options_.maxBodyBytes);
+  limits.maxAnswerBytes = request.maxAnswerBytes.value_or(options_.maxAnswerBytes);
+  ReplyWatch watch(reply, request, limits);
   if (!reply->isFinished()) {
     ReplyEnd end(reply);
     // Destroyed unfinished: the client went, and with it whoever asked.
@@ -406,7 +519,7 @@ QCoro::Task<HttpResponse> HttpClient::transfer(HttpRequest request) {
     if (response.status != 0) partial = response;
     if (*kind == HttpFailureKind::Cancelled)
       throw HttpException::cancelled(request.cancelToken->reason(), std::move(partial));
-    throw HttpException(*kind, failureMessage(*kind, url), std::move(partial));
+    throw HttpException(*kind, failureMessage(*kind, url), std::move(partial), errorKindFor(*kind));
   } else if (error == QNetworkReply::RemoteHostClosedError && response.status != 0 &&
              !response.hasHeader("content-length") && !response.hasHeader("transfer-encoding")) {
     // A body without a length ends when the server closes the connection: that is complete.
@@ -420,7 +533,8 @@ QCoro::Task<HttpResponse> HttpClient::transfer(HttpRequest request) {
     if (response.status != 0 && kind == HttpFailureKind::ConnectionError)
       message = QStringLiteral("The connection to %1 closed before the answer was complete")
                     .arg(hostText(url));
-    throw HttpException(kind, message, std::move(partial));
+    throw HttpException(kind, message, std::move(partial),
+                        errorKindOf(error, response.status != 0));
   }
 
   const auto& check = request.validateStatus ? request.validateStatus : options_.validateStatus;
@@ -436,11 +550,21 @@ QCoro::Task<HttpResponse> HttpClient::transfer(HttpRequest request) {
 }
 
 HttpException::HttpException(HttpFailureKind kind, QString message,
-                             std::optional<HttpResponse> response)
+                             std::optional<HttpResponse> response, ErrorKind errorKind)
     : kind_(kind),
       message_(std::move(message)),
       response_(std::move(response)),
+      errorKind_(errorKind == ErrorKind::unknown ? errorKindFor(kind) : errorKind),
       what_(message_.toUtf8()) {}
+
+ErrorFacts HttpException::facts() const {
+  ErrorFacts facts;
+  if (response_) {
+    facts.status = response_->status;
+    facts.host = response_->url.host();
+  }
+  return facts;
+}
 
 HttpException HttpException::cancelled(QString reason, std::optional<HttpResponse> partial) {
   HttpException e(HttpFailureKind::Cancelled, failureMessage(HttpFailureKind::Cancelled, QUrl()),

@@ -59,6 +59,25 @@ CatalogPartial CatalogController::partialPublisher() {
   };
 }
 
+CatalogShortfallSink CatalogController::shortfallCollector(
+    std::shared_ptr<std::optional<CatalogShortfall>> into) {
+  return [into](const CatalogShortfall& shortfall) { *into = shortfall; };
+}
+
+void CatalogController::setIssue(std::optional<CatalogRefreshIssue> issue) {
+  if (!issue && !issue_) return;
+  issue_ = std::move(issue);
+  Q_EMIT refreshIssueChanged();
+}
+
+void CatalogController::reportShortfall(const std::optional<CatalogShortfall>& shortfall) {
+  if (!shortfall) {
+    setIssue(std::nullopt);
+    return;
+  }
+  setIssue(CatalogRefreshIssue{shortfall->cause, shortfall->parts, shortfall->keptSaved});
+}
+
 void CatalogController::reloadPlaylists() {
   // Not awaited; reload reports its own failures in the playlists state.
   fireAndForget(in_.playlists.reload(), "profile list reload");
@@ -92,9 +111,11 @@ QCoro::Task<void> CatalogController::bootstrap() {
       scheduleBackgroundRefresh(kBackgroundRefreshDelay);
     } else {
       BootProgress::set(0.78);
+      auto shortfall = std::make_shared<std::optional<CatalogShortfall>>();
       const std::optional<CatalogSnapshot> fresh =
-          co_await guarded(this, repo->refresh(partialPublisher()));
+          co_await guarded(this, repo->refresh(partialPublisher(), shortfallCollector(shortfall)));
       publish(State::data(fresh.value_or(CatalogSnapshot::empty())));
+      reportShortfall(*shortfall);
       BootProgress::set(0.9);
       reloadPlaylists();
     }
@@ -112,16 +133,22 @@ QCoro::Task<void> CatalogController::backgroundRefreshIfNeeded() {
     co_return;
   }
   const std::shared_ptr<CatalogRepository> repo = in_.repo;
+  const std::optional<QString> active = in_.storage->profiles().activePlaylistId();
+  auto shortfall = std::make_shared<std::optional<CatalogShortfall>>();
   std::optional<CatalogSnapshot> fresh;
   try {
-    fresh = co_await guarded(this, repo->refreshIfNeeded());
+    fresh = co_await guarded(this, repo->refreshIfNeeded(shortfallCollector(shortfall)));
   } catch (const OwnerGone&) {
     throw;
   } catch (...) {
-    // A background check never disturbs what is shown.
+    // A background check never disturbs what is shown, but the viewer hears why it is old.
+    if (boundPlaylistId_ == active)
+      setIssue(CatalogRefreshIssue{std::current_exception(), {}, true});
+    co_return;
   }
   if (!fresh) co_return;
   publish(State::data(*fresh));
+  reportShortfall(*shortfall);
   reloadPlaylists();
 }
 
@@ -137,19 +164,25 @@ QCoro::Task<void> CatalogController::forceRefresh() {
   const bool keepVisible = current && !current->liveStreams.isEmpty();
   if (!keepVisible) publish(State::loading());
   in_.extrasLoading.set(keepVisible);
+  auto shortfall = std::make_shared<std::optional<CatalogShortfall>>();
   try {
     const std::optional<CatalogSnapshot> fresh =
-        co_await guarded(this, repo->refresh(partialPublisher()));
+        co_await guarded(this, repo->refresh(partialPublisher(), shortfallCollector(shortfall)));
     const CatalogSnapshot result = fresh.value_or(CatalogSnapshot::empty());
     boundPlaylistId_ = active ? active : result.playlistId;
     publish(State::data(result));
-    fireAndForget(pruneFavorites(result), "favourites prune");
+    reportShortfall(*shortfall);
+    // Kinds that failed this time are no reason to drop the viewer's entries of them.
+    if (!shortfall->has_value()) fireAndForget(pruneFavorites(result), "favourites prune");
     reloadPlaylists();
   } catch (const OwnerGone&) {
     throw;
   } catch (...) {
     const bool sameProfile = current && (!current->playlistId || current->playlistId == active);
     publish(sameProfile ? State::data(*current) : State::failure(AsyncError::current()));
+    // The catalogue kept in view is last time's: say why it was not renewed.
+    setIssue(sameProfile ? std::optional(CatalogRefreshIssue{std::current_exception(), {}, true})
+                         : std::nullopt);
   }
   in_.extrasLoading.set(false);
 }
@@ -174,6 +207,7 @@ QCoro::Task<void> CatalogController::bindPlaylist(QString playlistId) {
   const std::shared_ptr<CatalogRepository> repo = in_.repo;
   repo->resetXtream();
   boundPlaylistId_ = playlistId;
+  setIssue(std::nullopt);
   const std::optional<CatalogSnapshot> cached =
       co_await guarded(this, repo->loadCachedAsync(playlistId));
   publish(cached ? State::data(*cached) : State::loading());

@@ -77,7 +77,7 @@ QCoro::Task<void> PlaylistsController::add(PlaylistProfile profile) {
     if (match < 0) {
       if (profiles.size() >= kMaxProfiles)
         throw AppException(QString::fromLatin1(kMaxPlaylistsMessage),
-                           QString::fromLatin1(kMaxPlaylistsCode));
+                           QString::fromLatin1(kMaxPlaylistsCode), ErrorKind::maxProfiles);
       activeId = profile.id;
       profiles.append(profile);
     } else {

@@ -42,7 +42,7 @@ namespace {
 std::shared_ptr<CatalogRepository> makeRepository(std::shared_ptr<BackendApi> api,
                                                   std::shared_ptr<AppStorage> storage,
                                                   StreamFormatController& streamFormat,
-                                                  PlaylistsController& playlists) {
+                                                  PlaylistsController& playlists, Clock& clock) {
   QPointer<StreamFormatController> format(&streamFormat);
   ReadStreamFormat readFormat = [format] { return format ? format->state() : StreamFormat::ts; };
   M3uProxyFetch proxyFetch = [api](QString url) { return api->fetchPlaylistViaProxy(url); };
@@ -51,9 +51,11 @@ std::shared_ptr<CatalogRepository> makeRepository(std::shared_ptr<BackendApi> ap
   auto playlistsRewritten = [list] {
     if (list) fireAndForget(list->reload(), "profile list reload");
   };
+  CatalogRefreshLimits limits;
+  limits.clock = &clock;
   return std::make_shared<CatalogRepository>(std::move(readFormat), std::move(proxyFetch),
                                              std::move(relay), std::move(storage),
-                                             std::move(playlistsRewritten));
+                                             std::move(playlistsRewritten), limits);
 }
 
 }  // namespace
@@ -101,7 +103,7 @@ StateScope::StateScope(Inputs inputs)
   favorites_ = std::make_unique<FavoritesController>(storage_, clock_);
   watchlist_ = std::make_unique<WatchlistController>(storage_, clock_);
   deadStreams_ = std::make_unique<DeadStreamsController>(storage_);
-  repository_ = makeRepository(backend_, storage_, *streamFormat_, *playlists_);
+  repository_ = makeRepository(backend_, storage_, *streamFormat_, *playlists_, clock_);
   catalog_ = std::make_unique<CatalogController>(CatalogController::Inputs{
       .repo = repository_,
       .storage = storage_,

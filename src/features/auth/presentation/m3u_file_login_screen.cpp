@@ -98,9 +98,9 @@ QCoro::Task<void> M3uFileLoginScreen::connectProfile() {
   std::function<QCoro::Task<void>(ConnectTarget)> run = [connector, path](ConnectTarget target) {
     return connector.connectM3uFile(path, std::move(target));
   };
-  QCoro::Task<std::optional<QString>> task =
+  QCoro::Task<std::optional<ErrorText>> task =
       signin::runConnect(QPointer<QObject>(this), deps_.router, deps_.l10n, run);
-  const std::optional<QString> failure = co_await guarded(this, std::move(task));
+  const std::optional<ErrorText> failure = co_await guarded(this, std::move(task));
   error_ = failure;
   busy_ = false;
   refresh();

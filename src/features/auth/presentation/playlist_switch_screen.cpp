@@ -130,8 +130,9 @@ void PlaylistSwitchScreen::rebuild() {
   signin::setError(errorLabel_, error_);
   const PlaylistsController::State* state = playlists_ ? &playlists_->state() : nullptr;
   const QList<PlaylistProfile> profiles = loadedProfiles();
-  std::optional<QString> loadError;
-  if (state && state->hasError() && profiles.isEmpty()) loadError = state->error().message;
+  std::optional<ErrorText> loadError;
+  if (state && state->hasError() && profiles.isEmpty())
+    loadError = describeError(state->error().error, deps_.l10n);
   signin::setError(loadError_, loadError);
 
   if (state && state->isLoading() && profiles.isEmpty()) {
@@ -200,7 +201,7 @@ void PlaylistSwitchScreen::addProfile() {
     if (deps_.router) deps_.router->push(QStringLiteral("/onboarding"));
     return;
   }
-  error_ = deps_.l10n.t(QStringLiteral("max_profiles"));
+  error_ = ErrorText{deps_.l10n.t(QStringLiteral("max_profiles")), {}};
   rebuild();
 }
 
@@ -234,13 +235,13 @@ QCoro::Task<void> PlaylistSwitchScreen::selectProfile(PlaylistProfile profile) {
                          if (router) router->go(QStringLiteral("/home"));
                        }};
   const PlaylistConnector connector = deps_.connector;
-  std::optional<QString> failure;
+  std::optional<ErrorText> failure;
   try {
     co_await guarded(this, connector.selectProfile(profile.id, target));
   } catch (const OwnerGone&) {
     throw;
   } catch (...) {
-    failure = connectErrorMessage(std::current_exception());
+    failure = describeError(std::current_exception(), deps_.l10n);
   }
   error_ = failure;
   busyId_.reset();

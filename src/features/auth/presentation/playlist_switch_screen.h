@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 
+#include "core/errors/error_text.h"
 #include "core/storage/app_storage.h"
 #include "features/auth/presentation/sign_in_deps.h"
 #include "shared/models/playlist_profile.h"
@@ -34,7 +35,9 @@ class PlaylistSwitchScreen : public QWidget {
   static QString labelOf(const PlaylistProfile& profile);
 
   QList<AuthProfileTile*> tiles() const;
-  std::optional<QString> error() const { return error_; }
+  std::optional<QString> error() const {
+    return error_ ? std::optional<QString>(error_->headline) : std::nullopt;
+  }
   const std::optional<QString>& busyId() const { return busyId_; }
   bool hasBackButton() const { return back_ != nullptr; }
 
@@ -50,7 +53,7 @@ class PlaylistSwitchScreen : public QWidget {
   QPointer<PlaylistsController> playlists_;
   std::shared_ptr<AppStorage> storage_;
   std::optional<QString> busyId_;
-  std::optional<QString> error_;
+  std::optional<ErrorText> error_;
   QWidget* headerSlot_ = nullptr;
   QWidget* back_ = nullptr;
   QLabel* errorLabel_ = nullptr;

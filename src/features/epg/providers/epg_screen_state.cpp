@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "core/catalog/adult_content.h"
-#include "core/errors/app_exception.h"
+#include "core/errors/error_text.h"
 #include "core/utils/clock.h"
 #include "core/utils/guarded_task.h"
 #include "shared/providers/catalog_controller.h"
@@ -117,12 +117,10 @@ QCoro::Task<void> EpgScreenState::loadEpg(MediaItem channel) {
     programmes = co_await guarded(this, std::move(loading));
   } catch (const OwnerGone&) {
     throw;
-  } catch (const AppException& e) {
+  } catch (...) {
+    // Worded by the failure's kind, in the app's language; never the error's own English.
     ok = false;
-    error = e.message();
-  } catch (const std::exception& e) {
-    ok = false;
-    error = QString::fromUtf8(e.what());
+    error = describeError(std::current_exception(), l10n()).headline;
   }
   // Another channel or day was chosen meanwhile: that load owns the pane.
   if (generation != loadGeneration_) co_return;

@@ -153,10 +153,11 @@ void HomeHubScreen::refresh() {
 
   // Error view, while the catalogue failed and there is nothing to show.
   const bool showError = state.hasError() && live_.isEmpty();
-  QString message;
+  ErrorText message;
   if (showError) {
     const AsyncError error = state.error();
-    message = error.error ? mapPlaylistConnectError(error.error, l10n) : t("catalog_load_failed");
+    message =
+        error.error ? describeError(error.error, l10n) : ErrorText{t("catalog_load_failed"), {}};
   }
   if (!showError || message != errorMessage_) {
     delete errorView_;

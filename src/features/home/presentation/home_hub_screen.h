@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 
+#include "core/errors/error_text.h"
 #include "features/history/presentation/watch_resume.h"
 #include "features/home/presentation/home_hub_logic.h"
 #include "shared/models/epg_program.h"
@@ -131,7 +132,7 @@ class HomeHubScreen : public QWidget {
   hub::Header* header_ = nullptr;
   QWidget* errorSlot_ = nullptr;
   QWidget* errorView_ = nullptr;
-  QString errorMessage_;
+  ErrorText errorMessage_;
   QWidget* banner_ = nullptr;
   hub::DoorArea* area_ = nullptr;
   hub::Footer* footer_ = nullptr;

@@ -110,7 +110,7 @@ void LiveScreenState::build() {
   }
   LiveBrowseView next;
   next.phase = state.hasError() ? LiveBrowseView::Phase::failed : LiveBrowseView::Phase::loading;
-  if (state.hasError()) next.errorMessage = state.error().message;
+  if (state.hasError()) next.errorMessage = describeError(state.error().error, l10n());
   view_ = std::move(next);
 }
 

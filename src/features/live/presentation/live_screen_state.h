@@ -15,6 +15,7 @@
 
 #include "core/catalog/browse_index_key.h"
 #include "core/catalog/live_browse_index.h"
+#include "core/errors/error_text.h"
 #include "core/utils/l10n.h"
 #include "shared/models/catalog_snapshot.h"
 #include "shared/models/category.h"
@@ -46,7 +47,7 @@ class VisibleStreams;
 struct LiveBrowseView {
   enum class Phase { loading, failed, browse };
   Phase phase = Phase::loading;
-  QString errorMessage;  // when failed
+  ErrorText errorMessage;  // when failed
 
   QString channelCountLabel;
   QStringList countries;

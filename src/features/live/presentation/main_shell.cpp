@@ -12,23 +12,24 @@
 #include <QVariantAnimation>
 #include <QVBoxLayout>
 
-#include "shared/widgets/theme/app_decorations.h"
-#include "shared/widgets/routing/app_router.h"
-#include "shared/widgets/theme/app_theme.h"
+#include "core/utils/l10n.h"
+#include "features/live/presentation/shell_icons.h"
+#include "features/navigation/catalog_refresh_notice.h"
 #include "shared/providers/catalog_controller.h"
 #include "shared/providers/connectivity.h"
 #include "shared/providers/l10n_provider.h"
 #include "shared/providers/setting_controllers.h"
+#include "shared/widgets/app_brand_lockup.h"
+#include "shared/widgets/cinematic_background.h"
 #include "shared/widgets/focus/focus_traversal_group.h"
-#include "core/utils/l10n.h"
+#include "shared/widgets/focus/focusable_tile.h"
 #include "shared/widgets/focus/remote_keys.h"
 #include "shared/widgets/focus/shell_escaping_focus_policy.h"
 #include "shared/widgets/focus/unlock_nested_directional_focus.h"
 #include "shared/widgets/layout/viewport_sync.h"
-#include "features/live/presentation/shell_icons.h"
-#include "shared/widgets/app_brand_lockup.h"
-#include "shared/widgets/cinematic_background.h"
-#include "shared/widgets/focus/focusable_tile.h"
+#include "shared/widgets/routing/app_router.h"
+#include "shared/widgets/theme/app_decorations.h"
+#include "shared/widgets/theme/app_theme.h"
 
 namespace orvane {
 
@@ -275,6 +276,7 @@ MainShell::MainShell(Inputs inputs, QWidget* branchContainer, QWidget* parent)
   qApp->installEventFilter(this);
   onCatalogChanged();
   rebuildFrame();
+  new CatalogRefreshNotice(in_.catalog, in_.l10n, this);
 }
 
 MainShell::~MainShell() = default;

@@ -170,11 +170,12 @@ void PosterBrowseScreen::render() {
   const CatalogSnapshot* catalog = state.valueOrNull();
   if (!catalog) {
     if (state.hasError()) {
-      const QString key = QStringLiteral("error:") + state.error().message;
+      const ErrorText text = describeError(state.error().error, d_.l10n->state());
+      const QString key = QStringLiteral("error:") + text.headline + QChar(1) + text.detail;
       if (shown_ == Shown::error && contentKey_ == key) return;
       contentKey_ = key;
       CatalogController* controller = d_.catalog;
-      setContent(new ErrorView(state.error().message,
+      setContent(new ErrorView(text,
                                [controller] {
                                  fireAndForget(controller->forceRefresh(), "catalogue retry");
                                },

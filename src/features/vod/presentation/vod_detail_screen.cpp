@@ -106,10 +106,11 @@ void VodDetailScreen::render() {
   if (error_ && !plotShown) {
     column->addWidget(new CatalogPageHeader(QString(), std::nullopt, back, {}, {20, 12, 20, 8},
                                             l10n.t(QStringLiteral("back")), page_));
-    column->addWidget(new ErrorView(error_->message,
-                                    [this] { fireAndForget(load(), "movie details"); },
-                                    l10n.t(QStringLiteral("retry")), page_),
-                      1);
+    column->addWidget(
+        new ErrorView(
+            describeError(error_->error, l10n), [this] { fireAndForget(load(), "movie details"); },
+            l10n.t(QStringLiteral("retry")), page_),
+        1);
     return;
   }
 

@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QFile>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QStackedWidget>
@@ -23,6 +24,7 @@
 #include "shared/widgets/focus/focusable_tile.h"
 #include "shared/widgets/routing/app_router.h"
 #include "shared/widgets/text_controller.h"
+#include "shared/widgets/transient_notice.h"
 
 using namespace orvane;
 using namespace orvane::testing;
@@ -285,16 +287,93 @@ TEST_F(SignInScreensTest, M3uFormsFillFromScansAndTheFileFormWaitsForAFile) {
   EXPECT_FALSE(file.connectButton()->isActive());
   file.pick();  // cancelled
   EXPECT_FALSE(file.canConnect());
-  picked = tempPath(QStringLiteral("list.m3u"));
+  // A file without entries is no playlist: the form says so and nothing is stored.
+  QFile list(tempPath(QStringLiteral("list.m3u")));
+  ASSERT_TRUE(list.open(QIODevice::WriteOnly));
+  list.write("#EXTM3U\n");
+  list.flush();
+  picked = list.fileName();
   file.pick();
   EXPECT_TRUE(file.canConnect());
   EXPECT_TRUE(file.connectButton()->isActive());
   runTask(file.connectProfile());
+  EXPECT_EQ(file.error(), QStringLiteral("error_not_playlist"));
+  EXPECT_NE(path(), QStringLiteral("/home"));
+  EXPECT_TRUE(runTask(storage_->profiles().loadPlaylists()).isEmpty());
+  list.write("#EXTINF:-1 group-title=\"News\",One\nhttp://127.0.0.1:9/live/1.ts\n");
+  list.close();
+  runTask(file.connectProfile());
+  EXPECT_FALSE(file.error());
   EXPECT_EQ(path(), QStringLiteral("/home"));
   const QList<PlaylistProfile> saved = runTask(storage_->profiles().loadPlaylists());
   ASSERT_EQ(saved.size(), 1);
   EXPECT_EQ(saved[0].name, QStringLiteral("M3U File"));
   EXPECT_EQ(saved[0].m3uPath, picked);
+}
+
+// Connecting shows a cancel button: it ends the connect at once, with no error and nothing stored.
+TEST_F(SignInScreensTest, TheConnectingViewCancelsAtOnce) {
+  LoopbackServer panel;
+  panel.route("/player_api.php", ScriptedResponse::hang(30'000));
+  panel.route("/get.php", ScriptedResponse::hang(30'000));
+  XtreamLoginScreen form(deps(), {});
+  form.hostField()->setText(panel.base());
+  form.userField()->setText(QStringLiteral("u"));
+  form.passwordField()->setText(QStringLiteral("p"));
+  auto running = form.connectProfile();
+  ASSERT_TRUE(spinUntil([&] { return panel.hits("/player_api.php") > 0; }));
+  EXPECT_TRUE(form.isBusy());
+  auto* cancel = form.findChild<FocusableTile*>(QStringLiteral("signInCancel"));
+  ASSERT_NE(cancel, nullptr);
+  EXPECT_TRUE(cancel->isVisibleTo(&form));
+  cancel->options().onTap();
+  runTask(std::move(running), seconds(3));
+  EXPECT_FALSE(form.isBusy());
+  EXPECT_FALSE(form.error());
+  spinUntil([] { return false; }, std::chrono::milliseconds(200));
+  EXPECT_TRUE(runTask(storage_->profiles().loadPlaylists()).isEmpty());
+  EXPECT_NE(path(), QStringLiteral("/home"));
+}
+
+// A failure shows its translated headline, with the technical detail as a second, smaller line.
+TEST_F(SignInScreensTest, AFailureShowsItsTextAndItsDetailBelow) {
+  LoopbackServer panel;
+  panel.route("/player_api.php", ScriptedResponse::json(R"({"user_info":{"auth":0}})"));
+  XtreamLoginScreen form(deps(), {});
+  form.hostField()->setText(panel.base());
+  form.userField()->setText(QStringLiteral("u"));
+  form.passwordField()->setText(QStringLiteral("p"));
+  runTask(form.connectProfile(), seconds(20));
+  EXPECT_EQ(form.error(), QStringLiteral("auth_err_credentials"));
+  auto* shown = form.findChild<QLabel*>(QStringLiteral("signInError"));
+  ASSERT_NE(shown, nullptr);
+  EXPECT_TRUE(shown->text().startsWith(QStringLiteral("auth_err_credentials<br>")));
+  EXPECT_TRUE(shown->text().contains(QStringLiteral("Invalid username or password")));
+}
+
+// A panel sign-in that had to store the panel's export instead says so once it is home.
+TEST_F(SignInScreensTest, ASignInStoredAsTheExportSaysSo) {
+  LoopbackServer panel;
+  ScriptedResponse cut = ScriptedResponse::json(R"({"user_info":{"auth":1,"sta)");
+  cut.noContentLength = true;
+  panel.route("/player_api.php", cut);
+  panel.route("/get.php",
+              ScriptedResponse::text(200, "#EXTM3U\n#EXTINF:-1,One\nhttp://127.0.0.1:9/1.ts\n"));
+  XtreamLoginScreen form(deps(), {});
+  form.resize(1280, 720);
+  form.show();
+  form.hostField()->setText(panel.base());
+  form.userField()->setText(QStringLiteral("u"));
+  form.passwordField()->setText(QStringLiteral("p"));
+  runTask(form.connectProfile(), seconds(30));
+  EXPECT_EQ(path(), QStringLiteral("/home"));
+  TransientNotice* notice = TransientNotice::current(&form);
+  ASSERT_NE(notice, nullptr);
+  EXPECT_EQ(notice->text(), QStringLiteral("signin_stored_as_export"));
+  EXPECT_FALSE(notice->closesByItself());
+  const QList<PlaylistProfile> saved = runTask(storage_->profiles().loadPlaylists());
+  ASSERT_EQ(saved.size(), 1);
+  EXPECT_EQ(saved[0].type, PlaylistType::m3uUrl);
 }
 
 // The file picker is a modal window that takes the focus; the form must have it back afterwards

@@ -1,8 +1,11 @@
 #include "features/auth/providers/playlist_connector.h"
 
+#include <QElapsedTimer>
+#include <QFile>
 #include <QTimer>
 
 #include "core/errors/app_exception.h"
+#include "core/errors/error_text.h"
 #include "core/errors/network_exception.h"
 #include "core/errors/parse_exception.h"
 #include "core/storage/catalog_cache.h"
@@ -80,55 +83,67 @@ class PlaylistConnectorTest : public ScopeTest {
 
   QList<PlaylistProfile> stored() { return runTask(storage_->profiles().loadPlaylists()); }
 
+  // A playlist file with one entry, at `name` in the temp folder.
+  QString playlistFile(const QString& name) {
+    QFile file(tempPath(name));
+    if (file.open(QIODevice::WriteOnly)) file.write(kPlaylist);
+    return file.fileName();
+  }
+
   Panel panel;
   LoopbackServer backend;
   QObject form;
   int wentHome = 0;
+  ConnectTarget lastTarget;
   ConnectTarget target() {
-    return ConnectTarget{&form, [this] { ++wentHome; }};
+    lastTarget = ConnectTarget{&form, [this] { ++wentHome; }, std::make_shared<HttpCancelToken>(), {}};
+    return lastTarget;
   }
 };
 
-TEST(PlaylistConnectErrors, MapsInRuleOrder) {
+TEST(PlaylistConnectErrors, TheKindDecidesTheText) {
   const L10n l10n;  // an empty table: each key reads as itself
   const auto map = [&](std::exception_ptr e) { return mapPlaylistConnectError(e, l10n); };
-  const auto app = [](const char* message, const char* code = "network") {
-    return std::make_exception_ptr(AppException(QString::fromUtf8(message), QString::fromLatin1(code)));
+  const auto net = [](const char* message, ErrorKind kind) {
+    return std::make_exception_ptr(NetworkException(QString::fromUtf8(message), kind));
   };
   const struct {
     std::exception_ptr error;
     const char* expected;
   } cases[] = {
-      {app("Could not resolve short URL"), "short_url_unresolved"},
-      {app("Invalid username or password", "auth"), "auth_err_credentials"},
-      {app("401 Unauthorized: wrong password"), "auth_err_credentials"},
-      {app("Server URL, username and password are required", "auth"), "auth_err_required"},
-      {app("You can create up to 4 profiles.", "max_playlists"), "max_profiles"},
-      {app("anything", "max_playlists"), "max_profiles"},
-      {app("Connection timed out. Check server URL and network."), "error_timeout"},
-      {app("Cloudflare error 522 from panel"), "error_panel_cloudflare"},
-      {app("Panel answered 5220 bytes"), "Panel answered 5220 bytes"},
-      {app("IPTV panel is temporarily unavailable (503)"), "error_panel_unavailable"},
-      {app("Server error (404)"), "error_panel_unavailable"},
-      {app("Server error (500)"), "Server error (500)"},
-      {app("Login failed — empty or unexpected response. Check URL and credentials."),
-       "error_panel_unavailable"},
-      {app("Cannot reach server. Check URL/port and internet connection."), "error_connection"},
+      {net("Could not resolve short URL", ErrorKind::shortUrlUnresolved), "short_url_unresolved"},
+      {std::make_exception_ptr(AuthException(QStringLiteral("Invalid username or password"))),
+       "auth_err_credentials"},
+      {std::make_exception_ptr(AuthException(QStringLiteral("Server URL, username and password "
+                                                            "are required"),
+                                             ErrorKind::credentialsRequired)),
+       "auth_err_required"},
+      {std::make_exception_ptr(AppException(QString::fromLatin1(kMaxPlaylistsMessage),
+                                            QString::fromLatin1(kMaxPlaylistsCode),
+                                            ErrorKind::maxProfiles)),
+       "max_profiles"},
+      // Words that once chose the text no longer do.
+      {net("Connection timed out. Check server URL and network.", ErrorKind::connectionRefused),
+       "error_connection"},
+      {net("Cloudflare 522 from IPTV panel.", ErrorKind::panelBlocked), "error_panel_cloudflare"},
+      {net("Server error (404)", ErrorKind::panelUnavailable), "error_panel_unavailable"},
+      {net("anything", ErrorKind::timeout), "error_timeout"},
       {std::make_exception_ptr(BackendApiException(QStringLiteral("Bad Gateway"), 502)),
-       "Bad Gateway"},
+       "error_generic"},
   };
   for (const auto& c : cases) EXPECT_EQ(map(c.error), QString::fromUtf8(c.expected)) << c.expected;
-  EXPECT_EQ(mapPlaylistConnectError(app("Connection timed out"),
-                                    L10n({{QStringLiteral("error_timeout"), QStringLiteral("Too slow")}})),
+  EXPECT_EQ(mapPlaylistConnectError(
+                net("x", ErrorKind::timeout),
+                L10n({{QStringLiteral("error_timeout"), QStringLiteral("Too slow")}})),
             QStringLiteral("Too slow"));
 }
 
 TEST(PlaylistConnectErrors, HardAuthFailures) {
   EXPECT_TRUE(isHardXtreamAuthFailure(AuthException(QStringLiteral("Invalid username or password"))));
-  EXPECT_TRUE(isHardXtreamAuthFailure(AuthException(QStringLiteral("Authentication failed"))));
-  EXPECT_TRUE(isHardXtreamAuthFailure(AuthException(QStringLiteral("Unauthorized: bad password"))));
-  EXPECT_FALSE(isHardXtreamAuthFailure(AuthException(QStringLiteral("Access denied by server"))));
-  EXPECT_FALSE(isHardXtreamAuthFailure(AuthException(QStringLiteral("Unauthorized"))));
+  EXPECT_FALSE(isHardXtreamAuthFailure(
+      AuthException(QStringLiteral("Access denied by server"), ErrorKind::accessDenied)));
+  EXPECT_FALSE(isHardXtreamAuthFailure(
+      AuthException(QStringLiteral("Invalid username: required"), ErrorKind::credentialsRequired)));
 }
 
 TEST(AutofillGenerationsTest, OnlyTheNewestRunWritesFieldsNobodyEditedSince) {
@@ -233,6 +248,69 @@ TEST_F(PlaylistConnectorTest, AnXtreamConnectStoresBindsGoesHomeAndRefreshes) {
   EXPECT_EQ(catalog().state().value().liveStreams.size(), 1);
 }
 
+// A panel sign-in that stores the panel's export instead of the account says so, and why.
+TEST_F(PlaylistConnectorTest, ASignInThatFellBackToTheExportSaysWhy) {
+  // The login answer stops halfway: the account cannot be read, the export can.
+  ScriptedResponse cut = ScriptedResponse::json(R"({"user_info":{"auth":1,"status":"Ac)");
+  cut.noContentLength = true;
+  panel.server.route(kApi, cut);
+  std::exception_ptr why;
+  ConnectTarget t = target();
+  t.fellBack = [&why](std::exception_ptr e) { why = std::move(e); };
+  runTask(connector().connectXtream({panel.server.base(), "u", "p", "Den"}, {}, t), seconds(30));
+  ASSERT_EQ(stored().size(), 1);
+  EXPECT_EQ(stored()[0].type, PlaylistType::m3uUrl);
+  ASSERT_TRUE(why);
+  EXPECT_EQ(errorKindOf(why), ErrorKind::cutShort);
+}
+
+// The connect is bounded as a whole and can be cancelled at any step; either way nothing is
+// stored, and a late answer changes nothing.
+TEST_F(PlaylistConnectorTest, AConnectEndsAtItsBoundOrOnCancelAndStoresNothing) {
+  panel.setLogin(Panel::Login::hangs);
+  for (const bool cancel : {false, true}) {
+    SCOPED_TRACE(cancel ? "cancelled" : "bound");
+    ConnectTarget t = target();
+    auto running =
+        connector().connectXtream({panel.server.base(), "u", "p", "Den"}, {}, std::move(t));
+    ASSERT_TRUE(testkit::spinUntil([&] { return panel.hits(kApi) > 0; }));
+    QElapsedTimer elapsed;
+    elapsed.start();
+    if (cancel) {
+      // The token the form holds; cancelling it is what the form's cancel button does.
+      QTimer::singleShot(0, [this] { lastTarget.cancel->cancel(QStringLiteral("viewer")); });
+    } else {
+      clock_.advance(PlaylistConnector::Deps{}.connectBound);
+    }
+    try {
+      runTask(std::move(running), seconds(5));
+      ADD_FAILURE() << "the connect succeeded";
+    } catch (const AppException& e) {
+      EXPECT_EQ(e.kind(), cancel ? ErrorKind::cancelled : ErrorKind::panelNotAnswering);
+      if (!cancel) EXPECT_EQ(e.facts().host, QStringLiteral("127.0.0.1"));
+    }
+    EXPECT_LT(elapsed.elapsed(), 2000);
+    testkit::spin(200);
+    EXPECT_TRUE(stored().isEmpty());
+    EXPECT_EQ(wentHome, 0);
+    panel.server.clearRequests();
+  }
+}
+
+// A playlist file with no entry holds no playlist: the viewer is told, and nothing is stored.
+TEST_F(PlaylistConnectorTest, AnEmptyPlaylistFileIsRefused) {
+  QFile file(tempPath(QStringLiteral("empty.m3u")));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("#EXTM3U\n\n");
+  file.close();
+  EXPECT_EQ(failureOf(connector().connectM3uFile(file.fileName(), target())), "error_not_playlist");
+  EXPECT_EQ(
+      failureOf(connector().connectM3uFile(tempPath(QStringLiteral("missing.m3u")), target())),
+      "error_file_unreadable");
+  EXPECT_TRUE(stored().isEmpty());
+  EXPECT_EQ(wentHome, 0);
+}
+
 TEST_F(PlaylistConnectorTest, AFormClosedDuringTheConnectGetsNoNavigationNorRefresh) {
   auto* closing = new QObject;
   QTimer::singleShot(0, closing, [closing] { delete closing; });
@@ -294,6 +372,11 @@ TEST_F(PlaylistConnectorTest, AnM3uLinkOfAStoredPanelAccountKeepsItsKindAndName)
 }
 
 TEST_F(PlaylistConnectorTest, AFifthProfileIsRefusedAndAKnownSourceMerges) {
+  for (int i = 1; i <= 5; ++i) {
+    QFile file(tempPath(QStringLiteral("list%1.m3u").arg(i)));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(kPlaylist);
+  }
   for (int i = 1; i <= 4; ++i)
     runTask(connector().connectM3uFile(tempPath(QStringLiteral("list%1.m3u").arg(i)), target()));
   EXPECT_EQ(failureOf(connector().connectM3uFile(tempPath(QStringLiteral("list5.m3u")), target())),
@@ -307,14 +390,14 @@ TEST_F(PlaylistConnectorTest, AFifthProfileIsRefusedAndAKnownSourceMerges) {
 }
 
 TEST_F(PlaylistConnectorTest, RemovingTheActiveProfileBindsTheNextOne) {
-  runTask(connector().connectM3uFile(tempPath(QStringLiteral("a.m3u")), target()));
-  runTask(connector().connectM3uFile(tempPath(QStringLiteral("b.m3u")), target()));
+  runTask(connector().connectM3uFile(playlistFile(QStringLiteral("a.m3u")), target()));
+  runTask(connector().connectM3uFile(playlistFile(QStringLiteral("b.m3u")), target()));
   const QList<PlaylistProfile> saved = stored();
   ASSERT_EQ(catalog().boundPlaylistId(), saved[1].id);
 
   runTask(connector().removeProfile(saved[0].id));  // not the active one: nothing to follow
   EXPECT_EQ(catalog().boundPlaylistId(), saved[1].id);
-  runTask(connector().connectM3uFile(tempPath(QStringLiteral("c.m3u")), target()));
+  runTask(connector().connectM3uFile(playlistFile(QStringLiteral("c.m3u")), target()));
   const QString c = stored().last().id;
   runTask(connector().removeProfile(c));
   EXPECT_EQ(storedActiveId(), saved[1].id);

@@ -2,6 +2,7 @@
 
 #include <QSignalSpy>
 
+#include "core/errors/error_text.h"
 #include "core/errors/network_exception.h"
 #include "core/storage/catalog_cache.h"
 #include "core/storage/profile_store.h"
@@ -62,7 +63,7 @@ QCoro::Task<QList<EpgProgram>> heldLoad(DayLoad* load) {
       release, &FlagProvider::flagChanged, [release] { return release->state(); }, kNoLimit,
       Clock::system());
   if (!answered) throw OwnerGone();
-  if (load->failure) throw NetworkException(*load->failure);
+  if (load->failure) throw NetworkException(*load->failure, ErrorKind::connectionRefused);
   co_return load->programmes;
 }
 
@@ -291,9 +292,11 @@ TEST_F(EpgScreenStateTest, AFailingOrEmptyDayEndsTheLoadingView) {
   EpgScreenState& state = makeState();
   fireAndForget(state.loadEpg(state.channels().first()), "load");
   EXPECT_EQ(state.pane(), EpgScreenState::Pane::loading);
-  answerLoad(0, {}, QStringLiteral("Sunucuya ulaşılamadı"));
+  answerLoad(0, {}, QStringLiteral("Connection refused by 127.0.0.1:9"));
   EXPECT_EQ(state.pane(), EpgScreenState::Pane::failed);
-  EXPECT_EQ(state.loadError(), QStringLiteral("Sunucuya ulaşılamadı"));
+  // The pane says what kind of failure it was, in the app's language, not the error's English.
+  EXPECT_EQ(state.loadError(), state.l10n().t(errorTextKey(ErrorKind::connectionRefused)));
+  EXPECT_FALSE(state.loadError().contains(QStringLiteral("127.0.0.1")));
 
   fireAndForget(state.shiftDay(1), "right");
   EXPECT_EQ(state.pane(), EpgScreenState::Pane::loading);

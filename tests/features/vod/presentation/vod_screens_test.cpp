@@ -1,15 +1,20 @@
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QCoreApplication>
+#include <QFile>
+#include <QLabel>
 #include <QTest>
 
+#include "core/errors/error_text.h"
 #include "core/storage/catalog_cache.h"
+#include "core/storage/profile_store.h"
 #include "features/navigation/parental_gate.h"
 #include "features/series/presentation/series_detail_screen.h"
 #include "features/vod/presentation/poster_browse_screen.h"
 #include "features/vod/presentation/vod_detail_screen.h"
 #include "shared/providers/catalog_controller.h"
 #include "shared/providers/flag_provider.h"
+#include "shared/providers/l10n_provider.h"
 #include "shared/providers/scope_fixture.h"
 #include "shared/widgets/catalog_view/catalog_view.h"
 #include "shared/widgets/content_detail.h"
@@ -101,6 +106,31 @@ TEST_F(VodScreensTest, AnEmptyKindShowsLoadingWhileExtrasLoadThenEmptyWithRetry)
   settle();
   ASSERT_TRUE(series.browse());
   EXPECT_EQ(series.grid()->catalogModel()->rowCount(), 1);
+}
+
+TEST_F(VodScreensTest, AFailedCatalogueIsWordedByItsKindNotItsEnglish) {
+  // A playlist file with no entry: the first load fails as "not a playlist".
+  const QString path = tempPath(QStringLiteral("empty.m3u"));
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("#EXTM3U\n");
+  file.close();
+  runTask(storage_->profiles().savePlaylists({fileProfile(QStringLiteral("f"), path)}));
+  runTask(storage_->profiles().setActivePlaylistId(QStringLiteral("f")));
+  runTask(scope_->catalogProvider().forceRefresh());
+  ASSERT_TRUE(scope_->catalogProvider().state().hasError());
+
+  PosterBrowseScreen screen(PosterPageKind::movies(), deps());
+  settle();
+  auto* error = qobject_cast<ErrorView*>(screen.content());
+  ASSERT_TRUE(error);
+  auto* headline = error->findChild<QLabel*>(QStringLiteral("errorMessage"));
+  ASSERT_TRUE(headline);
+  const L10n l10n = scope_->l10nProvider().state();
+  EXPECT_EQ(headline->text(), l10n.t(errorTextKey(ErrorKind::notPlaylist)));
+  auto* detail = error->findChild<QLabel*>(QStringLiteral("errorDetail"));
+  ASSERT_TRUE(detail);  // the technical words only as the second line
+  EXPECT_NE(detail->text(), headline->text());
 }
 
 TEST_F(VodScreensTest, MovieDetailsHideARatingOfZeroAndPlayFromTheStart) {
