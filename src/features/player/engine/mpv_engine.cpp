@@ -46,12 +46,33 @@ QThreadPool& teardownPool() {
   return pool;
 }
 
+// Heap thresholds while no engine is being destroyed: the largest that glibc's own adjustment
+// reaches. Playing, an engine allocates and frees blocks of several MiB at every stream change;
+// lower thresholds make each of them a fresh mapping and cost zaps several times their time.
+constexpr int kMmapThreshold = 32 << 20;
+constexpr int kTrimThreshold = 64 << 20;
+// While one is: freeing a block returns its arena's free top above this to the system.
+constexpr int kTeardownTrimThreshold = 128 << 10;
+
+std::mutex teardownMutex;
+int teardownsRunning = 0;
+
 // Destroys a handle on a teardown worker. The engine's demuxer caches and decoders were allocated
-// on its own threads, in heap arenas of their own: freed, their pages would stay with the process,
-// so what the heap no longer uses goes back to the system.
+// on its own threads, in heap arenas of their own, whose free tops malloc_trim does not return
+// (it returns only the main arena's). While engines are destroyed the trim threshold is low, so
+// the engine's last frees give each arena's top back; malloc_trim then returns free pages inside.
 void destroyHandle(mpv_handle* handle) {
+  {
+    std::lock_guard lock(teardownMutex);
+    if (teardownsRunning++ == 0) mallopt(M_TRIM_THRESHOLD, kTeardownTrimThreshold);
+  }
   mpv_terminate_destroy(handle);
   malloc_trim(0);
+  std::lock_guard lock(teardownMutex);
+  if (--teardownsRunning == 0) {
+    mallopt(M_MMAP_THRESHOLD, kMmapThreshold);
+    mallopt(M_TRIM_THRESHOLD, kTrimThreshold);
+  }
 }
 
 // mpv's quoting of one value in a key=value list: "%<bytes>%<value>" keeps any character.

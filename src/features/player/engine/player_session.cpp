@@ -4,10 +4,6 @@
 
 #include <clocale>
 
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
-
 #include "features/player/engine/mpv_engine.h"
 
 namespace orvane {
@@ -30,15 +26,6 @@ void PlayerSession::ensureEngineInitialized() {
     // libmpv refuses to start unless numbers are read and written the C way; Qt set the
     // environment's locale when the application started.
     std::setlocale(LC_NUMERIC, "C");
-#if defined(__GLIBC__)
-    // An engine's threads allocate in heap arenas of their own. After a large free glibc raises
-    // its trim threshold (up to 64 MiB), and each such arena then keeps that much free memory at
-    // its top once its engine has gone: malloc_trim returns the main arena's top, not a thread
-    // arena's. Pinned at glibc's starting values, a thread arena gives back what it frees at its
-    // top, and played streams no longer pile up in the process.
-    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
-    mallopt(M_TRIM_THRESHOLD, 128 * 1024);
-#endif
     return true;
   }();
   Q_UNUSED(done);
