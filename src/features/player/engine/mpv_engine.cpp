@@ -565,6 +565,11 @@ void MpvEngine::handle(const mpv_event& event) {
       }
       break;
     }
+    case MPV_EVENT_GET_PROPERTY_REPLY:
+      onPictureReply(event.reply_userdata, event.error >= 0 && event.data
+                                               ? static_cast<mpv_event_property*>(event.data)
+                                               : nullptr);
+      break;
     case MPV_EVENT_SHUTDOWN:
       break;
     default:
@@ -611,11 +616,19 @@ void MpvEngine::onProperty(const mpv_event_property& property) {
 void MpvEngine::checkPicture(bool started) {
   if (!handle_ || !currentStarted_) return;
   // The observed property only reports a change: a new file whose picture has the old one's size
-  // would otherwise never report its picture.
-  mpv_node node;
-  if (mpv_get_property(handle_, "video-params", MPV_FORMAT_NODE, &node) >= 0) {
-    const VideoParams params = readVideoParams(&node);
-    mpv_free_node_contents(&node);
+  // would otherwise never report its picture. Asked without waiting: this thread also draws the
+  // picture, and while the engine reconfigures its output it waits for a draw, so a waiting read
+  // here stalled both until the engine's time-out (a fifth of a second at each stream change).
+  const quint64 tag = (quint64(currentEntry_) << 1) | (started ? 1 : 0);
+  mpv_get_property_async(handle_, tag, "video-params", MPV_FORMAT_NODE);
+}
+
+void MpvEngine::onPictureReply(quint64 tag, const mpv_event_property* property) {
+  // An answer about a file that a later open replaced says nothing about the current one.
+  if (!handle_ || !currentStarted_ || qint64(tag >> 1) != currentEntry_) return;
+  const bool started = (tag & 1) != 0;
+  if (property && property->format == MPV_FORMAT_NODE && property->data) {
+    const VideoParams params = readVideoParams(static_cast<mpv_node*>(property->data));
     if (params.width > 0 && params.height > 0 && params != videoParams_) {
       videoParams_ = params;
       Q_EMIT videoParamsChanged(params);
@@ -623,6 +636,7 @@ void MpvEngine::checkPicture(bool started) {
     }
   }
   if (!started || audioOnlyReported_ || videoParams_.width > 0) return;
+  // Without a picture nothing waits for a draw: these reads cannot stall the output.
   if (!propertyText("current-tracks/video/id").isEmpty()) return;
   if (propertyText("current-tracks/audio/id").isEmpty()) return;
   audioOnlyReported_ = true;
