@@ -90,8 +90,12 @@ struct PlayerRig {
       if (drawnAt < 0 && bench::centreIs(video->currentFrame(), colour))
         drawnAt = timer.nsecsElapsed() / 1e6;
     });
+    // The old channel's picture counts as shown until the new open begins: only a picture the
+    // player takes as shown after that counts.
+    bool opened = false;
     QMetaObject::Connection ready = QObject::connect(core.get(), &PlayerCore::changed, [&] {
-      if (readyAt < 0 && core->videoReady() && core->playlistIndex() == target)
+      if (!core->videoReady()) opened = true;
+      if (readyAt < 0 && opened && core->videoReady() && core->playlistIndex() == target)
         readyAt = timer.nsecsElapsed() / 1e6;
     });
     timer.start();
