@@ -14,6 +14,7 @@ constexpr const char* kScopeProperty = "focusScope";
 constexpr const char* kEdgeProperty = "focusEdge";
 constexpr const char* kDescendantsFocusable = "descendantsFocusable";
 constexpr const char* kDescendantsTraversable = "descendantsTraversable";
+constexpr const char* kTrapProperty = "focusTrap";
 
 bool flagOff(const QWidget* widget, const char* name) {
   const QVariant value = widget->property(name);
@@ -140,10 +141,28 @@ bool scopeCanTakeFocus(const QWidget* scope) {
   return scope && scope->isEnabled() && !forbiddenByAncestor(scope, kDescendantsFocusable);
 }
 
+void setFocusTrap(QWidget* layer) {
+  layer->setProperty(kTrapProperty, true);
+  setFocusScope(layer);
+}
+
+QWidget* activeTrap(const QWidget* window) {
+  if (!window) return nullptr;
+  // Later children are drawn above earlier ones (raise() moves a child to the end).
+  const QObjectList& children = window->children();
+  for (auto it = children.crbegin(); it != children.crend(); ++it) {
+    auto* child = qobject_cast<QWidget*>(*it);
+    if (child && !child->isHidden() && child->property(kTrapProperty).toBool()) return child;
+  }
+  return nullptr;
+}
+
 bool isEligible(const QWidget* node) {
-  return node && !isFocusScope(node) && canTakeFocus(node) &&
-         (node->focusPolicy() & Qt::TabFocus) &&
-         !forbiddenByAncestor(node, kDescendantsTraversable);
+  if (!node || isFocusScope(node) || !canTakeFocus(node) || !(node->focusPolicy() & Qt::TabFocus) ||
+      forbiddenByAncestor(node, kDescendantsTraversable))
+    return false;
+  const QWidget* trap = activeTrap(node->window());
+  return !trap || trap->isAncestorOf(node);
 }
 
 bool isShown(const QWidget* node) { return node && node->isVisible(); }

@@ -32,6 +32,13 @@ bool isRootScope(const QWidget* scope);
 void setDirectionalEdge(QWidget* scope, FocusEdge edge);
 FocusEdge directionalEdge(const QWidget* scope);
 
+// A layer drawn over its whole window that keeps the keyboard while it is shown (a dialog or a
+// sheet; a direct child of the window). While the window shows such a layer, only nodes inside the
+// top-most one are eligible: no directional move or edge entry reaches the page beneath it.
+void setFocusTrap(QWidget* layer);
+// The top-most shown trap of `window`, or nullptr.
+QWidget* activeTrap(const QWidget* window);
+
 // A container whose descendants may not take focus, or are left out of traversal.
 void setDescendantsFocusable(QWidget* widget, bool focusable);
 void setDescendantsTraversable(QWidget* widget, bool traversable);

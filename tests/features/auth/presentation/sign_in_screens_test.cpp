@@ -324,7 +324,7 @@ TEST_F(SignInScreensTest, RemovingTheActiveProfileAsksByNameAndKeepsTheChooser) 
   ASSERT_NE(dialog, nullptr);
   const QLabel* message = dialog->findChild<QLabel*>(QStringLiteral("confirmDialogMessage"));
   EXPECT_EQ(message->text(), QStringLiteral("Remove Den?"));
-  EXPECT_EQ(QApplication::focusWidget(), dialog->confirmButton());
+  EXPECT_EQ(QApplication::focusWidget(), dialog->cancelButton());
   dialog->finish(true);
   ASSERT_TRUE(spinUntil([&] { return screen->tiles().size() == 2; }));
   EXPECT_EQ(storedActiveId(), QStringLiteral("b"));
