@@ -15,6 +15,7 @@
 #include "shared/widgets/theme/app_decorations.h"
 #include "shared/widgets/routing/app_router.h"
 #include "shared/widgets/theme/app_theme.h"
+#include "shared/widgets/theme/app_theme_host.h"
 #include "shared/providers/catalog_controller.h"
 #include "shared/providers/connectivity.h"
 #include "shared/providers/l10n_provider.h"
@@ -272,6 +273,8 @@ MainShell::MainShell(Inputs inputs, QWidget* branchContainer, QWidget* parent)
   connect(&router_, &AppRouter::locationChanged, this, &MainShell::onLocationChanged);
   connect(&ViewportSync::generation(), &ViewportGeneration::changed, this,
           &MainShell::rebuildFrame);
+  // The rail is built in the accent: a new one follows the theme.
+  connect(AppThemeHost::instance(), &AppThemeHost::themeChanged, this, &MainShell::refreshRail);
   qApp->installEventFilter(this);
   onCatalogChanged();
   rebuildFrame();
