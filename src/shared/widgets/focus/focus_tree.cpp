@@ -208,7 +208,7 @@ QList<FocusCandidate> candidatesOf(const QList<QWidget*>& nodes, const QWidget* 
 int closestInDirection(const QRectF& from, const QList<QRectF>& rects, FocusDirection direction) {
   int bestInBand = -1;
   int bestOther = -1;
-  double bandGap = 0, bandCross = 0, otherDistance = 0;
+  double bandGap = 0, bandCross = 0, otherDistance = 0, otherCentres = 0;
   for (int i = 0; i < rects.size(); ++i) {
     const QRectF& c = rects[i];
     if (c.isEmpty() || !liesBeyond(c, from, direction)) continue;
@@ -222,10 +222,18 @@ int closestInDirection(const QRectF& from, const QList<QRectF>& rects, FocusDire
         bandCross = cross;
       }
     } else {
-      const double distance = std::hypot(d.x(), d.y());
-      if (bestOther < 0 || distance < otherDistance) {
+      // From the nearest edges, not the centres: a large target just beside the band (a door
+      // under a header button) beats a small one far down that happens to be nearer its centre.
+      const double cross = isVertical(direction)
+                               ? std::max({0.0, c.left() - from.right(), from.left() - c.right()})
+                               : std::max({0.0, c.top() - from.bottom(), from.top() - c.bottom()});
+      const double distance = std::hypot(edgeGap(c, from, direction), cross);
+      const double centres = std::hypot(d.x(), d.y());
+      if (bestOther < 0 || distance < otherDistance ||
+          (distance == otherDistance && centres < otherCentres)) {
         bestOther = i;
         otherDistance = distance;
+        otherCentres = centres;
       }
     }
   }

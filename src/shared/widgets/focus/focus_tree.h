@@ -77,7 +77,8 @@ QList<FocusCandidate> candidatesOf(const QList<QWidget*>& nodes, const QWidget* 
 
 // The standard move's pick among rectangles for a move from `from`: those wholly beyond it in
 // the direction, the nearest edge among those in its row or column first (the nearer centre
-// across breaks a tie), else the nearest centre. Empty rectangles never win. Index, or -1.
+// across breaks a tie), else the nearest by the gap between their edges (the nearer centre
+// breaks a tie). Empty rectangles never win. Index, or -1.
 int closestInDirection(const QRectF& from, const QList<QRectF>& rects, FocusDirection direction);
 
 // Rows from top to bottom, within a row in the reading direction of the first node.
