@@ -399,6 +399,11 @@ QWidget* MainShell::buildRail() {
   FocusableTile::Options brandOptions;
   brandOptions.onTap = [this] { goHome(); };
   brandOptions.borderRadius = CornerRadii::all(14);
+  // The lockup draws its logo's glow through an effect of its own; under the tile's zoom effect
+  // as well it is drawn shifted, across the ring. The ring alone marks the focus here.
+  brandOptions.scaleOnFocus = false;
+  // The wordmark fills the lockup to its edges: the ring keeps clear of its letters.
+  brandOptions.padding = QMargins(4, 4, 4, 4);
   auto* brand = new FocusableTile(new AppBrandLockup(36, 12, AppBrandLayout::stack),
                                   std::move(brandOptions), content);
   brand->setObjectName(QStringLiteral("railBrand"));
