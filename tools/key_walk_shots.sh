@@ -49,6 +49,8 @@ for _ in $(seq 50); do
   sleep 0.2
 done
 [ -n "${window:-}" ] || { echo "the window did not open" >&2; cat "$WORK/app.log" >&2; exit 1; }
+# Without a window manager the window keeps its own size: make it fill the screen.
+xdotool windowmove "$window" 0 0 windowsize "$window" "${SIZE%x*}" "${SIZE#*x}"
 xdotool windowfocus "$window"
 # The pointer rests in a corner, where it hovers over nothing.
 xdotool mousemove "${SIZE%x*}" "${SIZE#*x}"
@@ -116,7 +118,7 @@ keys Right Return
 shot series 3
 keys Escape
 
-# Search from the header.
+# Search from the header (the series door had the focus; Up lands on the bell).
 keys Up Right
 shot hub-search-button
 keys Return
@@ -125,12 +127,15 @@ xdotool type --delay 20 "atlas"
 shot search-typed 1.5
 keys Down
 shot search-first-row
-keys Escape Escape
+keys Escape
 shot search-closed 1.5
+keys Escape
+shot back-on-the-hub 1.5
 
-# Settings from the actions row: the page, the rail, a control deep down and what Return opens.
-keys Down Right Right
-shot hub-settings-action-again
+# Settings from the actions row, under the series door: the page, the rail and its brand
+# tile, the page's controls one by one, and back home.
+keys Down Down
+shot hub-settings-action
 keys Return
 shot settings 2
 keys Left
@@ -143,33 +148,34 @@ for _ in 1 2 3 4 5 6; do keys Down; done
 shot settings-down-6
 for _ in 1 2 3 4 5 6 7 8 9 10 11 12; do keys Down; done
 shot settings-down-18
-keys Return
-shot settings-after-return 1.5
 keys Escape
-shot settings-after-escape 1.5
-keys Escape
-shot back-home 1.5
+shot settings-left 1.5
 
-# Favourites.
-keys Left Left Return
+# Favourites from the actions row.
+keys Left Left
+shot hub-favourites-action
+keys Return
 shot favourites 2
 keys Escape
+shot favourites-left 1.5
 
-# The player from the live door's play button, its sheets and the channel list.
-keys Up Up Return
+# The player from the live door, its controls, a typed channel number, and back.
+keys Up
+shot hub-live-door-again
+keys Return
 shot player 5
 keys Return
 shot player-controls
-keys Escape
-shot player-after-escape
 keys 3
 shot player-digit 0.4
 sleep 3
-keys Escape Escape
+keys Escape
 shot leaving-player 2
 
-# The chooser and a profile's remove button.
-keys Up Left Return
+# The chooser from the header's back button, a profile's remove button and its dialog.
+keys Up
+shot hub-back-button
+keys Return
 shot chooser-again 2
 keys Up
 shot chooser-remove-button
@@ -177,6 +183,8 @@ keys Return
 shot remove-dialog
 keys Right
 shot remove-dialog-right
+keys Left
+shot remove-dialog-left
 keys Escape
 shot remove-dialog-closed
 
