@@ -138,8 +138,13 @@ ChoiceSheet::ChoiceSheet(QWidget* context, const QString& title, const QList<Cho
   }
   column->addSpacing(8);
   scroll->setWidget(content);
-  // No row asks for the first focus: keys start from the sheet itself.
-  showOverWindow(this);
+  // The sheet opens on the current choice, so the arrows and Return act on it at once; with no
+  // marked row, on the first.
+  FocusableTile* first = nullptr;
+  for (FocusableTile* tile : rows_)
+    if (!first && tile->property("selected").toBool()) first = tile;
+  if (!first && !rows_.isEmpty()) first = rows_.first();
+  showOverWindow(first ? static_cast<QWidget*>(first) : this);
   resizeEvent(nullptr);
 }
 
@@ -202,6 +207,14 @@ class SearchablePickerDialog::Model : public QAbstractListModel {
     endResetModel();
   }
   const QList<int>& shown() const { return shown_; }
+  // The first shown row whose entry is marked, or -1.
+  int firstMarkedRow() const {
+    for (int row = 0; row < shown_.size(); ++row) {
+      const int at = shown_.at(row);
+      if (at < selected_.size() && selected_.at(at)) return row;
+    }
+    return -1;
+  }
 
  private:
   QStringList labels_;
@@ -311,9 +324,13 @@ SearchablePickerDialog::SearchablePickerDialog(QWidget* context, const QString& 
   connect(list_, &QListView::activated, this, choose);
   column->addWidget(list_, 1);
 
-  if (model_->rowCount({}) > 0) list_->setCurrentIndex(model_->index(0, 0));
   showOverWindow(model_->rowCount({}) > 0 ? static_cast<QWidget*>(list_) : this);
   resizeEvent(nullptr);
+  // The list opens on the current entry (the playing channel or episode), else on the first.
+  if (model_->rowCount({}) > 0) {
+    list_->setCurrentIndex(model_->index(std::max(0, model_->firstMarkedRow()), 0));
+    list_->scrollTo(list_->currentIndex(), QAbstractItemView::PositionAtCenter);
+  }
 }
 
 SearchablePickerDialog::~SearchablePickerDialog() {

@@ -1,9 +1,7 @@
 #include "shared/widgets/pin_dialog.h"
 
-#include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -12,8 +10,6 @@
 #include "core/utils/clock.h"
 #include "shared/widgets/adaptive_text_field.h"
 #include "shared/widgets/dialog_surface.h"
-#include "shared/widgets/focus/directional_focus.h"
-#include "shared/widgets/focus/focus_tree.h"
 #include "shared/widgets/focus/focusable_tile.h"
 #include "shared/widgets/text_controller.h"
 #include "shared/widgets/theme/app_decorations.h"
@@ -30,30 +26,21 @@ BoxShadow cardShadow(const DialogStyle& style) {
   return {style.shadow, QPointF(0, style.elevation / 2), 2 * style.elevation, 0};
 }
 
-bool isInside(const QWidget* widget, const QWidget* container) {
-  return widget && (widget == container || container->isAncestorOf(widget));
-}
-
 }  // namespace
 
 PinDialog::PinDialog(QWidget* context, const PinDialogTexts& texts)
     : ModalOverlay(context, false) {
   setObjectName(QStringLiteral("pinDialog"));
-  // Arrow keys search only inside the dialog and stop at its edges.
-  focus::setFocusScope(this);
   controller_ = new TextController(QString(), this);
   QWidget* card = buildCard(texts);
   applyTheme();
   connect(AppThemeHost::instance(), &AppThemeHost::themeChanged, this, &PinDialog::applyTheme);
-  connect(qApp, &QApplication::focusChanged, this,
-          [this](QWidget*, QWidget* now) { keepFocusInside(now); });
   card_->installEventFilter(this);
   present(card, field_->lineEdit());
 }
 
 PinDialog::~PinDialog() {
   // A dialog torn down with its window still answers whoever waits for it.
-  disconnect(qApp, &QApplication::focusChanged, this, nullptr);
   closeOnce([this] { Q_EMIT closed(false, QString()); });
 }
 
@@ -152,8 +139,6 @@ void PinDialog::finish(bool accepted) {
   if (isClosing()) return;
   if (accepted && holding()) return;
   const QString text = controller_->text();
-  // Focus goes back behind the dialog now; nothing pulls it in again.
-  disconnect(qApp, &QApplication::focusChanged, this, nullptr);
   closeOnce([this, accepted, &text] { Q_EMIT closed(accepted, text); });
 }
 
@@ -186,68 +171,11 @@ void PinDialog::showHold() {
   });
 }
 
-// Focus that lands behind the open dialog (a page taking focus on its own, a click that slipped
-// through) goes back to where it was inside.
-void PinDialog::keepFocusInside(QWidget* now) {
-  if (isClosing() || !isVisible()) return;
-  if (isInside(now, this)) {
-    lastInside_ = now;
-    return;
-  }
-  if (!now || now->window() != window()) return;
-  // Another dialog drawn over this one owns the keyboard while it is open.
-  for (QWidget* w = now; w; w = w->parentWidget())
-    if (qobject_cast<PinDialog*>(w)) return;
-  QWidget* back = lastInside_ ? lastInside_.data() : field_->lineEdit();
-  back->setFocus(Qt::OtherFocusReason);
-}
-
-// The dialog's own focus stops in Qt's focus chain order.
-QList<QWidget*> PinDialog::tabStops() const {
-  QList<QWidget*> stops;
-  for (QWidget* w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain()) {
-    if (isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isVisible() && w->isEnabled() &&
-        !w->focusProxy())
-      stops.append(w);
-  }
-  return stops;
-}
-
-bool PinDialog::focusNextPrevChild(bool next) {
-  const QList<QWidget*> stops = tabStops();
-  if (stops.isEmpty()) return true;
-  const qsizetype at = stops.indexOf(QApplication::focusWidget());
-  const qsizetype count = stops.size();
-  const qsizetype target = at < 0 ? (next ? 0 : count - 1) : (at + (next ? 1 : -1) + count) % count;
-  stops[target]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
-  return true;
-}
-
-bool PinDialog::event(QEvent* event) {
-  // Shortcuts of the page behind never fire while the dialog holds the keyboard; the keys reach
-  // the dialog's own controls as plain presses.
-  if (event->type() == QEvent::ShortcutOverride) {
-    event->accept();
-    return true;
-  }
-  return ModalOverlay::event(event);
-}
-
 bool PinDialog::eventFilter(QObject* watched, QEvent* event) {
   if (watched == card_ && event->type() == QEvent::Resize) shadow_ = QImage();
   if (watched == card_ && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
     update();
   return ModalOverlay::eventFilter(watched, event);
-}
-
-void PinDialog::keyPressEvent(QKeyEvent* event) {
-  // Remote arrows move between the field and the buttons; nothing behind hears any key.
-  if (const auto direction = DirectionalFocus::directionOf(*event)) {
-    event->accept();
-    focus::moveInDirection(QApplication::focusWidget(), *direction);
-    return;
-  }
-  ModalOverlay::keyPressEvent(event);
 }
 
 void PinDialog::paintEvent(QPaintEvent* event) {

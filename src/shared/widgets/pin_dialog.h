@@ -56,18 +56,13 @@ class PinDialog : public ModalOverlay {
 
  protected:
   void dismiss() override { finish(false); }
-  bool event(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
-  bool focusNextPrevChild(bool next) override;
-  void keyPressEvent(QKeyEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
 
  private:
   QWidget* buildCard(const PinDialogTexts& texts);
   QWidget* buildButton(const QString& name, const QString& text, bool primary, bool accepted);
   void applyTheme();
-  void keepFocusInside(QWidget* now);
-  QList<QWidget*> tabStops() const;
   void showHold();
 
   TextController* controller_ = nullptr;
@@ -80,7 +75,6 @@ class PinDialog : public ModalOverlay {
   Clock* holdClock_ = nullptr;
   std::function<std::chrono::milliseconds()> waitLeft_;
   QList<QLabel*> buttonLabels_;
-  QPointer<QWidget> lastInside_;
   QImage shadow_;
   QPointF shadowOffset_;
 };

@@ -104,9 +104,9 @@ TEST_F(ChoicePickerTest, TheSearchablePickerFiltersAsTypedAndAnswersWithTheItem)
       QStringLiteral("Spor 2"));
   auto* dialog = open<SearchablePickerDialog>();
   ASSERT_NE(dialog, nullptr);
-  // The first row holds the focus, not the search field.
+  // The list holds the focus, not the search field, on the marked entry.
   EXPECT_EQ(QApplication::focusWidget(), dialog->list());
-  EXPECT_EQ(dialog->list()->currentIndex().row(), 0);
+  EXPECT_EQ(dialog->list()->currentIndex().row(), 2);
   EXPECT_TRUE(dialog->list()->model()->index(2, 0).data(Qt::CheckStateRole).toBool());
   EXPECT_FALSE(dialog->list()->model()->index(0, 0).data(Qt::CheckStateRole).toBool());
 

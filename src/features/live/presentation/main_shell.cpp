@@ -15,6 +15,10 @@
 #include "core/utils/l10n.h"
 #include "features/live/presentation/shell_icons.h"
 #include "features/navigation/catalog_refresh_notice.h"
+#include "shared/widgets/theme/app_decorations.h"
+#include "shared/widgets/routing/app_router.h"
+#include "shared/widgets/theme/app_theme.h"
+#include "shared/widgets/theme/app_theme_host.h"
 #include "shared/providers/catalog_controller.h"
 #include "shared/providers/connectivity.h"
 #include "shared/providers/l10n_provider.h"
@@ -273,6 +277,8 @@ MainShell::MainShell(Inputs inputs, QWidget* branchContainer, QWidget* parent)
   connect(&router_, &AppRouter::locationChanged, this, &MainShell::onLocationChanged);
   connect(&ViewportSync::generation(), &ViewportGeneration::changed, this,
           &MainShell::rebuildFrame);
+  // The rail is built in the accent: a new one follows the theme.
+  connect(AppThemeHost::instance(), &AppThemeHost::themeChanged, this, &MainShell::refreshRail);
   qApp->installEventFilter(this);
   onCatalogChanged();
   rebuildFrame();
@@ -398,6 +404,11 @@ QWidget* MainShell::buildRail() {
   FocusableTile::Options brandOptions;
   brandOptions.onTap = [this] { goHome(); };
   brandOptions.borderRadius = CornerRadii::all(14);
+  // The lockup draws its logo's glow through an effect of its own; under the tile's zoom effect
+  // as well it is drawn shifted, across the ring. The ring alone marks the focus here.
+  brandOptions.scaleOnFocus = false;
+  // The wordmark fills the lockup to its edges: the ring keeps clear of its letters.
+  brandOptions.padding = QMargins(4, 4, 4, 4);
   auto* brand = new FocusableTile(new AppBrandLockup(36, 12, AppBrandLayout::stack),
                                   std::move(brandOptions), content);
   brand->setObjectName(QStringLiteral("railBrand"));

@@ -34,7 +34,9 @@ class Face : public QWidget {
       : kind_(kind), title_(std::move(title)), subtitle_(std::move(subtitle)), trailing_(trailing),
         icon_(icon) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
-    setMinimumHeight(preferredHeight());
+    // Chips and pills are placed at a fixed size, ring included: their face takes the room
+    // inside the ring. Rows and buttons grow their tile to their face.
+    if (kind_ == Kind::row || kind_ == Kind::ghost) setMinimumHeight(preferredHeight());
   }
 
   void setSelected(bool selected) {
@@ -452,9 +454,11 @@ void JumpRow::setSelected(const std::optional<QString>& label) {
 int JumpRow::place(int width, bool apply) const {
   int x = 0;
   int y = 0;
-  const int h = 40;
+  // A pill's face is 40 high; its tile adds the ring around it.
+  const QMargins ring = tiles_.isEmpty() ? QMargins() : tiles_.first()->contentsMargins();
+  const int h = 40 + ring.top() + ring.bottom();
   for (FocusableTile* tile : tiles_) {
-    const int w = std::min(width, tile->child()->sizeHint().width());
+    const int w = std::min(width, tile->child()->sizeHint().width() + ring.left() + ring.right());
     if (x > 0 && x + w > width) {
       x = 0;
       y += h + 8;

@@ -266,8 +266,7 @@ void SettingsScreen::scheduleRebuild() {
   rebuildQueued_ = true;
   QTimer::singleShot(0, this, [this] {
     rebuildQueued_ = false;
-    rebuildChrome();
-    rebuild();
+    rebuild(true);
   });
 }
 
@@ -346,11 +345,30 @@ void SettingsScreen::rebuildChrome() {
   delete contentLayout_->replaceWidget(chrome_, fresh);
   delete chrome_;
   chrome_ = fresh;
+  chrome_->show();
 }
 
-void SettingsScreen::rebuild() {
+// The control that had the focus is rebuilt too: its successor under the same name takes the
+// focus back, and the page keeps its place, also while a dialog over it holds the focus.
+void SettingsScreen::rebuild(bool withChrome) {
   const QWidget* focused = QApplication::focusWidget();
-  const QString focusName = focused && sections_->isAncestorOf(focused) ? focused->objectName() : QString();
+  const QString focusName =
+      focused && content_->isAncestorOf(focused) ? focused->objectName() : QString();
+  QScrollBar* bar = scroll_->verticalScrollBar();
+  const int scrolled = bar->value();
+  if (withChrome) rebuildChrome();
+  rebuildSections();
+  // The new content's height, now, so that the old position is still there to go back to.
+  contentLayout_->activate();
+  QCoreApplication::sendPostedEvents(content_, QEvent::LayoutRequest);
+  bar->setValue(scrolled);
+  if (!focusName.isEmpty()) {
+    QWidget* again = content_->findChild<QWidget*>(focusName);
+    if (again && !again->isHidden()) again->setFocus(Qt::OtherFocusReason);
+  }
+}
+
+void SettingsScreen::rebuildSections() {
   // The speed test keeps running across rebuilds: its card moves to the new network section.
   if (speedCard_) {
     speedCard_->hide();
@@ -371,10 +389,8 @@ void SettingsScreen::rebuild() {
   delete contentLayout_->replaceWidget(sections_, fresh);
   delete sections_;
   sections_ = fresh;
+  sections_->show();
   contentLayout_->setContentsMargins(28, 16, 28, bottomPadding());
-  if (!focusName.isEmpty()) {
-    if (auto* again = sections_->findChild<QWidget*>(focusName)) again->setFocus(Qt::OtherFocusReason);
-  }
 }
 
 QWidget* SettingsScreen::buildSection(const QString& key) {

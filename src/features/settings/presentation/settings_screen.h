@@ -136,7 +136,8 @@ class SettingsScreen : public QWidget {
 
  private:
   void scheduleRebuild();
-  void rebuild();
+  void rebuild(bool withChrome = false);
+  void rebuildSections();
   void rebuildChrome();
   QWidget* buildSection(const QString& key);
   QWidget* playlistsSection();

@@ -49,7 +49,8 @@ struct CatalogViewActions {
 // the view over 180 ms. The pointer's hover highlights without scrolling, and a click runs the
 // action without taking focus. Arrow keys move the current item; at an edge they leave the view
 // through the directional focus engine, which also moves focus into the view onto the nearest
-// item.
+// item. The layout's padding grows where needed to keep a zoomed cell and its ring inside the
+// viewport.
 //
 // Showing a grid of posters:
 //
@@ -143,6 +144,7 @@ class CatalogView : public QAbstractItemView, public FocusStopHost {
     QVariantAnimation* animation = nullptr;
   };
 
+  CatalogLayout roomyLayout(QSizeF viewport) const;
   void relayout();
   void restoreCurrent();
   QRectF contentRect(int row) const;  // in content coordinates

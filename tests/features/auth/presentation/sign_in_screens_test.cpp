@@ -497,7 +497,7 @@ TEST_F(SignInScreensTest, RemovingTheActiveProfileAsksByNameAndKeepsTheChooser) 
   const QLabel* message = dialog->findChild<QLabel*>(QStringLiteral("confirmDialogMessage"));
   // The name sits in an isolate: whatever its direction, the question reads as it should.
   EXPECT_EQ(message->text(), QStringLiteral("Remove \u2068Den\u2069?"));
-  EXPECT_EQ(QApplication::focusWidget(), dialog->confirmButton());
+  EXPECT_EQ(QApplication::focusWidget(), dialog->cancelButton());
   dialog->finish(true);
   ASSERT_TRUE(spinUntil([&] { return screen->tiles().size() == 2; }));
   EXPECT_EQ(storedActiveId(), QStringLiteral("b"));

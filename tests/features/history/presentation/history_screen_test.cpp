@@ -91,7 +91,7 @@ TEST_F(HistoryScreenTest, SelectionModeCountsTogglesAndDeletesAfterConfirmation)
   fireAndForget(runAndMark(screen->removeSelected(), &done), "test");
   ConfirmDialog* dialog = waitForDialog();
   ASSERT_NE(dialog, nullptr);
-  EXPECT_EQ(QApplication::focusWidget(), dialog->confirmButton());
+  EXPECT_EQ(QApplication::focusWidget(), dialog->cancelButton());
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
   ASSERT_TRUE(spinUntil([&] { return done; }));
   testkit::spin(20);
@@ -142,7 +142,10 @@ TEST_F(HistoryScreenTest, ClearAsksFirstAndEscapeChangesNothing) {
 
   fireAndForget(screen->clearAll(), "test");
   ConfirmDialog* dialog = waitForDialog();
-  EXPECT_EQ(dialog->confirmButton(), QApplication::focusWidget());
+  // Clearing is one step beside the safe answer the dialog opens on.
+  EXPECT_EQ(dialog->cancelButton(), QApplication::focusWidget());
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+  ASSERT_EQ(dialog->confirmButton(), QApplication::focusWidget());
   QTest::keyClick(dialog->confirmButton(), Qt::Key_Return);
   ASSERT_TRUE(spinUntil([&] { return historyIds().isEmpty(); }));
   ASSERT_TRUE(spinUntil([&] { return noticeText() == QStringLiteral("history_cleared"); }));

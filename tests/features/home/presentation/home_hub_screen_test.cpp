@@ -8,6 +8,7 @@
 #include "features/player/fake_media_engine.h"
 #include "features/player/providers/player_root.h"
 #include "shared/providers/playlists_controller.h"
+#include "shared/widgets/focus/focus_rings.h"
 #include "shared/widgets/focus/focusable_tile.h"
 #include "shared/widgets/hub_icon_button.h"
 #include "shared/widgets/transient_notice.h"
@@ -149,6 +150,37 @@ TEST_F(HomeHubScreenTest, TheProfileNameComesWithoutItsDirectionControls) {
   HomeHubScreen* hub = makeHub();
   EXPECT_TRUE(spinUntil([&] { return hub->playlistName() == QStringLiteral("Denxod"); }))
       << hub->playlistName().toStdString();
+}
+
+// The arrows between the header and the doors, and what shows focus meanwhile, at both sizes:
+// one ring only (the live door's frame is no ring), and the doors are never skipped.
+TEST_F(HomeHubScreenTest, TheArrowsStepFromTheHeaderToTheDoorsBelowIt) {
+  useCatalog({mediaItem(QStringLiteral("live_1"), ContentType::live)},
+             {mediaItem(QStringLiteral("vod_1"), ContentType::vod)});
+  saveAll({entry(QStringLiteral("vod_1"), ContentType::vod, 1, 120'000, 600'000)});
+  for (const QSize size : {QSize(1280, 720), QSize(1920, 1080)}) {
+    SCOPED_TRACE(size.width());
+    window_->resize(size);
+    window_->show();
+    window_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+    HomeHubScreen* hub = makeHub();
+    ASSERT_EQ(hub->continueTiles().size(), 1);
+    const auto press = [](Qt::Key key) {
+      QTest::keyClick(QApplication::focusWidget(), key);
+      return QApplication::focusWidget();
+    };
+    hub->headerButton(1)->tile()->setFocus(Qt::TabFocusReason);  // the bell
+    EXPECT_EQ(press(Qt::Key_Down), hub->doorTile(2));             // series, right under it
+    EXPECT_TRUE(showsOneFocusRing(window_.get(), hub->doorTile(2)));
+    EXPECT_EQ(press(Qt::Key_Up), hub->headerButton(1)->tile());
+    hub->headerButton(0)->tile()->setFocus(Qt::TabFocusReason);  // back
+    EXPECT_EQ(press(Qt::Key_Down), hub->doorTile(0));
+    EXPECT_EQ(press(Qt::Key_Down), hub->actionTile(0));
+    EXPECT_TRUE(showsOneFocusRing(window_.get(), hub->actionTile(0)));
+    EXPECT_EQ(press(Qt::Key_Down), hub->continueTiles()[0]);
+    delete hub;
+  }
 }
 
 TEST_F(HomeHubScreenTest, FooterNavigationAndErrorView) {

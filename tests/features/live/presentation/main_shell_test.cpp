@@ -12,6 +12,10 @@
 #include "core/storage/profile_store.h"
 #include "loopback_server.h"
 #include "shared/providers/catalog_controller.h"
+#include "shared/widgets/focus/focus_rings.h"
+#include "shared/widgets/focus/focusable_tile.h"
+#include "shared/widgets/routing/app_router.h"
+#include "shared/widgets/theme/app_theme_host.h"
 #include "shared/providers/connectivity.h"
 #include "shared/providers/scope_fixture.h"
 #include "shared/providers/setting_controllers.h"
@@ -294,6 +298,53 @@ TEST_F(MainShellTest, ARefreshThatFellShortIsToldOverTheWindow) {
   testkit::spin(20);
   EXPECT_FALSE(catalog.refreshIssue());
   EXPECT_EQ(TransientNotice::current(window_.get()), nullptr);
+}
+
+// Every tile of the rail shows its ring whole, with nothing of its content across it, also where
+// a short window squeezes the rail.
+TEST_F(MainShellTest, EveryRailTileShowsOneWholeRingAtBothWindowSizes) {
+  window_->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+  for (const QSize size : {QSize(1280, 720), QSize(1920, 1080), QSize(1280, 400)}) {
+    SCOPED_TRACE(size.height());
+    window_->resize(size);
+    router_->go(QStringLiteral("/settings"));
+    testkit::spin(20);
+    ASSERT_NE(shell_->rail(), nullptr);
+    QList<FocusableTile*> tiles;
+    for (FocusableTile* tile : shell_->rail()->findChildren<FocusableTile*>())
+      if (tile->isVisible()) tiles.append(tile);
+    ASSERT_GE(tiles.size(), 5);
+    for (FocusableTile* tile : tiles) {
+      tile->setFocus(Qt::TabFocusReason);
+      testkit::spin(10);
+      testkit::spinUntil([&] { return tile->zoom() == tile->targetZoom(); });
+      EXPECT_TRUE(showsOneFocusRing(window_.get(), tile)) << tile->objectName().toStdString();
+    }
+  }
+}
+
+// A new accent reaches the rail at once, and the focus stays on the tile that had it.
+TEST_F(MainShellTest, TheRailFollowsAnAccentChange) {
+  window_->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+  router_->go(QStringLiteral("/settings"));
+  ASSERT_NE(shell_->rail(), nullptr);
+  tab(1)->setFocus(Qt::TabFocusReason);
+  const QColor accent = accentForIndex(2);
+  applyAppTheme(buildAppTheme(accent), ThemeChange::Immediate);
+  testkit::spin(20);
+  ASSERT_NE(shell_->rail(), nullptr);
+  EXPECT_EQ(paletteAccent(shell_->rail()->palette()), accent);
+  // The selected tab is drawn in the accent: some pixel of the rail is the new colour.
+  const QImage image = shell_->rail()->grab().toImage();
+  bool found = false;
+  for (int y = 0; y < image.height() && !found; ++y)
+    for (int x = 0; x < image.width() && !found; ++x) found = image.pixelColor(x, y) == accent;
+  EXPECT_TRUE(found);
+  ASSERT_NE(QApplication::focusWidget(), nullptr);
+  EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("railTab1"));
+  applyAppTheme(startupAppTheme(), ThemeChange::Immediate);
 }
 
 }  // namespace

@@ -30,6 +30,7 @@
 #include "shared/providers/playlists_controller.h"
 #include "shared/widgets/choice_picker.h"
 #include "shared/widgets/confirm_dialog.h"
+#include "shared/widgets/focus/focus_rings.h"
 #include "shared/widgets/focus/focusable_tile.h"
 #include "shared/widgets/routing/app_router.h"
 #include "shared/widgets/transient_notice.h"
@@ -337,6 +338,86 @@ TEST_F(SettingsScreenTest, ArrowKeysWalkEveryControlInReadingOrderAndKeepItInVie
       return !bar->findChild<QPropertyAnimation*>(QStringLiteral("focusScroll")) && inView(now);
     })) << op.name;
   }
+}
+
+// Whichever control has the focus, the page shows exactly one ring and no container cuts it, at
+// both window sizes.
+TEST_F(SettingsScreenTest, EveryControlShowsOneWholeRingAtBothWindowSizes) {
+  for (const QSize size : {QSize(1280, 720), QSize(1920, 1080)}) {
+    SCOPED_TRACE(size.width());
+    window_ = std::make_unique<QWidget>();
+    window_->resize(size);
+    SettingsScreen* screen = open();
+    window_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+    QList<FocusableTile*> controls;
+    for (FocusableTile* tile : screen->findChildren<FocusableTile*>())
+      if (tile->isVisible()) controls.append(tile);
+    ASSERT_FALSE(controls.isEmpty());
+    controls.first()->setFocus(Qt::TabFocusReason);
+    int seen = 0;
+    for (QWidget* now = QApplication::focusWidget(); now && seen < 200; ++seen) {
+      EXPECT_TRUE(showsOneFocusRing(window_.get(), now));
+      QTest::keyClick(now, Qt::Key_Down);
+      if (QApplication::focusWidget() == now) break;
+      now = QApplication::focusWidget();
+    }
+    EXPECT_GE(seen + 1, controls.size());
+  }
+}
+
+// Choosing an accent, answering a dialog and a rebuild of the page under an open dialog all leave
+// the focus on the control that started them, the page where it was, and one ring on screen.
+TEST_F(SettingsScreenTest, ActionsKeepTheFocusOnTheirControlAndThePageInPlace) {
+  SettingsScreen* screen = open();
+  window_->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+  QScrollBar* bar = screen->scrollArea()->verticalScrollBar();
+  const auto control = [&](const char* name) {
+    return screen->findChild<FocusableTile*>(QLatin1String(name));
+  };
+  const auto settle = [&] {
+    // The scroll starts on the next turn of the event loop after the focus arrives.
+    testkit::spin(10);
+    testkit::spinUntil(
+        [&] { return !bar->findChild<QPropertyAnimation*>(QStringLiteral("focusScroll")); });
+    QTest::qWait(int(FocusableTile::kHighlightDuration.count()) + 40);
+  };
+  const auto focusedName = [] {
+    QWidget* w = QApplication::focusWidget();
+    return w ? w->objectName() : QString();
+  };
+
+  control("accentSwatch_0")->setFocus(Qt::TabFocusReason);
+  settle();
+  ASSERT_GT(bar->value(), 0);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  ASSERT_TRUE(testkit::spinUntil([&] { return scope_->accentIndexProvider().state() == 1; }));
+  testkit::spin(30);
+  EXPECT_EQ(focusedName(), QStringLiteral("accentSwatch_1"));
+  settle();
+  EXPECT_TRUE(showsOneFocusRing(window_.get(), control("accentSwatch_1")));
+
+  // Clear history, then Escape: back on the row that asked.
+  control("clearHistory")->setFocus(Qt::TabFocusReason);
+  settle();
+  const int before = bar->value();
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  ConfirmDialog* dialog = nullptr;
+  ASSERT_TRUE(testkit::spinUntil([&] { return (dialog = window_->findChild<ConfirmDialog*>()); }));
+  EXPECT_EQ(QApplication::focusWidget(), dialog->cancelButton());
+  // A setting changes while the dialog is open: the page rebuilds beneath it.
+  runTask(scope_->compactChannelsProvider().set(!scope_->compactChannelsProvider().state()));
+  testkit::spin(30);
+  EXPECT_EQ(QApplication::focusWidget(), dialog->cancelButton());
+  // Where it was, give or take the few pixels the rebuilt rows settle by; never back at the top.
+  EXPECT_NEAR(bar->value(), before, 8);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+  testkit::spin(30);
+  EXPECT_EQ(focusedName(), QStringLiteral("clearHistory"));
+  settle();
+  EXPECT_TRUE(showsOneFocusRing(window_.get(), control("clearHistory")));
 }
 
 TEST_F(SettingsScreenTest, ChoicesWrapBelow560PixelsWhenTheyHaveMoreThanTwoOptions) {
