@@ -19,7 +19,6 @@
 #include "shared/providers/connectivity.h"
 #include "shared/providers/scope_fixture.h"
 #include "shared/providers/setting_controllers.h"
-#include "shared/widgets/focus/focusable_tile.h"
 #include "shared/widgets/layout/viewport_sync.h"
 #include "shared/widgets/routing/app_router.h"
 #include "shared/widgets/transient_notice.h"
