@@ -106,10 +106,11 @@ void PlaylistSwitchScreen::rebuild() {
   const L10n& t = deps_.l10n;
   QPointer<PlaylistSwitchScreen> self(this);
 
-  // Header: a back button while a session is ready or a page lies below.
+  // Header: a back button while a session is ready or a page lies below. With no profile left
+  // the pages below would show the removed one's catalogue: there is no way back then.
   const bool ready = deps_.sessionReady && deps_.sessionReady();
   const bool canPop = deps_.router && deps_.router->canPop();
-  const bool wantBack = ready || canPop;
+  const bool wantBack = ready || (canPop && !loadedProfiles().isEmpty());
   if (wantBack != (back_ != nullptr) || headerSlot_->layout()->count() == 0) {
     while (QLayoutItem* item = headerSlot_->layout()->takeAt(0)) {
       delete item->widget();

@@ -131,13 +131,41 @@ void PosterBrowseModel::recompute() {
   v.shown = index.items(v.group, v.adultHide,
                         page_.hasPacks() && adultChosen ? v.pack : std::nullopt);
 
-  const std::optional<MediaItem> playing = matchCatalogPoster(in_.visibleTitles, in_.playing);
-  if (playing) v.playingId = playing->id;
-  v.focus = playing ? playing : lastWatchedPoster(in_.history, in_.visibleTitles, page_.kind);
+  focusNow(v);
   view_ = std::move(v);
   ensureFocusGroup();
   scrollToFocus();
   Q_EMIT viewChanged();
+}
+
+void PosterBrowseModel::focusNow(View& v) {
+  if (!lookup_.isFor(in_.visibleTitles)) {
+    lookup_ = PosterLookup(in_.visibleTitles);
+    playingMatch_.reset();
+  }
+  // The playing title is looked for again only when another item plays.
+  const std::optional<QString> playingKey =
+      in_.playing ? std::optional<QString>(
+                        QStringList{in_.playing->id, in_.playing->streamId.value_or(QString()),
+                                    in_.playing->name, QString::number(int(in_.playing->type))}
+                            .join(QChar(1)))
+                  : std::nullopt;
+  if (!playingMatch_ || playingMatch_->first != playingKey)
+    playingMatch_.emplace(playingKey, matchCatalogPoster(in_.visibleTitles, in_.playing));
+  const std::optional<MediaItem>& playing = playingMatch_->second;
+  v.playingId = playing ? std::optional<QString>(playing->id) : std::nullopt;
+  v.focus = playing ? playing : lookup_.lastWatched(in_.history, page_.kind);
+}
+
+void PosterBrowseModel::updateWatching(QList<WatchProgress> history,
+                                       std::optional<MediaItem> playing) {
+  in_.history = std::move(history);
+  in_.playing = std::move(playing);
+  if (!index_) return;
+  focusNow(view_);
+  ensureFocusGroup();
+  scrollToFocus();
+  Q_EMIT marksChanged();
 }
 
 void PosterBrowseModel::ensureFocusGroup() {
