@@ -1,5 +1,6 @@
 #include "features/auth/presentation/playlist_switch_screen.h"
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QStackedWidget>
@@ -18,6 +19,7 @@
 #include "shared/widgets/auth/auth_text_styles.h"
 #include "shared/widgets/busy_spinner.h"
 #include "shared/widgets/confirm_dialog.h"
+#include "shared/widgets/focus/remote_keys.h"
 #include "shared/widgets/routing/app_router.h"
 #include "shared/widgets/theme/app_theme.h"
 
@@ -93,6 +95,14 @@ QList<PlaylistProfile> PlaylistSwitchScreen::loadedProfiles() const {
   if (!playlists_) return {};
   const QList<PlaylistProfile>* list = playlists_->state().valueOrNull();
   return list ? *list : QList<PlaylistProfile>{};
+}
+
+void PlaylistSwitchScreen::keyPressEvent(QKeyEvent* event) {
+  if (isBackKey(event->key()) && !back_) {
+    event->accept();
+    return;
+  }
+  QWidget::keyPressEvent(event);
 }
 
 QList<AuthProfileTile*> PlaylistSwitchScreen::tiles() const {
