@@ -4,6 +4,9 @@
 #include <QEventLoop>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <QCoroSignal>
+#include <QCoroTask>
 #include <QWidget>
 
 #include <benchmark/benchmark.h>
@@ -62,7 +65,32 @@ void runFor(int ms) {
   loop.exec();
 }
 
+// The guide answers at once while the gate is open; while it is closed, the answers wait until it
+// opens (the pages' own transitions are then over before the titles arrive).
+struct GuideGate {
+  bool open = true;
+  QTimer opened;
+  void close() { open = false; }
+  void release() {
+    open = true;
+    opened.start(0);
+  }
+};
+
+GuideGate& guideGate() {
+  static GuideGate* gate = [] {
+    auto* g = new GuideGate;
+    g->opened.setSingleShot(true);
+    return g;
+  }();
+  return *gate;
+}
+
 QCoro::Task<QList<EpgProgram>> programmeNow(MediaItem channel) {
+  if (!guideGate().open) {
+    auto opened = qCoro(&guideGate().opened, &QTimer::timeout);
+    co_await std::move(opened);
+  }
   EpgProgram p;
   p.title = QStringLiteral("On now at ") + channel.name;
   p.start = DateTime::now().addSeconds(-600);
@@ -197,9 +225,11 @@ struct EventTotals {
   double longestEventMs = 0;
   double longestEventCpuMs = 0;
   int events = 0;
+  int measured = 0;
   QByteArray longestWhat;
 
   void add(const bench::EventClock& clock) {
+    ++measured;
     cpuMs += clock.cpuTotalMs();
     worstCpuMs = std::max(worstCpuMs, clock.cpuTotalMs());
     events += clock.count();
@@ -210,7 +240,8 @@ struct EventTotals {
     }
   }
   void report(benchmark::State& state) const {
-    const double iterations = double(state.iterations());
+    const double iterations = double(std::max(measured, 1));
+    state.counters["measured"] = measured;
     state.counters["ui_cpu_ms_mean"] = cpuMs / iterations;
     state.counters["ui_cpu_ms_worst"] = worstCpuMs;
     state.counters["longest_event_ms"] = longestEventMs;
@@ -235,6 +266,20 @@ void historySave(benchmark::State& state) {
   HistoryController& history = rig.st.historyProvider();
   EventTotals totals;
   int n = 0;
+  // The first save after the page opened walks titles the UI thread has not touched yet; it is
+  // made once, untimed, so that the figures are those of the saves that follow.
+  {
+    const MediaItem& movie = catalog.vodStreams[catalog.vodStreams.size() / 2];
+    WatchProgress p;
+    p.id = movie.id;
+    p.type = ContentType::vod;
+    p.title = movie.name;
+    p.positionMs = 600'000;
+    p.durationMs = 5'400'000;
+    p.updatedAt = DateTime::now();
+    runToEnd(history.save(p));
+    runFor(200);
+  }
   for (auto _ : state) {
     const MediaItem& movie = catalog.vodStreams[(n++ * 997) % catalog.vodStreams.size()];
     WatchProgress p;
@@ -264,8 +309,8 @@ void historySave(benchmark::State& state) {
   totals.report(state);
 }
 
-// One batch of now-playing titles (the first 24 channels of another pack each time) arriving on
-// the live page.
+// One batch of now-playing titles (the first 24 channels of the next pack each time, or of the
+// next country's first pack) arriving on the live page.
 void guideTitleBatch(benchmark::State& state) {
   BrowseRig rig;
   LiveScreen* live = rig.makeLive();
@@ -275,22 +320,32 @@ void guideTitleBatch(benchmark::State& state) {
     state.SkipWithError("the live index was never built");
   runFor(400);
   EventTotals totals;
-  int choice = 0;
   for (auto _ : state) {
     // Another pack (of another country when one runs out): its first rows have no title yet.
+    // Their requests wait until the page has settled.
+    guideGate().close();
     const QStringList countries = page.view().countries;
     const QStringList packs = page.view().packs;
-    if (choice < packs.size()) {
-      page.choosePack(packs[choice++]);
+    const qsizetype at = packs.indexOf(page.view().selectedPack.value_or(QString()));
+    if (at >= 0 && at + 1 < packs.size()) {
+      page.choosePack(packs[at + 1]);
     } else {
-      choice = 0;
       page.chooseCountry(
           countries[(countries.indexOf(*page.view().selectedCountry) + 1) % countries.size()]);
     }
-    runFor(20);  // the rows' requests go out and answer; the batch waits 140 ms
+    runFor(600);
+    // The batch has arrived once the first row has its title (the hero's answer comes alone).
+    const QString firstRow = page.view().channels.value(0).id;
     bool flushed = false;
-    auto connection = QObject::connect(&page, &LiveScreenState::viewChanged, &page,
-                                       [&flushed] { flushed = true; });
+    auto connection =
+        QObject::connect(&page, &LiveScreenState::viewChanged, &page, [&page, &flushed, firstRow] {
+          if (page.view().nowTitles.contains(firstRow)) flushed = true;
+        });
+    // The answers arrive (and the hero's title with its own repaint); the batch that shows the
+    // rows' titles follows 140 ms after them, and only it is timed.
+    guideGate().release();
+    runFor(30);
+    const bool early = flushed;
     bench::EventClock events;
     events.start();
     QElapsedTimer wall;
@@ -301,7 +356,8 @@ void guideTitleBatch(benchmark::State& state) {
     QObject::disconnect(connection);
     if (!flushed) state.SkipWithError("no batch arrived");
     state.SetIterationTime(double(wall.nsecsElapsed()) / 1e9);
-    totals.add(events);
+    // A loaded machine may take the batch in before the clock starts: that one is not counted.
+    if (events.count() > 0 && !early) totals.add(events);
   }
   totals.report(state);
 }

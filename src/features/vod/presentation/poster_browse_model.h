@@ -114,6 +114,8 @@ class PosterBrowseModel : public QObject {
   void ensureIndex();
   void startBackgroundBuild();
   void ensureFocusGroup();
+  // The row of a title among the shown ones, or -1; the last answer is kept for the same list.
+  int shownRowOf(const QString& id) const;
   void scrollToFocus();
   void persist();
   const QList<Category>& categoriesOf(const CatalogSnapshot& catalog) const;
@@ -130,6 +132,12 @@ class PosterBrowseModel : public QObject {
   bool indexBuilding_ = false;
   std::optional<QString> focusGroupFor_;
   std::optional<QString> scrolledTo_;
+  struct RowMemo {
+    QString id;
+    QList<MediaItem> list;
+    int row = -1;
+  };
+  mutable RowMemo rowMemo_;
   PosterLookup lookup_;  // of in_.visibleTitles
   std::optional<std::pair<std::optional<QString>, std::optional<MediaItem>>> playingMatch_;
 };
