@@ -45,6 +45,7 @@
 #include "shared/providers/session_ready_provider.h"
 #include "shared/providers/setting_controllers.h"
 #include "shared/providers/state_scope.h"
+#include "shared/providers/visible_catalog.h"
 #include "shared/providers/watchlist_controller.h"
 #include "shared/widgets/window_lifecycle_watcher.h"
 
@@ -156,6 +157,7 @@ AppRoot::AppRoot(StateScope::Inputs inputs)
     vod.hideDeadStreams = &st.hideDeadStreamsProvider();
     vod.lockedCategories = &st.lockedCategoriesProvider();
     vod.deadStreams = &st.deadStreamKeysProvider();
+    vod.visible = &st.visibleCatalogProvider();
     vod.playback = &player_->playbackControllerProvider();
     vod.gate = gate_.get();
     vod.router = &routerProvider();
@@ -183,12 +185,14 @@ AppRoot::AppRoot(StateScope::Inputs inputs)
                               .unread = st.inboxUnreadProvider(),
                               .deadStreams = st.deadStreamKeysProvider(),
                               .hideDeadStreams = st.hideDeadStreamsProvider(),
+                              .visible = st.visibleCatalogProvider(),
                               .epgEnabled = st.epgEnabledProvider(),
                               .repository = st.sharedRepository(),
                               .alerts = st.playlistAlertsProvider(),
                               .alertDismissed = st.playlistAlertDismissedProvider(),
                               .alertFingerprint = st.playlistAlertFpProvider(),
-                              .resume = resume});
+                              .resume = resume,
+                              .clock = st.clock()});
   };
   deps.savedLists = [this](const QString& path) -> QWidget* {
     StateScope& st = *state_;
@@ -218,6 +222,7 @@ AppRoot::AppRoot(StateScope::Inputs inputs)
         .lockAdult = st.lockAdultProvider(),
         .hideDeadStreams = st.hideDeadStreamsProvider(),
         .deadStreams = st.deadStreamKeysProvider(),
+        .visible = st.visibleCatalogProvider(),
         .epgEnabled = st.epgEnabledProvider(),
         .l10n = st.l10nProvider(),
         .storage = st.sharedStorage(),
@@ -243,6 +248,7 @@ AppRoot::AppRoot(StateScope::Inputs inputs)
         .catalog = st.catalogProvider(),
         .hideDeadStreams = st.hideDeadStreamsProvider(),
         .deadStreams = st.deadStreamKeysProvider(),
+        .visible = st.visibleCatalogProvider(),
         .epgEnabled = st.epgEnabledProvider(),
         .l10n = st.l10nProvider(),
         .parentalUnlocked = st.parentalUnlockedProvider(),

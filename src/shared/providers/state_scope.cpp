@@ -29,6 +29,7 @@
 #include "shared/providers/playlists_controller.h"
 #include "shared/providers/session_ready_provider.h"
 #include "shared/providers/setting_controllers.h"
+#include "shared/providers/visible_catalog.h"
 #include "shared/providers/watchlist_controller.h"
 
 namespace orvane {
@@ -114,6 +115,8 @@ StateScope::StateScope(Inputs inputs)
       .extrasLoading = *catalogExtrasLoading_,
       .clock = clock_,
   });
+  visibleCatalog_ =
+      std::make_unique<VisibleCatalog>(*catalog_, *deadStreams_, *hideDeadStreams_, storage_);
 
   activePlaylist_ = std::make_unique<ActivePlaylistProvider>(*playlists_, storage_);
   alertFingerprint_ = std::make_unique<PlaylistAlertFpProvider>(*activePlaylist_);

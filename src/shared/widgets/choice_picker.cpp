@@ -20,6 +20,7 @@
 #include "shared/widgets/dialog_reply.h"
 #include "shared/widgets/dialog_surface.h"
 #include "shared/widgets/focus/focusable_tile.h"
+#include "shared/widgets/focus/remote_keys.h"
 #include "shared/widgets/kit_icons.h"
 #include "shared/widgets/kit_parts.h"
 #include "shared/widgets/text_controller.h"
@@ -351,6 +352,12 @@ void SearchablePickerDialog::refilter(const QString& query) {
 bool SearchablePickerDialog::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::KeyPress) {
     auto* key = static_cast<QKeyEvent*>(event);
+    // Select, Enter, numpad Enter and Space choose, as on every other control of the app.
+    if (watched == list_ && isActivationKey(*key)) {
+      if (const QModelIndex current = list_->currentIndex(); current.isValid())
+        finish(current.data(Qt::UserRole).toInt());
+      return true;
+    }
     if (watched == list_ && key->key() == Qt::Key_Up && list_->currentIndex().row() <= 0) {
       field_->lineEdit()->setFocus(Qt::TabFocusReason);
       return true;

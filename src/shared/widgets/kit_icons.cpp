@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmap>
 
 #include <cmath>
 
@@ -232,6 +233,16 @@ void paintLineIcon(QPainter& painter, const QRectF& rect, double size, const QCo
 void paintKitIcon(QPainter& painter, KitIcon icon, const QRectF& rect, double size,
                   const QColor& color) {
   paintLineIcon(painter, rect, size, color, [icon](QPainter& p) { draw(p, icon); });
+}
+
+QIcon kitFieldIcon(KitIcon icon, const QColor& color) {
+  QPixmap pixmap(QSize(40, 40));
+  pixmap.setDevicePixelRatio(2);
+  pixmap.fill(Qt::transparent);
+  QPainter p(&pixmap);
+  paintKitIcon(p, icon, QRectF(0, 0, 20, 20), 18, color);
+  p.end();
+  return QIcon(pixmap);
 }
 
 }  // namespace orvane

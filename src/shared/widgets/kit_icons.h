@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QIcon>
+
 #include <functional>
 
 #include <QColor>
@@ -50,5 +52,9 @@ void paintLineIcon(QPainter& painter, const QRectF& rect, double size, const QCo
 // Paints `icon` centred in `rect` at `size` logical pixels in `color`.
 void paintKitIcon(QPainter& painter, KitIcon icon, const QRectF& rect, double size,
                   const QColor& color);
+
+// The icon at the leading end of a text field (a search field's magnifier), sharp at twice the
+// pixel density.
+QIcon kitFieldIcon(KitIcon icon, const QColor& color);
 
 }  // namespace orvane

@@ -28,6 +28,12 @@ class ChoicePickerTest : public ::testing::Test {
   T* open() const {
     return window_->findChild<T*>();
   }
+  // The one shown now (a closed one may linger until deleted).
+  SearchablePickerDialog* shownDialog() const {
+    for (auto* d : window_->findChildren<SearchablePickerDialog*>())
+      if (d->isVisible()) return d;
+    return nullptr;
+  }
 
   std::unique_ptr<QWidget> window_;
 };
@@ -121,6 +127,34 @@ TEST_F(ChoicePickerTest, TheSearchablePickerFiltersAsTypedAndAnswersWithTheItem)
   EXPECT_EQ(QApplication::focusWidget(), dialog->list());
   QTest::keyClick(dialog->list(), Qt::Key_Return);
   EXPECT_EQ(runTask(std::move(picking)), QStringLiteral("Spor 2"));
+}
+
+TEST_F(ChoicePickerTest, EveryActivationKeyChoosesTheCurrentRowOfTheSearchablePicker) {
+  const QStringList channels = {QStringLiteral("Haber 1"), QStringLiteral("Spor 1"),
+                                QStringLiteral("Spor 2")};
+  for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Select, Qt::Key_Return, Qt::Key_Enter}) {
+    SCOPED_TRACE(key);
+    QCoro::Task<std::optional<QString>> picking = showSearchablePicker<QString>(
+        window_.get(), channels, [](const QString& s) { return s; }, QStringLiteral("Kanallar"));
+    auto* dialog = shownDialog();
+    ASSERT_NE(dialog, nullptr);
+    QTest::keyClick(dialog->list(), Qt::Key_Down);
+    EXPECT_EQ(dialog->list()->currentIndex().row(), 1);
+    QTest::keyClick(dialog->list(), key,
+                    key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+    EXPECT_EQ(runTask(std::move(picking)), QStringLiteral("Spor 1"));
+  }
+  // In the search field Space is a character, not a choice.
+  QCoro::Task<std::optional<QString>> typing = showSearchablePicker<QString>(
+      window_.get(), channels, [](const QString& s) { return s; }, QStringLiteral("Kanallar"));
+  auto* dialog = shownDialog();
+  ASSERT_NE(dialog, nullptr);
+  QLineEdit* edit = dialog->searchField()->lineEdit();
+  edit->setFocus();
+  QTest::keyClicks(edit, QStringLiteral("spor 2"));
+  EXPECT_EQ(dialog->shownIndexes(), (QList<int>{2}));
+  QTest::keyClick(dialog, Qt::Key_Escape);
+  EXPECT_EQ(runTask(std::move(typing)), std::nullopt);
 }
 
 TEST_F(ChoicePickerTest, AnEmptySearchablePickerStillOpensAndEscapeAnswersNone) {

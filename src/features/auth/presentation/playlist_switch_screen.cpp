@@ -1,5 +1,6 @@
 #include "features/auth/presentation/playlist_switch_screen.h"
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QStackedWidget>
@@ -19,6 +20,7 @@
 #include "shared/widgets/auth/auth_text_styles.h"
 #include "shared/widgets/busy_spinner.h"
 #include "shared/widgets/confirm_dialog.h"
+#include "shared/widgets/focus/remote_keys.h"
 #include "shared/widgets/routing/app_router.h"
 #include "shared/widgets/theme/app_theme.h"
 
@@ -96,6 +98,14 @@ QList<PlaylistProfile> PlaylistSwitchScreen::loadedProfiles() const {
   return list ? *list : QList<PlaylistProfile>{};
 }
 
+void PlaylistSwitchScreen::keyPressEvent(QKeyEvent* event) {
+  if (isBackKey(event->key()) && !back_) {
+    event->accept();
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}
+
 QList<AuthProfileTile*> PlaylistSwitchScreen::tiles() const {
   QList<AuthProfileTile*> out;
   for (QWidget* w : gallery_->tiles())
@@ -107,10 +117,11 @@ void PlaylistSwitchScreen::rebuild() {
   const L10n& t = deps_.l10n;
   QPointer<PlaylistSwitchScreen> self(this);
 
-  // Header: a back button while a session is ready or a page lies below.
+  // Header: a back button while a session is ready or a page lies below. With no profile left
+  // the pages below would show the removed one's catalogue: there is no way back then.
   const bool ready = deps_.sessionReady && deps_.sessionReady();
   const bool canPop = deps_.router && deps_.router->canPop();
-  const bool wantBack = ready || canPop;
+  const bool wantBack = ready || (canPop && !loadedProfiles().isEmpty());
   if (wantBack != (back_ != nullptr) || headerSlot_->layout()->count() == 0) {
     while (QLayoutItem* item = headerSlot_->layout()->takeAt(0)) {
       delete item->widget();

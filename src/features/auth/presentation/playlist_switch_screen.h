@@ -12,6 +12,7 @@
 #include "features/auth/presentation/sign_in_deps.h"
 #include "shared/models/playlist_profile.h"
 
+class QKeyEvent;
 class QLabel;
 class QStackedWidget;
 
@@ -44,6 +45,10 @@ class PlaylistSwitchScreen : public QWidget {
   void addProfile();
   QCoro::Task<void> removeProfile(PlaylistProfile profile);
   QCoro::Task<void> selectProfile(PlaylistProfile profile);
+
+ protected:
+  // Without a back button the back keys lead nowhere either.
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void rebuild();

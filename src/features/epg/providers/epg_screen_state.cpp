@@ -11,7 +11,7 @@
 #include "shared/providers/l10n_provider.h"
 #include "shared/providers/session_unlock_reset.h"
 #include "shared/providers/setting_controllers.h"
-#include "shared/providers/visible_streams.h"
+#include "shared/providers/visible_catalog.h"
 
 namespace orvane {
 
@@ -45,20 +45,19 @@ QList<MediaItem> filterChannels(const QList<MediaItem>& channels, const QString&
 }
 
 EpgScreenState::EpgScreenState(Inputs inputs, QObject* parent)
-    : QObject(parent),
-      in_(std::move(inputs)),
-      visible_(std::make_unique<VisibleStreams>(in_.deadStreams, in_.hideDeadStreams, in_.storage)),
-      day_(in_.clock.now().toLocal()) {
+    : QObject(parent), in_(std::move(inputs)), day_(in_.clock.now().toLocal()) {
   connect(&in_.catalog, &CatalogController::catalogChanged, this, [this] {
     rebuildChannels();
     Q_EMIT channelsChanged();
   });
-  connect(visible_.get(), &VisibleStreams::visibilityChanged, this, [this] {
+  connect(&in_.visible, &VisibleCatalog::visibilityChanged, this, [this] {
     rebuildChannels();
     Q_EMIT channelsChanged();
   });
+  // Switched on from the page's own settings button: the list was empty while it was off.
   connect(&in_.epgEnabled, &SettingNotifier::valueChanged, this, [this] {
     rebuildChannels();
+    Q_EMIT channelsChanged();
     Q_EMIT viewChanged();
   });
   connect(&in_.l10n, &L10nProvider::l10nChanged, this, [this] { Q_EMIT viewChanged(); });
@@ -86,7 +85,7 @@ void EpgScreenState::rebuildChannels() {
     if (const CatalogSnapshot* catalog = in_.catalog.state().valueOrNull()) {
       const QStringList adult = adultCategoryIds(catalog->liveCategories);
       const QSet<QString> adultIds(adult.begin(), adult.end());
-      all_ = visible_->filter(withoutStrayAdultLive(catalog->liveStreams, adultIds));
+      all_ = withoutStrayAdultLive(in_.visible.items(ContentType::live), adultIds);
     }
   }
   shown_ = filterChannels(all_, filter_);

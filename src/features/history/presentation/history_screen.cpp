@@ -205,12 +205,20 @@ void HistoryScreen::rebuild() {
                                fireAndForget(resume(*e), "history resume");
                              }
                            },
+                       // Delete and the context-menu key are a long press: selection mode.
                        .onLongPress =
                            [this](const MediaItem& item, int) {
                              if (!selecting_) startSelecting(item.id);
                            },
                        .longPressKeys = true,
-                       .onFocusChange = nullptr});
+                       .onFocusChange = nullptr,
+                       .onFavorite = nullptr,
+                       // The remove button from the keys (right arrow onto it, then select).
+                       .onRemove =
+                           [this](const MediaItem&, int row) {
+                             if (const WatchProgress* e = entryAt(row); e && !selecting_)
+                               fireAndForget(removeOne(*e), "history remove");
+                           }});
     list_->installEventFilter(this);
     list_->viewport()->installEventFilter(this);
     column->addWidget(list_, 1);
@@ -320,17 +328,6 @@ bool HistoryScreen::eventFilter(QObject* watched, QEvent* event) {
       break;
     default:
       return QWidget::eventFilter(watched, event);
-  }
-  if (list_ && watched == list_ && !selecting_ &&
-      (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride)) {
-    auto* key = static_cast<QKeyEvent*>(event);
-    if (key->key() == Qt::Key_Delete && key->modifiers() == Qt::NoModifier) {
-      key->accept();
-      if (event->type() == QEvent::KeyPress) {
-        if (const WatchProgress* e = entryAt(list_->currentRow())) fireAndForget(removeQuietly(e->id), "history remove");
-      }
-      return true;
-    }
   }
   if (list_ && watched == list_->viewport() && handleViewportMouse(event)) return true;
   return QWidget::eventFilter(watched, event);

@@ -154,6 +154,44 @@ class InboxCard : public QWidget {
   InboxItem item_;
 };
 
+// Keeps every row as high as its card needs at the width the list gives it now.
+class RowHeights : public QObject {
+ public:
+  explicit RowHeights(QWidget* list) : QObject(list), margins_(list->layout()->contentsMargins()) {
+    list->installEventFilter(this);
+  }
+  void add(QWidget* row, InboxCard* card, int padding) {
+    rows_.append({row, card, padding});
+    fit(rows_.constLast(), width_);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Resize) {
+      width_ = static_cast<QWidget*>(watched)->width() - margins_.left() - margins_.right();
+      for (const Row& row : std::as_const(rows_)) fit(row, width_);
+    }
+    return false;
+  }
+
+ private:
+  struct Row {
+    QPointer<QWidget> row;
+    QPointer<QWidget> card;
+    int padding = 0;
+  };
+  static void fit(const Row& r, int width) {
+    if (!r.row || !r.card) return;
+    const int cardWidth = std::max(1, width - 2 * r.padding);
+    r.row->setFixedHeight(static_cast<InboxCard*>(r.card.data())->heightFor(cardWidth) +
+                          2 * r.padding);
+  }
+
+  QMargins margins_;
+  int width_ = 760;  // until the list is first laid out
+  QList<Row> rows_;
+};
+
 // A row that can slide towards the start edge over a red strip with a close mark.
 class DismissRow : public QWidget {
  public:
@@ -276,6 +314,7 @@ void NotificationsScreen::rebuild() {
     column->setContentsMargins(20, 4, 20, 24);
     column->setSpacing(8);
     QPointer<NotificationsScreen> self(this);
+    auto* heights = new RowHeights(list);
     for (const InboxItem& item : std::as_const(shown_)) {
       auto* card = new InboxCard(item, nullptr);
       FocusableTile::Options options;
@@ -301,7 +340,7 @@ void NotificationsScreen::rebuild() {
         tile->installEventFilter(this);
         row = dismissRow;
       }
-      row->setFixedHeight(card->heightFor(760) + 6);
+      heights->add(row, card, 3);
       column->addWidget(row);
     }
     column->addStretch(1);

@@ -76,8 +76,9 @@ class CatalogView : public QAbstractItemView, public FocusStopHost {
   void setItems(QList<MediaItem> items, QList<int> positions);
   void setActions(CatalogViewActions actions);
   void setCatalogLayout(const CatalogLayout& layout);
-  // Repaints the rows on screen after their marks changed (favourite, playing, locked).
-  void marksChanged() { model_->marksChanged(); }
+  // Repaints the rows on screen after their marks changed (favourite, playing, locked). Only the
+  // viewport is repainted: a change of every row would cost a walk over the whole list.
+  void marksChanged() { viewport()->update(); }
 
   CatalogListModel* catalogModel() const { return model_; }
   const CatalogGeometry& geometry() const { return geometry_; }

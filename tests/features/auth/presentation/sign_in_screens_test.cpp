@@ -17,6 +17,7 @@
 #include "shared/providers/catalog_controller.h"
 #include "shared/providers/playlists_controller.h"
 #include "shared/providers/scope_fixture.h"
+#include "shared/providers/session_ready_provider.h"
 #include "shared/widgets/auth/auth_cta.h"
 #include "shared/widgets/auth/auth_icon_field.h"
 #include "shared/widgets/auth/auth_profile_tile.h"
@@ -504,6 +505,35 @@ TEST_F(SignInScreensTest, RemovingTheActiveProfileAsksByNameAndKeepsTheChooser) 
   EXPECT_TRUE(screen->tiles()[0]->options().active);
   EXPECT_EQ(screen->tiles()[0]->options().title, QStringLiteral("Hall"));
   EXPECT_EQ(catalog().boundPlaylistId(), QStringLiteral("b"));
+  EXPECT_EQ(path(), QStringLiteral("/playlists"));
+}
+
+TEST_F(SignInScreensTest, OnceTheLastProfileIsRemovedNoBackButtonLeadsHome) {
+  runTask(
+      storage_->profiles().savePlaylists({profileOf("a", PlaylistType::xtream, "Den", "alice")}));
+  runTask(storage_->profiles().setActivePlaylistId(QStringLiteral("a")));
+  runTask(playlists().reload());
+  QWidget window;
+  window.resize(900, 700);
+  SignInDeps d = deps();
+  SessionReadyProvider* session = &scope_->sessionReadyProvider();
+  d.sessionReady = [session] { return session->state(); };
+  // Opened from the hub: the hub lies below.
+  router.go(QStringLiteral("/home"));
+  router.push(QStringLiteral("/playlists"));
+  auto* screen = new PlaylistSwitchScreen(d, &playlists(), storage_, &window);
+  screen->resize(900, 700);
+  window.show();
+  QApplication::setActiveWindow(&window);
+  EXPECT_TRUE(screen->hasBackButton());
+
+  screen->tiles()[0]->options().onRemove();
+  auto* dialog = window.findChild<ConfirmDialog*>();
+  ASSERT_NE(dialog, nullptr);
+  dialog->finish(true);
+  ASSERT_TRUE(spinUntil([&] { return screen->tiles().size() == 1; }));
+  EXPECT_TRUE(screen->tiles()[0]->options().isAdd);
+  EXPECT_FALSE(screen->hasBackButton());
   EXPECT_EQ(path(), QStringLiteral("/playlists"));
 }
 

@@ -1,26 +1,31 @@
 #include "features/epg/presentation/epg_screen.h"
 
+#include <QLineEdit>
+
 #include "core/storage/profile_store.h"
 #include "features/favorites/presentation/saved_screen_fixture.h"
 #include "features/navigation/pin_dialog_script.h"
 #include "shared/providers/dead_streams_controller.h"
 #include "shared/providers/flag_provider.h"
 #include "shared/providers/setting_controllers.h"
+#include "shared/widgets/adaptive_text_field.h"
 #include "shared/widgets/focus/focusable_tile.h"
 #include "shared/widgets/hub_icon_button.h"
+#include "shared/widgets/kit_parts.h"
 
 using namespace orvane;
 using namespace orvane::testing;
 
 namespace {
 
-QCoro::Task<QList<EpgProgram>> programmesAround(DateTime now) {
+QCoro::Task<QList<EpgProgram>> programmesAround(DateTime now, std::optional<QString> description) {
   QList<EpgProgram> day;
   for (int hour : {-2, 0, 2}) {
     EpgProgram p;
     p.title = QStringLiteral("Slot %1").arg(hour);
     p.start = now.addSeconds(hour * 3600 - 600);
     p.end = p.start.addSeconds(3600);
+    p.description = description;
     day.append(p);
   }
   co_return day;
@@ -45,12 +50,14 @@ class EpgScreenTest : public SavedScreenTest {
         .catalog = s.catalogProvider(),
         .hideDeadStreams = s.hideDeadStreamsProvider(),
         .deadStreams = s.deadStreamKeysProvider(),
+        .visible = s.visibleCatalogProvider(),
         .epgEnabled = s.epgEnabledProvider(),
         .l10n = s.l10nProvider(),
         .parentalUnlocked = s.parentalUnlockedProvider(),
         .storage = storage_,
         .clock = clock_,
-        .loadDay = [this](MediaItem, DateTime) { return programmesAround(clock_.now()); },
+        .loadDay = [this](MediaItem,
+                          DateTime) { return programmesAround(clock_.now(), description_); },
         .catchUpUrl = [this](MediaItem, int, DateTime) { return catchUpUrl_(); },
         .unlock = nullptr,
         .pushPlayer = nullptr,
@@ -71,6 +78,7 @@ class EpgScreenTest : public SavedScreenTest {
       if (row->isVisible()) rows.append(row);
     return rows;
   }
+  std::optional<QString> description_;
 
   static QList<QWidget*> stopsOf(FocusableTile* row) {
     QList<QWidget*> stops{row};
@@ -179,4 +187,47 @@ TEST_F(EpgScreenTest, ACatchUpThatCannotStartLeavesLockedContentLocked) {
     EXPECT_EQ(next.titles, QStringList{QStringLiteral("enter_pin")});
     delete screen;
   }
+}
+
+TEST_F(EpgScreenTest, SwitchedOnWhileOpenTheGuideListsTheChannels) {
+  CatalogSnapshot catalog;
+  catalog.liveStreams = {
+      item(QStringLiteral("c1"), ContentType::live, QStringLiteral("Kanal Bir")),
+      item(QStringLiteral("c2"), ContentType::live, QStringLiteral("Kanal Iki"))};
+  loadCatalog(catalog);
+  runTask(scope_->epgEnabledProvider().setEnabled(false));
+  EpgScreen* screen = makeScreen();
+  EXPECT_FALSE(screen->channelList()->isVisible());
+
+  // The page's own settings button leads to the switch; back on the page the guide is there.
+  runTask(scope_->epgEnabledProvider().setEnabled(true));
+  ASSERT_TRUE(testkit::spinUntil([&] { return screen->channelList()->isVisible(); }));
+  EXPECT_EQ(screen->channelList()->catalogModel()->rowCount(), 2);
+  EXPECT_EQ(screen->findChild<QWidget*>(QStringLiteral("epgFilter"))->isVisible(), true);
+}
+
+TEST_F(EpgScreenTest, TheFilterHasItsIconAndLongDescriptionsEndInAnEllipsis) {
+  CatalogSnapshot catalog;
+  catalog.liveStreams = {
+      item(QStringLiteral("c1"), ContentType::live, QStringLiteral("Kanal Bir"))};
+  loadCatalog(catalog);
+  description_ = QStringLiteral("word ").repeated(400).trimmed();
+  EpgScreen* screen = makeScreen();
+  auto* filter = screen->findChild<AdaptiveTextField*>(QStringLiteral("epgFilter"));
+  ASSERT_NE(filter, nullptr);
+  EXPECT_EQ(filter->lineEdit()->actions().size(), 1);  // the leading search icon
+
+  ASSERT_TRUE(testkit::spinUntil([&] { return screen->channelList()->hasFocus(); }));
+  QTest::keyClick(screen->channelList(), Qt::Key_Return);
+  KitClampedText* text = nullptr;
+  ASSERT_TRUE(testkit::spinUntil([&] {
+    for (auto* t : screen->findChildren<KitClampedText*>(QStringLiteral("epgDescription")))
+      if (t->isVisible()) text = t;
+    return text != nullptr;
+  }));
+  testkit::spin(5);
+  const QStringList lines = text->lines();
+  ASSERT_EQ(lines.size(), 2);
+  EXPECT_TRUE(lines[1].endsWith(QChar(0x2026)));
+  EXPECT_LE(text->height(), 2 * QFontMetrics(text->font()).lineSpacing() + 1);
 }

@@ -95,6 +95,7 @@ class EpgScreenStateTest : public ScopeTest {
         .catalog = st.catalogProvider(),
         .hideDeadStreams = st.hideDeadStreamsProvider(),
         .deadStreams = st.deadStreamKeysProvider(),
+        .visible = st.visibleCatalogProvider(),
         .epgEnabled = st.epgEnabledProvider(),
         .l10n = st.l10nProvider(),
         .parentalUnlocked = st.parentalUnlockedProvider(),

@@ -2,6 +2,7 @@
 #include <QTest>
 
 #include "core/storage/app_storage.h"
+#include "core/storage/catalog_cache.h"
 #include "core/storage/profile_store.h"
 #include "features/history/presentation/history_fixture.h"
 #include "features/home/presentation/home_hub_screen.h"
@@ -15,9 +16,56 @@
 
 using namespace orvane;
 using namespace orvane::testing;
+using testkit::RecordedRequest;
+using testkit::ScriptedResponse;
 using testkit::spinUntil;
 
 namespace {
+
+// An Xtream panel on loopback: two channels at once, one movie a little later (the hub sees the
+// channels published first), and a short guide of two programmes around `guideAt`.
+class HubPanel {
+ public:
+  explicit HubPanel(DateTime guideAt) {
+    const QByteArray guide = guideJson(guideAt);
+    server.route("/player_api.php", [guide](const RecordedRequest& r) {
+      const QString action = r.queryValue(QStringLiteral("action"));
+      if (action.isEmpty())
+        return ScriptedResponse::json(
+            R"({"user_info":{"auth":1,"status":"Active"},"server_info":{}})");
+      if (action == QLatin1String("get_live_streams"))
+        return ScriptedResponse::json(R"([{"stream_id":1,"name":"News One","category_id":"1"},
+                                          {"stream_id":2,"name":"Sport Two","category_id":"1"}])");
+      if (action == QLatin1String("get_vod_streams")) {
+        ScriptedResponse later = ScriptedResponse::json(
+            R"([{"stream_id":10,"name":"A Film","category_id":"2","container_extension":"mp4"}])");
+        later.delayMs = 600;
+        return later;
+      }
+      if (action == QLatin1String("get_short_epg")) return ScriptedResponse::json(guide);
+      return ScriptedResponse::json("[]");
+    });
+  }
+
+  static QByteArray guideJson(DateTime at) {
+    const qint64 now = at.millisecondsSinceEpoch() / 1000;
+    QByteArray out = R"({"epg_listings":[)";
+    const struct {
+      const char* title;
+      qint64 start;
+      qint64 end;
+    } slots[] = {{"Now", now - 600, now + 1200}, {"Next", now + 1200, now + 3000}};
+    for (const auto& slot : slots) {
+      if (out.endsWith('}')) out += ',';
+      out += R"({"title":")" + QByteArray(slot.title).toBase64() + R"(","start_timestamp":")" +
+             QByteArray::number(slot.start) + R"(","stop_timestamp":")" +
+             QByteArray::number(slot.end) + R"("})";
+    }
+    return out + "]}";
+  }
+
+  testkit::LoopbackServer server;
+};
 
 class HomeHubScreenTest : public HistoryFlowTest {
  protected:
@@ -55,12 +103,14 @@ class HomeHubScreenTest : public HistoryFlowTest {
                                    .unread = s.inboxUnreadProvider(),
                                    .deadStreams = s.deadStreamKeysProvider(),
                                    .hideDeadStreams = s.hideDeadStreamsProvider(),
+                                   .visible = s.visibleCatalogProvider(),
                                    .epgEnabled = s.epgEnabledProvider(),
                                    .repository = s.sharedRepository(),
                                    .alerts = s.playlistAlertsProvider(),
                                    .alertDismissed = s.playlistAlertDismissedProvider(),
                                    .alertFingerprint = s.playlistAlertFpProvider(),
-                                   .resume = resumeDeps()},
+                                   .resume = resumeDeps(),
+                                   .clock = clock_},
                                   window_.get());
     hub->resize(window_->size());
     hub->show();
@@ -213,6 +263,62 @@ TEST_F(HomeHubScreenTest, FooterNavigationAndErrorView) {
     EXPECT_EQ(router_.currentLocation(), c.location);
     EXPECT_EQ(router_.stackLocations().size(), c.depth) << c.location.toStdString();
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(HomeHubScreenTest, TheStripAndTheHeroFollowEveryCataloguePublished) {
+  HubPanel panel(clock_.now());
+  runTask(storage_->profiles().savePlaylists(
+      {xtreamProfile(QStringLiteral("p1"), panel.server.base())}));
+  runTask(storage_->profiles().setActivePlaylistId(QStringLiteral("p1")));
+  saveAll({entry(QStringLiteral("vod_10"), ContentType::vod, 1)});
+  HomeHubScreen* hub = makeHub();
+  scope_->catalogProvider().start();
+
+  // The channels come first: the hero is there, the movie watched not yet.
+  ASSERT_TRUE(spinUntil([&] { return hub->hero().has_value(); }, std::chrono::seconds(10)));
+  EXPECT_TRUE(hub->continueList().isEmpty());
+  // Then the movies of the same profile: the movie joins the strip.
+  ASSERT_TRUE(spinUntil([&] { return hub->continueList().size() == 1; }, std::chrono::seconds(10)));
+  EXPECT_EQ(hub->continueList()[0].id, QStringLiteral("vod_10"));
+
+  // Another profile without that movie: the strip and the hero follow its catalogue.
+  useCatalog({mediaItem(QStringLiteral("live_7"), ContentType::live)});
+  ASSERT_TRUE(spinUntil([&] { return hub->continueList().isEmpty(); }));
+  ASSERT_TRUE(hub->hero().has_value());
+  EXPECT_EQ(hub->hero()->id, QStringLiteral("live_7"));
+}
+
+TEST_F(HomeHubScreenTest, TheHeroProgrammeShowsUntilItEndsAndNotUnderAnotherProfile) {
+  HubPanel panel(clock_.now());
+  runTask(storage_->profiles().savePlaylists(
+      {xtreamProfile(QStringLiteral("p"), panel.server.base()),
+       xtreamProfile(QStringLiteral("q"), QStringLiteral("http://127.0.0.1:9"))}));
+  runTask(storage_->profiles().setActivePlaylistId(QStringLiteral("p")));
+  MediaItem channel = mediaItem(QStringLiteral("live_5"), ContentType::live);
+  channel.streamId = QStringLiteral("5");
+  useCatalog({channel});
+  HomeHubScreen* hub = makeHub();
+  ASSERT_TRUE(spinUntil([&] { return hub->nowLine() == QStringLiteral("Now"); }));
+
+  // Its end passes: the next programme is asked for and shown.
+  clock_.advance(std::chrono::seconds(1201));
+  ASSERT_TRUE(spinUntil([&] { return hub->nowLine() == QStringLiteral("Next"); }));
+
+  // Another profile with a channel of the same id: its programme is its own (none here).
+  CatalogSnapshot other;
+  other.liveStreams = {channel};
+  other.fetchedAt = DateTime::now();
+  other.playlistId = QStringLiteral("q");
+  runTask(storage_->catalogCache().saveCatalog(other));
+  runTask(storage_->profiles().setActivePlaylistId(QStringLiteral("q")));
+  runTask(scope_->catalogProvider().bindPlaylist(QStringLiteral("q")));
+  ASSERT_TRUE(spinUntil([&] { return hub->nowLine() == channel.name; }));
+  testkit::spin(50);
+  EXPECT_EQ(hub->nowLine(), channel.name);
 }
 
 }  // namespace
