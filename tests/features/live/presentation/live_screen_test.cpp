@@ -94,6 +94,7 @@ class LiveScreenTest : public ScopeTest {
         .catalog = st.catalogProvider(),
         .favorites = st.favoritesProvider(),
         .history = st.historyProvider(),
+        .watchHistory = player_->watchHistory(),
         .lockedCategories = st.lockedCategoriesProvider(),
         .lockedChannels = st.lockedChannelsProvider(),
         .parentalUnlocked = st.parentalUnlockedProvider(),
