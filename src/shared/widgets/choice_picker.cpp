@@ -150,7 +150,7 @@ ChoiceSheet::ChoiceSheet(QWidget* context, const QString& title, const QList<Cho
 }
 
 ChoiceSheet::~ChoiceSheet() {
-  closeOnce([this] { Q_EMIT closed(-1); });
+  answerGone([this] { Q_EMIT closed(-1); });
 }
 
 void ChoiceSheet::finish(int index) {
@@ -335,7 +335,7 @@ SearchablePickerDialog::SearchablePickerDialog(QWidget* context, const QString& 
 }
 
 SearchablePickerDialog::~SearchablePickerDialog() {
-  closeOnce([this] { Q_EMIT closed(-1); });
+  answerGone([this] { Q_EMIT closed(-1); });
 }
 
 QList<int> SearchablePickerDialog::shownIndexes() const { return model_->shown(); }

@@ -68,7 +68,7 @@ ConfirmDialog::ConfirmDialog(QWidget* context, const ConfirmDialogTexts& texts)
 }
 
 ConfirmDialog::~ConfirmDialog() {
-  closeOnce([this] { Q_EMIT closed(false); });
+  answerGone([this] { Q_EMIT closed(false); });
 }
 
 void ConfirmDialog::finish(bool accepted) {

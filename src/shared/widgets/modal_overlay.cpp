@@ -79,6 +79,14 @@ void ModalOverlay::closeOnce(const std::function<void()>& announce) {
   deleteLater();
 }
 
+void ModalOverlay::answerGone(const std::function<void()>& announce) {
+  if (closing_) return;
+  closing_ = true;
+  disconnect(qApp, &QApplication::focusChanged, this, nullptr);
+  qApp->removeEventFilter(this);
+  if (announce) announce();
+}
+
 // The control that had the focus when the layer opened; when the page rebuilt it meanwhile, the
 // shown control that took its place under the same name.
 QWidget* ModalOverlay::returnFocus() const {

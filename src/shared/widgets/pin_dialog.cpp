@@ -41,7 +41,7 @@ PinDialog::PinDialog(QWidget* context, const PinDialogTexts& texts)
 
 PinDialog::~PinDialog() {
   // A dialog torn down with its window still answers whoever waits for it.
-  closeOnce([this] { Q_EMIT closed(false, QString()); });
+  answerGone([this] { Q_EMIT closed(false, QString()); });
 }
 
 QWidget* PinDialog::buildCard(const PinDialogTexts& texts) {

@@ -72,7 +72,7 @@ QrScannerDialog::QrScannerDialog(QWidget* context, const QString& hint, const QS
 
 QrScannerDialog::~QrScannerDialog() {
   // A dialog torn down with its window still answers whoever waits for it.
-  closeOnce([this] { Q_EMIT closed(std::nullopt); });
+  answerGone([this] { Q_EMIT closed(std::nullopt); });
 }
 
 QString QrScannerDialog::cancelLabel() {

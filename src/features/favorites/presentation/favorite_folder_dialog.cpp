@@ -76,7 +76,7 @@ FavoriteFolderDialog::FavoriteFolderDialog(QWidget* context, const L10n& l10n,
 
 FavoriteFolderDialog::~FavoriteFolderDialog() {
   // A dialog torn down with its window still answers whoever waits for it.
-  closeOnce([this] { Q_EMIT closed(std::nullopt); });
+  answerGone([this] { Q_EMIT closed(std::nullopt); });
 }
 
 void FavoriteFolderDialog::finish(Answer answer) {

@@ -207,7 +207,7 @@ PlayerAspectPanel::PlayerAspectPanel(QWidget* context, PlayerAspectMode current,
 }
 
 PlayerAspectPanel::~PlayerAspectPanel() {
-  closeOnce([this] { Q_EMIT closed(-1); });
+  answerGone([this] { Q_EMIT closed(-1); });
 }
 
 void PlayerAspectPanel::finish(int index) {

@@ -81,7 +81,7 @@ DeadStreamScanDialog::DeadStreamScanDialog(QWidget* context, Texts texts)
 }
 
 DeadStreamScanDialog::~DeadStreamScanDialog() {
-  closeOnce([this] { Q_EMIT closed(false); });
+  answerGone([this] { Q_EMIT closed(false); });
 }
 
 void DeadStreamScanDialog::showCounts(int done, int total, int dead) {

@@ -280,7 +280,7 @@ LockPickerView::LockPickerView(QWidget* context, L10n l10n, QString title, QStri
 }
 
 LockPickerView::~LockPickerView() {
-  closeOnce([this] { Q_EMIT closed(); });
+  answerGone([this] { Q_EMIT closed(); });
 }
 
 QWidget* LockPickerView::buildCard(const QString& title, const QString& subtitle) {

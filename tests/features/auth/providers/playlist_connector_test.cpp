@@ -358,6 +358,11 @@ TEST_F(PlaylistConnectorTest, AnM3uLinkOfAStoredPanelAccountKeepsItsKindAndName)
   EXPECT_EQ(stored()[0].type, PlaylistType::xtream);
   EXPECT_EQ(stored()[0].name, QStringLiteral("Living room"));
   // The file form's name is never the viewer's either.
+  {
+    QFile file(tempPath(QStringLiteral("a.m3u")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(kPlaylist);
+  }
   runTask(connector().connectM3uFile(tempPath(QStringLiteral("a.m3u")), target()));
   PlaylistProfile renamed = stored()[1];
   renamed.name = QStringLiteral("Films");
