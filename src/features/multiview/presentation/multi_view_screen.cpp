@@ -173,10 +173,7 @@ class TileFace : public QWidget {
     if (!slot_.message) {
       const double icon = std::min(44.0, height() * 0.22);
       const QRectF iconBox(width() / 2.0 - icon / 2, height() / 2.0 - icon, icon, icon);
-      paintLineIcon(p, iconBox, icon, kSecondary, [](QPainter& g) {
-        g.drawLine(QPointF(12, 5), QPointF(12, 19));
-        g.drawLine(QPointF(5, 12), QPointF(19, 12));
-      });
+      paintKitIcon(p, KitIcon::plus, iconBox, icon, kSecondary);
       p.setFont(kitFont(15, QFont::DemiBold));
       p.setPen(kMuted);
       p.drawText(QRectF(0, height() / 2.0 + 8, width(), 28), Qt::AlignHCenter | Qt::AlignTop,
