@@ -29,7 +29,7 @@ QLabel* paragraph(const QString& text, int maxLines, QWidget* parent) {
   auto* label = new QLabel(parent);
   label->setWordWrap(true);
   label->setTextFormat(Qt::PlainText);
-  const QFont font = kitFont(14, 400);
+  const QFont font = kitFont(type::bodyRegular);
   label->setFont(font);
   QPalette pal = label->palette();
   pal.setColor(QPalette::WindowText, QColor::fromRgba(kThemeTextMuted));
@@ -75,7 +75,7 @@ QWidget* makeTextBlock(const MediaItem& item, const L10n& l10n, QWidget* parent)
                                 0, block));
   }
   if (!blank(item.cast)) {
-    const QFont font = kitFont(14, 400);
+    const QFont font = kitFont(type::bodyRegular);
     const QString full =
         l10n.t(QStringLiteral("cast")) + QStringLiteral(": ") + item.cast->trimmed();
     auto* cast = paragraph(full, 3, block);
@@ -86,7 +86,7 @@ QWidget* makeTextBlock(const MediaItem& item, const L10n& l10n, QWidget* parent)
 }
 
 QWidget* makeHeading(const QString& text, QWidget* parent) {
-  return new KitLabel(text, kitFont(16, 700), QColor::fromRgba(kThemeTextLight),
+  return new KitLabel(text, kitFont(type::subtitleBold), QColor::fromRgba(kThemeTextLight),
                       Qt::AlignLeft | Qt::AlignVCenter, parent);
 }
 

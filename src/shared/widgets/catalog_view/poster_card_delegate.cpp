@@ -189,7 +189,7 @@ void PosterCardDelegate::paint(QPainter& painter, const CatalogCell& cell) const
     clip.addRoundedRect(inner, radius, radius);
     painter.setClipPath(clip, Qt::IntersectClip);
     const QRectF bar(inner.left(), inner.bottom() - 3, inner.width(), 3);
-    painter.fillRect(bar, QColor(0, 0, 0, 115));
+    painter.fillRect(bar, themeColor(kThemeScrim, 115));
     painter.fillRect(QRectF(bar.left(), bar.top(), bar.width() * *share, 3), accent);
   }
   painter.restore();
