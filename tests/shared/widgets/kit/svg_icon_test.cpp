@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QWidget>
 
 #include "shared/widgets/auth/auth_icons.h"
 #include "shared/widgets/icon_ink.h"
@@ -28,6 +29,18 @@ QImage kitIcon(KitIcon icon, const QRectF& rect, double size, const QColor& colo
   paintKitIcon(p, icon, rect, size, color);
   return image;
 }
+
+// A child that paints one icon filling itself.
+class IconChild : public QWidget {
+ public:
+  using QWidget::QWidget;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    paintKitIcon(p, KitIcon::close, QRectF(rect()), width(), Qt::white);
+  }
+};
 
 }  // namespace
 
@@ -65,6 +78,26 @@ TEST(SvgIcon, FollowsThePaintersScale) {
       inkBounds(kitIcon(KitIcon::close, QRectF(0, 0, 32, 32), 24, Qt::white, 2.0));
   EXPECT_NEAR(doubled.width(), 2 * plain.width(), 2);
   EXPECT_NEAR(doubled.center().x(), 2 * plain.center().x(), 1.5);
+}
+
+// A child widget paints into its window's buffer at an offset the painter keeps to itself; the
+// icon still lands in the child.
+TEST(SvgIcon, LandsInsideAChildWidget) {
+  QWidget window;
+  window.resize(200, 120);
+  QPalette palette = window.palette();
+  palette.setColor(QPalette::Window, Qt::black);
+  window.setPalette(palette);
+  window.setAutoFillBackground(true);
+  auto* child = new IconChild(&window);
+  child->setGeometry(130, 70, 24, 24);
+  const QImage shot = window.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+  QRect ink;
+  for (int y = 0; y < shot.height(); ++y)
+    for (int x = 0; x < shot.width(); ++x)
+      if (qGray(shot.pixel(x, y)) > 100) ink |= QRect(x, y, 1, 1);
+  EXPECT_TRUE(QRect(130, 70, 24, 24).contains(ink)) << ink.x() << "," << ink.y();
+  EXPECT_FALSE(ink.isEmpty());
 }
 
 // A rect that starts between pixels moves the icon by that fraction, as a painted one would.
