@@ -19,6 +19,7 @@
 #include "run_to_end.h"
 #include "shared/providers/catalog_controller.h"
 #include "shared/providers/state_scope.h"
+#include "shared/providers/visible_catalog.h"
 #include "shared/widgets/catalog_view/catalog_view.h"
 #include "shared/widgets/theme/app_theme_host.h"
 #include "shared/widgets/theme/packaged_fonts.h"
@@ -67,6 +68,7 @@ struct LiveRig {
         .lockAdult = st.lockAdultProvider(),
         .hideDeadStreams = st.hideDeadStreamsProvider(),
         .deadStreams = st.deadStreamKeysProvider(),
+        .visible = st.visibleCatalogProvider(),
         .epgEnabled = st.epgEnabledProvider(),
         .l10n = st.l10nProvider(),
         .storage = storage,

@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <malloc.h>
 #include <memory>
 
 #include "core/storage/app_storage.h"
@@ -45,6 +46,13 @@ MediaItem channel(int i) {
 }
 
 QCoro::Task<QString> urlOf(QString url) { co_return url; }
+
+// Bytes the heap hands out now (every arena, and its own mappings), in MiB: what stays of it
+// after everything has closed is held by live objects, the rest of a growth is the heap's.
+double heapInUseMb() {
+  const struct mallinfo2 m = mallinfo2();
+  return double(m.uordblks + m.hblkhd) / (1024 * 1024);
+}
 
 void settleFor(int ms) {
   bench::spinUntil([] { return false; }, std::chrono::milliseconds(ms));
@@ -133,7 +141,8 @@ struct Rig {
 // Resident memory across open/close cycles of the real player: 10 plays of live channels in
 // the player screen (each closed as the route's end closes it), then 2 multiviews of four tiles.
 // "before" is taken once the app's state exists, before the first play; "kept" is what stays
-// after everything has closed.
+// after everything has closed, of resident memory and of the heap's live blocks; the engines' own
+// threads left then say whether every engine was destroyed.
 void BM_PlayerMemoryAfterClose(benchmark::State& state) {
   memoryServer();
   PlayerSession::ensureEngineInitialized();
@@ -141,6 +150,7 @@ void BM_PlayerMemoryAfterClose(benchmark::State& state) {
     Rig rig;
     settleFor(500);
     const double before = bench::residentMb();
+    const double heapBefore = heapInUseMb();
     double peak = before;
     double afterPlays = 0;
     bool ok = true;
@@ -161,6 +171,8 @@ void BM_PlayerMemoryAfterClose(benchmark::State& state) {
     state.counters["rss_after_10_plays_mb"] = afterPlays;
     state.counters["rss_after_all_mb"] = after;
     state.counters["rss_kept_mb"] = after - before;
+    state.counters["heap_in_use_kept_mb"] = heapInUseMb() - heapBefore;
+    state.counters["engine_threads_left"] = bench::threadCount("mpv/");
   }
 }
 BENCHMARK(BM_PlayerMemoryAfterClose)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -90,8 +90,12 @@ struct PlayerRig {
       if (drawnAt < 0 && bench::centreIs(video->currentFrame(), colour))
         drawnAt = timer.nsecsElapsed() / 1e6;
     });
+    // The old channel's picture counts as shown until the new open begins: only a picture the
+    // player takes as shown after that counts.
+    bool opened = false;
     QMetaObject::Connection ready = QObject::connect(core.get(), &PlayerCore::changed, [&] {
-      if (readyAt < 0 && core->videoReady() && core->playlistIndex() == target)
+      if (!core->videoReady()) opened = true;
+      if (readyAt < 0 && opened && core->videoReady() && core->playlistIndex() == target)
         readyAt = timer.nsecsElapsed() / 1e6;
     });
     timer.start();
@@ -179,6 +183,42 @@ void BM_ZapToFirstFrame(benchmark::State& state) {
 BENCHMARK(BM_ZapToFirstFrame)
     ->Args({100, 0})
     ->Args({100, 1})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+// One side of the pair alone, for timing whole processes against each other: the player's zaps
+// (arg 2 = 0) or the bare engine's (arg 2 = 1), each after the same set-up (the clips, the app's
+// state and both engines made), so that the processes differ only in whose zaps they run.
+void BM_ZapAlone(benchmark::State& state) {
+  const int runs = int(state.range(0));
+  const bool h264 = state.range(1) == 1;
+  const bool player = state.range(2) == 0;
+  zapServer(h264);
+  PlayerRig rig(h264);
+  bench::BareMpv bare;
+  const bool started = player ? rig.start()
+                              : bare.load(zapServer(h264).url("/zap/1.ts"), true, kColours[0]) >= 0;
+  if (!started) {
+    state.SkipWithError("the first channel showed no picture");
+    return;
+  }
+  for (auto _ : state) {
+    std::vector<double> zaps;
+    for (int i = 0; i < runs; ++i) {
+      const bool toBlue = i % 2 == 0;
+      zaps.push_back(player ? rig.zap()
+                            : bare.load(zapServer(h264).url(toBlue ? "/zap/2.ts" : "/zap/1.ts"),
+                                        true, kColours[toBlue ? 1 : 0], kZapLimit));
+    }
+    const Spread z = spreadOf(zaps);
+    state.counters["median_ms"] = z.median;
+    state.counters["p95_ms"] = z.p95;
+    state.counters["max_ms"] = z.max;
+    state.counters["misses"] = z.misses;
+  }
+}
+BENCHMARK(BM_ZapAlone)
+    ->ArgsProduct({{100}, {0, 1}, {0, 1}})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 

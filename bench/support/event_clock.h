@@ -26,7 +26,7 @@ class EventClock {
 
   void start() {
     times_.clear();
-    longest_ = longestCpu_ = 0;
+    longest_ = longestCpu_ = cpuTotal_ = 0;
     longestWhat_.clear();
     current() = this;
   }
@@ -39,6 +39,8 @@ class EventClock {
 
   double longestMs() const { return double(longest_) / 1e6; }
   double longestCpuMs() const { return double(longestCpu_) / 1e6; }
+  // The UI thread's CPU time over every event timed since start().
+  double cpuTotalMs() const { return double(cpuTotal_) / 1e6; }
   // The time under which `share` (0..1) of the events finished.
   double percentileMs(double share) const {
     if (times_.empty()) return 0;
@@ -65,6 +67,7 @@ class EventClock {
   }
   void record(qint64 ns, qint64 cpuNs, QEvent::Type type, const char* receiverClass) {
     times_.push_back(ns);
+    cpuTotal_ += cpuNs;
     longestCpu_ = std::max(longestCpu_, cpuNs);
     if (ns <= longest_) return;
     longest_ = ns;
@@ -76,6 +79,7 @@ class EventClock {
   std::vector<qint64> times_;
   qint64 longest_ = 0;
   qint64 longestCpu_ = 0;
+  qint64 cpuTotal_ = 0;
   QByteArray longestWhat_;
 };
 

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QColor>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
@@ -92,15 +93,29 @@ inline void runToEnd(QCoro::Task<void> task) {
   spinUntil([&] { return done; });
 }
 
-// Resident memory of the process now (VmRSS), in MiB.
-inline double residentMb() {
+// A number field of /proc/self/status ("VmRSS:", "Threads:"), 0 when it is missing.
+inline double statusField(const char* name) {
   QFile status(QStringLiteral("/proc/self/status"));
   if (!status.open(QIODevice::ReadOnly)) return 0;
+  const QByteArray key(name);
   for (const QByteArray& line : status.readAll().split('\n')) {
-    if (line.startsWith("VmRSS:"))
-      return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024;
+    if (line.startsWith(key)) return line.mid(key.size()).trimmed().split(' ').value(0).toDouble();
   }
   return 0;
+}
+
+// Resident memory of the process now (VmRSS), in MiB.
+inline double residentMb() { return statusField("VmRSS:") / 1024; }
+
+// Threads of the process now whose name begins with `prefix` (libmpv names its own "mpv/...").
+inline int threadCount(const QByteArray& prefix) {
+  const QDir tasks(QStringLiteral("/proc/self/task"));
+  int count = 0;
+  for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    QFile name(tasks.filePath(task) + QStringLiteral("/comm"));
+    if (name.open(QIODevice::ReadOnly) && name.readAll().startsWith(prefix)) ++count;
+  }
+  return count;
 }
 
 }  // namespace orvane::bench

@@ -4,7 +4,9 @@
 
 #include "app/orvane_app.h"
 #include "app/router_provider.h"
+#include "app/storage_notice_presenter.h"
 #include "core/storage/profile_store.h"
+#include "core/storage/storage_notices.h"
 #include "features/auth/data/catalog_repository.h"
 #include "features/auth/presentation/m3u_file_login_screen.h"
 #include "features/auth/presentation/m3u_url_login_screen.h"
@@ -43,6 +45,7 @@
 #include "shared/providers/session_ready_provider.h"
 #include "shared/providers/setting_controllers.h"
 #include "shared/providers/state_scope.h"
+#include "shared/providers/visible_catalog.h"
 #include "shared/providers/watchlist_controller.h"
 #include "shared/widgets/window_lifecycle_watcher.h"
 
@@ -105,6 +108,7 @@ AppRoot::AppRoot(StateScope::Inputs inputs)
       .parentalUnlocked = s.parentalUnlockedProvider(),
       .storage = s.sharedStorage(),
       .l10n = s.l10nProvider(),
+      .guesses = std::make_shared<PinGuessLimit>(s.clock()),
   });
 
   RouteDeps deps;
@@ -117,9 +121,14 @@ AppRoot::AppRoot(StateScope::Inputs inputs)
   // The router is made below; the factories run only once it navigates.
   deps.splash = [this] {
     StateScope& st = *state_;
+    const auto passwordPrompt = [&st] {
+      const ProfileStore& profiles = st.appStorageProvider().profiles();
+      return passwordPromptForActive(st.playlistsProvider().state().valueOrNull(),
+                                     profiles.activePlaylistId(), profiles.secretsPersistent());
+    };
     return new SplashScreen(SplashScreen::Inputs{st.playlistsProvider(), st.sessionReadyProvider(),
                                                  st.catalogProvider(), routerProvider(),
-                                                 st.clock()});
+                                                 st.clock(), passwordPrompt});
   };
   deps.shell = [this](QWidget* branches) {
     StateScope& st = *state_;
@@ -148,6 +157,7 @@ AppRoot::AppRoot(StateScope::Inputs inputs)
     vod.hideDeadStreams = &st.hideDeadStreamsProvider();
     vod.lockedCategories = &st.lockedCategoriesProvider();
     vod.deadStreams = &st.deadStreamKeysProvider();
+    vod.visible = &st.visibleCatalogProvider();
     vod.playback = &player_->playbackControllerProvider();
     vod.gate = gate_.get();
     vod.router = &routerProvider();
@@ -175,12 +185,14 @@ AppRoot::AppRoot(StateScope::Inputs inputs)
                               .unread = st.inboxUnreadProvider(),
                               .deadStreams = st.deadStreamKeysProvider(),
                               .hideDeadStreams = st.hideDeadStreamsProvider(),
+                              .visible = st.visibleCatalogProvider(),
                               .epgEnabled = st.epgEnabledProvider(),
                               .repository = st.sharedRepository(),
                               .alerts = st.playlistAlertsProvider(),
                               .alertDismissed = st.playlistAlertDismissedProvider(),
                               .alertFingerprint = st.playlistAlertFpProvider(),
-                              .resume = resume});
+                              .resume = resume,
+                              .clock = st.clock()});
   };
   deps.savedLists = [this](const QString& path) -> QWidget* {
     StateScope& st = *state_;
@@ -210,6 +222,7 @@ AppRoot::AppRoot(StateScope::Inputs inputs)
         .lockAdult = st.lockAdultProvider(),
         .hideDeadStreams = st.hideDeadStreamsProvider(),
         .deadStreams = st.deadStreamKeysProvider(),
+        .visible = st.visibleCatalogProvider(),
         .epgEnabled = st.epgEnabledProvider(),
         .l10n = st.l10nProvider(),
         .storage = st.sharedStorage(),
@@ -235,6 +248,7 @@ AppRoot::AppRoot(StateScope::Inputs inputs)
         .catalog = st.catalogProvider(),
         .hideDeadStreams = st.hideDeadStreamsProvider(),
         .deadStreams = st.deadStreamKeysProvider(),
+        .visible = st.visibleCatalogProvider(),
         .epgEnabled = st.epgEnabledProvider(),
         .l10n = st.l10nProvider(),
         .parentalUnlocked = st.parentalUnlockedProvider(),
@@ -344,6 +358,7 @@ AppRoot::AppRoot(StateScope::Inputs inputs)
   root_ = new OrvaneApp(routerProvider(), s.accentIndexProvider(), s.localeProvider(), nullptr,
                         mini);
   new WindowLifecycleWatcher(root_, s.sharedAppLifecycle());
+  new StorageNoticePresenter(root_, s.appStorageProvider().notices(), s.l10nProvider(), s.clock());
 }
 
 AppRoot::~AppRoot() {

@@ -1,16 +1,19 @@
 #include "app/boot_gate.h"
 
+#include <QCoreApplication>
 #include <QTimer>
 
 #include "shared/widgets/theme/app_theme_host.h"
 #include "core/errors/app_exception.h"
 #include "core/storage/app_storage.h"
+#include "core/storage/box_exception.h"
 #include "core/storage/keychain_secret_store.h"
 #include "core/storage/preference_store.h"
 #include "core/utils/boot_progress.h"
 #include "core/utils/clock.h"
 #include "core/utils/guarded_task.h"
 #include "shared/widgets/app_preparing_screen.h"
+#include "shared/widgets/confirm_dialog.h"
 #include "shared/widgets/theme/app_theme.h"
 
 namespace orvane {
@@ -85,16 +88,19 @@ void BootGate::syncCover() {
 
 QCoro::Task<void> BootGate::mark(double progress) {
   BootProgress::set(progress);
-  co_await guarded(this, clock_.sleep(steps_.beat));
+  co_await clock_.sleep(steps_.beat, this);
 }
 
 QCoro::Task<BootResult> BootGate::attempt() {
-  co_await guarded(this, clock_.sleep(steps_.beat));
+  co_await clock_.sleep(steps_.beat, this);
   co_await mark(0.14);
   co_await mark(0.22);
   BootResult result;
   result.prefs = steps_.openPreferences();
+  if (prefs_) result.prefs->carryRecovery(prefs_->recovery());
+  prefs_ = result.prefs;
   result.i18n = co_await guarded(this, steps_.loadTables());
+  tables_ = result.i18n;
   co_await mark(0.36);
   result.storage = steps_.makeStorage(result.prefs);
   const std::shared_ptr<AppStorage> storage = result.storage;
@@ -108,28 +114,71 @@ QCoro::Task<BootResult> BootGate::attempt() {
 
 QCoro::Task<void> BootGate::run() {
   while (true) {
-    QString failure;
+    std::exception_ptr failure;
     try {
       const BootResult result = co_await attempt();
       mount(result);
       co_return;
     } catch (const OwnerGone&) {
       throw;
-    } catch (const AppException& e) {
-      failure = e.message();
-    } catch (const std::exception& e) {
-      failure = QString::fromUtf8(e.what());
+    } catch (...) {
+      failure = std::current_exception();
     }
-    failed(failure);
-    co_await guarded(this, clock_.sleep(steps_.retryDelay));
+    if (++failures_ < steps_.failuresBeforeNotice) {
+      co_await clock_.sleep(steps_.retryDelay, this);
+      continue;
+    }
+    // Never in a loop without end: the viewer hears why and chooses.
+    const bool again = co_await askWayForward(failure);
+    if (!again) {
+      if (steps_.quit) {
+        steps_.quit();
+      } else {
+        QCoreApplication::quit();
+      }
+      co_return;
+    }
+    failures_ = 0;
+    cover_->setNotice({});
   }
 }
 
-void BootGate::failed(const QString& message) {
-  ++failures_;
-  if (failures_ >= steps_.failuresBeforeNotice) {
-    cover_->setNotice(QStringLiteral("Orvane could not start: %1. Trying again…").arg(message));
+L10n BootGate::texts() const {
+  const QString locale = prefs_ ? prefs_->getString(QStringLiteral("locale")).value_or(
+                                      QStringLiteral("tr"))
+                                : QStringLiteral("tr");
+  return L10n::forLanguage(tables_, locale);
+}
+
+QCoro::Task<bool> BootGate::askWayForward(std::exception_ptr failure) {
+  QString reason;
+  try {
+    std::rethrow_exception(failure);
+  } catch (const AppException& e) {
+    reason = e.message();
+  } catch (const std::exception& e) {
+    reason = QString::fromUtf8(e.what());
+  } catch (...) {
   }
+  // Before the tables load there is only English to say it in.
+  const L10n t = texts();
+  const auto text = [&t](const char* key, const char* english) {
+    const QString found = t.t(QString::fromLatin1(key));
+    return found == QLatin1String(key) ? QString::fromUtf8(english) : found;
+  };
+  const QString why =
+      storageFaultOf(failure) == StorageFault::diskFull
+          ? text("boot_failed_full", "The disk is full. Free some space, then try again.")
+          : text("boot_failed_other", "Its data could not be opened: {reason}")
+                .replace(QStringLiteral("{reason}"), reason);
+  cover_->setNotice(text("boot_failed_title", "Orvane could not start") + QStringLiteral(": ") +
+                    why);
+  ConfirmDialogTexts question{text("boot_failed_title", "Orvane could not start"), why,
+                              text("quit_app", "Quit"), text("retry", "Retry")};
+  asking_ = true;
+  const bool again = co_await guarded(this, askConfirmation(this, question));
+  asking_ = false;
+  co_return again;
 }
 
 void BootGate::mount(const BootResult& result) {

@@ -4,6 +4,7 @@
 #include <QWidget>
 
 #include <chrono>
+#include <exception>
 #include <functional>
 #include <memory>
 
@@ -47,8 +48,11 @@ struct BootSteps {
   Clock* clock = nullptr;  // the system clock when none is given
   std::chrono::milliseconds beat{32};
   std::chrono::milliseconds retryDelay{800};
-  // After this many failed starts in a row the cover says what went wrong.
+  // After this many failed starts in a row the gate stops trying by itself and asks the viewer
+  // to try again or quit, saying what went wrong.
   int failuresBeforeNotice = 3;
+  // Ends the app when the viewer chooses to quit (the application's quit when none is given).
+  std::function<void()> quit;
 
   // The real preference file, packaged tables, OS secret store and box folder.
   static BootSteps defaults(BuildRoot buildRoot);
@@ -56,7 +60,8 @@ struct BootSteps {
 
 // The app's first element: a progress cover over everything while the preference store, the
 // translation tables and local storage open, then the app built over them under the cover. A
-// failed start is tried again after a short wait, without end.
+// failed start is tried again after a short wait; after a few failures in a row the gate says
+// why, in the viewer's language when the tables have loaded, and offers to try again or quit.
 class BootGate : public QWidget {
   Q_OBJECT
  public:
@@ -67,6 +72,8 @@ class BootGate : public QWidget {
   QWidget* root() const { return root_; }
   AppPreparingScreen* cover() const { return cover_; }
   int failures() const { return failures_; }
+  // True while the gate waits for the viewer to choose after repeated failures.
+  bool askingWayForward() const { return asking_; }
 
  Q_SIGNALS:
   void ready();
@@ -79,7 +86,8 @@ class BootGate : public QWidget {
   QCoro::Task<BootResult> attempt();
   QCoro::Task<void> mark(double progress);
   void mount(const BootResult& result);
-  void failed(const QString& message);
+  QCoro::Task<bool> askWayForward(std::exception_ptr failure);
+  L10n texts() const;
   void syncCover();
 
   BootSteps steps_;
@@ -88,6 +96,10 @@ class BootGate : public QWidget {
   QPointer<QWidget> root_;
   AppPreparingScreen* cover_ = nullptr;
   int failures_ = 0;
+  bool asking_ = false;
+  // What the last attempt loaded, to say why a start fails in the viewer's language.
+  I18nMaps tables_;
+  std::shared_ptr<PreferenceStore> prefs_;
 };
 
 }  // namespace orvane

@@ -1,17 +1,21 @@
 #include "app/boot_gate.h"
 
+#include <QFile>
 #include <QLabel>
 
 #include <gtest/gtest.h>
 
 #include "core/utils/boot_progress.h"
 #include "core/storage/app_storage.h"
+#include "core/storage/box_exception.h"
+#include "core/storage/storage_notices.h"
 #include "core/storage/memory_secret_store.h"
 #include "core/storage/preference_store.h"
 #include "run_task.h"
 #include "shared/widgets/app_brand_lockup.h"
 #include "shared/widgets/app_preparing_screen.h"
 #include "shared/widgets/app_wordmark.h"
+#include "shared/widgets/confirm_dialog.h"
 #include "shared/widgets/theme/app_theme_host.h"
 #include "temp_dir.h"
 
@@ -34,10 +38,11 @@ class BootGateTest : public TempDirTest {
     s.loadTables = [] { return loadI18nMaps(); };
     s.makeStorage = [this](std::shared_ptr<PreferenceStore> prefs) {
       ++storageAttempts;
-      if (storageAttempts <= failingAttempts) throw std::runtime_error("disk is full");
+      if (storageAttempts <= failingAttempts) failure();
       return std::make_shared<AppStorage>(std::move(prefs), std::make_shared<MemorySecretStore>(),
                                           tempPath(QStringLiteral("boxes")));
     };
+    s.quit = [this] { ++quits; };
     s.buildRoot = [this](const BootResult& result) -> std::unique_ptr<MountedApp> {
       built = result;
       return std::make_unique<LabelApp>(&started);
@@ -57,9 +62,13 @@ class BootGateTest : public TempDirTest {
     QLabel* label_ = new QLabel(QStringLiteral("root"));
   };
 
+  static TranslationTable loadedEnglish() { return runTask(loadI18nMaps()).value(QStringLiteral("en")); }
+
   int started = 0;
   int storageAttempts = 0;
   int failingAttempts = 0;
+  int quits = 0;
+  std::function<void()> failure = [] { throw std::runtime_error("disk is full"); };
   BootResult built;
 };
 
@@ -109,9 +118,10 @@ TEST_F(BootGateTest, TheCoverKeepsTheStartupTealWhateverAccentTheAppTakesOn) {
   applyAppTheme(startupAppTheme(), ThemeChange::Immediate);
 }
 
-TEST_F(BootGateTest, RetriesFailuresWithoutMovingBackAndSaysWhyAfterAFew) {
+TEST_F(BootGateTest, AfterAFewFailuresItStopsSaysWhyAndTriesAgainWhenAsked) {
   failingAttempts = 4;
   BootGate gate(steps());
+  gate.resize(800, 600);
   gate.show();
   double highest = 0;
   bool movedBack = false;
@@ -120,12 +130,57 @@ TEST_F(BootGateTest, RetriesFailuresWithoutMovingBackAndSaysWhyAfterAFew) {
                      movedBack = movedBack || p < highest;
                      highest = std::max(highest, p);
                    });
-  ASSERT_TRUE(spinUntil([&] { return gate.failures() >= 3; }));
+  ASSERT_TRUE(spinUntil([&] { return gate.askingWayForward(); }));
+  EXPECT_EQ(storageAttempts, 3);
   EXPECT_TRUE(gate.cover()->notice().contains(QStringLiteral("disk is full")));
+  // It waits for the viewer, not in a loop.
+  spin(300);
+  EXPECT_EQ(storageAttempts, 3);
+  ConfirmDialog* question = gate.window()->findChild<ConfirmDialog*>();
+  ASSERT_NE(question, nullptr);
+  EXPECT_TRUE(question->isVisible());
+  question->finish(true);  // try again
   ASSERT_TRUE(spinUntil([&] { return gate.root() != nullptr; }));
   EXPECT_EQ(storageAttempts, 5);
+  EXPECT_EQ(quits, 0);
   EXPECT_FALSE(movedBack);
   EXPECT_TRUE(gate.cover()->notice().isEmpty());
+}
+
+TEST_F(BootGateTest, AFullDiskIsSaidInTheViewersLanguageAndQuitEndsTheApp) {
+  auto prefs = PreferenceStore::load(tempPath(QStringLiteral("prefs.json")));
+  runTask(prefs->setString(QStringLiteral("locale"), QStringLiteral("en")));
+  failingAttempts = 1000;
+  failure = [] { throw BoxException("database or disk is full", StorageFault::diskFull); };
+  BootGate gate(steps());
+  gate.resize(800, 600);
+  gate.show();
+  ASSERT_TRUE(spinUntil([&] { return gate.askingWayForward(); }));
+  const QString full = loadedEnglish().value(QStringLiteral("boot_failed_full"));
+  ASSERT_FALSE(full.isEmpty());
+  EXPECT_TRUE(gate.cover()->notice().contains(full)) << gate.cover()->notice().toStdString();
+  gate.window()->findChild<ConfirmDialog*>()->finish(false);
+  ASSERT_TRUE(spinUntil([&] { return quits == 1; }));
+  spin(200);
+  EXPECT_EQ(storageAttempts, 3);
+  EXPECT_EQ(gate.root(), nullptr);
+}
+
+TEST_F(BootGateTest, ADamagedPreferencesFileIsToldEvenWhenTheFirstStartFails) {
+  {
+    QFile damaged(tempPath(QStringLiteral("prefs.json")));
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write("{\"locale\":");
+  }
+  failingAttempts = 1;
+  BootGate gate(steps());
+  gate.show();
+  ASSERT_TRUE(spinUntil([&] { return gate.root() != nullptr; }));
+  EXPECT_EQ(storageAttempts, 2);
+  int told = 0;
+  for (const StorageNotices::Notice& n : built.storage->notices().takePending())
+    told += n.kind == StorageNotices::Notice::Kind::preferencesRecovered ? 1 : 0;
+  EXPECT_EQ(told, 1);
 }
 
 TEST_F(BootGateTest, StopsWhenTheGateIsGone) {

@@ -164,6 +164,34 @@ TEST_F(OrvaneAppTest, BackWithNothingFocusedIsAnsweredAsTheShownPageWould) {
   EXPECT_EQ(router.currentRoutePath(), QStringLiteral("/home"));
 }
 
+// The chooser opened from home, and its last profile removed there: the pages below belong to
+// the removed profile, so neither a back button nor a back key leads to them.
+TEST_F(OrvaneAppTest, WithTheLastProfileRemovedNoBackKeyLeavesTheChooser) {
+  runTask(storage_->profiles().savePlaylists(
+      {orvane::testing::xtreamProfile(QStringLiteral("p"), QStringLiteral("http://127.0.0.1:1"))}));
+  AppRoot& root = makeRoot();
+  AppRouter& router = root.routerProvider();
+  QWidget window;
+  (new QVBoxLayout(&window))->addWidget(root.widget());
+  window.show();
+  root.start();
+  ASSERT_TRUE(
+      orvane::testkit::spinUntil([&] { return root.state().sessionReadyProvider().state(); }));
+  router.go(QStringLiteral("/home"));
+  router.push(QStringLiteral("/playlists"));
+  auto* chooser = qobject_cast<PlaylistSwitchScreen*>(router.shownPage());
+  ASSERT_NE(chooser, nullptr);
+  EXPECT_TRUE(chooser->hasBackButton());
+  runTask(root.state().playlistsProvider().remove(QStringLiteral("p")));
+  ASSERT_TRUE(orvane::testkit::spinUntil([&] { return !chooser->hasBackButton(); }));
+  for (const Qt::Key key : {Qt::Key_Escape, Qt::Key_Back}) {
+    QWidget* focused = QApplication::focusWidget();
+    QTest::keyClick(focused && chooser->isAncestorOf(focused) ? focused : chooser, key);
+    orvane::testkit::spin(10);
+    EXPECT_EQ(router.currentRoutePath(), QStringLiteral("/playlists"));
+  }
+}
+
 TEST_F(OrvaneAppTest, DestroyingTheRootWithWorkInFlightIsSafe) {
   runTask(storage_->profiles().savePlaylists(
       {orvane::testing::xtreamProfile(QStringLiteral("p"), QStringLiteral("http://127.0.0.1:1"))}));

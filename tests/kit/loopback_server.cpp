@@ -145,9 +145,18 @@ class LoopbackServer::Core : public QObject {
         if (n.compare("content-type", Qt::CaseInsensitive) == 0) hasType = true;
       }
       if (!hasType && !r.body.isEmpty()) head += "Content-Type: application/octet-stream\r\n";
-      if (!r.noContentLength) head += "Content-Length: " + QByteArray::number(r.body.size()) + "\r\n";
+      if (r.pieces) {
+        if (r.announcedLength >= 0)
+          head += "Content-Length: " + QByteArray::number(r.announcedLength) + "\r\n";
+      } else if (!r.noContentLength) {
+        head += "Content-Length: " + QByteArray::number(r.body.size()) + "\r\n";
+      }
       head += "Connection: close\r\n\r\n";
       guard->write(head);
+      if (r.pieces) {
+        sendPieces(guard, r);
+        return;
+      }
       auto sendBody = [guard, r] {
         if (!guard) return;
         const QByteArray part = r.cutAfter >= 0 ? r.body.left(r.cutAfter) : r.body;
@@ -167,6 +176,38 @@ class LoopbackServer::Core : public QObject {
     } else {
       send();
     }
+  }
+
+  // Writes the pieces of `r` on a timer, or whenever the socket has room; a closed socket or an
+  // empty piece ends it.
+  static void sendPieces(QPointer<QTcpSocket> socket, const ScriptedResponse& r) {
+    constexpr qint64 kRoom = 1 << 20;
+    auto index = std::make_shared<qint64>(0);
+    auto next = [socket, r, index]() -> bool {
+      if (!socket || socket->state() != QAbstractSocket::ConnectedState) return false;
+      const QByteArray piece = r.pieces((*index)++);
+      if (piece.isEmpty()) {
+        socket->flush();
+        socket->disconnectFromHost();
+        return false;
+      }
+      socket->write(piece);
+      return true;
+    };
+    if (r.pieceIntervalMs > 0) {
+      auto* timer = new QTimer(socket.data());
+      QObject::connect(timer, &QTimer::timeout, timer, [timer, next] {
+        if (!next()) timer->stop();
+      });
+      timer->start(r.pieceIntervalMs);
+      return;
+    }
+    auto fill = [socket, next] {
+      while (socket && socket->bytesToWrite() < kRoom)
+        if (!next()) return;
+    };
+    QObject::connect(socket.data(), &QTcpSocket::bytesWritten, socket.data(), fill);
+    fill();
   }
 
   LoopbackServer* owner_;
@@ -220,6 +261,20 @@ ScriptedResponse ScriptedResponse::dropped() {
 ScriptedResponse ScriptedResponse::hang(int ms) {
   ScriptedResponse r;
   r.delayMs = ms;
+  return r;
+}
+
+ScriptedResponse ScriptedResponse::trickle(QByteArray body, int intervalMs) {
+  ScriptedResponse r;
+  r.announcedLength = body.size();
+  r.pieceIntervalMs = intervalMs;
+  r.pieces = [body](qint64 i) { return i < body.size() ? body.mid(i, 1) : QByteArray(); };
+  return r;
+}
+
+ScriptedResponse ScriptedResponse::endless(QByteArray head, QByteArray piece) {
+  ScriptedResponse r;
+  r.pieces = [head, piece](qint64 i) { return i == 0 ? head : piece; };
   return r;
 }
 

@@ -37,6 +37,13 @@ struct ScriptedResponse {
   qint64 cutAfter = -1;        // send only this many body bytes, then close (Content-Length full)
   bool noContentLength = false;  // body ends when the connection closes
   bool drop = false;           // close the connection without answering
+  // A body sent piece by piece instead of `body`: piece n is `pieces(n)`, an empty piece ends
+  // the answer. Pieces go out every `pieceIntervalMs`, or as fast as the client takes them (0).
+  // The answer announces `announcedLength` when it is >= 0, else it ends when the connection
+  // closes.
+  std::function<QByteArray(qint64 index)> pieces;
+  int pieceIntervalMs = 0;
+  qint64 announcedLength = -1;
 
   static ScriptedResponse text(int status, QByteArray body,
                                QByteArray contentType = "text/plain; charset=utf-8");
@@ -44,6 +51,10 @@ struct ScriptedResponse {
   static ScriptedResponse redirect(int status, QByteArray location);
   static ScriptedResponse dropped();
   static ScriptedResponse hang(int ms = 60'000);
+  // One byte of `body` every `intervalMs`, with the whole length announced.
+  static ScriptedResponse trickle(QByteArray body, int intervalMs);
+  // `piece` again and again, as fast as the client reads, for as long as it reads.
+  static ScriptedResponse endless(QByteArray head, QByteArray piece);
   ScriptedResponse& header(QByteArray name, QByteArray value);
 };
 

@@ -3,6 +3,7 @@
 #include "core/errors/parse_exception.h"
 #include "core/utils/json_rules.h"
 #include "core/utils/text_rules.h"
+#include "core/utils/log.h"
 
 namespace orvane {
 
@@ -61,7 +62,7 @@ BackendApi::BackendApi(BackendConfig config, QObject* parent) : QObject(parent) 
   if (auto origin = BackendConfig::parseOrigin(config.origin)) {
     baseUrl_ = *origin;
   } else {
-    qWarning("The backend origin given is not acceptable; the default is used");
+    qCWarning(lcBackend, "The backend origin given is not acceptable; the default is used");
     baseUrl_ = QString::fromLatin1(BackendConfig::kDefaultOrigin);
   }
   HttpOptions options;

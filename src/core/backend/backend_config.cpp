@@ -4,6 +4,7 @@
 #include <QtGlobal>
 
 #include "core/utils/text_rules.h"
+#include "core/utils/log.h"
 
 namespace orvane {
 
@@ -14,7 +15,7 @@ QString fromVariable(const char* name, const QString& fallback) {
   if (isBlankText(raw)) return fallback;
   if (auto origin = BackendConfig::parseOrigin(raw)) return *origin;
   // A refused value never falls through to plain HTTP; the name only, the value may be private.
-  qWarning("%s is not an acceptable backend origin; the default is used", name);
+  qCWarning(lcBackend, "%s is not an acceptable backend origin; the default is used", name);
   return fallback;
 }
 

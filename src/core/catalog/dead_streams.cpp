@@ -19,9 +19,22 @@ QString urlKey(QStringView playlistId, QStringView trimmedUrl) {
   return playlistId + kUrlMark + QLatin1String(digest);
 }
 
-QString idKey(const QString& playlistId, const MediaItem& item) {
+// What follows "<playlist>|i|" in an id key.
+QString idKeyTail(const MediaItem& item) {
   const QString streamId = trimText(item.streamId.value_or(item.id));
-  return playlistId + u"|i|" + QLatin1String(contentTypeName(item.type)) + u'|' + streamId;
+  return QLatin1String(contentTypeName(item.type)) + u'|' + streamId;
+}
+
+QString idKey(const QString& playlistId, const MediaItem& item) {
+  return playlistId + kIdMark + idKeyTail(item);
+}
+
+DeadItemKey digestKey(QStringView text, bool byUrl) {
+  DeadItemKey key;
+  key.byUrl = byUrl;
+  const QByteArray digest = QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha256);
+  std::memcpy(key.digest.data(), digest.constData(), key.digest.size());
+  return key;
 }
 
 }  // namespace
@@ -30,6 +43,31 @@ QString deadStreamKey(const QString& playlistId, const MediaItem& item) {
   const QString url = item.streamUrl ? trimText(*item.streamUrl) : QString();
   if (!url.isEmpty()) return urlKey(playlistId, url);
   return idKey(playlistId, item);
+}
+
+DeadItemKey deadItemKey(const MediaItem& item) {
+  const QString url = item.streamUrl ? trimText(*item.streamUrl) : QString();
+  if (!url.isEmpty()) return digestKey(url, true);
+  return digestKey(idKeyTail(item), false);
+}
+
+DeadItemKeySet::DeadItemKeySet(const QSet<QString>& deadKeys, const QString& playlistId) {
+  const QString urlPrefix = playlistId + kUrlMark;
+  const QString idPrefix = playlistId + kIdMark;
+  for (const QString& key : deadKeys) {
+    if (key.startsWith(urlPrefix)) {
+      // Only the exact form deadStreamKey writes (lowercase hex) matches, as in isDeadStream.
+      const QByteArray hex = QStringView(key).mid(urlPrefix.size()).toLatin1();
+      const QByteArray digest = QByteArray::fromHex(hex);
+      DeadItemKey item;
+      item.byUrl = true;
+      if (digest.size() != qsizetype(item.digest.size()) || digest.toHex() != hex) continue;
+      std::memcpy(item.digest.data(), digest.constData(), item.digest.size());
+      keys_.insert(item);
+    } else if (key.startsWith(idPrefix)) {
+      keys_.insert(digestKey(QStringView(key).mid(idPrefix.size()), false));
+    }
+  }
 }
 
 bool isDeadStream(const QSet<QString>& deadKeys, const QString& playlistId, bool urlKeys,

@@ -6,7 +6,10 @@
 #include <QSet>
 #include <QString>
 
+#include <array>
+#include <cstring>
 #include <optional>
+#include <unordered_set>
 
 // The key under which a stream that failed to play is remembered, and the filter that hides such
 // streams. Every user computes the key here so that marking, hiding and clearing agree.
@@ -28,6 +31,37 @@ bool hasDeadUrlKey(const QSet<QString>& deadKeys, const QString& playlistId);
 // Whether the item's key is in the set; `urlKeys` is hasDeadUrlKey of the same set and playlist.
 bool isDeadStream(const QSet<QString>& deadKeys, const QString& playlistId, bool urlKeys,
                   const MediaItem& item);
+
+// An item's key without its playlist, in a fixed size: the SHA-256 of the trimmed URL (a URL key)
+// or of "<kind>|<trimmed stream id, or id>" (an id key). A catalogue is keyed this way once and
+// then tested against any profile's marks without hashing again.
+struct DeadItemKey {
+  std::array<unsigned char, 32> digest{};
+  bool byUrl = false;
+  bool operator==(const DeadItemKey&) const = default;
+};
+DeadItemKey deadItemKey(const MediaItem& item);
+
+// The marks of one playlist in the form of deadItemKey. Keys of other playlists, and keys in a
+// form deadStreamKey no longer makes, are left out, as isDeadStream leaves them out.
+class DeadItemKeySet {
+ public:
+  DeadItemKeySet() = default;
+  DeadItemKeySet(const QSet<QString>& deadKeys, const QString& playlistId);
+
+  bool isEmpty() const { return keys_.empty(); }
+  bool contains(const DeadItemKey& key) const { return keys_.count(key) != 0; }
+
+ private:
+  struct Hash {
+    std::size_t operator()(const DeadItemKey& key) const noexcept {
+      std::size_t h = 0;
+      std::memcpy(&h, key.digest.data(), sizeof h);
+      return h ^ std::size_t(key.byUrl);
+    }
+  };
+  std::unordered_set<DeadItemKey, Hash> keys_;
+};
 
 // The items whose key is not in the dead set; the list itself when hiding is off or nothing can
 // be hidden.

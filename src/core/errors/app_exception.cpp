@@ -2,7 +2,11 @@
 
 namespace orvane {
 
-AppException::AppException(QString message, QString code)
-    : message_(std::move(message)), code_(std::move(code)), what_(message_.toUtf8()) {}
+AppException::AppException(QString message, QString code, ErrorKind kind, ErrorFacts facts)
+    : message_(std::move(message)),
+      code_(std::move(code)),
+      kind_(kind),
+      facts_(std::move(facts)),
+      what_(message_.toUtf8()) {}
 
 }  // namespace orvane

@@ -7,8 +7,9 @@ namespace orvane {
 // Raised for rejected or missing credentials.
 class AuthException : public AppException {
  public:
-  explicit AuthException(QString message)
-      : AppException(std::move(message), QStringLiteral("auth")) {}
+  explicit AuthException(QString message, ErrorKind kind = ErrorKind::wrongCredentials,
+                         ErrorFacts facts = {})
+      : AppException(std::move(message), QStringLiteral("auth"), kind, std::move(facts)) {}
 };
 
 }  // namespace orvane

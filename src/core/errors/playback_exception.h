@@ -7,8 +7,9 @@ namespace orvane {
 // Raised for no playable URL for an entry.
 class PlaybackException : public AppException {
  public:
-  explicit PlaybackException(QString message)
-      : AppException(std::move(message), QStringLiteral("playback")) {}
+  explicit PlaybackException(QString message, ErrorKind kind = ErrorKind::noStreamUrl,
+                             ErrorFacts facts = {})
+      : AppException(std::move(message), QStringLiteral("playback"), kind, std::move(facts)) {}
 };
 
 }  // namespace orvane

@@ -1,12 +1,14 @@
 #include "core/storage/app_storage.h"
 
 #include <QDir>
+#include <QPointer>
 #include <QStandardPaths>
 
 #include <QCoroTimer>
 
 #include <chrono>
 
+#include "core/storage/box_exception.h"
 #include "core/storage/box_sealing.h"
 #include "core/storage/box_store.h"
 #include "core/storage/catalog_cache.h"
@@ -16,7 +18,9 @@
 #include "core/storage/profile_store.h"
 #include "core/storage/secret_store.h"
 #include "core/storage/settings_store.h"
+#include "core/storage/storage_notices.h"
 #include "core/storage/store_helpers.h"
+#include "core/utils/log.h"
 #include "core/utils/text_rules.h"
 
 namespace orvane {
@@ -41,20 +45,104 @@ QString AppStorage::defaultBoxFolder() {
 AppStorage::AppStorage(std::shared_ptr<PreferenceStore> prefs,
                        std::shared_ptr<SecretStore> secretStore, QString boxFolder)
     : prefs_(std::move(prefs)),
+      secretStore_(std::move(secretStore)),
       boxFolder_(std::move(boxFolder)),
-      sealing_(std::make_unique<BoxSealing>()),
-      settings_(std::make_unique<SettingsStore>(prefs_)),
-      profiles_(std::make_unique<ProfileStore>(prefs_, std::move(secretStore))),
-      library_(std::make_unique<LibraryStore>(*sealing_, *settings_)),
-      catalog_(std::make_unique<CatalogCache>(*sealing_)),
-      guide_(std::make_unique<GuideCache>()) {}
+      notices_(std::make_unique<StorageNotices>()) {
+  makeStores();
+}
 
 AppStorage::~AppStorage() = default;
+
+void AppStorage::makeStores() {
+  sealing_ = std::make_unique<BoxSealing>();
+  settings_ = std::make_unique<SettingsStore>(prefs_);
+  profiles_ = std::make_unique<ProfileStore>(prefs_, secretStore_);
+  library_ = std::make_unique<LibraryStore>(*sealing_, *settings_);
+  catalog_ = std::make_unique<CatalogCache>(*sealing_);
+  guide_ = std::make_unique<GuideCache>();
+  // While the vault lives in memory, its secrets stay out of the boxes too.
+  ProfileStore* profiles = profiles_.get();
+  sealing_->setUnkeptSecrets([profiles] { return profiles->unkeptSecrets(); });
+}
+
+namespace {
+
+void logWriteFailure(const QString& where, const std::exception_ptr& failure) {
+  QString why = QStringLiteral("unknown failure");
+  try {
+    if (failure) std::rethrow_exception(failure);
+  } catch (const std::exception& e) {
+    why = QString::fromUtf8(e.what());
+  } catch (...) {
+  }
+  qCWarning(lcStorage, "writing %s failed: %s", qUtf8Printable(where), qUtf8Printable(logSafe(why)));
+}
+
+}  // namespace
+
+void AppStorage::listenForWriteFailures() {
+  const QPointer<StorageNotices> notices(notices_.get());
+  BoxStore::instance().setWriteFailureSink(
+      [notices](const QString& box, const std::exception_ptr& failure) {
+        logWriteFailure(QStringLiteral("box ") + box, failure);
+        if (!notices) return;
+        StorageNotices::Notice notice;
+        // A catalogue that is not saved costs nothing but a download at the next start.
+        notice.kind = box == q(CatalogCache::kBoxName)
+                          ? StorageNotices::Notice::Kind::catalogNotSaved
+                          : StorageNotices::Notice::Kind::changeNotSaved;
+        notice.fault = storageFaultOf(failure);
+        notices->raise(std::move(notice));
+      });
+  prefs_->setWriteFailureSink([notices](const std::exception_ptr& failure) {
+    logWriteFailure(QStringLiteral("the preferences"), failure);
+    if (!notices) return;
+    StorageNotices::Notice notice;
+    notice.fault = storageFaultOf(failure);
+    notices->raise(std::move(notice));
+  });
+}
 
 QCoro::Task<void> AppStorage::init(std::function<void(double)> onProgress) {
   const std::function<void(double)> mark = [onProgress](double fraction) {
     if (onProgress) onProgress(safeClamp(fraction, 0.0, 1.0));
   };
+  listenForWriteFailures();
+  if (const auto& recovery = prefs_->recovery()) {
+    qCWarning(lcStorage, "the preferences did not read; set aside as %s",
+              qUtf8Printable(recovery->setAside));
+    StorageNotices::Notice notice;
+    notice.kind = StorageNotices::Notice::Kind::preferencesRecovered;
+    notice.setAside = recovery->setAside;
+    notice.fromCopy = recovery->fromCopy;
+    notices_->raise(std::move(notice));
+  }
+  bool damaged = false;
+  try {
+    co_await openAll(mark);
+  } catch (const BoxException& e) {
+    if (e.fault() != StorageFault::damaged) throw;
+    damaged = true;
+  }
+  if (!damaged) co_return;
+  // The stores of the first try let go of their boxes before the file is set aside.
+  makeStores();
+  const std::pair<QString, BoxSalvage> replaced =
+      co_await BoxStore::instance().replaceDamagedDatabase(boxFolder_);
+  qCWarning(lcStorage, "the box database did not open; set aside as %s",
+            qUtf8Printable(replaced.first));
+  StorageNotices::Notice notice;
+  notice.kind = StorageNotices::Notice::Kind::databaseRecovered;
+  notice.fault = StorageFault::damaged;
+  notice.setAside = replaced.first;
+  notice.nothingRead = !replaced.second.markersRead;
+  notice.partlyLost = replaced.second.partlyLost;
+  notice.lost = replaced.second.lost;
+  co_await openAll(mark);
+  notices_->raise(std::move(notice));
+}
+
+QCoro::Task<void> AppStorage::openAll(const std::function<void(double)>& mark) {
   co_await yieldUi();
   mark(0.08);
   co_await BoxStore::instance().initFolder(boxFolder_);

@@ -17,6 +17,7 @@ class PreferenceStore;
 class ProfileStore;
 class SecretStore;
 class SettingsStore;
+class StorageNotices;
 
 // The one owner of everything the app keeps on this computer, in stores by concern: the
 // profiles with the vault (profile_store.h), the catalogue cache (catalog_cache.h), the guide
@@ -27,7 +28,10 @@ class SettingsStore;
 //
 // Made once per start attempt; `init` opens everything, after which the object serves the app
 // until it exits. Everything runs on the UI thread; the owner keeps the object alive while any
-// of its tasks runs. Failures reach the caller as the error of the awaited task.
+// of its tasks runs. Failures reach the caller as the error of the awaited task; what the viewer
+// must hear of them (a change that could not be saved, a damaged file replaced) is raised in
+// `notices()` as well. A box database that does not read is set aside and started afresh with
+// whatever of it still reads.
 class AppStorage {
  public:
   // The box folder under the app's data location.
@@ -56,11 +60,19 @@ class AppStorage {
   // Empties the catalogue and the guide caches.
   QCoro::Task<void> clearAllCaches();
 
+  // What the viewer must be told about local storage.
+  StorageNotices& notices() const { return *notices_; }
+
  private:
+  void makeStores();
+  QCoro::Task<void> openAll(const std::function<void(double)>& mark);
   QCoro::Task<void> openBoxes(const std::function<void(double)>& mark);
+  void listenForWriteFailures();
 
   std::shared_ptr<PreferenceStore> prefs_;
+  std::shared_ptr<SecretStore> secretStore_;
   QString boxFolder_;
+  std::unique_ptr<StorageNotices> notices_;
   std::unique_ptr<BoxSealing> sealing_;
   std::unique_ptr<SettingsStore> settings_;
   std::unique_ptr<ProfileStore> profiles_;

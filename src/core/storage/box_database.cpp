@@ -1,6 +1,10 @@
 #include "core/storage/box_database.h"
 
+#include <QFile>
+#include <QHash>
 #include <QRegularExpression>
+
+#include <cerrno>
 
 #include <sqlite3.h>
 #include <boost/json/parse.hpp>
@@ -17,8 +21,43 @@ namespace {
 // bytes for strings, so a large text (the catalogue) is stored without escaping.
 enum ValueKind : int { kJsonKind = 0, kTextKind = 1 };
 
+constexpr size_t kLargeWrite = size_t(1) << 20;
+
+// What the viewer must hear about a failure: a full disk, a damaged file, or neither.
+StorageFault faultOf(sqlite3* db) {
+  if (!db) return StorageFault::other;
+  switch (sqlite3_errcode(db)) {
+    case SQLITE_FULL:
+      return StorageFault::diskFull;
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+      return StorageFault::damaged;
+    case SQLITE_IOERR: {
+      const int error = sqlite3_system_errno(db);
+      if (error == ENOSPC || error == EDQUOT || error == EFBIG) return StorageFault::diskFull;
+      return StorageFault::other;
+    }
+    default:
+      return StorageFault::other;
+  }
+}
+
+// True on the thread that reads a damaged file to save what it can: its failures are expected.
+thread_local bool salvaging = false;
+
+// A file found damaged while the app runs is checked, and repaired if need be, at the next start.
+void noteDamage(sqlite3* db) {
+  if (salvaging) return;
+  const char* file = db ? sqlite3_db_filename(db, "main") : nullptr;
+  if (!file || !*file) return;
+  QFile marker(BoxDatabase::checkMarkerOf(QString::fromUtf8(file)));
+  if (marker.open(QIODevice::WriteOnly)) marker.close();
+}
+
 [[noreturn]] void fail(sqlite3* db, const char* what) {
-  throw BoxException(std::string(what) + ": " + (db ? sqlite3_errmsg(db) : "no database"));
+  const StorageFault fault = faultOf(db);
+  if (fault == StorageFault::damaged) noteDamage(db);
+  throw BoxException(std::string(what) + ": " + (db ? sqlite3_errmsg(db) : "no database"), fault);
 }
 
 class Statement {
@@ -110,14 +149,17 @@ BoxDatabase::BoxDatabase(const QString& filePath) {
   const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
   if (sqlite3_open_v2(path.constData(), &db_, flags, nullptr) != SQLITE_OK) {
     const std::string message = db_ ? sqlite3_errmsg(db_) : "out of memory";
+    const StorageFault fault = faultOf(db_);
     sqlite3_close(db_);
     db_ = nullptr;
-    throw BoxException("opening the box database failed: " + message);
+    throw BoxException("opening the box database failed: " + message, fault);
   }
   try {
     sqlite3_busy_timeout(db_, 5000);
     exec("PRAGMA journal_mode=WAL");
     exec("PRAGMA synchronous=NORMAL");
+    // A large change (the catalogue) leaves no log of its size behind once it is checkpointed.
+    exec("PRAGMA journal_size_limit=4194304");
     exec(
         "CREATE TABLE IF NOT EXISTS box_markers (name TEXT PRIMARY KEY, encrypted INTEGER NOT "
         "NULL)");
@@ -126,16 +168,34 @@ BoxDatabase::BoxDatabase(const QString& filePath) {
     db_ = nullptr;
     throw;
   }
+  // The boxes hold the viewer's lists and, sealed or not, stream addresses: owner only. SQLite
+  // makes the log files with the database's own permissions; older ones are set here too.
+  for (const char* suffix : {"", "-wal", "-shm"}) {
+    const QString path = filePath + QString::fromLatin1(suffix);
+    if (QFile::exists(path)) QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+  }
 }
 
 BoxDatabase::~BoxDatabase() { sqlite3_close(db_); }
 
+void BoxDatabase::close() {
+  sqlite3_close(db_);
+  db_ = nullptr;
+}
+
+QString BoxDatabase::checkMarkerOf(const QString& filePath) {
+  return filePath + QStringLiteral(".check");
+}
+
 void BoxDatabase::exec(const char* sql) {
+  if (!db_) throw BoxException("the box database is closed");
   char* error = nullptr;
   if (sqlite3_exec(db_, sql, nullptr, nullptr, &error) != SQLITE_OK) {
     const std::string message = error ? error : "unknown error";
     sqlite3_free(error);
-    throw BoxException(message);
+    const StorageFault fault = faultOf(db_);
+    if (fault == StorageFault::damaged) noteDamage(db_);
+    throw BoxException(message, fault);
   }
 }
 
@@ -145,10 +205,22 @@ void BoxDatabase::inTransaction(F&& body) {
   try {
     body();
     exec("COMMIT");
+  } catch (const BoxException& e) {
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    // What the failed change wrote into the log stays there, taking the room a full disk
+    // lacks, until the log is emptied.
+    if (e.fault() == StorageFault::diskFull)
+      sqlite3_exec(db_, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
+    throw;
   } catch (...) {
     sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     throw;
   }
+}
+
+bool BoxDatabase::quickCheck() {
+  Statement st(db_, QStringLiteral("PRAGMA quick_check"));
+  return st.step() && st.textColumn(0) == QLatin1String("ok");
 }
 
 std::optional<bool> BoxDatabase::boxEncrypted(const QString& box) {
@@ -298,6 +370,14 @@ BoxValue BoxDatabase::readSealedTextBlob(const QString& box, const QString& key,
 
 void BoxDatabase::write(const QString& box, const std::vector<BoxEntry>& entries,
                         const BoxCipher* cipher) {
+  // A large change (a catalogue) starts on an empty log, with everything committed before it in
+  // the file: should the disk fill up under it, the log it leaves holds nothing to keep and
+  // is emptied at no cost in room (see inTransaction).
+  size_t size = 0;
+  for (const auto& entry : entries)
+    size += entry.second.is_string() ? entry.second.get_string().size() : 0;
+  if (size >= kLargeWrite)
+    sqlite3_exec(db_, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
   inTransaction([&] { writeRows(box, entries, cipher); });
 }
 
@@ -387,13 +467,107 @@ void BoxDatabase::sealBox(const QString& box, const BoxCipher& cipher) {
   });
 }
 
-void BoxDatabase::checkpoint() { exec("PRAGMA wal_checkpoint(PASSIVE)"); }
+void BoxDatabase::checkpoint() {
+  try {
+    exec("PRAGMA wal_checkpoint(PASSIVE)");
+  } catch (const BoxException& e) {
+    // Committed changes are safe in the log; the file takes them in once there is room.
+    if (e.fault() != StorageFault::diskFull) throw;
+  }
+}
 
 // The file is rebuilt without free pages and the write-ahead log emptied, so nothing a change
 // replaced (a value before it was sealed, say) is left in either.
 void BoxDatabase::vacuum() {
   exec("VACUUM");
   exec("PRAGMA wal_checkpoint(TRUNCATE)");
+}
+
+namespace {
+
+struct SalvagedRow {
+  int kind;
+  QByteArray value;
+};
+
+// Reads the rows of one table of a damaged file, in rowid order or against it, until the end or
+// the first damaged page; true when it reached the end.
+bool readRowsUntilDamage(sqlite3* db, const QString& table, bool backwards,
+                         QHash<QString, SalvagedRow>& rows) {
+  try {
+    Statement st(db, QStringLiteral("SELECT k, kind, v FROM %1 ORDER BY rowid %2")
+                         .arg(table, backwards ? QStringLiteral("DESC") : QStringLiteral("ASC")));
+    while (st.step()) {
+      const std::string_view value = st.blobColumn(2);
+      rows.insert(st.textColumn(0),
+                  {st.intColumn(1), QByteArray(value.data(), qsizetype(value.size()))});
+    }
+    return true;
+  } catch (const BoxException&) {
+    return false;
+  }
+}
+
+}  // namespace
+
+BoxSalvage BoxDatabase::salvageFrom(const QString& damagedPath) {
+  struct Salvaging {
+    Salvaging() { salvaging = true; }
+    ~Salvaging() { salvaging = false; }
+  } scope;
+  BoxSalvage out;
+  sqlite3* old = nullptr;
+  const QByteArray path = damagedPath.toUtf8();
+  if (sqlite3_open_v2(path.constData(), &old, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+    sqlite3_close(old);
+    return out;
+  }
+  // The damaged file is kept as it was found: its log is not folded into it on close.
+  sqlite3_db_config(old, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+  std::vector<std::pair<QString, bool>> boxes;
+  try {
+    Statement markers(old, QStringLiteral("SELECT name, encrypted FROM box_markers"));
+    while (markers.step()) boxes.emplace_back(markers.textColumn(0), markers.intColumn(1) != 0);
+    out.markersRead = true;
+  } catch (const BoxException&) {
+    // Without the list of boxes nothing can be told apart: every box starts afresh.
+  }
+  for (const auto& [box, encrypted] : boxes) {
+    if (!isValidBoxName(box)) continue;
+    QHash<QString, SalvagedRow> rows;
+    const QString table = tableOf(box);
+    const bool whole = readRowsUntilDamage(old, table, false, rows);
+    // Read from the other end too: the rows past the damage are still there.
+    if (!whole) readRowsUntilDamage(old, table, true, rows);
+    try {
+      createBox(box, encrypted);
+      // Stored bytes are copied as they are: a sealed value stays sealed under the same key.
+      inTransaction([&] {
+        Statement put(db_, QStringLiteral("INSERT OR REPLACE INTO %1 (k, kind, v) VALUES (?1, "
+                                          "?2, ?3)")
+                               .arg(table));
+        for (auto it = rows.cbegin(); it != rows.cend(); ++it) {
+          put.bindText(1, it.key());
+          put.bindInt(2, it->kind);
+          put.bindBlob(3, it->value.constData(), it->value.size());
+          put.step();
+          put.reset();
+        }
+      });
+    } catch (const BoxException&) {
+      out.lost.append(box);
+      continue;
+    }
+    if (whole) {
+      out.kept.append(box);
+    } else if (!rows.isEmpty()) {
+      out.partlyLost.append(box);
+    } else {
+      out.lost.append(box);
+    }
+  }
+  sqlite3_close(old);
+  return out;
 }
 
 }  // namespace orvane

@@ -18,10 +18,19 @@ namespace orvane {
 using BoxValue = boost::json::value;
 using BoxEntry = std::pair<QString, BoxValue>;
 
+// What could be copied out of a damaged database file, box by box.
+struct BoxSalvage {
+  bool markersRead = false;  // false: not even the list of boxes could be read
+  QStringList kept;          // read to the end
+  QStringList partlyLost;    // read in part
+  QStringList lost;          // nothing read
+};
+
 // The one database file of the box store: a table per box plus a table of box markers. Every
 // change is one transaction, so a process killed mid-write loses nothing already committed and
-// leaves no half-written value. Not thread-safe: the box store calls it from its one storage
-// thread only.
+// leaves no half-written value; a change that fails leaves the file as it was (and, on a full
+// disk, gives back the room its log took). Failures throw BoxException with their fault. Not
+// thread-safe: the box store calls it from its one storage thread only.
 class BoxDatabase {
  public:
   explicit BoxDatabase(const QString& filePath);
@@ -47,6 +56,16 @@ class BoxDatabase {
   // encrypted, all in one transaction: a failure on the way leaves the plain box as it was.
   // Throws when the box is missing or already encrypted.
   void sealBox(const QString& box, const BoxCipher& cipher);
+
+  // Copies every row of the damaged database file at `damagedPath` that still reads into this
+  // one, as stored (sealed values stay sealed), and leaves that file as it was.
+  BoxSalvage salvageFrom(const QString& damagedPath);
+  // False when SQLite's quick check finds damage.
+  bool quickCheck();
+  // Closes the connection; every later call fails.
+  void close();
+  // The file whose presence asks the next start to check the database: a failure found damage.
+  static QString checkMarkerOf(const QString& filePath);
 
   // Makes committed changes durable on disk.
   void checkpoint();

@@ -1,14 +1,24 @@
 #pragma once
 
+#include <exception>
 #include <stdexcept>
 #include <string>
 
 namespace orvane {
 
-// A box could not be opened, read or written.
+// Why local storage failed, where the viewer must hear it in words: a full disk (or a quota), or
+// a file that is damaged. Everything else is `other`.
+enum class StorageFault { other, diskFull, damaged };
+
+// Local storage (a box or the preference file) could not be opened, read or written.
 class BoxException : public std::runtime_error {
  public:
-  explicit BoxException(const std::string& message) : std::runtime_error(message) {}
+  explicit BoxException(const std::string& message, StorageFault fault = StorageFault::other)
+      : std::runtime_error(message), fault_(fault) {}
+  StorageFault fault() const noexcept { return fault_; }
+
+ private:
+  StorageFault fault_;
 };
 
 // A sealed value did not open: another key sealed it, or it was changed on disk.
@@ -16,5 +26,17 @@ class SealedValueException : public BoxException {
  public:
   SealedValueException() : BoxException("a sealed value does not open with this key") {}
 };
+
+// The fault of a failure, when it is a storage failure; `other` for anything else.
+inline StorageFault storageFaultOf(const std::exception_ptr& failure) {
+  if (!failure) return StorageFault::other;
+  try {
+    std::rethrow_exception(failure);
+  } catch (const BoxException& e) {
+    return e.fault();
+  } catch (...) {
+  }
+  return StorageFault::other;
+}
 
 }  // namespace orvane

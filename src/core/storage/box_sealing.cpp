@@ -4,7 +4,45 @@
 #include "core/storage/box_exception.h"
 #include "core/storage/box_store.h"
 
+#include <QUrl>
+
 namespace orvane {
+
+namespace {
+
+// Whether the character after a query value ends it.
+bool endsValue(std::string_view text, size_t at) {
+  return at >= text.size() || std::string_view("&#\"' \t\r\n<").find(text[at]) != std::string_view::npos;
+}
+
+// The secret where an address carries a password: "/secret/", ":secret@" or "=secret" ending
+// a query value. One pass over the text per form of the secret.
+bool holdsOne(std::string_view text, std::string_view secret) {
+  if (secret.empty()) return false;
+  for (size_t at = text.find(secret, 1); at != std::string_view::npos;
+       at = text.find(secret, at + 1)) {
+    const char before = text[at - 1];
+    const size_t end = at + secret.size();
+    const char after = end < text.size() ? text[end] : '\0';
+    if ((before == '/' && after == '/') || (before == ':' && after == '@') ||
+        (before == '=' && endsValue(text, end)))
+      return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool BoxSealing::holdsSecret(std::string_view text, const QStringList& secrets) {
+  for (const QString& secret : secrets) {
+    const QByteArray plain = secret.toUtf8();
+    const QByteArray encoded = QUrl::toPercentEncoding(secret);
+    if (holdsOne(text, {plain.constData(), size_t(plain.size())})) return true;
+    if (encoded != plain && holdsOne(text, {encoded.constData(), size_t(encoded.size())}))
+      return true;
+  }
+  return false;
+}
 
 QCoro::Task<BoxSealing::Form> BoxSealing::prepare(QString name) {
   BoxStore& store = BoxStore::instance();

@@ -1,11 +1,14 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <QCoroTask>
 
+#include <functional>
 #include <memory>
 #include <optional>
+#include <string_view>
 
 #include "core/storage/box_cipher.h"
 
@@ -29,6 +32,15 @@ class BoxSealing {
   // pages until the file is rebuilt.
   bool sealedThisStart() const { return sealedThisStart_; }
 
+  // The secrets of a vault that lives in memory only (passwords), which no box may write to
+  // the disk; asked each time, as they change while the app runs.
+  void setUnkeptSecrets(std::function<QStringList()> secrets) { unkept_ = std::move(secrets); }
+  QStringList unkeptSecrets() const { return unkept_ ? unkept_() : QStringList(); }
+  // True when `utf8` holds one of `secrets` where an address carries a password: a path
+  // segment, a query value or the user information. Plain text elsewhere (a word in a title) is
+  // no match; a short secret may match by chance, which only keeps a value off the disk.
+  static bool holdsSecret(std::string_view utf8, const QStringList& secrets);
+
   // Seals the box on disk where it should be and says how to open it.
   QCoro::Task<Form> prepare(QString name);
   // Opens a (non-lazy) box in its form; a sealed box that does not open under this cipher is
@@ -38,6 +50,7 @@ class BoxSealing {
  private:
   std::optional<BoxCipher> cipher_;
   bool sealedThisStart_ = false;
+  std::function<QStringList()> unkept_;
 };
 
 }  // namespace orvane

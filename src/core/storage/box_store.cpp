@@ -1,6 +1,10 @@
 #include "core/storage/box_store.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
+
+#include <openssl/crypto.h>
 
 #include "core/storage/box_exception.h"
 #include "core/utils/background.h"
@@ -13,27 +17,110 @@ BoxStore& BoxStore::instance() {
 }
 
 BoxStore::BoxStore() {
+  // The store's thread seals values, which gives it OpenSSL state of its own, freed in the
+  // destructor. Started here, OpenSSL's clean-up at exit is registered before this store's
+  // destructor and so runs after it. (Asked for nothing, OpenSSL would return without starting.)
+  OPENSSL_init_crypto(OPENSSL_INIT_ADD_ALL_CIPHERS, nullptr);
   // One thread keeps every change in the order it was asked for.
   pool_.setMaxThreadCount(1);
   pool_.setExpiryTimeout(-1);
 }
 
 BoxStore::~BoxStore() {
+  // The thread's OpenSSL state is freed on the thread itself, now: the pool reports its thread
+  // ended before the thread's own clean-up has run, which may come after OpenSSL's at exit.
+  pool_.start([] { OPENSSL_thread_stop(); });
   pool_.waitForDone();
   for (const auto& box : std::as_const(open_)) box->open_ = false;
 }
 
+namespace {
+
+QString cleanFolder(const QString& folder) { return QDir::cleanPath(QDir(folder).absolutePath()); }
+
+QString databaseFileIn(const QString& folder) {
+  return QDir(folder).filePath(QString::fromLatin1(BoxStore::kFileName));
+}
+
+// The folder holds the viewer's lists and stream addresses: its owner's only.
+void makeOwnFolder(const QString& path) {
+  if (!QDir().mkpath(path)) throw BoxException("cannot create the box folder");
+  QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+// Opens the database; one that a failure marked as damaged must pass SQLite's quick check.
+std::shared_ptr<BoxDatabase> openDatabase(const QString& folder) {
+  makeOwnFolder(folder);
+  const QString file = databaseFileIn(folder);
+  auto db = std::make_shared<BoxDatabase>(file);
+  const QString marker = BoxDatabase::checkMarkerOf(file);
+  if (QFile::exists(marker)) {
+    bool healthy = false;
+    try {
+      healthy = db->quickCheck();
+    } catch (const BoxException&) {
+    }
+    if (!healthy) throw BoxException("the box database is damaged", StorageFault::damaged);
+    QFile::remove(marker);
+  }
+  return db;
+}
+
+struct ReplacedDatabase {
+  std::shared_ptr<BoxDatabase> fresh;
+  QString setAside;
+  BoxSalvage salvage;
+};
+
+ReplacedDatabase replaceDatabase(const QString& folder) {
+  makeOwnFolder(folder);
+  const QString file = databaseFileIn(folder);
+  const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+  QString aside = file + QStringLiteral(".damaged-") + stamp;
+  for (int n = 2; QFile::exists(aside); ++n)
+    aside = file + QStringLiteral(".damaged-") + stamp + u'-' + QString::number(n);
+  // The log goes with the file: it may hold the latest changes.
+  for (const char* suffix : {"", "-wal", "-shm"}) {
+    const QString from = file + QString::fromLatin1(suffix);
+    if (QFile::exists(from) && !QFile::rename(from, aside + QString::fromLatin1(suffix)))
+      throw BoxException("the damaged box database cannot be set aside");
+  }
+  QFile::remove(BoxDatabase::checkMarkerOf(file));
+  ReplacedDatabase out{std::make_shared<BoxDatabase>(file), aside, {}};
+  out.salvage = out.fresh->salvageFrom(aside);
+  return out;
+}
+
+}  // namespace
+
 QCoro::Task<void> BoxStore::initFolder(QString folder) {
-  const QString path = QDir::cleanPath(QDir(folder).absolutePath());
+  const QString path = cleanFolder(folder);
   if (db_ && path == folder_) co_return;
   co_await closeAll();
-  auto open = [path]() {
-    if (!QDir().mkpath(path)) throw BoxException("cannot create the box folder");
-    return std::make_shared<BoxDatabase>(QDir(path).filePath(QString::fromLatin1(kFileName)));
-  };
+  auto open = [path]() { return openDatabase(path); };
   auto db = co_await runInPool(&pool_, std::move(open));
   folder_ = path;
   db_ = std::move(db);
+}
+
+QCoro::Task<std::pair<QString, BoxSalvage>> BoxStore::replaceDamagedDatabase(QString folder) {
+  const QString path = cleanFolder(folder);
+  const std::shared_ptr<BoxDatabase> old = db_;
+  co_await closeAll();
+  if (old) {
+    // Closed now, even while a box of an earlier attempt still points at it.
+    auto closing = [old]() { old->close(); };
+    co_await runInPool(&pool_, std::move(closing));
+  }
+  auto replace = [path]() { return replaceDatabase(path); };
+  ReplacedDatabase replaced = co_await runInPool(&pool_, std::move(replace));
+  folder_ = path;
+  db_ = std::move(replaced.fresh);
+  co_return std::make_pair(replaced.setAside, replaced.salvage);
+}
+
+void BoxStore::reportWriteFailure(const QString& box, const std::exception_ptr& failure) const {
+  if (writeFailed_) writeFailed_(box, failure);
 }
 
 QCoro::Task<void> BoxStore::closeAll() {

@@ -6,6 +6,8 @@
 
 #include <QCoroTask>
 
+#include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -24,9 +26,15 @@ class BoxStore {
 
   static BoxStore& instance();
 
-  // Opens the database under `folder`, creating both when needed. Calling it again with the same
-  // folder does nothing; another folder closes every open box first.
+  // Opens the database under `folder`, creating both when needed (readable by their owner only).
+  // Calling it again with the same folder does nothing; another folder closes every open box
+  // first. A database that an earlier run found damaged is checked first; when it does not
+  // pass, this throws BoxException with the fault `damaged`.
   QCoro::Task<void> initFolder(QString folder);
+  // For a database that is damaged: closes every box and the file, sets the file aside (with its
+  // log) under a name of its own, starts a fresh one and copies into it whatever still reads.
+  // Gives the path of the file set aside and what was copied.
+  QCoro::Task<std::pair<QString, BoxSalvage>> replaceDamagedDatabase(QString folder);
   bool isInitialized() const { return db_ != nullptr; }
   QString folder() const { return folder_; }
 
@@ -52,6 +60,12 @@ class BoxStore {
   // Closes every open box and the database (the next initFolder opens it again).
   QCoro::Task<void> closeAll();
 
+  // Hears every change of a box that could not be written, with the box's name, on the UI
+  // thread (the caller of the change gets the failure too).
+  using WriteFailureSink = std::function<void(const QString& box, const std::exception_ptr&)>;
+  void setWriteFailureSink(WriteFailureSink sink) { writeFailed_ = std::move(sink); }
+  void reportWriteFailure(const QString& box, const std::exception_ptr& failure) const;
+
   // A box that lives in memory only, outside the registry; nothing of it reaches the disk.
   static std::shared_ptr<Box> memoryBox(QString name);
   static std::shared_ptr<LazyBox> memoryLazyBox(QString name);
@@ -68,6 +82,7 @@ class BoxStore {
   QString folder_;
   std::shared_ptr<BoxDatabase> db_;
   QHash<QString, std::shared_ptr<BoxBase>> open_;
+  WriteFailureSink writeFailed_;
 };
 
 }  // namespace orvane

@@ -23,7 +23,6 @@ using namespace storehelpers;
 
 namespace {
 
-constexpr const char* kCatalogBox = "catalog_cache";
 constexpr const char* kLatestSnapshotKey = "snapshot";
 constexpr int kOlderCatalogWorkerThreshold = 250;
 
@@ -44,10 +43,13 @@ std::optional<CatalogSnapshot> parseCatalogSnapshotJson(std::string_view text) {
 struct EncodedCatalog {
   BoxValue latest;
   std::optional<BoxValue> own;
+  bool holdsUnkeptSecret = false;
 };
 
-EncodedCatalog encodeSnapshot(const CatalogSnapshot& snapshot, bool ownKey) {
+EncodedCatalog encodeSnapshot(const CatalogSnapshot& snapshot, bool ownKey,
+                              const QStringList& unkept) {
   const std::string text = snapshot.toJsonText();
+  if (!unkept.isEmpty() && BoxSealing::holdsSecret(text, unkept)) return {{}, {}, true};
   EncodedCatalog out{json::string(text), std::nullopt};
   if (ownKey) out.own = json::string(text);
   return out;
@@ -77,7 +79,7 @@ CatalogCache::~CatalogCache() = default;
 QCoro::Task<void> CatalogCache::open() {
   if (catalogOpen_) co_return;
   BoxStore& store = BoxStore::instance();
-  const QString name = q(kCatalogBox);
+  const QString name = q(kBoxName);
   if (store.isBoxOpen(name)) {
     std::shared_ptr<LazyBox> lazy;
     try {
@@ -121,15 +123,19 @@ QCoro::Task<void> CatalogCache::saveCatalog(CatalogSnapshot snapshot) {
   co_await open();
   const QString ownKey = catalogKey(snapshot.playlistId);
   const bool hasOwnKey = ownKey != q(kLatestSnapshotKey);
+  // Passwords a vault in memory holds never reach the disk inside stream addresses: such a
+  // catalogue is kept for this run only (the memory copy above) and fetched again next time.
+  const QStringList unkept = catalog_->isPersistent() ? sealing_.unkeptSecrets() : QStringList();
   EncodedCatalog encoded;
   bool encodedInWorker = false;
   try {
-    auto job = [snapshot, hasOwnKey]() { return encodeSnapshot(snapshot, hasOwnKey); };
+    auto job = [snapshot, hasOwnKey, unkept]() { return encodeSnapshot(snapshot, hasOwnKey, unkept); };
     encoded = co_await runInBackground(std::move(job));
     encodedInWorker = true;
   } catch (...) {
   }
-  if (!encodedInWorker) encoded = encodeSnapshot(snapshot, hasOwnKey);
+  if (!encodedInWorker) encoded = encodeSnapshot(snapshot, hasOwnKey, unkept);
+  if (encoded.holdsUnkeptSecret) co_return;
   co_await catalog_->put(q(kLatestSnapshotKey), std::move(encoded.latest));
   if (hasOwnKey) co_await catalog_->put(ownKey, std::move(*encoded.own));
 }

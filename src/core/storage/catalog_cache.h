@@ -20,9 +20,13 @@ class LazyBox;
 
 // The lazy box "catalog_cache" (sealed while the vault persists): the latest catalogue under
 // "snapshot" and each profile's own under "snap_<id>", plus a memory copy of the last one read
-// or saved. Texts are encoded and parsed on a worker. Opened by AppStorage; UI thread only.
+// or saved. Texts are encoded and parsed on a worker. Without a persistent vault, a catalogue
+// whose stream addresses carry a password it holds is kept in memory only. Opened by
+// AppStorage; UI thread only.
 class CatalogCache {
  public:
+  static constexpr const char* kBoxName = "catalog_cache";
+
   explicit CatalogCache(BoxSealing& sealing);
   ~CatalogCache();
 

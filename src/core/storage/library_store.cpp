@@ -93,20 +93,25 @@ QCoro::Task<void> LibraryStore::setFavoriteFolder(QString id, std::optional<QStr
   co_await favorites_->put(id, changed.toJson());
 }
 
-QCoro::Task<void> LibraryStore::pruneBox(std::shared_ptr<Box> box, QSet<QString> keep) {
+QCoro::Task<void> LibraryStore::pruneBox(std::shared_ptr<Box> box, QString playlistId,
+                                         QSet<QString> keep) {
+  // The box is shared by every profile: another profile's catalogue says nothing of its entries.
   QStringList drop;
-  for (const QString& key : box->keys()) {
-    if (!keep.contains(key)) drop.append(key);
+  for (auto it = box->entries().cbegin(); it != box->entries().cend(); ++it) {
+    if (keep.contains(it.key()) || !it->is_object()) continue;
+    const json::value* owner = it->get_object().if_contains("playlistId");
+    if (owner && owner->is_string() && jsonText(owner->get_string()) == playlistId)
+      drop.append(it.key());
   }
   co_await removeEach(std::move(box), std::move(drop));
 }
 
-QCoro::Task<void> LibraryStore::pruneFavorites(QSet<QString> keep) {
-  return pruneBox(favorites_, std::move(keep));
+QCoro::Task<void> LibraryStore::pruneFavorites(QString playlistId, QSet<QString> keep) {
+  return pruneBox(favorites_, std::move(playlistId), std::move(keep));
 }
 
-QCoro::Task<void> LibraryStore::pruneWatchlist(QSet<QString> keep) {
-  return pruneBox(watchlist_, std::move(keep));
+QCoro::Task<void> LibraryStore::pruneWatchlist(QString playlistId, QSet<QString> keep) {
+  return pruneBox(watchlist_, std::move(playlistId), std::move(keep));
 }
 
 QList<WatchProgress> LibraryStore::getHistory() const {
@@ -122,6 +127,13 @@ QList<WatchProgress> LibraryStore::getHistory() const {
 }
 
 QCoro::Task<void> LibraryStore::saveProgress(WatchProgress progress) {
+  // A password the vault cannot keep stays off the disk: the entry resumes through its stream
+  // id or the catalogue instead of the stored address.
+  if (progress.streamUrl) {
+    const QByteArray url = progress.streamUrl->toUtf8();
+    if (BoxSealing::holdsSecret({url.constData(), size_t(url.size())}, sealing_.unkeptSecrets()))
+      progress.streamUrl.reset();
+  }
   co_await history_->put(progress.id, progress.toJson());
   co_await history_->flush();
 }

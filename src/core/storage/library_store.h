@@ -21,8 +21,9 @@ class BoxSealing;
 class SettingsStore;
 
 // The viewer's lists: the boxes "favorites", "watchlist" and "watch_history" (sealed while the
-// vault persists) and the dead-stream keys kept in the settings box. Lists come newest first.
-// Opened by AppStorage; UI thread only.
+// vault persists; without it, a history entry whose address carries a password is stored
+// without the address) and the dead-stream keys kept in the settings box. Lists come newest
+// first. Opened by AppStorage; UI thread only.
 class LibraryStore {
  public:
   static constexpr int kMaxDeadStreamKeys = 25000;
@@ -39,8 +40,10 @@ class LibraryStore {
   QCoro::Task<void> toggleFavorite(FavoriteEntry entry);
   QCoro::Task<void> toggleWatchlist(FavoriteEntry entry);
   QCoro::Task<void> setFavoriteFolder(QString id, std::optional<QString> folder);
-  QCoro::Task<void> pruneFavorites(QSet<QString> keep);
-  QCoro::Task<void> pruneWatchlist(QSet<QString> keep);
+  // Removes the entries added under the profile whose ids are not in `keep`; entries of other
+  // profiles (and of none) stay.
+  QCoro::Task<void> pruneFavorites(QString playlistId, QSet<QString> keep);
+  QCoro::Task<void> pruneWatchlist(QString playlistId, QSet<QString> keep);
 
   QList<WatchProgress> getHistory() const;
   QCoro::Task<void> saveProgress(WatchProgress progress);
@@ -54,7 +57,7 @@ class LibraryStore {
 
  private:
   QCoro::Task<void> toggleEntry(std::shared_ptr<Box> box, FavoriteEntry entry);
-  QCoro::Task<void> pruneBox(std::shared_ptr<Box> box, QSet<QString> keep);
+  QCoro::Task<void> pruneBox(std::shared_ptr<Box> box, QString playlistId, QSet<QString> keep);
 
   BoxSealing& sealing_;
   SettingsStore& settings_;

@@ -3,14 +3,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QDateTime>
 #include <QStandardPaths>
 
 #include <boost/json/parse.hpp>
 #include <boost/json/serialize.hpp>
 
-#include <stdexcept>
-
+#include "core/storage/durable_file.h"
 #include "core/utils/background.h"
 #include "core/utils/json_rules.h"
 
@@ -24,12 +23,26 @@ QString textOf(const boost::json::string& s) {
   return QString::fromUtf8(s.data(), qsizetype(s.size()));
 }
 
-void writeFile(const QString& path, const QByteArray& text) {
-  QDir().mkpath(QFileInfo(path).absolutePath());
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
-    throw std::runtime_error("writing the preferences failed: " + file.errorString().toStdString());
-  }
+// The file's values; none when it does not read as a JSON object.
+std::optional<boost::json::object> readValues(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+  const QByteArray text = file.readAll();
+  boost::system::error_code ec;
+  boost::json::value parsed =
+      boost::json::parse(std::string_view(text.constData(), size_t(text.size())), ec);
+  if (ec || !parsed.is_object()) return std::nullopt;
+  return std::move(parsed.get_object());
+}
+
+// Keeps a damaged file where nothing will write over it; empty when it cannot be moved.
+QString setAside(const QString& path) {
+  const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+  QString aside = path + QStringLiteral(".damaged-") + stamp;
+  for (int n = 2; QFile::exists(aside); ++n)
+    aside = path + QStringLiteral(".damaged-") + stamp + u'-' + QString::number(n);
+  if (QFile::rename(path, aside) || QFile::copy(path, aside)) return aside;
+  return QString();
 }
 
 }  // namespace
@@ -40,20 +53,33 @@ QString PreferenceStore::defaultFilePath() {
 }
 
 std::shared_ptr<PreferenceStore> PreferenceStore::load(const QString& filePath) {
-  boost::json::object values;
-  QFile file(filePath);
-  if (file.open(QIODevice::ReadOnly)) {
-    const QByteArray text = file.readAll();
-    boost::system::error_code ec;
-    boost::json::value parsed =
-        boost::json::parse(std::string_view(text.constData(), size_t(text.size())), ec);
-    if (!ec && parsed.is_object()) values = std::move(parsed.get_object());
+  std::optional<boost::json::object> values;
+  std::optional<Recovery> recovery;
+  bool fileIsGood = true;
+  if (QFile::exists(filePath)) {
+    values = readValues(filePath);
+    if (!values) {
+      // Never written over: the viewer may want it back.
+      recovery = Recovery{setAside(filePath), false};
+      fileIsGood = !QFile::exists(filePath);
+      values = readValues(previousCopyOf(filePath));
+      recovery->fromCopy = values.has_value();
+    } else {
+      QFile::setPermissions(filePath, QFile::ReadOwner | QFile::WriteOwner);
+    }
+  } else {
+    // A crash between the two renames of a write leaves only the last good copy.
+    values = readValues(previousCopyOf(filePath));
   }
-  return std::shared_ptr<PreferenceStore>(new PreferenceStore(filePath, std::move(values)));
+  std::shared_ptr<PreferenceStore> store(
+      new PreferenceStore(filePath, values ? std::move(*values) : boost::json::object()));
+  store->recovery_ = std::move(recovery);
+  store->fileIsGood_ = fileIsGood;
+  return store;
 }
 
 PreferenceStore::PreferenceStore(QString filePath, boost::json::object values)
-    : filePath_(std::move(filePath)), values_(std::move(values)) {
+    : filePath_(std::move(filePath)), values_(std::move(values)), stored_(values_) {
   // One writer thread keeps the file writes in the order of the changes.
   writer_.setMaxThreadCount(1);
 }
@@ -133,10 +159,31 @@ QCoro::Task<void> PreferenceStore::remove(QString key) {
 }
 
 QCoro::Task<void> PreferenceStore::save() {
-  const std::string text = boost::json::serialize(values_);
-  return runInPool(&writer_, [path = filePath_, text = QByteArray::fromStdString(text)]() {
-    writeFile(path, text);
-  });
+  const quint64 change = ++changes_;
+  boost::json::object snapshot = values_;
+  const QByteArray text = QByteArray::fromStdString(boost::json::serialize(snapshot));
+  const std::weak_ptr<PreferenceStore> self = weak_from_this();
+  // A file that is still the damaged one never becomes the last good copy.
+  auto job = [path = filePath_, text, keepPrevious = fileIsGood_]() {
+    writeFileDurably(path, text, keepPrevious);
+  };
+  std::exception_ptr failure;
+  try {
+    co_await runInPool(&writer_, std::move(job));
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  const std::shared_ptr<PreferenceStore> store = self.lock();
+  if (store && !failure) {
+    store->stored_ = std::move(snapshot);
+    store->fileIsGood_ = true;
+  } else if (store && change == store->changes_) {
+    // No later change is on its way: memory reads as the file does.
+    store->values_ = store->stored_;
+  }
+  if (!failure) co_return;
+  if (store && store->writeFailed_) store->writeFailed_(failure);
+  std::rethrow_exception(failure);
 }
 
 }  // namespace orvane

@@ -1,5 +1,6 @@
 #include "core/storage/profile_store.h"
 
+#include <QCryptographicHash>
 #include <QRandomGenerator>
 #include <QUrl>
 
@@ -7,6 +8,7 @@
 
 #include "core/errors/parse_exception.h"
 #include "core/storage/box.h"
+#include "core/storage/box_exception.h"
 #include "core/storage/box_store.h"
 #include "core/storage/preference_store.h"
 #include "core/storage/secret_store.h"
@@ -36,34 +38,33 @@ constexpr const char* kParentalPin = "parental_pin";
 constexpr const char* kPasswordPrefix = "playlist_pwd_";
 constexpr const char* kPlaylistUrlPrefix = "playlist_m3u_";
 
-// ---- Playlist URLs that carry credentials stay in the vault.
+// ---- Playlist URLs that carry a password keep it in the vault.
 
-bool isCredentialKey(QStringView rawKey) {
-  const QString key =
-      QUrl::fromPercentEncoding(rawKey.toUtf8().replace('+', ' ')).trimmed().toLower();
+QString queryKeyOf(QStringView part) {
+  const QStringView rawKey = part.left(part.indexOf(QLatin1Char('=')));
+  return QUrl::fromPercentEncoding(rawKey.toUtf8().replace('+', ' ')).trimmed().toLower();
+}
+
+bool isCredentialKey(QStringView part) {
+  const QString key = queryKeyOf(part);
   return key == QLatin1String("username") || key == QLatin1String("password");
 }
 
-bool carriesCredentials(const QString& url) {
-  const QUrl parsed(url);
-  if (!parsed.isValid()) return false;
-  if (!parsed.userInfo().isEmpty()) return true;
-  const QString query = parsed.query(QUrl::FullyEncoded);
-  for (const QStringView part : QStringView(query).split(QLatin1Char('&'))) {
-    if (isCredentialKey(part.left(part.indexOf(QLatin1Char('='))))) return true;
-  }
-  return false;
+bool isPasswordKey(QStringView part) { return queryKeyOf(part) == QLatin1String("password"); }
+
+QStringView queryValueOf(QStringView part) {
+  const qsizetype equals = part.indexOf(QLatin1Char('='));
+  return equals < 0 ? QStringView() : part.mid(equals + 1);
 }
 
+// The form the list kept before: user information and both credential keys removed.
 QString withoutCredentials(const QString& url) {
   QUrl parsed(url);
   parsed.setUserInfo(QString());
   const QString query = parsed.query(QUrl::FullyEncoded);
   QStringList kept;
   for (const QStringView part : QStringView(query).split(QLatin1Char('&'))) {
-    if (!part.isEmpty() && !isCredentialKey(part.left(part.indexOf(QLatin1Char('='))))) {
-      kept.append(part.toString());
-    }
+    if (!part.isEmpty() && !isCredentialKey(part)) kept.append(part.toString());
   }
   if (kept.isEmpty()) {
     parsed.setQuery(QString());
@@ -71,6 +72,22 @@ QString withoutCredentials(const QString& url) {
     parsed.setQuery(kept.join(QLatin1Char('&')), QUrl::StrictMode);
   }
   return parsed.toString(QUrl::FullyEncoded);
+}
+
+// The passwords an address carries: in its user information and as values of "password".
+QStringList passwordsOf(const QString& url) {
+  QStringList out;
+  const QUrl parsed(url);
+  if (!parsed.isValid()) return out;
+  if (!parsed.password().isEmpty()) out.append(parsed.password(QUrl::FullyDecoded));
+  const QString query = parsed.query(QUrl::FullyEncoded);
+  for (const QStringView part : QStringView(query).split(QLatin1Char('&'))) {
+    if (!isPasswordKey(part)) continue;
+    const QString value =
+        QUrl::fromPercentEncoding(queryValueOf(part).toUtf8().replace('+', ' '));
+    if (!value.isEmpty()) out.append(value);
+  }
+  return out;
 }
 
 }  // namespace
@@ -81,9 +98,73 @@ ProfileStore::ProfileStore(std::shared_ptr<PreferenceStore> prefs,
 
 ProfileStore::~ProfileStore() = default;
 
+bool ProfileStore::carriesPassword(const QString& url) { return !passwordsOf(url).isEmpty(); }
+
+QString ProfileStore::withheldPassword(const QString& url) {
+  QUrl parsed(url);
+  if (!parsed.isValid()) return url;
+  if (!parsed.password().isEmpty()) parsed.setPassword(QString());
+  const QString query = parsed.query(QUrl::FullyEncoded);
+  if (!query.isEmpty()) {
+    QStringList parts;
+    for (const QStringView part : QStringView(query).split(QLatin1Char('&'))) {
+      const qsizetype equals = part.indexOf(QLatin1Char('='));
+      if (!isPasswordKey(part)) {
+        parts.append(part.toString());
+      } else {
+        parts.append((equals < 0 ? part : part.left(equals)).toString() + u'=');
+      }
+    }
+    parsed.setQuery(parts.join(QLatin1Char('&')), QUrl::StrictMode);
+  }
+  return parsed.toString(QUrl::FullyEncoded);
+}
+
+bool ProfileStore::lacksPassword(const PlaylistProfile& profile) {
+  switch (profile.type) {
+    case PlaylistType::xtream:
+      return !profile.password || profile.password->isEmpty();
+    case PlaylistType::m3uUrl: {
+      // Withheld: a password key without a value, or a user without a password.
+      if (!profile.m3uUrl) return false;
+      const QUrl parsed(*profile.m3uUrl);
+      if (!parsed.userName().isEmpty() && parsed.password().isEmpty()) return true;
+      const QString query = parsed.query(QUrl::FullyEncoded);
+      for (const QStringView part : QStringView(query).split(QLatin1Char('&'))) {
+        if (isPasswordKey(part) && queryValueOf(part).isEmpty()) return true;
+      }
+      return false;
+    }
+    case PlaylistType::m3uFile:
+      break;
+  }
+  return false;
+}
+
+QStringList ProfileStore::unkeptSecrets() const {
+  if (secretsPersistent_ || !secrets_) return {};
+  QStringList out;
+  for (auto it = secrets_->entries().cbegin(); it != secrets_->entries().cend(); ++it) {
+    if (!it->is_string() || it->get_string().empty()) continue;
+    const QString value = jsonText(it->get_string());
+    if (it.key().startsWith(QLatin1String(kPasswordPrefix))) out.append(value);
+    if (it.key().startsWith(QLatin1String(kPlaylistUrlPrefix))) out.append(passwordsOf(value));
+  }
+  out.removeDuplicates();
+  return out;
+}
+
 QCoro::Task<void> ProfileStore::moveSecretsIntoVault() {
   co_await migrateSecretsIfNeeded();
-  co_await sealCredentialUrls();
+  const bool urlsSealed = co_await sealCredentialUrls();
+  const bool tombstonesSealed = co_await sealTombstones();
+  if (!urlsSealed && !tombstonesSealed) co_return;
+  // The copy kept beside the file is the one from before: it held them too.
+  try {
+    co_await prefs_->rewrite();
+  } catch (const BoxException&) {
+    // Replaced at the next change all the same.
+  }
 }
 
 // ---------------------------------------------------------------- vault
@@ -182,11 +263,10 @@ QCoro::Task<void> ProfileStore::migrateSecretsIfNeeded() {
   co_await prefs_->setBool(q(kSecretsMigrated), true);
 }
 
-QCoro::Task<void> ProfileStore::sealCredentialUrls() {
-  if (!secretsPersistent_) co_return;
+QCoro::Task<bool> ProfileStore::sealCredentialUrls() {
   const QString stored = prefs_->getString(q(kPlaylistsLocal)).value_or(QString());
   std::optional<json::value> parsed = parseText(BoxValue(toJsonString(stored)));
-  if (!parsed || !parsed->is_array()) co_return;
+  if (!parsed || !parsed->is_array()) co_return false;
   bool changed = false;
   for (json::value& element : parsed->get_array()) {
     if (!element.is_object()) continue;
@@ -195,13 +275,14 @@ QCoro::Task<void> ProfileStore::sealCredentialUrls() {
     const json::value* url = profile.if_contains("m3uUrl");
     if (!id || !id->is_string() || !url || !url->is_string()) continue;
     const QString full = jsonText(url->get_string());
-    if (!carriesCredentials(full)) continue;
+    if (!carriesPassword(full)) continue;
     co_await secrets_->put(q(kPlaylistUrlPrefix) + jsonText(id->get_string()), toJsonString(full));
-    profile["m3uUrl"] = toJsonString(withoutCredentials(full));
+    profile["m3uUrl"] = toJsonString(withheldPassword(full));
     changed = true;
   }
-  if (!changed) co_return;
+  if (!changed) co_return false;
   co_await prefs_->setString(q(kPlaylistsLocal), QString::fromStdString(json::serialize(*parsed)));
+  co_return true;
 }
 
 // ---------------------------------------------------------------- profiles
@@ -224,13 +305,15 @@ QCoro::Task<QList<PlaylistProfile>> ProfileStore::loadPlaylists() {
     if (password && password->is_string() && !password->get_string().empty()) {
       object["password"] = *password;
     }
-    // The vault's URL counts only while the list still holds its stripped form: a run without a
-    // persistent vault may have changed the URL since.
+    // The vault's URL counts only while the list still holds its form without the password
+    // (or the older form without both credentials): the URL may have changed since.
     const std::optional<BoxValue> url = secrets_->get(q(kPlaylistUrlPrefix) + profileId);
     const json::value* listed = object.if_contains("m3uUrl");
-    if (url && url->is_string() && !url->get_string().empty() && listed && listed->is_string() &&
-        withoutCredentials(jsonText(url->get_string())) == jsonText(listed->get_string())) {
-      object["m3uUrl"] = *url;
+    if (url && url->is_string() && !url->get_string().empty() && listed && listed->is_string()) {
+      const QString full = jsonText(url->get_string());
+      const QString shown = jsonText(listed->get_string());
+      if (withheldPassword(full) == shown || withoutCredentials(full) == shown)
+        object["m3uUrl"] = *url;
     }
     try {
       out.append(PlaylistProfile::fromJson(object));
@@ -251,12 +334,12 @@ QCoro::Task<void> ProfileStore::storeProfileSecrets(const PlaylistProfile& profi
   }
   object["password"] = nullptr;
 
-  // A vault that lives in memory only would lose the credentials at exit: the list then keeps
-  // the whole URL, and a later run with a persistent vault moves them in (sealCredentialUrls).
+  // The password of a URL goes where the others go; a vault that lives in memory forgets it at
+  // exit, and the viewer is asked for it again.
   const QString urlKey = q(kPlaylistUrlPrefix) + profile.id;
-  if (secretsPersistent_ && profile.m3uUrl && carriesCredentials(*profile.m3uUrl)) {
+  if (profile.m3uUrl && carriesPassword(*profile.m3uUrl)) {
     co_await secrets_->put(urlKey, toJsonString(*profile.m3uUrl));
-    object["m3uUrl"] = toJsonString(withoutCredentials(*profile.m3uUrl));
+    object["m3uUrl"] = toJsonString(withheldPassword(*profile.m3uUrl));
   } else {
     co_await secrets_->remove(urlKey);
   }
@@ -359,12 +442,26 @@ QCoro::Task<QSet<QString>> ProfileStore::playlistTombstones() {
   co_return QSet<QString>(keys.cbegin(), keys.cend());
 }
 
+QString ProfileStore::tombstoneOf(const QString& sourceKey) {
+  static const QString kM3u = QStringLiteral("m3u|");
+  if (!sourceKey.startsWith(kM3u) || !carriesPassword(sourceKey.mid(kM3u.size())))
+    return sourceKey;
+  const QByteArray digest =
+      QCryptographicHash::hash(sourceKey.toUtf8(), QCryptographicHash::Sha256).toHex();
+  return kM3u + QStringLiteral("sha256:") + QString::fromLatin1(digest);
+}
+
+bool ProfileStore::isTombstoned(const QString& sourceKey, const QSet<QString>& tombstones) {
+  return tombstones.contains(sourceKey) || tombstones.contains(tombstoneOf(sourceKey));
+}
+
 QCoro::Task<void> ProfileStore::rememberDeletedPlaylist(PlaylistProfile profile) {
   const std::optional<QString> key = profile.sourceKey();
   if (!key) co_return;
+  const QString stored = tombstoneOf(*key);
   QStringList keys = orderedTombstones();
-  if (keys.contains(*key)) co_return;
-  keys.append(*key);
+  if (keys.contains(stored)) co_return;
+  keys.append(stored);
   co_await writeTombstones(keys);
 }
 
@@ -373,7 +470,25 @@ QCoro::Task<void> ProfileStore::forgetDeletedPlaylist(PlaylistProfile profile) {
   if (!key) co_return;
   QStringList keys = orderedTombstones();
   keys.removeAll(*key);
+  keys.removeAll(tombstoneOf(*key));
   co_await writeTombstones(keys);
+}
+
+QCoro::Task<bool> ProfileStore::sealTombstones() {
+  const QStringList keys = orderedTombstones();
+  QStringList sealed;
+  for (const QString& key : keys) {
+    const QString stored = tombstoneOf(key);
+    if (!sealed.contains(stored)) sealed.append(stored);
+  }
+  if (sealed == keys) co_return false;
+  try {
+    co_await writeTombstones(sealed);
+  } catch (const BoxException&) {
+    // The start goes on; the notices tell of the failed write, and the next start tries again.
+    co_return false;
+  }
+  co_return true;
 }
 
 // ---------------------------------------------------------------- parental PIN

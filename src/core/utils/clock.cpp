@@ -1,6 +1,12 @@
 #include "core/utils/clock.h"
 
+#include <QPointer>
+
 #include <coroutine>
+#include <memory>
+#include <utility>
+
+#include "core/utils/guarded_task.h"
 
 namespace orvane {
 
@@ -43,10 +49,53 @@ class SleepAwaiter {
   std::chrono::milliseconds delay_;
 };
 
+class OwnedSleepAwaiter {
+ public:
+  OwnedSleepAwaiter(Clock& clock, std::chrono::milliseconds delay, const QObject* owner)
+      : clock_(clock), delay_(delay), owner_(owner) {}
+  bool await_ready() const noexcept { return !owner_; }
+  void await_suspend(std::coroutine_handle<> awaiting) {
+    const std::shared_ptr<State> state = state_;
+    state->awaiting = awaiting;
+    // The owner as the timer's context: the timer goes with it.
+    clock_.callLater(delay_, const_cast<QObject*>(owner_.data()), [state] {
+      if (std::exchange(state->settled, true)) return;
+      QObject::disconnect(state->watch);
+      state->awaiting.resume();
+    });
+    state->watch = QObject::connect(owner_, &QObject::destroyed, [state] {
+      if (std::exchange(state->settled, true)) return;
+      state->gone = true;
+      detail::resumeSoon(state->awaiting);
+    });
+  }
+  // Not settled: there was no owner to begin with.
+  void await_resume() const {
+    if (state_->gone || !state_->settled) throw OwnerGone();
+  }
+
+ private:
+  struct State {
+    std::coroutine_handle<> awaiting;
+    QMetaObject::Connection watch;
+    bool settled = false;
+    bool gone = false;
+  };
+  Clock& clock_;
+  std::chrono::milliseconds delay_;
+  QPointer<const QObject> owner_;
+  std::shared_ptr<State> state_ = std::make_shared<State>();
+};
+
 }  // namespace
 
 QCoro::Task<void> Clock::sleep(std::chrono::milliseconds delay) {
   co_await SleepAwaiter(*this, delay);
+}
+
+QCoro::Task<void> Clock::sleep(std::chrono::milliseconds delay, const QObject* owner) {
+  OwnedSleepAwaiter wait(*this, delay, owner);
+  co_await wait;
 }
 
 void Clock::arm(ClockTimer& timer, std::chrono::milliseconds delay) {

@@ -35,6 +35,10 @@ class Clock {
   // Completes `delay` from now. Always resumes the caller (the owner of the caller is the
   // caller's business: see guarded()).
   QCoro::Task<void> sleep(std::chrono::milliseconds delay);
+  // Completes `delay` from now while `owner` lives. Once the owner is destroyed the wait ends on
+  // the next turn of the event loop with OwnerGone, and its timer goes with the owner: nothing of
+  // it is left waiting.
+  QCoro::Task<void> sleep(std::chrono::milliseconds delay, const QObject* owner);
 
   // The real clock and Qt's precise timers.
   static Clock& system();

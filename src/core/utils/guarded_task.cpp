@@ -1,8 +1,10 @@
 #include "core/utils/guarded_task.h"
 
-#include <QtGlobal>
+#include <QCoreApplication>
+#include <QMetaObject>
 
 #include "core/errors/app_exception.h"
+#include "core/utils/log.h"
 
 namespace orvane {
 
@@ -13,15 +15,29 @@ QCoro::Task<void> runReporting(QCoro::Task<void> task, const char* what) {
     co_await std::move(task);
   } catch (const OwnerGone&) {
   } catch (const AppException& e) {
-    qWarning("%s failed: %s", what, qUtf8Printable(e.message()));
+    qCWarning(lcCore, "%s failed: %s", what, qUtf8Printable(logSafe(e.message())));
   } catch (const std::exception& e) {
-    qWarning("%s failed: %s", what, e.what());
+    qCWarning(lcCore, "%s failed: %s", what, qUtf8Printable(logSafe(QString::fromUtf8(e.what()))));
   } catch (...) {
-    qWarning("%s failed", what);
+    qCWarning(lcCore, "%s failed", what);
   }
 }
 
 }  // namespace
+
+namespace detail {
+
+void resumeSoon(std::coroutine_handle<> waiter) {
+  QCoreApplication* app = QCoreApplication::instance();
+  if (!app) {
+    waiter.resume();
+    return;
+  }
+  // A posted call, not a timer: a test that drains posted events at its end runs it too.
+  QMetaObject::invokeMethod(app, [waiter] { waiter.resume(); }, Qt::QueuedConnection);
+}
+
+}  // namespace detail
 
 bool isOwnerGone(const std::exception_ptr& failure) {
   if (!failure) return false;

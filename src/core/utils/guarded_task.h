@@ -5,6 +5,7 @@
 
 #include <QCoroTask>
 
+#include <coroutine>
 #include <exception>
 #include <optional>
 #include <type_traits>
@@ -25,6 +26,14 @@ class OwnerGone final : public std::exception {
  public:
   const char* what() const noexcept override { return "owner gone"; }
 };
+
+namespace detail {
+
+// Resumes a waiter on the next turn of the event loop: never inside the destruction of the object
+// whose end it was waiting for.
+void resumeSoon(std::coroutine_handle<> waiter);
+
+}  // namespace detail
 
 // Awaits `task` on behalf of `owner` (usually `this` of a member coroutine). Once the task has
 // finished, the caller resumes only while `owner` lives; otherwise the caller ends with OwnerGone.

@@ -1,14 +1,25 @@
 #include "core/utils/http_client.h"
 
 #include "core/platform/memory_advice.h"
+#include "core/utils/log.h"
 
-#include <QCoroNetworkReply>
+#include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QPointer>
 #include <QTimer>
+
+#include <coroutine>
+#include <memory>
+#include <utility>
+
+#include "core/utils/guarded_task.h"
 
 namespace orvane {
 
 namespace {
+
+// How far the network thread may read ahead of the reply's reader.
+constexpr qint64 kReadAhead = qint64(4) << 20;
 
 // Watches one reply: collects the body, runs the time-outs of the phase the request is in,
 // honours the byte limit and the cancel token. Lives in the coroutine frame of HttpClient::send.
@@ -17,21 +28,40 @@ class ReplyWatch : public QObject {
   static constexpr qsizetype kLargeBody = 4 << 20;
   enum class Phase { Connecting, Sending, Receiving };
 
-  ReplyWatch(QNetworkReply* reply, const HttpRequest& request, milliseconds connectTimeout,
-             milliseconds sendTimeout, milliseconds receiveTimeout, qint64 maxBodyBytes)
+  struct Limits {
+    milliseconds connectTimeout{0};
+    milliseconds sendTimeout{0};
+    milliseconds receiveTimeout{0};
+    milliseconds totalTimeout{0};
+    qint64 maxBodyBytes = -1;
+    qint64 maxAnswerBytes = -1;
+  };
+
+  ReplyWatch(QNetworkReply* reply, const HttpRequest& request, Limits limits)
       : reply_(reply),
         discardBody_(request.discardBody),
-        connectTimeout_(connectTimeout),
-        sendTimeout_(sendTimeout),
-        receiveTimeout_(receiveTimeout),
-        maxBodyBytes_(maxBodyBytes),
+        connectTimeout_(limits.connectTimeout),
+        sendTimeout_(limits.sendTimeout),
+        receiveTimeout_(limits.receiveTimeout),
+        maxBodyBytes_(limits.maxBodyBytes),
+        maxAnswerBytes_(limits.maxAnswerBytes),
         hasBody_(!request.body.isEmpty()) {
     timer_.setSingleShot(true);
     // Coarse timers may fire 5 % early; a time-out must not.
     timer_.setTimerType(Qt::PreciseTimer);
     connect(&timer_, &QTimer::timeout, this, [this] { onTimeout(); });
+    if (limits.totalTimeout.count() > 0) {
+      // A server that keeps sending never trips the pause time-outs; this bounds the whole.
+      total_.setSingleShot(true);
+      total_.setTimerType(Qt::PreciseTimer);
+      connect(&total_, &QTimer::timeout, this, [this] { fail(HttpFailureKind::TotalTimeout); });
+      total_.start(limits.totalTimeout);
+    }
     connect(reply, &QNetworkReply::readyRead, this, [this] { onReadyRead(); });
-    connect(reply, &QNetworkReply::metaDataChanged, this, [this] { enter(Phase::Receiving); });
+    connect(reply, &QNetworkReply::metaDataChanged, this, [this] {
+      enter(Phase::Receiving);
+      checkAnnouncedLength();
+    });
     // Qt reports the request sent once its head is out; a body may still be on its way.
     connect(reply, &QNetworkReply::requestSent, this,
             [this] { enter(hasBody_ ? Phase::Sending : Phase::Receiving); });
@@ -53,7 +83,7 @@ class ReplyWatch : public QObject {
       } else {
         connect(token.get(), &HttpCancelToken::cancelled, this, [this] {
           if (!failure_) failure_ = HttpFailureKind::Cancelled;
-          reply_->abort();
+          if (reply_) reply_->abort();
         });
       }
     }
@@ -95,19 +125,45 @@ class ReplyWatch : public QObject {
   }
 
   void onTimeout() {
-    if (failure_) return;
     switch (phase_) {
-      case Phase::Connecting: failure_ = HttpFailureKind::ConnectTimeout; break;
-      case Phase::Sending: failure_ = HttpFailureKind::SendTimeout; break;
-      case Phase::Receiving: failure_ = HttpFailureKind::ReceiveTimeout; break;
+      case Phase::Connecting:
+        fail(HttpFailureKind::ConnectTimeout);
+        break;
+      case Phase::Sending:
+        fail(HttpFailureKind::SendTimeout);
+        break;
+      case Phase::Receiving:
+        fail(HttpFailureKind::ReceiveTimeout);
+        break;
     }
-    reply_->abort();
+  }
+
+  // Ends the request with `kind`; what was read so far is dropped, so its memory returns now.
+  void fail(HttpFailureKind kind) {
+    if (failure_) return;
+    failure_ = kind;
+    timer_.stop();
+    total_.stop();
+    body_ = QByteArray();
+    if (reply_) reply_->abort();
+  }
+
+  // A length over the cap is refused before a byte of the body is kept.
+  void checkAnnouncedLength() {
+    if (maxAnswerBytes_ < 0) return;
+    bool ok = false;
+    const qint64 announced = reply_->header(QNetworkRequest::ContentLengthHeader).toLongLong(&ok);
+    if (ok && announced > maxAnswerBytes_) fail(HttpFailureKind::TooLarge);
   }
 
   void onReadyRead() {
     // An aborted reply is closed; reading it would only warn.
-    if (limitReached_ || !reply_->isOpen()) return;
+    if (!reply_ || limitReached_ || failure_ || !reply_->isOpen()) return;
     if (phase_ != Phase::Receiving) enter(Phase::Receiving);
+    if (maxAnswerBytes_ >= 0 && bodyLength_ + reply_->bytesAvailable() > maxAnswerBytes_) {
+      fail(HttpFailureKind::TooLarge);
+      return;
+    }
     if (discardBody_) {
       // Dropped where it lies: no copy and no fresh memory for a body nobody reads.
       bodyLength_ += reply_->skip(reply_->bytesAvailable());
@@ -131,17 +187,58 @@ class ReplyWatch : public QObject {
     }
   }
 
-  QNetworkReply* reply_;
+  // The client's going takes its replies with it, maybe before the request's frame ends.
+  QPointer<QNetworkReply> reply_;
   bool discardBody_;
   qint64 bodyLength_ = 0;
   QTimer timer_;
   Phase phase_ = Phase::Connecting;
   milliseconds connectTimeout_, sendTimeout_, receiveTimeout_;
   qint64 maxBodyBytes_;
+  qint64 maxAnswerBytes_;
+  QTimer total_;
   bool hasBody_;
   bool limitReached_ = false;
   std::optional<HttpFailureKind> failure_;
   QByteArray body_;
+};
+
+// The end of a reply: true once it has finished, false once it was destroyed unfinished (its
+// client went). The latter resumes on the next turn of the event loop, never inside the
+// destruction of the client.
+class ReplyEnd {
+ public:
+  explicit ReplyEnd(QNetworkReply* reply) {
+    const std::shared_ptr<State> state = state_;
+    QObject::connect(reply, &QNetworkReply::finished, [state] { settle(*state, true); });
+    QObject::connect(reply, &QObject::destroyed, [state] { settle(*state, false); });
+  }
+
+  bool await_ready() const noexcept { return state_->settled; }
+  void await_suspend(std::coroutine_handle<> waiter) noexcept { state_->waiter = waiter; }
+  bool await_resume() const noexcept { return state_->finished; }
+
+ private:
+  struct State {
+    bool settled = false;
+    bool finished = false;
+    std::coroutine_handle<> waiter;
+  };
+
+  static void settle(State& state, bool finished) {
+    if (state.settled) return;
+    state.settled = true;
+    state.finished = finished;
+    const auto waiter = std::exchange(state.waiter, {});
+    if (!waiter) return;
+    if (finished) {
+      waiter.resume();
+    } else {
+      detail::resumeSoon(waiter);
+    }
+  }
+
+  std::shared_ptr<State> state_ = std::make_shared<State>();
 };
 
 QString hostText(const QUrl& url) {
@@ -168,13 +265,43 @@ QString failureMessage(HttpFailureKind kind, const QUrl& url, int status = 0) {
       return QStringLiteral("The request was cancelled");
     case HttpFailureKind::ConnectionError:
       return QStringLiteral("Could not connect to %1").arg(hostText(url));
+    case HttpFailureKind::TooLarge:
+      return QStringLiteral("The answer from %1 is larger than the app accepts").arg(hostText(url));
+    case HttpFailureKind::TotalTimeout:
+      return QStringLiteral("The download from %1 did not finish in time").arg(hostText(url));
     case HttpFailureKind::Unknown:
       break;
   }
   return QStringLiteral("The request to %1 failed").arg(hostText(url));
 }
 
-// Kind of a failure QNetworkAccessManager reported (never its errorString: it embeds the URL).
+// The viewer's kind of a failure of `kind`, with nothing finer known.
+ErrorKind errorKindFor(HttpFailureKind kind) {
+  switch (kind) {
+    case HttpFailureKind::ConnectTimeout:
+    case HttpFailureKind::SendTimeout:
+    case HttpFailureKind::ReceiveTimeout:
+      return ErrorKind::timeout;
+    case HttpFailureKind::BadResponse:
+      return ErrorKind::serverError;
+    case HttpFailureKind::BadCertificate:
+      return ErrorKind::tls;
+    case HttpFailureKind::TooManyRedirects:
+      return ErrorKind::tooManyRedirects;
+    case HttpFailureKind::Cancelled:
+      return ErrorKind::cancelled;
+    case HttpFailureKind::ConnectionError:
+      return ErrorKind::network;
+    case HttpFailureKind::TooLarge:
+      return ErrorKind::tooLarge;
+    case HttpFailureKind::TotalTimeout:
+      return ErrorKind::downloadTooLong;
+    case HttpFailureKind::Unknown:
+      break;
+  }
+  return ErrorKind::unknown;
+}
+
 HttpFailureKind kindOf(QNetworkReply::NetworkError error) {
   switch (error) {
     case QNetworkReply::TimeoutError:
@@ -190,10 +317,50 @@ HttpFailureKind kindOf(QNetworkReply::NetworkError error) {
   return HttpFailureKind::Unknown;
 }
 
+// The finer kind of a transport failure QNetworkAccessManager reported; `answered` when a status
+// had arrived, so that a connection lost afterwards cut the answer short.
+ErrorKind errorKindOf(QNetworkReply::NetworkError error, bool answered) {
+  switch (error) {
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+      return ErrorKind::connectionRefused;
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::ProxyNotFoundError:
+      return ErrorKind::hostNotFound;
+    case QNetworkReply::SslHandshakeFailedError:
+      return ErrorKind::tls;
+    case QNetworkReply::RemoteHostClosedError:
+    case QNetworkReply::ProxyConnectionClosedError:
+      return answered ? ErrorKind::cutShort : ErrorKind::network;
+    default:
+      break;
+  }
+  return errorKindFor(kindOf(error));
+}
+
+// Kind of a failure QNetworkAccessManager reported (never its errorString: it embeds the URL).
+
 bool isDateHeader(const QByteArray& name) {
   for (const char* n : {"date", "expires", "last-modified", "if-modified-since"})
     if (name.compare(n, Qt::CaseInsensitive) == 0) return true;
   return false;
+}
+
+const char* failureKindName(HttpFailureKind kind) {
+  switch (kind) {
+    case HttpFailureKind::ConnectTimeout: return "connect time-out";
+    case HttpFailureKind::SendTimeout: return "send time-out";
+    case HttpFailureKind::ReceiveTimeout: return "receive time-out";
+    case HttpFailureKind::BadResponse: return "status not accepted";
+    case HttpFailureKind::BadCertificate: return "bad certificate";
+    case HttpFailureKind::TooManyRedirects: return "too many redirects";
+    case HttpFailureKind::Cancelled: return "cancelled";
+    case HttpFailureKind::ConnectionError: return "connection";
+    case HttpFailureKind::TooLarge: return "too large";
+    case HttpFailureKind::TotalTimeout: return "overall time-out";
+    case HttpFailureKind::Unknown: break;
+  }
+  return "unknown";
 }
 
 bool defaultStatusCheck(int status) { return status >= 200 && status <= 299; }
@@ -237,11 +404,32 @@ QCoro::Task<HttpResponse> HttpClient::post(QUrl url, QByteArray body, HttpHeader
 }
 
 QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request) {
+  const QByteArray method = request.method;
+  const QString address = logSafe(request.url.toString());
+  try {
+    HttpResponse response = co_await transfer(std::move(request));
+    qCDebug(lcPanel, "%s %s: %d, %lld bytes", method.constData(), qUtf8Printable(address),
+            response.status, qlonglong(response.bodyLength));
+    co_return response;
+  } catch (const HttpException& e) {
+    if (e.kind() == HttpFailureKind::Cancelled) {
+      qCDebug(lcPanel, "%s %s: cancelled", method.constData(), qUtf8Printable(address));
+    } else {
+      qCWarning(lcPanel, "%s %s failed (%s, status %d): %s", method.constData(),
+                qUtf8Printable(address), failureKindName(e.kind()),
+                e.response() ? e.response()->status : 0, qUtf8Printable(logSafe(e.message())));
+    }
+    throw;
+  }
+}
+
+QCoro::Task<HttpResponse> HttpClient::transfer(HttpRequest request) {
   const QUrl url = request.url;
   if (!url.isValid() || url.host().isEmpty() ||
       (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https"))) {
     throw HttpException(HttpFailureKind::ConnectionError,
-                        QStringLiteral("Not a valid web address: %1").arg(redactedUrl(url)));
+                        QStringLiteral("Not a valid web address: %1").arg(redactedUrl(url)),
+                        std::nullopt, ErrorKind::invalidAddress);
   }
 
   QNetworkRequest nr(url);
@@ -280,11 +468,22 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request) {
       }
     });
   }
-  ReplyWatch watch(reply, request, request.connectTimeout.value_or(options_.connectTimeout),
-                   request.sendTimeout.value_or(options_.sendTimeout),
-                   request.receiveTimeout.value_or(options_.receiveTimeout),
-                   request.maxBodyBytes.value_or(options_.maxBodyBytes));
-  if (!reply->isFinished()) co_await qCoro(reply).waitForFinished(std::chrono::milliseconds(-1));
+  // Read as fast as the answer is taken, never ahead of it: an answer stopped at its cap (or
+  // cancelled) then leaves no flood of unread data behind, in memory or in the event queue.
+  reply->setReadBufferSize(kReadAhead);
+  ReplyWatch::Limits limits;
+  limits.connectTimeout = request.connectTimeout.value_or(options_.connectTimeout);
+  limits.sendTimeout = request.sendTimeout.value_or(options_.sendTimeout);
+  limits.receiveTimeout = request.receiveTimeout.value_or(options_.receiveTimeout);
+  limits.totalTimeout = request.totalTimeout.value_or(options_.totalTimeout);
+  limits.maxBodyBytes = request.maxBodyBytes.value_or(options_.maxBodyBytes);
+  limits.maxAnswerBytes = request.maxAnswerBytes.value_or(options_.maxAnswerBytes);
+  ReplyWatch watch(reply, request, limits);
+  if (!reply->isFinished()) {
+    ReplyEnd end(reply);
+    // Destroyed unfinished: the client went, and with it whoever asked.
+    if (!co_await end) throw OwnerGone();
+  }
 
   HttpResponse response;
   const QVariant statusAttr = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
@@ -320,7 +519,7 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request) {
     if (response.status != 0) partial = response;
     if (*kind == HttpFailureKind::Cancelled)
       throw HttpException::cancelled(request.cancelToken->reason(), std::move(partial));
-    throw HttpException(*kind, failureMessage(*kind, url), std::move(partial));
+    throw HttpException(*kind, failureMessage(*kind, url), std::move(partial), errorKindFor(*kind));
   } else if (error == QNetworkReply::RemoteHostClosedError && response.status != 0 &&
              !response.hasHeader("content-length") && !response.hasHeader("transfer-encoding")) {
     // A body without a length ends when the server closes the connection: that is complete.
@@ -334,7 +533,8 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request) {
     if (response.status != 0 && kind == HttpFailureKind::ConnectionError)
       message = QStringLiteral("The connection to %1 closed before the answer was complete")
                     .arg(hostText(url));
-    throw HttpException(kind, message, std::move(partial));
+    throw HttpException(kind, message, std::move(partial),
+                        errorKindOf(error, response.status != 0));
   }
 
   const auto& check = request.validateStatus ? request.validateStatus : options_.validateStatus;
@@ -350,11 +550,21 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request) {
 }
 
 HttpException::HttpException(HttpFailureKind kind, QString message,
-                             std::optional<HttpResponse> response)
+                             std::optional<HttpResponse> response, ErrorKind errorKind)
     : kind_(kind),
       message_(std::move(message)),
       response_(std::move(response)),
+      errorKind_(errorKind == ErrorKind::unknown ? errorKindFor(kind) : errorKind),
       what_(message_.toUtf8()) {}
+
+ErrorFacts HttpException::facts() const {
+  ErrorFacts facts;
+  if (response_) {
+    facts.status = response_->status;
+    facts.host = response_->url.host();
+  }
+  return facts;
+}
 
 HttpException HttpException::cancelled(QString reason, std::optional<HttpResponse> partial) {
   HttpException e(HttpFailureKind::Cancelled, failureMessage(HttpFailureKind::Cancelled, QUrl()),

@@ -48,6 +48,10 @@ struct HttpOptions {
   HttpHeaderList headers;                    // sent with every request
   std::function<bool(int)> validateStatus;  // empty: 200 to 299
   qint64 maxBodyBytes = -1;                  // stop reading after this many bytes (-1: all)
+  // An answer over this many bytes fails as TooLarge, its bytes dropped at once (-1: no cap).
+  qint64 maxAnswerBytes = -1;
+  // The whole request, however steadily it receives, fails as TotalTimeout after this (0: none).
+  milliseconds totalTimeout{0};
 };
 
 struct HttpRequest {
@@ -62,6 +66,8 @@ struct HttpRequest {
   std::optional<int> maxRedirects;
   std::function<bool(int)> validateStatus;
   std::optional<qint64> maxBodyBytes;
+  std::optional<qint64> maxAnswerBytes;
+  std::optional<milliseconds> totalTimeout;
   bool discardBody = false;  // read the body and drop it; the response tells its length only
   std::function<void(qint64 received, qint64 total)> onReceiveProgress;
   std::function<void(qint64 sent, qint64 total)> onSendProgress;
@@ -87,6 +93,8 @@ class HttpClient : public QObject {
   static QString redactedUrl(const QUrl& url);
 
  private:
+  QCoro::Task<HttpResponse> transfer(HttpRequest request);
+
   HttpOptions options_;
   QNetworkAccessManager* nam_;
 };

@@ -5,6 +5,7 @@
 #include <exception>
 #include <optional>
 
+#include "core/errors/error_kind.h"
 #include "core/utils/http_response.h"
 
 namespace orvane {
@@ -18,13 +19,16 @@ enum class HttpFailureKind {
   TooManyRedirects,
   Cancelled,
   ConnectionError,  // refused, unreachable, name not found, closed mid-answer
+  TooLarge,         // the answer is over the request's size cap
+  TotalTimeout,     // the whole request ran past its overall bound while still receiving
   Unknown,
 };
 
 // A failure of HttpClient. The message never holds a URL's query (it may carry credentials).
 class HttpException : public std::exception {
  public:
-  HttpException(HttpFailureKind kind, QString message, std::optional<HttpResponse> response = {});
+  HttpException(HttpFailureKind kind, QString message, std::optional<HttpResponse> response = {},
+                ErrorKind errorKind = ErrorKind::unknown);
   // A Cancelled failure carrying the reason its token was cancelled with.
   static HttpException cancelled(QString reason, std::optional<HttpResponse> partial = {});
 
@@ -36,6 +40,10 @@ class HttpException : public std::exception {
   // For Cancelled: the reason the cancel token was given (empty when none).
   const QString& reason() const { return reason_; }
   bool isTimeout() const;
+  // What the viewer is told: the transport's own failure in finer grain (refused, name not found,
+  // cut short, ...), or the kind that `kind()` stands for.
+  ErrorKind errorKind() const { return errorKind_; }
+  ErrorFacts facts() const;
   const char* what() const noexcept override { return what_.constData(); }
 
  private:
@@ -43,6 +51,7 @@ class HttpException : public std::exception {
   QString message_;
   std::optional<HttpResponse> response_;
   QString reason_;
+  ErrorKind errorKind_;
   QByteArray what_;
 };
 

@@ -7,15 +7,20 @@
 
 #include <boost/json.hpp>
 
+#include "core/utils/text_rules.h"
+
 #include <stdexcept>
 
 namespace orvane {
 
 L10n L10n::forLanguage(const I18nMaps& maps, const QString& code) {
-  if (const auto it = maps.constFind(code); it != maps.cend()) return L10n(*it);
-  if (const auto it = maps.constFind(QStringLiteral("en")); it != maps.cend()) return L10n(*it);
+  if (const auto it = maps.constFind(code); it != maps.cend()) return L10n(*it, code);
+  const QString english = QStringLiteral("en");
+  if (const auto it = maps.constFind(english); it != maps.cend()) return L10n(*it, english);
   return L10n();
 }
+
+QString L10n::upper(const QString& text) const { return upperCaseIn(text, language_); }
 
 TranslationTable parseTranslationTable(const QByteArray& json) {
   boost::system::error_code ec;

@@ -18,8 +18,9 @@ using I18nMaps = QHash<QString, TranslationTable>;
 class L10n {
  public:
   L10n() : strings_(std::make_shared<const TranslationTable>()) {}
-  explicit L10n(TranslationTable strings)
-      : strings_(std::make_shared<const TranslationTable>(std::move(strings))) {}
+  explicit L10n(TranslationTable strings, QString language = {})
+      : strings_(std::make_shared<const TranslationTable>(std::move(strings))),
+        language_(std::move(language)) {}
 
   QString t(const QString& key) const {
     const auto it = strings_->constFind(key);
@@ -27,12 +28,17 @@ class L10n {
   }
   QString operator()(const QString& key) const { return t(key); }
   const TranslationTable& strings() const { return *strings_; }
+  // The code of the language whose table this is ("tr", "en", ...); empty when none.
+  const QString& language() const { return language_; }
+  // The text in upper case by this language's rules ("Profil" is "PROFİL" in Turkish).
+  QString upper(const QString& text) const;
 
   // The table for a language code: its own, else English, else empty.
   static L10n forLanguage(const I18nMaps& maps, const QString& code);
 
  private:
   std::shared_ptr<const TranslationTable> strings_;
+  QString language_;
 };
 
 // Loads the four packaged tables. German and Arabic are completed from English; Turkish is taken

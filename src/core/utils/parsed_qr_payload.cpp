@@ -7,6 +7,7 @@
 #include "core/utils/json_rules.h"
 #include "core/utils/query_text.h"
 #include "core/utils/text_rules.h"
+#include "core/utils/web_address.h"
 
 namespace orvane {
 
@@ -72,11 +73,26 @@ QString panelAddress(const QUrl& url) {
   return address;
 }
 
-std::optional<ParsedQrPayload> fromAddress(const QString& text) {
+// The text as an address: with its own scheme, or read as "http://" + text when it names none
+// and looks like an address (a host with a dot, "localhost", a port, or the maker's site).
+std::optional<std::pair<QString, QUrl>> asAddress(const QString& input) {
+  if (!AddressReading::schemeOf(input).isEmpty())
+    return std::pair{input, QUrl(input, QUrl::TolerantMode)};
+  const QString text = AddressReading::withScheme(input);
   const QUrl url(text, QUrl::TolerantMode);
-  if (!url.isValid()) return std::nullopt;
-  if (url.scheme().isEmpty() && !text.contains(QLatin1String(ParsedQrPayload::kSiteDomain)))
+  const QString host = url.host();
+  const bool addressLike = url.isValid() && !host.isEmpty() &&
+                           (host.contains(u'.') || host == u"localhost" || url.port() >= 0);
+  if (!addressLike && !input.contains(QLatin1String(ParsedQrPayload::kSiteDomain)))
     return std::nullopt;
+  return std::pair{text, url};
+}
+
+std::optional<ParsedQrPayload> fromAddress(const QString& input) {
+  const auto address = asAddress(input);
+  if (!address) return std::nullopt;
+  const auto& [text, url] = *address;
+  if (!url.isValid()) return std::nullopt;
 
   ParsedQrPayload payload;
   if (isLocalOrPortalAddress(url)) {
@@ -86,7 +102,9 @@ std::optional<ParsedQrPayload> fromAddress(const QString& text) {
   }
   const QString path = url.path(QUrl::FullyEncoded);
   const QString query = url.query(QUrl::FullyEncoded);
-  if (path.contains(QLatin1String("/login/xtream"))) {
+  // A panel is reached over the web only: another scheme is never read as one.
+  const bool web = AddressReading::isWebScheme(url.scheme());
+  if (web && path.contains(QLatin1String("/login/xtream"))) {
     payload.isXtream = true;
     payload.host = queryValue(query, u"host");
     payload.username = queryValue(query, u"username");
@@ -94,7 +112,8 @@ std::optional<ParsedQrPayload> fromAddress(const QString& text) {
   }
   const auto username = queryValue(query, u"username");
   const auto password = queryValue(query, u"password");
-  if (path.contains(QLatin1String("get.php")) || (username && password)) {
+  if (web && !url.host().isEmpty() &&
+      (path.contains(QLatin1String("get.php")) || (username && password))) {
     payload.isXtream = true;
     payload.host = panelAddress(url);
     payload.username = username;

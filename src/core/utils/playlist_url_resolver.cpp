@@ -199,7 +199,7 @@ QUrl targetFromFailure(const HttpException& failure, const QUrl& link) {
     }
   } catch (const RepeatedTargetHeader&) {
   }
-  throw NetworkException(kUnresolvedShortUrl);
+  throw NetworkException(kUnresolvedShortUrl, ErrorKind::shortUrlUnresolved);
 }
 
 QCoro::Task<QUrl> followRedirect(std::shared_ptr<HttpClient> http, QUrl link) {
@@ -213,7 +213,7 @@ QCoro::Task<QUrl> followRedirect(std::shared_ptr<HttpClient> http, QUrl link) {
   try {
     target = redirectTarget(response);
   } catch (const RepeatedTargetHeader&) {
-    throw NetworkException(kUnresolvedShortUrl);
+    throw NetworkException(kUnresolvedShortUrl, ErrorKind::shortUrlUnresolved);
   }
   if (target) {
     const QUrl next = PlaylistUrlResolver::absoluteRedirect(link, *target);
@@ -329,7 +329,7 @@ QUrl combineShortenerTarget(const QUrl& target, const PastedShortLink& pasted) {
 
 QCoro::Task<QUrl> resolveWith(std::shared_ptr<HttpClient> http, QString input) {
   QString text = trimText(input);
-  if (text.isEmpty()) throw ParseException(QStringLiteral("Empty URL"));
+  if (text.isEmpty()) throw ParseException(QStringLiteral("Empty URL"), ErrorKind::invalidAddress);
   text = repairScheme(text);
 
   QUrl result;
@@ -338,12 +338,13 @@ QCoro::Task<QUrl> resolveWith(std::shared_ptr<HttpClient> http, QString input) {
     result = combineShortenerTarget(target, *pasted);
   } else {
     const QUrl link = parseUrl(text);
-    if (!link.isValid()) throw ParseException(QStringLiteral("Invalid URL"));
+    if (!link.isValid())
+      throw ParseException(QStringLiteral("Invalid URL"), ErrorKind::invalidAddress);
     if (!isShortLinkHostExact(link.host().toLower())) co_return link;
     result = co_await followShortLink(http, link);
   }
   if (PlaylistUrlResolver::isShortenerHost(result.host()))
-    throw NetworkException(kUnresolvedShortUrl);
+    throw NetworkException(kUnresolvedShortUrl, ErrorKind::shortUrlUnresolved);
   co_return result;
 }
 

@@ -50,6 +50,35 @@ QString encodeUriComponent(QStringView text) {
   return out;
 }
 
+QString upperCaseIn(const QString& text, const QString& language) {
+  if (language != u"tr" && language != u"az") return text.toUpper();
+  QString dotted = text;
+  dotted.replace(u'i', u'\u0130');
+  return dotted.toUpper();
+}
+
+namespace {
+
+bool isBidiControl(char16_t c) {
+  return (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069) || c == 0x200E ||
+         c == 0x200F || c == 0x061C;
+}
+
+}  // namespace
+
+QString withoutBidiControls(QStringView text) {
+  QString out;
+  out.reserve(text.size());
+  for (const QChar c : text)
+    if (!isBidiControl(c.unicode())) out.append(c);
+  return out;
+}
+
+QString isolatedText(QStringView text) {
+  if (text.isEmpty()) return {};
+  return QChar(0x2068) + withoutBidiControls(text) + QChar(0x2069);
+}
+
 QString simpleLower(QStringView text) {
   QString out(text.size(), Qt::Uninitialized);
   char16_t* dst = reinterpret_cast<char16_t*>(out.data());

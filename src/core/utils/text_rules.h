@@ -29,6 +29,18 @@ inline char32_t simpleLowerOf(char32_t cp) {
   return QChar::toLower(cp);
 }
 
+// Upper case by the rules of a language ("tr", "en", ...): Turkish and Azerbaijani keep the dot
+// of "i" ("PROFİL"); every other language takes Unicode's default mapping.
+QString upperCaseIn(const QString& text, const QString& language);
+
+// The text without the controls that set or override writing direction (embeddings, overrides,
+// isolates and the direction marks), so that it cannot turn the text around it.
+QString withoutBidiControls(QStringView text);
+// Text from outside (a phone, a panel, a profile) as the app shows it: direction controls
+// removed and the whole wrapped in a first-strong isolate, so that neither it nor its own
+// direction reorders the sentence it is put in.
+QString isolatedText(QStringView text);
+
 // True when the text is empty after trimming.
 bool isBlankText(QStringView text);
 

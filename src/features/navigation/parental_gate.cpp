@@ -2,8 +2,6 @@
 
 #include <QWidget>
 
-#include <QCoroSignal>
-
 #include <tuple>
 
 #include "core/catalog/adult_content.h"
@@ -15,6 +13,7 @@
 #include "shared/providers/flag_provider.h"
 #include "shared/providers/l10n_provider.h"
 #include "shared/providers/setting_controllers.h"
+#include "shared/widgets/dialog_reply.h"
 #include "shared/widgets/pin_dialog.h"
 #include "shared/widgets/transient_notice.h"
 
@@ -28,10 +27,14 @@ void notify(QWidget* context, const ParentalGate& gate, const char* key) {
   TransientNotice::showIn(context, gate.l10n.t(QString::fromLatin1(key)));
 }
 
-// Shows a PIN dialog over the context's window and waits for it to close.
-QCoro::Task<std::tuple<bool, QString>> runPinDialog(QWidget* context, PinDialogTexts texts) {
+// Shows a PIN dialog over the context's window and waits for it to close (a dialog torn down
+// with its window answers too). While `guesses` says so, the dialog makes the try wait.
+QCoro::Task<std::tuple<bool, QString>> runPinDialog(QWidget* context, PinDialogTexts texts,
+                                                    std::shared_ptr<PinGuessLimit> guesses = {}) {
   auto* dialog = new PinDialog(context, texts);
-  const std::tuple<bool, QString> result = co_await qCoro(dialog, &PinDialog::closed);
+  if (guesses) dialog->holdWhile(guesses->clock(), [guesses] { return guesses->waitLeft(); });
+  DialogReply<std::tuple<bool, QString>> answer(dialog, &PinDialog::closed);
+  const std::tuple<bool, QString> result = co_await answer;
   co_return result;
 }
 
@@ -42,6 +45,7 @@ PinDialogTexts dialogTexts(const ParentalGate& gate, const char* title, const ch
   texts.hint = l10n.t(QStringLiteral("parental_pin"));
   texts.cancel = l10n.t(QStringLiteral("cancel"));
   texts.confirm = l10n.t(QString::fromLatin1(confirm));
+  texts.wait = l10n.t(QStringLiteral("pin_wait"));
   return texts;
 }
 
@@ -65,14 +69,19 @@ QCoro::Task<bool> askPin(QWidget* context, ParentalGate& gate) {
       co_return false;
     }
   }
+  const std::shared_ptr<PinGuessLimit> guesses = gate.guesses;
   const PinDialogTexts texts = dialogTexts(gate, "enter_pin", "unlock");
-  const auto [accepted, typed] = co_await guarded(context, runPinDialog(context, texts));
+  const auto [accepted, typed] = co_await guarded(context, runPinDialog(context, texts, guesses));
   if (!accepted) co_return false;
+  // The dialog holds a try back while it has to wait; a try that comes early anyway is no try.
+  if (guesses->waitLeft() > std::chrono::milliseconds::zero()) co_return false;
   // A calling screen gone during the check gets no unlock: nobody is left to reset it.
   if (!co_await guarded(context, storage->profiles().parentalPinMatches(typed))) {
+    guesses->wrongGuess();
     notify(context, gate, "wrong_pin");
     co_return false;
   }
+  guesses->rightGuess();
   gate.parentalUnlocked.set(true);
   co_return true;
 }
@@ -116,12 +125,6 @@ QCoro::Task<std::optional<QString>> promptNewParentalPin(QWidget* context, Paren
   std::optional<QString> pin =
       co_await endedWithScreen(promptPin(context, gate), std::optional<QString>());
   co_return pin;
-}
-
-SessionUnlockReset::SessionUnlockReset(FlagProvider& unlocked) : unlocked_(&unlocked) {}
-
-SessionUnlockReset::~SessionUnlockReset() {
-  if (unlocked_) unlocked_->set(false);
 }
 
 }  // namespace orvane

@@ -10,7 +10,10 @@
 #include <optional>
 
 #include "core/catalog/media_lock.h"
+#include "core/utils/clock.h"
+#include "core/utils/pin_guess_limit.h"
 #include "shared/models/media_item.h"
+#include "shared/providers/session_unlock_reset.h"
 
 class QWidget;
 
@@ -34,6 +37,8 @@ struct ParentalGate {
   FlagProvider& parentalUnlocked;
   std::shared_ptr<AppStorage> storage;  // the PIN
   L10nProvider& l10n;
+  // Wrong PINs in a row and the wait they earned, for the run.
+  std::shared_ptr<PinGuessLimit> guesses = std::make_shared<PinGuessLimit>(Clock::system());
 };
 
 // Below, `context` is the calling screen: once it is gone the flow stops without touching it.
@@ -46,24 +51,10 @@ bool isMediaLockedFromRef(const ParentalGate& gate, const MediaItem& item);
 QCoro::Task<bool> ensureContentUnlocked(QWidget* context, ParentalGate& gate, MediaItem item);
 
 // Asks for the parental PIN (having one set first when none is stored). The right PIN sets the
-// session unlock and gives true.
+// session unlock and gives true. After too many wrong PINs the dialog makes the next try wait.
 QCoro::Task<bool> askParentalPin(QWidget* context, ParentalGate& gate);
 
 // Has the viewer choose a PIN; stores it trimmed and gives it, or none when cancelled or blank.
 QCoro::Task<std::optional<QString>> promptNewParentalPin(QWidget* context, ParentalGate& gate);
-
-// Puts the session unlock back to false when it goes out of scope, on every way out of an opener
-// (content reached, closed, screen gone), so locked content never stays open afterwards.
-class SessionUnlockReset {
- public:
-  explicit SessionUnlockReset(FlagProvider& unlocked);
-  ~SessionUnlockReset();
-  SessionUnlockReset(const SessionUnlockReset&) = delete;
-  SessionUnlockReset& operator=(const SessionUnlockReset&) = delete;
-
- private:
-  // The flow may end after the app's state is gone.
-  QPointer<FlagProvider> unlocked_;
-};
 
 }  // namespace orvane

@@ -9,16 +9,18 @@ namespace orvane {
 
 FavoriteEntry FavoriteEntry::fromJson(const boost::json::object& json) {
   return FavoriteEntry{readText(json, "id"), contentTypeFromJson(jsonMember(json, "type")),
-                       readDate(json, "addedAt"), readOptionalText(json, "folder")};
+                       readDate(json, "addedAt"), readOptionalText(json, "folder"),
+                       readOptionalText(json, "playlistId")};
 }
 
 boost::json::object FavoriteEntry::toJson() const {
   boost::json::object o;
-  o.reserve(4);
+  o.reserve(5);
   o.emplace("id", toJsonString(id));
   o.emplace("type", contentTypeName(type));
   o.emplace("addedAt", toJsonValue(std::optional<DateTime>(addedAt)));
   if (folder && !folder->isEmpty()) o.emplace("folder", toJsonString(*folder));
+  if (playlistId && !playlistId->isEmpty()) o.emplace("playlistId", toJsonString(*playlistId));
   return o;
 }
 

@@ -15,11 +15,14 @@ struct FavoriteEntry {
   ContentType type = ContentType::live;
   DateTime addedAt{};
   std::optional<QString> folder{};
+  // The profile it was added under: a refresh of another profile's catalogue never prunes it.
+  // None for entries older versions stored, which no refresh prunes.
+  std::optional<QString> playlistId{};
 
   // Strict: throws ParseException on a missing id, type or addedAt, or a wrong
   // type.
   static FavoriteEntry fromJson(const boost::json::object& json);
-  // "folder" is written only when present and not empty.
+  // "folder" and "playlistId" are written only when present and not empty.
   boost::json::object toJson() const;
 
   // With a non-empty folder the copy is filed there; with clearFolder it has no

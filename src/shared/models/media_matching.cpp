@@ -102,23 +102,54 @@ std::optional<double> posterProgressFor(const QList<WatchProgress>& history,
 std::optional<MediaItem> lastWatchedPoster(const QList<WatchProgress>& history,
                                            const QList<MediaItem>& items, ContentType kind) {
   if (history.isEmpty() || items.isEmpty()) return std::nullopt;
-  QHash<QString, qsizetype> byId;
-  QHash<QString, qsizetype> byStreamId;
-  byId.reserve(items.size());
+  return PosterLookup(items).lastWatched(history, kind);
+}
+
+PosterLookup::PosterLookup(const QList<MediaItem>& items) : items_(items) {
+  byId_.reserve(items.size());
   for (qsizetype i = 0; i < items.size(); ++i) {
-    byId.insert(items[i].id, i);
-    const QString s = items[i].streamId ? trimText(*items[i].streamId) : QString();
-    if (!s.isEmpty() && !byStreamId.contains(s)) byStreamId.insert(s, i);
+    const MediaItem& item = items[i];
+    if (!byId_.contains(item.id)) byId_.insert(item.id, i);
+    const QString s = item.streamId ? trimText(*item.streamId) : QString();
+    if (!s.isEmpty() && !byStreamId_.contains(s)) byStreamId_.insert(s, i);
   }
+}
+
+qsizetype PosterLookup::firstByTitle(const QString& title) const {
+  if (!byLowerName_) {
+    byLowerName_.emplace();
+    byLowerName_->reserve(items_.size());
+    for (qsizetype i = 0; i < items_.size(); ++i) {
+      const QString name = trimLower(items_[i].name);
+      if (!name.isEmpty() && !byLowerName_->contains(name)) byLowerName_->insert(name, i);
+    }
+  }
+  // A name the title belongs to is the whole title or the part before a " —", " -" or ":" of
+  // it; of those, the one earliest in the list.
+  const QString t = trimLower(title);
+  if (t.isEmpty()) return -1;
+  qsizetype first = byLowerName_->value(t, -1);
+  for (qsizetype at = 1; at < t.size(); ++at) {
+    const QStringView rest = QStringView(t).mid(at);
+    if (!rest.startsWith(kEmDashSeparator) && !rest.startsWith(u" -") && !rest.startsWith(u':'))
+      continue;
+    const qsizetype found = byLowerName_->value(t.left(at), -1);
+    if (found >= 0 && (first < 0 || found < first)) first = found;
+  }
+  return first;
+}
+
+std::optional<MediaItem> PosterLookup::lastWatched(const QList<WatchProgress>& history,
+                                                   ContentType kind) const {
+  if (history.isEmpty() || items_.isEmpty()) return std::nullopt;
   for (const WatchProgress& entry : history) {
     if (entry.type != kind) continue;
-    if (auto it = byId.constFind(entry.id); it != byId.cend()) return items[*it];
+    if (auto it = byId_.constFind(entry.id); it != byId_.cend()) return items_[*it];
     if (const QString s = trimText(entry.resolvedStreamId()); !s.isEmpty()) {
-      if (auto it = byStreamId.constFind(s); it != byStreamId.cend()) return items[*it];
+      if (auto it = byStreamId_.constFind(s); it != byStreamId_.cend()) return items_[*it];
     }
     if (kind != ContentType::series) continue;
-    for (const MediaItem& candidate : items)
-      if (_titleBelongsToSeries(entry.title, candidate.name)) return candidate;
+    if (const qsizetype at = firstByTitle(entry.title); at >= 0) return items_[at];
   }
   return std::nullopt;
 }

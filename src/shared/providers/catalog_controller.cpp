@@ -13,6 +13,7 @@
 #include "shared/providers/playback_activity.h"
 #include "shared/providers/playlists_controller.h"
 #include "shared/providers/watchlist_controller.h"
+#include "core/utils/log.h"
 
 namespace orvane {
 
@@ -37,6 +38,15 @@ CatalogController::CatalogController(Inputs inputs, QObject* parent)
     : QObject(parent), in_(std::move(inputs)) {}
 
 void CatalogController::publish(State state) {
+  if (state.isLoading()) {
+    qCDebug(lcState, "catalogue: loading");
+  } else if (state.hasError()) {
+    qCWarning(lcState, "catalogue: failed: %s", qUtf8Printable(logSafe(state.error().message)));
+  } else if (state.hasValue()) {
+    qCDebug(lcState, "catalogue: %lld channels, %lld films, %lld series",
+            qlonglong(state.value().liveStreams.size()), qlonglong(state.value().vodStreams.size()),
+            qlonglong(state.value().seriesList.size()));
+  }
   state_ = std::move(state);
   Q_EMIT catalogChanged();
 }
@@ -47,6 +57,25 @@ CatalogPartial CatalogController::partialPublisher() {
   return [self](const CatalogSnapshot& partial) {
     if (self) self->publish(State::data(partial));
   };
+}
+
+CatalogShortfallSink CatalogController::shortfallCollector(
+    std::shared_ptr<std::optional<CatalogShortfall>> into) {
+  return [into](const CatalogShortfall& shortfall) { *into = shortfall; };
+}
+
+void CatalogController::setIssue(std::optional<CatalogRefreshIssue> issue) {
+  if (!issue && !issue_) return;
+  issue_ = std::move(issue);
+  Q_EMIT refreshIssueChanged();
+}
+
+void CatalogController::reportShortfall(const std::optional<CatalogShortfall>& shortfall) {
+  if (!shortfall) {
+    setIssue(std::nullopt);
+    return;
+  }
+  setIssue(CatalogRefreshIssue{shortfall->cause, shortfall->parts, shortfall->keptSaved});
 }
 
 void CatalogController::reloadPlaylists() {
@@ -82,9 +111,11 @@ QCoro::Task<void> CatalogController::bootstrap() {
       scheduleBackgroundRefresh(kBackgroundRefreshDelay);
     } else {
       BootProgress::set(0.78);
+      auto shortfall = std::make_shared<std::optional<CatalogShortfall>>();
       const std::optional<CatalogSnapshot> fresh =
-          co_await guarded(this, repo->refresh(partialPublisher()));
+          co_await guarded(this, repo->refresh(partialPublisher(), shortfallCollector(shortfall)));
       publish(State::data(fresh.value_or(CatalogSnapshot::empty())));
+      reportShortfall(*shortfall);
       BootProgress::set(0.9);
       reloadPlaylists();
     }
@@ -102,16 +133,22 @@ QCoro::Task<void> CatalogController::backgroundRefreshIfNeeded() {
     co_return;
   }
   const std::shared_ptr<CatalogRepository> repo = in_.repo;
+  const std::optional<QString> active = in_.storage->profiles().activePlaylistId();
+  auto shortfall = std::make_shared<std::optional<CatalogShortfall>>();
   std::optional<CatalogSnapshot> fresh;
   try {
-    fresh = co_await guarded(this, repo->refreshIfNeeded());
+    fresh = co_await guarded(this, repo->refreshIfNeeded(shortfallCollector(shortfall)));
   } catch (const OwnerGone&) {
     throw;
   } catch (...) {
-    // A background check never disturbs what is shown.
+    // A background check never disturbs what is shown, but the viewer hears why it is old.
+    if (boundPlaylistId_ == active)
+      setIssue(CatalogRefreshIssue{std::current_exception(), {}, true});
+    co_return;
   }
   if (!fresh) co_return;
   publish(State::data(*fresh));
+  reportShortfall(*shortfall);
   reloadPlaylists();
 }
 
@@ -127,19 +164,25 @@ QCoro::Task<void> CatalogController::forceRefresh() {
   const bool keepVisible = current && !current->liveStreams.isEmpty();
   if (!keepVisible) publish(State::loading());
   in_.extrasLoading.set(keepVisible);
+  auto shortfall = std::make_shared<std::optional<CatalogShortfall>>();
   try {
     const std::optional<CatalogSnapshot> fresh =
-        co_await guarded(this, repo->refresh(partialPublisher()));
+        co_await guarded(this, repo->refresh(partialPublisher(), shortfallCollector(shortfall)));
     const CatalogSnapshot result = fresh.value_or(CatalogSnapshot::empty());
     boundPlaylistId_ = active ? active : result.playlistId;
     publish(State::data(result));
-    fireAndForget(pruneFavorites(result), "favourites prune");
+    reportShortfall(*shortfall);
+    // Kinds that failed this time are no reason to drop the viewer's entries of them.
+    if (!shortfall->has_value()) fireAndForget(pruneFavorites(result), "favourites prune");
     reloadPlaylists();
   } catch (const OwnerGone&) {
     throw;
   } catch (...) {
     const bool sameProfile = current && (!current->playlistId || current->playlistId == active);
     publish(sameProfile ? State::data(*current) : State::failure(AsyncError::current()));
+    // The catalogue kept in view is last time's: say why it was not renewed.
+    setIssue(sameProfile ? std::optional(CatalogRefreshIssue{std::current_exception(), {}, true})
+                         : std::nullopt);
   }
   in_.extrasLoading.set(false);
 }
@@ -150,11 +193,13 @@ QCoro::Task<void> CatalogController::pruneFavorites(CatalogSnapshot catalog) {
        {&catalog.liveStreams, &catalog.vodStreams, &catalog.seriesList}) {
     for (const MediaItem& item : *list) ids.insert(item.id);
   }
-  if (ids.isEmpty()) co_return;
+  // Only the entries of the catalogue's own profile are its to prune.
+  if (ids.isEmpty() || !catalog.playlistId || catalog.playlistId->isEmpty()) co_return;
+  const QString owner = *catalog.playlistId;
   QSet<QString> keepFavorites = ids + keptOfEmptyKinds(in_.favorites.state(), catalog);
-  co_await guarded(this, in_.favorites.pruneOrphans(std::move(keepFavorites)));
+  co_await guarded(this, in_.favorites.pruneOrphans(owner, std::move(keepFavorites)));
   QSet<QString> keepWatchlist = ids + keptOfEmptyKinds(in_.watchlist.state(), catalog);
-  co_await guarded(this, in_.watchlist.pruneOrphans(std::move(keepWatchlist)));
+  co_await guarded(this, in_.watchlist.pruneOrphans(owner, std::move(keepWatchlist)));
 }
 
 QCoro::Task<void> CatalogController::bindPlaylist(QString playlistId) {
@@ -162,6 +207,7 @@ QCoro::Task<void> CatalogController::bindPlaylist(QString playlistId) {
   const std::shared_ptr<CatalogRepository> repo = in_.repo;
   repo->resetXtream();
   boundPlaylistId_ = playlistId;
+  setIssue(std::nullopt);
   const std::optional<CatalogSnapshot> cached =
       co_await guarded(this, repo->loadCachedAsync(playlistId));
   publish(cached ? State::data(*cached) : State::loading());

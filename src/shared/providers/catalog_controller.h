@@ -6,6 +6,7 @@
 #include <QCoroTask>
 
 #include <chrono>
+#include <exception>
 #include <memory>
 #include <optional>
 
@@ -22,6 +23,14 @@ class FlagProvider;
 class PlaybackActivity;
 class PlaylistsController;
 class WatchlistController;
+
+// A refresh that did not bring the whole catalogue, for the viewer to be told of: why, and which
+// kinds are missing or shown from their last good copy.
+struct CatalogRefreshIssue {
+  std::exception_ptr error;     // the first failure
+  QList<ContentType> parts;     // the kinds that failed; empty when the whole refresh failed
+  bool savedCopyShown = false;  // a catalogue of this profile (or kept kinds of it) is still shown
+};
 
 // The active profile's catalogue. Once started it shows the cached copy at once (checking its
 // freshness 8 s later, put off in steps of 25 s while a player exists) or, without one, loads it
@@ -48,6 +57,9 @@ class CatalogController : public QObject {
   explicit CatalogController(Inputs inputs, QObject* parent = nullptr);
 
   const State& state() const { return state_; }
+  // What the last refresh could not bring, until a refresh brings everything or another profile
+  // is bound.
+  const std::optional<CatalogRefreshIssue>& refreshIssue() const { return issue_; }
   // The profile whose catalogue the state shows.
   const std::optional<QString>& boundPlaylistId() const { return boundPlaylistId_; }
 
@@ -63,6 +75,7 @@ class CatalogController : public QObject {
 
  Q_SIGNALS:
   void catalogChanged();
+  void refreshIssueChanged();
 
  private:
   QCoro::Task<void> backgroundRefreshIfNeeded();
@@ -70,10 +83,16 @@ class CatalogController : public QObject {
   void scheduleBackgroundRefresh(std::chrono::milliseconds delay);
   void publish(State state);
   CatalogPartial partialPublisher();
+  // Collects what a refresh reports it could not load.
+  static CatalogShortfallSink shortfallCollector(
+      std::shared_ptr<std::optional<CatalogShortfall>> into);
+  void setIssue(std::optional<CatalogRefreshIssue> issue);
+  void reportShortfall(const std::optional<CatalogShortfall>& shortfall);
   void reloadPlaylists();
 
   Inputs in_;
   State state_;
+  std::optional<CatalogRefreshIssue> issue_;
   bool started_ = false;
   bool bootstrapping_ = false;
   std::optional<QString> boundPlaylistId_;

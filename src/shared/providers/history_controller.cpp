@@ -3,6 +3,7 @@
 #include "core/storage/library_store.h"
 #include "core/utils/guarded_task.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace orvane {
@@ -19,16 +20,16 @@ void HistoryController::reread() {
   Q_EMIT entriesChanged();
 }
 
-bool HistoryController::throttled(const WatchProgress& progress) {
-  const DateTime now = clock_.now();
-  if (lastId_ == progress.id && lastStateAt_ &&
-      lastStateAt_->microsecondsTo(now) < kThrottleMicros &&
-      std::llabs(progress.positionMs - lastPositionMs_) < kThrottlePositionMs)
-    return true;
-  lastStateAt_ = now;
+bool HistoryController::throttled(const WatchProgress& progress) const {
+  return lastId_ == progress.id && lastStateAt_ &&
+         lastStateAt_->microsecondsTo(clock_.now()) < kThrottleMicros &&
+         std::llabs(progress.positionMs - lastPositionMs_) < kThrottlePositionMs;
+}
+
+void HistoryController::notePublished(const WatchProgress& progress) {
+  lastStateAt_ = clock_.now();
   lastId_ = progress.id;
   lastPositionMs_ = progress.positionMs;
-  return false;
 }
 
 QCoro::Task<void> HistoryController::save(WatchProgress progress) {
@@ -39,7 +40,13 @@ QCoro::Task<void> HistoryController::save(WatchProgress progress) {
                             state_.first().type == ContentType::live;
   co_await guarded(this, storage->library().saveProgress(progress));
   if (generation_ != generation || repeatedLive) co_return;
-  if (!live && throttled(progress)) co_return;
+  if (!live) {
+    // A title the list does not show (removed, then put back by undo) is always published.
+    const bool listed = std::any_of(state_.cbegin(), state_.cend(),
+                                    [&](const WatchProgress& e) { return e.id == progress.id; });
+    if (listed && throttled(progress)) co_return;
+    notePublished(progress);
+  }
   reread();
 }
 

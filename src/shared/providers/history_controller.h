@@ -18,7 +18,8 @@ namespace orvane {
 
 // The viewing history, newest first. Progress saves arrive repeatedly during playback: every save
 // is written, but the list is read back and republished at most once per 20 s for the same item
-// unless its position moved by 15 s or more, and never for the live channel already first.
+// unless its position moved by 15 s or more, and never for the live channel already first. A save
+// of an item the list does not hold is always published.
 class HistoryController : public QObject {
   Q_OBJECT
  public:
@@ -42,7 +43,9 @@ class HistoryController : public QObject {
   void entriesChanged();
 
  private:
-  bool throttled(const WatchProgress& progress);
+  // A save of the item last published, within 20 s and 15 s of play of it.
+  bool throttled(const WatchProgress& progress) const;
+  void notePublished(const WatchProgress& progress);
   void reread();
 
   std::shared_ptr<AppStorage> storage_;

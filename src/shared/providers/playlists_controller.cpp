@@ -50,6 +50,18 @@ PlaylistProfile PlaylistsController::merged(const PlaylistProfile& stored,
   return m;
 }
 
+namespace {
+
+// An M3U URL stored without its password (a run whose vault lived in memory) is the same
+// playlist as its full URL given again.
+bool givesWithheldPassword(const PlaylistProfile& stored, const PlaylistProfile& given) {
+  return stored.type == PlaylistType::m3uUrl && given.type == PlaylistType::m3uUrl &&
+         stored.m3uUrl && given.m3uUrl && ProfileStore::carriesPassword(*given.m3uUrl) &&
+         *stored.m3uUrl == ProfileStore::withheldPassword(*given.m3uUrl);
+}
+
+}  // namespace
+
 QCoro::Task<void> PlaylistsController::add(PlaylistProfile profile) {
   const std::shared_ptr<AppStorage> storage = storage_;
   co_await guarded(this, storage->profiles().forgetDeletedPlaylist(profile));
@@ -59,12 +71,13 @@ QCoro::Task<void> PlaylistsController::add(PlaylistProfile profile) {
        profile](QList<PlaylistProfile> profiles) -> std::optional<QList<PlaylistProfile>> {
     qsizetype match = -1;
     for (qsizetype i = 0; i < profiles.size() && match < 0; ++i) {
-      if (profiles[i].sameSourceAs(profile)) match = i;
+      if (profiles[i].sameSourceAs(profile) || givesWithheldPassword(profiles[i], profile))
+        match = i;
     }
     if (match < 0) {
       if (profiles.size() >= kMaxProfiles)
         throw AppException(QString::fromLatin1(kMaxPlaylistsMessage),
-                           QString::fromLatin1(kMaxPlaylistsCode));
+                           QString::fromLatin1(kMaxPlaylistsCode), ErrorKind::maxProfiles);
       activeId = profile.id;
       profiles.append(profile);
     } else {

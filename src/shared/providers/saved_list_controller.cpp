@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/storage/library_store.h"
+#include "core/storage/profile_store.h"
 #include "core/utils/guarded_task.h"
 
 namespace orvane {
@@ -32,18 +33,20 @@ QCoro::Task<void> SavedListController::writeThenReread(QCoro::Task<void> write) 
 QCoro::Task<void> SavedListController::toggleEntry(MediaItem item,
                                                    std::optional<QString> folder) {
   const std::shared_ptr<AppStorage> storage = storage_;
-  FavoriteEntry entry{item.id, item.type, clock_.now().toLocal(), std::move(folder)};
+  FavoriteEntry entry{item.id, item.type, clock_.now().toLocal(), std::move(folder),
+                      storage->profiles().activePlaylistId()};
   QCoro::Task<void> write = list_ == SavedList::favorites
                                 ? storage->library().toggleFavorite(std::move(entry))
                                 : storage->library().toggleWatchlist(std::move(entry));
   co_await writeThenReread(std::move(write));
 }
 
-QCoro::Task<void> SavedListController::pruneOrphans(QSet<QString> keep) {
+QCoro::Task<void> SavedListController::pruneOrphans(QString playlistId, QSet<QString> keep) {
   const std::shared_ptr<AppStorage> storage = storage_;
-  QCoro::Task<void> write = list_ == SavedList::favorites
-                                ? storage->library().pruneFavorites(std::move(keep))
-                                : storage->library().pruneWatchlist(std::move(keep));
+  QCoro::Task<void> write =
+      list_ == SavedList::favorites
+          ? storage->library().pruneFavorites(std::move(playlistId), std::move(keep))
+          : storage->library().pruneWatchlist(std::move(playlistId), std::move(keep));
   co_await writeThenReread(std::move(write));
 }
 

@@ -27,8 +27,8 @@ class SavedListController : public QObject {
  public:
   const QList<FavoriteEntry>& state() const { return state_; }
   bool contains(const QString& id) const;
-  // Deletes every entry whose id is not in `keep`.
-  QCoro::Task<void> pruneOrphans(QSet<QString> keep);
+  // Deletes every entry added under the profile whose id is not in `keep`.
+  QCoro::Task<void> pruneOrphans(QString playlistId, QSet<QString> keep);
 
  Q_SIGNALS:
   void entriesChanged();
@@ -37,7 +37,8 @@ class SavedListController : public QObject {
   SavedListController(SavedList list, std::shared_ptr<AppStorage> storage, Clock& clock,
                       QObject* parent);
 
-  // Adds an entry for the item made now, or removes the item's entry when it is on the list.
+  // Adds an entry for the item made now under the active profile, or removes the item's entry
+  // when it is on the list.
   QCoro::Task<void> toggleEntry(MediaItem item, std::optional<QString> folder);
   // Runs a write of the storage, then reads the list back.
   QCoro::Task<void> writeThenReread(QCoro::Task<void> write);

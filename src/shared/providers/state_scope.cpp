@@ -29,6 +29,7 @@
 #include "shared/providers/playlists_controller.h"
 #include "shared/providers/session_ready_provider.h"
 #include "shared/providers/setting_controllers.h"
+#include "shared/providers/visible_catalog.h"
 #include "shared/providers/watchlist_controller.h"
 
 namespace orvane {
@@ -42,7 +43,7 @@ namespace {
 std::shared_ptr<CatalogRepository> makeRepository(std::shared_ptr<BackendApi> api,
                                                   std::shared_ptr<AppStorage> storage,
                                                   StreamFormatController& streamFormat,
-                                                  PlaylistsController& playlists) {
+                                                  PlaylistsController& playlists, Clock& clock) {
   QPointer<StreamFormatController> format(&streamFormat);
   ReadStreamFormat readFormat = [format] { return format ? format->state() : StreamFormat::ts; };
   M3uProxyFetch proxyFetch = [api](QString url) { return api->fetchPlaylistViaProxy(url); };
@@ -51,9 +52,11 @@ std::shared_ptr<CatalogRepository> makeRepository(std::shared_ptr<BackendApi> ap
   auto playlistsRewritten = [list] {
     if (list) fireAndForget(list->reload(), "profile list reload");
   };
+  CatalogRefreshLimits limits;
+  limits.clock = &clock;
   return std::make_shared<CatalogRepository>(std::move(readFormat), std::move(proxyFetch),
                                              std::move(relay), std::move(storage),
-                                             std::move(playlistsRewritten));
+                                             std::move(playlistsRewritten), limits);
 }
 
 }  // namespace
@@ -101,7 +104,7 @@ StateScope::StateScope(Inputs inputs)
   favorites_ = std::make_unique<FavoritesController>(storage_, clock_);
   watchlist_ = std::make_unique<WatchlistController>(storage_, clock_);
   deadStreams_ = std::make_unique<DeadStreamsController>(storage_);
-  repository_ = makeRepository(backend_, storage_, *streamFormat_, *playlists_);
+  repository_ = makeRepository(backend_, storage_, *streamFormat_, *playlists_, clock_);
   catalog_ = std::make_unique<CatalogController>(CatalogController::Inputs{
       .repo = repository_,
       .storage = storage_,
@@ -112,6 +115,8 @@ StateScope::StateScope(Inputs inputs)
       .extrasLoading = *catalogExtrasLoading_,
       .clock = clock_,
   });
+  visibleCatalog_ =
+      std::make_unique<VisibleCatalog>(*catalog_, *deadStreams_, *hideDeadStreams_, storage_);
 
   activePlaylist_ = std::make_unique<ActivePlaylistProvider>(*playlists_, storage_);
   alertFingerprint_ = std::make_unique<PlaylistAlertFpProvider>(*activePlaylist_);

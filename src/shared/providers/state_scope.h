@@ -43,6 +43,7 @@ class ScreenLayoutController;
 class SessionReadyProvider;
 class SleepTimerController;
 class StreamFormatController;
+class VisibleCatalog;
 class WatchlistController;
 
 // The shared state of the app, made at boot once local storage is open: the global providers and
@@ -80,6 +81,8 @@ class StateScope {
   CatalogRepository& catalogRepositoryProvider() const { return *repository_; }
   const std::shared_ptr<CatalogRepository>& sharedRepository() const { return repository_; }
   CatalogController& catalogProvider() const { return *catalog_; }
+  // The catalogue's lists without hidden dead streams, with every item's key worked out once.
+  VisibleCatalog& visibleCatalogProvider() const { return *visibleCatalog_; }
   HistoryController& historyProvider() const { return *history_; }
   FavoritesController& favoritesProvider() const { return *favorites_; }
   WatchlistController& watchlistProvider() const { return *watchlist_; }
@@ -165,6 +168,7 @@ class StateScope {
   std::unique_ptr<DeadStreamsController> deadStreams_;
   std::shared_ptr<CatalogRepository> repository_;
   std::unique_ptr<CatalogController> catalog_;
+  std::unique_ptr<VisibleCatalog> visibleCatalog_;
 
   std::unique_ptr<ActivePlaylistProvider> activePlaylist_;
   std::unique_ptr<PlaylistAlertFpProvider> alertFingerprint_;

@@ -9,14 +9,47 @@
 
 namespace orvane {
 
+namespace {
+
+// The one clock of all spinners; it runs while any of them turns.
+struct SpinnerClock {
+  QTimer timer;
+  int turning = 0;
+
+  static SpinnerClock& instance() {
+    static SpinnerClock* clock = [] {
+      auto* c = new SpinnerClock;
+      c->timer.setInterval(BusySpinner::kFrameMs);
+      c->timer.setTimerType(Qt::PreciseTimer);
+      return c;
+    }();
+    return *clock;
+  }
+};
+
+}  // namespace
+
 BusySpinner::BusySpinner(double size, const QColor& color, double stroke, QWidget* parent)
     : QWidget(parent), color_(color), stroke_(stroke) {
   const int side = int(std::ceil(size));
   setFixedSize(side, side);
   setAttribute(Qt::WA_TransparentForMouseEvents);
-  frame_.setInterval(16);
-  connect(&frame_, &QTimer::timeout, this, qOverload<>(&QWidget::update));
   clock_.start();
+}
+
+BusySpinner::~BusySpinner() { setTurning(false); }
+
+void BusySpinner::setTurning(bool turning) {
+  if (turning == turning_) return;
+  turning_ = turning;
+  SpinnerClock& clock = SpinnerClock::instance();
+  if (turning) {
+    connect(&clock.timer, &QTimer::timeout, this, qOverload<>(&QWidget::update));
+    if (clock.turning++ == 0) clock.timer.start();
+  } else {
+    disconnect(&clock.timer, &QTimer::timeout, this, nullptr);
+    if (--clock.turning == 0) clock.timer.stop();
+  }
 }
 
 void BusySpinner::setColor(const QColor& color) {
@@ -27,12 +60,12 @@ void BusySpinner::setColor(const QColor& color) {
 
 void BusySpinner::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
-  frame_.start();
+  setTurning(true);
 }
 
 void BusySpinner::hideEvent(QHideEvent* event) {
   QWidget::hideEvent(event);
-  frame_.stop();
+  setTurning(false);
 }
 
 void BusySpinner::paintEvent(QPaintEvent*) {

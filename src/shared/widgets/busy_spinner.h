@@ -9,16 +9,23 @@ namespace orvane {
 
 // A small circular progress indicator: a faint ring with an arc that turns while the spinner
 // is visible. It takes no input.
+//
+// Every spinner moves on one shared clock of kFrameMs: a frame of any widget makes the toolkit
+// compose the whole window again (through OpenGL, which the window uses for the player's
+// picture), so spinners shown together move in one frame, and a wait that may last minutes (a
+// sign-in, a buffering stream) costs a few frames a second, not sixty.
 class BusySpinner : public QWidget {
   Q_OBJECT
  public:
   BusySpinner(double size, const QColor& color, double stroke = 2.4, QWidget* parent = nullptr);
+  ~BusySpinner() override;
 
   QColor color() const { return color_; }
   void setColor(const QColor& color);
-  bool isTurning() const { return frame_.isActive(); }
+  bool isTurning() const { return turning_; }
 
   static constexpr int kTurnMs = 1000;
+  static constexpr int kFrameMs = 80;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -28,8 +35,10 @@ class BusySpinner : public QWidget {
  private:
   QColor color_;
   double stroke_;
+  void setTurning(bool turning);
+
   QElapsedTimer clock_;
-  QTimer frame_;
+  bool turning_ = false;
 };
 
 }  // namespace orvane

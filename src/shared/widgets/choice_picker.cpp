@@ -1,7 +1,6 @@
 #include "shared/widgets/choice_picker.h"
 
 #include <QAbstractListModel>
-#include <QCoroSignal>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -18,8 +17,10 @@
 
 #include "core/utils/text_rules.h"
 #include "shared/widgets/adaptive_text_field.h"
+#include "shared/widgets/dialog_reply.h"
 #include "shared/widgets/dialog_surface.h"
 #include "shared/widgets/focus/focusable_tile.h"
+#include "shared/widgets/focus/remote_keys.h"
 #include "shared/widgets/kit_icons.h"
 #include "shared/widgets/kit_parts.h"
 #include "shared/widgets/text_controller.h"
@@ -138,8 +139,13 @@ ChoiceSheet::ChoiceSheet(QWidget* context, const QString& title, const QList<Cho
   }
   column->addSpacing(8);
   scroll->setWidget(content);
-  // No row asks for the first focus: keys start from the sheet itself.
-  showOverWindow(this);
+  // The sheet opens on the current choice, so the arrows and Return act on it at once; with no
+  // marked row, on the first.
+  FocusableTile* first = nullptr;
+  for (FocusableTile* tile : rows_)
+    if (!first && tile->property("selected").toBool()) first = tile;
+  if (!first && !rows_.isEmpty()) first = rows_.first();
+  showOverWindow(first ? static_cast<QWidget*>(first) : this);
   resizeEvent(nullptr);
 }
 
@@ -161,8 +167,9 @@ void ChoiceSheet::resizeEvent(QResizeEvent*) {
 }
 
 QCoro::Task<int> showChoiceSheet(QWidget* context, QString title, QList<ChoiceRow> rows) {
-  auto* sheet = new ChoiceSheet(context, title, rows);
-  const int index = co_await qCoro(sheet, &ChoiceSheet::closed);
+  // A sheet torn down with its window answers -1 from its destructor.
+  DialogReply<int> answer(new ChoiceSheet(context, title, rows), &ChoiceSheet::closed);
+  const int index = co_await answer;
   co_return index;
 }
 
@@ -201,6 +208,14 @@ class SearchablePickerDialog::Model : public QAbstractListModel {
     endResetModel();
   }
   const QList<int>& shown() const { return shown_; }
+  // The first shown row whose entry is marked, or -1.
+  int firstMarkedRow() const {
+    for (int row = 0; row < shown_.size(); ++row) {
+      const int at = shown_.at(row);
+      if (at < selected_.size() && selected_.at(at)) return row;
+    }
+    return -1;
+  }
 
  private:
   QStringList labels_;
@@ -310,9 +325,13 @@ SearchablePickerDialog::SearchablePickerDialog(QWidget* context, const QString& 
   connect(list_, &QListView::activated, this, choose);
   column->addWidget(list_, 1);
 
-  if (model_->rowCount({}) > 0) list_->setCurrentIndex(model_->index(0, 0));
   showOverWindow(model_->rowCount({}) > 0 ? static_cast<QWidget*>(list_) : this);
   resizeEvent(nullptr);
+  // The list opens on the current entry (the playing channel or episode), else on the first.
+  if (model_->rowCount({}) > 0) {
+    list_->setCurrentIndex(model_->index(std::max(0, model_->firstMarkedRow()), 0));
+    list_->scrollTo(list_->currentIndex(), QAbstractItemView::PositionAtCenter);
+  }
 }
 
 SearchablePickerDialog::~SearchablePickerDialog() {
@@ -333,6 +352,12 @@ void SearchablePickerDialog::refilter(const QString& query) {
 bool SearchablePickerDialog::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::KeyPress) {
     auto* key = static_cast<QKeyEvent*>(event);
+    // Select, Enter, numpad Enter and Space choose, as on every other control of the app.
+    if (watched == list_ && isActivationKey(*key)) {
+      if (const QModelIndex current = list_->currentIndex(); current.isValid())
+        finish(current.data(Qt::UserRole).toInt());
+      return true;
+    }
     if (watched == list_ && key->key() == Qt::Key_Up && list_->currentIndex().row() <= 0) {
       field_->lineEdit()->setFocus(Qt::TabFocusReason);
       return true;
@@ -357,8 +382,10 @@ void SearchablePickerDialog::resizeEvent(QResizeEvent*) {
 
 QCoro::Task<int> showSearchableDialog(QWidget* context, QString title, QStringList labels,
                                       QList<bool> selected) {
-  auto* dialog = new SearchablePickerDialog(context, title, std::move(labels), std::move(selected));
-  const int index = co_await qCoro(dialog, &SearchablePickerDialog::closed);
+  DialogReply<int> answer(
+      new SearchablePickerDialog(context, title, std::move(labels), std::move(selected)),
+      &SearchablePickerDialog::closed);
+  const int index = co_await answer;
   co_return index;
 }
 

@@ -64,7 +64,7 @@ ConfirmDialog::ConfirmDialog(QWidget* context, const ConfirmDialogTexts& texts)
   buttons->addWidget(cancel_);
   buttons->addWidget(confirm_);
   column->addLayout(buttons);
-  present(card, confirm_);
+  present(card, cancel_);
 }
 
 ConfirmDialog::~ConfirmDialog() {

@@ -19,8 +19,10 @@ struct ConfirmDialogTexts {
 };
 
 // A yes/no question drawn over the whole window: title, message, a text button that answers no
-// and a filled button that answers yes and has the focus when the dialog opens. Escape, Back and
-// a click beside the card answer no. Emits `closed` once, then goes away.
+// and a filled button that answers yes. The dialog opens with the focus on the answer that
+// changes nothing, so a stray Return never removes or clears anything; the arrows move between
+// the two buttons and Return, Space or Select chooses the focused one. Escape, Back and a click
+// beside the card answer no. Emits `closed` once, then goes away.
 class ConfirmDialog : public ModalOverlay {
   Q_OBJECT
  public:

@@ -176,6 +176,14 @@ ContentRatingRow::ContentRatingRow(std::optional<QString> rating, const QString&
   row->addWidget(bookmark_);
 }
 
+void ContentRatingRow::setInWatchlist(bool inWatchlist) {
+  bookmark_->setIcon(inWatchlist ? KitIcon::bookmarkFilled : KitIcon::bookmark);
+}
+
+QString ContentPlayBar::label() const { return pill_->label(); }
+
+void ContentPlayBar::setLabel(const QString& label) { pill_->setLabel(label); }
+
 ContentPlayBar::ContentPlayBar(const QString& label, std::function<void()> onPressed,
                                QWidget* parent)
     : QWidget(parent) {
@@ -195,6 +203,7 @@ ContentPlayBar::ContentPlayBar(const QString& label, std::function<void()> onPre
     painter.fillRect(rect, AppGradients::cta(accent, rect));
   };
   auto* pill = new KitPill(label, look);
+  pill_ = pill;
   FocusableTile::Options options;
   options.onTap = std::move(onPressed);
   options.borderRadius = CornerRadii::all(29);

@@ -11,6 +11,7 @@ namespace orvane {
 
 class FocusableTile;
 class HubIconButton;
+class KitPill;
 
 // The pieces of the movie and series detail pages: the hero at the top, the rating row under it
 // and the play bar at the bottom.
@@ -55,6 +56,8 @@ class ContentRatingRow : public QWidget {
   static bool showsRating(const std::optional<QString>& rating);
   bool ratingShown() const { return ratingShown_; }
   HubIconButton* bookmark() const { return bookmark_; }
+  // Filled while the title is in the watchlist.
+  void setInWatchlist(bool inWatchlist);
 
  private:
   bool ratingShown_ = false;
@@ -69,12 +72,15 @@ class ContentPlayBar : public QWidget {
  public:
   ContentPlayBar(const QString& label, std::function<void()> onPressed, QWidget* parent = nullptr);
   FocusableTile* tile() const { return tile_; }
+  QString label() const;
+  void setLabel(const QString& label);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
 
  private:
   FocusableTile* tile_ = nullptr;
+  KitPill* pill_ = nullptr;
 };
 
 }  // namespace orvane

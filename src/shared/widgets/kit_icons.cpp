@@ -1,5 +1,8 @@
 #include "shared/widgets/kit_icons.h"
 
+#include <QPainter>
+#include <QPixmap>
+
 #include <array>
 
 #include "shared/widgets/svg_icon.h"
@@ -46,6 +49,16 @@ QString kitIconPath(KitIcon icon) {
 void paintKitIcon(QPainter& painter, KitIcon icon, const QRectF& rect, double size,
                   const QColor& color) {
   paintSvgIcon(painter, kitIconPath(icon), rect, size, color);
+}
+
+QIcon kitFieldIcon(KitIcon icon, const QColor& color) {
+  QPixmap pixmap(QSize(40, 40));
+  pixmap.setDevicePixelRatio(2);
+  pixmap.fill(Qt::transparent);
+  QPainter p(&pixmap);
+  paintKitIcon(p, icon, QRectF(0, 0, 20, 20), 18, color);
+  p.end();
+  return QIcon(pixmap);
 }
 
 }  // namespace orvane

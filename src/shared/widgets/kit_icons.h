@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QIcon>
 #include <QRectF>
 #include <QString>
 
@@ -49,5 +50,9 @@ QString kitIconPath(KitIcon icon);
 // Paints `icon` centred in `rect` at `size` logical pixels in `color`.
 void paintKitIcon(QPainter& painter, KitIcon icon, const QRectF& rect, double size,
                   const QColor& color);
+
+// The icon at the leading end of a text field (a search field's magnifier), sharp at twice the
+// pixel density.
+QIcon kitFieldIcon(KitIcon icon, const QColor& color);
 
 }  // namespace orvane

@@ -3,6 +3,9 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTextLayout>
+
+#include <algorithm>
 
 #include "shared/widgets/theme/app_theme.h"
 
@@ -58,6 +61,13 @@ void KitLabel::paintEvent(QPaintEvent*) {
 KitPill::KitPill(const QString& label, PillLook look, QWidget* parent)
     : QWidget(parent), label_(label), look_(std::move(look)) {
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+void KitPill::setLabel(const QString& label) {
+  if (label == label_) return;
+  label_ = label;
+  updateGeometry();
+  update();
 }
 
 QSize KitPill::sizeHint() const {
@@ -140,6 +150,74 @@ void KitIconDisc::paintEvent(QPaintEvent*) {
   painter.setBrush(fill_);
   painter.drawRoundedRect(r, radius, radius);
   paintKitIcon(painter, icon_, r, iconSize_, iconColor_);
+}
+
+// ---- Clamped text
+
+KitClampedText::KitClampedText(const QString& text, const QFont& font, const QColor& color,
+                               int maxLines, QWidget* parent)
+    : QWidget(parent), text_(text), color_(color), maxLines_(maxLines) {
+  setFont(font);
+  QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+  policy.setHeightForWidth(true);
+  setSizePolicy(policy);
+}
+
+QStringList KitClampedText::clampLines(const QString& text, const QFont& font, int width,
+                                       int maxLines) {
+  QStringList lines;
+  if (text.isEmpty() || width <= 0 || maxLines <= 0) return lines;
+  const QFontMetrics metrics(font);
+  QTextLayout layout(text, font);
+  layout.beginLayout();
+  while (lines.size() < maxLines) {
+    QTextLine line = layout.createLine();
+    if (!line.isValid()) break;
+    line.setLineWidth(width);
+    const int start = line.textStart();
+    if (lines.size() == maxLines - 1) {
+      // The last line allowed takes the rest of the text, cut to fit.
+      lines << metrics.elidedText(text.mid(start).simplified(), Qt::ElideRight, width);
+      break;
+    }
+    lines << text.mid(start, line.textLength()).trimmed();
+  }
+  layout.endLayout();
+  return lines;
+}
+
+void KitClampedText::setText(const QString& text) {
+  if (text == text_) return;
+  text_ = text;
+  updateGeometry();
+  update();
+}
+
+int KitClampedText::heightForWidth(int width) const {
+  const qsizetype lines = clampLines(text_, font(), width, maxLines_).size();
+  return int(std::max<qsizetype>(lines, 1)) * QFontMetrics(font()).lineSpacing();
+}
+
+QSize KitClampedText::sizeHint() const {
+  const QFontMetrics metrics(font());
+  return {metrics.horizontalAdvance(text_), metrics.lineSpacing()};
+}
+
+QSize KitClampedText::minimumSizeHint() const {
+  const QFontMetrics metrics(font());
+  return {metrics.averageCharWidth() * 8, metrics.lineSpacing()};
+}
+
+void KitClampedText::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setFont(font());
+  painter.setPen(color_);
+  const QFontMetrics metrics(font());
+  int y = metrics.ascent();
+  for (const QString& line : lines()) {
+    painter.drawText(0, y, line);
+    y += metrics.lineSpacing();
+  }
 }
 
 }  // namespace orvane

@@ -4,6 +4,7 @@
 #include <QFont>
 #include <QLabel>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <functional>
@@ -41,6 +42,36 @@ class KitLabel : public QWidget {
   Qt::Alignment alignment_;
 };
 
+// Text of up to `maxLines` lines broken at words, the last one cut with an ellipsis when the
+// text goes on; as high as its lines at its width.
+class KitClampedText : public QWidget {
+  Q_OBJECT
+ public:
+  KitClampedText(const QString& text, const QFont& font, const QColor& color, int maxLines,
+                 QWidget* parent = nullptr);
+
+  // The lines `text` takes at `width`: at most `maxLines`, the last one elided.
+  static QStringList clampLines(const QString& text, const QFont& font, int width, int maxLines);
+
+  const QString& text() const { return text_; }
+  void setText(const QString& text);
+  // The lines drawn now.
+  QStringList lines() const { return clampLines(text_, font(), width(), maxLines_); }
+
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int width) const override;
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  QString text_;
+  QColor color_;
+  int maxLines_;
+};
+
 // The look of a pill: a rounded box with an optional icon and a label.
 struct PillLook {
   QColor fill;
@@ -64,6 +95,7 @@ class KitPill : public QWidget {
  public:
   KitPill(const QString& label, PillLook look, QWidget* parent = nullptr);
   const QString& label() const { return label_; }
+  void setLabel(const QString& label);
   QSize sizeHint() const override;
 
  protected:

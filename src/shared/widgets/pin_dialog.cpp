@@ -1,18 +1,15 @@
 #include "shared/widgets/pin_dialog.h"
 
-#include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include "core/utils/clock.h"
 #include "shared/widgets/adaptive_text_field.h"
 #include "shared/widgets/dialog_surface.h"
-#include "shared/widgets/focus/directional_focus.h"
-#include "shared/widgets/focus/focus_tree.h"
 #include "shared/widgets/focus/focusable_tile.h"
 #include "shared/widgets/text_controller.h"
 #include "shared/widgets/theme/app_decorations.h"
@@ -29,30 +26,21 @@ BoxShadow cardShadow(const DialogStyle& style) {
   return {style.shadow, QPointF(0, style.elevation / 2), 2 * style.elevation, 0};
 }
 
-bool isInside(const QWidget* widget, const QWidget* container) {
-  return widget && (widget == container || container->isAncestorOf(widget));
-}
-
 }  // namespace
 
 PinDialog::PinDialog(QWidget* context, const PinDialogTexts& texts)
     : ModalOverlay(context, false) {
   setObjectName(QStringLiteral("pinDialog"));
-  // Arrow keys search only inside the dialog and stop at its edges.
-  focus::setFocusScope(this);
   controller_ = new TextController(QString(), this);
   QWidget* card = buildCard(texts);
   applyTheme();
   connect(AppThemeHost::instance(), &AppThemeHost::themeChanged, this, &PinDialog::applyTheme);
-  connect(qApp, &QApplication::focusChanged, this,
-          [this](QWidget*, QWidget* now) { keepFocusInside(now); });
   card_->installEventFilter(this);
   present(card, field_->lineEdit());
 }
 
 PinDialog::~PinDialog() {
   // A dialog torn down with its window still answers whoever waits for it.
-  disconnect(qApp, &QApplication::focusChanged, this, nullptr);
   closeOnce([this] { Q_EMIT closed(false, QString()); });
 }
 
@@ -82,11 +70,19 @@ QWidget* PinDialog::buildCard(const PinDialogTexts& texts) {
   field_->setObjectName(QStringLiteral("pinDialogField"));
   column->addWidget(field_);
 
+  waitText_ = texts.wait;
+  waitLabel_ = new QLabel(card_);
+  waitLabel_->setObjectName(QStringLiteral("pinDialogWait"));
+  waitLabel_->setWordWrap(true);
+  waitLabel_->hide();
+  column->addWidget(waitLabel_);
+
   auto* buttons = new QHBoxLayout();
   buttons->setSpacing(8);
   buttons->addStretch(1);
   buttons->addWidget(buildButton(QStringLiteral("pinDialogCancel"), texts.cancel, false, false));
-  buttons->addWidget(buildButton(QStringLiteral("pinDialogConfirm"), texts.confirm, true, true));
+  confirm_ = buildButton(QStringLiteral("pinDialogConfirm"), texts.confirm, true, true);
+  buttons->addWidget(confirm_);
   column->addLayout(buttons);
   return card_;
 }
@@ -118,6 +114,11 @@ void PinDialog::applyTheme() {
   QPalette titlePalette = title_->palette();
   titlePalette.setColor(QPalette::WindowText, titleStyle.color);
   title_->setPalette(titlePalette);
+  const TextStyle& waitStyle = theme.textStyle(TextRole::bodyMedium);
+  waitLabel_->setFont(waitStyle.font(theme.textScale));
+  QPalette waitPalette = waitLabel_->palette();
+  waitPalette.setColor(QPalette::WindowText, QColor::fromRgba(kThemeTextMuted));
+  waitLabel_->setPalette(waitPalette);
   for (QLabel* label : buttonLabels_) {
     const bool primary = label->property("primary").toBool();
     const ButtonStyle& style = primary ? theme.filledButton : theme.textButton;
@@ -136,57 +137,38 @@ void PinDialog::applyTheme() {
 
 void PinDialog::finish(bool accepted) {
   if (isClosing()) return;
+  if (accepted && holding()) return;
   const QString text = controller_->text();
-  // Focus goes back behind the dialog now; nothing pulls it in again.
-  disconnect(qApp, &QApplication::focusChanged, this, nullptr);
   closeOnce([this, accepted, &text] { Q_EMIT closed(accepted, text); });
 }
 
-// Focus that lands behind the open dialog (a page taking focus on its own, a click that slipped
-// through) goes back to where it was inside.
-void PinDialog::keepFocusInside(QWidget* now) {
-  if (isClosing() || !isVisible()) return;
-  if (isInside(now, this)) {
-    lastInside_ = now;
-    return;
-  }
-  if (!now || now->window() != window()) return;
-  // Another dialog drawn over this one owns the keyboard while it is open.
-  for (QWidget* w = now; w; w = w->parentWidget())
-    if (qobject_cast<PinDialog*>(w)) return;
-  QWidget* back = lastInside_ ? lastInside_.data() : field_->lineEdit();
-  back->setFocus(Qt::OtherFocusReason);
+void PinDialog::holdWhile(Clock& clock, std::function<std::chrono::milliseconds()> waitLeft) {
+  holdClock_ = &clock;
+  waitLeft_ = std::move(waitLeft);
+  showHold();
 }
 
-// The dialog's own focus stops in Qt's focus chain order.
-QList<QWidget*> PinDialog::tabStops() const {
-  QList<QWidget*> stops;
-  for (QWidget* w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain()) {
-    if (isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isVisible() && w->isEnabled() &&
-        !w->focusProxy())
-      stops.append(w);
-  }
-  return stops;
+bool PinDialog::holding() const {
+  return waitLeft_ && waitLeft_() > std::chrono::milliseconds::zero();
 }
 
-bool PinDialog::focusNextPrevChild(bool next) {
-  const QList<QWidget*> stops = tabStops();
-  if (stops.isEmpty()) return true;
-  const qsizetype at = stops.indexOf(QApplication::focusWidget());
-  const qsizetype count = stops.size();
-  const qsizetype target = at < 0 ? (next ? 0 : count - 1) : (at + (next ? 1 : -1) + count) % count;
-  stops[target]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
-  return true;
-}
-
-bool PinDialog::event(QEvent* event) {
-  // Shortcuts of the page behind never fire while the dialog holds the keyboard; the keys reach
-  // the dialog's own controls as plain presses.
-  if (event->type() == QEvent::ShortcutOverride) {
-    event->accept();
-    return true;
-  }
-  return ModalOverlay::event(event);
+// The count-down in whole seconds, rounded up; looks again when the shown number changes.
+void PinDialog::showHold() {
+  const std::chrono::milliseconds left =
+      waitLeft_ ? waitLeft_() : std::chrono::milliseconds::zero();
+  const bool hold = left > std::chrono::milliseconds::zero();
+  confirm_->setEnabled(!hold);
+  waitLabel_->setVisible(hold);
+  if (!hold) return;
+  const qint64 seconds = (left.count() + 999) / 1000;
+  QString text = waitText_;
+  waitLabel_->setText(text.replace(QStringLiteral("{n}"), QString::number(seconds)));
+  const std::chrono::milliseconds nextChange =
+      left - std::chrono::milliseconds((seconds - 1) * 1000);
+  QPointer<PinDialog> self(this);
+  holdClock_->callLater(nextChange, this, [self] {
+    if (self && !self->isClosing()) self->showHold();
+  });
 }
 
 bool PinDialog::eventFilter(QObject* watched, QEvent* event) {
@@ -194,16 +176,6 @@ bool PinDialog::eventFilter(QObject* watched, QEvent* event) {
   if (watched == card_ && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
     update();
   return ModalOverlay::eventFilter(watched, event);
-}
-
-void PinDialog::keyPressEvent(QKeyEvent* event) {
-  // Remote arrows move between the field and the buttons; nothing behind hears any key.
-  if (const auto direction = DirectionalFocus::directionOf(*event)) {
-    event->accept();
-    focus::moveInDirection(QApplication::focusWidget(), *direction);
-    return;
-  }
-  ModalOverlay::keyPressEvent(event);
 }
 
 void PinDialog::paintEvent(QPaintEvent* event) {

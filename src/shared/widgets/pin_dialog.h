@@ -5,6 +5,9 @@
 #include <QString>
 #include <QWidget>
 
+#include <chrono>
+#include <functional>
+
 #include "shared/widgets/modal_overlay.h"
 
 class QLabel;
@@ -12,6 +15,7 @@ class QLabel;
 namespace orvane {
 
 class AdaptiveTextField;
+class Clock;
 class TextController;
 
 // The texts of a PIN dialog, already translated.
@@ -20,6 +24,8 @@ struct PinDialogTexts {
   QString hint;
   QString cancel;
   QString confirm;
+  // Shown while a try has to wait; "{n}" is the seconds left.
+  QString wait;
 };
 
 // A PIN entry drawn over the whole window in the theme's dialog look: a dimmed backdrop that a
@@ -40,31 +46,35 @@ class PinDialog : public ModalOverlay {
   QWidget* card() const { return card_; }
   // Closes with the field's text; `accepted` is false for cancel, Escape and Back.
   void finish(bool accepted);
+  // While `waitLeft` is above zero the PIN cannot be confirmed (the field still takes typing and
+  // cancel still closes) and a line under the field counts the seconds down on `clock`.
+  void holdWhile(Clock& clock, std::function<std::chrono::milliseconds()> waitLeft);
+  bool holding() const;
 
  Q_SIGNALS:
   void closed(bool accepted, const QString& text);
 
  protected:
   void dismiss() override { finish(false); }
-  bool event(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
-  bool focusNextPrevChild(bool next) override;
-  void keyPressEvent(QKeyEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
 
  private:
   QWidget* buildCard(const PinDialogTexts& texts);
   QWidget* buildButton(const QString& name, const QString& text, bool primary, bool accepted);
   void applyTheme();
-  void keepFocusInside(QWidget* now);
-  QList<QWidget*> tabStops() const;
+  void showHold();
 
   TextController* controller_ = nullptr;
   QWidget* card_ = nullptr;
   QLabel* title_ = nullptr;
   AdaptiveTextField* field_ = nullptr;
+  QLabel* waitLabel_ = nullptr;
+  QString waitText_;
+  QWidget* confirm_ = nullptr;
+  Clock* holdClock_ = nullptr;
+  std::function<std::chrono::milliseconds()> waitLeft_;
   QList<QLabel*> buttonLabels_;
-  QPointer<QWidget> lastInside_;
   QImage shadow_;
   QPointF shadowOffset_;
 };

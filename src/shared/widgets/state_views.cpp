@@ -251,9 +251,26 @@ EmptyView::EmptyView(const QString& message, std::optional<KitIcon> icon,
 
 ErrorView::ErrorView(const QString& message, std::function<void()> onRetry,
                      const QString& retryLabel, QWidget* parent)
+    : ErrorView(ErrorText{message, {}}, std::move(onRetry), retryLabel, parent) {}
+
+ErrorView::ErrorView(const ErrorText& text, std::function<void()> onRetry,
+                     const QString& retryLabel, QWidget* parent)
     : QWidget(parent) {
-  QVBoxLayout* column =
-      messageColumn(this, KitIcon::error, kThemeError, message, QStringLiteral("errorMessage"), 15);
+  QVBoxLayout* column = messageColumn(this, KitIcon::error, kThemeError, text.headline,
+                                      QStringLiteral("errorMessage"), 15);
+  if (!text.detail.isEmpty()) {
+    column->addSpacing(6);
+    auto* detail = new QLabel(text.detail, this);
+    detail->setObjectName(QStringLiteral("errorDetail"));
+    detail->setFont(kitFont(12, 500));
+    detail->setAlignment(Qt::AlignHCenter);
+    detail->setWordWrap(true);
+    detail->setTextFormat(Qt::PlainText);
+    QPalette pal = detail->palette();
+    pal.setColor(QPalette::WindowText, QColor::fromRgba(kThemeTextFaint));
+    detail->setPalette(pal);
+    column->addWidget(detail);
+  }
   column->addSpacing(20);
   PillLook look;
   look.fill = paletteAccent(palette());

@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 
+#include "core/errors/error_text.h"
 #include "shared/widgets/kit_icons.h"
 
 class QVariantAnimation;
@@ -95,6 +96,9 @@ class ErrorView : public QWidget {
 
  public:
   ErrorView(const QString& message, std::function<void()> onRetry, const QString& retryLabel,
+            QWidget* parent = nullptr);
+  // The headline, and the technical detail as a smaller line under it when there is one.
+  ErrorView(const ErrorText& text, std::function<void()> onRetry, const QString& retryLabel,
             QWidget* parent = nullptr);
 
   FocusableTile* retryTile() const { return retry_; }

@@ -89,3 +89,32 @@ TEST(DeadStreams, HideDead) {
   ASSERT_EQ(idsOnly.size(), 2);
   EXPECT_EQ(idsOnly[1].id, "c");
 }
+
+// Keying an item once and testing it against a playlist's marks answers as isDeadStream does,
+// for every form a stored key can take.
+TEST(DeadStreams, KeyedItemsAgreeWithTheKeys) {
+  const QList<MediaItem> items = {
+      deadItem("live_1", ContentType::live, "1", " \thttp://h/live/1.ts\u00A0"),
+      deadItem("live_1", ContentType::live, "1", std::nullopt),
+      deadItem("live_2", ContentType::live, " 2 ", "  "),
+      deadItem("vod_7", ContentType::vod, std::nullopt, std::nullopt),
+      deadItem("series_3", ContentType::series, "", std::nullopt),
+      deadItem("c", ContentType::vod, "3", "http://h/3.mp4"),
+      deadItem("u", ContentType::live, "9", "u"),
+      deadItem("live_a", ContentType::live, "a|u|b", std::nullopt),
+  };
+  const QSet<QString> dead = {
+      "p1|h|" + kHashH1,     "p1|i|live|2",  "p1|i|vod|vod_7",
+      "p2|i|series|",        "|h|" + kHashU, "p1|h|" + kHashH3.toUpper(),
+      "p1|u|http://h/3.mp4", "p1x|i|live|1", "p1|h|zz",
+      "p1|i|live|a|u|b",     "|i|live|1",    "p2|h|" + kHashH3,
+  };
+  for (const QString& playlist : {QStringLiteral("p1"), QStringLiteral("p2"), QString()}) {
+    const DeadItemKeySet marks(dead, playlist);
+    const bool urlKeys = hasDeadUrlKey(dead, playlist);
+    for (const MediaItem& item : items)
+      EXPECT_EQ(marks.contains(deadItemKey(item)), isDeadStream(dead, playlist, urlKeys, item))
+          << playlist.toStdString() << " " << item.id.toStdString();
+  }
+  EXPECT_TRUE(DeadItemKeySet(dead, QStringLiteral("p3")).isEmpty());
+}

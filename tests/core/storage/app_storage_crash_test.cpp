@@ -60,21 +60,23 @@ TEST(HistoryCrashChild, DISABLED_WritesUntilKilled) {
   runTask(writeForever(&storage), std::chrono::minutes(5));
 }
 
-TEST_F(AppStorageTest, KilledDuringHistoryWritesKeepsEveryCommittedEntry) {
+// Starts this test binary on one child test, reads its "saved N" lines until `enough` were
+// reported and kills it mid-burst; gives the last N reported.
+int runChildUntilKilled(const QString& dir, const char* childTest, int enough) {
   QProcess child;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert(QString::fromLatin1(kCrashDirVariable), tempPath());
+  env.insert(QString::fromLatin1(kCrashDirVariable), dir);
   child.setProcessEnvironment(env);
   child.setProcessChannelMode(QProcess::SeparateChannels);
   child.start(QCoreApplication::applicationFilePath(),
               {QStringLiteral("--gtest_also_run_disabled_tests"),
-               QStringLiteral("--gtest_filter=HistoryCrashChild.DISABLED_WritesUntilKilled")});
-  ASSERT_TRUE(child.waitForStarted());
+               QStringLiteral("--gtest_filter=") + QString::fromLatin1(childTest)});
+  EXPECT_TRUE(child.waitForStarted());
 
   static const QRegularExpression kSaved(QStringLiteral("^saved (\\d+)$"));
   int lastSaved = -1;
   QByteArray pending;
-  ASSERT_TRUE(testkit::spinUntil(
+  EXPECT_TRUE(testkit::spinUntil(
       [&] {
         pending += child.readAllStandardOutput();
         qsizetype newline;
@@ -83,12 +85,18 @@ TEST_F(AppStorageTest, KilledDuringHistoryWritesKeepsEveryCommittedEntry) {
           if (m.hasMatch()) lastSaved = m.captured(1).toInt();
           pending.remove(0, newline + 1);
         }
-        return lastSaved >= 300 || child.state() == QProcess::NotRunning;
+        return lastSaved >= enough || child.state() == QProcess::NotRunning;
       },
       std::chrono::seconds(60)));
-  ASSERT_EQ(child.state(), QProcess::Running) << child.readAllStandardError().toStdString();
+  EXPECT_EQ(child.state(), QProcess::Running) << child.readAllStandardError().toStdString();
   child.kill();  // SIGKILL, in the middle of the burst
-  ASSERT_TRUE(child.waitForFinished());
+  EXPECT_TRUE(child.waitForFinished());
+  return lastSaved;
+}
+
+TEST_F(AppStorageTest, KilledDuringHistoryWritesKeepsEveryCommittedEntry) {
+  const int lastSaved =
+      runChildUntilKilled(tempPath(), "HistoryCrashChild.DISABLED_WritesUntilKilled", 300);
   ASSERT_GE(lastSaved, 300);
 
   QHash<QString, WatchProgress> found;
@@ -104,4 +112,39 @@ TEST_F(AppStorageTest, KilledDuringHistoryWritesKeepsEveryCommittedEntry) {
   }
   // Whatever was in flight is either whole or absent.
   EXPECT_LE(found.size(), lastSaved + 2);
+}
+
+// Run by KilledDuringPreferenceWritesLeavesAWholeFile in a child process, never on its own.
+TEST(PreferencesCrashChild, DISABLED_WritesUntilKilled) {
+  const QString dir = qEnvironmentVariable(kCrashDirVariable);
+  ASSERT_FALSE(dir.isEmpty());
+  auto prefs = PreferenceStore::load(dir + QStringLiteral("/prefs.json"));
+  runTask(prefs->setString(QStringLiteral("playlists_local"), QString(4000, QLatin1Char('p'))));
+  runTask(prefs->setString(QStringLiteral("active_playlist_id"), QStringLiteral("p1")));
+  for (int n = 0;; ++n) {
+    runTask(prefs->setInt(QStringLiteral("accent_index"), n));
+    // Reported only once the file is written.
+    std::printf("saved %d\n", n);
+    std::fflush(stdout);
+  }
+}
+
+TEST_F(AppStorageTest, KilledDuringPreferenceWritesLeavesAWholeFile) {
+  // Several kills, so that some land between the two renames of a write.
+  for (int round = 0; round < 4; ++round) {
+    SCOPED_TRACE(round);
+    QFile::remove(prefsFile());
+    QFile::remove(prefsFile() + QStringLiteral(".bak"));
+    const int lastSaved = runChildUntilKilled(
+        tempPath(), "PreferencesCrashChild.DISABLED_WritesUntilKilled", 20 + 10 * round);
+    ASSERT_GE(lastSaved, 20);
+    auto prefs = PreferenceStore::load(prefsFile());
+    EXPECT_FALSE(prefs->recovery().has_value());
+    EXPECT_EQ(prefs->getString(QStringLiteral("active_playlist_id")), QStringLiteral("p1"));
+    EXPECT_EQ(prefs->getString(QStringLiteral("playlists_local"))->size(), 4000);
+    // The last reported change, or the one in flight when the kill came.
+    const qint64 accent = prefs->getInt(QStringLiteral("accent_index")).value_or(-1);
+    EXPECT_GE(accent, lastSaved);
+    EXPECT_LE(accent, lastSaved + 1);
+  }
 }

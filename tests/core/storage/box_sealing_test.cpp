@@ -1,4 +1,5 @@
 #include "core/storage/app_storage.h"
+#include "core/storage/box_sealing.h"
 #include "core/storage/catalog_cache.h"
 #include "core/storage/library_store.h"
 #include "core/storage/profile_store.h"
@@ -223,4 +224,27 @@ TEST_F(SealedBoxesTest, BoxesSealedUnderAKeyThatIsGoneStartEmpty) {
   AppStorage& again = restart();
   EXPECT_EQ(again.library().getHistory(), QList<WatchProgress>{watched(5)});
   EXPECT_EQ(runTask(again.catalogCache().loadCatalogAsync(kProfile)), catalogue_);
+}
+
+TEST(UnkeptSecrets, FoundWhereAnAddressCarriesThemAndNowhereElse) {
+  const QStringList secrets{QStringLiteral("Zq7pass"), QStringLiteral("p@ss w")};
+  const struct {
+    const char* text;
+    bool holds;
+  } cases[] = {
+      {"http://h:8080/live/user/Zq7pass/1000.ts", true},
+      {"http://h:8080/user/Zq7pass/1000", true},
+      {"http://h/get.php?username=u&password=Zq7pass&type=m3u", true},
+      {R"({"streamUrl":"http://h/list?password=Zq7pass"})", true},
+      {"http://u:Zq7pass@h/list.m3u", true},
+      {"http://h/get.php?username=u&password=p%40ss%20w", true},  // as an address encodes it
+      {"http://h/live/user/Zq7pass2/1000.ts", false},             // another password
+      {"http://h/live/user/xZq7pass/1000.ts", false},
+      {"Zq7pass in a title", false},
+      {"http://h/get.php?username=u&password=Zq7passes", false},
+      {"", false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(BoxSealing::holdsSecret(c.text, secrets), c.holds) << c.text;
+  EXPECT_FALSE(BoxSealing::holdsSecret("http://h/live/u/Zq7pass/1.ts", {}));
 }

@@ -9,9 +9,10 @@ using testkit::runTask;
 
 namespace {
 
-FavoriteEntry favorite(const QString& id, int minutesAgo) {
+FavoriteEntry favorite(const QString& id, int minutesAgo,
+                       std::optional<QString> owner = QStringLiteral("p1")) {
   return FavoriteEntry{id, ContentType::vod, DateTime::nowUtc().addSeconds(-60 * minutesAgo),
-                       std::nullopt};
+                       std::nullopt, std::move(owner)};
 }
 
 WatchProgress progress(const QString& id, int minutesAgo, qint64 position = 1000) {
@@ -57,10 +58,16 @@ TEST_F(AppStorageTest, FavouritesAndWatchlistToggleFileAndPrune) {
     EXPECT_EQ(storage_->library().getFavorites().last().folder, std::nullopt);
   }
 
-  runTask(storage_->library().pruneFavorites({QStringLiteral("vod_2"), QStringLiteral("unknown")}));
-  runTask(storage_->library().pruneWatchlist({}));
-  EXPECT_EQ(ids(restart().library().getFavorites()), QStringList({QStringLiteral("vod_2")}));
-  EXPECT_TRUE(storage_->library().getWatchlist().isEmpty());
+  // Another profile's entries and those stored before entries named their profile stay.
+  runTask(storage_->library().toggleFavorite(favorite(QStringLiteral("vod_7"), 40, QStringLiteral("p2"))));
+  runTask(storage_->library().toggleWatchlist(favorite(QStringLiteral("vod_8"), 40, std::nullopt)));
+  runTask(storage_->library().pruneFavorites(QStringLiteral("p1"),
+                                             {QStringLiteral("vod_2"), QStringLiteral("unknown")}));
+  runTask(storage_->library().pruneWatchlist(QStringLiteral("p1"), {}));
+  EXPECT_EQ(ids(restart().library().getFavorites()),
+            QStringList({QStringLiteral("vod_2"), QStringLiteral("vod_7")}));
+  EXPECT_EQ(storage_->library().getFavorites().last().playlistId, QStringLiteral("p2"));
+  EXPECT_EQ(ids(storage_->library().getWatchlist()), QStringList({QStringLiteral("vod_8")}));
 }
 
 TEST_F(AppStorageTest, HistoryIsNewestFirstSkipsForeignValuesAndSurvivesRestart) {

@@ -59,9 +59,13 @@ TEST_F(PreferenceStoreTest, LastChangeWinsAndRemoveSticks) {
   auto again = PreferenceStore::load(file());
   EXPECT_EQ(again->getString(QStringLiteral("k")), QStringLiteral("2"));
   EXPECT_FALSE(again->containsKey(QStringLiteral("gone")));
-  // Only the file itself is left: the atomic writes leave no temporary files behind.
+  // The file and its last good copy are left: the atomic writes leave no temporary files
+  // behind.
   EXPECT_EQ(QDir(tempPath(QStringLiteral("config"))).entryList(QDir::Files),
-            QStringList({QStringLiteral("preferences.json")}));
+            QStringList({QStringLiteral("preferences.json"), QStringLiteral("preferences.json.bak")}));
+  EXPECT_EQ(PreferenceStore::load(file() + QStringLiteral(".bak"))
+                ->getString(QStringLiteral("gone")),
+            QStringLiteral("x"));  // one change behind
 }
 
 TEST_F(PreferenceStoreTest, UnreadableFileGivesEmptyStoreThatCanBeWritten) {

@@ -1,5 +1,7 @@
 #include "core/storage/profile_store.h"
 
+#include <QFile>
+
 #include "app_storage_fixture.h"
 #include "core/errors/parse_exception.h"
 #include "core/storage/app_storage.h"
@@ -200,10 +202,12 @@ TEST_F(AppStorageTest, SavedProfilesKeepPasswordsAndCredentialUrlsOnlyInTheVault
   for (const auto& element : saved.as_array()) {
     EXPECT_TRUE(element.as_object().at("password").is_null());
   }
-  for (const char* leak : {"p@ss", "p%40ss", "password=", "username=", "hunter2", "bob"}) {
+  for (const char* leak : {"p@ss", "p%40ss", "hunter2"}) {
     EXPECT_FALSE(local.contains(QLatin1String(leak))) << leak;
   }
-  EXPECT_TRUE(local.contains(QLatin1String("type=m3u_plus&output=ts")));
+  // The list keeps the rest of the address, the password's value emptied.
+  EXPECT_TRUE(local.contains(QLatin1String("username=userx1&password=&type=m3u_plus&output=ts")));
+  EXPECT_TRUE(local.contains(QLatin1String("http://bob@lists.example/x.m3u?a=1")));
   EXPECT_TRUE(local.contains(QLatin1String("http://lists.example/tv.m3u")));
 
   auto vault = BoxStore::instance().box(QStringLiteral("secrets_vault"));
@@ -298,6 +302,46 @@ TEST_F(AppStorageTest, TombstonesKeepInsertionOrderAndVanishWhenEmpty) {
   }
 }
 
+TEST_F(AppStorageTest, ATombstoneNeverKeepsThePasswordOfItsAddress) {
+  const QString withPassword =
+      QStringLiteral("http://L/get.php?username=u&password=Tomb7&type=m3u");
+  const PlaylistProfile deleted = m3uProfile(QStringLiteral("d"), withPassword);
+  const QString key = *deleted.sourceKey();
+  const QString plainList = QStringLiteral("http://l/plain.m3u");
+  const auto storedText = [&] {
+    return prefs_->getString(QStringLiteral("playlist_tombstones_v1")).value_or(QString());
+  };
+  // The boxes, the preferences and the last good copy kept beside them.
+  const auto keptAnywhere = [&](const char* secret) {
+    QFile copy(prefsFile() + QStringLiteral(".bak"));
+    const QByteArray copied = copy.open(QIODevice::ReadOnly) ? copy.readAll() : QByteArray();
+    return filesOnDisk().contains(secret) || copied.contains(secret);
+  };
+
+  // An older version stored the key as it is: the start rewrites it, the plain one stays.
+  runTask(prefs_->setString(QStringLiteral("playlist_tombstones_v1"),
+                            QStringLiteral(R"(["m3u|%1","%2"])").arg(plainList, key)));
+  AppStorage& storage = start();
+  EXPECT_FALSE(storedText().contains(QStringLiteral("tomb7"))) << storedText().toStdString();
+  EXPECT_FALSE(keptAnywhere("tomb7"));
+  const QSet<QString> tombstones = runTask(storage.profiles().playlistTombstones());
+  EXPECT_EQ(tombstones,
+            QSet<QString>({QStringLiteral("m3u|") + plainList, ProfileStore::tombstoneOf(key)}));
+  EXPECT_TRUE(ProfileStore::isTombstoned(key, tombstones));
+  EXPECT_FALSE(ProfileStore::isTombstoned(
+      *m3uProfile(QStringLiteral("o"), QStringLiteral("http://L/get.php?username=u&password=x"))
+           .sourceKey(),
+      tombstones));
+
+  // Deleted and added again: the hashed key goes as the plain one would.
+  runTask(storage.profiles().forgetDeletedPlaylist(deleted));
+  EXPECT_FALSE(ProfileStore::isTombstoned(key, runTask(storage.profiles().playlistTombstones())));
+  runTask(storage.profiles().rememberDeletedPlaylist(deleted));
+  runTask(storage.profiles().rememberDeletedPlaylist(deleted));
+  EXPECT_EQ(runTask(storage.profiles().playlistTombstones()).size(), 2);
+  EXPECT_FALSE(keptAnywhere("tomb7"));
+}
+
 // ---- parental PIN
 
 TEST_F(AppStorageTest, PinIsStoredAsASaltedRecordAndRemovedWithTheOlderPreference) {
@@ -361,9 +405,10 @@ TEST_F(AppStorageTest, OverlappingPlaylistSavesLandInOrderAndKeepTheNewerSecrets
   EXPECT_EQ(loaded[1].password, QStringLiteral("pb"));
 }
 
-TEST_F(AppStorageTest, CredentialUrlsSurviveRunsWithoutAPersistentVault) {
-  const QString first = QStringLiteral("http://lists.example/get.php?username=u&password=one");
-  const QString second = QStringLiteral("http://lists.example/get.php?username=u&password=two");
+TEST_F(AppStorageTest, PasswordsOfARunWithoutAPersistentVaultAreNotKept) {
+  const QString first = QStringLiteral("http://lists.example/get.php?username=u&password=pw-one");
+  const QString second = QStringLiteral("http://lists.example/get.php?username=u&password=pw-two");
+  const QString withheld = QStringLiteral("http://lists.example/get.php?username=u&password=");
   const QString plain = QStringLiteral("http://lists.example/tv.m3u");
   const auto storedUrl = [&](AppStorage& s) {
     const QList<PlaylistProfile> loaded = runTask(s.profiles().loadPlaylists());
@@ -371,33 +416,29 @@ TEST_F(AppStorageTest, CredentialUrlsSurviveRunsWithoutAPersistentVault) {
   };
   const auto local = [&] { return prefs_->getString(QStringLiteral("playlists_local")).value(); };
 
-  // No usable key: the list keeps the whole URL, so the next run can still download it.
+  // No usable key: this run has the password, the disk never does, the next run asks again.
   secrets_->setWriteFails(true);
   AppStorage& memoryRun = start();
   ASSERT_FALSE(memoryRun.profiles().secretsPersistent());
   runTask(memoryRun.profiles().savePlaylists({m3uProfile(QStringLiteral("m"), first)}));
-  EXPECT_EQ(storedUrl(restart()), first);
-  runTask(storage_->profiles().savePlaylists({m3uProfile(QStringLiteral("m"), second)}));
-  EXPECT_EQ(storedUrl(restart()), second);
+  EXPECT_EQ(storedUrl(memoryRun), first);
+  EXPECT_FALSE(local().contains(QStringLiteral("pw-one")));
+  EXPECT_EQ(storedUrl(restart()), withheld);
+  EXPECT_TRUE(ProfileStore::lacksPassword(m3uProfile(QStringLiteral("m"), withheld)));
 
-  // The first run with a persistent vault moves the credentials into it.
+  // With a persistent vault the password given again is kept from then on.
   secrets_->setWriteFails(false);
   AppStorage& sealed = restart();
   ASSERT_TRUE(sealed.profiles().secretsPersistent());
-  EXPECT_FALSE(local().contains(QStringLiteral("password="))) << local().toStdString();
-  EXPECT_EQ(storedUrl(sealed), second);
+  EXPECT_EQ(storedUrl(sealed), withheld);
+  runTask(sealed.profiles().savePlaylists({m3uProfile(QStringLiteral("m"), second)}));
   EXPECT_EQ(storedUrl(restart()), second);
+  EXPECT_FALSE(local().contains(QStringLiteral("pw-two")));
 
-  // A run without the vault that changes the URL wins over the vault's older copy, whether the
-  // new URL carries credentials or not.
-  for (const QString& changed : {first, plain}) {
-    SCOPED_TRACE(changed.toStdString());
-    secrets_->setReadFails(true);
-    runTask(restart().profiles().savePlaylists({m3uProfile(QStringLiteral("m"), changed)}));
-    secrets_->setReadFails(false);
-    AppStorage& back = restart();
-    ASSERT_TRUE(back.profiles().secretsPersistent());
-    EXPECT_EQ(storedUrl(back), changed);
-    EXPECT_FALSE(local().contains(QStringLiteral("password=")));
-  }
+  // A run without the vault that changes the address to one without a password wins over the
+  // vault's copy.
+  secrets_->setReadFails(true);
+  runTask(restart().profiles().savePlaylists({m3uProfile(QStringLiteral("m"), plain)}));
+  secrets_->setReadFails(false);
+  EXPECT_EQ(storedUrl(restart()), plain);
 }

@@ -1,7 +1,10 @@
 #include "core/utils/http_client.h"
 
+#include <QElapsedTimer>
+
 #include <gtest/gtest.h>
 
+#include "core/utils/guarded_task.h"
 #include "loopback_server.h"
 #include "run_task.h"
 
@@ -136,6 +139,7 @@ TEST_F(HttpClientTest, TimeoutsByPhase) {
   const HttpException e = failure("/slow-head", request);
   EXPECT_EQ(e.kind(), HttpFailureKind::ReceiveTimeout);
   EXPECT_TRUE(e.isTimeout());
+  EXPECT_EQ(e.errorKind(), ErrorKind::timeout);
 
   // A pause in the middle of the body counts against the receive time-out too.
   ScriptedResponse stall = ScriptedResponse::text(200, "body");
@@ -158,11 +162,15 @@ TEST_F(HttpClientTest, TruncatedAndDroppedAnswersAreConnectionErrors) {
   server.route("/cut", cut);
   const HttpException e = failure("/cut");
   EXPECT_EQ(e.kind(), HttpFailureKind::ConnectionError);
+  EXPECT_EQ(e.errorKind(), ErrorKind::cutShort);
   ASSERT_TRUE(e.response().has_value());
   EXPECT_EQ(e.status(), 200);
 
+  // Closed before a status: nothing was cut, the server just did not answer.
   server.route("/drop", ScriptedResponse::dropped());
-  EXPECT_EQ(failure("/drop").kind(), HttpFailureKind::ConnectionError);
+  const HttpException dropped = failure("/drop");
+  EXPECT_EQ(dropped.kind(), HttpFailureKind::ConnectionError);
+  EXPECT_EQ(dropped.errorKind(), ErrorKind::network);
 
   // Without a length, the body ends with the connection and is complete.
   ScriptedResponse closeDelimited = ScriptedResponse::text(200, "all of it");
@@ -179,6 +187,7 @@ TEST_F(HttpClientTest, RefusedConnectionIsConnectionError) {
     FAIL() << "expected a failure";
   } catch (const HttpException& e) {
     EXPECT_EQ(e.kind(), HttpFailureKind::ConnectionError);
+    EXPECT_EQ(e.errorKind(), ErrorKind::connectionRefused);
     EXPECT_FALSE(e.message().contains(QStringLiteral("secret")));
   }
 }
@@ -198,6 +207,18 @@ TEST_F(HttpClientTest, CancelBeforeAndDuring) {
   const HttpException before = failure("/hang", request);  // already cancelled
   EXPECT_EQ(before.kind(), HttpFailureKind::Cancelled);
   EXPECT_EQ(before.reason(), QStringLiteral("user"));
+}
+
+// A client destroyed with its owner takes its replies along: a request still waiting ends with
+// OwnerGone instead of waiting for ever, and its frame (with all it holds) is freed.
+TEST_F(HttpClientTest, ARequestWhoseClientIsDestroyedEndsWithOwnerGone) {
+  server.route("/hang", ScriptedResponse::hang(5000));
+  auto doomed = std::make_unique<HttpClient>();
+  HttpRequest request;
+  request.url = server.url(QStringLiteral("/hang"));
+  QCoro::Task<HttpResponse> waiting = doomed->send(request);
+  QTimer::singleShot(100, [&doomed] { doomed.reset(); });
+  EXPECT_THROW(runTask(std::move(waiting), 3s), OwnerGone);
 }
 
 TEST_F(HttpClientTest, ByteLimitStopsReadingAndReportsProgress) {
@@ -224,6 +245,44 @@ TEST_F(HttpClientTest, ByteLimitStopsReadingAndReportsProgress) {
   EXPECT_TRUE(discarded.body.isEmpty());
   EXPECT_EQ(discarded.bodyLength, 1 << 20);
   EXPECT_EQ(lastReceived, 1 << 20);
+}
+
+TEST_F(HttpClientTest, AnswersPastTheSizeCapOrTheOverallBoundFailWithNothingKept) {
+  HttpRequest capped;
+  capped.maxAnswerBytes = 16 * 1024;
+  const auto nothingKept = [](const HttpException& e) {
+    return !e.response() || e.response()->body.isEmpty();
+  };
+  // A length announced over the cap fails before the body is read.
+  server.route("/announced", ScriptedResponse::text(200, QByteArray(64 * 1024, 'a')));
+  const HttpException announced = failure("/announced", capped);
+  EXPECT_EQ(announced.kind(), HttpFailureKind::TooLarge);
+  EXPECT_EQ(announced.errorKind(), ErrorKind::tooLarge);
+  EXPECT_TRUE(nothingKept(announced));
+  // Without a length the answer is stopped as it passes the cap, however long it would run.
+  server.route("/endless", ScriptedResponse::endless("[", QByteArray(8192, ' ')));
+  const HttpException endless = failure("/endless", capped);
+  EXPECT_EQ(endless.kind(), HttpFailureKind::TooLarge);
+  EXPECT_TRUE(nothingKept(endless));
+  // Under the cap, an answer that keeps coming still ends at the overall bound.
+  HttpRequest bounded;
+  bounded.totalTimeout = 300ms;
+  bounded.receiveTimeout = 5s;
+  server.route("/trickle", ScriptedResponse::trickle(QByteArray(200, 'x'), 20));
+  QElapsedTimer clock;
+  clock.start();
+  const HttpException slow = failure("/trickle", bounded);
+  EXPECT_EQ(slow.kind(), HttpFailureKind::TotalTimeout);
+  EXPECT_EQ(slow.errorKind(), ErrorKind::downloadTooLong);
+  EXPECT_FALSE(slow.isTimeout());  // not one of the pauses a retry may help
+  EXPECT_TRUE(nothingKept(slow));
+  EXPECT_LT(clock.elapsed(), 3000);
+  // Within both, the answer arrives whole, and at once: the endless answer stopped above left no
+  // flood of unread data queued ahead of it (that took the same client up to 30 s).
+  server.route("/small", ScriptedResponse::text(200, QByteArray(1000, 'b')));
+  clock.restart();
+  EXPECT_EQ(get("/small", capped).body.size(), 1000);
+  EXPECT_LT(clock.elapsed(), 5000);
 }
 
 TEST_F(HttpClientTest, FailureTextsNeverCarryTheQuery) {

@@ -121,7 +121,8 @@ TEST(ParsedQrPayload, PlaylistAddressesGiveThePanelAndCredentials) {
   const QString https = "https://panel.test:443/get.php?username=u&password=p";
   const QString plus = "http://panel.test/get.php?username=a+b&password=p%2Bq+r";
   runCases({
-      {"a sub-folder is not part of the host", sub, xtream("http://panel.test:8000", "u", "p", sub)},
+      {"a sub-folder is not part of the host", sub,
+       xtream("http://panel.test:8000", "u", "p", sub)},
       {"default https port", https, xtream("https://panel.test", "u", "p", https)},
       {"default http port", "http://panel.test:80/get.php",
        xtream("http://panel.test", std::nullopt, std::nullopt, "http://panel.test:80/get.php")},
@@ -129,11 +130,10 @@ TEST(ParsedQrPayload, PlaylistAddressesGiveThePanelAndCredentials) {
        xtream("http://panel.test:2095", "u", "", "http://panel.test:2095/?username=u&password=")},
       {"plus reads as a blank, an escaped plus stays", plus,
        xtream("http://panel.test", "a b", "p+q r", plus)},
-      {"a malformed escape keeps its raw text", "http://panel.test/get.php?username=u%zz&password=p",
+      {"a malformed escape keeps its raw text",
+       "http://panel.test/get.php?username=u%zz&password=p",
        xtream("http://panel.test", "u%zz", "p",
               "http://panel.test/get.php?username=u%zz&password=p")},
-      {"other schemes keep any port", "rtmp://panel.test:80/get.php",
-       xtream("rtmp://panel.test:80", std::nullopt, std::nullopt, "rtmp://panel.test:80/get.php")},
       {"an IPv6 host keeps its brackets", "http://[2001:db8::5]:8000/get.php",
        xtream("http://[2001:db8::5]:8000", std::nullopt, std::nullopt,
               "http://[2001:db8::5]:8000/get.php")},
@@ -143,14 +143,45 @@ TEST(ParsedQrPayload, PlaylistAddressesGiveThePanelAndCredentials) {
 TEST(ParsedQrPayload, OtherAddressesAreM3uAndTheRestPlainText) {
   runCases({
       {"ends in .m3u", "https://lists.test/tv.m3u", m3u("https://lists.test/tv.m3u")},
-      {"no playlist name at all", "https://lists.test/share/abc", m3u("https://lists.test/share/abc")},
-      {"only one credential", "http://panel.test/list?username=u", m3u("http://panel.test/list?username=u")},
+      {"no playlist name at all", "https://lists.test/share/abc",
+       m3u("https://lists.test/share/abc")},
+      {"only one credential", "http://panel.test/list?username=u",
+       m3u("http://panel.test/list?username=u")},
       {"trimmed", " \r\nhttps://lists.test/a.m3u8\n ", m3u("https://lists.test/a.m3u8")},
-      {"no scheme", "panel.test/get.php?username=u&password=p",
-       plain("panel.test/get.php?username=u&password=p")},
       {"words", "just some words", plain("just some words")},
       {"empty", "", plain("")},
       {"blank", " \n\t ", plain("")},
+  });
+}
+
+// An address pasted or scanned without its scheme reads as a web address; a panel is read only
+// from http and https addresses.
+TEST(ParsedQrPayload, SchemelessAddressesAndOddSchemes) {
+  const QString exported = "http://panel.test/get.php?username=u&password=p";
+  runCases({
+      {"without a port", "panel.test/get.php?username=u&password=p",
+       xtream("http://panel.test", "u", "p", exported)},
+      {"with a panel port", "panel.test:2095/get.php?username=u&password=p",
+       xtream("http://panel.test:2095", "u", "p",
+              "http://panel.test:2095/get.php?username=u&password=p")},
+      {"an address with a port only", "1.2.3.4:25461/get.php?username=u&password=p",
+       xtream("http://1.2.3.4:25461", "u", "p",
+              "http://1.2.3.4:25461/get.php?username=u&password=p")},
+      {"the default port", "panel.test:80/get.php",
+       xtream("http://panel.test", std::nullopt, std::nullopt, "http://panel.test:80/get.php")},
+      // Port 8080 makes a link, as it does with a scheme; the link is the web address.
+      {"on port 8080", "panel.test:8080/get.php?username=u&password=p",
+       link("http://panel.test:8080/get.php?username=u&password=p")},
+      {"a local address", "192.168.1.20:8080/?k=abc", link("http://192.168.1.20:8080/?k=abc")},
+      {"a list", "lists.test/tv.m3u", m3u("http://lists.test/tv.m3u")},
+      {"a word stays text", "plainword", plain("plainword")},
+      {"a odd scheme is no panel", "ht://pan80/get.php", m3u("ht://pan80/get.php")},
+      {"another scheme with credentials", "rtmp://panel.test:80/get.php?username=u&password=p",
+       m3u("rtmp://panel.test:80/get.php?username=u&password=p")},
+      {"a short odd scheme before a port", "hpt:4//panel.test/get.php?username=u&password=p",
+       m3u("hpt:4//panel.test/get.php?username=u&password=p")},
+      {"a web scheme without a host", "http:get.php?username=u&password=p",
+       m3u("http:get.php?username=u&password=p")},
   });
 }
 

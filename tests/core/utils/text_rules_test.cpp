@@ -19,6 +19,39 @@ TEST(TextRules, LowerIsLocaleIndependent) {
   EXPECT_EQ(trimLower(u"  HTTP://Host:8080//  "), QStringLiteral("http://host:8080//"));
 }
 
+TEST(TextRules, UpperCaseFollowsTheLanguage) {
+  const struct {
+    const char* text;
+    const char* language;
+    const char* upper;
+  } cases[] = {
+      {"Profil", "tr", "PROFİL"},
+      {"Ebeveyn PIN'i", "tr", "EBEVEYN PIN'İ"},
+      {"ılık istanbul", "tr", "ILIK İSTANBUL"},
+      {"yetişkin", "az", "YETİŞKİN"},
+      {"Profil", "en", "PROFIL"},
+      {"Profil", "de", "PROFIL"},
+      {"straße", "de", "STRASSE"},
+      {"Profil", "", "PROFIL"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(upperCaseIn(QString::fromUtf8(c.text), QLatin1String(c.language)),
+              QString::fromUtf8(c.upper))
+        << c.text << " " << c.language;
+}
+
+TEST(TextRules, OutsideTextCannotTurnTheTextAroundIt) {
+  // A right-to-left override in a user name, as a phone could send it.
+  const QString name = QStringLiteral("ali\u202Ecod\u202C");
+  EXPECT_EQ(withoutBidiControls(name), QStringLiteral("alicod"));
+  EXPECT_EQ(withoutBidiControls(
+                u"a\u200Eb\u200Fc\u061Cd\u2066e\u2067f\u2068g\u2069h\u202Ai\u202Bj\u202Dk"),
+            QStringLiteral("abcdefghijk"));
+  EXPECT_EQ(isolatedText(name), QStringLiteral("\u2068alicod\u2069"));
+  EXPECT_EQ(isolatedText(u"نام"), QStringLiteral("\u2068نام\u2069"));
+  EXPECT_EQ(isolatedText(u""), QString());
+}
+
 TEST(TextRules, EncodeUriComponentEscapesQueryBreakers) {
   EXPECT_EQ(encodeUriComponent(u"a+b&c=d?e#f%g h"), QStringLiteral("a%2Bb%26c%3Dd%3Fe%23f%25g%20h"));
   EXPECT_EQ(encodeUriComponent(u"safe-_.!~*'()"), QStringLiteral("safe-_.!~*'()"));

@@ -3,6 +3,7 @@
 
 #include "core/storage/profile_store.h"
 #include "core/utils/guarded_task.h"
+#include "core/utils/pin_guess_limit.h"
 #include "features/navigation/catalog_nav.h"
 #include "features/navigation/parental_gate.h"
 #include "pin_dialog_script.h"
@@ -17,6 +18,10 @@ using namespace orvane::testing;
 
 namespace {
 
+QCoro::Task<void> askAndMark(QWidget* context, ParentalGate& gate, std::optional<bool>* answer) {
+  *answer = co_await askParentalPin(context, gate);
+}
+
 QCoro::Task<void> openAndMark(QWidget* context, ParentalGate& gate, AppRouter* router,
                               MediaItem item, bool* done) {
   co_await openMediaDetails(context, gate, router, std::move(item));
@@ -27,7 +32,9 @@ class ParentalGateFlowTest : public ScopeTest {
  protected:
   void SetUp() override {
     ScopeTest::SetUp();
-    StateScope& scope = makeScope();
+    // The count-down's text with its number, the other texts as their keys.
+    StateScope& scope = makeScope(
+        {{QStringLiteral("en"), {{QStringLiteral("pin_wait"), QStringLiteral("wait {n} s")}}}});
     gate_ = std::make_unique<ParentalGate>(ParentalGate{
         scope.catalogProvider(), scope.lockedChannelsProvider(), scope.lockedCategoriesProvider(),
         scope.lockAdultProvider(), scope.parentalUnlockedProvider(), storage_,
@@ -182,6 +189,82 @@ TEST_F(ParentalGateFlowTest, PushPlayerReturnsOnceThePlayerIsCurrentNotWhenItClo
   EXPECT_EQ(router_.currentRoutePath(), QStringLiteral("/player"));
   EXPECT_EQ(playerArgs_->item.id, QStringLiteral("x"));
   EXPECT_FALSE(playerArgs_->playlist.has_value());
+}
+
+TEST_F(ParentalGateFlowTest, AfterFiveWrongPinsEachTryWaitsLongerAndLeavingTheDialogDoesNotEndIt) {
+  storePin(QStringLiteral("1234"));
+  gate_->guesses = std::make_shared<PinGuessLimit>(clock_);
+  {
+    std::vector<DialogAnswer> wrong(5, DialogAnswer(QStringLiteral("0000"), Close::Submit));
+    PinDialogScript script(window_.get(), wrong);
+    for (int i = 0; i < 5; ++i) EXPECT_FALSE(runTask(askParentalPin(context_, *gate_)));
+    EXPECT_EQ(script.titles.size(), 5);
+  }
+  // Opens the PIN dialog and gives it, with its count-down line.
+  std::optional<bool> answer;
+  std::optional<QCoro::Task<void>> asking;
+  const auto openDialog = [&]() -> PinDialog* {
+    answer.reset();
+    asking.emplace(askAndMark(context_, *gate_, &answer));
+    PinDialog* dialog = nullptr;
+    const bool shown = testkit::spinUntil([&] {
+      for (PinDialog* d : window_->findChildren<PinDialog*>())
+        if (d->isVisible()) dialog = d;
+      return dialog != nullptr;
+    });
+    return shown ? dialog : nullptr;
+  };
+  const auto waitLine = [](PinDialog* dialog) {
+    auto* line = dialog->findChild<QLabel*>(QStringLiteral("pinDialogWait"));
+    return line->isVisible() ? line->text() : QString();
+  };
+  const auto submit = [](PinDialog* dialog, const QString& pin) {
+    QLineEdit* edit = dialog->field()->lineEdit();
+    edit->clear();
+    QTest::keyClicks(edit, pin);
+    QTest::keyClick(edit, Qt::Key_Return);
+    testkit::spin(20);
+  };
+
+  // The sixth try waits 30 s: the right PIN is not even looked at meanwhile.
+  PinDialog* dialog = openDialog();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(waitLine(dialog), QStringLiteral("wait 30 s"));
+  submit(dialog, QStringLiteral("1234"));
+  EXPECT_FALSE(answer.has_value());
+  clock_.advance(std::chrono::milliseconds(10'500));
+  EXPECT_EQ(waitLine(dialog), QStringLiteral("wait 20 s"));
+  // Leaving and reopening the dialog keeps the wait.
+  QTest::keyClick(dialog->field()->lineEdit(), Qt::Key_Escape);
+  ASSERT_TRUE(testkit::spinUntil([&] { return answer.has_value(); }));
+  EXPECT_FALSE(*answer);
+  dialog = openDialog();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(waitLine(dialog), QStringLiteral("wait 20 s"));
+  clock_.advance(std::chrono::milliseconds(19'500));
+  EXPECT_EQ(waitLine(dialog), QString());
+  // The sixth wrong PIN doubles the wait.
+  submit(dialog, QStringLiteral("0000"));
+  ASSERT_TRUE(testkit::spinUntil([&] { return answer.has_value(); }));
+  EXPECT_FALSE(*answer);
+  dialog = openDialog();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(waitLine(dialog), QStringLiteral("wait 60 s"));
+  clock_.advance(std::chrono::seconds(60));
+  // The right PIN opens and starts the count again.
+  submit(dialog, QStringLiteral("1234"));
+  ASSERT_TRUE(testkit::spinUntil([&] { return answer.has_value(); }));
+  EXPECT_TRUE(*answer);
+  EXPECT_TRUE(unlocked());
+  {
+    PinDialogScript oneWrong(window_.get(), {{QStringLiteral("0000"), Close::Submit}});
+    EXPECT_FALSE(runTask(askParentalPin(context_, *gate_)));
+  }
+  dialog = openDialog();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(waitLine(dialog), QString());
+  QTest::keyClick(dialog->field()->lineEdit(), Qt::Key_Escape);
+  ASSERT_TRUE(testkit::spinUntil([&] { return answer.has_value(); }));
 }
 
 }  // namespace

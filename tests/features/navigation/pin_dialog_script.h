@@ -40,8 +40,11 @@ class PinDialogScript : public QObject {
  private:
   void step() {
     if (!window_) return;
-    auto* dialog = window_->findChild<PinDialog*>();
-    if (!dialog || dialog == last_ || !dialog->isVisible()) return;
+    // A closed dialog lingers hidden until it is deleted: only a shown one is answered.
+    PinDialog* dialog = nullptr;
+    for (PinDialog* open : window_->findChildren<PinDialog*>())
+      if (open->isVisible() && open != last_) dialog = open;
+    if (!dialog) return;
     last_ = dialog;
     titles << dialog->findChild<QLabel*>(QStringLiteral("pinDialogTitle"))->text();
     if (answers_.empty()) return;

@@ -27,7 +27,9 @@ class SpeedService {
 
   struct Plan {
     int status = 200;
-    int answered = -1;  // answer this many, then hang; -1: answer all
+    int answered = -1;     // answer this many, then hang; -1: answer all
+    qint64 cutAfter = -1;  // send only this many body bytes of an answer, then close
+    int refusedFirst = 0;  // answer the first this many with 503 "busy"
   };
 
   SpeedService() {
@@ -62,9 +64,10 @@ class SpeedService {
     }
     const int seen = ++hits_[int(kind)];
     if (plan.answered >= 0 && seen > plan.answered) return testkit::ScriptedResponse::hang();
-    if (plan.status != 200) return testkit::ScriptedResponse::text(plan.status, "busy");
+    if (plan.status != 200 || seen <= plan.refusedFirst) return testkit::ScriptedResponse::text(plan.status != 200 ? plan.status : 503, "busy");
     testkit::ScriptedResponse r;
     r.body = std::move(body);
+    r.cutAfter = plan.cutAfter;
     return r;
   }
 

@@ -2,8 +2,11 @@
 
 #include <QSignalSpy>
 
+#include "core/errors/error_text.h"
 #include "core/storage/catalog_cache.h"
 #include "core/storage/profile_store.h"
+#include "core/storage/small_disk.h"
+#include "core/storage/storage_notices.h"
 #include "scope_fixture.h"
 #include "shared/providers/favorites_controller.h"
 #include "shared/providers/flag_provider.h"
@@ -17,6 +20,7 @@ using std::chrono::seconds;
 using testkit::LoopbackServer;
 using testkit::RecordedRequest;
 using testkit::ScriptedResponse;
+using orvane::testing::SmallDisk;
 
 namespace {
 
@@ -42,6 +46,23 @@ class CatalogPanel {
   void refuseLogin() {
     refused_ = true;
     serve();
+  }
+  // Takes every connection and never answers.
+  void fallSilent() { server.route(kCatalogApi, ScriptedResponse::hang(60'000)); }
+  // The movie list stops halfway, its JSON still open.
+  void cutMovies() {
+    ScriptedResponse cut = ScriptedResponse::json(movies_.left(movies_.size() / 2));
+    cut.noContentLength = true;
+    const QByteArray live = live_, series = series_;
+    server.route(kCatalogApi, [=](const RecordedRequest& r) {
+      const QString action = r.queryValue(QStringLiteral("action"));
+      if (action.isEmpty())
+        return ScriptedResponse::json(R"({"user_info":{"auth":1},"server_info":{}})");
+      if (action == QLatin1String("get_vod_streams")) return cut;
+      if (action == QLatin1String("get_live_streams")) return ScriptedResponse::json(live);
+      if (action == QLatin1String("get_series")) return ScriptedResponse::json(series);
+      return ScriptedResponse::json("[]");
+    });
   }
   int hits() const { return server.hits(kCatalogApi); }
 
@@ -266,6 +287,83 @@ TEST_F(CatalogControllerTest, ForceRefreshPrunesOnlyKindsThatCameBack) {
   testkit::spin(100);
   EXPECT_EQ(favorites.state().size(), 2);
   EXPECT_EQ(watchlist.state().size(), 1);
+}
+
+TEST_F(CatalogControllerTest, ACatalogueTheDiskCannotHoldIsShownAllTheSame) {
+  SmallDisk::countGrowthFromNow();
+  restart();
+  storeActive();
+  storage_->notices().takePending();
+  SmallDisk full(0);
+  makeScope();
+  CatalogController& c = catalog();
+  // The whole catalogue arrives, and stays, though the disk took none of it.
+  ASSERT_TRUE(testkit::spinUntil([&] { return events.contains(QStringLiteral("0.9")); }))
+      << events.join(u' ').toStdString();
+  ASSERT_TRUE(c.state().hasValue()) << events.join(u' ').toStdString();
+  EXPECT_EQ(c.state().value().liveStreams.size(), 2);
+  EXPECT_EQ(c.state().value().vodStreams.size(), 1);
+  bool told = false;
+  for (const StorageNotices::Notice& n : storage_->notices().takePending()) {
+    told = told || (n.kind == StorageNotices::Notice::Kind::catalogNotSaved &&
+                    n.fault == StorageFault::diskFull);
+  }
+  EXPECT_TRUE(told);
+}
+
+// A panel that stops answering over a cached catalogue: the background check ends at the
+// refresh's bound, the cached catalogue stays in use, and the viewer is told the panel's host.
+TEST_F(CatalogControllerTest, ASilentPanelBehindACacheIsToldWhileTheCacheStays) {
+  storeActive();
+  runTask(storage_->catalogCache().saveCatalog(
+      cachedCatalog(QStringLiteral("p1"), DateTime::now().addSeconds(-7 * 3600))));
+  makeScope();
+  CatalogController& c = catalog();
+  ASSERT_TRUE(settled(c));
+  const CatalogSnapshot shown = c.state().value();
+  QSignalSpy told(&c, &CatalogController::refreshIssueChanged);
+
+  panel.fallSilent();
+  clock_.advance(seconds(8));
+  ASSERT_TRUE(testkit::spinUntil([&] { return panel.hits() > 0; }));
+  testkit::spin(50);
+  EXPECT_EQ(told.count(), 0);
+  clock_.advance(std::chrono::minutes(5));
+  ASSERT_TRUE(testkit::spinUntil([&] { return told.count() > 0; }, seconds(5)));
+  ASSERT_TRUE(c.refreshIssue());
+  EXPECT_TRUE(c.refreshIssue()->savedCopyShown);
+  EXPECT_TRUE(c.refreshIssue()->parts.isEmpty());
+  EXPECT_EQ(errorKindOf(c.refreshIssue()->error), ErrorKind::panelNotAnswering);
+  const L10n l10n({{QStringLiteral("error_panel_not_answering"), QStringLiteral("{host} silent")}});
+  EXPECT_EQ(describeError(c.refreshIssue()->error, l10n).headline,
+            QStringLiteral("127.0.0.1 silent"));
+  EXPECT_EQ(c.state().value(), shown);
+
+  // The panel is back: a refresh that brings everything ends the issue.
+  CatalogPanel back;
+  runTask(storage_->profiles().savePlaylists({back.profile(QStringLiteral("p1"))}));
+  runTask(c.forceRefresh(), seconds(20));
+  EXPECT_FALSE(c.refreshIssue());
+  EXPECT_EQ(c.state().value().seriesList.size(), 1);
+}
+
+// A list cut short keeps its last good copy and the viewer hears which kind it is.
+TEST_F(CatalogControllerTest, ACutListIsToldByItsKind) {
+  storeActive();
+  makeScope();
+  CatalogController& c = catalog();
+  ASSERT_TRUE(testkit::spinUntil([&] { return events.contains(QStringLiteral("data 2/1/1")); }));
+  panel.cutMovies();
+  runTask(c.forceRefresh(), seconds(20));
+  ASSERT_TRUE(c.refreshIssue());
+  EXPECT_EQ(c.refreshIssue()->parts, QList<ContentType>{ContentType::vod});
+  EXPECT_TRUE(c.refreshIssue()->savedCopyShown);
+  EXPECT_EQ(errorKindOf(c.refreshIssue()->error), ErrorKind::cutShort);
+  EXPECT_EQ(c.state().value().vodStreams.size(), 1)
+      << events.join(", ").toStdString();  // last time's movie
+  // Another profile's catalogue is another story.
+  runTask(c.bindPlaylist(QStringLiteral("p9")));
+  EXPECT_FALSE(c.refreshIssue());
 }
 
 TEST_F(CatalogControllerTest, BindPlaylistShowsTheCachedCatalogueOrLoading) {

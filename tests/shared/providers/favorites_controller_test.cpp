@@ -3,6 +3,7 @@
 #include <QSignalSpy>
 
 #include "core/storage/library_store.h"
+#include "core/storage/profile_store.h"
 #include "scope_fixture.h"
 #include "shared/providers/watchlist_controller.h"
 
@@ -14,6 +15,7 @@ namespace {
 using FavoritesControllerTest = ScopeTest;
 
 TEST_F(FavoritesControllerTest, ToggleFolderAndPrune) {
+  runTask(storage_->profiles().setActivePlaylistId(QStringLiteral("p1")));
   makeScope();
   FavoritesController& favorites = scope_->favoritesProvider();
   const MediaItem movie = mediaItem(QStringLiteral("vod_1"), ContentType::vod);
@@ -27,6 +29,7 @@ TEST_F(FavoritesControllerTest, ToggleFolderAndPrune) {
   EXPECT_EQ(favorites.state()[1].folder, QStringLiteral("Weekend"));
   EXPECT_EQ(favorites.state()[1].addedAt, DateTime::local(2024, 5, 1, 12));
   EXPECT_TRUE(favorites.isFavorite(QStringLiteral("vod_1")));
+  EXPECT_EQ(favorites.state()[1].playlistId, QStringLiteral("p1"));  // added under the active one
 
   runTask(favorites.setFolder(QStringLiteral("live_1"), QStringLiteral("News")));
   EXPECT_EQ(favorites.state()[0].folder, QStringLiteral("News"));
@@ -37,12 +40,15 @@ TEST_F(FavoritesControllerTest, ToggleFolderAndPrune) {
   runTask(favorites.toggle(movie, QStringLiteral("Other")));
   EXPECT_FALSE(favorites.isFavorite(QStringLiteral("vod_1")));
 
-  runTask(favorites.pruneOrphans({QStringLiteral("vod_9")}));
+  runTask(favorites.pruneOrphans(QStringLiteral("p2"), {QStringLiteral("vod_9")}));
+  EXPECT_EQ(favorites.state().size(), 1);  // not that profile's
+  runTask(favorites.pruneOrphans(QStringLiteral("p1"), {QStringLiteral("vod_9")}));
   EXPECT_TRUE(favorites.state().isEmpty());
   EXPECT_TRUE(storage_->library().getFavorites().isEmpty());
 }
 
 TEST_F(FavoritesControllerTest, WatchlistTogglesAndPrunes) {
+  runTask(storage_->profiles().setActivePlaylistId(QStringLiteral("p1")));
   makeScope();
   WatchlistController& watchlist = scope_->watchlistProvider();
   QSignalSpy changed(&watchlist, &WatchlistController::entriesChanged);
@@ -51,7 +57,7 @@ TEST_F(FavoritesControllerTest, WatchlistTogglesAndPrunes) {
   ASSERT_EQ(watchlist.state().size(), 2);
   EXPECT_EQ(changed.count(), 2);
 
-  runTask(watchlist.pruneOrphans({QStringLiteral("vod_1")}));
+  runTask(watchlist.pruneOrphans(QStringLiteral("p1"), {QStringLiteral("vod_1")}));
   ASSERT_EQ(watchlist.state().size(), 1);
   EXPECT_EQ(watchlist.state()[0].id, QStringLiteral("vod_1"));
   runTask(watchlist.toggle(mediaItem(QStringLiteral("vod_1"), ContentType::vod)));

@@ -127,3 +127,27 @@ TEST_F(HistoryControllerTest, RemovalsAndClearLive) {
 }
 
 }  // namespace
+
+TEST_F(HistoryControllerTest, ASaveOfAnItemTheListLacksIsAlwaysPublished) {
+  // The title just watched is removed (continue strip, history page) and put back by undo well
+  // within the 20 s of its last save: the list shows it again at its old place.
+  HistoryController& h = history();
+  runTask(h.save(progress(QStringLiteral("vod_1"), 60'000)));
+  clock_.advance(seconds(30));
+  const WatchProgress watched = progress(QStringLiteral("vod_2"), 120'000);
+  runTask(h.save(watched));
+  clock_.advance(seconds(5));
+  runTask(h.remove(QStringLiteral("vod_2")));
+  ASSERT_EQ(shownPosition(QStringLiteral("vod_2")), -1);
+  QSignalSpy published(&h, &HistoryController::entriesChanged);
+  runTask(h.save(watched));
+  EXPECT_EQ(published.count(), 1);
+  ASSERT_EQ(h.state().size(), 2);
+  EXPECT_EQ(h.state().first().id, QStringLiteral("vod_2"));
+  EXPECT_EQ(h.state().first().updatedAt, watched.updatedAt);
+
+  // Listed again, the next save within 20 s and 15 s of play is written but not republished.
+  runTask(h.save(progress(QStringLiteral("vod_2"), 125'000)));
+  EXPECT_EQ(published.count(), 1);
+  EXPECT_EQ(storedPosition(QStringLiteral("vod_2")), 125'000);
+}

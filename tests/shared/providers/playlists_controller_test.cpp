@@ -105,6 +105,31 @@ TEST_F(PlaylistsControllerTest, RemovalPicksTheNextActiveAndClearsTheVault) {
   EXPECT_TRUE(shown().isEmpty());
 }
 
+TEST_F(PlaylistsControllerTest, AnAddressGivenAgainWithItsPasswordMergesIntoTheProfileWithout) {
+  // An earlier run without a secure key store: the profile came back without its password.
+  secrets_ = std::make_shared<MemorySecretStore>();
+  secrets_->setWriteFails(true);
+  restart();
+  PlaylistProfile m3u;
+  m3u.id = QStringLiteral("m");
+  m3u.name = QStringLiteral("List");
+  m3u.type = PlaylistType::m3uUrl;
+  m3u.m3uUrl = QStringLiteral("http://lists.example/get.php?username=u&password=p&type=m3u");
+  runTask(storage_->profiles().savePlaylists({m3u}));
+  restart();
+  ASSERT_TRUE(ProfileStore::lacksPassword(stored()[0]));
+
+  PlaylistProfile again = m3u;
+  again.id = QStringLiteral("new");
+  again.name = QString();
+  runTask(playlists().add(again));
+  ASSERT_EQ(stored().size(), 1);
+  EXPECT_EQ(stored()[0].id, QStringLiteral("m"));
+  EXPECT_EQ(stored()[0].name, QStringLiteral("List"));
+  EXPECT_EQ(stored()[0].m3uUrl, m3u.m3uUrl);
+  EXPECT_EQ(storedActiveId(), QStringLiteral("m"));
+}
+
 TEST_F(PlaylistsControllerTest, ReloadMakesTheFirstProfileActiveWhenNoneIs) {
   runTask(
       storage_->profiles().savePlaylists({xtreamProfile("x", QStringLiteral("http://x.example")),

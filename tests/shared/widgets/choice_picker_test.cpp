@@ -28,6 +28,12 @@ class ChoicePickerTest : public ::testing::Test {
   T* open() const {
     return window_->findChild<T*>();
   }
+  // The one shown now (a closed one may linger until deleted).
+  SearchablePickerDialog* shownDialog() const {
+    for (auto* d : window_->findChildren<SearchablePickerDialog*>())
+      if (d->isVisible()) return d;
+    return nullptr;
+  }
 
   std::unique_ptr<QWidget> window_;
 };
@@ -65,6 +71,20 @@ TEST_F(ChoicePickerTest, ARowAnswersWithItsValueAndDismissingAnswersNone) {
   EXPECT_EQ(runTask(std::move(dismissed)), std::nullopt);
 }
 
+// A picker torn down with its window (the page went) still answers whoever waits for it: none.
+TEST_F(ChoicePickerTest, APickerGoneWithItsWindowAnswersNone) {
+  QCoro::Task<std::optional<int>> sheet =
+      showChoicePicker<int>(window_.get(), {{1, QStringLiteral("Bir")}}, QStringLiteral("Ses"));
+  ASSERT_NE(open<ChoiceSheet>(), nullptr);
+  QCoro::Task<std::optional<QString>> search = showSearchablePicker<QString>(
+      window_.get(), {QStringLiteral("a"), QStringLiteral("b")},
+      [](const QString& label) { return label; }, QStringLiteral("Kanal"));
+  ASSERT_NE(open<SearchablePickerDialog>(), nullptr);
+  window_.reset();
+  EXPECT_EQ(runTask(std::move(sheet), std::chrono::seconds(5)), std::nullopt);
+  EXPECT_EQ(runTask(std::move(search), std::chrono::seconds(5)), std::nullopt);
+}
+
 TEST(SearchablePickerHits, QueriesAreTrimmedAndLowerCasedPerCodePoint) {
   const QStringList labels = {QStringLiteral("İstanbul Haber"), QStringLiteral("Spor Kanal"),
                               QStringLiteral("Sinema Kanal 2"), QStringLiteral("SPORKANAL")};
@@ -76,8 +96,10 @@ TEST(SearchablePickerHits, QueriesAreTrimmedAndLowerCasedPerCodePoint) {
       {"  KANAL ", {1, 2, 3}}, {"r k", {1}},        {"istan", {0}},
       {"İST", {0}},         {"ANBU", {0}},         {"nothing", {}},
   };
+  // Compared as std::vector: QList's == hands two empty lists' null data to memcmp.
+  const auto vec = [](const QList<int>& list) { return std::vector<int>(list.begin(), list.end()); };
   for (const auto& c : cases)
-    EXPECT_EQ(searchablePickerHits(labels, QString::fromUtf8(c.query)), c.hits) << c.query;
+    EXPECT_EQ(vec(searchablePickerHits(labels, QString::fromUtf8(c.query))), vec(c.hits)) << c.query;
 }
 
 TEST_F(ChoicePickerTest, TheSearchablePickerFiltersAsTypedAndAnswersWithTheItem) {
@@ -88,9 +110,9 @@ TEST_F(ChoicePickerTest, TheSearchablePickerFiltersAsTypedAndAnswersWithTheItem)
       QStringLiteral("Spor 2"));
   auto* dialog = open<SearchablePickerDialog>();
   ASSERT_NE(dialog, nullptr);
-  // The first row holds the focus, not the search field.
+  // The list holds the focus, not the search field, on the marked entry.
   EXPECT_EQ(QApplication::focusWidget(), dialog->list());
-  EXPECT_EQ(dialog->list()->currentIndex().row(), 0);
+  EXPECT_EQ(dialog->list()->currentIndex().row(), 2);
   EXPECT_TRUE(dialog->list()->model()->index(2, 0).data(Qt::CheckStateRole).toBool());
   EXPECT_FALSE(dialog->list()->model()->index(0, 0).data(Qt::CheckStateRole).toBool());
 
@@ -105,6 +127,34 @@ TEST_F(ChoicePickerTest, TheSearchablePickerFiltersAsTypedAndAnswersWithTheItem)
   EXPECT_EQ(QApplication::focusWidget(), dialog->list());
   QTest::keyClick(dialog->list(), Qt::Key_Return);
   EXPECT_EQ(runTask(std::move(picking)), QStringLiteral("Spor 2"));
+}
+
+TEST_F(ChoicePickerTest, EveryActivationKeyChoosesTheCurrentRowOfTheSearchablePicker) {
+  const QStringList channels = {QStringLiteral("Haber 1"), QStringLiteral("Spor 1"),
+                                QStringLiteral("Spor 2")};
+  for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Select, Qt::Key_Return, Qt::Key_Enter}) {
+    SCOPED_TRACE(key);
+    QCoro::Task<std::optional<QString>> picking = showSearchablePicker<QString>(
+        window_.get(), channels, [](const QString& s) { return s; }, QStringLiteral("Kanallar"));
+    auto* dialog = shownDialog();
+    ASSERT_NE(dialog, nullptr);
+    QTest::keyClick(dialog->list(), Qt::Key_Down);
+    EXPECT_EQ(dialog->list()->currentIndex().row(), 1);
+    QTest::keyClick(dialog->list(), key,
+                    key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+    EXPECT_EQ(runTask(std::move(picking)), QStringLiteral("Spor 1"));
+  }
+  // In the search field Space is a character, not a choice.
+  QCoro::Task<std::optional<QString>> typing = showSearchablePicker<QString>(
+      window_.get(), channels, [](const QString& s) { return s; }, QStringLiteral("Kanallar"));
+  auto* dialog = shownDialog();
+  ASSERT_NE(dialog, nullptr);
+  QLineEdit* edit = dialog->searchField()->lineEdit();
+  edit->setFocus();
+  QTest::keyClicks(edit, QStringLiteral("spor 2"));
+  EXPECT_EQ(dialog->shownIndexes(), (QList<int>{2}));
+  QTest::keyClick(dialog, Qt::Key_Escape);
+  EXPECT_EQ(runTask(std::move(typing)), std::nullopt);
 }
 
 TEST_F(ChoicePickerTest, AnEmptySearchablePickerStillOpensAndEscapeAnswersNone) {

@@ -5,10 +5,13 @@
 
 #include <QCoroTask>
 
+#include <chrono>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
 
+#include "core/utils/clock.h"
 #include "core/utils/date_time.h"
 #include "features/auth/data/xtream_client.h"
 #include "shared/models/catalog_snapshot.h"
@@ -28,6 +31,21 @@ using M3uProxyFetch = std::function<QCoro::Task<QString>(QString url)>;
 // Receives each partial catalogue of a refresh that is still loading.
 using CatalogPartial = std::function<void(const CatalogSnapshot& partial)>;
 
+// What a refresh that succeeded could still not bring: the kinds whose lists failed (cut short,
+// too large, not answered); the last good copy of each stands in when there is one.
+struct CatalogShortfall {
+  QList<ContentType> parts;
+  bool keptSaved = false;    // some failed kind shows its last good copy
+  std::exception_ptr cause;  // the first of the failures
+};
+using CatalogShortfallSink = std::function<void(const CatalogShortfall& shortfall)>;
+
+// The bound on one whole refresh, and the clock that measures it.
+struct CatalogRefreshLimits {
+  std::chrono::milliseconds bound = std::chrono::minutes(5);
+  Clock* clock = &Clock::system();
+};
+
 // The one path to the active playlist profile's catalogue and to the playable URLs of its items.
 // Decides per profile kind where the catalogue comes from (an Xtream panel, an M3U playlist by
 // URL, an M3U file), falls back from one source to another, publishes partial catalogues while a
@@ -39,22 +57,29 @@ using CatalogPartial = std::function<void(const CatalogSnapshot& partial)>;
 // storage alive until they end.
 class CatalogRepository {
  public:
-  // `onPlaylistsRewritten` runs after a refresh has rewritten the stored profile list, so that
-  // the owner of the list can read it again.
+  // `onPlaylistsRewritten` runs after a refresh has rewritten the stored profile list (a panel
+  // account's end date), so that the owner of the list can read it again.
   CatalogRepository(ReadStreamFormat readStreamFormat, M3uProxyFetch m3uProxyFetch,
                     XtreamRelay xtreamRelay, std::shared_ptr<AppStorage> storage,
-                    std::function<void()> onPlaylistsRewritten = {});
+                    std::function<void()> onPlaylistsRewritten = {},
+                    CatalogRefreshLimits limits = {});
   ~CatalogRepository();
   CatalogRepository(const CatalogRepository&) = delete;
   CatalogRepository& operator=(const CatalogRepository&) = delete;
 
   // ---- Catalogue
   // The active profile's fresh catalogue, saved as the cached one; none without an active
-  // profile. `onPartial` receives the partial catalogues of panels and playlist URLs.
-  QCoro::Task<std::optional<CatalogSnapshot>> refresh(CatalogPartial onPartial = {});
+  // profile. `onPartial` receives the partial catalogues of panels and playlist URLs;
+  // `onShortfall` hears of the lists a successful refresh could not load. The whole refresh is
+  // bounded (CatalogRefreshLimits): past the bound it fails as the panel not answering, naming
+  // its host. A failed refresh leaves the stored profile, the saved catalogue and the one in
+  // memory as they were; a refresh never changes a stored profile's kind or address.
+  QCoro::Task<std::optional<CatalogSnapshot>> refresh(CatalogPartial onPartial = {},
+                                                      CatalogShortfallSink onShortfall = {});
   // The in-memory catalogue while it is under 6 hours old and belongs to the active profile,
   // else refresh().
-  QCoro::Task<std::optional<CatalogSnapshot>> refreshIfNeeded();
+  QCoro::Task<std::optional<CatalogSnapshot>> refreshIfNeeded(
+      CatalogShortfallSink onShortfall = {});
   // No id: the active profile's. The in-memory catalogue only.
   std::optional<CatalogSnapshot> loadCached(std::optional<QString> playlistId = std::nullopt) const;
   // Memory, else disk; an unreadable stored catalogue counts as none.

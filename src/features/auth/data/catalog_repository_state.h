@@ -36,13 +36,15 @@ struct XtreamAccount {
 
 struct CatalogRepository::State {
   State(ReadStreamFormat readStreamFormat, M3uProxyFetch m3uProxyFetch, XtreamRelay xtreamRelay,
-        std::shared_ptr<AppStorage> storage, std::function<void()> onPlaylistsRewritten);
+        std::shared_ptr<AppStorage> storage, std::function<void()> onPlaylistsRewritten,
+        CatalogRefreshLimits limits);
 
   ReadStreamFormat readStreamFormat;
   M3uProxyFetch m3uProxyFetch;
   XtreamRelay xtreamRelay;
   std::shared_ptr<AppStorage> storage;  // kept alive by the tasks that use it
   std::function<void()> onPlaylistsRewritten;
+  CatalogRefreshLimits limits;
   M3uParser m3uParser;
 
   std::shared_ptr<XtreamClient> xtream;

@@ -372,7 +372,8 @@ void forEachPiece(Bytes text, Use&& use) {
 class PlaylistReader {
  public:
   CatalogSnapshot read(Bytes text) {
-    if (looksLikeHtmlUtf8(text)) throw ParseException(QStringLiteral("Playlist was HTML, not M3U"));
+    if (looksLikeHtmlUtf8(text))
+      throw ParseException(QStringLiteral("Playlist was HTML, not M3U"), ErrorKind::webPage);
     LineState lines;
     forEachPiece(text, [&](Bytes piece) { countPiece(piece, lines); });
     const auto runs = plan(qint64(text.size()));
@@ -724,15 +725,39 @@ ParseOutcome parseOutcome(const QByteArray& body) {
   }
 }
 
+// The last line that holds more than blanks, without its blanks.
+Bytes lastLine(Bytes text) {
+  const auto blank = [](char c) { return c == '\n' || c == '\r' || c == ' ' || c == '\t'; };
+  size_t end = text.size();
+  while (end > 0 && blank(text[end - 1])) --end;
+  if (end == 0) return {};
+  const size_t newline = text.rfind('\n', end - 1);
+  size_t begin = newline == Bytes::npos ? 0 : newline + 1;
+  while (begin < end && blank(text[begin])) ++begin;
+  return text.substr(begin, end - begin);
+}
+
+// Whether a downloaded playlist stopped before its end. One that ends inside an entry (its
+// "#EXTINF:" line without the address) was cut; so was one whose length only the closing of the
+// connection gave and whose last line never ended: nothing tells such a cut from the end.
+bool endsCutShort(Bytes text, bool closeDelimited) {
+  if (lastLine(text).substr(0, 8) == "#EXTINF:") return true;
+  return closeDelimited && !text.empty() && text.back() != '\n';
+}
+
 // A panel's answer: an empty body or a web page (often a protection page) is not a playlist.
-ParseOutcome downloadOutcome(const QByteArray& body) {
+ParseOutcome downloadOutcome(const QByteArray& body, bool closeDelimited) {
   const Bytes text = bytesOf(body);
-  const auto failure = [](const char* message) {
-    return ParseOutcome{std::nullopt,
-                        std::make_exception_ptr(NetworkException(QString::fromUtf8(message)))};
+  const auto failure = [](const char* message, ErrorKind kind) {
+    return ParseOutcome{
+        std::nullopt, std::make_exception_ptr(NetworkException(QString::fromUtf8(message), kind))};
   };
-  if (isBlankUtf8(text)) return failure("Empty playlist from panel");
-  if (looksLikeHtmlUtf8(text)) return failure("Cloudflare HTML from IPTV panel instead of M3U.");
+  if (isBlankUtf8(text)) return failure("Empty playlist from panel", ErrorKind::notPlaylist);
+  if (looksLikeHtmlUtf8(text))
+    return failure("Cloudflare HTML from IPTV panel instead of M3U.", ErrorKind::webPage);
+  if (endsCutShort(text, closeDelimited))
+    return failure("The playlist ends inside an entry: the download was cut short",
+                   ErrorKind::cutShort);
   return parseOutcome(body);
 }
 
@@ -752,17 +777,25 @@ ParseOutcome readFileOutcome(const QString& path) {
   }
 }
 
-QCoro::Task<CatalogSnapshot> download(std::shared_ptr<HttpClient> http, QString url) {
+QCoro::Task<CatalogSnapshot> download(std::shared_ptr<HttpClient> http, QString url,
+                                      std::shared_ptr<HttpCancelToken> cancel) {
   HttpResponse response;
   try {
-    response = co_await http->get(QUrl(PlaylistUrlResolver::forceHttp(url)));
+    HttpRequest request;
+    request.url = QUrl(PlaylistUrlResolver::forceHttp(url));
+    request.cancelToken = std::move(cancel);
+    response = co_await http->send(std::move(request));
   } catch (const HttpException& failure) {
-    throw NetworkException(panelFailureMessage(failure, QStringLiteral("Failed to download M3U")));
+    throw panelFailure(failure, QStringLiteral("Failed to download M3U"));
   }
+  const bool closeDelimited =
+      !response.hasHeader("content-length") && !response.hasHeader("transfer-encoding");
   // Large playlists take a while to read: keep the caller's event loop free meanwhile.
   // Named, not a temporary inside co_await: GCC 12 destroys such temporaries twice.
   QFuture<ParseOutcome> parsing =
-      QtConcurrent::run([body = std::move(response.body)] { return downloadOutcome(body); });
+      QtConcurrent::run([body = std::move(response.body), closeDelimited] {
+        return downloadOutcome(body, closeDelimited);
+      });
   ParseOutcome outcome = co_await parsing;
   if (outcome.error) std::rethrow_exception(outcome.error);
   co_return std::move(*outcome.snapshot);
@@ -771,7 +804,8 @@ QCoro::Task<CatalogSnapshot> download(std::shared_ptr<HttpClient> http, QString 
 QCoro::Task<CatalogSnapshot> readFile(QString path) {
   QFuture<ParseOutcome> reading = QtConcurrent::run([path] { return readFileOutcome(path); });
   ParseOutcome outcome = co_await reading;
-  if (!outcome.snapshot) throw ParseException(QStringLiteral("Could not read M3U file"));
+  if (!outcome.snapshot)
+    throw ParseException(QStringLiteral("Could not read M3U file"), ErrorKind::fileUnreadable);
   co_return std::move(*outcome.snapshot);
 }
 
@@ -805,8 +839,9 @@ CatalogSnapshot M3uParser::parseUtf8(QByteArrayView utf8) const {
   return parseBytes(Bytes(utf8.data(), static_cast<size_t>(utf8.size())));
 }
 
-QCoro::Task<CatalogSnapshot> M3uParser::fromUrl(QString url) {
-  return download(http_, std::move(url));
+QCoro::Task<CatalogSnapshot> M3uParser::fromUrl(QString url,
+                                                std::shared_ptr<HttpCancelToken> cancel) {
+  return download(http_, std::move(url), std::move(cancel));
 }
 
 QCoro::Task<CatalogSnapshot> M3uParser::fromFile(QString path) { return readFile(std::move(path)); }

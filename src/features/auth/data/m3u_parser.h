@@ -12,6 +12,7 @@
 
 namespace orvane {
 
+class HttpCancelToken;
 class HttpClient;
 
 // Reads M3U and M3U8 playlists into a catalogue: every entry is classified as live, movie or
@@ -31,9 +32,10 @@ class M3uParser {
   CatalogSnapshot parseUtf8(QByteArrayView utf8) const;
 
   // Downloads and parses; throws NetworkException ("Empty playlist from panel", "Cloudflare HTML
-  // from IPTV panel instead of M3U." or the download failure). The parser may be destroyed while
-  // this runs.
-  QCoro::Task<CatalogSnapshot> fromUrl(QString url);
+  // from IPTV panel instead of M3U.", a playlist that ends inside an entry, or the download
+  // failure). Cancelling `cancel` ends the download. The parser may be destroyed while this runs.
+  QCoro::Task<CatalogSnapshot> fromUrl(QString url,
+                                       std::shared_ptr<HttpCancelToken> cancel = nullptr);
   // Reads a UTF-8 file off the calling thread; throws ParseException "Could not read M3U file".
   QCoro::Task<CatalogSnapshot> fromFile(QString path);
 

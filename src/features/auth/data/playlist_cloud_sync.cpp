@@ -105,7 +105,7 @@ QList<PlaylistProfile> mergePlaylists(const QList<PlaylistProfile>& local,
     }
     // A source the viewer deleted here stays deleted, whatever the account still holds.
     const std::optional<QString> key = remote.sourceKey();
-    if (key && tombstones.contains(*key)) continue;
+    if (key && ProfileStore::isTombstoned(*key, tombstones)) continue;
     merged.append(remote);
   }
   return merged;

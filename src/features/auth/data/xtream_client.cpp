@@ -1,6 +1,8 @@
 #include "features/auth/data/xtream_client.h"
 
+#include <QCoroSignal>
 #include <QCoroTimer>
+#include <QDateTime>
 #include <QTimer>
 #include <QUrl>
 
@@ -83,6 +85,13 @@ bool isReachabilityFailure(const HttpException& e) {
   return e.response() && isRetryableStatus(e.response()->status);
 }
 
+ErrorKind panelStatusKind(int status) {
+  if (status >= 520 && status <= 527) return ErrorKind::panelBlocked;
+  if ((status >= 502 && status <= 504) || status == 401 || status == 403 || status == 404)
+    return ErrorKind::panelUnavailable;
+  return ErrorKind::serverError;
+}
+
 QString panelHttpMessage(int status) {
   const QString s = QString::number(status);
   if (status >= 520 && status <= 527)
@@ -109,14 +118,17 @@ QString panelHttpMessage(int status) {
       !body.contains(QLatin1String("<html"), Qt::CaseInsensitive)) {
     throw AuthException(kInvalidCredentials);
   }
-  throw NetworkException(panelHttpMessage(status));
+  throw NetworkException(panelHttpMessage(status), panelStatusKind(status),
+                         ErrorFacts{response.url.host(), status});
 }
 
 // Messages never carry the URL: its query holds the credentials.
 [[noreturn]] void throwTransportError(const HttpException& e) {
   const bool transport = e.isTimeout() || e.kind() == HttpFailureKind::ConnectionError;
-  if (!transport && e.response() && e.response()->status != 0) throwStatusFailure(*e.response());
-  throw NetworkException(panelFailureMessage(e, kRequestFailed));
+  if (!transport && e.kind() == HttpFailureKind::BadResponse && e.response() &&
+      e.response()->status != 0)
+    throwStatusFailure(*e.response());
+  throw panelFailure(e, kRequestFailed);
 }
 
 // A query parameter of a URL, "+" read as a blank.
@@ -172,6 +184,19 @@ const boost::json::object* objectAt(const boost::json::object& obj, std::string_
   return v && v->is_object() ? &v->get_object() : nullptr;
 }
 
+// One question to the panel about its zone, which every guide reading in the meantime waits for.
+class ZoneProbe : public QObject {
+  Q_OBJECT
+ public:
+  bool finished = false;
+  void finish() {
+    finished = true;
+    Q_EMIT done();
+  }
+ Q_SIGNALS:
+  void done();
+};
+
 }  // namespace
 
 struct XtreamClient::State {
@@ -182,6 +207,12 @@ struct XtreamClient::State {
   HttpClient http;
   QString effectiveHost;
   bool disposed = false;
+  std::shared_ptr<HttpCancelToken> cancel;
+  std::optional<QTimeZone> zone;
+  bool zoneKnown = false;  // a login answer has been read, with or without a zone
+  std::shared_ptr<ZoneProbe> zoneProbe;
+
+  bool cancelled() const { return cancel && cancel->isCancelled(); }
 
   QString base() const {
     const QString normal = PlaylistUrlResolver::normalizeXtreamHost(effectiveHost);
@@ -206,9 +237,10 @@ struct XtreamClient::State {
     return {username, password};
   }
 
-  // A client destroyed while a request was away: stop before touching anything else.
+  // A client destroyed while a request was away: stop before touching anything else. A
+  // cancelled token stops the work the same way.
   void ensureAlive() const {
-    if (disposed) throw NetworkException(kRequestFailed);
+    if (disposed || cancelled()) throw NetworkException(kRequestFailed, ErrorKind::cancelled);
   }
 };
 
@@ -226,7 +258,7 @@ QCoro::Task<> pause(std::chrono::milliseconds duration) {
 }
 
 QCoro::Task<std::optional<boost::json::value>> viaProxy(StatePtr s, QueryParams extra) {
-  if (!s->relay || s->disposed) co_return std::nullopt;
+  if (!s->relay || s->disposed || s->cancelled()) co_return std::nullopt;
   XtreamRelayCall call;
   call.host = s->base();
   const Credentials creds = s->auth();
@@ -266,6 +298,7 @@ QCoro::Task<PanelAnswer> getApi(StatePtr s, QueryParams extra, bool useProxy, in
     }
     HttpRequest request;
     request.url = url;
+    request.cancelToken = s->cancel;
     try {
       HttpResponse response = co_await s->http.send(std::move(request));
       s->ensureAlive();
@@ -297,7 +330,7 @@ QCoro::Task<XtreamJson> fetch(StatePtr s, QueryParams extra, bool useProxy, int 
   } catch (const AppException&) {
     throw;
   } catch (const std::exception& e) {
-    throw NetworkException(QString::fromUtf8(e.what()));
+    throw NetworkException(QString::fromUtf8(e.what()), ErrorKind::unknown);
   }
 }
 
@@ -317,13 +350,23 @@ auto mapList(PanelAnswer answer, Map map) {
     } catch (const AppException&) {
       throw;
     } catch (const std::exception& e) {
-      throw NetworkException(QString::fromUtf8(e.what()));
+      throw NetworkException(QString::fromUtf8(e.what()), ErrorKind::unreadableAnswer);
     }
   };
   return runInBackground(std::move(job));
 }
 
+// The panel's own zone, in which it reads the times of catch-up addresses and writes its guide.
+void readPanelZone(XtreamClient::State& s, const boost::json::object& info) {
+  const QString id =
+      trimText(XtreamMapping::textOf(info.if_contains("timezone")).value_or(QString()));
+  if (id.isEmpty()) return;
+  const QTimeZone zone(id.toUtf8());
+  if (zone.isValid()) s.zone = zone;
+}
+
 void applyServerInfo(XtreamClient::State& s, const boost::json::object& info) {
+  readPanelZone(s, info);
   QString host = trimText(XtreamMapping::textOf(info.if_contains("url")).value_or(QString()));
   if (host.isEmpty()) return;
   if (host.contains(QLatin1String("://"))) {
@@ -350,11 +393,46 @@ void acceptLoginAnswer(XtreamClient::State& s, const boost::json::object& answer
       throw AuthException(kInvalidCredentials);
   }
   if (const auto* server = objectAt(answer, "server_info")) applyServerInfo(s, *server);
+  s.zoneKnown = true;
+}
+
+// One login-shaped question for the zone alone: the client's address and state stay as they are.
+QCoro::Task<void> learnZone(StatePtr s) {
+  if (s->zoneKnown || s->disposed) co_return;
+  if (std::shared_ptr<ZoneProbe> running = s->zoneProbe) {
+    if (!running->finished) co_await qCoro(running.get(), &ZoneProbe::done);
+    co_return;
+  }
+  auto probe = std::make_shared<ZoneProbe>();
+  s->zoneProbe = probe;
+  try {
+    const XtreamJson json = co_await fetch(s, QueryParams(), false, 1);
+    if (json.isObject()) {
+      const boost::json::value answer = json.toValue();
+      if (const auto* server = objectAt(answer.as_object(), "server_info"))
+        readPanelZone(*s, *server);
+    }
+  } catch (...) {
+    // No zone: times stay in local time, as before any login.
+  }
+  s->zoneKnown = true;
+  probe->finish();
+}
+
+// A guide answer in programmes; its date-time texts are read in the panel's zone, which is asked
+// for only when the answer has such texts and no login has told it yet.
+QCoro::Task<QList<EpgProgram>> guideOf(StatePtr s, XtreamJson json, QString streamId) {
+  bool textTimes = false;
+  QList<EpgProgram> programs = XtreamMapping::epgListings(json, streamId, s->zone, &textTimes);
+  if (!textTimes || s->zoneKnown) co_return programs;
+  co_await learnZone(s);
+  if (!s->zone) co_return programs;
+  co_return XtreamMapping::epgListings(json, streamId, s->zone);
 }
 
 QCoro::Task<boost::json::object> loginOnce(StatePtr s) {
   const XtreamJson json = co_await fetch(s, QueryParams(), false, kListTries);
-  if (!json.isObject()) throw NetworkException(kLoginUnexpected);
+  if (!json.isObject()) throw NetworkException(kLoginUnexpected, ErrorKind::panelUnavailable);
   boost::json::object answer = std::move(json.toValue().as_object());
   acceptLoginAnswer(*s, answer);
   co_return answer;
@@ -376,6 +454,7 @@ QCoro::Task<boost::json::object> loginImpl(StatePtr s) {
       lastError = std::current_exception();
       if (candidate == given) givenError = lastError;
     }
+    if (s->cancelled()) s->effectiveHost = before;
     s->ensureAlive();
   }
   if (givenError) lastError = givenError;
@@ -401,21 +480,33 @@ QCoro::Task<boost::json::object> loginImpl(StatePtr s) {
     } catch (...) {
     }
   }
-  throw NetworkException(kTimedOut);
+  throw NetworkException(kTimedOut, ErrorKind::timeout);
 }
 
 }  // namespace
 
-QString panelFailureMessage(const HttpException& e, const QString& fallback) {
-  if (e.isTimeout()) return kTimedOut;
-  if (e.kind() == HttpFailureKind::ConnectionError) return kCannotReach;
-  if (e.response() && e.response()->status != 0) return panelHttpMessage(e.response()->status);
-  return e.message().isEmpty() ? fallback : e.message();
+NetworkException panelFailure(const HttpException& e, const QString& fallback) {
+  const ErrorKind kind = e.errorKind();
+  if (e.isTimeout()) return NetworkException(kTimedOut, ErrorKind::timeout);
+  if (e.kind() == HttpFailureKind::ConnectionError) {
+    // A connection lost after the answer began cut the answer short; it did not fail to connect.
+    if (kind == ErrorKind::cutShort) return NetworkException(e.message(), kind);
+    return NetworkException(kCannotReach, kind);
+  }
+  if (e.kind() == HttpFailureKind::BadResponse && e.response() && e.response()->status != 0) {
+    const int status = e.response()->status;
+    return NetworkException(panelHttpMessage(status), panelStatusKind(status),
+                            ErrorFacts{e.response()->url.host(), status});
+  }
+  return NetworkException(e.message().isEmpty() ? fallback : e.message(), kind);
 }
 
 void applyXtreamHttpClient(HttpClient& client) {
   HttpOptions& o = client.options();
   o.connectTimeout = 25s;
+  // An endless or giant answer must not take the memory or the time of the whole app.
+  o.maxAnswerBytes = kMaxPanelAnswerBytes;
+  o.totalTimeout = kMaxPanelDownload;
   // Providers hand out https links that send the player on to the panel's plain http port.
   o.followDowngradeRedirects = true;
   bool replaced = false;
@@ -454,6 +545,11 @@ const QString& XtreamClient::host() const { return state_->host; }
 const QString& XtreamClient::username() const { return state_->username; }
 const QString& XtreamClient::password() const { return state_->password; }
 QString XtreamClient::effectiveBase() const { return state_->base(); }
+void XtreamClient::setCancelToken(std::shared_ptr<HttpCancelToken> token) {
+  state_->cancel = std::move(token);
+}
+std::optional<QTimeZone> XtreamClient::panelZone() const { return state_->zone; }
+QCoro::Task<void> XtreamClient::learnPanelZone() { return learnZone(state_); }
 HttpOptions& XtreamClient::httpOptions() { return state_->http.options(); }
 
 QCoro::Task<boost::json::object> XtreamClient::login() { return loginImpl(state_); }
@@ -515,12 +611,12 @@ QCoro::Task<MediaItem> XtreamClient::getVodInfo(MediaItem movie) {
 QCoro::Task<QList<EpgProgram>> XtreamClient::getShortEpg(QString streamId, int limit) {
   auto s = state_;
   try {
-    const XtreamJson json =
+    XtreamJson json =
         co_await fetch(s,
                        actionParams(QStringLiteral("get_short_epg"), QStringLiteral("stream_id"),
                                     streamId, QStringLiteral("limit"), QString::number(limit)),
                        false, 1);
-    co_return XtreamMapping::epgListings(json, streamId);
+    co_return co_await guideOf(s, std::move(json), streamId);
   } catch (...) {
     // The guide is optional: no answer means no programmes.
   }
@@ -530,11 +626,11 @@ QCoro::Task<QList<EpgProgram>> XtreamClient::getShortEpg(QString streamId, int l
 QCoro::Task<QList<EpgProgram>> XtreamClient::getSimpleDataTable(QString streamId) {
   auto s = state_;
   try {
-    const XtreamJson json = co_await fetch(s,
-                                           actionParams(QStringLiteral("get_simple_data_table"),
-                                                        QStringLiteral("stream_id"), streamId),
-                                           false, 1);
-    QList<EpgProgram> programs = XtreamMapping::epgListings(json, streamId);
+    XtreamJson json = co_await fetch(s,
+                                     actionParams(QStringLiteral("get_simple_data_table"),
+                                                  QStringLiteral("stream_id"), streamId),
+                                     false, 1);
+    QList<EpgProgram> programs = co_await guideOf(s, std::move(json), streamId);
     if (!programs.isEmpty()) co_return programs;
   } catch (...) {
     // Many panels lack this action; the short guide with a long limit stands in.
@@ -580,9 +676,16 @@ QString XtreamClient::catchUpUrl(int minutes, const DateTime& start,
   const State& s = *state_;
   if (s.password.isEmpty()) throw PlaybackException(QStringLiteral("No stream URL"));
   const auto two = [](int v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); };
-  const QString date = QStringLiteral("%1").arg(start.year(), 4, 10, QLatin1Char('0')) +
-                       two(start.month()) + two(start.day()) + QLatin1Char(':') +
-                       two(start.hour()) + QLatin1Char('-') + two(start.minute());
+  QDate day(start.year(), start.month(), start.day());
+  QTime time(start.hour(), start.minute());
+  if (s.zone) {
+    const QDateTime there = QDateTime::fromMSecsSinceEpoch(start.millisecondsSinceEpoch(), *s.zone);
+    day = there.date();
+    time = there.time();
+  }
+  const QString date = QStringLiteral("%1").arg(day.year(), 4, 10, QLatin1Char('0')) +
+                       two(day.month()) + two(day.day()) + QLatin1Char(':') + two(time.hour()) +
+                       QLatin1Char('-') + two(time.minute());
   return s.base() + QStringLiteral("/timeshift/") + encSeg(s.username) + QLatin1Char('/') +
          pathSafe(s.password) + QLatin1Char('/') + QString::number(minutes) + QLatin1Char('/') +
          date + QLatin1Char('/') + pathSafe(streamId) + QStringLiteral(".ts");
@@ -614,3 +717,5 @@ XtreamPanelStatus parseXtreamPanelExpiry(const boost::json::object& loginAnswer)
 }
 
 }  // namespace orvane
+
+#include "xtream_client.moc"

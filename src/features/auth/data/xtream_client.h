@@ -2,12 +2,14 @@
 
 #include <QList>
 #include <QString>
+#include <QTimeZone>
 
 #include <QCoroTask>
 
 #include <boost/json/object.hpp>
 #include <boost/json/value.hpp>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -21,8 +23,10 @@
 
 namespace orvane {
 
+class HttpCancelToken;
 class HttpClient;
 class HttpException;
+class NetworkException;
 struct HttpOptions;
 
 // What a panel says about the account's end date; (none, false) when nothing is known.
@@ -49,13 +53,20 @@ struct XtreamRelayCall {
 using XtreamRelay =
     std::function<QCoro::Task<std::optional<boost::json::value>>(XtreamRelayCall call)>;
 
-// The connection set-up of panel requests: user agent, connect time-out and redirects that may
-// leave https. Also used for playlist downloads from panels.
+// The largest answer a panel or a playlist server may send: several times the largest real
+// catalogue lists (a panel's 100,000 movies are about 50 MB, a 150,000-entry playlist 34 MB).
+inline constexpr qint64 kMaxPanelAnswerBytes = qint64(256) << 20;
+// How long one panel answer or playlist download may run, however steadily it arrives.
+inline constexpr std::chrono::minutes kMaxPanelDownload{4};
+
+// The connection set-up of panel requests: user agent, connect time-out, redirects that may
+// leave https, the answer size cap and the download bound. Also used for playlist downloads.
 void applyXtreamHttpClient(HttpClient& client);
 
-// The text of a failed panel request, in the words the sign-in screens recognise (time-outs,
-// unreachable servers, panel statuses); `fallback` when the failure has no text of its own.
-QString panelFailureMessage(const HttpException& failure, const QString& fallback);
+// A failed panel request as the app reports it: the kind of failure (time-out, unreachable,
+// cut short, a panel status, ...) with its technical text; `fallback` when the failure has no
+// text of its own.
+NetworkException panelFailure(const HttpException& failure, const QString& fallback);
 
 // Client of one Xtream Codes panel account: login, catalogue lists, details, guide and stream
 // URLs. Methods run on the caller's event loop. Requests still in flight when the client is
@@ -89,11 +100,21 @@ class XtreamClient {
   QCoro::Task<QList<EpgProgram>> getShortEpg(QString streamId, int limit = 4);
   QCoro::Task<QList<EpgProgram>> getSimpleDataTable(QString streamId);
 
+  // Requests made while a token is set carry it: cancelling it ends them, and the client then
+  // neither retries nor asks the relay. None by default.
+  void setCancelToken(std::shared_ptr<HttpCancelToken> token);
+
+  // The zone the panel announced at login (its "timezone"), when it is one the system knows.
+  std::optional<QTimeZone> panelZone() const;
+  // Asks the panel once for its zone when no login has told it yet; never fails.
+  QCoro::Task<void> learnPanelZone();
+
   // Stream URLs carry the credentials in their path. Throw PlaybackException without a password.
   QString liveUrl(const QString& streamId, StreamFormat format) const;
   QString vodUrl(const QString& streamId, const QString& containerExtension) const;
   QString seriesUrl(const QString& episodeId, const QString& containerExtension) const;
-  // `start` is written from its own calendar fields (local time from the guide).
+  // `start` is written in the panel's zone when it announced one, else from its own calendar
+  // fields (local time from the guide): the panel reads the address in its own zone.
   QString catchUpUrl(int minutes, const DateTime& start, const QString& streamId) const;
 
   // Percent-encodes a URL path segment, "." and "*" included.

@@ -18,7 +18,6 @@ namespace {
 
 // Bodies that fail to parse and are longer than this were most likely cut off in transfer.
 constexpr qsizetype kIncompleteBodyChars = 200'000;
-constexpr qsizetype kExcerptChars = 80;
 
 bool isContinuation(unsigned char b) { return (b & 0xC0) == 0x80; }
 
@@ -189,20 +188,50 @@ std::unique_ptr<XtreamJson::Document> literalDocument(const char* json) {
   return doc;
 }
 
+// Whether the text opens a JSON object or list that is still open where the text ends: an answer
+// cut off in transfer, not one that was never JSON.
+bool endsInsideJson(QByteArrayView text) {
+  if (text.isEmpty() || (text.front() != '[' && text.front() != '{')) return false;
+  qsizetype depth = 0;
+  bool inString = false;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (inString) {
+      if (c == '\\') {
+        ++i;
+      } else if (c == '"') {
+        inString = false;
+      }
+      continue;
+    }
+    if (c == '"') {
+      inString = true;
+    } else if (c == '{' || c == '[') {
+      ++depth;
+    } else if (c == '}' || c == ']') {
+      if (--depth <= 0) return false;
+    }
+  }
+  return true;
+}
+
 [[noreturn]] void throwUnreadable(QByteArrayView trimmed) {
+  if (endsInsideJson(trimmed)) {
+    throw NetworkException(QStringLiteral("The answer ended before its JSON did"),
+                           ErrorKind::cutShort);
+  }
   const QString text = QString::fromUtf8(trimmed);
   const QString lower = lowerText(text);
   if (lower.contains(QLatin1String("<html")) || lower.contains(QLatin1String("<!doctype")) ||
       lower.startsWith(QLatin1Char('<'))) {
-    throw ParseException(QStringLiteral(
-        "Server returned a web page, not API JSON. Use the panel base URL (host:port), not a "
-        "website link."));
+    throw ParseException(QStringLiteral("Server returned a web page, not API JSON. Use the panel "
+                                        "base URL (host:port), not a website link."),
+                         ErrorKind::webPage);
   }
   if (lower.contains(QLatin1String("access denied")) || lower.contains(QLatin1String("forbidden")))
-    throw AuthException(QStringLiteral("Access denied by server"));
-  const QString excerpt =
-      text.size() > kExcerptChars ? text.left(kExcerptChars) + QStringLiteral("…") : text;
-  throw ParseException(QStringLiteral("Server returned invalid JSON: ") + excerpt);
+    throw AuthException(QStringLiteral("Access denied by server"), ErrorKind::accessDenied);
+  // The answer's own bytes stay out of the message: they may be anything a server sends.
+  throw ParseException(QStringLiteral("Server returned invalid JSON"), ErrorKind::unreadableAnswer);
 }
 
 }  // namespace
@@ -280,8 +309,9 @@ XtreamJson XtreamJson::decodeText(QByteArrayView body) {
   const qsizetype length = utf16Length(text);
   if (length > kIncompleteBodyChars) {
     throw NetworkException(QStringLiteral("Catalog download incomplete (") +
-                           QString::number(static_cast<double>(length) / 1048576.0, 'f', 1) +
-                           QStringLiteral(" MB). Retry."));
+                               QString::number(static_cast<double>(length) / 1048576.0, 'f', 1) +
+                               QStringLiteral(" MB). Retry."),
+                           ErrorKind::cutShort);
   }
   if (const auto blob = extractJsonBlob(text))
     if (auto doc = parseJson(*blob)) return XtreamJson(std::move(doc));

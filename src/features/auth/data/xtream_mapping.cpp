@@ -559,13 +559,33 @@ DateTime epochTime(qint64 n) {
   return DateTime::fromMillisecondsSinceEpoch(n, false);
 }
 
-// Panels send seconds or milliseconds since the epoch, or a date-time text.
-DateTime parseEpgTime(const Scalar& v) {
+// The calendar fields of a local-time value read as a time in `zone` instead.
+DateTime fieldsInZone(const DateTime& local, const QTimeZone& zone) {
+  const QDateTime at(QDate(local.year(), local.month(), local.day()),
+                     QTime(local.hour(), local.minute(), local.second(), local.millisecond()),
+                     zone);
+  if (!at.isValid()) return local;
+  return DateTime::fromMicrosecondsSinceEpoch(at.toMSecsSinceEpoch() * 1000 + local.microsecond(),
+                                              false);
+}
+
+// How a guide's times are read: the panel's zone for texts without one, and whether any was.
+struct GuideClock {
+  const std::optional<QTimeZone>& panelZone;
+  bool readText = false;
+};
+
+// Panels send seconds or milliseconds since the epoch, or a date-time text in their own zone.
+DateTime parseEpgTime(const Scalar& v, GuideClock& clock) {
   if (isNull(v)) return DateTime::now();
   if (v.kind == Scalar::Kind::Int64) return epochTime(v.i);
   const QString t = text(v).value_or(QString());
   if (const auto n = XtreamMapping::integerOf(t)) return epochTime(*n);
-  return DateTime::tryParse(t).value_or(DateTime::now());
+  const std::optional<DateTime> parsed = DateTime::tryParse(t);
+  if (!parsed) return DateTime::now();
+  if (parsed->isUtc()) return *parsed;
+  clock.readText = true;
+  return clock.panelZone ? fieldsInZone(*parsed, *clock.panelZone) : *parsed;
 }
 
 Scalar firstPresent(std::initializer_list<Scalar> values) {
@@ -576,9 +596,9 @@ Scalar firstPresent(std::initializer_list<Scalar> values) {
 
 // A programme's start or end. The epoch stamp names the instant; the date-time texts are in the
 // panel's own zone, which the guide does not say, so they serve only without a stamp.
-DateTime guideTime(const Scalar& stamp, std::initializer_list<Scalar> texts) {
+DateTime guideTime(const Scalar& stamp, std::initializer_list<Scalar> texts, GuideClock& clock) {
   if (const auto n = integer(stamp)) return epochTime(*n);
-  return parseEpgTime(firstPresent(texts));
+  return parseEpgTime(firstPresent(texts), clock);
 }
 
 // Control characters other than tab and line breaks never occur in a real title or description;
@@ -711,7 +731,9 @@ QList<MediaItem> XtreamMapping::series(QByteArray body, qsizetype sliceBytes) {
 
 SeriesInfo XtreamMapping::seriesInfo(const XtreamJson& answer, const MediaItem& series) {
   const auto root = asObject(rootOf(answer));
-  if (!root) throw NetworkException(QStringLiteral("Failed to load series info"));
+  if (!root)
+    throw NetworkException(QStringLiteral("Failed to load series info"),
+                           ErrorKind::unreadableAnswer);
   const auto info = asObject(member(root, "info"));
   const auto infoText = [&](std::string_view key) { return text(at(info, key)); };
 
@@ -771,7 +793,10 @@ MediaItem XtreamMapping::vodInfo(const XtreamJson& answer, const MediaItem& movi
   return movie.copyWith(changes);
 }
 
-QList<EpgProgram> XtreamMapping::epgListings(const XtreamJson& answer, const QString& streamId) {
+namespace {
+
+QList<EpgProgram> guideEntries(const XtreamJson& answer, const QString& streamId,
+                               GuideClock& clock) {
   QList<EpgProgram> out;
   const Slot root = rootOf(answer);
   std::optional<dom::array> entries = asArray(root);
@@ -782,7 +807,7 @@ QList<EpgProgram> XtreamMapping::epgListings(const XtreamJson& answer, const QSt
   bool encoded = true;
   const auto plainText = [&encoded](const Scalar& value) {
     QString sent = nameText(value);
-    if (encoded && !sent.isEmpty() && !base64Reading(sent)) encoded = false;
+    if (encoded && !sent.isEmpty() && !XtreamMapping::base64Reading(sent)) encoded = false;
     return sent;
   };
   for (dom::element entry : *entries) {
@@ -790,17 +815,28 @@ QList<EpgProgram> XtreamMapping::epgListings(const XtreamJson& answer, const QSt
     if (!obj) throw ParseException(QStringLiteral("Unreadable guide entry"));
     EpgProgram& program = out.emplace_back();
     program.title = plainText(at(obj, "title"));
-    program.start = guideTime(at(obj, "start_timestamp"), {at(obj, "start")});
-    program.end = guideTime(at(obj, "stop_timestamp"), {at(obj, "end"), at(obj, "stop")});
+    program.start = guideTime(at(obj, "start_timestamp"), {at(obj, "start")}, clock);
+    program.end = guideTime(at(obj, "stop_timestamp"), {at(obj, "end"), at(obj, "stop")}, clock);
     program.description = plainText(at(obj, "description"));
     program.channelId = streamId;
   }
   if (encoded) {
     for (EpgProgram& program : out) {
-      program.title = decodeMaybeBase64(program.title);
-      program.description = decodeMaybeBase64(*program.description);
+      program.title = XtreamMapping::decodeMaybeBase64(program.title);
+      program.description = XtreamMapping::decodeMaybeBase64(*program.description);
     }
   }
+  return out;
+}
+
+}  // namespace
+
+QList<EpgProgram> XtreamMapping::epgListings(const XtreamJson& answer, const QString& streamId,
+                                             const std::optional<QTimeZone>& panelZone,
+                                             bool* readTextTimes) {
+  GuideClock clock{panelZone};
+  QList<EpgProgram> out = guideEntries(answer, streamId, clock);
+  if (readTextTimes) *readTextTimes = clock.readText;
   return out;
 }
 

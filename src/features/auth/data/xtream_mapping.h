@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QTimeZone>
 
 #include <boost/json/fwd.hpp>
 
@@ -40,8 +41,12 @@ class XtreamMapping {
   // episode entry that is no object.
   static SeriesInfo seriesInfo(const XtreamJson& answer, const MediaItem& series);
   static MediaItem vodInfo(const XtreamJson& answer, const MediaItem& movie);
-  // Throws ParseException for an entry that is no object or a time out of range.
-  static QList<EpgProgram> epgListings(const XtreamJson& answer, const QString& streamId);
+  // Throws ParseException for an entry that is no object or a time out of range. Times given
+  // only as date-time texts are read in `panelZone` (the zone the panel announced at login), in
+  // local time without one; `readTextTimes`, when given, learns whether any entry had such times.
+  static QList<EpgProgram> epgListings(const XtreamJson& answer, const QString& streamId,
+                                       const std::optional<QTimeZone>& panelZone = std::nullopt,
+                                       bool* readTextTimes = nullptr);
 
   // Guide titles and descriptions come base64-encoded from many panels. The reading of a text as
   // base64 and strict UTF-8 without control characters, or none when it has none.

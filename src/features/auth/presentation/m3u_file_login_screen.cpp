@@ -72,7 +72,12 @@ void M3uFileLoginScreen::refresh() {
 
 void M3uFileLoginScreen::pick() {
   if (!deps_.pickFile) return;
-  const std::optional<QString> picked = deps_.pickFile(this);
+  // The file dialog runs its own event loop, in which the form may be closed and freed, and the
+  // picker it holds with it: the call runs on a copy.
+  const QPointer<M3uFileLoginScreen> self(this);
+  const auto pickFile = deps_.pickFile;
+  const std::optional<QString> picked = pickFile(this);
+  if (!self) return;
   // The picker is a modal window: ours gets the focus back only when it is activated again, which
   // nothing does without a window manager, and the next arrow would then start over at the top of
   // the page (the back button). The keys stay where the pick began.
@@ -93,12 +98,13 @@ QCoro::Task<void> M3uFileLoginScreen::connectProfile() {
   std::function<QCoro::Task<void>(ConnectTarget)> run = [connector, path](ConnectTarget target) {
     return connector.connectM3uFile(path, std::move(target));
   };
-  QCoro::Task<std::optional<QString>> task =
+  QCoro::Task<std::optional<ErrorText>> task =
       signin::runConnect(QPointer<QObject>(this), deps_.router, deps_.l10n, run);
-  const std::optional<QString> failure = co_await guarded(this, std::move(task));
+  const std::optional<ErrorText> failure = co_await guarded(this, std::move(task));
   error_ = failure;
   busy_ = false;
   refresh();
+  if (failure) signin::revealError(errorLabel_, 0);
 }
 
 }  // namespace orvane

@@ -6,6 +6,7 @@
 
 #include <optional>
 
+#include "core/errors/error_text.h"
 #include "features/auth/presentation/sign_in_deps.h"
 
 class QLabel;
@@ -22,7 +23,9 @@ class M3uFileLoginScreen : public QWidget {
 
   const std::optional<QString>& path() const { return path_; }
   bool isBusy() const { return busy_; }
-  std::optional<QString> error() const { return error_; }
+  std::optional<QString> error() const {
+    return error_ ? std::optional<QString>(error_->headline) : std::nullopt;
+  }
   // Whether the connect button acts: a file is picked and nothing runs.
   bool canConnect() const { return path_.has_value() && !busy_; }
   AuthCta* connectButton() const { return connect_; }
@@ -36,7 +39,7 @@ class M3uFileLoginScreen : public QWidget {
   SignInDeps deps_;
   std::optional<QString> path_;
   bool busy_ = false;
-  std::optional<QString> error_;
+  std::optional<ErrorText> error_;
   QWidget* pickButton_ = nullptr;
   QLabel* pathLabel_ = nullptr;
   QLabel* errorLabel_ = nullptr;

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "core/utils/guarded_task.h"
+#include "core/utils/http_client.h"
 #include "core/utils/parsed_qr_payload.h"
 #include "core/utils/text_rules.h"
 #include "features/auth/presentation/sign_in_parts.h"
@@ -44,7 +45,7 @@ M3uUrlLoginScreen::M3uUrlLoginScreen(SignInDeps deps, const QHash<QString, QStri
                                           self->deps_.router->push(QStringLiteral("/login/tv-portal"));
                                       }));
   AdaptiveTextField::Options nameOptions;
-  nameOptions.decoration.labelText = t.t(QStringLiteral("playlists"));
+  nameOptions.decoration.labelText = t.t(QStringLiteral("profile_name"));
   nameOptions.textInputAction = TextInputAction::Next;
   auto* nameInput = new AdaptiveTextField(name_, nameOptions);
   nameInput->setObjectName(QStringLiteral("nameInput"));
@@ -74,6 +75,8 @@ M3uUrlLoginScreen::M3uUrlLoginScreen(SignInDeps deps, const QHash<QString, QStri
 
   errorLabel_ = signin::errorLabel();
   column->addWidget(errorLabel_);
+  column->addWidget(signin::passwordKeepingLine(
+      deps_.passwordsKept, t.t(signin::passwordKeepingKey(deps_.passwordsKept))));
   AuthCta::Options cta;
   cta.label = t.t(QStringLiteral("connect"));
   cta.icon = authIcon(AuthIcon::arrowForward);
@@ -106,7 +109,8 @@ M3uUrlLoginScreen::M3uUrlLoginScreen(SignInDeps deps, const QHash<QString, QStri
                                 qrTile);
   body_ = new QStackedWidget;
   body_->addWidget(signin::scrollColumn(bar, content, 640, 24, int(AuthLayout::of(this).sidePadding)));
-  body_->addWidget(signin::busyView(t.t(QStringLiteral("connecting"))));
+  body_->addWidget(signin::busyView(t.t(QStringLiteral("connecting")),
+                                    t.t(QStringLiteral("cancel")), [this] { cancelConnect(); }));
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
   outer->addWidget(new AuthScene(QStringLiteral("scene-m3u"), body_));
@@ -136,6 +140,10 @@ void M3uUrlLoginScreen::setBusy(bool busy) {
   body_->setCurrentIndex(busy ? 1 : 0);
 }
 
+void M3uUrlLoginScreen::cancelConnect() {
+  if (connecting_) connecting_->cancel(QStringLiteral("viewer"));
+}
+
 QCoro::Task<void> M3uUrlLoginScreen::connectProfile() {
   if (busy_) co_return;
   setBusy(true);
@@ -150,14 +158,16 @@ QCoro::Task<void> M3uUrlLoginScreen::connectProfile() {
   std::function<QCoro::Task<void>(ConnectTarget)> run = [connector, fields, write](ConnectTarget target) {
     return connector.connectM3uUrl(fields, write, std::move(target));
   };
-  QCoro::Task<std::optional<QString>> task =
-      signin::runConnect(QPointer<QObject>(this), deps_.router, deps_.l10n, run);
-  const std::optional<QString> failure = co_await guarded(this, std::move(task));
+  connecting_ = std::make_shared<HttpCancelToken>();
+  QCoro::Task<std::optional<ErrorText>> task =
+      signin::runConnect(QPointer<QObject>(this), deps_.router, deps_.l10n, run, connecting_);
+  const std::optional<ErrorText> failure = co_await guarded(this, std::move(task));
   if (failure) {
     error_ = failure;
     signin::setError(errorLabel_, failure);
   }
   setBusy(false);
+  if (failure) signin::revealError(errorLabel_, 0);
 }
 
 }  // namespace orvane

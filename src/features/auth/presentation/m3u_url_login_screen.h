@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include <QHash>
 #include <QWidget>
 
@@ -7,12 +9,15 @@
 
 #include <optional>
 
+#include "core/errors/error_text.h"
 #include "features/auth/presentation/sign_in_deps.h"
 
 class QLabel;
 class QStackedWidget;
 
 namespace orvane {
+
+class HttpCancelToken;
 
 class AdaptiveTextField;
 class FocusableTile;
@@ -29,9 +34,13 @@ class M3uUrlLoginScreen : public QWidget {
   TextController* nameField() const { return name_; }
   AdaptiveTextField* urlInput() const { return urlInput_; }
   bool isBusy() const { return busy_; }
-  std::optional<QString> error() const { return error_; }
+  std::optional<QString> error() const {
+    return error_ ? std::optional<QString>(error_->headline) : std::nullopt;
+  }
 
   QCoro::Task<void> connectProfile();
+  // Ends a running connect at once; the form is editable again and nothing is stored.
+  void cancelConnect();
   void pasteIntoUrl();
   QCoro::Task<void> scanQr();
   // What a scanned text puts into the address field.
@@ -47,7 +56,8 @@ class M3uUrlLoginScreen : public QWidget {
   QLabel* errorLabel_ = nullptr;
   QStackedWidget* body_ = nullptr;
   bool busy_ = false;
-  std::optional<QString> error_;
+  std::shared_ptr<HttpCancelToken> connecting_;  // the running connect's cancel
+  std::optional<ErrorText> error_;
 };
 
 }  // namespace orvane

@@ -26,6 +26,9 @@ namespace {
 
 using Args = QHash<QString, QString>;
 
+// The widest the column of method cards grows.
+constexpr int kMethodColumnWidth = 560;
+
 // The rounded square behind a card's icon, filled with the accent gradient.
 class IconBadge : public QWidget {
  public:
@@ -102,7 +105,9 @@ OnboardingScreen::OnboardingScreen(SignInDeps deps, QWidget* parent)
 
   auto* content = new QWidget;
   auto* column = new QVBoxLayout(content);
-  column->setContentsMargins(0, 0, 0, 0);
+  // The method cards span the column; a focused one grows past its sides by this much.
+  const int room = FocusableTile::zoomOverflow(kMethodColumnWidth);
+  column->setContentsMargins(room, 0, room, 0);
   column->setSpacing(10);
   // Full column width: centred at its own size hint, the wrapping tagline broke into two lines.
   column->addWidget(new BrandMark(layout.isShort ? 44 : 56, t.t(QStringLiteral("app_name")),
@@ -170,7 +175,7 @@ OnboardingScreen::OnboardingScreen(SignInDeps deps, QWidget* parent)
   headerLayout->setContentsMargins(side, 0, side, 0);
   headerLayout->addWidget(header);
   pageLayout->addWidget(headerHolder);
-  pageLayout->addWidget(signin::scrollColumn(nullptr, content, 560, 24, side), 1);
+  pageLayout->addWidget(signin::scrollColumn(nullptr, content, kMethodColumnWidth, 24, side), 1);
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
   outer->addWidget(new AuthScene(QStringLiteral("scene-onboarding"), page));

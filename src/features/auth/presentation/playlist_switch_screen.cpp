@@ -1,5 +1,6 @@
 #include "features/auth/presentation/playlist_switch_screen.h"
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QStackedWidget>
@@ -8,6 +9,7 @@
 
 #include "core/storage/profile_store.h"
 #include "core/utils/guarded_task.h"
+#include "features/auth/presentation/password_prompt.h"
 #include "core/utils/text_rules.h"
 #include "features/auth/presentation/sign_in_parts.h"
 #include "shared/providers/playlists_controller.h"
@@ -18,6 +20,7 @@
 #include "shared/widgets/auth/auth_text_styles.h"
 #include "shared/widgets/busy_spinner.h"
 #include "shared/widgets/confirm_dialog.h"
+#include "shared/widgets/focus/remote_keys.h"
 #include "shared/widgets/routing/app_router.h"
 #include "shared/widgets/theme/app_theme.h"
 
@@ -95,6 +98,14 @@ QList<PlaylistProfile> PlaylistSwitchScreen::loadedProfiles() const {
   return list ? *list : QList<PlaylistProfile>{};
 }
 
+void PlaylistSwitchScreen::keyPressEvent(QKeyEvent* event) {
+  if (isBackKey(event->key()) && !back_) {
+    event->accept();
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}
+
 QList<AuthProfileTile*> PlaylistSwitchScreen::tiles() const {
   QList<AuthProfileTile*> out;
   for (QWidget* w : gallery_->tiles())
@@ -106,10 +117,11 @@ void PlaylistSwitchScreen::rebuild() {
   const L10n& t = deps_.l10n;
   QPointer<PlaylistSwitchScreen> self(this);
 
-  // Header: a back button while a session is ready or a page lies below.
+  // Header: a back button while a session is ready or a page lies below. With no profile left
+  // the pages below would show the removed one's catalogue: there is no way back then.
   const bool ready = deps_.sessionReady && deps_.sessionReady();
   const bool canPop = deps_.router && deps_.router->canPop();
-  const bool wantBack = ready || canPop;
+  const bool wantBack = ready || (canPop && !loadedProfiles().isEmpty());
   if (wantBack != (back_ != nullptr) || headerSlot_->layout()->count() == 0) {
     while (QLayoutItem* item = headerSlot_->layout()->takeAt(0)) {
       delete item->widget();
@@ -129,8 +141,9 @@ void PlaylistSwitchScreen::rebuild() {
   signin::setError(errorLabel_, error_);
   const PlaylistsController::State* state = playlists_ ? &playlists_->state() : nullptr;
   const QList<PlaylistProfile> profiles = loadedProfiles();
-  std::optional<QString> loadError;
-  if (state && state->hasError() && profiles.isEmpty()) loadError = state->error().message;
+  std::optional<ErrorText> loadError;
+  if (state && state->hasError() && profiles.isEmpty())
+    loadError = describeError(state->error().error, deps_.l10n);
   signin::setError(loadError_, loadError);
 
   if (state && state->isLoading() && profiles.isEmpty()) {
@@ -145,7 +158,8 @@ void PlaylistSwitchScreen::rebuild() {
   for (int i = 0; i < std::min<int>(kMaxTiles, profiles.size()); ++i) {
     const PlaylistProfile& p = profiles[i];
     AuthProfileTile::Options o;
-    o.title = labelOf(p);
+    // Names come from outside: their own direction controls turn nothing around them.
+    o.title = withoutBidiControls(labelOf(p));
     o.artwork = QStringLiteral("profile-art-%1").arg(i % 2);
     const bool isActive = active && p.id == *active;
     if (isActive) {
@@ -198,7 +212,7 @@ void PlaylistSwitchScreen::addProfile() {
     if (deps_.router) deps_.router->push(QStringLiteral("/onboarding"));
     return;
   }
-  error_ = deps_.l10n.t(QStringLiteral("max_profiles"));
+  error_ = ErrorText{deps_.l10n.t(QStringLiteral("max_profiles")), {}};
   rebuild();
 }
 
@@ -206,7 +220,8 @@ QCoro::Task<void> PlaylistSwitchScreen::removeProfile(PlaylistProfile profile) {
   const L10n& t = deps_.l10n;
   ConfirmDialogTexts texts;
   texts.title = t.t(QStringLiteral("remove"));
-  texts.message = t.t(QStringLiteral("remove_account_confirm")).replace(QStringLiteral("{user}"), profile.name);
+  texts.message = t.t(QStringLiteral("remove_account_confirm"))
+                      .replace(QStringLiteral("{user}"), isolatedText(profile.name));
   texts.cancel = t.t(QStringLiteral("cancel"));
   texts.confirm = t.t(QStringLiteral("remove"));
   const bool yes = co_await guarded(this, askConfirmation(this, texts));
@@ -218,6 +233,11 @@ QCoro::Task<void> PlaylistSwitchScreen::removeProfile(PlaylistProfile profile) {
 
 QCoro::Task<void> PlaylistSwitchScreen::selectProfile(PlaylistProfile profile) {
   if (busyId_) co_return;
+  // A password this run does not hold is asked for on the profile's own form.
+  if (std::optional<PasswordPrompt> prompt = passwordPromptFor(profile, deps_.passwordsKept)) {
+    if (deps_.router) deps_.router->push(prompt->route, std::move(prompt->arguments));
+    co_return;
+  }
   busyId_ = profile.id;
   error_.reset();
   rebuild();
@@ -226,13 +246,13 @@ QCoro::Task<void> PlaylistSwitchScreen::selectProfile(PlaylistProfile profile) {
                          if (router) router->go(QStringLiteral("/home"));
                        }};
   const PlaylistConnector connector = deps_.connector;
-  std::optional<QString> failure;
+  std::optional<ErrorText> failure;
   try {
     co_await guarded(this, connector.selectProfile(profile.id, target));
   } catch (const OwnerGone&) {
     throw;
   } catch (...) {
-    failure = connectErrorMessage(std::current_exception());
+    failure = describeError(std::current_exception(), deps_.l10n);
   }
   error_ = failure;
   busyId_.reset();

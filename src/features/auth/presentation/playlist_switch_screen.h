@@ -7,10 +7,12 @@
 #include <memory>
 #include <optional>
 
+#include "core/errors/error_text.h"
 #include "core/storage/app_storage.h"
 #include "features/auth/presentation/sign_in_deps.h"
 #include "shared/models/playlist_profile.h"
 
+class QKeyEvent;
 class QLabel;
 class QStackedWidget;
 
@@ -34,13 +36,19 @@ class PlaylistSwitchScreen : public QWidget {
   static QString labelOf(const PlaylistProfile& profile);
 
   QList<AuthProfileTile*> tiles() const;
-  std::optional<QString> error() const { return error_; }
+  std::optional<QString> error() const {
+    return error_ ? std::optional<QString>(error_->headline) : std::nullopt;
+  }
   const std::optional<QString>& busyId() const { return busyId_; }
   bool hasBackButton() const { return back_ != nullptr; }
 
   void addProfile();
   QCoro::Task<void> removeProfile(PlaylistProfile profile);
   QCoro::Task<void> selectProfile(PlaylistProfile profile);
+
+ protected:
+  // Without a back button the back keys lead nowhere either.
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void rebuild();
@@ -50,7 +58,7 @@ class PlaylistSwitchScreen : public QWidget {
   QPointer<PlaylistsController> playlists_;
   std::shared_ptr<AppStorage> storage_;
   std::optional<QString> busyId_;
-  std::optional<QString> error_;
+  std::optional<ErrorText> error_;
   QWidget* headerSlot_ = nullptr;
   QWidget* back_ = nullptr;
   QLabel* errorLabel_ = nullptr;

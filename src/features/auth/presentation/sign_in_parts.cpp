@@ -3,16 +3,18 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include "shared/widgets/app_brand_lockup.h"
-#include "shared/widgets/busy_spinner.h"
 #include "shared/widgets/auth/auth_back_button.h"
 #include "shared/widgets/auth/auth_icons.h"
 #include "shared/widgets/auth/auth_text_styles.h"
+#include "shared/widgets/busy_spinner.h"
 #include "shared/widgets/focus/focusable_tile.h"
 #include "shared/widgets/routing/app_router.h"
 #include "shared/widgets/theme/app_theme.h"
+#include "shared/widgets/transient_notice.h"
 
 namespace orvane::signin {
 
@@ -35,9 +37,41 @@ QLabel* errorLabel(QWidget* parent) {
   return l;
 }
 
-void setError(QLabel* l, const std::optional<QString>& text) {
-  l->setText(text.value_or(QString()));
-  l->setVisible(text && !text->isEmpty());
+void setError(QLabel* l, const std::optional<ErrorText>& error) {
+  const bool shown = error && !error->headline.isEmpty();
+  QString html;
+  if (shown) {
+    html = error->headline.toHtmlEscaped();
+    if (!error->detail.isEmpty()) {
+      html += QStringLiteral("<br><span style=\"font-size:small; color:%1\">%2</span>")
+                  .arg(authMuted().name(), error->detail.toHtmlEscaped());
+    }
+  }
+  l->setTextFormat(Qt::RichText);
+  l->setText(html);
+  l->setVisible(shown);
+  // Focusable only while it says something.
+  if (l->isHidden()) l->setFocusPolicy(Qt::NoFocus);
+}
+
+void revealError(QLabel* l, int coveredBelow) {
+  if (!l || l->isHidden()) return;
+  QScrollArea* scroll = nullptr;
+  for (QWidget* w = l->parentWidget(); w && !scroll; w = w->parentWidget())
+    scroll = qobject_cast<QScrollArea*>(w);
+  if (scroll && scroll->widget()) {
+    // Laid out first: a label just shown has no place yet.
+    if (QLayout* layout = scroll->widget()->layout()) layout->activate();
+    constexpr int kMargin = 16;
+    const int top = l->mapTo(scroll->widget(), QPoint(0, 0)).y();
+    const int bottom = top + l->sizeHint().height();
+    const int shown = std::max(0, scroll->viewport()->height() - coveredBelow);
+    QScrollBar* bar = scroll->verticalScrollBar();
+    if (bottom + kMargin > bar->value() + shown) bar->setValue(bottom + kMargin - shown);
+    if (top - kMargin < bar->value()) bar->setValue(std::max(0, top - kMargin));
+  }
+  l->setFocusPolicy(Qt::StrongFocus);
+  l->setFocus(Qt::OtherFocusReason);
 }
 
 QWidget* headerRow(std::function<void()> back) {
@@ -117,18 +151,45 @@ QLabel* passwordNotKeptNote(const QString& text) {
   return l;
 }
 
-QCoro::Task<std::optional<QString>> runConnect(
+QString passwordKeepingKey(bool kept) {
+  return kept ? QStringLiteral("password_kept_encrypted") : QStringLiteral("password_not_kept");
+}
+
+QWidget* passwordKeepingLine(bool kept, const QString& text) {
+  if (!kept) return passwordNotKeptNote(text);
+  QWidget* row = iconLine(AuthIcon::lock, text);
+  row->setObjectName(QStringLiteral("passwordKept"));
+  return row;
+}
+
+QCoro::Task<std::optional<ErrorText>> runConnect(
     QPointer<QObject> form, AppRouter* router, L10n l10n,
-    std::function<QCoro::Task<void>(ConnectTarget)> connect) {
+    std::function<QCoro::Task<void>(ConnectTarget)> connect,
+    std::shared_ptr<HttpCancelToken> cancel) {
   QPointer<AppRouter> guardedRouter(router);
-  ConnectTarget target{form, [guardedRouter] {
+  auto fellBack = std::make_shared<std::exception_ptr>();
+  ConnectTarget target{form,
+                       [guardedRouter] {
                          if (guardedRouter) guardedRouter->go(QStringLiteral("/home"));
-                       }};
-  std::optional<QString> failure;
+                       },
+                       std::move(cancel),
+                       [fellBack](std::exception_ptr why) { *fellBack = std::move(why); }};
+  // The notice goes to the window, which outlives the form the connect leaves.
+  QPointer<QWidget> window;
+  if (auto* widget = qobject_cast<QWidget*>(form.data())) window = widget->window();
+  std::optional<ErrorText> failure;
   try {
     co_await connect(target);
   } catch (...) {
-    if (form) failure = mapPlaylistConnectError(std::current_exception(), l10n);
+    const std::exception_ptr error = std::current_exception();
+    if (form && errorKindOf(error) != ErrorKind::cancelled) failure = describeError(error, l10n);
+    co_return failure;
+  }
+  if (*fellBack && window) {
+    const QString text =
+        l10n.t(QStringLiteral("signin_stored_as_export"))
+            .replace(QLatin1String("{reason}"), describeError(*fellBack, l10n).headline);
+    TransientNotice::showIn(window, text, TransientNotice::kUntilDismissed);
   }
   co_return failure;
 }
@@ -151,7 +212,7 @@ std::optional<QUrl> openableLink(const ParsedQrPayload& payload) {
   return url;
 }
 
-QWidget* busyView(const QString& text) {
+QWidget* busyView(const QString& text, const QString& cancelLabel, std::function<void()> onCancel) {
   auto* view = new QWidget;
   view->setObjectName(QStringLiteral("signInBusy"));
   auto* column = new QVBoxLayout(view);
@@ -160,6 +221,12 @@ QWidget* busyView(const QString& text) {
   column->addWidget(spinner, 0, Qt::AlignHCenter);
   column->addSpacing(14);
   column->addWidget(label(text, authBody(15, QColor::fromRgba(kThemeTextLight)), Qt::AlignHCenter));
+  if (onCancel) {
+    column->addSpacing(18);
+    column->addWidget(outlinedButton(QStringLiteral("signInCancel"), cancelLabel, std::nullopt,
+                                     std::move(onCancel)),
+                      0, Qt::AlignHCenter);
+  }
   column->addStretch(1);
   return view;
 }

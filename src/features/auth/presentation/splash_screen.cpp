@@ -42,7 +42,7 @@ QCoro::Task<void> SplashScreen::waitMarked(Source* source, Signal signal,
 
 QCoro::Task<void> SplashScreen::run() {
   BootProgress::show();
-  co_await guarded(this, in_.clock.sleep(timing_.first));
+  co_await in_.clock.sleep(timing_.first, this);
   BootProgress::set(0.93);
 
   PlaylistsController* playlists = &in_.playlists;
@@ -55,6 +55,11 @@ QCoro::Task<void> SplashScreen::run() {
     co_await leave(QStringLiteral("/playlists"));
     co_return;
   }
+  if (const std::optional<PasswordPrompt> prompt =
+          in_.passwordPrompt ? in_.passwordPrompt() : std::nullopt) {
+    co_await leave(prompt->route, prompt->arguments);
+    co_return;
+  }
   CatalogController* catalog = &in_.catalog;
   co_await waitMarked(
       catalog, &CatalogController::catalogChanged,
@@ -63,7 +68,7 @@ QCoro::Task<void> SplashScreen::run() {
   co_await leave(QStringLiteral("/home"));
 }
 
-QCoro::Task<void> SplashScreen::leave(QString target) {
+QCoro::Task<void> SplashScreen::leave(QString target, RouteArguments arguments) {
   BootProgress::set(1.0);
   // Copies: going away replaces this page.
   Clock& clock = in_.clock;
@@ -71,14 +76,18 @@ QCoro::Task<void> SplashScreen::leave(QString target) {
   const std::chrono::milliseconds beforeHide = timing_.beforeHide;
   bool went = false;
   try {
-    co_await guarded(this, clock.sleep(timing_.beforeGo));
-    router.go(target);
+    co_await clock.sleep(timing_.beforeGo, this);
+    if (arguments.isEmpty()) {
+      router.go(target);
+    } else {
+      router.go(target, std::move(arguments));
+    }
     went = true;
   } catch (const OwnerGone&) {
   }
-  // The cover goes in every case, also when the splash went first.
-  co_await clock.sleep(beforeHide);
-  BootProgress::hide();
+  // The cover goes in every case, also when the splash went first: a timer of the cover's own,
+  // not a wait of this page's.
+  clock.callLater(beforeHide, &BootProgress::instance(), [] { BootProgress::hide(); });
   if (!went) throw OwnerGone();
 }
 

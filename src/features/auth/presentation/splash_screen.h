@@ -7,6 +7,8 @@
 
 #include <QCoroTask>
 
+#include "features/auth/presentation/password_prompt.h"
+
 namespace orvane {
 
 class AppRouter;
@@ -16,7 +18,8 @@ class PlaylistsController;
 class SessionReadyProvider;
 
 // The first route: waits for the profile list and, with a ready session, for the catalogue, then
-// goes to "/home" or "/playlists" and takes the start-up cover away. Its body is the plain app
+// goes to "/home" or "/playlists" (or to the active profile's form when its password must be
+// given again) and takes the start-up cover away. Its body is the plain app
 // background; the cover lies above it.
 class SplashScreen : public QWidget {
   Q_OBJECT
@@ -28,6 +31,9 @@ class SplashScreen : public QWidget {
     CatalogController& catalog;
     AppRouter& router;
     Clock& clock;
+    // The sign-in form that asks for the active profile's password again, when this run does
+    // not hold it; none to go on.
+    std::function<std::optional<PasswordPrompt>()> passwordPrompt = {};
   };
 
   struct Timing {
@@ -51,7 +57,7 @@ class SplashScreen : public QWidget {
 
  private:
   QCoro::Task<void> run();
-  QCoro::Task<void> leave(QString target);
+  QCoro::Task<void> leave(QString target, RouteArguments arguments = {});
   template <typename Source, typename Signal>
   QCoro::Task<void> waitMarked(Source* source, Signal signal, std::function<bool()> ready,
                                std::chrono::milliseconds limit, std::chrono::milliseconds markAfter,

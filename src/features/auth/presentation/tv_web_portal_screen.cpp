@@ -1,5 +1,6 @@
 #include "features/auth/presentation/tv_web_portal_screen.h"
 
+#include <QCoroSignal>
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -51,6 +52,16 @@ QWidget* iconRow(AuthIcon icon, const QString& text, const QColor& iconColor, co
   return row;
 }
 
+// Shown in place of the network badge when no network address was found.
+QLabel* localOnlyNote() {
+  QLabel* note = plainLabel(
+      QStringLiteral("Yerel ağ IP adresi bulunamadı: bu adres yalnızca bu bilgisayarda "
+                     "açılır. Telefonla giriş için cihazı Wi-Fi veya yerel ağa bağlayın."),
+      authBody(13, QColor::fromRgba(kThemeError)));
+  note->setObjectName(QStringLiteral("portalLocalOnly"));
+  return note;
+}
+
 QWidget* networkBadge() {
   auto* badge = new QWidget;
   badge->setObjectName(QStringLiteral("portalBadge"));
@@ -79,25 +90,53 @@ QString kindOf(const TvPortalPayload& p) {
 }  // namespace
 
 QString maskUrlCredentials(const QString& url) {
-  static const QRegularExpression userInfo(
-      QStringLiteral("^([A-Za-z][A-Za-z0-9+.\\-]*://[^/?#@:]*):[^/?#@]*@"));
   static const QRegularExpression secretQuery(
       QStringLiteral("([?&;](?:password|passwd|pass|pwd)=)[^&#;]*"),
       QRegularExpression::CaseInsensitiveOption);
   QString out = url;
-  out.replace(userInfo, QStringLiteral("\\1:") + kMask + QStringLiteral("@"));
+  // The authority runs to the first "/", "?" or "#" after "//"; its user part to its last "@"
+  // (a password may hold "@" itself).
+  const qsizetype slashes = out.indexOf(QLatin1String("//"));
+  const qsizetype from = slashes < 0 ? 0 : slashes + 2;
+  qsizetype end = from;
+  while (end < out.size() && out[end] != u'/' && out[end] != u'?' && out[end] != u'#') ++end;
+  const qsizetype at = out.lastIndexOf(u'@', end - 1);
+  if (slashes >= 0 && at >= from) {
+    const qsizetype colon = out.indexOf(u':', from);
+    if (colon >= 0 && colon < at) {
+      out.replace(colon + 1, at - colon - 1, kMask);
+      end = out.indexOf(u'@', colon) + 1;
+      while (end < out.size() && out[end] != u'/' && out[end] != u'?' && out[end] != u'#') ++end;
+    }
+  }
+  // A path of two segments or more can be an account ("/user/pass/…", "/live/user/pass/1.ts"):
+  // every segment is masked; a single file name stays.
+  qsizetype pathEnd = end;
+  while (pathEnd < out.size() && out[pathEnd] != u'?' && out[pathEnd] != u'#') ++pathEnd;
+  const QString path = out.mid(end, pathEnd - end);
+  QStringList segments = path.split(u'/');
+  int named = 0;
+  for (const QString& segment : segments) named += segment.isEmpty() ? 0 : 1;
+  if (named >= 2) {
+    for (QString& segment : segments)
+      if (!segment.isEmpty()) segment = kMask;
+    out.replace(end, pathEnd - end, segments.join(u'/'));
+  }
   out.replace(secretQuery, QStringLiteral("\\1") + kMask);
   return out;
 }
 
 QString portalSubmissionSummary(const TvPortalPayload& p) {
+  // Every value came from the phone: isolated, so its own direction controls turn nothing here.
+  const auto outside = [](const QString& text) { return isolatedText(text); };
   QStringList lines;
-  lines << QStringLiteral("Profil: ") + p.name << QStringLiteral("Tür: ") + kindOf(p);
+  lines << QStringLiteral("Profil: ") + outside(p.name) << QStringLiteral("Tür: ") + kindOf(p);
   if (p.type == PlaylistType::xtream) {
-    lines << QStringLiteral("Sunucu: ") + maskUrlCredentials(p.host.value_or(QString()));
-    lines << QStringLiteral("Kullanıcı: ") + p.username.value_or(QString());
+    lines << QStringLiteral("Sunucu: ") + outside(maskUrlCredentials(p.host.value_or(QString())));
+    lines << QStringLiteral("Kullanıcı: ") + outside(p.username.value_or(QString()));
   } else {
-    lines << QStringLiteral("Playlist: ") + maskUrlCredentials(p.m3uUrl.value_or(QString()));
+    lines << QStringLiteral("Playlist: ") +
+                 outside(maskUrlCredentials(p.m3uUrl.value_or(QString())));
   }
   return lines.join(u'\n');
 }
@@ -140,7 +179,10 @@ class TvWebPortalScreen::StatusLine : public QWidget {
 
 TvWebPortalScreen::TvWebPortalScreen(SignInDeps deps, TvWebPortalService::Options portal,
                                      QWidget* parent)
-    : QWidget(parent), deps_(std::move(deps)), service_(new TvWebPortalService(std::move(portal), this)) {
+    : QWidget(parent),
+      deps_(std::move(deps)),
+      portPlan_(portal.ports),
+      service_(new TvWebPortalService(std::move(portal), this)) {
   setObjectName(QStringLiteral("TvWebPortalScreen"));
   QPointer<AppRouter> router(deps_.router);
   QWidget* bar = signin::appBar(QStringLiteral("Telefondan Kolay Giriş (QR Kod)"),
@@ -190,10 +232,22 @@ QWidget* TvWebPortalScreen::buildFailed() {
   column->setContentsMargins(0, 16, 0, 16);
   column->setSpacing(12);
   column->addWidget(iconLabel(AuthIcon::wifiOff, 56, authMuted()), 0, Qt::AlignHCenter);
-  column->addWidget(plainLabel(QStringLiteral("Yerel ağ IP adresi bulunamadı"), authHeading(20), Qt::AlignHCenter));
+  // The start fails only when every port is taken (without a network it serves this computer).
+  const QList<quint16>& ports = portPlan_;
+  const QString range = ports.isEmpty() ? QString()
+                        : ports.size() == 1
+                            ? QString::number(ports.first())
+                            : QStringLiteral("%1–%2").arg(ports.first()).arg(ports.last());
+  QLabel* heading = plainLabel(QStringLiteral("Bağlantı noktaları kullanımda"), authHeading(20),
+                               Qt::AlignHCenter);
+  heading->setObjectName(QStringLiteral("portalFailedTitle"));
+  column->addWidget(heading);
   column->addWidget(plainLabel(
-      QStringLiteral("Lütfen cihazınızın Wi-Fi veya yerel ağa bağlı olduğundan emin olun."), authBody(14),
-      Qt::AlignHCenter));
+      QStringLiteral(
+          "Portalın kullandığı %1 bağlantı noktalarının hepsi başka bir uygulamada açık. "
+          "O uygulamayı kapatıp tekrar deneyin.")
+          .arg(range),
+      authBody(14), Qt::AlignHCenter));
   column->addSpacing(8);
   QPointer<TvWebPortalScreen> self(this);
   column->addWidget(signin::outlinedButton(QStringLiteral("portalRetry"), QStringLiteral("Tekrar Dene"),
@@ -250,6 +304,14 @@ QWidget* TvWebPortalScreen::buildPortal(bool narrow) {
   statusLines_ << status;
   const TextStyle step = authBody(15, QColor::fromRgba(kThemeTextLight));
   const TextStyle muted = authBody(13);
+  const auto badge = [this](QWidget* w) {
+    badges_ << w;
+    return w;
+  };
+  const auto localOnly = [this](QWidget* w) {
+    localOnlyNotes_ << w;
+    return w;
+  };
   if (!narrow) {
     auto* row = new QHBoxLayout(view);
     row->setContentsMargins(0, 0, 0, 0);
@@ -257,7 +319,8 @@ QWidget* TvWebPortalScreen::buildPortal(bool narrow) {
     row->addWidget(code, 0, Qt::AlignTop);
     auto* column = new QVBoxLayout;
     column->setSpacing(12);
-    column->addWidget(networkBadge());
+    column->addWidget(badge(networkBadge()));
+    column->addWidget(localOnly(localOnlyNote()));
     column->addWidget(plainLabel(QStringLiteral("1. Telefonunuzun kamerası ile QR kodu okutun"), step));
     column->addWidget(plainLabel(QStringLiteral("veya tarayıcınızdan şu adrese girin:"), muted));
     column->addWidget(urlBar());
@@ -271,7 +334,8 @@ QWidget* TvWebPortalScreen::buildPortal(bool narrow) {
   auto* column = new QVBoxLayout(view);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(14);
-  column->addWidget(networkBadge());
+  column->addWidget(badge(networkBadge()));
+  column->addWidget(localOnly(localOnlyNote()));
   column->addWidget(code, 0, Qt::AlignHCenter);
   auto* box = new QWidget;
   box->setObjectName(QStringLiteral("portalSteps"));
@@ -323,6 +387,9 @@ void TvWebPortalScreen::refresh() {
   const QString url = url_.value_or(QString());
   for (QrCodeView* code : codes_) code->setText(url);
   for (QLabel* label : urlLabels_) label->setText(url);
+  const bool local = service_->localOnly();
+  for (QWidget* b : badges_) b->setVisible(!local);
+  for (QWidget* n : localOnlyNotes_) n->setVisible(local);
   const bool failure = !processing_ && statusMessage_.has_value();
   for (StatusLine* line : statusLines_) line->display(processing_, statusText(), failure);
 }
@@ -347,11 +414,15 @@ QCoro::Task<void> TvWebPortalScreen::handleIncomingPayload(TvPortalPayload paylo
   statusMessage_ = QStringLiteral("Bilgiler alındı, giriş yapılıyor…");
   refresh();
 
+  const QString keeping = deps_.l10n.t(signin::passwordKeepingKey(deps_.passwordsKept));
   ConfirmDialogTexts texts{QStringLiteral("Telefondan gelen playlist"),
-                           portalSubmissionSummary(payload) + QStringLiteral("\n\nBu playlist eklensin mi?"),
+                           portalSubmissionSummary(payload) + QStringLiteral("\n\n") + keeping +
+                               QStringLiteral("\n\nBu playlist eklensin mi?"),
                            QStringLiteral("Reddet"), QStringLiteral("Kabul Et")};
-  QCoro::Task<bool> ask = askConfirmation(this, texts);
-  const bool accepted = co_await guarded(this, std::move(ask));
+  // Anyone on the network can send a form: the dialog opens on the safe choice.
+  QPointer<ConfirmDialog> dialog = new ConfirmDialog(this, texts);
+  dialog->cancelButton()->setFocus(Qt::OtherFocusReason);
+  const bool accepted = co_await guarded(this, qCoro(dialog.data(), &ConfirmDialog::closed));
   if (!accepted) {
     processing_ = false;
     statusMessage_.reset();

@@ -68,6 +68,7 @@ class TvWebPortalScreen : public QWidget {
   void refresh();
 
   SignInDeps deps_;
+  QList<quint16> portPlan_;  // the ports a start tries, for the failure text
   TvWebPortalService* service_;
   std::optional<QString> url_;
   bool starting_ = true;
@@ -80,6 +81,8 @@ class TvWebPortalScreen : public QWidget {
   QList<StatusLine*> statusLines_;
   QList<QrCodeView*> codes_;
   QList<QLabel*> urlLabels_;
+  QList<QWidget*> badges_;          // the network badges, hidden when serving this computer only
+  QList<QWidget*> localOnlyNotes_;  // shown instead of them
 };
 
 }  // namespace orvane

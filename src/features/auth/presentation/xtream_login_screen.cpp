@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "core/utils/guarded_task.h"
+#include "core/utils/http_client.h"
 #include "core/utils/parsed_qr_payload.h"
 #include "core/utils/text_rules.h"
 #include "features/auth/presentation/sign_in_parts.h"
@@ -77,7 +78,7 @@ XtreamLoginScreen::XtreamLoginScreen(SignInDeps deps, const QHash<QString, QStri
   fieldColumn->setSpacing(16);
   AuthIconField::Options nameOptions;
   nameOptions.textInputAction = TextInputAction::Next;
-  fieldColumn->addWidget(new AuthIconField(name_, t.t(QStringLiteral("playlists")),
+  fieldColumn->addWidget(new AuthIconField(name_, t.t(QStringLiteral("profile_name")),
                                            authIcon(AuthIcon::television), nameOptions));
 
   AuthIconField::Options hostOptions;
@@ -135,10 +136,14 @@ XtreamLoginScreen::XtreamLoginScreen(SignInDeps deps, const QHash<QString, QStri
   column->addWidget(qrButton, 0, Qt::AlignLeft);
   errorLabel_ = signin::errorLabel();
   column->addWidget(errorLabel_);
-  if (!deps_.passwordsKept)
-    column->addWidget(signin::passwordNotKeptNote(t.t(QStringLiteral("password_not_kept"))));
-  column->addWidget(signin::iconLine(AuthIcon::lock,
-                                     QStringLiteral("Bağlantı bilgilerin şifrelenerek saklanır.")));
+  // The form's own line is true only while the vault keeps its key; otherwise the note says
+  // instead that the password lasts as long as this run.
+  QWidget* keeping =
+      deps_.passwordsKept
+          ? signin::iconLine(AuthIcon::lock,
+                             QStringLiteral("Bağlantı bilgilerin şifrelenerek saklanır."))
+          : signin::passwordNotKeptNote(t.t(QStringLiteral("password_not_kept")));
+  column->addWidget(keeping);
 
   auto* header = signin::headerRow([self] {
     if (self) self->back();
@@ -146,7 +151,8 @@ XtreamLoginScreen::XtreamLoginScreen(SignInDeps deps, const QHash<QString, QStri
   body_ = new QStackedWidget;
   body_->addWidget(signin::scrollColumn(header, content, AuthScene::kCtaMaxWidth,
                                         AuthScene::ctaPanelHeight(), int(layout.sidePadding)));
-  body_->addWidget(signin::busyView(t.t(QStringLiteral("connecting"))));
+  body_->addWidget(signin::busyView(t.t(QStringLiteral("connecting")),
+                                    t.t(QStringLiteral("cancel")), [this] { cancelConnect(); }));
 
   AuthCta::Options cta;
   cta.label = t.t(QStringLiteral("connect"));
@@ -263,9 +269,13 @@ void XtreamLoginScreen::setBusy(bool busy) {
   if (busy) debounce_.stop();
 }
 
-void XtreamLoginScreen::setError(std::optional<QString> error) {
+void XtreamLoginScreen::setError(std::optional<ErrorText> error) {
   error_ = std::move(error);
   signin::setError(errorLabel_, error_);
+}
+
+void XtreamLoginScreen::cancelConnect() {
+  if (connecting_) connecting_->cancel(QStringLiteral("viewer"));
 }
 
 QCoro::Task<void> XtreamLoginScreen::connectProfile() {
@@ -284,11 +294,14 @@ QCoro::Task<void> XtreamLoginScreen::connectProfile() {
   std::function<QCoro::Task<void>(ConnectTarget)> run = [connector, fields, write](ConnectTarget target) {
     return connector.connectXtream(fields, write, std::move(target));
   };
-  QCoro::Task<std::optional<QString>> task =
-      signin::runConnect(QPointer<QObject>(this), deps_.router, deps_.l10n, run);
-  const std::optional<QString> failure = co_await guarded(this, std::move(task));
+  connecting_ = std::make_shared<HttpCancelToken>();
+  QCoro::Task<std::optional<ErrorText>> task =
+      signin::runConnect(QPointer<QObject>(this), deps_.router, deps_.l10n, run, connecting_);
+  const std::optional<ErrorText> failure = co_await guarded(this, std::move(task));
   if (failure) setError(failure);
   setBusy(false);
+  // The error sits below the fields: bring it above the pinned connect button.
+  if (failure) signin::revealError(errorLabel_, AuthScene::ctaPanelHeight());
 }
 
 }  // namespace orvane

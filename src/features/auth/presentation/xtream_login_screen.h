@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include <QHash>
 #include <QTimer>
 #include <QWidget>
@@ -8,6 +10,7 @@
 
 #include <optional>
 
+#include "core/errors/error_text.h"
 #include "features/auth/presentation/sign_in_deps.h"
 #include "features/auth/providers/autofill_generations.h"
 
@@ -15,6 +18,8 @@ class QLabel;
 class QStackedWidget;
 
 namespace orvane {
+
+class HttpCancelToken;
 
 class AuthCta;
 class AuthIconField;
@@ -38,9 +43,13 @@ class XtreamLoginScreen : public QWidget {
   AuthIconField* passwordBox() const { return passBox_; }
   AuthCta* cta() const { return cta_; }
   bool isBusy() const { return busy_; }
-  std::optional<QString> error() const { return error_; }
+  std::optional<QString> error() const {
+    return error_ ? std::optional<QString>(error_->headline) : std::nullopt;
+  }
 
   QCoro::Task<void> connectProfile();
+  // Ends a running connect at once; the form is editable again and nothing is stored.
+  void cancelConnect();
   QCoro::Task<void> autofillFromHost();
   void pasteIntoHost();
   void toggleObscure();
@@ -52,7 +61,7 @@ class XtreamLoginScreen : public QWidget {
   void applyAutofill(const QString& host, const QString& user, const QString& pass,
                      const AutofillGenerations::Ticket& ticket);
   void setBusy(bool busy);
-  void setError(std::optional<QString> error);
+  void setError(std::optional<ErrorText> error);
 
   SignInDeps deps_;
   TextController* host_;
@@ -66,9 +75,10 @@ class XtreamLoginScreen : public QWidget {
   QTimer debounce_;
   AutofillGenerations generations_;
   bool busy_ = false;
+  std::shared_ptr<HttpCancelToken> connecting_;  // the running connect's cancel
   bool obscure_ = true;
   bool applyingAutofill_ = false;
-  std::optional<QString> error_;
+  std::optional<ErrorText> error_;
 };
 
 }  // namespace orvane

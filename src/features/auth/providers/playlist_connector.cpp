@@ -1,10 +1,12 @@
 #include "features/auth/providers/playlist_connector.h"
 
 #include <QCoroSignal>
-#include <QRegularExpression>
+#include <QUrl>
 #include <QUuid>
 
+#include "core/errors/error_text.h"
 #include "core/errors/network_exception.h"
+#include "core/errors/parse_exception.h"
 #include "core/storage/profile_store.h"
 #include "core/utils/guarded_task.h"
 #include "core/utils/text_rules.h"
@@ -108,10 +110,10 @@ QCoro::Task<void> runLogin(std::shared_ptr<XtreamClient> client, QPointer<LoginR
   }
 }
 
-QCoro::Task<bool> exportHasEntries(QString url) {
+QCoro::Task<bool> exportHasEntries(QString url, std::shared_ptr<HttpCancelToken> cancel) {
   try {
     M3uParser parser;
-    const CatalogSnapshot s = co_await parser.fromUrl(url);
+    const CatalogSnapshot s = co_await parser.fromUrl(url, std::move(cancel));
     co_return !s.liveStreams.isEmpty() || !s.vodStreams.isEmpty() || !s.seriesList.isEmpty();
   } catch (...) {
     co_return false;
@@ -144,6 +146,73 @@ using Deps = PlaylistConnector::Deps;
 
 bool alive(const ConnectTarget& target) { return !target.form.isNull(); }
 
+bool cancelled(const std::shared_ptr<HttpCancelToken>& token) {
+  return token && token->isCancelled();
+}
+
+const char* const kBoundReason = "connect bound";
+
+// One connect raced against its cancel token: the viewer's cancel or the bound end it at once,
+// whatever step it is in; the work left behind stores nothing (it checks the token first).
+class ConnectRace : public QObject {
+  Q_OBJECT
+ public:
+  bool settled = false;
+  bool cancelled = false;
+  std::exception_ptr error;
+
+  void settle(std::exception_ptr failure, bool byCancel) {
+    if (settled) return;
+    settled = true;
+    cancelled = byCancel;
+    error = std::move(failure);
+    Q_EMIT done();
+  }
+
+ Q_SIGNALS:
+  void done();
+};
+
+QCoro::Task<void> runRacing(QCoro::Task<void> work, QPointer<ConnectRace> race) {
+  try {
+    co_await std::move(work);
+    if (race) race->settle(nullptr, false);
+  } catch (...) {
+    if (race) race->settle(std::current_exception(), false);
+  }
+}
+
+// The host a connect names when it runs out of time.
+QString hostOfAddress(const QString& address) {
+  return QUrl(PlaylistUrlResolver::forceHttp(trimText(address))).host();
+}
+
+QCoro::Task<void> runBounded(Deps deps, ConnectTarget target, QString host,
+                             std::function<QCoro::Task<void>(ConnectTarget)> work) {
+  if (!target.cancel) target.cancel = std::make_shared<HttpCancelToken>();
+  const std::shared_ptr<HttpCancelToken> token = target.cancel;
+  auto race = std::make_unique<ConnectRace>();
+  QPointer<ConnectRace> guard(race.get());
+  deps.clock->callLater(deps.connectBound, race.get(),
+                        [token] { token->cancel(QString::fromLatin1(kBoundReason)); });
+  QObject::connect(token.get(), &HttpCancelToken::cancelled, race.get(), [guard] {
+    if (guard) guard->settle(nullptr, true);
+  });
+  if (token->isCancelled()) race->settle(nullptr, true);
+  runRacing(work(target), guard);
+  if (!race->settled) co_await qCoro(race.get(), &ConnectRace::done);
+  if (race->cancelled) {
+    if (token->reason() == QLatin1String(kBoundReason)) {
+      throw NetworkException(QStringLiteral("No answer from %1 within %2 s")
+                                 .arg(host.isEmpty() ? QStringLiteral("the server") : host)
+                                 .arg(deps.connectBound.count() / 1000),
+                             ErrorKind::panelNotAnswering, ErrorFacts{host, 0});
+    }
+    throw NetworkException(QStringLiteral("The connect was cancelled"), ErrorKind::cancelled);
+  }
+  if (race->error) std::rethrow_exception(race->error);
+}
+
 QCoro::Task<void> bindActiveAndRefreshWith(Deps deps) {
   const std::optional<QString> active = deps.storage->profiles().activePlaylistId();
   if (!active || !deps.catalog) co_return;
@@ -151,8 +220,31 @@ QCoro::Task<void> bindActiveAndRefreshWith(Deps deps) {
   if (deps.catalog) deps.catalog->forceRefresh();
 }
 
+// The names the app gives when the viewer gives none.
+bool isDefaultName(const QString& name) {
+  const QString trimmed = trimText(name);
+  return trimmed.isEmpty() || trimmed == u"Xtream" || trimmed == u"M3U" || trimmed == u"M3U File";
+}
+
+// A profile's kind and name change only when the viewer changes them: a default name never
+// renames the stored profile of the same source that the new one merges into.
+QCoro::Task<void> keepStoredName(Deps deps, PlaylistProfile& profile) {
+  if (!isDefaultName(profile.name) || !deps.storage) co_return;
+  const QList<PlaylistProfile> stored = co_await deps.storage->profiles().loadPlaylists();
+  for (const PlaylistProfile& p : stored) {
+    if (!p.sameSourceAs(profile)) continue;
+    if (!trimText(p.name).isEmpty()) profile.name = p.name;
+    co_return;
+  }
+}
+
 QCoro::Task<void> storeAndOpenWith(Deps deps, PlaylistProfile profile, ConnectTarget target) {
   if (!deps.playlists || !deps.catalog) co_return;
+  co_await keepStoredName(deps, profile);
+  if (!deps.playlists || !deps.catalog) co_return;
+  // A connect the viewer cancelled, or that ran out of time, stores nothing.
+  if (cancelled(target.cancel))
+    throw NetworkException(QStringLiteral("The connect was cancelled"), ErrorKind::cancelled);
   co_await deps.playlists->add(profile);
   const QString id = deps.storage->profiles().activePlaylistId().value_or(profile.id);
   if (!deps.catalog) co_return;
@@ -166,7 +258,7 @@ QCoro::Task<void> connectXtreamWith(Deps deps, XtreamFormFields fields,
                                     std::function<void(const XtreamFormFields&)> write,
                                     ConnectTarget target) {
   const auto publish = [&] {
-    if (alive(target) && write) write(fields);
+    if (alive(target) && write && !cancelled(target.cancel)) write(fields);
   };
   QString user = trimText(fields.username);
   QString pass = trimText(fields.password);
@@ -190,6 +282,8 @@ QCoro::Task<void> connectXtreamWith(Deps deps, XtreamFormFields fields,
   request.name = fields.name;
   request.password = pass;
   request.username = user;
+  request.cancel = target.cancel;
+  request.onFallBack = target.fellBack;
   const PlaylistProfile profile = co_await xtreamProfileAfterLogin(request, *deps.clock);
   fields.host = profile.host.value_or(base);
   publish();
@@ -211,17 +305,31 @@ QCoro::Task<void> connectM3uUrlWith(Deps deps, M3uUrlFormFields fields,
       request.name = isBlankText(fields.name) ? QStringLiteral("Xtream") : fields.name;
       request.password = r.password;
       request.username = r.username;
+      request.cancel = target.cancel;
+      request.onFallBack = target.fellBack;
       const PlaylistProfile profile = co_await xtreamProfileAfterLogin(request, *deps.clock);
       co_await storeAndOpenWith(deps, profile, target);
       co_return;
     }
     link = r.m3uUrl.isEmpty() ? r.host : r.m3uUrl;
     fields.url = link;
-    if (alive(target) && write) write(fields);
+    if (alive(target) && write && !cancelled(target.cancel)) write(fields);
   }
   PlaylistProfile profile = newProfile(PlaylistType::m3uUrl, nameOr(fields.name, "M3U"), *deps.clock);
   profile.m3uUrl = link;
   co_await storeAndOpenWith(deps, profile, target);
+}
+
+QCoro::Task<void> connectM3uFileWith(Deps deps, QString path, ConnectTarget target) {
+  // Read before anything is stored: a file with no entry is no playlist.
+  M3uParser parser;
+  const CatalogSnapshot read = co_await parser.fromFile(path);
+  if (read.liveStreams.isEmpty() && read.vodStreams.isEmpty() && read.seriesList.isEmpty())
+    throw ParseException(QStringLiteral("The playlist file holds no entries"),
+                         ErrorKind::notPlaylist);
+  PlaylistProfile profile = newProfile(PlaylistType::m3uFile, nameOr({}, "M3U File"), *deps.clock);
+  profile.m3uPath = path;
+  co_await storeAndOpenWith(deps, std::move(profile), std::move(target));
 }
 
 QCoro::Task<void> selectProfileWith(Deps deps, QString id, ConnectTarget target) {
@@ -280,16 +388,17 @@ QCoro::Task<ResolvedPlaylistUrl> resolvePlaylistWithFallback(QString link,
       co_return PlaylistUrlResolver::fromResolved(again->host, password, username);
     }
   }
-  throw NetworkException(QString::fromLatin1(kUnresolved));
+  throw NetworkException(QString::fromLatin1(kUnresolved), ErrorKind::shortUrlUnresolved);
 }
 
 QCoro::Task<PlaylistProfile> xtreamProfileAfterLogin(XtreamLoginRequest request, Clock& clock) {
   const QString base = PlaylistUrlResolver::normalizeXtreamHost(request.server);
-  if (base.isEmpty()) throw AuthException(QString::fromLatin1(kRequired));
+  if (base.isEmpty())
+    throw AuthException(QString::fromLatin1(kRequired), ErrorKind::credentialsRequired);
   if (PlaylistUrlResolver::isShortenerHost(base))
-    throw NetworkException(QString::fromLatin1(kUnresolved));
+    throw NetworkException(QString::fromLatin1(kUnresolved), ErrorKind::shortUrlUnresolved);
   if (request.username.isEmpty() || request.password.isEmpty())
-    throw AuthException(QString::fromLatin1(kRequired));
+    throw AuthException(QString::fromLatin1(kRequired), ErrorKind::credentialsRequired);
 
   QString fallback = trimText(request.fallbackM3uUrl);
   if (fallback.isEmpty())
@@ -300,6 +409,7 @@ QCoro::Task<PlaylistProfile> xtreamProfileAfterLogin(XtreamLoginRequest request,
     relay = backendXtreamRelay(backend);
   }
   auto client = std::make_shared<XtreamClient>(base, request.username, request.password, relay);
+  client->setCancelToken(request.cancel);
 
   auto race = std::make_unique<LoginRace>();
   QPointer<LoginRace> guard(race.get());
@@ -325,9 +435,17 @@ QCoro::Task<PlaylistProfile> xtreamProfileAfterLogin(XtreamLoginRequest request,
 
   const std::exception_ptr error = race->error;
   if (error && isHardAuth(error)) std::rethrow_exception(error);
+  if (cancelled(request.cancel))
+    throw NetworkException(QStringLiteral("The connect was cancelled"), ErrorKind::cancelled);
   bool exportAnswers = false;
-  if (!fallback.isEmpty()) exportAnswers = co_await exportHasEntries(fallback);
+  if (!fallback.isEmpty()) exportAnswers = co_await exportHasEntries(fallback, request.cancel);
   if (exportAnswers) {
+    // Stored as the export says it is; the viewer is told the kind changed, and why.
+    if (request.onFallBack) {
+      request.onFallBack(error ? error
+                               : std::make_exception_ptr(NetworkException(
+                                     QString::fromLatin1(kTimedOut), ErrorKind::timeout)));
+    }
     PlaylistProfile p = newProfile(PlaylistType::m3uUrl, nameOr(request.name, "M3U"), clock);
     p.host = base;
     p.username = request.username;
@@ -336,63 +454,41 @@ QCoro::Task<PlaylistProfile> xtreamProfileAfterLogin(XtreamLoginRequest request,
     co_return p;
   }
   if (error && isAppFailure(error)) std::rethrow_exception(error);
-  throw NetworkException(QString::fromLatin1(kTimedOut));
+  throw NetworkException(QString::fromLatin1(kTimedOut), ErrorKind::timeout);
 }
 
 bool isHardXtreamAuthFailure(const AuthException& error) {
-  const QString t = error.message().toLower();
-  return t.contains(u"invalid username") || t.contains(u"authentication failed") ||
-         (t.contains(u"unauthorized") && t.contains(u"password"));
+  return error.kind() == ErrorKind::wrongCredentials;
 }
 
 QString connectErrorMessage(const std::exception_ptr& error) { return AsyncError::messageOf(error); }
 
 QString mapPlaylistConnectError(const std::exception_ptr& error, const L10n& l10n) {
-  static const QRegularExpression cloudflareStatus(QStringLiteral("\\b(520|521|522|523|524|525|526|527)\\b"));
-  static const QRegularExpression panelStatus(
-      QStringLiteral("server error \\((401|403|404|502|503|504)\\)"));
-  const QString s = connectErrorMessage(error);
-  const QString t = s.toLower();
-  bool maxPlaylists = false;
-  try {
-    std::rethrow_exception(error);
-  } catch (const AppException& e) {
-    maxPlaylists = e.code() == QLatin1String("max_playlists");
-  } catch (...) {
-  }
-  const auto has = [&t](const char* word) { return t.contains(QLatin1String(word)); };
-  if (has("could not resolve short") || has("short url")) return l10n.t(QStringLiteral("short_url_unresolved"));
-  if (has("invalid username") || has("authentication failed") || (has("unauthorized") && has("password")))
-    return l10n.t(QStringLiteral("auth_err_credentials"));
-  if (has("required")) return l10n.t(QStringLiteral("auth_err_required"));
-  if (maxPlaylists || has("up to 4 profile") || has("max_playlists"))
-    return l10n.t(QStringLiteral("max_profiles"));
-  if (has("timeout") || has("timed out")) return l10n.t(QStringLiteral("error_timeout"));
-  if (cloudflareStatus.match(s).hasMatch() || has("cloudflare"))
-    return l10n.t(QStringLiteral("error_panel_cloudflare"));
-  if (has("temporarily unavailable") || panelStatus.match(t).hasMatch() || has("empty or unexpected"))
-    return l10n.t(QStringLiteral("error_panel_unavailable"));
-  if (has("socket") || has("connection") || has("failed host") || has("network"))
-    return l10n.t(QStringLiteral("error_connection"));
-  return s;
+  return describeError(error, l10n).headline;
 }
 
 QCoro::Task<void> PlaylistConnector::connectXtream(
     XtreamFormFields fields, std::function<void(const XtreamFormFields&)> writeFields,
     ConnectTarget target) const {
-  return connectXtreamWith(deps_, std::move(fields), std::move(writeFields), std::move(target));
+  const QString host = hostOfAddress(fields.host);
+  const Deps deps = deps_;
+  return runBounded(deps_, std::move(target), host, [deps, fields, writeFields](ConnectTarget t) {
+    return connectXtreamWith(deps, fields, writeFields, std::move(t));
+  });
 }
 
 QCoro::Task<void> PlaylistConnector::connectM3uUrl(
     M3uUrlFormFields fields, std::function<void(const M3uUrlFormFields&)> writeFields,
     ConnectTarget target) const {
-  return connectM3uUrlWith(deps_, std::move(fields), std::move(writeFields), std::move(target));
+  const QString host = hostOfAddress(fields.url);
+  const Deps deps = deps_;
+  return runBounded(deps_, std::move(target), host, [deps, fields, writeFields](ConnectTarget t) {
+    return connectM3uUrlWith(deps, fields, writeFields, std::move(t));
+  });
 }
 
 QCoro::Task<void> PlaylistConnector::connectM3uFile(QString path, ConnectTarget target) const {
-  PlaylistProfile profile = newProfile(PlaylistType::m3uFile, nameOr({}, "M3U File"), *deps_.clock);
-  profile.m3uPath = path;
-  return storeAndOpenWith(deps_, std::move(profile), std::move(target));
+  return connectM3uFileWith(deps_, std::move(path), std::move(target));
 }
 
 QCoro::Task<void> PlaylistConnector::storeAndOpen(PlaylistProfile profile,

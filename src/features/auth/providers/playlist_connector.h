@@ -15,6 +15,7 @@
 #include "core/errors/auth_exception.h"
 #include "core/storage/app_storage.h"
 #include "core/utils/clock.h"
+#include "core/utils/http_client.h"
 #include "core/utils/l10n.h"
 #include "core/utils/playlist_url_resolver.h"
 #include "shared/models/playlist_profile.h"
@@ -38,21 +39,24 @@ struct XtreamLoginRequest {
   QString name;
   QString password;
   QString username;
+  std::shared_ptr<HttpCancelToken> cancel;  // may be null; ends the login and the export try
+  // Told why, when the panel's export stands in for a login that did not succeed.
+  std::function<void(std::exception_ptr why)> onFallBack;
 };
 
 // Signs in to the panel and gives the profile to store: an Xtream profile, or an M3U URL profile
-// when only the panel's export answers. The login is waited for at most 22 s (on `clock`); a
-// later answer is dropped. Stores nothing.
+// when only the panel's export answers (`onFallBack` hears why). The login is waited for at most
+// 22 s (on `clock`); a later answer is dropped. Stores nothing.
 QCoro::Task<PlaylistProfile> xtreamProfileAfterLogin(XtreamLoginRequest request, Clock& clock);
 
 // Whether a refused login is about the credentials (no export fallback is tried then).
 bool isHardXtreamAuthFailure(const AuthException& error);
 
-// The text to show for any sign-in or catalogue failure: a translated text for the failures the
-// rules know, else the failure's own message.
+// The headline to show for any sign-in or catalogue failure, in the app's language, chosen by
+// the failure's kind (describeError gives the technical detail too).
 QString mapPlaylistConnectError(const std::exception_ptr& error, const L10n& l10n);
 
-// Why a profile was not stored, for callers that show it.
+// The technical text of a failure (English), for a secondary line.
 QString connectErrorMessage(const std::exception_ptr& error);
 
 // The texts of the Xtream form that a connect reads and rewrites.
@@ -77,6 +81,11 @@ struct M3uUrlFormFields {
 struct ConnectTarget {
   QPointer<QObject> form;
   std::function<void()> goHome;
+  // The viewer's cancel (made by the connect when null). Cancelled, the connect ends at once
+  // with a failure of kind `cancelled` and stores nothing.
+  std::shared_ptr<HttpCancelToken> cancel;
+  // Hears why, when a panel sign-in stores the panel's playlist export instead of the account.
+  std::function<void(std::exception_ptr why)> fellBack;
 };
 
 // Stores profiles and switches the active one: the connect operations of the three sign-in
@@ -91,6 +100,9 @@ class PlaylistConnector {
     std::shared_ptr<AppStorage> storage;
     std::shared_ptr<BackendApi> backend;  // may be null
     Clock* clock = &Clock::system();
+    // The whole connect: link resolution, login, the export fallback and the store. Past it
+    // the connect ends as the panel, named by its host, not answering.
+    std::chrono::milliseconds connectBound = std::chrono::minutes(2);
   };
 
   explicit PlaylistConnector(Deps deps) : deps_(std::move(deps)) {}
@@ -104,7 +116,8 @@ class PlaylistConnector {
   QCoro::Task<void> connectM3uUrl(M3uUrlFormFields fields,
                                   std::function<void(const M3uUrlFormFields&)> writeFields,
                                   ConnectTarget target) const;
-  // The M3U file form's connect; the file is not read here.
+  // The M3U file form's connect. The file is read first: one with no entry holds no playlist,
+  // and nothing is stored.
   QCoro::Task<void> connectM3uFile(QString path, ConnectTarget target) const;
 
   // Stores the profile, binds the catalogue to the active profile, goes home while the form

@@ -231,6 +231,8 @@ QWidget* EpgScreen::buildGuidePage() {
   AdaptiveTextField::Options filterOptions;
   filterOptions.decoration.hintText = t(QStringLiteral("search_hint"));
   filterOptions.decoration.dense = true;
+  filterOptions.decoration.prefixIcon =
+      kitFieldIcon(KitIcon::search, QColor::fromRgba(kThemeTextMuted));
   filterOptions.textInputAction = TextInputAction::Search;
   filterOptions.onChanged = [this](const QString& text) { state_->setFilter(text); };
   auto* filter = new AdaptiveTextField(filterText, filterOptions, left);
@@ -397,14 +399,10 @@ QWidget* EpgScreen::makeProgrammeRow(const EpgProgram& programme, bool catchUp, 
   textColumn->setSpacing(4);
   textColumn->addWidget(new KitLabel(programme.title, kitFont(type::bodyLargeBold), text));
   if (programme.description && !programme.description->trimmed().isEmpty()) {
-    auto* description = new QLabel(*programme.description, texts);
-    description->setWordWrap(true);
-    const QFont font = kitFont(type::labelRegular);
-    description->setFont(font);
-    description->setMaximumHeight(QFontMetrics(font).lineSpacing() * 2);
-    QPalette pal = description->palette();
-    pal.setColor(QPalette::WindowText, muted);
-    description->setPalette(pal);
+    // At most two lines, the second cut with an ellipsis when the text goes on.
+    auto* description = new KitClampedText(programme.description->trimmed(),
+                                           kitFont(13, QFont::Normal), muted, 2, texts);
+    description->setObjectName(QStringLiteral("epgDescription"));
     textColumn->addWidget(description);
   }
   row->addWidget(texts, 1);

@@ -3,14 +3,15 @@
 #include <algorithm>
 
 #include "core/catalog/adult_content.h"
-#include "core/errors/app_exception.h"
+#include "core/errors/error_text.h"
 #include "core/utils/clock.h"
 #include "core/utils/guarded_task.h"
 #include "shared/providers/catalog_controller.h"
 #include "shared/providers/flag_provider.h"
 #include "shared/providers/l10n_provider.h"
+#include "shared/providers/session_unlock_reset.h"
 #include "shared/providers/setting_controllers.h"
-#include "shared/providers/visible_streams.h"
+#include "shared/providers/visible_catalog.h"
 
 namespace orvane {
 
@@ -44,20 +45,19 @@ QList<MediaItem> filterChannels(const QList<MediaItem>& channels, const QString&
 }
 
 EpgScreenState::EpgScreenState(Inputs inputs, QObject* parent)
-    : QObject(parent),
-      in_(std::move(inputs)),
-      visible_(std::make_unique<VisibleStreams>(in_.deadStreams, in_.hideDeadStreams, in_.storage)),
-      day_(in_.clock.now().toLocal()) {
+    : QObject(parent), in_(std::move(inputs)), day_(in_.clock.now().toLocal()) {
   connect(&in_.catalog, &CatalogController::catalogChanged, this, [this] {
     rebuildChannels();
     Q_EMIT channelsChanged();
   });
-  connect(visible_.get(), &VisibleStreams::visibilityChanged, this, [this] {
+  connect(&in_.visible, &VisibleCatalog::visibilityChanged, this, [this] {
     rebuildChannels();
     Q_EMIT channelsChanged();
   });
+  // Switched on from the page's own settings button: the list was empty while it was off.
   connect(&in_.epgEnabled, &SettingNotifier::valueChanged, this, [this] {
     rebuildChannels();
+    Q_EMIT channelsChanged();
     Q_EMIT viewChanged();
   });
   connect(&in_.l10n, &L10nProvider::l10nChanged, this, [this] { Q_EMIT viewChanged(); });
@@ -85,7 +85,7 @@ void EpgScreenState::rebuildChannels() {
     if (const CatalogSnapshot* catalog = in_.catalog.state().valueOrNull()) {
       const QStringList adult = adultCategoryIds(catalog->liveCategories);
       const QSet<QString> adultIds(adult.begin(), adult.end());
-      all_ = visible_->filter(withoutStrayAdultLive(catalog->liveStreams, adultIds));
+      all_ = withoutStrayAdultLive(in_.visible.items(ContentType::live), adultIds);
     }
   }
   shown_ = filterChannels(all_, filter_);
@@ -116,12 +116,10 @@ QCoro::Task<void> EpgScreenState::loadEpg(MediaItem channel) {
     programmes = co_await guarded(this, std::move(loading));
   } catch (const OwnerGone&) {
     throw;
-  } catch (const AppException& e) {
+  } catch (...) {
+    // Worded by the failure's kind, in the app's language; never the error's own English.
     ok = false;
-    error = e.message();
-  } catch (const std::exception& e) {
-    ok = false;
-    error = QString::fromUtf8(e.what());
+    error = describeError(std::current_exception(), l10n()).headline;
   }
   // Another channel or day was chosen meanwhile: that load owns the pane.
   if (generation != loadGeneration_) co_return;
@@ -147,6 +145,8 @@ QCoro::Task<void> EpgScreenState::shiftDay(int days) {
 QCoro::Task<void> EpgScreenState::playLive() {
   if (!channel_) co_return;
   const MediaItem channel = *channel_;
+  // However the opening ends (player shown, failure, page gone), the unlock goes with it.
+  const SessionUnlockReset resetUnlock(in_.parentalUnlocked);
   auto unlock = in_.unlock;
   if (!co_await guarded(this, unlock(channel))) co_return;
   PlayerArgs args;
@@ -154,12 +154,13 @@ QCoro::Task<void> EpgScreenState::playLive() {
   args.item = channel;
   auto push = in_.pushPlayer;
   co_await guarded(this, push(std::move(args)));
-  in_.parentalUnlocked.set(false);
 }
 
 QCoro::Task<void> EpgScreenState::playCatchUp(EpgProgram programme) {
   if (!channel_) co_return;
   const MediaItem channel = *channel_;
+  // Also when no catch-up address comes or making it fails after the right PIN.
+  const SessionUnlockReset resetUnlock(in_.parentalUnlocked);
   auto unlock = in_.unlock;
   if (!co_await guarded(this, unlock(channel))) co_return;
   const int minutes = catchUpMinutes(programme.start, programme.end);
@@ -174,7 +175,6 @@ QCoro::Task<void> EpgScreenState::playCatchUp(EpgProgram programme) {
   args.catchUp = true;
   auto push = in_.pushPlayer;
   co_await guarded(this, push(std::move(args)));
-  in_.parentalUnlocked.set(false);
 }
 
 }  // namespace orvane

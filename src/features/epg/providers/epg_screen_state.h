@@ -26,7 +26,7 @@ class DeadStreamsController;
 class EpgEnabledController;
 class FlagProvider;
 class L10nProvider;
-class VisibleStreams;
+class VisibleCatalog;
 
 // Whole minutes from start to end (the remainder dropped), kept within 1..360: what a catch-up
 // request asks the panel for.
@@ -55,6 +55,7 @@ class EpgScreenState : public QObject {
     CatalogController& catalog;
     BoolSettingController& hideDeadStreams;
     DeadStreamsController& deadStreams;
+    VisibleCatalog& visible;  // the live channels without hidden dead streams
     EpgEnabledController& epgEnabled;
     L10nProvider& l10n;
     FlagProvider& parentalUnlocked;
@@ -108,7 +109,6 @@ class EpgScreenState : public QObject {
   void rebuildChannels();
 
   Inputs in_;
-  std::unique_ptr<VisibleStreams> visible_;
   QList<MediaItem> all_;
   QList<MediaItem> shown_;
   QString filter_;

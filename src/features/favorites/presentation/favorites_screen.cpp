@@ -38,6 +38,7 @@
 #include "shared/widgets/kit_parts.h"
 #include "shared/widgets/routing/app_router.h"
 #include "shared/widgets/theme/app_theme.h"
+#include "shared/widgets/theme/app_theme_host.h"
 #include "shared/widgets/transient_notice.h"
 
 namespace orvane {
@@ -218,6 +219,8 @@ FavoritesScreen::FavoritesScreen(Inputs inputs, QWidget* parent)
   connect(&in_.l10n, &L10nProvider::l10nChanged, this, rebuild);
   connect(&in_.compactChannels, &SettingNotifier::valueChanged, this, rebuild);
   connect(visible_, &VisibleStreams::visibilityChanged, this, rebuild);
+  // The pills and the hero are built in the accent.
+  connect(AppThemeHost::instance(), &AppThemeHost::themeChanged, this, rebuild);
   // What only changes how rows look repaints them.
   const auto repaint = [this] {
     for (CatalogView* view : {liveList_, movieRail_, seriesRail_})
@@ -362,7 +365,8 @@ void FavoritesScreen::rebuildHeader() {
       t("search"), 0, 40);
   search->tile()->setObjectName(QStringLiteral("favSearch"));
   actions.append(search);
-  const QString subtitle = favorites.isEmpty() ? t("fav_hint") : page_.mixLine(in_.l10n.state()).toUpper();
+  const QString subtitle =
+      favorites.isEmpty() ? t("fav_hint") : in_.l10n.state().upper(page_.mixLine(in_.l10n.state()));
   auto* header = new CatalogPageHeader(
       t("favorites"), subtitle,
       [router] {

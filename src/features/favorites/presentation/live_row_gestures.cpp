@@ -56,7 +56,8 @@ LiveRowGestures::LiveRowGestures(CatalogView* view, SwipeDismissDelegate* delega
       heartRect_(std::move(heartRect)),
       onDismiss_(std::move(onDismiss)) {
   view->installEventFilter(this);
-  view->viewport()->installEventFilter(this);
+  viewport_ = view->viewport();
+  viewport_->installEventFilter(this);
 }
 
 void LiveRowGestures::reset() {
@@ -69,9 +70,21 @@ void LiveRowGestures::reset() {
 }
 
 bool LiveRowGestures::eventFilter(QObject* watched, QEvent* event) {
+  // Only input is looked at: a view being torn down still sends other events (hide, child
+  // removed) through here, and must not be called then.
+  switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::ShortcutOverride:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseMove:
+    case QEvent::MouseButtonRelease:
+      break;
+    default:
+      return false;
+  }
   if (!view_) return false;
-  if (watched == view_->viewport()) return onViewport(event);
-  if (watched == view_) return onView(event);
+  if (watched == viewport_) return onViewport(event);
+  if (watched == view_.data()) return onView(event);
   return false;
 }
 

@@ -60,6 +60,8 @@ class LiveRowGestures : public QObject {
   bool onHeart(int row, QPoint at) const;
 
   QPointer<CatalogView> view_;
+  // Compared with, never called: it may be on its way out with the view.
+  QObject* viewport_ = nullptr;
   SwipeDismissDelegate* delegate_;
   std::function<QRectF(const QRectF&)> heartRect_;
   Action onDismiss_;

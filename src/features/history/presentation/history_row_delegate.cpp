@@ -51,6 +51,18 @@ QRectF HistoryRowDelegate::removeButtonRect(const QRectF& card) {
           kRemoveSize};
 }
 
+QList<CellHitArea> HistoryRowDelegate::hitAreas(const MediaItem&, int row,
+                                                const QRectF& card) const {
+  const HistoryRowMarks marks = marks_ ? marks_(row) : HistoryRowMarks{};
+  if (marks.selecting) return {};
+  CellHitArea remove;
+  remove.part = CellPart::remove;
+  remove.rect = removeButtonRect(card);
+  remove.focusStop = true;
+  remove.ringRadius = CornerRadii::all(kRemoveSize / 2);
+  return {remove};
+}
+
 CatalogTileShape HistoryRowDelegate::tileShape() const {
   CatalogTileShape shape;
   shape.radius = CornerRadii::all(kRowRadius);

@@ -37,6 +37,8 @@ class HistoryRowDelegate : public CatalogDelegate {
     images_.attach(std::move(repaintRow));
   }
   void paint(QPainter& painter, const CatalogCell& cell) const override;
+  // The remove button is a focus stop of its own (not in selection mode).
+  QList<CellHitArea> hitAreas(const MediaItem& item, int row, const QRectF& card) const override;
 
  private:
   Marks marks_;

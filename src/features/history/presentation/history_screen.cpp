@@ -121,7 +121,8 @@ void HistoryScreen::rebuildHeader() {
   auto* header = new CatalogPageHeader(title(), std::nullopt, std::move(onBack), actions,
                                        {20, 12, 20, 8}, t("back"));
   if (header_) {
-    layout_->replaceWidget(header_, header);
+    // The layout hands back the old header's item; it is ours to free.
+    delete layout_->replaceWidget(header_, header);
     header_->deleteLater();
     header_->hide();
   } else {
@@ -149,10 +150,15 @@ void HistoryScreen::rebuild() {
     refreshList();
     return;
   }
+  if (list_) {
+    // The list goes with the old body; its teardown must not run through the filter.
+    list_->removeEventFilter(this);
+    list_->viewport()->removeEventFilter(this);
+    list_ = nullptr;
+  }
   delete body_;
   body_ = new QWidget(this);
   empty_ = nullptr;
-  list_ = nullptr;
   clearTile_ = nullptr;
   auto* column = new QVBoxLayout(body_);
   column->setContentsMargins(20, 4, 20, 0);
@@ -200,12 +206,20 @@ void HistoryScreen::rebuild() {
                                fireAndForget(resume(*e), "history resume");
                              }
                            },
+                       // Delete and the context-menu key are a long press: selection mode.
                        .onLongPress =
                            [this](const MediaItem& item, int) {
                              if (!selecting_) startSelecting(item.id);
                            },
                        .longPressKeys = true,
-                       .onFocusChange = nullptr});
+                       .onFocusChange = nullptr,
+                       .onFavorite = nullptr,
+                       // The remove button from the keys (right arrow onto it, then select).
+                       .onRemove =
+                           [this](const MediaItem&, int row) {
+                             if (const WatchProgress* e = entryAt(row); e && !selecting_)
+                               fireAndForget(removeOne(*e), "history remove");
+                           }});
     list_->installEventFilter(this);
     list_->viewport()->installEventFilter(this);
     column->addWidget(list_, 1);
@@ -305,16 +319,16 @@ QCoro::Task<void> HistoryScreen::resume(WatchProgress entry) {
 }
 
 bool HistoryScreen::eventFilter(QObject* watched, QEvent* event) {
-  if (list_ && watched == list_ && !selecting_ &&
-      (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride)) {
-    auto* key = static_cast<QKeyEvent*>(event);
-    if (key->key() == Qt::Key_Delete && key->modifiers() == Qt::NoModifier) {
-      key->accept();
-      if (event->type() == QEvent::KeyPress) {
-        if (const WatchProgress* e = entryAt(list_->currentRow())) fireAndForget(removeQuietly(e->id), "history remove");
-      }
-      return true;
-    }
+  // Only input is looked at: nothing here calls a list that is being torn down.
+  switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::ShortcutOverride:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseMove:
+    case QEvent::MouseButtonRelease:
+      break;
+    default:
+      return QWidget::eventFilter(watched, event);
   }
   if (list_ && watched == list_->viewport() && handleViewportMouse(event)) return true;
   return QWidget::eventFilter(watched, event);

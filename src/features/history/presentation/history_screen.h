@@ -19,8 +19,9 @@ class HistoryController;
 class L10nProvider;
 
 // The watch history at "/history", newest first. A row resumes its entry; its remove button
-// removes it with an undo notice, and dragging it towards the start edge or pressing Delete
-// removes it without one. A long press (or a held select key) starts selection mode, in which
+// (pointer, or the right arrow and select) removes it with an undo notice, and dragging it
+// towards the start edge removes it without one. A long press (a held select key, Delete or the
+// context-menu key) starts selection mode, in which
 // rows toggle and the header deletes the selection after a question. A tile above the list
 // clears the whole history after a question. The list follows the history controller.
 class HistoryScreen : public QWidget {

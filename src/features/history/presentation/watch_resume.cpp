@@ -48,7 +48,13 @@ MediaItem watchResumeItem(const WatchProgress& entry, const MediaItem* match) {
   item.streamId = entry.resolvedStreamId();
   item.categoryId = entry.categoryId;
   if (!item.categoryId && match) item.categoryId = match->categoryId;
-  item.streamUrl = entry.streamUrl;
+  // An entry stored without its address (its password could not be kept) plays the
+  // catalogue's.
+  if (entry.streamUrl) {
+    item.streamUrl = entry.streamUrl;
+  } else if (match) {
+    item.streamUrl = match->streamUrl;
+  }
   item.containerExtension = entry.containerExtension;
   item.genre = match && match->genre ? *match->genre : QString();
   item.cover = entry.imageUrl;

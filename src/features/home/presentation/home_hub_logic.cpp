@@ -50,23 +50,43 @@ bool progressInCatalog(const WatchProgress& entry, const CatalogIdSets* catalog)
   return catalog && catalog->holds(entry);
 }
 
+ItemPositions::ItemPositions(const QList<MediaItem>& items) {
+  byId_.reserve(items.size());
+  for (qsizetype i = 0; i < items.size(); ++i) {
+    const MediaItem& item = items[i];
+    if (!byId_.contains(item.id)) byId_.insert(item.id, i);
+    if (item.streamId) {
+      const QString streamId = *item.streamId;
+      if (!byStreamId_.contains(streamId)) byStreamId_.insert(streamId, i);
+    }
+  }
+}
+
 std::optional<MediaItem> pickLiveHero(const QList<MediaItem>& live,
                                       const QList<WatchProgress>& history,
                                       const QList<FavoriteEntry>& favorites,
                                       const std::optional<MediaItem>& playing) {
   if (live.isEmpty()) return std::nullopt;
+  return pickLiveHero(live, ItemPositions(live), history, favorites, playing);
+}
+
+std::optional<MediaItem> pickLiveHero(const QList<MediaItem>& live, const ItemPositions& positions,
+                                      const QList<WatchProgress>& history,
+                                      const QList<FavoriteEntry>& favorites,
+                                      const std::optional<MediaItem>& playing) {
+  if (live.isEmpty()) return std::nullopt;
   if (playing && playing->type == ContentType::live)
-    for (const MediaItem& item : live)
-      if (item.id == playing->id) return item;
+    if (const qsizetype at = positions.firstWithId(playing->id); at >= 0) return live[at];
   for (const WatchProgress& entry : history) {
     if (entry.type != ContentType::live) continue;
-    const QString streamId = heroStreamId(entry);
-    for (const MediaItem& item : live)
-      if (item.id == entry.id || (item.streamId && *item.streamId == streamId)) return item;
+    // The first item in list order that has the entry's id or its stream id.
+    const qsizetype byId = positions.firstWithId(entry.id);
+    const qsizetype byStream = positions.firstWithStreamId(heroStreamId(entry));
+    const qsizetype at = byId < 0 ? byStream : byStream < 0 ? byId : std::min(byId, byStream);
+    if (at >= 0) return live[at];
   }
   for (const FavoriteEntry& favorite : favorites)
-    for (const MediaItem& item : live)
-      if (item.id == favorite.id) return item;
+    if (const qsizetype at = positions.firstWithId(favorite.id); at >= 0) return live[at];
   for (const MediaItem& item : live)
     if (!isAdultItem(item)) return item;
   return live.first();
@@ -101,7 +121,7 @@ QList<WatchProgress> continueEntries(const QList<WatchProgress>& matched, bool d
 }
 
 QString continueBadge(const WatchProgress& entry, const L10n& l10n) {
-  if (entry.type == ContentType::live) return l10n.t(QStringLiteral("live_on_air")).toUpper();
+  if (entry.type == ContentType::live) return l10n.upper(l10n.t(QStringLiteral("live_on_air")));
   const qint64 remaining = std::max<qint64>(0, entry.durationMs - entry.positionMs);
   // Whole minutes, halves away from zero (remaining is never negative).
   const qint64 minutes = (remaining + 30'000) / 60'000;

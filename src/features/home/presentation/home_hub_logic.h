@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QSizeF>
@@ -35,10 +36,32 @@ class CatalogIdSets {
 // Whether a history entry is in the catalogue; false without one.
 bool progressInCatalog(const WatchProgress& entry, const CatalogIdSets* catalog);
 
+// Where the items of a list first appear by id and by stream id, gathered once per list so that
+// the hero's rules cost lookups instead of scans.
+class ItemPositions {
+ public:
+  ItemPositions() = default;
+  explicit ItemPositions(const QList<MediaItem>& items);
+  // -1 when no item has it.
+  qsizetype firstWithId(const QString& id) const { return byId_.value(id, -1); }
+  qsizetype firstWithStreamId(const QString& streamId) const {
+    return byStreamId_.value(streamId, -1);
+  }
+
+ private:
+  QHash<QString, qsizetype> byId_;
+  QHash<QString, qsizetype> byStreamId_;
+};
+
 // The channel the live door shows: the playing live channel, else the newest live history entry,
 // else the first favourite in the list, else the first channel without an adult label, else the
 // first channel; none for an empty list.
 std::optional<MediaItem> pickLiveHero(const QList<MediaItem>& live,
+                                      const QList<WatchProgress>& history,
+                                      const QList<FavoriteEntry>& favorites,
+                                      const std::optional<MediaItem>& playing);
+// The same with the positions of `live` gathered beforehand.
+std::optional<MediaItem> pickLiveHero(const QList<MediaItem>& live, const ItemPositions& positions,
                                       const QList<WatchProgress>& history,
                                       const QList<FavoriteEntry>& favorites,
                                       const std::optional<MediaItem>& playing);

@@ -479,6 +479,7 @@ DoorArea::DoorArea(Actions actions, QWidget* parent) : QWidget(parent) {
   // The accent frame that marks the live door at all times.
   new HubTealFocusDecoration(doors_[0]);
   play_ = new PlayButton(liveFace_);
+  liveFace_->installEventFilter(this);
   connect(play_, &QAbstractButton::clicked, this, [run = actions.playHero] {
     if (run) run();
   });
@@ -491,6 +492,21 @@ DoorArea::DoorArea(Actions actions, QWidget* parent) : QWidget(parent) {
   }
   strip_ = new ContinueStrip(actions.seeAll, this);
   strip_->hide();
+}
+
+// The play disc in the middle of the live door. The door's face takes its size from the door's
+// own layout, later than the doors are placed: the disc follows each size the face takes.
+void DoorArea::placePlay() {
+  const QSize live = liveFace_->size();
+  const int playSize = live.height() < 200 ? 48 : (live.height() >= 280 ? 68 : 56);
+  play_->setGeometry(live.width() / 2 - playSize / 2, live.height() / 2 - playSize / 2, playSize,
+                     playSize);
+  play_->raise();
+}
+
+bool DoorArea::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == liveFace_ && event->type() == QEvent::Resize) placePlay();
+  return QWidget::eventFilter(watched, event);
 }
 
 void DoorArea::setActionLabels(const QStringList& labels) {
@@ -544,12 +560,7 @@ void DoorArea::relayout() {
   const double actionY = top + doorsH + 8;
   const double actionW = (width - 16) / 3;
   for (int i = 0; i < 3; ++i) place(actions_[i], left + i * (actionW + 8), actionY, actionW, actionH);
-  // The play disc in the middle of the live door.
-  const QSize live = liveFace_->size();
-  const int playSize = live.height() < 200 ? 48 : (live.height() >= 280 ? 68 : 56);
-  play_->setGeometry(live.width() / 2 - playSize / 2, live.height() / 2 - playSize / 2, playSize,
-                     playSize);
-  play_->raise();
+  placePlay();
   strip_->setVisible(l.stripHeight > 0);
   if (l.stripHeight > 0) place(strip_, left, l.doorsHeight + l.gap, width, l.stripHeight);
 }

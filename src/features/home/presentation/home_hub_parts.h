@@ -171,9 +171,11 @@ class DoorArea : public QWidget {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void relayout();
+  void placePlay();
 
   bool stacked_ = false;
   bool tall_ = false;

@@ -7,7 +7,9 @@
 #include "core/catalog/adult_content.h"
 #include "core/storage/app_storage.h"
 #include "core/storage/profile_store.h"
+#include "core/utils/clock.h"
 #include "core/utils/guarded_task.h"
+#include "core/utils/text_rules.h"
 #include "features/auth/data/catalog_repository.h"
 #include "features/auth/providers/playlist_connector.h"
 #include "features/home/presentation/home_hub_parts.h"
@@ -22,9 +24,10 @@
 #include "shared/providers/flag_provider.h"
 #include "shared/providers/history_controller.h"
 #include "shared/providers/l10n_provider.h"
+#include "shared/providers/on_air_titles.h"
 #include "shared/providers/playlists_controller.h"
 #include "shared/providers/setting_controllers.h"
-#include "shared/providers/visible_streams.h"
+#include "shared/providers/visible_catalog.h"
 #include "shared/widgets/focus/focusable_tile.h"
 #include "shared/widgets/hub_icon_button.h"
 #include "shared/widgets/routing/app_router.h"
@@ -35,7 +38,12 @@ namespace orvane {
 
 HomeHubScreen::HomeHubScreen(Deps deps, QWidget* parent) : QWidget(parent), deps_(std::move(deps)) {
   setObjectName(QStringLiteral("homeHubScreen"));
-  visible_ = new VisibleStreams(deps_.deadStreams, deps_.hideDeadStreams, deps_.storage, this);
+  heroNow_ = new OnAirTitles(deps_.clock, this);
+  // Once the programme has ended its title goes, and the next one is asked for.
+  connect(heroNow_, &OnAirTitles::expired, this, [this] {
+    heroEpgFor_.reset();
+    scheduleRefresh();
+  });
   QPointer<HomeHubScreen> self(this);
   header_ = new hub::Header({.back =
                                  [this] {
@@ -86,6 +94,8 @@ HomeHubScreen::HomeHubScreen(Deps deps, QWidget* parent) : QWidget(parent), deps
   watch(&deps_.l10n, &L10nProvider::l10nChanged);
   watch(&deps_.locale, &SettingNotifier::valueChanged);
   watch(&deps_.catalog, &CatalogController::catalogChanged);
+  connect(&deps_.catalog, &CatalogController::catalogChanged, this,
+          [this] { idSetsStale_ = true; });
   watch(&deps_.history, &HistoryController::entriesChanged);
   watch(&deps_.favorites, &SavedListController::entriesChanged);
   watch(&deps_.playback, &PlaybackController::snapshotChanged);
@@ -95,7 +105,7 @@ HomeHubScreen::HomeHubScreen(Deps deps, QWidget* parent) : QWidget(parent), deps
   watch(&deps_.lockedCategories, &SettingNotifier::valueChanged);
   watch(&deps_.playlists, &PlaylistsController::playlistsChanged);
   watch(&deps_.unread, &InboxUnreadProvider::unreadChanged);
-  watch(visible_, &VisibleStreams::visibilityChanged);
+  watch(&deps_.visible, &VisibleCatalog::visibilityChanged);
   refresh();
 }
 
@@ -120,18 +130,24 @@ void HomeHubScreen::refresh() {
   const auto t = [&l10n](const char* key) { return l10n.t(QLatin1String(key)); };
   const CatalogController::State& state = deps_.catalog.state();
   const CatalogSnapshot* catalog = state.valueOrNull();
-  if (catalog != idSetsFor_) {
-    idSetsFor_ = catalog;
+  // The controller keeps its state in one place, so a new catalogue is told by its signal.
+  if (idSetsStale_) {
+    idSetsStale_ = false;
     idSets_ = catalog ? std::make_unique<CatalogIdSets>(*catalog) : nullptr;
   }
-  live_ = catalog ? visible_->filter(catalog->liveStreams) : QList<MediaItem>();
+  forgetHeroOfOtherProfile(catalog);
+  live_ = deps_.visible.items(ContentType::live);
+  if (live_.constData() != positionsOf_.constData() || live_.size() != positionsOf_.size()) {
+    positionsOf_ = live_;
+    livePositions_ = ItemPositions(live_);
+  }
   QList<WatchProgress> matched;
   if (catalog)
     for (const WatchProgress& entry : deps_.history.state())
       if (progressInCatalog(entry, idSets_.get())) matched.append(entry);
   std::optional<MediaItem> playing;
   if (const auto& args = deps_.playback.state().args) playing = args->item;
-  hero_ = pickLiveHero(live_, matched, deps_.favorites.state(), playing);
+  hero_ = pickLiveHero(live_, livePositions_, matched, deps_.favorites.state(), playing);
   const QStringList moviePosters =
       pickPosters(catalog ? catalog->vodStreams : QList<MediaItem>(), matched, ContentType::vod);
   const QStringList seriesPosters = pickPosters(
@@ -152,10 +168,11 @@ void HomeHubScreen::refresh() {
 
   // Error view, while the catalogue failed and there is nothing to show.
   const bool showError = state.hasError() && live_.isEmpty();
-  QString message;
+  ErrorText message;
   if (showError) {
     const AsyncError error = state.error();
-    message = error.error ? mapPlaylistConnectError(error.error, l10n) : t("catalog_load_failed");
+    message =
+        error.error ? describeError(error.error, l10n) : ErrorText{t("catalog_load_failed"), {}};
   }
   if (!showError || message != errorMessage_) {
     delete errorView_;
@@ -231,17 +248,28 @@ void HomeHubScreen::refresh() {
   }
 }
 
+void HomeHubScreen::forgetHeroOfOtherProfile(const CatalogSnapshot* catalog) {
+  const std::optional<QString> playlist = catalog ? catalog->playlistId : std::nullopt;
+  if (!catalog || playlist == heroPlaylist_) return;
+  heroPlaylist_ = playlist;
+  heroEpgFor_.reset();
+  heroNow_->clear();
+}
+
 QString HomeHubScreen::nowLine() const {
   const L10n& l10n = deps_.l10n.state();
-  if (hero_ && heroEpgFor_ == hero_->id && heroNow_) {
-    const QString title = heroNow_->title.trimmed();
+  if (hero_ && heroEpgFor_ == hero_->id) {
+    const QString title = heroNow_->titleOf(hero_->id).value_or(QString()).trimmed();
     if (!title.isEmpty()) return title;
   }
   if (hero_) return hero_->name;
   return l10n.t(QStringLiteral("hub_live_title"));
 }
 
-QString HomeHubScreen::playlistName() const { return profile_ ? profile_->name : QString(); }
+// A profile's name can come from a phone or a panel: its own direction controls turn nothing here.
+QString HomeHubScreen::playlistName() const {
+  return profile_ ? withoutBidiControls(profile_->name) : QString();
+}
 
 QString HomeHubScreen::expiryLine() const {
   return hubExpiryText(profile_, deps_.l10n.state(), deps_.locale.state());
@@ -315,7 +343,7 @@ QCoro::Task<void> HomeHubScreen::resumeEntry(WatchProgress entry) {
 QCoro::Task<void> HomeHubScreen::loadHeroEpg(MediaItem hero) {
   if (heroEpgFor_ == hero.id) co_return;
   heroEpgFor_ = hero.id;
-  heroNow_.reset();
+  heroNow_->clear();
   if (!deps_.epgEnabled.state() || !deps_.repository) co_return;
   std::shared_ptr<CatalogRepository> repository = deps_.repository;
   QList<EpgProgram> programmes;
@@ -327,9 +355,10 @@ QCoro::Task<void> HomeHubScreen::loadHeroEpg(MediaItem hero) {
     co_return;  // the now line stays on the channel name
   }
   if (heroEpgFor_ != hero.id) co_return;
+  const DateTime now = deps_.clock.now();
   for (const EpgProgram& programme : programmes)
-    if (programme.isNow()) {
-      heroNow_ = programme;
+    if (programme.isNowAt(now)) {
+      heroNow_->put(hero.id, programme.title, programme.end);
       break;
     }
   refresh();

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 
+#include "core/errors/error_text.h"
 #include "features/history/presentation/watch_resume.h"
 #include "features/home/presentation/home_hub_logic.h"
 #include "shared/models/epg_program.h"
@@ -21,6 +22,7 @@ namespace orvane {
 class AppStorage;
 class CatalogController;
 class CatalogRepository;
+class Clock;
 class DeadStreamsController;
 class EpgEnabledController;
 class FavoritesController;
@@ -36,8 +38,9 @@ class PlaybackController;
 class PlaylistAlertController;
 class PlaylistAlertDismissedProvider;
 class PlaylistAlertFpProvider;
+class OnAirTitles;
 class PlaylistsController;
-class VisibleStreams;
+class VisibleCatalog;
 
 namespace hub {
 class Header;
@@ -68,12 +71,14 @@ class HomeHubScreen : public QWidget {
     InboxUnreadProvider& unread;
     DeadStreamsController& deadStreams;
     BoolSettingController& hideDeadStreams;
+    VisibleCatalog& visible;  // the live channels without hidden dead streams
     EpgEnabledController& epgEnabled;
     std::shared_ptr<CatalogRepository> repository;
     PlaylistAlertController& alerts;
     PlaylistAlertDismissedProvider& alertDismissed;
     PlaylistAlertFpProvider& alertFingerprint;
     WatchResumeDeps resume;  // gate, hide-adult setting, router
+    Clock& clock;            // when the hero's programme ends
   };
 
   explicit HomeHubScreen(Deps deps, QWidget* parent = nullptr);
@@ -107,11 +112,11 @@ class HomeHubScreen : public QWidget {
   void scheduleRefresh();
   void refresh();
   QCoro::Task<void> loadHeroEpg(MediaItem hero);
+  void forgetHeroOfOtherProfile(const CatalogSnapshot* catalog);
   void go(const QString& location);
   void push(const QString& location);
 
   Deps deps_;
-  VisibleStreams* visible_ = nullptr;
   bool refreshQueued_ = false;
 
   // Derived on every refresh.
@@ -119,19 +124,23 @@ class HomeHubScreen : public QWidget {
   QList<MediaItem> live_;
   QList<WatchProgress> entries_;
   std::optional<PlaylistProfile> profile_;
-  const CatalogSnapshot* idSetsFor_ = nullptr;
+  // Made again only for another catalogue (every publish, partial ones too) or live list.
+  bool idSetsStale_ = true;
   std::unique_ptr<CatalogIdSets> idSets_;
+  QList<MediaItem> positionsOf_;
+  ItemPositions livePositions_;
 
-  // The programme on air on the hero channel.
+  // The programme on air on the hero channel, until it ends; the profile it belongs to.
   std::optional<QString> heroEpgFor_;
-  std::optional<EpgProgram> heroNow_;
+  OnAirTitles* heroNow_ = nullptr;
+  std::optional<QString> heroPlaylist_;
 
   QVBoxLayout* page_ = nullptr;
   QSpacerItem* gaps_[3] = {};
   hub::Header* header_ = nullptr;
   QWidget* errorSlot_ = nullptr;
   QWidget* errorView_ = nullptr;
-  QString errorMessage_;
+  ErrorText errorMessage_;
   QWidget* banner_ = nullptr;
   hub::DoorArea* area_ = nullptr;
   hub::Footer* footer_ = nullptr;

@@ -53,7 +53,7 @@ class LiveScreen : public QWidget {
   QStackedLayout* stack_ = nullptr;
   LoadingView* loading_ = nullptr;
   ErrorView* error_ = nullptr;
-  QString errorMessage_;
+  ErrorText errorMessage_;
   LiveTvBrowse* browse_ = nullptr;
   std::function<QWidget*()> makeBanner_;
   std::function<void()> retry_;

@@ -24,8 +24,10 @@
 #include "shared/providers/flag_provider.h"
 #include "shared/providers/history_controller.h"
 #include "shared/providers/l10n_provider.h"
+#include "shared/providers/on_air_titles.h"
+#include "shared/providers/session_unlock_reset.h"
 #include "shared/providers/setting_controllers.h"
-#include "shared/providers/visible_streams.h"
+#include "shared/providers/visible_catalog.h"
 
 namespace orvane {
 
@@ -55,35 +57,27 @@ std::optional<EpgProgram> programmeOnNow(const QList<EpgProgram>& programmes, co
 }
 
 QString countLabel(qsizetype count, const L10n& l10n) {
-  return (QLocale().toString(qlonglong(count)) + QLatin1Char(' ') +
-          l10n.t(QStringLiteral("channels_count")))
-      .toUpper();
+  return l10n.upper(QLocale().toString(qlonglong(count)) + QLatin1Char(' ') +
+                    l10n.t(QStringLiteral("channels_count")));
 }
-
-// Puts the session unlock back once an opening is over, however it ended.
-class UnlockReset {
- public:
-  explicit UnlockReset(FlagProvider& flag) : flag_(&flag) {}
-  ~UnlockReset() {
-    if (flag_) flag_->set(false);
-  }
-  UnlockReset(const UnlockReset&) = delete;
-  UnlockReset& operator=(const UnlockReset&) = delete;
-
- private:
-  QPointer<FlagProvider> flag_;
-};
 
 }  // namespace
 
 LiveScreenState::LiveScreenState(Inputs inputs, QObject* parent)
     : QObject(parent),
       in_(std::move(inputs)),
-      visible_(std::make_unique<VisibleStreams>(in_.deadStreams, in_.hideDeadStreams, in_.storage)),
       liveCountry_(in_.storage->settings().catalogBrowseValue(kCountryKey)),
       livePack_(in_.storage->settings().catalogBrowseValue(kPackKey)) {
   epgFlushTimer_ = new ClockTimer(in_.clock, this);
   connect(epgFlushTimer_, &ClockTimer::timeout, this, &LiveScreenState::flushEpgBatch);
+  nowTitles_ = new OnAirTitles(in_.clock, this);
+  heroNow_ = new OnAirTitles(in_.clock, this);
+  connect(nowTitles_, &OnAirTitles::expired, this, &LiveScreenState::titlesExpired);
+  connect(heroNow_, &OnAirTitles::expired, this, [this] {
+    // The hero's next programme is asked for on the next build.
+    heroEpgFor_.reset();
+    refresh();
+  });
 
   const auto rebuild = [this] { refresh(); };
   connect(&in_.catalog, &CatalogController::catalogChanged, this, rebuild);
@@ -97,7 +91,7 @@ LiveScreenState::LiveScreenState(Inputs inputs, QObject* parent)
   connect(&in_.parentalUnlocked, &FlagProvider::flagChanged, this, rebuild);
   connect(&in_.hideAdult, &SettingNotifier::valueChanged, this, rebuild);
   connect(&in_.lockAdult, &SettingNotifier::valueChanged, this, rebuild);
-  connect(visible_.get(), &VisibleStreams::visibilityChanged, this, rebuild);
+  connect(&in_.visible, &VisibleCatalog::visibilityChanged, this, rebuild);
   connect(&in_.l10n, &L10nProvider::l10nChanged, this, rebuild);
   build();
 }
@@ -124,7 +118,7 @@ void LiveScreenState::build() {
   }
   LiveBrowseView next;
   next.phase = state.hasError() ? LiveBrowseView::Phase::failed : LiveBrowseView::Phase::loading;
-  if (state.hasError()) next.errorMessage = state.error().message;
+  if (state.hasError()) next.errorMessage = describeError(state.error().error, l10n());
   view_ = std::move(next);
 }
 
@@ -134,7 +128,8 @@ void LiveScreenState::buildBrowse(const CatalogSnapshot& catalog) {
   adultCategoryIds_ = QSet<QString>(adultIds.begin(), adultIds.end());
   adultLock_ = adultLockActive(in_.lockAdult.state());
   hideAdult_ = in_.hideAdult.state() && adultLock_;
-  const QList<MediaItem> visible = visible_->filter(catalog.liveStreams);
+  forgetTitlesOfOtherProfile(catalog);
+  const QList<MediaItem> visible = in_.visible.items(ContentType::live);
 
   ensureIndex(catalog, visible);
   LiveBrowseView next;
@@ -210,7 +205,7 @@ void LiveScreenState::buildBrowse(const CatalogSnapshot& catalog) {
   next.channelCountLabel = countLabel(next.channels.size(), in_.l10n.state());
   next.recentsActions = next.selectedCountry && *next.selectedCountry == kRecentPack;
   next.indexLoading = index.isSkeleton();
-  next.nowTitles = nowTitles_;
+  next.nowTitles = nowTitles_->titles();
   view_ = std::move(next);
   scheduleAfterFrame();
 }
@@ -337,7 +332,7 @@ void LiveScreenState::afterFrame() {
 void LiveScreenState::queueNowEpg(const QList<MediaItem>& channels) {
   if (!in_.epgEnabled.state() || !in_.loadShortEpg) return;
   for (const MediaItem& channel : channels) {
-    if (nowTitles_.contains(channel.id) || epgQueued_.contains(channel.id)) continue;
+    if (nowTitles_->contains(channel.id) || epgQueued_.contains(channel.id)) continue;
     epgQueued_.insert(channel.id);
     epgQueue_.append(channel);
   }
@@ -348,11 +343,11 @@ void LiveScreenState::pumpNowEpg() {
   while (epgInFlight_ < kEpgInFlight && !epgQueue_.isEmpty()) {
     MediaItem channel = epgQueue_.takeFirst();
     ++epgInFlight_;
-    fireAndForget(fetchNowTitle(std::move(channel)), "now-playing title");
+    fireAndForget(fetchNowTitle(std::move(channel), epgGeneration_), "now-playing title");
   }
 }
 
-QCoro::Task<void> LiveScreenState::fetchNowTitle(MediaItem channel) {
+QCoro::Task<void> LiveScreenState::fetchNowTitle(MediaItem channel, int generation) {
   std::optional<QList<EpgProgram>> programmes;
   try {
     QCoro::Task<QList<EpgProgram>> load = in_.loadShortEpg(channel);
@@ -362,18 +357,21 @@ QCoro::Task<void> LiveScreenState::fetchNowTitle(MediaItem channel) {
   } catch (...) {
     programmes.reset();  // the slot is freed; the channel is not asked again
   }
+  // An answer for the previous profile's channels: its slot was given back when they went.
+  if (generation != epgGeneration_) co_return;
   --epgInFlight_;
   if (programmes) {
     if (const auto now = programmeOnNow(*programmes, in_.clock.now())) {
       const QString title = now->title.trimmed();
-      if (!title.isEmpty()) scheduleEpgTitle(channel.id, title);
+      if (!title.isEmpty()) scheduleEpgTitle(channel.id, title, now->end);
     }
   }
   pumpNowEpg();
 }
 
-void LiveScreenState::scheduleEpgTitle(const QString& channelId, const QString& title) {
-  pendingTitles_.insert(channelId, title);
+void LiveScreenState::scheduleEpgTitle(const QString& channelId, const QString& title,
+                                       const DateTime& end) {
+  pendingTitles_.insert(channelId, {title, end});
   epgFlushTimer_->start(kEpgBatch);
 }
 
@@ -381,7 +379,7 @@ void LiveScreenState::flushEpgBatch() {
   epgFlushTimer_->stop();
   if (pendingTitles_.isEmpty()) return;
   for (auto it = pendingTitles_.cbegin(); it != pendingTitles_.cend(); ++it)
-    nowTitles_.insert(it.key(), it.value());
+    nowTitles_->put(it.key(), it->title, it->end);
   pendingTitles_.clear();
   refresh();
 }
@@ -389,7 +387,7 @@ void LiveScreenState::flushEpgBatch() {
 QCoro::Task<void> LiveScreenState::loadHeroEpg(MediaItem channel) {
   if (heroEpgFor_ == channel.id) co_return;
   heroEpgFor_ = channel.id;
-  heroNow_.reset();
+  heroNow_->clear();
   if (!in_.epgEnabled.state() || !in_.loadShortEpg) co_return;
   std::optional<QList<EpgProgram>> programmes;
   try {
@@ -401,15 +399,35 @@ QCoro::Task<void> LiveScreenState::loadHeroEpg(MediaItem channel) {
     co_return;
   }
   if (heroEpgFor_ != channel.id) co_return;
-  heroNow_ = programmeOnNow(*programmes, in_.clock.now());
+  if (const auto now = programmeOnNow(*programmes, in_.clock.now()))
+    heroNow_->put(channel.id, now->title, now->end);
   refresh();
 }
 
 std::optional<QString> LiveScreenState::nowTitleFor(const MediaItem& channel) const {
-  if (const auto it = nowTitles_.constFind(channel.id); it != nowTitles_.cend() && !it->isEmpty())
-    return *it;
-  if (heroEpgFor_ == channel.id && heroNow_) return heroNow_->title;
+  if (const auto title = nowTitles_->titleOf(channel.id); title && !title->isEmpty()) return title;
+  if (heroEpgFor_ == channel.id) return heroNow_->titleOf(channel.id);
   return std::nullopt;
+}
+
+void LiveScreenState::forgetTitlesOfOtherProfile(const CatalogSnapshot& catalog) {
+  if (titlesPlaylist_ == catalog.playlistId) return;
+  titlesPlaylist_ = catalog.playlistId;
+  ++epgGeneration_;
+  epgInFlight_ = 0;
+  epgQueue_.clear();
+  epgQueued_.clear();
+  pendingTitles_.clear();
+  epgFlushTimer_->stop();
+  nowTitles_->clear();
+  heroNow_->clear();
+  heroEpgFor_.reset();
+}
+
+void LiveScreenState::titlesExpired(const QStringList& channelIds) {
+  // Their next programmes are asked for when they are among the channels the page asks for.
+  for (const QString& id : channelIds) epgQueued_.remove(id);
+  refresh();
 }
 
 QCoro::Task<void> LiveScreenState::rememberLive(const MediaItem& channel) {
@@ -419,7 +437,7 @@ QCoro::Task<void> LiveScreenState::rememberLive(const MediaItem& channel) {
 
 QCoro::Task<void> LiveScreenState::openChannel(MediaItem channel, QList<MediaItem> list,
                                                int index) {
-  const UnlockReset resetUnlock(in_.parentalUnlocked);
+  const SessionUnlockReset resetUnlock(in_.parentalUnlocked);
   bool granted = false;
   {
     QCoro::Task<bool> unlock = in_.unlock(channel);

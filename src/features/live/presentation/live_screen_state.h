@@ -15,6 +15,7 @@
 
 #include "core/catalog/browse_index_key.h"
 #include "core/catalog/live_browse_index.h"
+#include "core/errors/error_text.h"
 #include "core/utils/l10n.h"
 #include "shared/models/catalog_snapshot.h"
 #include "shared/models/category.h"
@@ -39,14 +40,15 @@ class WatchHistory;
 class L10nProvider;
 class LockedCategoriesController;
 class LockedChannelsController;
-class VisibleStreams;
+class OnAirTitles;
+class VisibleCatalog;
 
 // What the live page shows after a build: the catalogue's state and, with a catalogue, the
 // browse values the rail and the channel pane draw.
 struct LiveBrowseView {
   enum class Phase { loading, failed, browse };
   Phase phase = Phase::loading;
-  QString errorMessage;  // when failed
+  ErrorText errorMessage;  // when failed
 
   QString channelCountLabel;
   QStringList countries;
@@ -91,6 +93,7 @@ class LiveScreenState : public QObject {
     BoolSettingController& lockAdult;
     BoolSettingController& hideDeadStreams;
     DeadStreamsController& deadStreams;
+    VisibleCatalog& visible;  // the live channels without hidden dead streams
     EpgEnabledController& epgEnabled;
     L10nProvider& l10n;
     std::shared_ptr<AppStorage> storage;
@@ -162,17 +165,18 @@ class LiveScreenState : public QObject {
   void scheduleAfterFrame();
   void afterFrame();
 
+  void forgetTitlesOfOtherProfile(const CatalogSnapshot& catalog);
+  void titlesExpired(const QStringList& channelIds);
   void queueNowEpg(const QList<MediaItem>& channels);
   void pumpNowEpg();
-  QCoro::Task<void> fetchNowTitle(MediaItem channel);
-  void scheduleEpgTitle(const QString& channelId, const QString& title);
+  QCoro::Task<void> fetchNowTitle(MediaItem channel, int generation);
+  void scheduleEpgTitle(const QString& channelId, const QString& title, const DateTime& end);
   void flushEpgBatch();
   QCoro::Task<void> loadHeroEpg(MediaItem channel);
   std::optional<QString> nowTitleFor(const MediaItem& channel) const;
   QCoro::Task<void> rememberLive(const MediaItem& channel);
 
   Inputs in_;
-  std::unique_ptr<VisibleStreams> visible_;
   LiveBrowseView view_;
 
   std::optional<QString> liveCountry_;
@@ -183,12 +187,19 @@ class LiveScreenState : public QObject {
   bool indexBuilding_ = false;
   bool facetsSeeded_ = false;
   std::optional<QString> heroEpgFor_;
-  std::optional<EpgProgram> heroNow_;
-  QHash<QString, QString> nowTitles_;
-  QHash<QString, QString> pendingTitles_;
+  OnAirTitles* heroNow_ = nullptr;    // the hero's programme, until it ends
+  OnAirTitles* nowTitles_ = nullptr;  // the rows' programmes, each until it ends
+  struct PendingTitle {
+    QString title;
+    DateTime end;
+  };
+  QHash<QString, PendingTitle> pendingTitles_;
   QSet<QString> epgQueued_;
   QList<MediaItem> epgQueue_;
   int epgInFlight_ = 0;
+  // The profile the titles belong to; another profile starts them over (its ids may repeat).
+  std::optional<QString> titlesPlaylist_;
+  int epgGeneration_ = 0;  // answers of an earlier profile are dropped
   ClockTimer* epgFlushTimer_ = nullptr;
   QList<MediaItem> shownChannels_;
   QSet<QString> adultCategoryIds_;

@@ -38,6 +38,14 @@ int browsePositionOf(const QList<MediaItem>& channels, const std::optional<QStri
 
 QString joined(const QStringList& list) { return list.join(QChar(0x1f)); }
 
+QStringList paneTexts(const L10n& l10n) {
+  QStringList texts;
+  for (const char* key : {"live_channels_on_air", "search", "clear_recents", "live_on_air",
+                          "now_watching", "no_channels", "open_settings"})
+    texts << l10n.t(QLatin1String(key));
+  return texts;
+}
+
 }  // namespace
 
 // ---- The channel pane
@@ -72,27 +80,44 @@ TvChannelPane::TvChannelPane(const TvBrowseMetrics& metrics, QWidget* banners, Q
   column_->addWidget(footer_);
 }
 
+void TvChannelPane::setMetrics(const TvBrowseMetrics& metrics) {
+  if (metrics == m_) return;
+  m_ = metrics;
+  column_->setContentsMargins(int(m_.sidePadding), 0, int(m_.sidePadding), 0);
+  header_->setFixedHeight(int(std::round(m_.headerHeight)));
+  heroLayout_->setContentsMargins(0, int(m_.gap), 0, int(m_.gap));
+  footer_->setMinimumHeight(int(std::round(m_.footerHeight)));
+  if (list_) {
+    list_->setCatalogLayout(
+        CatalogLayout::list(m_.rowHeight, m_.gap, QMarginsF(0, m_.gap, 0, m_.gap)));
+  }
+  if (hero_) hero_->setFixedHeight(int(std::round(m_.heroHeight)));
+  // The hero card is made for its height: made again at the new one.
+  heroSignature_.clear();
+  if (hasInputs_) rebuildHero();
+}
+
 void TvChannelPane::ensureList() {
   if (list_) return;
-  list_ = new CatalogView(CatalogLayout::list(m_.rowHeight, m_.gap, QMarginsF(0, m_.gap, 0, m_.gap)),
-                          std::make_unique<ChannelRowDelegate>(
-                              in_.l10n.t(QStringLiteral("live_on_air")), true,
-                              in_.l10n.t(QStringLiteral("now_watching")),
-                              [this](const MediaItem& item, int) {
-                                ChannelMarks marks;
-                                marks.isCurrent = in_.playingId && item.id == *in_.playingId;
-                                marks.isFavorite = in_.favoriteIds.contains(item.id);
-                                marks.locked = in_.isLocked && in_.isLocked(item);
-                                marks.removable = bool(in_.onRemoveRecent);
-                                if (const auto t = in_.nowTitles.constFind(item.id);
-                                    t != in_.nowTitles.cend()) {
-                                  marks.subtitle = *t;
-                                } else if (marks.isCurrent || (in_.hero && in_.hero->id == item.id)) {
-                                  marks.subtitle = in_.heroNowTitle;
-                                }
-                                return marks;
-                              }),
-                          body_->parentWidget());
+  auto delegate = std::make_unique<ChannelRowDelegate>(
+      in_.l10n.t(QStringLiteral("live_on_air")), true, in_.l10n.t(QStringLiteral("now_watching")),
+      [this](const MediaItem& item, int) {
+        ChannelMarks marks;
+        marks.isCurrent = in_.playingId && item.id == *in_.playingId;
+        marks.isFavorite = in_.favoriteIds.contains(item.id);
+        marks.locked = in_.isLocked && in_.isLocked(item);
+        marks.removable = bool(in_.onRemoveRecent);
+        if (const auto t = in_.nowTitles.constFind(item.id); t != in_.nowTitles.cend()) {
+          marks.subtitle = *t;
+        } else if (marks.isCurrent || (in_.hero && in_.hero->id == item.id)) {
+          marks.subtitle = in_.heroNowTitle;
+        }
+        return marks;
+      });
+  rowDelegate_ = delegate.get();
+  list_ =
+      new CatalogView(CatalogLayout::list(m_.rowHeight, m_.gap, QMarginsF(0, m_.gap, 0, m_.gap)),
+                      std::move(delegate), body_->parentWidget());
   list_->setActions({.onTap = [this](const MediaItem& item, int row) {
                        if (in_.onOpenChannel) in_.onOpenChannel(item, row);
                      },
@@ -130,16 +155,26 @@ void TvChannelPane::setInputs(const LiveTvBrowseInputs& inputs) {
   const bool scrollAgain = first || inputs.playingId != in_.playingId ||
                            inputs.lastWatchedId != in_.lastWatchedId ||
                            inputs.channels.size() != in_.channels.size();
-  const bool sameHeader = !first && bool(inputs.onClearRecents) == bool(in_.onClearRecents) &&
-                          inputs.l10n.strings().size() == in_.l10n.strings().size();
-  const bool sameChannels = !first && inputs.channels.size() == in_.channels.size() &&
-                            std::equal(inputs.channels.cbegin(), inputs.channels.cend(),
-                                       in_.channels.cbegin(), [](const MediaItem& a, const MediaItem& b) {
-                                         return a.id == b.id;
-                                       });
+  // The texts the pane shows itself (the rest arrive as inputs); another language changes them.
+  const bool sameLanguage = !first && paneTexts(inputs.l10n) == paneTexts(in_.l10n);
+  const bool sameHeader = sameLanguage && bool(inputs.onClearRecents) == bool(in_.onClearRecents);
+  const bool sameChannels =
+      !first && inputs.channels.size() == in_.channels.size() &&
+      (inputs.channels.constData() == in_.channels.constData() ||
+       std::equal(inputs.channels.cbegin(), inputs.channels.cend(), in_.channels.cbegin(),
+                  [](const MediaItem& a, const MediaItem& b) { return a.id == b.id; }));
   in_ = inputs;
   hasInputs_ = true;
   ensureList();
+  if (!sameLanguage) {
+    rowDelegate_->setLabels(in_.l10n.t(QStringLiteral("live_on_air")),
+                            in_.l10n.t(QStringLiteral("now_watching")));
+    if (empty_) {
+      body_->removeWidget(empty_);
+      empty_->deleteLater();
+      empty_ = nullptr;
+    }
+  }
   if (!sameHeader) rebuildHeader();
   rebuildHero();
   rebuildFooter();
@@ -287,11 +322,11 @@ LiveTvBrowse::LiveTvBrowse(QWidget* banners, QWidget* parent)
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(16, 12, 16, 16);
   row->setSpacing(0);
-  auto* railHost = new QWidget(this);
-  railHost->setFixedWidth(int(std::round(m_.railWidth)));
-  railBox_ = new QVBoxLayout(railHost);
+  railHost_ = new QWidget(this);
+  railHost_->setFixedWidth(int(std::round(m_.railWidth)));
+  railBox_ = new QVBoxLayout(railHost_);
   railBox_->setContentsMargins(0, 0, 0, 0);
-  row->addWidget(railHost);
+  row->addWidget(railHost_);
 
   auto* divider = new QWidget(this);
   divider->setFixedWidth(1);
@@ -299,10 +334,10 @@ LiveTvBrowse::LiveTvBrowse(QWidget* banners, QWidget* parent)
   QPalette pal = divider->palette();
   pal.setColor(QPalette::Window, withOpacity(QColor::fromRgba(kThemeOutline), 0.85));
   divider->setPalette(pal);
-  auto* dividerBox = new QVBoxLayout();
-  dividerBox->setContentsMargins(0, int(m_.gap), 0, int(m_.gap));
-  dividerBox->addWidget(divider);
-  row->addLayout(dividerBox);
+  dividerBox_ = new QVBoxLayout();
+  dividerBox_->setContentsMargins(0, int(m_.gap), 0, int(m_.gap));
+  dividerBox_->addWidget(divider);
+  row->addLayout(dividerBox_);
 
   pane_ = new TvChannelPane(m_, banners);
   row->addWidget(new FocusTraversalGroup(std::make_unique<ShellEscapingFocusPolicy>(), pane_, this),
@@ -311,8 +346,31 @@ LiveTvBrowse::LiveTvBrowse(QWidget* banners, QWidget* parent)
 
 void LiveTvBrowse::setInputs(const LiveTvBrowseInputs& inputs) {
   in_ = inputs;
+  hasInputs_ = true;
   rebuildRail();
   pane_->setInputs(in_);
+}
+
+void LiveTvBrowse::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  followWindow();
+}
+
+void LiveTvBrowse::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  followWindow();
+}
+
+void LiveTvBrowse::followWindow() {
+  // A page made before it had a window took the sizes of a default one.
+  const TvBrowseMetrics m = TvBrowseMetrics::of(this);
+  if (m == m_) return;
+  m_ = m;
+  railHost_->setFixedWidth(int(std::round(m_.railWidth)));
+  dividerBox_->setContentsMargins(0, int(m_.gap), 0, int(m_.gap));
+  pane_->setMetrics(m_);
+  railSignature_.clear();
+  if (hasInputs_) rebuildRail();
 }
 
 void LiveTvBrowse::rebuildRail() {

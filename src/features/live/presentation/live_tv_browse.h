@@ -21,6 +21,7 @@ class QVBoxLayout;
 namespace orvane {
 
 class CatalogView;
+class ChannelRowDelegate;
 class EmptyView;
 class HubIconButton;
 class KitLabel;
@@ -69,6 +70,9 @@ class TvChannelPane : public QWidget {
   TvChannelPane(const TvBrowseMetrics& metrics, QWidget* banners, QWidget* parent = nullptr);
 
   void setInputs(const LiveTvBrowseInputs& inputs);
+  // The sizes of a new window size: header, hero, rows, footer and insets follow.
+  void setMetrics(const TvBrowseMetrics& metrics);
+  const TvBrowseMetrics& metrics() const { return m_; }
 
   // The row that takes the focus: the playing row, else the last watched one, else the first.
   static int focusIndexOf(const QList<MediaItem>& channels, const std::optional<QString>& playingId,
@@ -111,6 +115,7 @@ class TvChannelPane : public QWidget {
   QString heroSignature_;
   QStackedLayout* body_ = nullptr;
   CatalogView* list_ = nullptr;
+  ChannelRowDelegate* rowDelegate_ = nullptr;  // owned by list_
   EmptyView* empty_ = nullptr;
   QWidget* footer_ = nullptr;
   QString footerHint_;
@@ -133,13 +138,23 @@ class LiveTvBrowse : public QWidget {
 
   TvCountryRail* rail() const { return rail_; }
   TvChannelPane* pane() const { return pane_; }
+  const TvBrowseMetrics& metrics() const { return m_; }
+
+ protected:
+  // The sizes are shares of the window's: they are taken again whenever it may have changed.
+  void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   void rebuildRail();
+  void followWindow();
 
   TvBrowseMetrics m_;
   LiveTvBrowseInputs in_;
+  bool hasInputs_ = false;
   QString railSignature_;
+  QWidget* railHost_ = nullptr;
+  QVBoxLayout* dividerBox_ = nullptr;
   QVBoxLayout* railBox_ = nullptr;
   TvCountryRail* rail_ = nullptr;
   TvChannelPane* pane_ = nullptr;

@@ -12,23 +12,28 @@
 #include <QVariantAnimation>
 #include <QVBoxLayout>
 
+#include "core/utils/l10n.h"
+#include "features/live/presentation/shell_icons.h"
+#include "features/navigation/catalog_refresh_notice.h"
 #include "shared/widgets/theme/app_decorations.h"
 #include "shared/widgets/routing/app_router.h"
 #include "shared/widgets/theme/app_theme.h"
+#include "shared/widgets/theme/app_theme_host.h"
 #include "shared/providers/catalog_controller.h"
 #include "shared/providers/connectivity.h"
 #include "shared/providers/l10n_provider.h"
 #include "shared/providers/setting_controllers.h"
+#include "shared/widgets/app_brand_lockup.h"
+#include "shared/widgets/cinematic_background.h"
 #include "shared/widgets/focus/focus_traversal_group.h"
-#include "core/utils/l10n.h"
+#include "shared/widgets/focus/focusable_tile.h"
 #include "shared/widgets/focus/remote_keys.h"
 #include "shared/widgets/focus/shell_escaping_focus_policy.h"
 #include "shared/widgets/focus/unlock_nested_directional_focus.h"
 #include "shared/widgets/layout/viewport_sync.h"
-#include "features/live/presentation/shell_icons.h"
-#include "shared/widgets/app_brand_lockup.h"
-#include "shared/widgets/cinematic_background.h"
-#include "shared/widgets/focus/focusable_tile.h"
+#include "shared/widgets/routing/app_router.h"
+#include "shared/widgets/theme/app_decorations.h"
+#include "shared/widgets/theme/app_theme.h"
 
 namespace orvane {
 
@@ -272,9 +277,12 @@ MainShell::MainShell(Inputs inputs, QWidget* branchContainer, QWidget* parent)
   connect(&router_, &AppRouter::locationChanged, this, &MainShell::onLocationChanged);
   connect(&ViewportSync::generation(), &ViewportGeneration::changed, this,
           &MainShell::rebuildFrame);
+  // The rail is built in the accent: a new one follows the theme.
+  connect(AppThemeHost::instance(), &AppThemeHost::themeChanged, this, &MainShell::refreshRail);
   qApp->installEventFilter(this);
   onCatalogChanged();
   rebuildFrame();
+  new CatalogRefreshNotice(in_.catalog, in_.l10n, this);
 }
 
 MainShell::~MainShell() = default;
@@ -396,6 +404,11 @@ QWidget* MainShell::buildRail() {
   FocusableTile::Options brandOptions;
   brandOptions.onTap = [this] { goHome(); };
   brandOptions.borderRadius = CornerRadii::all(14);
+  // The lockup draws its logo's glow through an effect of its own; under the tile's zoom effect
+  // as well it is drawn shifted, across the ring. The ring alone marks the focus here.
+  brandOptions.scaleOnFocus = false;
+  // The wordmark fills the lockup to its edges: the ring keeps clear of its letters.
+  brandOptions.padding = QMargins(4, 4, 4, 4);
   auto* brand = new FocusableTile(new AppBrandLockup(36, 12, AppBrandLayout::stack),
                                   std::move(brandOptions), content);
   brand->setObjectName(QStringLiteral("railBrand"));

@@ -154,6 +154,44 @@ class InboxCard : public QWidget {
   InboxItem item_;
 };
 
+// Keeps every row as high as its card needs at the width the list gives it now.
+class RowHeights : public QObject {
+ public:
+  explicit RowHeights(QWidget* list) : QObject(list), margins_(list->layout()->contentsMargins()) {
+    list->installEventFilter(this);
+  }
+  void add(QWidget* row, InboxCard* card, int padding) {
+    rows_.append({row, card, padding});
+    fit(rows_.constLast(), width_);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Resize) {
+      width_ = static_cast<QWidget*>(watched)->width() - margins_.left() - margins_.right();
+      for (const Row& row : std::as_const(rows_)) fit(row, width_);
+    }
+    return false;
+  }
+
+ private:
+  struct Row {
+    QPointer<QWidget> row;
+    QPointer<QWidget> card;
+    int padding = 0;
+  };
+  static void fit(const Row& r, int width) {
+    if (!r.row || !r.card) return;
+    const int cardWidth = std::max(1, width - 2 * r.padding);
+    r.row->setFixedHeight(static_cast<InboxCard*>(r.card.data())->heightFor(cardWidth) +
+                          2 * r.padding);
+  }
+
+  QMargins margins_;
+  int width_ = 760;  // until the list is first laid out
+  QList<Row> rows_;
+};
+
 // A row that can slide towards the start edge over a red strip with a close mark.
 class DismissRow : public QWidget {
  public:
@@ -238,7 +276,8 @@ void NotificationsScreen::rebuild() {
       },
       {}, {20, 12, 20, 8}, l10n.t(QStringLiteral("back")));
   if (header_) {
-    page_->replaceWidget(header_, header);
+    // The layout hands back the old header's item; it is ours to free.
+    delete page_->replaceWidget(header_, header);
     delete header_;
   } else {
     page_->insertWidget(0, header);
@@ -246,8 +285,11 @@ void NotificationsScreen::rebuild() {
   header_ = header;
 
   int focusedAt = -1;
-  for (int i = 0; i < tiles_.size(); ++i)
+  for (int i = 0; i < tiles_.size(); ++i) {
     if (tiles_[i]->hasFocus()) focusedAt = i;
+    // The old tiles go now; their events must not reach the filter while they do.
+    tiles_[i]->removeEventFilter(this);
+  }
   delete body_;
   tiles_.clear();
   empty_ = nullptr;
@@ -272,6 +314,7 @@ void NotificationsScreen::rebuild() {
     column->setContentsMargins(20, 4, 20, 24);
     column->setSpacing(8);
     QPointer<NotificationsScreen> self(this);
+    auto* heights = new RowHeights(list);
     for (const InboxItem& item : std::as_const(shown_)) {
       auto* card = new InboxCard(item, nullptr);
       FocusableTile::Options options;
@@ -280,7 +323,7 @@ void NotificationsScreen::rebuild() {
       };
       if (dismissible(item))
         options.onLongPress = [self, item] {
-          if (self) fireAndForget(self->dismiss(item), "inbox dismiss");
+          if (self) self->dismissSoon(item);
         };
       options.borderRadius = CornerRadii::all(17);
       options.padding = QMargins(3, 3, 3, 3);
@@ -297,7 +340,7 @@ void NotificationsScreen::rebuild() {
         tile->installEventFilter(this);
         row = dismissRow;
       }
-      row->setFixedHeight(card->heightFor(760) + 6);
+      heights->add(row, card, 3);
       column->addWidget(row);
     }
     column->addStretch(1);
@@ -341,14 +384,28 @@ QCoro::Task<void> NotificationsScreen::open(InboxItem item) {
   }
 }
 
+void NotificationsScreen::dismissSoon(const InboxItem& item) {
+  // Dismissing rebuilds the list, which deletes the tile whose event asked for it: the tile's
+  // own handling ends first.
+  QPointer<NotificationsScreen> self(this);
+  QTimer::singleShot(0, this, [self, item] {
+    if (self) fireAndForget(self->dismiss(item), "inbox dismiss");
+  });
+}
+
 QCoro::Task<void> NotificationsScreen::dismiss(InboxItem item) {
   if (!dismissible(item)) co_return;
   co_await deps_.ack.dismissResume(item.progress->id, item.progress->updatedAt);
 }
 
 bool NotificationsScreen::eventFilter(QObject* watched, QEvent* event) {
+  const QEvent::Type type = event->type();
+  // Only these events of live tiles are looked at; nothing here reads a widget being torn down.
+  if (type != QEvent::KeyPress && type != QEvent::MouseButtonPress && type != QEvent::MouseMove &&
+      type != QEvent::MouseButtonRelease)
+    return QWidget::eventFilter(watched, event);
   auto* tile = qobject_cast<FocusableTile*>(watched);
-  if (!tile) return QWidget::eventFilter(watched, event);
+  if (!tile || !tiles_.contains(tile)) return QWidget::eventFilter(watched, event);
   auto* row = static_cast<DismissRow*>(tile->parentWidget());
   const auto itemOf = [this, tile]() -> std::optional<InboxItem> {
     const QString id = tile->property("inboxId").toString();
@@ -356,11 +413,11 @@ bool NotificationsScreen::eventFilter(QObject* watched, QEvent* event) {
       if (item.id == id) return item;
     return std::nullopt;
   };
-  switch (event->type()) {
+  switch (type) {
     case QEvent::KeyPress: {
       auto* key = static_cast<QKeyEvent*>(event);
       if (key->key() == Qt::Key_Delete) {
-        if (auto item = itemOf()) fireAndForget(dismiss(*item), "inbox dismiss");
+        if (auto item = itemOf()) dismissSoon(*item);
         return true;
       }
       return false;
@@ -386,11 +443,11 @@ bool NotificationsScreen::eventFilter(QObject* watched, QEvent* event) {
       dragging_ = false;
       const bool away = -row->offset() >= kDragDismissShare * row->width();
       row->setOffset(0);
-      if (away)
-        if (auto item = itemOf()) fireAndForget(dismiss(*item), "inbox dismiss");
       // The drag is not a tap.
       QEvent cancel(QEvent::Leave);
       QCoreApplication::sendEvent(tile, &cancel);
+      if (away)
+        if (auto item = itemOf()) dismissSoon(*item);
       return true;
     }
     default:

@@ -60,6 +60,8 @@ class NotificationsScreen : public QWidget {
  private:
   void rebuild();
   void markShownRead();
+  // Dismisses on the next turn of the event loop, after the event that asked for it.
+  void dismissSoon(const InboxItem& item);
 
   Deps deps_;
   QVBoxLayout* page_ = nullptr;

@@ -18,6 +18,7 @@
 
 #include "core/utils/url_redaction.h"
 #include "features/player/engine/engine_exception.h"
+#include "core/utils/log.h"
 
 namespace orvane {
 
@@ -46,12 +47,33 @@ QThreadPool& teardownPool() {
   return pool;
 }
 
+// Heap thresholds while no engine is being destroyed: the largest that glibc's own adjustment
+// reaches. Playing, an engine allocates and frees blocks of several MiB at every stream change;
+// lower thresholds make each of them a fresh mapping and cost zaps several times their time.
+constexpr int kMmapThreshold = 32 << 20;
+constexpr int kTrimThreshold = 64 << 20;
+// While one is: freeing a block returns its arena's free top above this to the system.
+constexpr int kTeardownTrimThreshold = 128 << 10;
+
+std::mutex teardownMutex;
+int teardownsRunning = 0;
+
 // Destroys a handle on a teardown worker. The engine's demuxer caches and decoders were allocated
-// on its own threads, in heap arenas of their own: freed, their pages would stay with the process,
-// so what the heap no longer uses goes back to the system.
+// on its own threads, in heap arenas of their own, whose free tops malloc_trim does not return
+// (it returns only the main arena's). While engines are destroyed the trim threshold is low, so
+// the engine's last frees give each arena's top back; malloc_trim then returns free pages inside.
 void destroyHandle(mpv_handle* handle) {
+  {
+    std::lock_guard lock(teardownMutex);
+    if (teardownsRunning++ == 0) mallopt(M_TRIM_THRESHOLD, kTeardownTrimThreshold);
+  }
   mpv_terminate_destroy(handle);
   malloc_trim(0);
+  std::lock_guard lock(teardownMutex);
+  if (--teardownsRunning == 0) {
+    mallopt(M_MMAP_THRESHOLD, kMmapThreshold);
+    mallopt(M_TRIM_THRESHOLD, kTrimThreshold);
+  }
 }
 
 // mpv's quoting of one value in a key=value list: "%<bytes>%<value>" keeps any character.
@@ -516,7 +538,10 @@ void MpvEngine::handle(const mpv_event& event) {
       const bool error = message->log_level <= MPV_LOG_LEVEL_ERROR;
       const bool httpWarning = message->log_level == MPV_LOG_LEVEL_WARN &&
                                text.contains(u"HTTP error", Qt::CaseInsensitive);
-      if ((error || httpWarning) && !text.isEmpty()) Q_EMIT errorText(redactUrlSecrets(text));
+      if ((error || httpWarning) && !text.isEmpty()) {
+        qCWarning(lcPlayer, "engine [%s]: %s", message->prefix, qUtf8Printable(logSafe(text)));
+        Q_EMIT errorText(redactUrlSecrets(text));
+      }
       break;
     }
     case MPV_EVENT_START_FILE: {
@@ -539,11 +564,17 @@ void MpvEngine::handle(const mpv_event& event) {
         Q_EMIT completed();
       } else if (end->reason == MPV_END_FILE_REASON_ERROR) {
         const QString text = QString::fromUtf8(mpv_error_string(end->error));
+        qCWarning(lcPlayer, "playback ended with an error: %s", qUtf8Printable(text));
         Q_EMIT errorText(text);
         if (handle_) Q_EMIT failed(text);
       }
       break;
     }
+    case MPV_EVENT_GET_PROPERTY_REPLY:
+      onPictureReply(event.reply_userdata, event.error >= 0 && event.data
+                                               ? static_cast<mpv_event_property*>(event.data)
+                                               : nullptr);
+      break;
     case MPV_EVENT_SHUTDOWN:
       break;
     default:
@@ -590,11 +621,19 @@ void MpvEngine::onProperty(const mpv_event_property& property) {
 void MpvEngine::checkPicture(bool started) {
   if (!handle_ || !currentStarted_) return;
   // The observed property only reports a change: a new file whose picture has the old one's size
-  // would otherwise never report its picture.
-  mpv_node node;
-  if (mpv_get_property(handle_, "video-params", MPV_FORMAT_NODE, &node) >= 0) {
-    const VideoParams params = readVideoParams(&node);
-    mpv_free_node_contents(&node);
+  // would otherwise never report its picture. Asked without waiting: this thread also draws the
+  // picture, and while the engine reconfigures its output it waits for a draw, so a waiting read
+  // here stalled both until the engine's time-out (a fifth of a second at each stream change).
+  const quint64 tag = (quint64(currentEntry_) << 1) | (started ? 1 : 0);
+  mpv_get_property_async(handle_, tag, "video-params", MPV_FORMAT_NODE);
+}
+
+void MpvEngine::onPictureReply(quint64 tag, const mpv_event_property* property) {
+  // An answer about a file that a later open replaced says nothing about the current one.
+  if (!handle_ || !currentStarted_ || qint64(tag >> 1) != currentEntry_) return;
+  const bool started = (tag & 1) != 0;
+  if (property && property->format == MPV_FORMAT_NODE && property->data) {
+    const VideoParams params = readVideoParams(static_cast<mpv_node*>(property->data));
     if (params.width > 0 && params.height > 0 && params != videoParams_) {
       videoParams_ = params;
       Q_EMIT videoParamsChanged(params);
@@ -602,6 +641,7 @@ void MpvEngine::checkPicture(bool started) {
     }
   }
   if (!started || audioOnlyReported_ || videoParams_.width > 0) return;
+  // Without a picture nothing waits for a draw: these reads cannot stall the output.
   if (!propertyText("current-tracks/video/id").isEmpty()) return;
   if (propertyText("current-tracks/audio/id").isEmpty()) return;
   audioOnlyReported_ = true;

@@ -84,6 +84,8 @@ class MpvEngine final : public MediaEngine {
   // Reports the current file's picture size (and, with none, its start as sound only) once the
   // file has started; a new file's picture counts even when it has the old one's size.
   void checkPicture(bool started);
+  // The answer to checkPicture's read; none when the engine had no value.
+  void onPictureReply(quint64 tag, const mpv_event_property* property);
   void setFlag(const char* name, bool value);
   // Hands the handle to a worker that destroys it; returns when the worker has finished.
   QCoro::Task<void> teardown();

@@ -125,6 +125,9 @@ QString PlayerSession::friendlyError(const QString& text, const L10n& l10n) {
     return l10n.t(QStringLiteral("player_err_format"));
   if (any({"failed to open", "no stream", "unavailable", "empty"}))
     return l10n.t(QStringLiteral("player_err_open"));
+  // The engine's own words for a sound device it could not open.
+  if (any({"audio output initialization failed", "could not open/initialize audio device"}))
+    return l10n.t(QStringLiteral("player_err_audio"));
   return text;
 }
 

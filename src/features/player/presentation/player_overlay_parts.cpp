@@ -166,6 +166,13 @@ void HudBox::setColors(const QColor& text, const QColor& border) {
   update();
 }
 
+void HudBox::setTextFont(const QFont& font) {
+  if (font == font_) return;
+  font_ = font;
+  resize(sizeHint());
+  update();
+}
+
 QSize HudBox::sizeHint() const {
   const QFontMetricsF m(font_);
   return {static_cast<int>(std::ceil(m.horizontalAdvance(text_))) + 32,

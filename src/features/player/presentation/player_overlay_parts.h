@@ -78,6 +78,8 @@ class HudBox : public QWidget {
   HudBox(const QFont& font, QWidget* parent = nullptr);
   void setText(const QString& text);
   void setColors(const QColor& text, const QColor& border);
+  void setTextFont(const QFont& font);
+  const QFont& textFont() const { return font_; }
   const QString& text() const { return text_; }
   QSize sizeHint() const override;
 

@@ -48,6 +48,11 @@ double railHeightFor(bool landscape, double h) {
   return landscape ? std::clamp(0.36 * h, 100.0, 160.0) : std::clamp(0.28 * h, 80.0, 120.0);
 }
 
+double zapFontSize(double available) {
+  const double h = usable(available) ? available : 720;
+  return 22 * std::clamp(h / 720, 1.0, 2.0);
+}
+
 double railLayoutHeight(double available) {
   return std::isfinite(available) && available > 60 ? available : 140;
 }

@@ -65,6 +65,10 @@ int levelPercent(double value);
 
 // Text of the zap display: "3 / 12   Title", or only the title without a list.
 QString zapText(int index, int count, const QString& title);
+// Font size of the zap display (also the typed channel number) for an overlay `available` px
+// high: 22 up to 720, growing with the height above it (to twice that at 1440), so that the
+// number stays readable across a room on a large window.
+double zapFontSize(double available);
 
 // The rectangle the picture takes inside `area` for an aspect mode; `videoAspect` is the
 // stream's display ratio when known. fill and stretch take the whole area.

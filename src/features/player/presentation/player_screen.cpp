@@ -774,6 +774,7 @@ void PlayerScreen::layoutOverlay() {
   // The displays at the top edge move below the top bar while it shows, clear of its title and
   // buttons.
   const int below = controlsVisible_ ? topBar_->geometry().bottom() + 1 + 8 : 0;
+  zapHud_->setTextFont(kitFont(po::zapFontSize(h), QFont::Bold));
   zapHud_->resize(zapHud_->sizeHint().boundedTo(QSize(std::max(0, w - 40), 200)));
   zapHud_->move(20, std::max(20, below));
   castChip_->resize(castChip_->sizeHint().boundedTo(QSize(std::max(0, w - 32), 100)));

@@ -8,6 +8,7 @@
 #include "core/utils/guarded_task.h"
 #include "features/auth/data/catalog_repository.h"
 #include "features/player/engine/media_engine.h"
+#include "features/player/presentation/cast_destination_sheet.h"
 #include "features/player/presentation/player_frame_picker.h"
 #include "features/player/presentation/player_overlay_parts.h"
 #include "features/player/presentation/player_overlay_rules.h"
@@ -246,8 +247,8 @@ QCoro::Task<void> PlayerScreen::pickAspectMode() {
 }
 
 QCoro::Task<void> PlayerScreen::castOrShareStream() {
-  QCoro::Task<std::optional<ps::CastDestination>> asking = showChoicePicker<ps::CastDestination>(
-      this, ps::castRows(core_->castAvailable(), false, std::nullopt, l10n_), t("cast_to_tv"));
+  QCoro::Task<std::optional<ps::CastDestination>> asking =
+      showCastDestinationSheet(core_->castAvailable(), false, this, l10n_);
   const std::optional<ps::CastDestination> destination =
       co_await guarded(this, std::move(asking));
   if (destination != ps::CastDestination::mirror) co_return;

@@ -7,12 +7,13 @@
 #include <QTextLayout>
 #include <QVBoxLayout>
 
-#include "shared/widgets/theme/app_theme.h"
 #include "features/live/presentation/shell_icons.h"
 #include "features/playlist_alerts/presentation/playlist_alert_vote_row.h"
 #include "features/playlist_alerts/providers/playlist_alert_controller.h"
 #include "features/playlist_alerts/providers/playlist_alert_dismissed_provider.h"
 #include "shared/widgets/focus/focusable_tile.h"
+#include "shared/widgets/kit_parts.h"
+#include "shared/widgets/theme/app_theme.h"
 
 namespace orvane {
 
@@ -86,25 +87,7 @@ QString PlaylistAlertBanner::textFor(const PlaylistAlertSnapshot& snapshot, cons
 
 QStringList PlaylistAlertBanner::clampLines(const QString& text, const QFont& font, int width,
                                             int maxLines) {
-  QStringList lines;
-  if (text.isEmpty() || width <= 0 || maxLines <= 0) return lines;
-  const QFontMetrics metrics(font);
-  QTextLayout layout(text, font);
-  layout.beginLayout();
-  while (lines.size() < maxLines) {
-    QTextLine line = layout.createLine();
-    if (!line.isValid()) break;
-    line.setLineWidth(width);
-    const int start = line.textStart();
-    if (lines.size() == maxLines - 1) {
-      // The last line allowed takes the rest of the text, cut to fit.
-      lines << metrics.elidedText(text.mid(start).simplified(), Qt::ElideRight, width);
-      break;
-    }
-    lines << text.mid(start, line.textLength()).trimmed();
-  }
-  layout.endLayout();
-  return lines;
+  return KitClampedText::clampLines(text, font, width, maxLines);
 }
 
 PlaylistAlertBanner::PlaylistAlertBanner(PlaylistAlertController& alerts,

@@ -1,5 +1,7 @@
 #include "features/search/presentation/search_screen.h"
 
+#include <QLayout>
+#include <QLineEdit>
 #include <QPainter>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -23,6 +25,7 @@
 #include "shared/widgets/catalog_view/channel_row_delegate.h"
 #include "shared/widgets/focus/focus_traversal_group.h"
 #include "shared/widgets/focus/shell_escaping_focus_policy.h"
+#include "shared/widgets/kit_icons.h"
 #include "shared/widgets/kit_parts.h"
 #include "shared/widgets/routing/app_router.h"
 #include "shared/widgets/state_views.h"
@@ -37,15 +40,6 @@ constexpr double kSearchRailHeight = 220;
 constexpr double kSearchRailGap = 10;
 // Every found channel is live; the status is not translated.
 const QString kSearchLiveStatus = QStringLiteral("CANLI");
-
-QIcon searchIcon(const QColor& colour) {
-  QPixmap pixmap(QSize(40, 40));
-  pixmap.setDevicePixelRatio(2);
-  pixmap.fill(Qt::transparent);
-  QPainter p(&pixmap);
-  paintKitIcon(p, KitIcon::search, QRectF(0, 0, 20, 20), 18, colour);
-  return QIcon(pixmap);
-}
 
 std::optional<Category> liveCategoryOf(const CatalogSnapshot* catalog, const MediaItem& item) {
   if (!catalog || !item.categoryId) return std::nullopt;
@@ -67,22 +61,12 @@ SearchScreen::SearchScreen(Inputs inputs, QWidget* parent)
   auto* column = new QVBoxLayout(page);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  QPointer<AppRouter> router(&in_.router);
-  column->addWidget(new CatalogPageHeader(
-      t("search"), std::nullopt,
-      [router] {
-        if (!router) return;
-        if (router->canPop()) {
-          router->pop();
-        } else {
-          router->go(QStringLiteral("/home"));
-        }
-      },
-      {}, QMargins(24, 16, 24, 8)));
+  header_ = makeHeader();
+  column->addWidget(header_);
 
   AdaptiveTextField::Options options;
   options.decoration.hintText = t("search_hint");
-  options.decoration.prefixIcon = searchIcon(QColor::fromRgba(kThemeTextMuted));
+  options.decoration.prefixIcon = kitFieldIcon(KitIcon::search, QColor::fromRgba(kThemeTextMuted));
   options.textInputAction = TextInputAction::Search;
   options.autofocus = true;
   QPointer<SearchQuery> query(query_);
@@ -101,9 +85,7 @@ SearchScreen::SearchScreen(Inputs inputs, QWidget* parent)
   column->addWidget(body_, 1);
   blank_ = new QWidget(body_);
   body_->addWidget(blank_);
-  noResults_ = new EmptyView(t("no_results"), KitIcon::search, t("clear_search"),
-                             [this] { clearSearch(); }, body_);
-  noResults_->setObjectName(QStringLiteral("searchNoResults"));
+  noResults_ = makeNoResults();
   body_->addWidget(noResults_);
 
   auto* scroll = new QScrollArea(body_);
@@ -175,12 +157,7 @@ SearchScreen::SearchScreen(Inputs inputs, QWidget* parent)
   connect(&in_.hideAdult, &SettingNotifier::valueChanged, this, [this] {
     if (!query_->query().trimmed().isEmpty()) rebuild();
   });
-  connect(&in_.l10n, &L10nProvider::l10nChanged, this, [this] {
-    static_cast<KitLabel*>(liveTitle_)->setText(t("live"));
-    static_cast<KitLabel*>(movieTitle_)->setText(t("movies"));
-    static_cast<KitLabel*>(seriesTitle_)->setText(t("series"));
-    repaintRows();
-  });
+  connect(&in_.l10n, &L10nProvider::l10nChanged, this, &SearchScreen::retranslate);
   connect(&in_.gate.lockedChannels, &SettingNotifier::valueChanged, this, &SearchScreen::repaintRows);
   connect(&in_.gate.lockedCategories, &SettingNotifier::valueChanged, this,
           &SearchScreen::repaintRows);
@@ -194,6 +171,48 @@ SearchScreen::SearchScreen(Inputs inputs, QWidget* parent)
 }
 
 SearchScreen::~SearchScreen() = default;
+
+QWidget* SearchScreen::makeHeader() {
+  QPointer<AppRouter> router(&in_.router);
+  return new CatalogPageHeader(
+      t("search"), std::nullopt,
+      [router] {
+        if (!router) return;
+        if (router->canPop()) {
+          router->pop();
+        } else {
+          router->go(QStringLiteral("/home"));
+        }
+      },
+      {}, QMargins(24, 16, 24, 8));
+}
+
+EmptyView* SearchScreen::makeNoResults() {
+  auto* view =
+      new EmptyView(t("no_results"), KitIcon::search, t("clear_search"), [this] { clearSearch(); });
+  view->setObjectName(QStringLiteral("searchNoResults"));
+  return view;
+}
+
+void SearchScreen::retranslate() {
+  QWidget* header = makeHeader();
+  delete header_->parentWidget()->layout()->replaceWidget(header_, header);
+  header_->deleteLater();
+  header_ = header;
+  field_->lineEdit()->setPlaceholderText(t("search_hint"));
+  const bool shown = body_->currentWidget() == noResults_;
+  const int at = body_->indexOf(noResults_);
+  EmptyView* old = noResults_;
+  noResults_ = makeNoResults();
+  body_->insertWidget(at, noResults_);
+  if (shown) body_->setCurrentWidget(noResults_);
+  body_->removeWidget(old);
+  old->deleteLater();
+  static_cast<KitLabel*>(liveTitle_)->setText(t("live"));
+  static_cast<KitLabel*>(movieTitle_)->setText(t("movies"));
+  static_cast<KitLabel*>(seriesTitle_)->setText(t("series"));
+  repaintRows();
+}
 
 void SearchScreen::prepareIndex() {
   if (const CatalogSnapshot* catalog = in_.catalog.state().valueOrNull()) cache_.prepare(*catalog);
@@ -241,9 +260,8 @@ void SearchScreen::clearSearch() {
 
 QCoro::Task<void> SearchScreen::openItem(MediaItem item) {
   if (item.type == ContentType::live) {
-    // The listed channels are the zap list.
-    QList<MediaItem> zap = results_.live;
-    co_await playCatalogItem(this, in_.gate, &in_.router, std::move(item), std::move(zap));
+    // No playlist: the player zaps through its own list of channels, not through the hits.
+    co_await playCatalogItem(this, in_.gate, &in_.router, std::move(item));
   } else {
     // Behind the gate; the session unlock ends once the details page closes.
     co_await openMediaDetails(this, in_.gate, &in_.router, std::move(item));

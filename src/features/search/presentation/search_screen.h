@@ -29,8 +29,8 @@ class VisibleStreams;
 struct ParentalGate;
 
 // The page at "/search": the active catalogue's channels, movies and series searched together as
-// the user types. Channels play with the listed channels as the zap list; movies and series
-// open their details.
+// the user types. A channel plays without a zap list of its own (the player zaps through its
+// channels); movies and series open their details.
 class SearchScreen : public QWidget {
   Q_OBJECT
 
@@ -73,6 +73,10 @@ class SearchScreen : public QWidget {
   void prepareIndex();
   void rebuild();
   void repaintRows();
+  // The texts made into widgets, in the language now chosen.
+  QWidget* makeHeader();
+  EmptyView* makeNoResults();
+  void retranslate();
   QString t(const char* key) const;
 
   Inputs in_;
@@ -82,6 +86,7 @@ class SearchScreen : public QWidget {
   VisibleStreams* visible_ = nullptr;
   TextController* text_ = nullptr;
 
+  QWidget* header_ = nullptr;
   AdaptiveTextField* field_ = nullptr;
   QStackedWidget* body_ = nullptr;
   QWidget* blank_ = nullptr;

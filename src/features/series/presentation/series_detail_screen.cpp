@@ -294,9 +294,10 @@ void SeriesDetailScreen::render() {
   if (error_ || !info_) {
     column->addWidget(new CatalogPageHeader(QString(), std::nullopt, back, {}, {20, 12, 20, 8},
                                             l10n.t(QStringLiteral("back")), page_));
-    column->addWidget(new ErrorView(error_ ? error_->message : QString(),
-                                    [this] { fireAndForget(load(), "series details"); },
-                                    l10n.t(QStringLiteral("retry")), page_),
+    column->addWidget(new ErrorView(
+                          error_ ? describeError(error_->error, l10n) : ErrorText{},
+                          [this] { fireAndForget(load(), "series details"); },
+                          l10n.t(QStringLiteral("retry")), page_),
                       1);
     return;
   }

@@ -61,7 +61,7 @@ double ThroughputWindows::progressAt(qint64 nowMs) const {
 }
 
 double ThroughputWindows::score(qint64 elapsedMs) const {
-  if (total_ < kMinScoredBytes || (failed_ > 0 && succeeded_ == 0)) return 0;
+  if (total_ < kMinScoredBytes || (refused_ > kPassingRefusals && accepted_ == 0)) return 0;
   return scoreMbps(total_, std::max<qint64>(1, elapsedMs), samples_);
 }
 
@@ -410,13 +410,9 @@ QCoro::Task<void> NetworkSpeedTest::workerLoop(std::shared_ptr<HttpClient> clien
     } catch (...) {
       failure = std::current_exception();
     }
-    if (!failure) {
-      m->windows.noteTransfer(true);
-      continue;
-    }
+    if (!failure) continue;
     if (isCancelKind(failure)) break;
     if (isUserCancel(failure, *m->user)) std::rethrow_exception(failure);
-    m->windows.noteTransfer(false);
     co_await waitFor(m->clock, kRetryDelay, m->token);
   }
 }
@@ -424,8 +420,10 @@ QCoro::Task<void> NetworkSpeedTest::workerLoop(std::shared_ptr<HttpClient> clien
 QCoro::Task<void> NetworkSpeedTest::moveChunk(std::shared_ptr<HttpClient> client,
                                               std::shared_ptr<Measurement> m, HttpRequest chunk) {
   auto reported = std::make_shared<qint64>(0);
-  const auto note = [m, reported](qint64 moved, qint64) {
-    if (moved <= *reported) return;
+  auto refused = std::make_shared<bool>(false);
+  const auto note = [m, reported, refused](qint64 moved, qint64) {
+    // Progress that trails a refusal is the error page's too.
+    if (*refused || moved <= *reported) return;
     const qint64 grown = moved - *reported;
     *reported = moved;
     m->noteBytes(grown);
@@ -438,9 +436,23 @@ QCoro::Task<void> NetworkSpeedTest::moveChunk(std::shared_ptr<HttpClient> client
     chunk.onReceiveProgress = note;
   }
   chunk.cancelToken = m->token;
-  const HttpResponse response = co_await client->send(std::move(chunk));
+  HttpResponse response;
+  try {
+    response = co_await client->send(std::move(chunk));
+  } catch (const HttpException& e) {
+    // A refusal (a status of 500 or more) moved an error page, not the test's bytes.
+    if (e.kind() == HttpFailureKind::BadResponse) {
+      *refused = true;
+      if (!m->stopped) {
+        m->windows.forget(*reported);
+        m->windows.noteTransfer(false);
+      }
+    }
+    throw;
+  }
   const qint64 moved = upload ? sending : response.bodyLength;
   if (moved > *reported) m->noteBytes(moved - *reported);
+  if (!m->stopped) m->windows.noteTransfer(true);
 }
 
 }  // namespace orvane

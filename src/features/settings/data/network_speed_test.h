@@ -6,6 +6,8 @@
 
 #include <QCoroTask>
 
+#include <algorithm>
+
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -40,6 +42,7 @@ class ThroughputWindows {
   static constexpr qint64 kLiveGapMs = 60;       // live readings at most this often
   static constexpr double kLiveCeilingMbps = 1200;
   static constexpr qint64 kMinScoredBytes = 30'000;  // fewer bytes measure nothing
+  static constexpr int kPassingRefusals = 1;  // refusals that do not yet mark a refusing service
 
   explicit ThroughputWindows(qint64 durationMs) : durationMs_(durationMs) {}
 
@@ -51,13 +54,19 @@ class ThroughputWindows {
   Noted note(qint64 bytes, qint64 nowMs);
   // The phase's progress at `nowMs`, 0..1.
   double progressAt(qint64 nowMs) const;
-  // A transfer ended: answered, or failed for another reason than being cancelled.
-  void noteTransfer(bool succeeded) { ++(succeeded ? succeeded_ : failed_); }
+  // Takes back `bytes` counted for a transfer the service refused (an error page is no
+  // throughput). Windows already sampled keep them; the total, which gates the score, does not.
+  void forget(qint64 bytes) { total_ = std::max<qint64>(0, total_ - std::max<qint64>(0, bytes)); }
+  // A transfer the service answered: accepted, or refused with a status of 500 or more. A
+  // transfer cut by the window's end or broken off on the way is neither.
+  void noteTransfer(bool accepted) { ++(accepted ? accepted_ : refused_); }
 
   qint64 totalBytes() const { return total_; }
   const QList<double>& samples() const { return samples_; }
-  // The figure after `elapsedMs` (at least 1 is taken): 0 below kMinScoredBytes, and 0 when
-  // transfers failed and none succeeded (a service refusing every transfer measured nothing).
+  // The figure after `elapsedMs` (at least 1 is taken), from every byte that arrived, also of
+  // transfers the window cut short or that broke off; 0 below kMinScoredBytes, and 0 when the
+  // service refused again and again and accepted nothing (it measured its refusals, not the
+  // link). A lone refusal is a passing fault: the bytes that arrived still count.
   double score(qint64 elapsedMs) const;
 
  private:
@@ -66,8 +75,8 @@ class ThroughputWindows {
   qint64 windowBytes_ = 0;
   qint64 windowStart_ = 0;
   qint64 lastLive_ = 0;
-  int succeeded_ = 0;
-  int failed_ = 0;
+  int accepted_ = 0;
+  int refused_ = 0;
   QList<double> samples_;
 };
 

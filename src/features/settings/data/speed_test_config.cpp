@@ -4,6 +4,7 @@
 
 #include "core/backend/backend_config.h"
 #include "core/utils/text_rules.h"
+#include "core/utils/log.h"
 
 namespace orvane {
 
@@ -16,7 +17,7 @@ SpeedTestConfig SpeedTestConfig::fromEnvironment() {
   if (isBlankText(raw)) return defaults();
   // Same acceptance as the backend's origins: HTTPS, or HTTP to a loopback host.
   if (auto origin = BackendConfig::parseOrigin(raw)) return SpeedTestConfig{*origin};
-  qWarning("%s is not an acceptable speed-test origin; the default is used", kOriginVariable);
+  qCWarning(lcPanel, "%s is not an acceptable speed-test origin; the default is used", kOriginVariable);
   return defaults();
 }
 

@@ -1,8 +1,5 @@
 #include "features/settings/presentation/lock_picker_view.h"
 
-#include <QCoroSignal>
-
-#include <algorithm>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -14,8 +11,11 @@
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "core/utils/guarded_task.h"
 #include "shared/widgets/busy_spinner.h"
+#include "shared/widgets/dialog_reply.h"
 #include "shared/widgets/dialog_surface.h"
 #include "shared/widgets/focus/focusable_tile.h"
 #include "shared/widgets/kit_icons.h"
@@ -663,7 +663,9 @@ QCoro::Task<void> showLockPicker(QWidget* context, L10n l10n, QString title, QSt
                                  QList<LockPickerSection> sections, LockPickerView::SaveStep onSave) {
   auto* view = new LockPickerView(context, std::move(l10n), std::move(title), std::move(subtitle),
                                   std::move(sections), std::move(onSave));
-  co_await qCoro(view, &LockPickerView::closed);
+  // Answered also when the picker goes with its page.
+  DialogReply<void> closed(view, &LockPickerView::closed);
+  co_await closed;
 }
 
 }  // namespace orvane

@@ -11,8 +11,22 @@
 // The flows belong to the page and may outlive it while a dialog or a store is awaited: each
 // copies what it uses before its first wait and never touches `this` afterwards. The gate and
 // the stores are app state, which outlives every page.
+//
+// These flows only need to know that the right PIN was typed; none of them opens content. The
+// session unlock that the PIN check grants would let every locked item through while the flow
+// goes on (a picker left open, a failed store, a page closed), so it goes right after the check.
 
 namespace orvane {
+
+namespace {
+
+QCoro::Task<bool> pinIsRight(QPointer<QWidget> page, ParentalGate& gate) {
+  const SessionUnlockReset resetUnlock(gate.parentalUnlocked);
+  const bool granted = co_await askParentalPin(page, gate);
+  co_return granted;
+}
+
+}  // namespace
 
 QCoro::Task<void> ParentalLockFlows::setPin() {
   const QPointer<QWidget> page = page_;
@@ -24,7 +38,7 @@ QCoro::Task<void> ParentalLockFlows::setPin() {
     co_await promptNewParentalPin(page, gate);
     co_return;
   }
-  const bool granted = co_await askParentalPin(page, gate);
+  const bool granted = co_await pinIsRight(page, gate);
   if (!granted || !page) co_return;
   co_await promptNewParentalPin(page, gate);
 }
@@ -32,7 +46,7 @@ QCoro::Task<void> ParentalLockFlows::setPin() {
 QCoro::Task<void> ParentalLockFlows::setAdultLock(bool enabled) {
   const ParentalLockStores stores = stores_;
   if (enabled == stores.lockAdult.state()) co_return;
-  const bool granted = co_await askParentalPin(page_, gate_);
+  const bool granted = co_await pinIsRight(page_, gate_);
   if (!granted) co_return;
   co_await applyAdultLockState(stores, enabled);
 }
@@ -40,7 +54,7 @@ QCoro::Task<void> ParentalLockFlows::setAdultLock(bool enabled) {
 QCoro::Task<void> ParentalLockFlows::setHideAdult(bool hide) {
   const ParentalLockStores stores = stores_;
   if (hide == stores.hideAdult.state()) co_return;
-  const bool granted = co_await askParentalPin(page_, gate_);
+  const bool granted = co_await pinIsRight(page_, gate_);
   if (!granted) co_return;
   co_await applyHideAdult(stores, hide);
 }
@@ -49,7 +63,7 @@ QCoro::Task<void> ParentalLockFlows::manageLocks() {
   const QPointer<QWidget> page = page_;
   ParentalGate& gate = gate_;
   const ParentalLockStores stores = stores_;
-  const bool granted = co_await askParentalPin(page, gate);
+  const bool granted = co_await pinIsRight(page, gate);
   if (!granted || !page) co_return;
   const L10n l10n = gate.l10n.state();
   const std::optional<CatalogSnapshot> catalog = stores.currentCatalog();
@@ -60,9 +74,10 @@ QCoro::Task<void> ParentalLockFlows::manageLocks() {
     TransientNotice::showIn(page, l10n.t(QStringLiteral("select_category")));
     co_return;
   }
-  LockPickerView::SaveStep onSave = [stores, catalog](LockPickerResult result) {
-    return saveLockChoice(stores, catalog, std::move(result));
-  };
+  LockPickerView::SaveStep onSave =
+      [stores, catalog, initial = initialLockChoice(sections)](LockPickerResult result) {
+        return saveLockChoice(stores, catalog, initial, std::move(result));
+      };
   co_await showLockPicker(page, l10n, l10n.t(QStringLiteral("locked_content")),
                           l10n.t(QStringLiteral("locked_content_hint")), std::move(sections),
                           std::move(onSave));

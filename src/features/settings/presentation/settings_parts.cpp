@@ -34,7 +34,9 @@ class Face : public QWidget {
       : kind_(kind), title_(std::move(title)), subtitle_(std::move(subtitle)), trailing_(trailing),
         icon_(icon) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
-    setMinimumHeight(preferredHeight());
+    // Chips and pills are placed at a fixed size, ring included: their face takes the room
+    // inside the ring. Rows and buttons grow their tile to their face.
+    if (kind_ == Kind::row || kind_ == Kind::ghost) setMinimumHeight(preferredHeight());
   }
 
   void setSelected(bool selected) {
@@ -286,10 +288,10 @@ QWidget* sectionCard(const QString& title, KitIcon icon, const QString& subtitle
   top->addWidget(new IconSquare(icon), 0, Qt::AlignTop);
   auto* texts = new QVBoxLayout();
   texts->setSpacing(2);
-  texts->addWidget(
-      label(title.toUpper(), kitFont(type::labelHeavyHeading, 1.2), textLight(), false));
-  if (!subtitle.isEmpty())
-    texts->addWidget(label(subtitle, kitFont(type::captionPlusMedium), textMuted(), true));
+  auto* heading = label(title, kitFont(13, 800, 1.2, true), textLight(), false);
+  heading->setObjectName(QStringLiteral("sectionTitle"));
+  texts->addWidget(heading);
+  if (!subtitle.isEmpty()) texts->addWidget(label(subtitle, kitFont(12.5, 500), textMuted(), true));
   top->addLayout(texts, 1);
   column->addLayout(top);
   column->addWidget(child);
@@ -310,7 +312,10 @@ FocusableTile* prefSwitch(const QString& name, const QString& title, const QStri
 }
 
 FocusableTile* ghostButton(const QString& name, const QString& label, std::function<void()> onTap) {
-  return tileOf(new Face(Face::Kind::ghost, label), name, std::move(onTap));
+  FocusableTile* tile = tileOf(new Face(Face::Kind::ghost, label), name, std::move(onTap));
+  // The face is painted: its words reach a screen reader this way.
+  tile->setAccessibleName(label);
+  return tile;
 }
 
 QWidget* heading(const QString& title, const QString& hint) {
@@ -452,9 +457,11 @@ void JumpRow::setSelected(const std::optional<QString>& label) {
 int JumpRow::place(int width, bool apply) const {
   int x = 0;
   int y = 0;
-  const int h = 40;
+  // A pill's face is 40 high; its tile adds the ring around it.
+  const QMargins ring = tiles_.isEmpty() ? QMargins() : tiles_.first()->contentsMargins();
+  const int h = 40 + ring.top() + ring.bottom();
   for (FocusableTile* tile : tiles_) {
-    const int w = std::min(width, tile->child()->sizeHint().width());
+    const int w = std::min(width, tile->child()->sizeHint().width() + ring.left() + ring.right());
     if (x > 0 && x + w > width) {
       x = 0;
       y += h + 8;
@@ -526,9 +533,11 @@ QWidget* playlistRow(const QString& id, const QString& name, bool xtream, bool a
   auto* layout = new QHBoxLayout(box);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(10);
-  layout->addWidget(tileOf(new Body(name, xtream, active, badge), QStringLiteral("playlistBody_") + id,
-                           std::move(onTap)),
-                    1);
+  FocusableTile* body = tileOf(new Body(name, xtream, active, badge),
+                               QStringLiteral("playlistBody_") + id, std::move(onTap));
+  body->setAccessibleName(name);
+  body->setAccessibleDescription(active ? badge : QString());
+  layout->addWidget(body, 1);
   auto* bin = new KitIconDisc(KitIcon::close, 44, 12, 18);
   bin->setColors(cardFill(), outline(), QColor::fromRgba(kThemeError));
   FocusableTile::Options options;

@@ -21,8 +21,8 @@ namespace settings_ui {
 // The card at the top of the page: a tune mark, the title and the subtitle. Not focusable.
 QWidget* header(const QString& title, const QString& subtitle);
 
-// One section: the icon in an accent-tinted square, the title in capitals, the optional
-// subtitle, then `child` across the card's width.
+// One section: the icon in an accent-tinted square, the title as given (the caller writes it in
+// capitals by its language's rules), the optional subtitle, then `child` across the card's width.
 QWidget* sectionCard(const QString& title, KitIcon icon, const QString& subtitle, QWidget* child);
 
 // A tappable line: title, optional subtitle and a chevron.

@@ -20,7 +20,10 @@
 #include "core/storage/profile_store.h"
 #include "core/utils/guarded_task.h"
 #include "core/utils/parsed_qr_payload.h"
+#include "core/utils/text_rules.h"
 #include "features/auth/data/catalog_repository.h"
+#include "features/history/presentation/watch_resume.h"
+#include "features/player/presentation/cast_destination_sheet.h"
 #include "features/player/providers/playback_controller.h"
 #include "features/settings/presentation/dead_stream_scan_dialog.h"
 #include "features/settings/presentation/settings_parts.h"
@@ -240,6 +243,10 @@ QString SettingsScreen::t(const char* key) const {
   return deps_.l10n ? deps_.l10n->t(QString::fromLatin1(key)) : QString::fromLatin1(key);
 }
 
+QString SettingsScreen::upper(const QString& text) const {
+  return deps_.l10n ? deps_.l10n->state().upper(text) : text.toUpper();
+}
+
 void SettingsScreen::notify(const QString& text) { TransientNotice::showIn(this, text); }
 
 void SettingsScreen::launch(QCoro::Task<void> task, const char* what) {
@@ -259,8 +266,7 @@ void SettingsScreen::scheduleRebuild() {
   rebuildQueued_ = true;
   QTimer::singleShot(0, this, [this] {
     rebuildQueued_ = false;
-    rebuildChrome();
-    rebuild();
+    rebuild(true);
   });
 }
 
@@ -335,14 +341,34 @@ void SettingsScreen::rebuildChrome() {
   });
   jumpRow_->setSelected(activeJump_);
   layout->addWidget(jumpRow_);
-  contentLayout_->replaceWidget(chrome_, fresh);
+  // The layout item that held the old widget is ours to delete.
+  delete contentLayout_->replaceWidget(chrome_, fresh);
   delete chrome_;
   chrome_ = fresh;
+  chrome_->show();
 }
 
-void SettingsScreen::rebuild() {
+// The control that had the focus is rebuilt too: its successor under the same name takes the
+// focus back, and the page keeps its place, also while a dialog over it holds the focus.
+void SettingsScreen::rebuild(bool withChrome) {
   const QWidget* focused = QApplication::focusWidget();
-  const QString focusName = focused && sections_->isAncestorOf(focused) ? focused->objectName() : QString();
+  const QString focusName =
+      focused && content_->isAncestorOf(focused) ? focused->objectName() : QString();
+  QScrollBar* bar = scroll_->verticalScrollBar();
+  const int scrolled = bar->value();
+  if (withChrome) rebuildChrome();
+  rebuildSections();
+  // The new content's height, now, so that the old position is still there to go back to.
+  contentLayout_->activate();
+  QCoreApplication::sendPostedEvents(content_, QEvent::LayoutRequest);
+  bar->setValue(scrolled);
+  if (!focusName.isEmpty()) {
+    QWidget* again = content_->findChild<QWidget*>(focusName);
+    if (again && !again->isHidden()) again->setFocus(Qt::OtherFocusReason);
+  }
+}
+
+void SettingsScreen::rebuildSections() {
   // The speed test keeps running across rebuilds: its card moves to the new network section.
   if (speedCard_) {
     speedCard_->hide();
@@ -359,13 +385,12 @@ void SettingsScreen::rebuild() {
     section->setObjectName(QStringLiteral("section_") + QLatin1String(info.key));
     layout->addWidget(section);
   }
-  contentLayout_->replaceWidget(sections_, fresh);
+  // The layout item that held the old widget is ours to delete.
+  delete contentLayout_->replaceWidget(sections_, fresh);
   delete sections_;
   sections_ = fresh;
+  sections_->show();
   contentLayout_->setContentsMargins(28, 16, 28, bottomPadding());
-  if (!focusName.isEmpty()) {
-    if (auto* again = sections_->findChild<QWidget*>(focusName)) again->setFocus(Qt::OtherFocusReason);
-  }
 }
 
 QWidget* SettingsScreen::buildSection(const QString& key) {
@@ -379,7 +404,7 @@ QWidget* SettingsScreen::buildSection(const QString& key) {
   if (key == QLatin1String("library")) body = librarySection();
   if (key == QLatin1String("about")) return aboutSection();
   const QString subtitle = info->subtitle ? t(info->subtitle) : QString();
-  return sectionCard(t(info->key), info->icon, subtitle, body);
+  return sectionCard(upper(t(info->key)), info->icon, subtitle, body);
 }
 
 QWidget* SettingsScreen::playlistsSection() {
@@ -389,12 +414,12 @@ QWidget* SettingsScreen::playlistsSection() {
     if (const auto* list = deps_.playlists->state().valueOrNull()) profiles = *list;
   const QString active =
       deps_.storage ? deps_.storage->profiles().activePlaylistId().value_or(QString()) : QString();
-  const QString badge = activeProfileBadge(deps_.locale ? deps_.locale->state() : QString());
+  const QString badge = t("active_badge");
   auto* list = column({}, 8);
   for (const PlaylistProfile& p : profiles) {
     const QString id = p.id;
     list->layout()->addWidget(playlistRow(
-        id, p.name, p.type == PlaylistType::xtream, id == active, badge,
+        id, withoutBidiControls(p.name), p.type == PlaylistType::xtream, id == active, badge,
         [self, id] {
           if (self) self->launch(self->selectProfile(id), "select profile");
         },
@@ -402,7 +427,7 @@ QWidget* SettingsScreen::playlistsSection() {
           if (self) self->launch(self->deleteProfile(id), "delete profile");
         }));
   }
-  auto* buttons = column({ghostButton(QStringLiteral("scanQr"), QStringLiteral("QR Kod ile Oynatma Listesi / Kod Tara"),
+  auto* buttons = column({ghostButton(QStringLiteral("scanQr"), t("scan_playlist_qr"),
                                       [self] {
                                         if (self) self->launch(self->scanQrCode(), "scan QR");
                                       }),
@@ -617,8 +642,8 @@ QWidget* SettingsScreen::aboutSection() {
       if (open && isWebLink(url)) open(url);
     });
   }
-  auto* block = column({sectionCard(t("about"), KitIcon::bell, {}, column(about, 8)),
-                        sectionCard(t("legal"), KitIcon::inbox, {}, column(legal, 6))},
+  auto* block = column({sectionCard(upper(t("about")), KitIcon::bell, {}, column(about, 8)),
+                        sectionCard(upper(t("legal")), KitIcon::inbox, {}, column(legal, 6))},
                        14);
   return block;
 }
@@ -672,6 +697,12 @@ QCoro::Task<void> SettingsScreen::scanDeadStreams() {
     notify(t("scan_dead_offline"));
     co_return;
   }
+  // The store refused some findings to the end: say so rather than report a clean scan.
+  if (!scan->unsaved().isEmpty()) {
+    notify(
+        t("scan_dead_not_saved").replace(QStringLiteral("{dead}"), QString::number(scan->dead())));
+    co_return;
+  }
   notify(t("scan_dead_done").replace(QStringLiteral("{dead}"), QString::number(scan->dead())));
 }
 
@@ -695,10 +726,8 @@ QCoro::Task<void> SettingsScreen::deleteProfile(QString id) {
 QCoro::Task<void> SettingsScreen::scanQrCode() {
   const SettingsDeps deps = deps_;
   if (!deps.scanQr) co_return;
-  const std::optional<QString> text = co_await guarded(
-      this, deps.scanQr(this,
-                        QStringLiteral("Oynatma listesinin QR kodunu kameraya hizalayın ya da kodu buraya yapıştırın."),
-                        QStringLiteral("QR Kod Tara")));
+  const std::optional<QString> text =
+      co_await guarded(this, deps.scanQr(this, t("scan_playlist_qr_hint"), t("scan_qr_title")));
   if (!text || !deps.router) co_return;
   const ParsedQrPayload payload = ParsedQrPayload::parse(*text);
   if (payload.isLink && payload.raw) {
@@ -736,7 +765,13 @@ void SettingsScreen::addPlaylist() {
 
 QCoro::Task<void> SettingsScreen::castToTv() {
   const SettingsDeps deps = deps_;
-  // Screen mirroring is the one destination on the desktop.
+  const L10n l10n = deps.l10n ? deps.l10n->state() : L10n();
+  // No device can be chosen on the desktop: screen mirroring is the one destination offered.
+  QCoro::Task<std::optional<player_sheets::CastDestination>> asking =
+      showCastDestinationSheet(false, false, this, l10n);
+  const std::optional<player_sheets::CastDestination> destination =
+      co_await guarded(this, std::move(asking));
+  if (destination != player_sheets::CastDestination::mirror) co_return;
   bool opened = false;
   if (deps.openMirror) opened = co_await guarded(this, deps.openMirror());
   notify(t(opened ? "cast_mirror_hint" : "cast_mirror_failed"));
@@ -760,11 +795,10 @@ QCoro::Task<void> SettingsScreen::reloadCatalog() {
 QCoro::Task<void> SettingsScreen::clearHistory() {
   const SettingsDeps deps = deps_;
   if (!deps.history) co_return;
-  ConfirmDialogTexts texts{t("clear_history"), t("clear_history_hint"), t("cancel"), t("clear")};
-  const bool yes = co_await guarded(this, askConfirmation(this, texts));
-  if (!yes) co_return;
-  co_await guarded(this, deps.history->clear());
-  notify(t("history_cleared"));
+  const L10n l10n = deps.l10n ? deps.l10n->state() : L10n();
+  QCoro::Task<bool> clearing = confirmClearWatchHistory(this, l10n, *deps.history);
+  const bool cleared = co_await guarded(this, std::move(clearing));
+  if (cleared) notify(t("history_cleared"));
 }
 
 QCoro::Task<void> SettingsScreen::openSupport() {
@@ -794,7 +828,9 @@ QCoro::Task<void> SettingsScreen::checkUpdates() {
       notify(t("up_to_date"));
       break;
     case UpdateCheck::Kind::failed:
-      notify(result.failure);
+      // The failure's own text is the HTTP client's, in English: the notice says it in words
+      // of the app's language.
+      notify(t("update_check_failed"));
       break;
     case UpdateCheck::Kind::available: {
       // The installer opens in the browser; nothing downloaded is run by the app.

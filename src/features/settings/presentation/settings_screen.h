@@ -136,7 +136,8 @@ class SettingsScreen : public QWidget {
 
  private:
   void scheduleRebuild();
-  void rebuild();
+  void rebuild(bool withChrome = false);
+  void rebuildSections();
   void rebuildChrome();
   QWidget* buildSection(const QString& key);
   QWidget* playlistsSection();
@@ -149,6 +150,8 @@ class SettingsScreen : public QWidget {
   bool hit(const QStringList& labels) const;
   bool miniShown() const;
   QString t(const char* key) const;
+  // Capitals by the app language's rules.
+  QString upper(const QString& text) const;
   void notify(const QString& text);
   // Starts an action without waiting; its failure is reported, never thrown into Qt.
   void launch(QCoro::Task<void> task, const char* what);

@@ -564,7 +564,9 @@ QCoro::Task<void> SpeedTestCard::runTest(std::shared_ptr<HttpCancelToken> token)
   }
   if (!isCurrent(token)) co_return;
   if (failed) {
-    onFailure(cancelled);
+    // A stop during the upload lets the run end on its own; with nothing measured it fails
+    // then, and that failure is the viewer's cancel, not a fault.
+    onFailure(cancelled || token->isCancelled());
   } else if (!token->isCancelled() && result) {
     onResult(*result);
   }

@@ -27,13 +27,44 @@ DeadStreamScan::DeadStreamScan(Inputs inputs) : in_(std::move(inputs)) {}
 
 QCoro::Task<bool> DeadStreamScan::stillOnline() {
   if (!in_.online) co_return true;
-  const bool up = co_await in_.online();
+  bool up = true;
+  try {
+    QCoro::Task<bool> checking = in_.online();
+    up = co_await std::move(checking);
+  } catch (...) {
+    // A check that cannot tell says nothing against the verdicts: the scan goes on.
+  }
   if (!up) {
     offline_ = true;
     cancelled_ = true;
     pending_.clear();
   }
   co_return up;
+}
+
+QCoro::Task<bool> DeadStreamScan::probe(const MediaItem& item) {
+  try {
+    QCoro::Task<bool> probing = in_.probe(item);
+    const bool reachable = co_await std::move(probing);
+    co_return reachable;
+  } catch (...) {
+    co_return false;
+  }
+}
+
+QCoro::Task<bool> DeadStreamScan::storePending() {
+  QStringList batch = std::move(pending_);
+  pending_.clear();
+  ++batches_;
+  try {
+    QCoro::Task<void> storing = in_.addKeys(batch);
+    co_await std::move(storing);
+    co_return true;
+  } catch (...) {
+    // Kept for the next batch: keys found meanwhile follow them.
+    pending_ = batch + pending_;
+    co_return false;
+  }
 }
 
 QCoro::Task<void> DeadStreamScan::run() {
@@ -43,12 +74,10 @@ QCoro::Task<void> DeadStreamScan::run() {
   // Tasks start at once; each runs until the cursor passes the end or the scan stops.
   for (int i = 0; i < kWorkers; ++i) workers.push_back(worker());
   for (QCoro::Task<void>& w : workers) co_await std::move(w);
-  if (!pending_.isEmpty() && !offline_) {
-    QStringList rest = std::move(pending_);
+  if (pending_.isEmpty() || offline_) co_return;
+  if (!co_await storePending()) {
+    unsaved_ = pending_;
     pending_.clear();
-    ++batches_;
-    QCoro::Task<void> storing = in_.addKeys(std::move(rest));
-    co_await std::move(storing);
   }
 }
 
@@ -57,8 +86,7 @@ QCoro::Task<void> DeadStreamScan::worker() {
     const int index = cursor_++;
     if (index >= total()) co_return;
     const MediaItem item = in_.items.at(index);
-    QCoro::Task<bool> probing = in_.probe(item);
-    const bool reachable = co_await std::move(probing);
+    const bool reachable = co_await probe(item);
     if (offline_) co_return;  // a verdict from a probe that ran while offline means nothing
     ++done_;
     if (!reachable) {
@@ -74,13 +102,7 @@ QCoro::Task<void> DeadStreamScan::worker() {
         co_return;
       }
     }
-    if (pending_.size() >= kMinBatch) {
-      QStringList batch = std::move(pending_);
-      pending_.clear();
-      ++batches_;
-      QCoro::Task<void> storing = in_.addKeys(std::move(batch));
-      co_await std::move(storing);
-    }
+    if (pending_.size() >= kMinBatch) co_await storePending();
     if (in_.onProgress) in_.onProgress();
   }
 }

@@ -19,7 +19,9 @@ namespace orvane {
 // batches of at least 40 at every 8th finished probe, and the rest at the end (also after a
 // cancel). A probe failure while the computer is offline says nothing about the stream: the
 // connection is checked before the scan and whenever a window of 8 probes saw a failure, and
-// once it is down the scan stops and records nothing more.
+// once it is down the scan stops and records nothing more. No failure leaves the run: a probe
+// that fails counts as unreachable, a connection check that fails counts as online, and a batch
+// the store refuses goes back to the keys still to store, for the next batch or the end.
 class DeadStreamScan {
  public:
   static constexpr int kWorkers = 8;
@@ -41,7 +43,8 @@ class DeadStreamScan {
   explicit DeadStreamScan(Inputs inputs);
 
   // Runs the scan to its end (every item probed, cancelled or offline) and stores what is left.
-  // The scan must live until it completes (hold it in a shared_ptr the caller keeps).
+  // Never fails. The scan must live until it completes (hold it in a shared_ptr the caller
+  // keeps).
   QCoro::Task<void> run();
   // No new probe starts; probes in flight finish and their keys are still stored.
   void cancel() { cancelled_ = true; }
@@ -56,10 +59,15 @@ class DeadStreamScan {
   bool wentOffline() const { return offline_; }
   // Batches handed to the store so far (the end's remainder included).
   int batches() const { return batches_; }
+  // Keys found that the store refused to the end: the scan's findings were not all saved.
+  const QStringList& unsaved() const { return unsaved_; }
 
  private:
   QCoro::Task<void> worker();
   QCoro::Task<bool> stillOnline();
+  QCoro::Task<bool> probe(const MediaItem& item);
+  // Hands the pending keys to the store; a refused batch goes back to pending. False then.
+  QCoro::Task<bool> storePending();
 
   Inputs in_;
   int cursor_ = 0;
@@ -68,6 +76,7 @@ class DeadStreamScan {
   int failuresSinceCheck_ = 0;
   int batches_ = 0;
   QStringList pending_;
+  QStringList unsaved_;
   bool cancelled_ = false;
   bool offline_ = false;
 };

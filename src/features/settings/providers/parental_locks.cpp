@@ -4,10 +4,13 @@
 
 #include <QCoroTimer>
 
+#include <algorithm>
+
 #include "core/catalog/adult_content.h"
 #include "core/catalog/category_labels.h"
 #include "shared/providers/catalog_controller.h"
 #include "shared/providers/flag_provider.h"
+#include "shared/providers/session_unlock_reset.h"
 #include "shared/providers/setting_controllers.h"
 
 namespace orvane {
@@ -37,6 +40,47 @@ QStringList adultCategoryIdsInOrder(const std::optional<CatalogSnapshot>& catalo
          adultCategoryIds(catalog->seriesCategories);
 }
 
+// Whether both choices lock the same ids in every section, in whatever order.
+bool sameChoice(const LockPickerResult& a, const LockPickerResult& b) {
+  const auto keys = [](const LockPickerResult& r) {
+    QSet<QString> out;
+    for (const auto& [key, ids] : r) out.insert(key);
+    return out;
+  };
+  if (keys(a) != keys(b)) return false;
+  for (const auto& [key, ids] : a) {
+    const QStringList other = idsOf(b, key);
+    if (QSet<QString>(ids.begin(), ids.end()) != QSet<QString>(other.begin(), other.end()))
+      return false;
+  }
+  return true;
+}
+
+// The ids of a section locked at the start and not in the answer.
+QStringList droppedIds(const LockPickerResult& initial, const LockPickerResult& result,
+                       const QString& key) {
+  const QStringList kept = idsOf(result, key);
+  const QSet<QString> keptSet(kept.begin(), kept.end());
+  QStringList dropped;
+  for (const QString& id : idsOf(initial, key))
+    if (!keptSet.contains(id)) dropped.append(id);
+  return dropped;
+}
+
+bool anyAdultCategory(const QStringList& ids, const QSet<QString>& adultCategories) {
+  return std::any_of(ids.begin(), ids.end(),
+                     [&](const QString& id) { return adultCategories.contains(id); });
+}
+
+bool anyAdultChannel(const QStringList& ids, const QList<MediaItem>& channels,
+                     const QSet<QString>& adultCategories) {
+  if (ids.isEmpty()) return false;
+  const QSet<QString> chosen(ids.begin(), ids.end());
+  return std::any_of(channels.begin(), channels.end(), [&](const MediaItem& ch) {
+    return chosen.contains(ch.id) && isAdultChannel(ch, adultCategories);
+  });
+}
+
 }  // namespace
 
 std::optional<CatalogSnapshot> ParentalLockStores::currentCatalog() const {
@@ -45,6 +89,7 @@ std::optional<CatalogSnapshot> ParentalLockStores::currentCatalog() const {
 }
 
 QCoro::Task<void> applyAdultLockState(ParentalLockStores stores, bool enabled) {
+  const SessionUnlockReset resetUnlock(stores.parentalUnlocked);
   const QStringList adult = adultCategoryIdsInOrder(stores.currentCatalog());
   LockedIdSet ids(stores.lockedCategories.state());
   if (enabled) {
@@ -55,13 +100,12 @@ QCoro::Task<void> applyAdultLockState(ParentalLockStores stores, bool enabled) {
   }
   co_await stores.lockedCategories.setIds(ids.ids());
   co_await stores.lockAdult.setEnabled(enabled);
-  stores.parentalUnlocked.set(false);
 }
 
 QCoro::Task<void> applyHideAdult(ParentalLockStores stores, bool hide) {
+  const SessionUnlockReset resetUnlock(stores.parentalUnlocked);
   co_await stores.hideAdult.setEnabled(hide);
   if (hide) co_await applyAdultLockState(stores, true);
-  stores.parentalUnlocked.set(false);
 }
 
 QCoro::Task<QSet<QString>> adultChannelIds(QList<MediaItem> channels, QSet<QString> adultCategories,
@@ -124,30 +168,40 @@ QList<LockPickerSection> lockPickerSections(const std::optional<CatalogSnapshot>
   return sections;
 }
 
+LockPickerResult initialLockChoice(const QList<LockPickerSection>& sections) {
+  LockPickerResult initial;
+  for (const LockPickerSection& section : sections)
+    initial.emplace_back(section.sectionKey, section.initiallyLocked);
+  return initial;
+}
+
 QCoro::Task<void> saveLockChoice(ParentalLockStores stores, std::optional<CatalogSnapshot> catalog,
-                                 LockPickerResult result) {
+                                 LockPickerResult initial, LockPickerResult result) {
+  const SessionUnlockReset resetUnlock(stores.parentalUnlocked);
+  if (sameChoice(initial, result)) co_return;
   const QStringList savedCats = idsOf(result, QStringLiteral("cats"));
   const QStringList savedChs = idsOf(result, QStringLiteral("chs"));
   const bool hasCats = catalog && !catalog->liveCategories.isEmpty();
   const bool hasChs = catalog && !catalog->liveStreams.isEmpty();
+  // Without a category section the stored category ids stay, and still count below.
+  const QStringList cats = hasCats ? savedCats : stores.lockedCategories.state();
+  const bool wasOn = stores.lockAdult.state();
   if (hasCats) co_await stores.lockedCategories.setIds(savedCats);
   if (hasChs) co_await stores.lockedChannels.setIds(savedChs);
 
   const QSet<QString> allAdult = allAdultCategoryIds(catalog);
-  bool adultLocked = false;
-  for (const QString& id : savedCats) adultLocked = adultLocked || allAdult.contains(id);
-  if (!adultLocked && hasChs) {
-    const QSet<QString> chosen(savedChs.begin(), savedChs.end());
-    for (const MediaItem& ch : catalog->liveStreams) {
-      if (chosen.contains(ch.id) && isAdultChannel(ch, allAdult)) {
-        adultLocked = true;
-        break;
-      }
-    }
-  }
-  co_await stores.lockAdult.setEnabled(adultLocked);
-  if (!adultLocked) co_await stores.hideAdult.setEnabled(false);
-  stores.parentalUnlocked.set(false);
+  const QList<MediaItem> noChannels;
+  const QList<MediaItem>& channels = hasChs ? catalog->liveStreams : noChannels;
+  const bool adultLocked =
+      anyAdultCategory(cats, allAdult) || anyAdultChannel(savedChs, channels, allAdult);
+  // The adult lock is the viewer's: a save turns it off only when the viewer unlocked adult
+  // content that was locked; adult content known only by name has nothing to unlock here.
+  const bool adultUnlocked =
+      anyAdultCategory(droppedIds(initial, result, QStringLiteral("cats")), allAdult) ||
+      anyAdultChannel(droppedIds(initial, result, QStringLiteral("chs")), channels, allAdult);
+  const bool lockAdult = adultLocked || (wasOn && !adultUnlocked);
+  co_await stores.lockAdult.setEnabled(lockAdult);
+  if (!lockAdult) co_await stores.hideAdult.setEnabled(false);
 }
 
 }  // namespace orvane

@@ -55,10 +55,15 @@ QList<LockPickerSection> lockPickerSections(const std::optional<CatalogSnapshot>
                                             const QStringList& lockedCategories,
                                             const QStringList& lockedChannels);
 
-// Stores the picker's choice, read against the catalogue the picker was built from: the category
-// ids (when it had live categories), the channel ids (when it had live channels), and the adult
-// lock as what the choice leaves locked (hiding off with it when nothing adult stays locked).
+// What the picker starts with: each section key with its initially locked ids.
+LockPickerResult initialLockChoice(const QList<LockPickerSection>& sections);
+
+// Stores the picker's choice, read against the catalogue the picker was built from. A choice
+// that locks what `initial` locked stores nothing. Otherwise: the category ids (when it had live
+// categories), the channel ids (when it had live channels), and the adult lock, on when the
+// choice leaves adult content locked and kept on unless the choice unlocked adult content that
+// was locked (hiding goes off with it). Clears the unlock on every way out.
 QCoro::Task<void> saveLockChoice(ParentalLockStores stores, std::optional<CatalogSnapshot> catalog,
-                                 LockPickerResult result);
+                                 LockPickerResult initial, LockPickerResult result);
 
 }  // namespace orvane

@@ -117,8 +117,4 @@ int deadStreamCountOf(const QSet<QString>& keys, const QString& playlistId) {
   return count;
 }
 
-QString activeProfileBadge(const QString& locale) {
-  return locale == QLatin1String("en") ? QStringLiteral("Active") : QStringLiteral("Aktif");
-}
-
 }  // namespace orvane

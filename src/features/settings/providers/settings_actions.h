@@ -36,9 +36,6 @@ QUrl supportLinkWithGreeting(const std::optional<QString>& configured, const QSt
 // How many dead-stream keys belong to a profile ("" for none: keys beginning with "|").
 int deadStreamCountOf(const QSet<QString>& keys, const QString& playlistId);
 
-// The badge of the active profile row.
-QString activeProfileBadge(const QString& locale);
-
 // A profile can be added while fewer than this many are kept.
 inline constexpr int kMaxProfiles = 4;
 

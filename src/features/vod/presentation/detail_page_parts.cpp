@@ -25,20 +25,19 @@ namespace {
 
 bool blank(const std::optional<QString>& text) { return !text || text->trimmed().isEmpty(); }
 
-QLabel* paragraph(const QString& text, int maxLines, QWidget* parent) {
+QWidget* paragraph(const QString& text, int maxLines, QWidget* parent) {
+  const QFont font = kitFont(14, 400);
+  const QColor muted = QColor::fromRgba(kThemeTextMuted);
+  // Cut to whole lines; the last one ends in an ellipsis when the text goes on.
+  if (maxLines > 0) return new KitClampedText(text, font, muted, maxLines, parent);
   auto* label = new QLabel(parent);
   label->setWordWrap(true);
   label->setTextFormat(Qt::PlainText);
-  const QFont font = kitFont(type::bodyRegular);
   label->setFont(font);
   QPalette pal = label->palette();
-  pal.setColor(QPalette::WindowText, QColor::fromRgba(kThemeTextMuted));
+  pal.setColor(QPalette::WindowText, muted);
   label->setPalette(pal);
   label->setText(text);
-  if (maxLines > 0) {
-    // Cut to whole lines; the last one ends in an ellipsis when the text goes on.
-    label->setMaximumHeight(int(QFontMetricsF(font).lineSpacing() * maxLines) + 2);
-  }
   return label;
 }
 

@@ -25,12 +25,6 @@ std::optional<QString> nonEmpty(std::optional<QString> value) {
   return value;
 }
 
-int indexOfId(const QList<MediaItem>& items, const QString& id) {
-  for (int i = 0; i < items.size(); ++i)
-    if (items[i].id == id) return i;
-  return -1;
-}
-
 }  // namespace
 
 PosterPageKind PosterPageKind::movies() {
@@ -131,21 +125,49 @@ void PosterBrowseModel::recompute() {
   v.shown = index.items(v.group, v.adultHide,
                         page_.hasPacks() && adultChosen ? v.pack : std::nullopt);
 
-  const std::optional<MediaItem> playing = matchCatalogPoster(in_.visibleTitles, in_.playing);
-  if (playing) v.playingId = playing->id;
-  v.focus = playing ? playing : lastWatchedPoster(in_.history, in_.visibleTitles, page_.kind);
+  focusNow(v);
   view_ = std::move(v);
   ensureFocusGroup();
   scrollToFocus();
   Q_EMIT viewChanged();
 }
 
+void PosterBrowseModel::focusNow(View& v) {
+  if (!lookup_.isFor(in_.visibleTitles)) {
+    lookup_ = PosterLookup(in_.visibleTitles);
+    playingMatch_.reset();
+  }
+  // The playing title is looked for again only when another item plays.
+  const std::optional<QString> playingKey =
+      in_.playing ? std::optional<QString>(
+                        QStringList{in_.playing->id, in_.playing->streamId.value_or(QString()),
+                                    in_.playing->name, QString::number(int(in_.playing->type))}
+                            .join(QChar(1)))
+                  : std::nullopt;
+  if (!playingMatch_ || playingMatch_->first != playingKey)
+    playingMatch_.emplace(playingKey, matchCatalogPoster(in_.visibleTitles, in_.playing));
+  const std::optional<MediaItem>& playing = playingMatch_->second;
+  v.playingId = playing ? std::optional<QString>(playing->id) : std::nullopt;
+  v.focus = playing ? playing : lookup_.lastWatched(in_.history, page_.kind);
+}
+
+void PosterBrowseModel::updateWatching(QList<WatchProgress> history,
+                                       std::optional<MediaItem> playing) {
+  in_.history = std::move(history);
+  in_.playing = std::move(playing);
+  if (!index_) return;
+  focusNow(view_);
+  ensureFocusGroup();
+  scrollToFocus();
+  Q_EMIT marksChanged();
+}
+
 void PosterBrowseModel::ensureFocusGroup() {
   const View& v = view_;
   if (!v.focus || v.skeleton) return;
   const QString id = v.focus->id;
-  if (indexOfId(v.shown, id) >= 0) return;
   if (focusGroupFor_ == id) return;
+  if (shownRowOf(id) >= 0) return;
   const std::optional<QString> group = index_->groupOf(id);
   if (!group) return;
   if (v.adultHide && *group == adultGroup()) return;
@@ -160,15 +182,32 @@ void PosterBrowseModel::ensureFocusGroup() {
   });
 }
 
+int PosterBrowseModel::shownRowOf(const QString& id) const {
+  const QList<MediaItem>& shown = view_.shown;
+  // The memo holds the list it answered for, so another list cannot take its place in memory.
+  if (rowMemo_.id == id && rowMemo_.list.constData() == shown.constData() &&
+      rowMemo_.list.size() == shown.size())
+    return rowMemo_.row;
+  int row = -1;
+  for (int i = 0; i < shown.size(); ++i)
+    if (shown[i].id == id) {
+      row = i;
+      break;
+    }
+  rowMemo_ = {id, shown, row};
+  return row;
+}
+
 void PosterBrowseModel::scrollToFocus() {
   const View& v = view_;
   if (!v.focus) return;
-  const int row = indexOfId(v.shown, v.focus->id);
-  if (row < 0 || scrolledTo_ == v.focus->id) return;
+  if (scrolledTo_ == v.focus->id) return;
+  const int row = shownRowOf(v.focus->id);
+  if (row < 0) return;
   scrolledTo_ = v.focus->id;
   QTimer::singleShot(0, this, [this, id = v.focus->id] {
     // The shown titles may have changed since; scroll to where the title is now.
-    const int now = indexOfId(view_.shown, id);
+    const int now = shownRowOf(id);
     if (now >= 0) Q_EMIT scrollRequested(now);
   });
 }

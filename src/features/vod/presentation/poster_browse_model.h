@@ -13,6 +13,7 @@
 #include "core/catalog/poster_browse_index.h"
 #include "shared/models/catalog_snapshot.h"
 #include "shared/models/media_item.h"
+#include "shared/models/media_matching.h"
 #include "shared/models/watch_progress.h"
 
 namespace orvane {
@@ -78,6 +79,9 @@ class PosterBrowseModel : public QObject {
   // Works the view out again from the inputs; a changed catalogue key takes the remembered index
   // or starts a build.
   void update(PosterBrowseInputs inputs);
+  // Only the history or the playing title changed: the focus title is worked out again (and its
+  // group switched to once), the shown titles stay; marksChanged follows.
+  void updateWatching(QList<WatchProgress> history, std::optional<MediaItem> playing);
   const View& view() const { return view_; }
   bool hasIndex() const { return index_.has_value(); }
   bool indexBuilding() const { return indexBuilding_; }
@@ -99,14 +103,19 @@ class PosterBrowseModel : public QObject {
  Q_SIGNALS:
   // The view changed; whoever shows it redraws.
   void viewChanged();
+  // Only what the posters mark changed (progress, the playing badge, the highlight).
+  void marksChanged();
   // Once per focus title after the page shows it: the row of the shown titles to scroll to.
   void scrollRequested(int row);
 
  private:
   void recompute();
+  void focusNow(View& view);
   void ensureIndex();
   void startBackgroundBuild();
   void ensureFocusGroup();
+  // The row of a title among the shown ones, or -1; the last answer is kept for the same list.
+  int shownRowOf(const QString& id) const;
   void scrollToFocus();
   void persist();
   const QList<Category>& categoriesOf(const CatalogSnapshot& catalog) const;
@@ -123,6 +132,14 @@ class PosterBrowseModel : public QObject {
   bool indexBuilding_ = false;
   std::optional<QString> focusGroupFor_;
   std::optional<QString> scrolledTo_;
+  struct RowMemo {
+    QString id;
+    QList<MediaItem> list;
+    int row = -1;
+  };
+  mutable RowMemo rowMemo_;
+  PosterLookup lookup_;  // of in_.visibleTitles
+  std::optional<std::pair<std::optional<QString>, std::optional<MediaItem>>> playingMatch_;
 };
 
 }  // namespace orvane

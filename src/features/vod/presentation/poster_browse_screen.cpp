@@ -12,6 +12,7 @@
 
 #include "core/catalog/catalog_meta.h"
 #include "core/utils/guarded_task.h"
+#include "core/utils/text_rules.h"
 #include "features/navigation/catalog_nav.h"
 #include "features/player/providers/playback_controller.h"
 #include "shared/models/media_matching.h"
@@ -21,7 +22,7 @@
 #include "shared/providers/history_controller.h"
 #include "shared/providers/l10n_provider.h"
 #include "shared/providers/setting_controllers.h"
-#include "shared/providers/visible_streams.h"
+#include "shared/providers/visible_catalog.h"
 #include "shared/widgets/catalog_view/catalog_view.h"
 #include "shared/widgets/catalog_view/poster_card_delegate.h"
 #include "shared/widgets/routing/app_router.h"
@@ -55,7 +56,6 @@ PosterBrowseScreen::PosterBrowseScreen(PosterPageKind page, VodScreenDeps deps, 
   layout_ = new QVBoxLayout(this);
   layout_->setContentsMargins(0, 0, 0, 0);
   model_ = new PosterBrowseModel(page_, d_.storage, this);
-  visible_ = new VisibleStreams(*d_.deadStreams, *d_.hideDeadStreams, d_.storage, this);
 
   // The grid outlives rebuilds of the rail around it: its model, scroll and current poster stay.
   gridHost_ = new QWidget(this);
@@ -97,19 +97,30 @@ PosterBrowseScreen::PosterBrowseScreen(PosterPageKind page, VodScreenDeps deps, 
   gridHost_->hide();
 
   connect(model_, &PosterBrowseModel::viewChanged, this, &PosterBrowseScreen::render);
+  connect(model_, &PosterBrowseModel::marksChanged, grid_, &CatalogView::marksChanged);
   connect(model_, &PosterBrowseModel::scrollRequested, this, &PosterBrowseScreen::scrollToRow);
   const auto queue = [this] { scheduleRefresh(); };
   connect(d_.catalog, &CatalogController::catalogChanged, this, queue);
   connect(d_.l10n, &L10nProvider::l10nChanged, this, queue);
-  connect(d_.history, &HistoryController::entriesChanged, this, queue);
+  connect(d_.history, &HistoryController::entriesChanged, this,
+          &PosterBrowseScreen::scheduleWatchRefresh);
   connect(d_.extrasLoading, &FlagProvider::flagChanged, this, queue);
   connect(d_.parentalUnlocked, &FlagProvider::flagChanged, this, queue);
   connect(d_.hideAdult, &SettingNotifier::valueChanged, this, queue);
   connect(d_.lockAdult, &SettingNotifier::valueChanged, this, queue);
   connect(d_.lockedCategories, &SettingNotifier::valueChanged, this, queue);
-  connect(visible_, &VisibleStreams::visibilityChanged, this, queue);
-  connect(d_.deadStreams, &DeadStreamsController::deadKeysChanged, this, queue);
-  if (d_.playback) connect(d_.playback, &PlaybackController::snapshotChanged, this, queue);
+  connect(d_.visible, &VisibleCatalog::visibilityChanged, this, queue);
+  // Only another playing title concerns the page, not the session's other changes.
+  playingId_ = playingItem() ? std::optional<QString>(playingItem()->id) : std::nullopt;
+  if (d_.playback)
+    connect(d_.playback, &PlaybackController::snapshotChanged, this, [this] {
+      const std::optional<MediaItem> playing = playingItem();
+      const std::optional<QString> id =
+          playing ? std::optional<QString>(playing->id) : std::nullopt;
+      if (id == playingId_) return;
+      playingId_ = id;
+      scheduleWatchRefresh();
+    });
   refresh();
 }
 
@@ -126,7 +137,24 @@ void PosterBrowseScreen::scheduleRefresh() {
   });
 }
 
+void PosterBrowseScreen::scheduleWatchRefresh() {
+  if (watchQueued_ || refreshQueued_) return;
+  watchQueued_ = true;
+  QTimer::singleShot(0, this, [this] {
+    if (!watchQueued_) return;  // a whole refresh ran meanwhile
+    watchQueued_ = false;
+    model_->updateWatching(d_.history->state(), playingItem());
+  });
+}
+
+std::optional<MediaItem> PosterBrowseScreen::playingItem() const {
+  if (!d_.playback) return std::nullopt;
+  const auto& args = d_.playback->state().args;
+  return args ? std::optional<MediaItem>(args->item) : std::nullopt;
+}
+
 void PosterBrowseScreen::refresh() {
+  watchQueued_ = false;
   const CatalogSnapshot* catalog = d_.catalog->state().valueOrNull();
   if (!catalog) {
     render();
@@ -134,9 +162,7 @@ void PosterBrowseScreen::refresh() {
   }
   PosterBrowseInputs in;
   in.catalog = *catalog;
-  const QList<MediaItem>& titles =
-      page_.kind == ContentType::vod ? catalog->vodStreams : catalog->seriesList;
-  in.visibleTitles = visible_->filter(titles);
+  in.visibleTitles = d_.visible->items(page_.kind);
   in.hideDeadStreams = d_.hideDeadStreams->state();
   in.deadStreamKeys = d_.deadStreams->state().size();
   in.hideAdult = d_.hideAdult->state();
@@ -144,9 +170,7 @@ void PosterBrowseScreen::refresh() {
   in.lockedCategoryIds = d_.lockedCategories->state();
   in.parentalUnlocked = d_.parentalUnlocked->state();
   in.history = d_.history->state();
-  if (d_.playback) {
-    if (const auto& args = d_.playback->state().args) in.playing = args->item;
-  }
+  in.playing = playingItem();
   model_->update(std::move(in));  // renders through viewChanged
 }
 
@@ -169,11 +193,12 @@ void PosterBrowseScreen::render() {
   const CatalogSnapshot* catalog = state.valueOrNull();
   if (!catalog) {
     if (state.hasError()) {
-      const QString key = QStringLiteral("error:") + state.error().message;
+      const ErrorText text = describeError(state.error().error, d_.l10n->state());
+      const QString key = QStringLiteral("error:") + text.headline + QChar(1) + text.detail;
       if (shown_ == Shown::error && contentKey_ == key) return;
       contentKey_ = key;
       CatalogController* controller = d_.catalog;
-      setContent(new ErrorView(state.error().message,
+      setContent(new ErrorView(text,
                                [controller] {
                                  fireAndForget(controller->forceRefresh(), "catalogue retry");
                                },
@@ -219,9 +244,9 @@ void PosterBrowseScreen::renderData() {
   if (shown_ != Shown::data) setContent(nullptr, Shown::data);
 
   const QLocale locale(d_.locale ? d_.locale->state() : QStringLiteral("en"));
-  const QString count =
-      (locale.toString(qlonglong(v.shown.size())) + QLatin1Char(' ') + t(look_.countWord))
-          .toUpper();
+  const QString count = upperCaseIn(
+      locale.toString(qlonglong(v.shown.size())) + QLatin1Char(' ') + t(look_.countWord),
+      d_.locale ? d_.locale->state() : QString());
   // What the rail shows; a change rebuilds it around the kept grid.
   const QString railKey = QStringList{v.groups.join(QChar(1)), v.group.value_or(QString()),
                                       QString::number(v.group.has_value()),
@@ -250,9 +275,8 @@ void PosterBrowseScreen::rebuildBrowse() {
   const QString countLine = railKey_.section(QChar(2), 6, 6);
 
   PosterTvBrowse::Params p;
-  // The series rail lists its groups alone, under the groups heading.
-  p.texts = {t("categories"), t(page_.hasPacks() ? "packs" : "categories"), t("all"),
-             t("rail_loading"), t("search"), t("back")};
+  // The flat list of the series and the packs of the movies' adult group share one heading.
+  p.texts = {t("categories"), t("by_pack"), t("all"), t("rail_loading"), t("search"), t("back")};
   p.title = t(look_.title);
   p.subtitle = countLine;
   p.headline = t(look_.headline);

@@ -15,7 +15,6 @@ namespace orvane {
 class CatalogView;
 class EmptyView;
 class PosterTvBrowse;
-class VisibleStreams;
 
 // The movies page ("/movies") and the series page ("/series"): one design with two
 // configurations. The groups rail beside a four-column grid of posters, or the loading, error
@@ -56,6 +55,9 @@ class PosterBrowseScreen : public QWidget {
 
   void scheduleRefresh();
   void refresh();
+  // The history or the playing title changed: the focus and the marks follow, nothing else.
+  void scheduleWatchRefresh();
+  std::optional<MediaItem> playingItem() const;
   void render();
   void renderData();
   void setContent(QWidget* widget, Shown shown);
@@ -67,7 +69,6 @@ class PosterBrowseScreen : public QWidget {
   Look look_;
   VodScreenDeps d_;
   PosterBrowseModel* model_ = nullptr;
-  VisibleStreams* visible_ = nullptr;
   QVBoxLayout* layout_ = nullptr;
   QWidget* content_ = nullptr;
   Shown shown_ = Shown::none;
@@ -79,6 +80,8 @@ class PosterBrowseScreen : public QWidget {
   EmptyView* noResults_ = nullptr;
   QString railKey_;
   bool refreshQueued_ = false;
+  bool watchQueued_ = false;
+  std::optional<QString> playingId_;
   bool firstFocusGiven_ = false;
 };
 

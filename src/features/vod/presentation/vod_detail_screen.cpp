@@ -1,8 +1,11 @@
 #include "features/vod/presentation/vod_detail_screen.h"
 
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <boost/json/serialize.hpp>
 
 #include "features/auth/data/catalog_repository.h"
 #include "features/navigation/catalog_nav.h"
@@ -18,6 +21,7 @@
 #include "shared/widgets/catalog_view/catalog_view.h"
 #include "shared/widgets/content_detail.h"
 #include "shared/widgets/focus/focusable_tile.h"
+#include "shared/widgets/hub_icon_button.h"
 #include "shared/widgets/routing/app_router.h"
 #include "shared/widgets/state_views.h"
 
@@ -73,7 +77,34 @@ void VodDetailScreen::scheduleRender() {
   });
 }
 
+QString VodDetailScreen::pageKey(const VodDetailValues& v) const {
+  // What the widgets are made from; anything else is updated in place.
+  const L10n& l10n = d_.l10n->state();
+  QStringList parts{QString::fromStdString(boost::json::serialize(movie_.toJson())),
+                    v.metaLine.value_or(QString())};
+  for (const char* key : {"movies", "critic_rating", "director", "cast", "similar_titles", "back"})
+    parts << l10n.t(QLatin1String(key));
+  for (const MediaItem& m : v.similar) parts << m.id;
+  return parts.join(QChar(0x1f));
+}
+
 void VodDetailScreen::render() {
+  if (!loading_ && (!error_ || movie_.plot.has_value()) && playBar_) {
+    const VodDetailValues v = values();
+    if (pageKey(v) == pageKey_) {
+      // A history save (every ~20 s while the mini player plays) or a watchlist toggle: the
+      // page stays as it is, with its focus and scroll, and only these follow.
+      rules_ = adultRules();
+      playBar_->setLabel(v.playLabel);
+      rating_->setInWatchlist(d_.watchlist->contains(movie_.id));
+      if (similar_) similar_->marksChanged();
+      return;
+    }
+  }
+  rebuild();
+}
+
+void VodDetailScreen::rebuild() {
   const L10n& l10n = d_.l10n->state();
   AppRouter* router = d_.router;
   const auto back = [router] {
@@ -83,14 +114,27 @@ void VodDetailScreen::render() {
       router->go(QStringLiteral("/movies"));
     }
   };
+  // Another language, catalogue or loaded details make the page again: the control that had the
+  // focus and the scroll position are kept across it.
   const bool hadFocus = page_ && page_->isAncestorOf(focusWidget());
+  QString focusedName;
+  int similarRow = -1;
   if (page_) {
+    if (hadFocus)
+      for (QWidget* w = focusWidget(); w && w != page_; w = w->parentWidget())
+        if (!w->objectName().isEmpty()) {
+          focusedName = w->objectName();
+          break;
+        }
+    if (scroll_) keptScroll_ = scroll_->verticalScrollBar()->value();
+    if (similar_) similarRow = similar_->currentRow();
     page_->hide();
     page_->deleteLater();
   }
   playBar_ = nullptr;
   rating_ = nullptr;
   similar_ = nullptr;
+  scroll_ = nullptr;
   page_ = new QWidget(this);
   auto* column = new QVBoxLayout(page_);
   column->setContentsMargins(0, 0, 0, 0);
@@ -106,20 +150,23 @@ void VodDetailScreen::render() {
   if (error_ && !plotShown) {
     column->addWidget(new CatalogPageHeader(QString(), std::nullopt, back, {}, {20, 12, 20, 8},
                                             l10n.t(QStringLiteral("back")), page_));
-    column->addWidget(new ErrorView(error_->message,
-                                    [this] { fireAndForget(load(), "movie details"); },
-                                    l10n.t(QStringLiteral("retry")), page_),
-                      1);
+    column->addWidget(
+        new ErrorView(
+            describeError(error_->error, l10n), [this] { fireAndForget(load(), "movie details"); },
+            l10n.t(QStringLiteral("retry")), page_),
+        1);
     return;
   }
 
   const VodDetailValues v = values();
+  pageKey_ = pageKey(v);
+  rules_ = adultRules();
   column->addWidget(new CatalogPageHeader(movie_.name, v.metaLine, back, {}, {20, 12, 20, 8},
                                           l10n.t(QStringLiteral("back")), page_));
   QVBoxLayout* body = nullptr;
-  QScrollArea* scroll = detail_parts::makeScrollArea(page_, &body);
-  column->addWidget(scroll, 1);
-  QWidget* holder = scroll->widget();
+  scroll_ = detail_parts::makeScrollArea(page_, &body);
+  column->addWidget(scroll_, 1);
+  QWidget* holder = scroll_->widget();
   body->addWidget(new ContentDetailHero(l10n.t(QStringLiteral("movies")),
                                         movie_.cover.value_or(movie_.logo.value_or(QString())),
                                         holder));
@@ -129,39 +176,45 @@ void VodDetailScreen::render() {
       movie_.rating, l10n.t(QStringLiteral("critic_rating")),
       [watchlist, shown] { fireAndForget(watchlist->toggle(shown), "watchlist toggle"); },
       watchlist->contains(movie_.id), holder);
+  if (rating_->bookmark()) rating_->bookmark()->tile()->setObjectName(QStringLiteral("bookmark"));
   body->addWidget(rating_);
   if (QWidget* text = detail_parts::makeTextBlock(movie_, l10n, holder)) body->addWidget(text);
   if (!v.similar.isEmpty()) {
-    body->addWidget(
-        detail_parts::makeHeading(l10n.t(QStringLiteral("similar_titles")), holder));
-    const AdultRules rules = adultRules();
+    body->addWidget(detail_parts::makeHeading(l10n.t(QStringLiteral("similar_titles")), holder));
     similar_ = detail_parts::makeSimilarRow(
-        v.similar, l10n, [rules](const MediaItem& m) { return rules.locks(m); },
+        v.similar, l10n, [this](const MediaItem& m) { return rules_.locks(m); },
         [this](const MediaItem& m) {
           fireAndForget(openMediaDetails(this, *d_.gate, d_.router, m), "open details");
         },
         holder);
+    similar_->setObjectName(QStringLiteral("similar"));
+    if (similarRow >= 0) similar_->setCurrentRow(std::min(similarRow, int(v.similar.size()) - 1));
     body->addWidget(similar_);
   }
   body->addSpacing(24);
   body->addStretch(1);
 
-  const MediaItem movie = movie_;
-  const QList<MediaItem> window = v.playWindow;
-  const std::optional<qint64> resume = v.resumeMs;
+  // The queue and the resume position are taken when it is pressed: they follow the history.
   playBar_ = new ContentPlayBar(
       v.playLabel,
-      [this, movie, window, resume] {
-        fireAndForget(playCatalogItem(this, *d_.gate, d_.router, movie, window, resume),
-                      "play movie");
+      [this] {
+        const VodDetailValues now = values();
+        fireAndForget(
+            playCatalogItem(this, *d_.gate, d_.router, movie_, now.playWindow, now.resumeMs),
+            "play movie");
       },
       page_);
   column->addWidget(playBar_);
-  if (!focusedOnce_ || hadFocus) {
-    focusedOnce_ = true;
-    QTimer::singleShot(0, playBar_->tile(), [tile = playBar_->tile()] {
-      tile->setFocus(Qt::OtherFocusReason);
-    });
+
+  QScrollBar* bar = scroll_->verticalScrollBar();
+  const int kept = keptScroll_;
+  QTimer::singleShot(0, bar, [bar, kept] { bar->setValue(std::min(kept, bar->maximum())); });
+  QWidget* target = nullptr;
+  if (!focusedName.isEmpty()) target = page_->findChild<QWidget*>(focusedName);
+  if (!target && (!focusedOnce_ || hadFocus)) target = playBar_->tile();
+  focusedOnce_ = true;
+  if (target) {
+    QTimer::singleShot(0, target, [target] { target->setFocus(Qt::OtherFocusReason); });
   }
 }
 

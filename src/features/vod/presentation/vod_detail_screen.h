@@ -10,6 +10,7 @@
 #include "shared/models/media_item.h"
 #include "shared/providers/async_value.h"
 
+class QScrollArea;
 class QVBoxLayout;
 
 namespace orvane {
@@ -42,6 +43,8 @@ class VodDetailScreen : public QWidget {
  private:
   void scheduleRender();
   void render();
+  void rebuild();
+  QString pageKey(const VodDetailValues& v) const;
   AdultRules adultRules() const;
 
   MediaItem item_;
@@ -54,6 +57,10 @@ class VodDetailScreen : public QWidget {
   ContentPlayBar* playBar_ = nullptr;
   ContentRatingRow* rating_ = nullptr;
   CatalogView* similar_ = nullptr;
+  QScrollArea* scroll_ = nullptr;
+  int keptScroll_ = 0;
+  QString pageKey_;
+  AdultRules rules_;
   bool renderQueued_ = false;
   bool focusedOnce_ = false;
 };

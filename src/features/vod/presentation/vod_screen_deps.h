@@ -16,6 +16,7 @@ class L10nProvider;
 class LocaleController;
 class LockedCategoriesController;
 class PlaybackController;
+class VisibleCatalog;
 class WatchlistController;
 struct ParentalGate;
 
@@ -36,6 +37,7 @@ struct VodScreenDeps {
   BoolSettingController* hideDeadStreams = nullptr;
   LockedCategoriesController* lockedCategories = nullptr;
   DeadStreamsController* deadStreams = nullptr;
+  VisibleCatalog* visible = nullptr;  // the titles without hidden dead streams
   PlaybackController* playback = nullptr;
   ParentalGate* gate = nullptr;
   AppRouter* router = nullptr;

@@ -169,8 +169,24 @@ QRectF CatalogView::paintedRect(int row) const {
                        cell.height() * grow + 1);
 }
 
+// The layout with room inside the viewport for a zoomed cell and its ring: a cell at the edge
+// would otherwise be cut where it grows past the viewport.
+CatalogLayout CatalogView::roomyLayout(QSizeF viewport) const {
+  if (!shape_.scaleOnFocus) return layout_;
+  const QSizeF cell = CatalogGeometry(layout_, viewport, 1).cellSize();
+  const double grow = (kFocusZoom - 1) / 2;
+  const double x = std::ceil(cell.width() * grow) + 1;
+  const double y = std::ceil(cell.height() * grow) + 1;
+  CatalogLayout roomy = layout_;
+  const QMarginsF& p = layout_.padding;
+  roomy.padding = QMarginsF(std::max(p.left(), x), std::max(p.top(), y), std::max(p.right(), x),
+                            std::max(p.bottom(), y));
+  return roomy;
+}
+
 void CatalogView::relayout() {
-  geometry_ = CatalogGeometry(layout_, QSizeF(viewport()->size()), model_->rowCount());
+  geometry_ = CatalogGeometry(roomyLayout(QSizeF(viewport()->size())), QSizeF(viewport()->size()),
+                              model_->rowCount());
   const QSizeF content = geometry_.contentSize();
   const QSize view = viewport()->size();
   QScrollBar* vertical = verticalScrollBar();
@@ -194,8 +210,8 @@ QSize CatalogView::sizeHint() const {
   if (!layout_.horizontal) return QAbstractItemView::sizeHint();
   // A rail is as high as its cells and padding, plus its scroll bar.
   const int bar = horizontalScrollBar()->sizeHint().height();
-  const int cells =
-      int(std::ceil(layout_.cellHeight + layout_.padding.top() + layout_.padding.bottom()));
+  const QMarginsF padding = roomyLayout(QSizeF(viewport()->size())).padding;
+  const int cells = int(std::ceil(layout_.cellHeight + padding.top() + padding.bottom()));
   return {QAbstractItemView::sizeHint().width(), cells + bar};
 }
 

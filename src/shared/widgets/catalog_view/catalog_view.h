@@ -49,7 +49,8 @@ struct CatalogViewActions {
 // the view over 180 ms. The pointer's hover highlights without scrolling, and a click runs the
 // action without taking focus. Arrow keys move the current item; at an edge they leave the view
 // through the directional focus engine, which also moves focus into the view onto the nearest
-// item.
+// item. The layout's padding grows where needed to keep a zoomed cell and its ring inside the
+// viewport.
 //
 // Showing a grid of posters:
 //
@@ -75,8 +76,9 @@ class CatalogView : public QAbstractItemView, public FocusStopHost {
   void setItems(QList<MediaItem> items, QList<int> positions);
   void setActions(CatalogViewActions actions);
   void setCatalogLayout(const CatalogLayout& layout);
-  // Repaints the rows on screen after their marks changed (favourite, playing, locked).
-  void marksChanged() { model_->marksChanged(); }
+  // Repaints the rows on screen after their marks changed (favourite, playing, locked). Only the
+  // viewport is repainted: a change of every row would cost a walk over the whole list.
+  void marksChanged() { viewport()->update(); }
 
   CatalogListModel* catalogModel() const { return model_; }
   const CatalogGeometry& geometry() const { return geometry_; }
@@ -143,6 +145,7 @@ class CatalogView : public QAbstractItemView, public FocusStopHost {
     QVariantAnimation* animation = nullptr;
   };
 
+  CatalogLayout roomyLayout(QSizeF viewport) const;
   void relayout();
   void restoreCurrent();
   QRectF contentRect(int row) const;  // in content coordinates

@@ -21,6 +21,12 @@ class ChannelRowDelegate : public CatalogDelegate {
   // The row height when the caller gives none: 64 compact, 96 normal.
   static double defaultMinHeight(bool compact) { return compact ? 64 : 96; }
 
+  // The status texts in another language; the view repaints after.
+  void setLabels(QString liveLabel, QString currentLabel) {
+    liveLabel_ = std::move(liveLabel);
+    currentLabel_ = std::move(currentLabel);
+  }
+
   CatalogTileShape tileShape() const override;
   void attach(std::function<void(int row)> repaintRow) override {
     images_.attach(std::move(repaintRow));

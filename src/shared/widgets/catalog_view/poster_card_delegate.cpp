@@ -63,6 +63,10 @@ CatalogTileShape PosterCardDelegate::tileShape() const {
   return shape;
 }
 
+QRectF PosterCardDelegate::removeButtonRect(const QRectF& card) {
+  return {card.right() - 2 - kRemoveSize, card.top() + 2, kRemoveSize, kRemoveSize};
+}
+
 QString PosterCardDelegate::initialOf(const QString& title) {
   const QString trimmed = trimText(title);
   if (trimmed.isEmpty()) return QStringLiteral("?");
@@ -165,15 +169,7 @@ void PosterCardDelegate::paint(QPainter& painter, const CatalogCell& cell) const
     painter.setPen(QColor::fromRgba(kThemeBackground));
     painter.drawText(pill, Qt::AlignCenter, *marks.badge);
   }
-  if (marks.removable) {
-    const QRectF close(inner.right() - 8 - 28, inner.top() + 8, 28, 28);
-    painter.setPen(QPen(withOpacity(QColor::fromRgba(kThemeTextLight), 0.5), 1));
-    painter.setBrush(withOpacity(QColor::fromRgba(kThemeBackground), 0.85));
-    painter.drawEllipse(close);
-    paintKitIcon(painter, KitIcon::close, close, 16, QColor::fromRgba(kThemeTextLight));
-    painter.setPen(Qt::NoPen);
-  }
-  if ((focused || marks.highlighted) && !marks.removable) {
+  if (focused || marks.highlighted) {
     const double x = hasBadge ? inner.right() - 12 - 36 : inner.left() + 12;
     const QRectF play(x, inner.top() + 12, 36, 36);
     paintBoxShadows(painter, play, 18, AppDecorations::glow(accent, 0.35));
@@ -200,6 +196,18 @@ void PosterCardDelegate::paint(QPainter& painter, const CatalogCell& cell) const
     painter.setPen(QPen(accent, 2.2));
     painter.setBrush(Qt::NoBrush);
     painter.drawPath(border);
+  }
+  if (marks.removable) {
+    // On the card's corner, over the frame's edge rather than inside it, so the badge and the
+    // play button stay in view.
+    const QRectF close = removeButtonRect(cell.rect);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0, 0, 0, 179));
+    painter.drawEllipse(close);
+    paintKitIcon(painter, KitIcon::close, close, 14, Qt::white);
+    painter.restore();
   }
 
   const QFontMetricsF titleMetrics(titleFont_);

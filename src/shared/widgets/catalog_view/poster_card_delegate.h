@@ -42,6 +42,9 @@ class PosterCardDelegate : public CatalogDelegate {
   // The initial a placeholder shows: the first character of the trimmed title, upper-cased, or
   // "?" for a blank title.
   static QString initialOf(const QString& title);
+  // The remove button of a removable card: 22 px, 2 px from the card's top and right edges.
+  static constexpr double kRemoveSize = 22;
+  static QRectF removeButtonRect(const QRectF& card);
   // The address a poster loads: the cover, else the logo, else "".
   static QString imageUrlOf(const MediaItem& item);
   // The bar's share: none for none, not a number, 0 or less; at most 1.

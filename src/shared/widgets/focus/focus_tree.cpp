@@ -14,6 +14,7 @@ constexpr const char* kScopeProperty = "focusScope";
 constexpr const char* kEdgeProperty = "focusEdge";
 constexpr const char* kDescendantsFocusable = "descendantsFocusable";
 constexpr const char* kDescendantsTraversable = "descendantsTraversable";
+constexpr const char* kTrapProperty = "focusTrap";
 
 bool flagOff(const QWidget* widget, const char* name) {
   const QVariant value = widget->property(name);
@@ -140,10 +141,28 @@ bool scopeCanTakeFocus(const QWidget* scope) {
   return scope && scope->isEnabled() && !forbiddenByAncestor(scope, kDescendantsFocusable);
 }
 
+void setFocusTrap(QWidget* layer) {
+  layer->setProperty(kTrapProperty, true);
+  setFocusScope(layer);
+}
+
+QWidget* activeTrap(const QWidget* window) {
+  if (!window) return nullptr;
+  // Later children are drawn above earlier ones (raise() moves a child to the end).
+  const QObjectList& children = window->children();
+  for (auto it = children.crbegin(); it != children.crend(); ++it) {
+    auto* child = qobject_cast<QWidget*>(*it);
+    if (child && !child->isHidden() && child->property(kTrapProperty).toBool()) return child;
+  }
+  return nullptr;
+}
+
 bool isEligible(const QWidget* node) {
-  return node && !isFocusScope(node) && canTakeFocus(node) &&
-         (node->focusPolicy() & Qt::TabFocus) &&
-         !forbiddenByAncestor(node, kDescendantsTraversable);
+  if (!node || isFocusScope(node) || !canTakeFocus(node) || !(node->focusPolicy() & Qt::TabFocus) ||
+      forbiddenByAncestor(node, kDescendantsTraversable))
+    return false;
+  const QWidget* trap = activeTrap(node->window());
+  return !trap || trap->isAncestorOf(node);
 }
 
 bool isShown(const QWidget* node) { return node && node->isVisible(); }
@@ -189,7 +208,7 @@ QList<FocusCandidate> candidatesOf(const QList<QWidget*>& nodes, const QWidget* 
 int closestInDirection(const QRectF& from, const QList<QRectF>& rects, FocusDirection direction) {
   int bestInBand = -1;
   int bestOther = -1;
-  double bandGap = 0, bandCross = 0, otherDistance = 0;
+  double bandGap = 0, bandCross = 0, otherDistance = 0, otherCentres = 0;
   for (int i = 0; i < rects.size(); ++i) {
     const QRectF& c = rects[i];
     if (c.isEmpty() || !liesBeyond(c, from, direction)) continue;
@@ -203,10 +222,18 @@ int closestInDirection(const QRectF& from, const QList<QRectF>& rects, FocusDire
         bandCross = cross;
       }
     } else {
-      const double distance = std::hypot(d.x(), d.y());
-      if (bestOther < 0 || distance < otherDistance) {
+      // From the nearest edges, not the centres: a large target just beside the band (a door
+      // under a header button) beats a small one far down that happens to be nearer its centre.
+      const double cross = isVertical(direction)
+                               ? std::max({0.0, c.left() - from.right(), from.left() - c.right()})
+                               : std::max({0.0, c.top() - from.bottom(), from.top() - c.bottom()});
+      const double distance = std::hypot(edgeGap(c, from, direction), cross);
+      const double centres = std::hypot(d.x(), d.y());
+      if (bestOther < 0 || distance < otherDistance ||
+          (distance == otherDistance && centres < otherCentres)) {
         bestOther = i;
         otherDistance = distance;
+        otherCentres = centres;
       }
     }
   }

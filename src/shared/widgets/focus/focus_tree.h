@@ -32,6 +32,13 @@ bool isRootScope(const QWidget* scope);
 void setDirectionalEdge(QWidget* scope, FocusEdge edge);
 FocusEdge directionalEdge(const QWidget* scope);
 
+// A layer drawn over its whole window that keeps the keyboard while it is shown (a dialog or a
+// sheet; a direct child of the window). While the window shows such a layer, only nodes inside the
+// top-most one are eligible: no directional move or edge entry reaches the page beneath it.
+void setFocusTrap(QWidget* layer);
+// The top-most shown trap of `window`, or nullptr.
+QWidget* activeTrap(const QWidget* window);
+
 // A container whose descendants may not take focus, or are left out of traversal.
 void setDescendantsFocusable(QWidget* widget, bool focusable);
 void setDescendantsTraversable(QWidget* widget, bool traversable);
@@ -70,7 +77,8 @@ QList<FocusCandidate> candidatesOf(const QList<QWidget*>& nodes, const QWidget* 
 
 // The standard move's pick among rectangles for a move from `from`: those wholly beyond it in
 // the direction, the nearest edge among those in its row or column first (the nearer centre
-// across breaks a tie), else the nearest centre. Empty rectangles never win. Index, or -1.
+// across breaks a tie), else the nearest by the gap between their edges (the nearer centre
+// breaks a tie). Empty rectangles never win. Index, or -1.
 int closestInDirection(const QRectF& from, const QList<QRectF>& rects, FocusDirection direction);
 
 // Rows from top to bottom, within a row in the reading direction of the first node.

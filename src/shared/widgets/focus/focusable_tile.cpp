@@ -1,5 +1,6 @@
 #include "shared/widgets/focus/focusable_tile.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QEasingCurve>
 #include <QGraphicsEffect>
@@ -281,7 +282,7 @@ void FocusableTile::updateHighlight() {
 
 void FocusableTile::applyProgress(qreal progress) {
   progress_ = progress;
-  const qreal scale = options_.scaleOnFocus ? 1.0 + (kFocusZoom - 1.0) * progress_ : 1.0;
+  const qreal scale = 1.0 + (targetZoom() - 1.0) * progress_;
   if (scale == 1.0) {
     if (zoomEffect_) setGraphicsEffect(nullptr);  // deletes it; plain painting is cheaper
     zoomEffect_ = nullptr;
@@ -305,6 +306,32 @@ void FocusableTile::paintEvent(QPaintEvent*) {
 }
 
 void FocusableTile::scrollIntoView() { focus::scrollIntoView(this, QRectF(rect())); }
+
+// The zoom the tile can show whole: 1.02, or less where its container leaves less room around it
+// (a row as wide as its card), so that the grown ring is never cut. A scroll area's viewport does
+// not count: focus arrival scrolls the tile into it.
+qreal FocusableTile::targetZoom() const {
+  if (!options_.scaleOnFocus || width() <= 0 || height() <= 0) return 1.0;
+  // Where the ancestors let the tile paint, in the tile's own coordinates; inside a scroll area,
+  // only those within its content.
+  std::optional<QRectF> area;
+  for (const QWidget* p = parentWidget(); p; p = p->parentWidget()) {
+    const auto* scroll = qobject_cast<const QAbstractScrollArea*>(p->parentWidget());
+    if (scroll && scroll->viewport() == p) break;
+    const QRectF shown(QPointF(mapFrom(p, QPoint(0, 0))), QSizeF(p->size()));
+    area = area ? (*area & shown) : shown;
+    if (p->isWindow()) break;
+  }
+  if (!area) return kFocusZoom;
+  const qreal roomX = std::min(-area->left(), area->right() - width());
+  const qreal roomY = std::min(-area->top(), area->bottom() - height());
+  return std::clamp(std::min(1.0 + 2.0 * roomX / width(), 1.0 + 2.0 * roomY / height()), 1.0,
+                    kFocusZoom);
+}
+
+int FocusableTile::zoomOverflow(qreal extent) {
+  return int(std::ceil(extent * (kFocusZoom - 1.0) / 2.0));
+}
 
 void FocusableTile::paintRing(QPainter& painter, const QRectF& outer, const CornerRadii& radii,
                               qreal width, const QColor& colour) {

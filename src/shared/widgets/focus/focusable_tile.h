@@ -33,7 +33,8 @@ struct CornerRadii {
 
 // Turns any content into one selectable control for remote, keyboard and pointer: it takes focus
 // through the keyboard and directional moves (a click does not move focus), shows a ring and a
-// slight zoom while focused or hovered, runs `onTap` on a click or an activation key and
+// slight zoom while focused or hovered (less zoom where the container leaves no room for it, so
+// the ring is always drawn whole), runs `onTap` on a click or an activation key and
 // `onLongPress` on a long press, a held select key or a menu key, and scrolls every enclosing
 // scroll area when focus arrives. The ring uses the palette's Highlight colour.
 class FocusableTile : public QWidget {
@@ -58,6 +59,10 @@ class FocusableTile : public QWidget {
   static constexpr qreal kFocusZoom = 1.02;
   static constexpr qreal kScrollAlignment = focus::kScrollAlignment;
 
+  // How far past each of its two edges a tile `extent` long reaches at full zoom, rounded up: the
+  // room a container keeps beside a zooming tile so that its ring is never cut.
+  static int zoomOverflow(qreal extent);
+
   // The ring: a band `width` wide inside `outer` with the given corners.
   static void paintRing(QPainter& painter, const QRectF& outer, const CornerRadii& radii,
                         qreal width, const QColor& colour);
@@ -77,6 +82,9 @@ class FocusableTile : public QWidget {
   bool isFocusHighlighted() const { return focused_; }
   // The zoom now drawn (1.0 to 1.02, moving while animated).
   qreal zoom() const;
+  // The zoom the tile grows to while highlighted: 1.02, less where its container leaves less room
+  // around it, 1.0 without zoom on focus.
+  qreal targetZoom() const;
 
  protected:
   bool event(QEvent* event) override;

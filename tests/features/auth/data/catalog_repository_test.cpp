@@ -2,8 +2,13 @@
 
 #include "catalog_repository_fixture.h"
 #include "core/catalog/adult_content.h"
+#include "core/errors/error_text.h"
 #include "core/storage/catalog_cache.h"
 #include "core/storage/profile_store.h"
+#include "features/auth/data/xtream_client.h"
+#include "manual_clock.h"
+
+#include <QElapsedTimer>
 
 using namespace orvane;
 using namespace orvane::testing;
@@ -136,16 +141,19 @@ TEST_F(CatalogRepositoryTest, ExportIsAskedForOnEveryRefreshOfAPartialPanel) {
   EXPECT_EQ(exportRequest.queryValue("username"), "u");
 }
 
-TEST_F(CatalogRepositoryTest, SingleListErrorsNeverFailTheLoad) {
+// A list that fails (here cut short in transfer, its JSON open where the answer ends) is no empty
+// list: its kind keeps the last good copy and the refresh says which kind it could not load.
+TEST_F(CatalogRepositoryTest, AFailedListKeepsItsLastGoodCopyAndIsReported) {
   struct Case {
     const char* name;
     const char* failingAction;
-    int liveCategories, liveStreams, movies;
+    ContentType part;
+    int liveCategories, liveStreams, movies;  // without a saved copy
   };
   const Case cases[] = {
-      {"live categories", "get_live_categories", 0, 2, 1},
-      {"live streams", "get_live_streams", 0, 0, 1},
-      {"movies", "get_vod_streams", 2, 2, 0},
+      {"live categories", "get_live_categories", ContentType::live, 0, 2, 1},
+      {"live streams", "get_live_streams", ContentType::live, 0, 0, 1},
+      {"movies", "get_vod_streams", ContentType::vod, 2, 2, 0},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
@@ -154,15 +162,66 @@ TEST_F(CatalogRepositoryTest, SingleListErrorsNeverFailTheLoad) {
     panel.answerJson("get_live_streams", kLiveStreams);
     panel.answerJson("get_vod_streams", kVodStreams);
     panel.answerJson("get_series", kSeries);
-    // A web page instead of JSON fails the request at once, without retries.
-    panel.answer(k.failingAction, ScriptedResponse::text(200, kHtml, "text/html"));
+    // The export is cut too, in a line of its own: it must not stand in as a whole list.
+    ScriptedResponse cutExport = ScriptedResponse::text(200, kExportWithMovie.left(60));
+    cutExport.noContentLength = true;
+    panel.server.route("/get.php", cutExport);
     storeProfiles({panel.profile("p1")}, "p1");
-    const std::optional<CatalogSnapshot> result = refresh();
-    ASSERT_TRUE(result);
-    EXPECT_EQ(result->liveCategories.size(), k.liveCategories);
-    EXPECT_EQ(result->liveStreams.size(), k.liveStreams);
-    EXPECT_EQ(result->vodStreams.size(), k.movies);
-    EXPECT_EQ(result->seriesList.size(), 1);
+    for (const bool saved : {false, true}) {
+      SCOPED_TRACE(saved ? "with a saved copy" : "first load");
+      runTask(storage_->catalogCache().clearCatalog());
+      std::optional<CatalogSnapshot> good;
+      if (saved) {
+        good = refresh();
+        ASSERT_TRUE(good);
+      }
+      const QByteArray whole =
+          k.part == ContentType::vod
+              ? kVodStreams
+              : (QByteArray(k.failingAction).contains("categories") ? kLiveCategories
+                                                                    : kLiveStreams);
+      ScriptedResponse cut = ScriptedResponse::json(whole.left(whole.size() / 2));
+      cut.noContentLength = true;
+      panel.answer(k.failingAction, cut);
+      std::optional<CatalogShortfall> shortfall;
+      const std::optional<CatalogSnapshot> result = runTask(
+          repo->refresh({}, [&shortfall](const CatalogShortfall& s) { shortfall = s; }), 8s);
+      ASSERT_TRUE(result);
+      ASSERT_TRUE(shortfall);
+      EXPECT_EQ(shortfall->parts, QList<ContentType>{k.part});
+      EXPECT_EQ(shortfall->keptSaved, saved);
+      EXPECT_EQ(errorKindOf(shortfall->cause), ErrorKind::cutShort);
+      EXPECT_EQ(result->seriesList.size(), 1);
+      if (saved) {
+        // The failed kind is last time's, whole; the catalogue is as old as that copy.
+        EXPECT_EQ(result->liveCategories, good->liveCategories);
+        EXPECT_EQ(result->liveStreams, good->liveStreams);
+        EXPECT_EQ(result->vodStreams, good->vodStreams);
+        EXPECT_EQ(result->fetchedAt, good->fetchedAt);
+      } else {
+        EXPECT_EQ(result->liveCategories.size(), k.liveCategories);
+        EXPECT_EQ(result->liveStreams.size(), k.liveStreams);
+        EXPECT_EQ(result->vodStreams.size(), k.movies);
+      }
+      panel.answerJson(k.failingAction, whole);
+    }
+  }
+}
+
+// Every list failing is a failed refresh, with the lists' own failure rather than "no channels".
+TEST_F(CatalogRepositoryTest, EveryListFailingFailsTheRefreshWithTheirCause) {
+  FakePanel panel;
+  for (const char* action : {"get_live_streams", "get_vod_streams", "get_series"}) {
+    ScriptedResponse cut = ScriptedResponse::json(R"([{"stream_id":1,"name":"Cut)");
+    cut.noContentLength = true;
+    panel.answer(action, cut);
+  }
+  storeProfiles({panel.profile("p1")}, "p1");
+  try {
+    runTask(repo->refresh(), 8s);
+    FAIL() << "the refresh succeeded";
+  } catch (const AppException& e) {
+    EXPECT_EQ(e.kind(), ErrorKind::cutShort);
   }
 }
 
@@ -186,7 +245,9 @@ TEST_F(CatalogRepositoryTest, RefusedLoginFallsBackToTheExportOrFailsAsThePanelS
   EXPECT_EQ(rewrites, 0);
 }
 
-TEST_F(CatalogRepositoryTest, LoginRewritesTheStoredProfileWithBaseAndExpiry) {
+// A refresh never changes a stored profile's kind, address or credentials; only the panel's word
+// on the account's end date is written, once the whole refresh has succeeded.
+TEST_F(CatalogRepositoryTest, ARefreshWritesOnlyThePanelsEndDateIntoTheStoredProfile) {
   FakePanel panel;
   panel.answerJson("get_live_streams", kLiveStreams);
   panel.answerJson("get_vod_streams", kVodStreams);
@@ -201,15 +262,16 @@ TEST_F(CatalogRepositoryTest, LoginRewritesTheStoredProfileWithBaseAndExpiry) {
   QList<PlaylistProfile> stored = storedProfiles();
   ASSERT_EQ(stored.size(), 2);
   EXPECT_EQ(stored[0], other);
-  const PlaylistProfile& rewritten = stored[1];
-  EXPECT_EQ(rewritten.host, panel.server.base());
-  EXPECT_EQ(rewritten.password, "p");
-  EXPECT_EQ(rewritten.createdAt, typed.createdAt);
-  EXPECT_EQ(rewritten.m3uUrl,
-            panel.server.base() + "/get.php?username=u&password=p&type=m3u_plus&output=ts");
+  PlaylistProfile expected = typed;
   // A date keeps the stored unlimited flag; "unlimited" clears the date.
-  EXPECT_EQ(rewritten.panelExpiresAt, DateTime::fromMillisecondsSinceEpoch(1900000000000, true));
-  EXPECT_TRUE(rewritten.panelUnlimited);
+  expected.panelExpiresAt = DateTime::fromMillisecondsSinceEpoch(1900000000000, true);
+  EXPECT_EQ(stored[1], expected);
+  EXPECT_EQ(stored[1].host, typed.host);
+  EXPECT_EQ(stored[1].m3uUrl, std::nullopt);
+  EXPECT_EQ(rewrites, 1);
+
+  // The same date again writes nothing.
+  refresh();
   EXPECT_EQ(rewrites, 1);
 
   panel.answerJson("", R"({"user_info":{"auth":1,"exp_date":"Unlimited"}})");
@@ -217,7 +279,66 @@ TEST_F(CatalogRepositoryTest, LoginRewritesTheStoredProfileWithBaseAndExpiry) {
   stored = storedProfiles();
   EXPECT_EQ(stored[1].panelExpiresAt, std::nullopt);
   EXPECT_TRUE(stored[1].panelUnlimited);
+  EXPECT_EQ(stored[1].host, typed.host);
   EXPECT_EQ(rewrites, 2);
+}
+
+// A refresh that fails (an answer over the size cap, cut short, or a cut login answer) leaves the
+// stored profiles as they were, to the byte.
+TEST_F(CatalogRepositoryTest, AFailedRefreshLeavesTheStoredProfileByteIdentical) {
+  FakePanel panel;
+  // Announced far over the cap: refused before a byte of it is read.
+  ScriptedResponse oversized;
+  oversized.announcedLength = kMaxPanelAnswerBytes + 1;
+  oversized.pieces = [](qint64 i) { return i < 4 ? QByteArray(1024, '#') : QByteArray(); };
+  panel.server.route("/huge.m3u", oversized);
+  panel.server.route("/get.php", oversized);
+  ScriptedResponse cutList = ScriptedResponse::json(R"([{"stream_id":1,"name":"Cu)");
+  cutList.noContentLength = true;
+
+  PlaylistProfile playlist;
+  playlist.id = "m1";
+  playlist.name = "List";
+  playlist.type = PlaylistType::m3uUrl;
+  playlist.m3uUrl = panel.server.base() + "/huge.m3u";
+  PlaylistProfile panelLink = playlist;
+  panelLink.id = "m2";
+  panelLink.m3uUrl = panel.server.base() + "/get.php?username=u&password=p&type=m3u_plus";
+  const PlaylistProfile account = panel.profile("p1");
+
+  const struct {
+    const char* name;
+    PlaylistProfile active;
+    std::function<void()> breakPanel;
+  } cases[] = {
+      {"playlist over the cap", playlist, [] {}},
+      {"panel link over the cap, panel cut short", panelLink,
+       [&] {
+         for (const char* action : {"get_live_streams", "get_vod_streams", "get_series"})
+           panel.answer(action, cutList);
+       }},
+      {"panel lists cut short", account,
+       [&] {
+         for (const char* action : {"get_live_streams", "get_vod_streams", "get_series"})
+           panel.answer(action, cutList);
+       }},
+      {"login answer cut short", account, [&] { panel.answer("", cutList); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.breakPanel();
+    storeProfiles({account, playlist, panelLink}, c.active.id);
+    QFile prefs(prefsFile());
+    ASSERT_TRUE(prefs.open(QIODevice::ReadOnly));
+    const QByteArray before = prefs.readAll();
+    prefs.close();
+    rewrites = 0;
+    EXPECT_NE(failureOf(repo->refresh()), "none");
+    ASSERT_TRUE(prefs.open(QIODevice::ReadOnly));
+    EXPECT_EQ(prefs.readAll(), before);
+    EXPECT_EQ(storedProfiles(), (QList<PlaylistProfile>{account, playlist, panelLink}));
+    EXPECT_EQ(rewrites, 0);
+  }
 }
 
 TEST_F(CatalogRepositoryTest, ProfilesAddedOrRemovedDuringTheLoginStaySo) {
@@ -325,7 +446,9 @@ TEST_F(CatalogRepositoryTest, PlaylistUrlFailureNamesTheDownloadsOwnCause) {
   EXPECT_EQ(proxyCalls.size(), 5);  // the proxy was still tried each time
 }
 
-TEST_F(CatalogRepositoryTest, PanelLinkThatFailsToDownloadBecomesAStoredXtreamProfile) {
+// Only the viewer changes a profile's kind: a panel link whose playlist does not download loads
+// from the panel, and the stored profile stays the playlist URL it was.
+TEST_F(CatalogRepositoryTest, APanelLinkThatFailsToDownloadLoadsFromThePanelAndStaysAPlaylist) {
   FakePanel panel;  // its get.php answers 404
   panel.answerJson("get_live_streams", kLiveStreams);
   panel.answerJson("get_vod_streams", kVodStreams);
@@ -344,15 +467,8 @@ TEST_F(CatalogRepositoryTest, PanelLinkThatFailsToDownloadBecomesAStoredXtreamPr
   EXPECT_EQ(result->playlistId, "m1");
   EXPECT_EQ(partials.size(), 3);
   EXPECT_EQ(panel.apiRequests().first().queryValue("username"), "ann");
-
-  const QList<PlaylistProfile> stored = storedProfiles();
-  ASSERT_EQ(stored.size(), 1);
-  EXPECT_EQ(stored[0].type, PlaylistType::xtream);
-  EXPECT_EQ(stored[0].name, "Pasted");
-  EXPECT_EQ(stored[0].host, panel.server.base());
-  EXPECT_EQ(stored[0].username, "ann");
-  EXPECT_EQ(stored[0].password, "s3cret");
-  EXPECT_EQ(stored[0].m3uUrl, p.m3uUrl);
+  EXPECT_EQ(storedProfiles(), QList<PlaylistProfile>{p});
+  EXPECT_EQ(rewrites, 0);
 }
 
 TEST_F(CatalogRepositoryTest, PlaylistFileNeedsItsPath) {
@@ -374,6 +490,112 @@ TEST_F(CatalogRepositoryTest, PlaylistFileNeedsItsPath) {
   EXPECT_EQ(result->playlistId, "f1");
   EXPECT_EQ(result->vodStreams.size(), 1);
   EXPECT_EQ(partials, 0);
+}
+
+// A playlist that ends inside an entry, or ends without its last line where only the closing of
+// the connection said where it ends, was cut short; one without entries is no playlist. Neither
+// replaces the saved catalogue.
+TEST_F(CatalogRepositoryTest, APlaylistCutShortOrWithoutEntriesFailsTheRefresh) {
+  LoopbackServer host;
+  const QByteArray whole =
+      kExportWithMovie + "#EXTINF:-1 group-title=\"News\",Second\nhttp://cdn.invalid/live/2.ts\n";
+  const auto closeDelimited = [](QByteArray body) {
+    ScriptedResponse r = ScriptedResponse::text(200, std::move(body));
+    r.noContentLength = true;
+    return r;
+  };
+  host.route("/inside-entry.m3u",
+             ScriptedResponse::text(200, whole.left(whole.indexOf("http://cdn.invalid/live"))));
+  host.route("/mid-line.m3u", closeDelimited(whole.left(whole.size() - 5)));
+  host.route("/no-entries.m3u", ScriptedResponse::text(200, "#EXTM3U\n"));
+  // Whole answers: with a length, or closed after the last line.
+  host.route("/whole.m3u", ScriptedResponse::text(200, whole.chopped(1)));
+  host.route("/closed-whole.m3u", closeDelimited(whole));
+  const struct {
+    const char* path;
+    std::optional<ErrorKind> failure;
+  } cases[] = {
+      {"/inside-entry.m3u", ErrorKind::cutShort},  {"/mid-line.m3u", ErrorKind::cutShort},
+      {"/no-entries.m3u", ErrorKind::notPlaylist}, {"/whole.m3u", std::nullopt},
+      {"/closed-whole.m3u", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    PlaylistProfile p;
+    p.id = "m1";
+    p.name = "List";
+    p.type = PlaylistType::m3uUrl;
+    p.m3uUrl = host.base() + c.path;
+    storeProfiles({p}, "m1");
+    try {
+      const std::optional<CatalogSnapshot> result = runTask(repo->refresh(), 8s);
+      ASSERT_FALSE(c.failure);
+      ASSERT_TRUE(result);
+      EXPECT_EQ(result->vodStreams.size() + result->liveStreams.size(), 2);
+    } catch (const AppException& e) {
+      ASSERT_TRUE(c.failure) << e.message().toStdString();
+      EXPECT_EQ(e.kind(), *c.failure) << e.message().toStdString();
+    }
+  }
+
+  // A playlist file with no entry holds no playlist either.
+  QFile file(tempPath("empty.m3u"));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("#EXTM3U\n");
+  file.close();
+  PlaylistProfile f;
+  f.id = "f1";
+  f.type = PlaylistType::m3uFile;
+  f.m3uPath = file.fileName();
+  storeProfiles({f}, "f1");
+  try {
+    runTask(repo->refresh(), 8s);
+    ADD_FAILURE() << "an empty playlist file loaded";
+  } catch (const AppException& e) {
+    EXPECT_EQ(e.kind(), ErrorKind::notPlaylist);
+  }
+}
+
+// A panel that takes the connections and never answers fails the whole refresh at its bound, as
+// the panel (by its host) not answering, with every request it had open ended.
+TEST_F(CatalogRepositoryTest, ASilentPanelFailsTheRefreshAtItsBoundNamingItsHost) {
+  testkit::ManualClock clock;
+  CatalogRefreshLimits limits;
+  limits.clock = &clock;
+  CatalogRepository bounded([] { return StreamFormat::ts; }, {}, XtreamRelay(), storage_, {},
+                            limits);
+  for (const bool lists : {false, true}) {
+    SCOPED_TRACE(lists ? "silent while sending the lists" : "silent at the login");
+    FakePanel panel;
+    if (lists) {
+      for (const char* action : {"get_live_streams", "get_vod_streams", "get_series"})
+        panel.answer(action, ScriptedResponse::hang(60'000));
+    } else {
+      panel.answer("", ScriptedResponse::hang(60'000));
+    }
+    panel.server.route("/get.php", ScriptedResponse::hang(60'000));
+    storeProfiles({panel.profile("p1")}, "p1");
+    int partials = 0;
+    auto running = bounded.refresh([&partials](const CatalogSnapshot&) { ++partials; });
+    ASSERT_TRUE(
+        testkit::spinUntil([&] { return panel.server.hits(kPanelApi) >= (lists ? 3 : 1); }));
+    QElapsedTimer elapsed;
+    elapsed.start();
+    clock.advance(limits.bound);
+    try {
+      runTask(std::move(running), 8s);
+      ADD_FAILURE() << "the refresh succeeded";
+    } catch (const AppException& e) {
+      EXPECT_EQ(e.kind(), ErrorKind::panelNotAnswering);
+      EXPECT_EQ(e.facts().host, QStringLiteral("127.0.0.1"));
+      const L10n l10n(
+          {{QStringLiteral("error_panel_not_answering"), QStringLiteral("{host} is silent")}});
+      EXPECT_EQ(describeError(std::current_exception(), l10n).headline,
+                QStringLiteral("127.0.0.1 is silent"));
+    }
+    EXPECT_LT(elapsed.elapsed(), 3000);
+    EXPECT_EQ(partials, 0);
+  }
 }
 
 // ---- cache questions
@@ -472,8 +694,13 @@ TEST_F(CatalogRepositoryTest, StreamUrls) {
   live.tvArchive = true;
   EXPECT_EQ(runTask(repo->catchUpUrl(live, 60, start)),
             base + "/timeshift/u/p/60/20240309:21-05/5.ts");
-  // No login was needed for any of it.
-  EXPECT_EQ(panel.server.requests().size(), 0);
+  // No login was needed for any of it; the catch-up asked the panel once for its zone (it named
+  // none, so the start stays in local time).
+  EXPECT_EQ(panel.server.requests().size(), 1);
+  EXPECT_EQ(panel.server.requests().first().queryValue("action"), "");
+  EXPECT_EQ(runTask(repo->catchUpUrl(live, 60, start)),
+            base + "/timeshift/u/p/60/20240309:21-05/5.ts");
+  EXPECT_EQ(panel.server.requests().size(), 1);
 }
 
 TEST_F(CatalogRepositoryTest, TwoProfilesOnDifferentPanelsNeverMixCredentials) {

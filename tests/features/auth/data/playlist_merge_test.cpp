@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/storage/profile_store.h"
 #include "features/auth/data/playlist_cloud_sync.h"
 #include "test_texts.h"
 
@@ -44,6 +45,18 @@ TEST(MergePlaylistsTest, CloudSourcesAreAppendedUnlessFilesOrTombstoned) {
   // A tombstone only stops an append: l1 matches and stays merged in place.
   EXPECT_EQ(ids(merged), (QStringList{"l1", "l2", "c3", "c5"}));
   EXPECT_EQ(merged[1], local[1]);
+}
+
+TEST(MergePlaylistsTest, AnAddressWithAPasswordStaysDeletedThroughItsHashedTombstone) {
+  const PlaylistProfile gone =
+      m3u("c1", PlaylistType::m3uUrl, "http://lists.example/get.php?username=u&password=Pw1");
+  const PlaylistProfile other =
+      m3u("c2", PlaylistType::m3uUrl, "http://lists.example/get.php?username=u&password=Pw2");
+  const QSet<QString> tombstones{ProfileStore::tombstoneOf(*gone.sourceKey())};
+  ASSERT_FALSE(tombstones.begin()->contains(QStringLiteral("pw1")));
+  EXPECT_EQ(ids(mergePlaylists({}, {gone, other}, tombstones)), (QStringList{"c2"}));
+  // A key an older version stored as it was still counts.
+  EXPECT_EQ(ids(mergePlaylists({}, {gone, other}, {*other.sourceKey()})), (QStringList{"c1"}));
 }
 
 TEST(MergePlaylistsTest, CloudFileProfileNeverFillsALocalFile) {

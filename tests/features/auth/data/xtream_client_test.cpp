@@ -1,6 +1,9 @@
 #include "features/auth/data/xtream_client.h"
 
 #include <QElapsedTimer>
+#include <QScopeGuard>
+
+#include <ctime>
 
 #include <gtest/gtest.h>
 
@@ -40,6 +43,7 @@ struct FakeRelay {
 struct Failure {
   QString code;
   QString message;
+  ErrorKind kind = ErrorKind::unknown;
 };
 
 template <typename T>
@@ -47,7 +51,7 @@ Failure failureOf(QCoro::Task<T> task) {
   try {
     runTask(std::move(task), 20s);
   } catch (const AppException& e) {
-    return {e.code(), e.message()};
+    return {e.code(), e.message(), e.kind()};
   }
   return {QStringLiteral("none"), {}};
 }
@@ -89,12 +93,17 @@ TEST_F(XtreamClientTest, DecodesTolerantlyOrExplainsTheBody) {
   const QByteArray oneCategory = R"([{"category_id":"7","category_name":"News"}])";
   const QByteArray cut = "[" + QByteArray(299'990, ' ') + R"({"category_id":)";
   const QByteArray prose(100, 'x');
+  // Bytes no server means as text: the message must not carry them.
+  QByteArray noise;
+  for (int i = 0; i < 300; ++i) noise += char((i * 131 + 7) % 256);
+  noise.replace('[', 'x').replace('{', 'x');
   struct Case {
     const char* name;
     QByteArray body;
     int categories;  // -1: fails
     QString code;
     QString message;
+    ErrorKind kind = ErrorKind::unknown;
   };
   const Case cases[] = {
       {"bom before empty list", "\xEF\xBB\xBF[]", 0, {}, {}},
@@ -107,13 +116,17 @@ TEST_F(XtreamClientTest, DecodesTolerantlyOrExplainsTheBody) {
        {}},
       {"html after json", oneCategory + "<html><body>ad</body></html>", 1, {}, {}},
       {"list inside an object", R"({"status":"ok","data":)" + oneCategory + "}", 1, {}, {}},
-      {"cut download", cut, -1, "network", "Catalog download incomplete (0.3 MB). Retry."},
+      {"cut download", cut, -1, "network", "Catalog download incomplete (0.3 MB). Retry.",
+       ErrorKind::cutShort},
       {"web page", "<!DOCTYPE html><html><body>Welcome</body></html>", -1, "parse",
        "Server returned a web page, not API JSON. Use the panel base URL (host:port), not a "
-       "website link."},
-      {"forbidden text", "Forbidden", -1, "auth", "Access denied by server"},
-      {"prose", prose, -1, "parse",
-       "Server returned invalid JSON: " + QString(80, QLatin1Char('x')) + QStringLiteral("…")},
+       "website link.",
+       ErrorKind::webPage},
+      {"forbidden text", "Forbidden", -1, "auth", "Access denied by server",
+       ErrorKind::accessDenied},
+      {"prose", prose, -1, "parse", "Server returned invalid JSON", ErrorKind::unreadableAnswer},
+      {"random bytes", noise, -1, "parse", "Server returned invalid JSON",
+       ErrorKind::unreadableAnswer},
   };
   auto c = client();
   for (const Case& k : cases) {
@@ -128,6 +141,7 @@ TEST_F(XtreamClientTest, DecodesTolerantlyOrExplainsTheBody) {
       const Failure f = failureOf(c->getLiveCategories());
       EXPECT_EQ(f.code, k.code);
       EXPECT_EQ(f.message, k.message);
+      EXPECT_EQ(f.kind, k.kind);
     }
   }
 }
@@ -139,15 +153,18 @@ TEST_F(XtreamClientTest, MapsFailingStatusesWithoutRetry) {
     QByteArray body;
     QString code;
     QString message;
+    ErrorKind kind;
   };
   const Case cases[] = {
-      {400, "", "network", "Server error (400)"},
-      {401, R"({"user_info":{"auth":0}})", "auth", "Invalid username or password"},
-      {401, "", "network", "Server error (401)"},
-      {401, "Unauthorized", "parse", "Server returned invalid JSON: Unauthorized"},
+      {400, "", "network", "Server error (400)", ErrorKind::serverError},
+      {401, R"({"user_info":{"auth":0}})", "auth", "Invalid username or password",
+       ErrorKind::wrongCredentials},
+      {401, "", "network", "Server error (401)", ErrorKind::panelUnavailable},
+      {401, "Unauthorized", "parse", "Server returned invalid JSON", ErrorKind::unreadableAnswer},
       {403, "<html><body>403 Forbidden</body></html>", "parse",
        "Server returned a web page, not API JSON. Use the panel base URL (host:port), not a "
-       "website link."},
+       "website link.",
+       ErrorKind::webPage},
   };
   auto c = client(relay.callback());
   for (const Case& k : cases) {
@@ -157,6 +174,7 @@ TEST_F(XtreamClientTest, MapsFailingStatusesWithoutRetry) {
     const Failure f = failureOf(c->getLiveStreams());
     EXPECT_EQ(f.code, k.code);
     EXPECT_EQ(f.message, k.message);
+    EXPECT_EQ(f.kind, k.kind);
     EXPECT_EQ(server.hits(kApi), 1);
   }
   EXPECT_TRUE(relay.calls.isEmpty());
@@ -335,6 +353,67 @@ TEST_F(XtreamClientTest, GuideNeverFailsAndFallsBackToTheShortGuide) {
   EXPECT_EQ(last.queryValue("action"), "get_short_epg");
   EXPECT_EQ(last.queryValue("stream_id"), "42");
   EXPECT_EQ(last.queryValue("limit"), "80");
+}
+
+// The panel reads a catch-up address in its own zone and writes guide times without a stamp in
+// it too; with the computer in another zone, both follow the zone the panel announced.
+TEST_F(XtreamClientTest, CatchUpAndGuideTextsFollowThePanelsAnnouncedZone) {
+  const QByteArray loginWithZone =
+      R"({"user_info":{"auth":1},"server_info":{"timezone":"Europe/Istanbul"}})";
+  const QByteArray textGuide =
+      R"({"epg_listings":[{"title":"News","start":"2024-05-01 20:29:00","end":"2024-05-01 21:29:00"}]})";
+  const QByteArray stampedGuide =
+      R"({"epg_listings":[{"title":"News","start":"2024-05-01 20:29:00","start_timestamp":"1714584540",)"
+      R"("end":"2024-05-01 21:29:00","stop_timestamp":"1714588140"}]})";
+  const qint64 programmeStart = 1'714'584'540'000;  // 17:29 UTC, 20:29 in Istanbul
+  const auto answering = [&](QByteArray guide) {
+    server.route(kApi, [loginWithZone, guide](const RecordedRequest& r) {
+      return ScriptedResponse::json(r.queryValue("action").isEmpty() ? loginWithZone : guide);
+    });
+  };
+  const QByteArray oldTz = qgetenv("TZ");
+  qputenv("TZ", "UTC");
+  tzset();
+  const auto restoreTz = qScopeGuard([oldTz] {
+    if (oldTz.isEmpty()) {
+      qunsetenv("TZ");
+    } else {
+      qputenv("TZ", oldTz);
+    }
+    tzset();
+  });
+
+  // A guide with stamps needs no zone: nobody is asked.
+  answering(stampedGuide);
+  auto fresh = client();
+  ASSERT_EQ(runTask(fresh->getShortEpg("5")).size(), 1);
+  EXPECT_EQ(server.requests().size(), 1);
+  // Times as texts only: the panel is asked once for its zone, then they are read in it.
+  answering(textGuide);
+  server.clearRequests();
+  auto unaware = client();
+  QList<EpgProgram> programs = runTask(unaware->getShortEpg("5"));
+  ASSERT_EQ(programs.size(), 1);
+  EXPECT_EQ(programs[0].start.millisecondsSinceEpoch(), programmeStart);
+  runTask(unaware->getShortEpg("5"));
+  EXPECT_EQ(server.requests().size(), 3);  // one zone question, two guides
+  // The catch-up address of that programme asks for 20:29, not the computer's 17:29.
+  const DateTime start = DateTime::fromMillisecondsSinceEpoch(programmeStart);
+  EXPECT_TRUE(unaware->catchUpUrl(60, start, "5").contains(QLatin1String("/20240501:20-29/5.ts")));
+
+  // A login tells the zone as well.
+  auto loggedIn = client();
+  runTask(loggedIn->login());
+  ASSERT_TRUE(loggedIn->panelZone());
+  EXPECT_EQ(loggedIn->panelZone()->id(), QByteArray("Europe/Istanbul"));
+  EXPECT_TRUE(loggedIn->catchUpUrl(60, start, "5").contains(QLatin1String("/20240501:20-29/")));
+  // A panel that names no zone (or one nobody knows) leaves the computer's local time.
+  server.route(kApi, ScriptedResponse::json(
+                         R"({"user_info":{"auth":1},"server_info":{"timezone":"Mars/Olympus"}})"));
+  auto zoneless = client();
+  runTask(zoneless->login());
+  EXPECT_FALSE(zoneless->panelZone());
+  EXPECT_TRUE(zoneless->catchUpUrl(60, start, "5").contains(QLatin1String("/20240501:17-29/")));
 }
 
 TEST_F(XtreamClientTest, RequestsOutliveTheClient) {

@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QFile>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QStackedWidget>
@@ -6,6 +7,7 @@
 
 #include "core/storage/catalog_cache.h"
 #include "core/storage/profile_store.h"
+#include "features/auth/loopback_panel.h"
 #include "features/auth/presentation/m3u_file_login_screen.h"
 #include "features/auth/presentation/m3u_url_login_screen.h"
 #include "features/auth/presentation/onboarding_screen.h"
@@ -15,6 +17,7 @@
 #include "shared/providers/catalog_controller.h"
 #include "shared/providers/playlists_controller.h"
 #include "shared/providers/scope_fixture.h"
+#include "shared/providers/session_ready_provider.h"
 #include "shared/widgets/auth/auth_cta.h"
 #include "shared/widgets/auth/auth_icon_field.h"
 #include "shared/widgets/auth/auth_profile_tile.h"
@@ -22,6 +25,7 @@
 #include "shared/widgets/focus/focusable_tile.h"
 #include "shared/widgets/routing/app_router.h"
 #include "shared/widgets/text_controller.h"
+#include "shared/widgets/transient_notice.h"
 
 using namespace orvane;
 using namespace orvane::testing;
@@ -183,14 +187,91 @@ TEST_F(SignInScreensTest, AnOlderShortLinkResolutionDoesNotOverwriteANewerOne) {
   EXPECT_EQ(form.hostField()->text(), QStringLiteral("http://new.example"));
 }
 
-TEST_F(SignInScreensTest, FormsSayWhenPasswordsAreNotKept) {
-  SignInDeps kept = deps();
-  XtreamLoginScreen withKey(kept, {});
-  EXPECT_EQ(withKey.findChild<QLabel*>(QStringLiteral("passwordNotKept")), nullptr);
-  SignInDeps memoryOnly = deps();
-  memoryOnly.passwordsKept = false;
-  XtreamLoginScreen withoutKey(memoryOnly, {});
-  EXPECT_NE(withoutKey.findChild<QLabel*>(QStringLiteral("passwordNotKept")), nullptr);
+TEST_F(SignInScreensTest, FormsSayInOneSentenceWhereThePasswordIsKept) {
+  // Every label of a form, to find the sentences in.
+  const auto texts = [](const QWidget& form) {
+    QStringList out;
+    for (const QLabel* label : form.findChildren<QLabel*>()) out.append(label->text());
+    return out.join(u'\n');
+  };
+  for (const bool kept : {true, false}) {
+    SCOPED_TRACE(kept);
+    SignInDeps d = deps();
+    d.passwordsKept = kept;
+    d.l10n = L10n({{QStringLiteral("password_kept_encrypted"), QStringLiteral("KEPT")},
+                   {QStringLiteral("password_not_kept"), QStringLiteral("NOT KEPT")}});
+    XtreamLoginScreen xtream(d, {});
+    M3uUrlLoginScreen m3u(d, {});
+    const QString m3uShown = texts(m3u);
+    EXPECT_EQ(m3uShown.count(QStringLiteral("KEPT")), 1) << m3uShown.toStdString();
+    EXPECT_EQ(m3uShown.contains(QStringLiteral("NOT KEPT")), !kept);
+    EXPECT_FALSE(m3uShown.contains(QStringLiteral("şifrelenerek")));
+    // The Xtream form keeps its own line while it is true, and only then.
+    const QString xtreamShown = texts(xtream);
+    EXPECT_EQ(xtreamShown.count(QStringLiteral("KEPT")), kept ? 0 : 1) << xtreamShown.toStdString();
+    EXPECT_EQ(xtreamShown.contains(QStringLiteral("Bağlantı bilgilerin şifrelenerek saklanır.")), kept);
+    EXPECT_EQ(xtream.findChild<QLabel*>(QStringLiteral("passwordNotKept")) != nullptr, !kept);
+  }
+}
+
+// At 1280 × 800 the error of a refused sign-in sits below the fields, where the pinned connect
+// button covers the list: it is brought into view above the button and takes the focus.
+TEST_F(SignInScreensTest, ARefusedSignInShowsItsErrorWhereTheViewerLooks) {
+  Panel panel;
+  panel.setLogin(Panel::Login::refused);
+  QWidget window;
+  window.resize(1280, 800);
+  auto* form = new XtreamLoginScreen(deps(), {}, &window);
+  form->resize(window.size());
+  window.show();
+  QApplication::setActiveWindow(&window);
+  form->hostField()->setText(panel.server.base());
+  form->userField()->setText(QStringLiteral("alice"));
+  form->passwordField()->setText(QStringLiteral("wrong"));
+  testkit::spin(20);
+  runTask(form->connectProfile(), seconds(20));
+  ASSERT_EQ(form->error(), QStringLiteral("auth_err_credentials"));
+
+  auto* error = form->findChild<QLabel*>(QStringLiteral("signInError"));
+  ASSERT_NE(error, nullptr);
+  EXPECT_TRUE(error->isVisible());
+  EXPECT_TRUE(error->hasFocus());
+  // Whole inside the part of the page that the connect button leaves in view.
+  const QRect onWindow(error->mapTo(&window, QPoint(0, 0)), error->size());
+  const QWidget* cta = form->findChild<QWidget*>(QStringLiteral("authCtaPanel"));
+  ASSERT_NE(cta, nullptr);
+  const QRect ctaOnWindow(cta->mapTo(&window, QPoint(0, 0)), cta->size());
+  EXPECT_GE(onWindow.top(), 0);
+  EXPECT_LE(onWindow.bottom(), ctaOnWindow.top())
+      << "error at " << onWindow.bottom() << ", button from " << ctaOnWindow.top();
+  // A new connect hides the error and it no longer takes the keys.
+  panel.setLogin(Panel::Login::ok);
+  runTask(form->connectProfile(), seconds(20));
+  EXPECT_FALSE(error->isVisible());
+  EXPECT_EQ(error->focusPolicy(), Qt::NoFocus);
+}
+
+// The M3U link of a stored panel account, sent through the M3U form with its name left as it
+// came, keeps the account's kind and name.
+TEST_F(SignInScreensTest, TheM3uFormKeepsTheNameOfTheAccountItsLinkMergesInto) {
+  Panel panel;
+  PlaylistProfile account;
+  account.id = QStringLiteral("acc");
+  account.name = QStringLiteral("Living room");
+  account.type = PlaylistType::xtream;
+  account.host = panel.server.base();
+  account.username = QStringLiteral("u");
+  account.password = QStringLiteral("p");
+  runTask(playlists().add(account));
+  M3uUrlLoginScreen form(deps(), {});
+  form.urlField()->setText(panel.server.base() + "/get.php?username=u&password=p&type=m3u_plus");
+  runTask(form.connectProfile(), seconds(20));
+  ASSERT_EQ(path(), QStringLiteral("/home"));
+  const QList<PlaylistProfile> saved = *playlists().state().valueOrNull();
+  ASSERT_EQ(saved.size(), 1);
+  EXPECT_EQ(saved[0].id, QStringLiteral("acc"));
+  EXPECT_EQ(saved[0].name, QStringLiteral("Living room"));
+  EXPECT_EQ(saved[0].type, PlaylistType::xtream);
 }
 
 TEST_F(SignInScreensTest, M3uFormsFillFromScansAndTheFileFormWaitsForAFile) {
@@ -207,16 +288,93 @@ TEST_F(SignInScreensTest, M3uFormsFillFromScansAndTheFileFormWaitsForAFile) {
   EXPECT_FALSE(file.connectButton()->isActive());
   file.pick();  // cancelled
   EXPECT_FALSE(file.canConnect());
-  picked = tempPath(QStringLiteral("list.m3u"));
+  // A file without entries is no playlist: the form says so and nothing is stored.
+  QFile list(tempPath(QStringLiteral("list.m3u")));
+  ASSERT_TRUE(list.open(QIODevice::WriteOnly));
+  list.write("#EXTM3U\n");
+  list.flush();
+  picked = list.fileName();
   file.pick();
   EXPECT_TRUE(file.canConnect());
   EXPECT_TRUE(file.connectButton()->isActive());
   runTask(file.connectProfile());
+  EXPECT_EQ(file.error(), QStringLiteral("error_not_playlist"));
+  EXPECT_NE(path(), QStringLiteral("/home"));
+  EXPECT_TRUE(runTask(storage_->profiles().loadPlaylists()).isEmpty());
+  list.write("#EXTINF:-1 group-title=\"News\",One\nhttp://127.0.0.1:9/live/1.ts\n");
+  list.close();
+  runTask(file.connectProfile());
+  EXPECT_FALSE(file.error());
   EXPECT_EQ(path(), QStringLiteral("/home"));
   const QList<PlaylistProfile> saved = runTask(storage_->profiles().loadPlaylists());
   ASSERT_EQ(saved.size(), 1);
   EXPECT_EQ(saved[0].name, QStringLiteral("M3U File"));
   EXPECT_EQ(saved[0].m3uPath, picked);
+}
+
+// Connecting shows a cancel button: it ends the connect at once, with no error and nothing stored.
+TEST_F(SignInScreensTest, TheConnectingViewCancelsAtOnce) {
+  LoopbackServer panel;
+  panel.route("/player_api.php", ScriptedResponse::hang(30'000));
+  panel.route("/get.php", ScriptedResponse::hang(30'000));
+  XtreamLoginScreen form(deps(), {});
+  form.hostField()->setText(panel.base());
+  form.userField()->setText(QStringLiteral("u"));
+  form.passwordField()->setText(QStringLiteral("p"));
+  auto running = form.connectProfile();
+  ASSERT_TRUE(spinUntil([&] { return panel.hits("/player_api.php") > 0; }));
+  EXPECT_TRUE(form.isBusy());
+  auto* cancel = form.findChild<FocusableTile*>(QStringLiteral("signInCancel"));
+  ASSERT_NE(cancel, nullptr);
+  EXPECT_TRUE(cancel->isVisibleTo(&form));
+  cancel->options().onTap();
+  runTask(std::move(running), seconds(3));
+  EXPECT_FALSE(form.isBusy());
+  EXPECT_FALSE(form.error());
+  spinUntil([] { return false; }, std::chrono::milliseconds(200));
+  EXPECT_TRUE(runTask(storage_->profiles().loadPlaylists()).isEmpty());
+  EXPECT_NE(path(), QStringLiteral("/home"));
+}
+
+// A failure shows its translated headline, with the technical detail as a second, smaller line.
+TEST_F(SignInScreensTest, AFailureShowsItsTextAndItsDetailBelow) {
+  LoopbackServer panel;
+  panel.route("/player_api.php", ScriptedResponse::json(R"({"user_info":{"auth":0}})"));
+  XtreamLoginScreen form(deps(), {});
+  form.hostField()->setText(panel.base());
+  form.userField()->setText(QStringLiteral("u"));
+  form.passwordField()->setText(QStringLiteral("p"));
+  runTask(form.connectProfile(), seconds(20));
+  EXPECT_EQ(form.error(), QStringLiteral("auth_err_credentials"));
+  auto* shown = form.findChild<QLabel*>(QStringLiteral("signInError"));
+  ASSERT_NE(shown, nullptr);
+  EXPECT_TRUE(shown->text().startsWith(QStringLiteral("auth_err_credentials<br>")));
+  EXPECT_TRUE(shown->text().contains(QStringLiteral("Invalid username or password")));
+}
+
+// A panel sign-in that had to store the panel's export instead says so once it is home.
+TEST_F(SignInScreensTest, ASignInStoredAsTheExportSaysSo) {
+  LoopbackServer panel;
+  ScriptedResponse cut = ScriptedResponse::json(R"({"user_info":{"auth":1,"sta)");
+  cut.noContentLength = true;
+  panel.route("/player_api.php", cut);
+  panel.route("/get.php",
+              ScriptedResponse::text(200, "#EXTM3U\n#EXTINF:-1,One\nhttp://127.0.0.1:9/1.ts\n"));
+  XtreamLoginScreen form(deps(), {});
+  form.resize(1280, 720);
+  form.show();
+  form.hostField()->setText(panel.base());
+  form.userField()->setText(QStringLiteral("u"));
+  form.passwordField()->setText(QStringLiteral("p"));
+  runTask(form.connectProfile(), seconds(30));
+  EXPECT_EQ(path(), QStringLiteral("/home"));
+  TransientNotice* notice = TransientNotice::current(&form);
+  ASSERT_NE(notice, nullptr);
+  EXPECT_EQ(notice->text(), QStringLiteral("signin_stored_as_export"));
+  EXPECT_FALSE(notice->closesByItself());
+  const QList<PlaylistProfile> saved = runTask(storage_->profiles().loadPlaylists());
+  ASSERT_EQ(saved.size(), 1);
+  EXPECT_EQ(saved[0].type, PlaylistType::m3uUrl);
 }
 
 // The file picker is a modal window that takes the focus; the form must have it back afterwards
@@ -237,6 +395,20 @@ TEST_F(SignInScreensTest, TheFileFormHasTheKeysBackAfterThePicker) {
   }
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
   EXPECT_TRUE(file.connectButton()->isAncestorOf(QApplication::focusWidget()));
+}
+
+// The file dialog runs an event loop of its own, in which the form may be closed and freed.
+TEST_F(SignInScreensTest, AFormFreedWhileTheFilePickerIsOpenIsLeftAlone) {
+  SignInDeps d = deps();
+  QPointer<M3uFileLoginScreen> form;
+  const QString path = tempPath(QStringLiteral("list.m3u"));
+  d.pickFile = [&form, path](QWidget*) {
+    delete form.data();
+    return std::optional<QString>(path);
+  };
+  form = new M3uFileLoginScreen(std::move(d));
+  form->pick();
+  EXPECT_TRUE(form.isNull());
 }
 
 PlaylistProfile profileOf(const char* id, PlaylistType type, const char* name, const char* user) {
@@ -304,9 +476,10 @@ TEST_F(SignInScreensTest, TheChooserShowsUpToFourCardsAndTheAddCard) {
 }
 
 TEST_F(SignInScreensTest, RemovingTheActiveProfileAsksByNameAndKeepsTheChooser) {
-  runTask(
-      storage_->profiles().savePlaylists({profileOf("a", PlaylistType::xtream, "Den", "alice"),
-                                          profileOf("b", PlaylistType::m3uFile, "Hall", nullptr)}));
+  runTask(storage_->profiles().savePlaylists(
+      {profileOf("a", PlaylistType::xtream, "Den", "alice"),
+       // A name with a right-to-left override in it.
+       profileOf("b", PlaylistType::m3uFile, "Ha\u202Ell", nullptr)}));
   runTask(storage_->profiles().setActivePlaylistId(QStringLiteral("a")));
   runTask(playlists().reload());
   QWidget window;
@@ -323,14 +496,44 @@ TEST_F(SignInScreensTest, RemovingTheActiveProfileAsksByNameAndKeepsTheChooser) 
   auto* dialog = window.findChild<ConfirmDialog*>();
   ASSERT_NE(dialog, nullptr);
   const QLabel* message = dialog->findChild<QLabel*>(QStringLiteral("confirmDialogMessage"));
-  EXPECT_EQ(message->text(), QStringLiteral("Remove Den?"));
-  EXPECT_EQ(QApplication::focusWidget(), dialog->confirmButton());
+  // The name sits in an isolate: whatever its direction, the question reads as it should.
+  EXPECT_EQ(message->text(), QStringLiteral("Remove \u2068Den\u2069?"));
+  EXPECT_EQ(QApplication::focusWidget(), dialog->cancelButton());
   dialog->finish(true);
   ASSERT_TRUE(spinUntil([&] { return screen->tiles().size() == 2; }));
   EXPECT_EQ(storedActiveId(), QStringLiteral("b"));
   EXPECT_TRUE(screen->tiles()[0]->options().active);
   EXPECT_EQ(screen->tiles()[0]->options().title, QStringLiteral("Hall"));
   EXPECT_EQ(catalog().boundPlaylistId(), QStringLiteral("b"));
+  EXPECT_EQ(path(), QStringLiteral("/playlists"));
+}
+
+TEST_F(SignInScreensTest, OnceTheLastProfileIsRemovedNoBackButtonLeadsHome) {
+  runTask(
+      storage_->profiles().savePlaylists({profileOf("a", PlaylistType::xtream, "Den", "alice")}));
+  runTask(storage_->profiles().setActivePlaylistId(QStringLiteral("a")));
+  runTask(playlists().reload());
+  QWidget window;
+  window.resize(900, 700);
+  SignInDeps d = deps();
+  SessionReadyProvider* session = &scope_->sessionReadyProvider();
+  d.sessionReady = [session] { return session->state(); };
+  // Opened from the hub: the hub lies below.
+  router.go(QStringLiteral("/home"));
+  router.push(QStringLiteral("/playlists"));
+  auto* screen = new PlaylistSwitchScreen(d, &playlists(), storage_, &window);
+  screen->resize(900, 700);
+  window.show();
+  QApplication::setActiveWindow(&window);
+  EXPECT_TRUE(screen->hasBackButton());
+
+  screen->tiles()[0]->options().onRemove();
+  auto* dialog = window.findChild<ConfirmDialog*>();
+  ASSERT_NE(dialog, nullptr);
+  dialog->finish(true);
+  ASSERT_TRUE(spinUntil([&] { return screen->tiles().size() == 1; }));
+  EXPECT_TRUE(screen->tiles()[0]->options().isAdd);
+  EXPECT_FALSE(screen->hasBackButton());
   EXPECT_EQ(path(), QStringLiteral("/playlists"));
 }
 

@@ -15,6 +15,7 @@
 using namespace orvane;
 using namespace orvane::testkit;
 using orvane::testing::fileProfile;
+using orvane::testing::xtreamProfile;
 using namespace std::chrono_literals;
 
 namespace {
@@ -32,14 +33,15 @@ class SplashScreenTest : public orvane::testing::ScopeTest {
   // Starts the state and the splash and gives the route the splash left to. The splash's own
   // waits run on the manual clock; `catalogueWait` is how long the catalogue is given (none:
   // until it publishes).
-  QString leavesTo(std::optional<std::chrono::milliseconds> catalogueWait = std::nullopt) {
+  QString leavesTo(std::optional<std::chrono::milliseconds> catalogueWait = std::nullopt,
+                   std::function<std::optional<PasswordPrompt>()> prompt = {}) {
     StateScope& state = makeScope();
     QSignalSpy listed(&state.playlistsProvider(), &PlaylistsController::playlistsChanged);
     QSignalSpy catalogued(&state.catalogProvider(), &CatalogController::catalogChanged);
     state.start();
     SplashScreen splash(SplashScreen::Inputs{state.playlistsProvider(),
                                              state.sessionReadyProvider(),
-                                             state.catalogProvider(), router_, clock_});
+                                             state.catalogProvider(), router_, clock_, prompt});
     QCoreApplication::processEvents();  // its first frame: the flow starts with a short beat
     clock_.advance(24ms);
     if (listed.isEmpty() && !listed.wait()) return QStringLiteral("(profiles never loaded)");
@@ -95,6 +97,38 @@ TEST_F(SplashScreenTest, CatalogueStillLoadingWhenTheWaitEndsGoesHome) {
   // The splash's mark once the catalogue wait has lasted, then the end.
   ASSERT_GE(marks.size(), 3);
   EXPECT_EQ(marks.mid(marks.size() - 3), (QList<double>{0.93, 0.97, 1.0}));
+}
+
+TEST_F(SplashScreenTest, APasswordThatWasNotKeptIsAskedForAgainOnTheProfilesForm) {
+  // A run without a secure key store: the profile of an earlier run has no password.
+  secrets_ = std::make_shared<MemorySecretStore>();
+  secrets_->setWriteFails(true);
+  restart();
+  ASSERT_FALSE(storage_->profiles().secretsPersistent());
+  PlaylistProfile profile = xtreamProfile(QStringLiteral("a"), QStringLiteral("http://127.0.0.1:9"));
+  profile.password.reset();
+  runTask(storage_->profiles().savePlaylists({profile}));
+  runTask(storage_->profiles().setActivePlaylistId(QStringLiteral("a")));
+  RouteArguments given;
+  router_.addRoute(QStringLiteral("/login/xtream"), [&given](const RouteContext& context) {
+    if (const auto* args = std::get_if<RouteArguments>(&context.extra)) given = *args;
+    return new QWidget();
+  });
+  const auto prompt = [this] {
+    return passwordPromptForActive(scope_->playlistsProvider().state().valueOrNull(),
+                                   storage_->profiles().activePlaylistId(),
+                                   storage_->profiles().secretsPersistent());
+  };
+  EXPECT_EQ(leavesTo(0ms, prompt), QStringLiteral("/login/xtream"));
+  EXPECT_EQ(given.value(QStringLiteral("host")), QStringLiteral("http://127.0.0.1:9"));
+  EXPECT_EQ(given.value(QStringLiteral("username")), QStringLiteral("alice"));
+  EXPECT_FALSE(given.contains(QStringLiteral("password")));
+
+  // With the password this run holds, the splash goes home as ever.
+  profile.password = QStringLiteral("given-again");
+  runTask(storage_->profiles().savePlaylists({profile}));
+  router_.go(QStringLiteral("/splash"));
+  EXPECT_EQ(leavesTo(std::nullopt, prompt), QStringLiteral("/home"));
 }
 
 }  // namespace

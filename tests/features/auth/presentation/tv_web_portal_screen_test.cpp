@@ -10,6 +10,7 @@
 #include <QStandardPaths>
 #include <QTcpServer>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QWebSocket>
 
 #include <memory>
@@ -95,6 +96,7 @@ class PortalScreenTest : public ScopeTest {
     c.clock = &clock_;
     d.connector = PlaylistConnector(c);
     d.copyText = [this](const QString& text) { copied = text; };
+    d.passwordsKept = passwordsKept;
     return d;
   }
 
@@ -156,9 +158,11 @@ class PortalScreenTest : public ScopeTest {
   AppRouter router;
   QNetworkAccessManager network;
   QList<quint16> ports;
-  QList<PortalInterface> interfaces{{QStringLiteral("wlan0"), {QHostAddress(QStringLiteral("192.168.1.20"))}}};
+  QList<PortalInterface> interfaces{
+      {QStringLiteral("wlan0"), {{QHostAddress(QStringLiteral("192.168.1.20")), 24}}}};
   std::unique_ptr<QWidget> window;
   QString copied;
+  bool passwordsKept = true;
 };
 
 TEST_F(PortalScreenTest, ShowsTheAddressAsTextAndCodeAndCopiesIt) {
@@ -184,7 +188,7 @@ TEST_F(PortalScreenTest, ShowsTheAddressAsTextAndCodeAndCopiesIt) {
   EXPECT_TRUE(probe.listen(QHostAddress::LocalHost, port));
 }
 
-TEST_F(PortalScreenTest, BusyPortsOrNoNetworkGiveTheFailedStateAndRetryStartsAgain) {
+TEST_F(PortalScreenTest, BusyPortsSayTheyAreBusyAndRetryStartsAgain) {
   std::vector<std::unique_ptr<QTcpServer>> busy;
   for (quint16 p : ports) {
     busy.push_back(std::make_unique<QTcpServer>());
@@ -193,15 +197,37 @@ TEST_F(PortalScreenTest, BusyPortsOrNoNetworkGiveTheFailedStateAndRetryStartsAga
   TvWebPortalScreen* screen = open();
   EXPECT_EQ(screen->phase(), TvWebPortalScreen::Phase::failed);
   EXPECT_EQ(screen->url(), std::nullopt);
+  // The ports are the trouble, not the network.
+  const QLabel* title = screen->findChild<QLabel*>(QStringLiteral("portalFailedTitle"));
+  ASSERT_NE(title, nullptr);
+  EXPECT_TRUE(title->isVisibleTo(window.get()));
+  EXPECT_EQ(title->text(), QStringLiteral("Bağlantı noktaları kullanımda"));
+  const QString range = QStringLiteral("%1–%2").arg(ports.first()).arg(ports.last());
+  bool namesPorts = false;
+  for (const QLabel* l :
+       screen->findChild<QWidget*>(QStringLiteral("portalFailed"))->findChildren<QLabel*>())
+    namesPorts = namesPorts || l->text().contains(range);
+  EXPECT_TRUE(namesPorts);
   runTask(screen->startServer());
   EXPECT_EQ(screen->phase(), TvWebPortalScreen::Phase::failed);
   busy.clear();
   runTask(screen->startServer());
   EXPECT_EQ(screen->phase(), TvWebPortalScreen::Phase::waiting);
+}
 
-  interfaces = {{QStringLiteral("lo"), {QHostAddress(QStringLiteral("127.0.0.1"))}}};
+TEST_F(PortalScreenTest, WithoutANetworkThePortalServesThisComputerAndSaysSo) {
+  interfaces = {{QStringLiteral("lo"), {{QHostAddress(QStringLiteral("127.0.0.1")), 8}}}};
+  TvWebPortalScreen* screen = open();
+  ASSERT_EQ(screen->phase(), TvWebPortalScreen::Phase::waiting);
+  EXPECT_TRUE(screen->url()->startsWith(QStringLiteral("http://127.0.0.1:")));
+  const QLabel* note = screen->findChild<QLabel*>(QStringLiteral("portalLocalOnly"));
+  ASSERT_NE(note, nullptr);
+  EXPECT_TRUE(note->isVisibleTo(window.get()));
+  EXPECT_TRUE(note->text().startsWith(QStringLiteral("Yerel ağ IP adresi bulunamadı")));
+  // With a network again, the badge is back.
+  interfaces = {{QStringLiteral("wlan0"), {{QHostAddress(QStringLiteral("192.168.1.20")), 24}}}};
   runTask(screen->startServer());
-  EXPECT_EQ(screen->phase(), TvWebPortalScreen::Phase::failed);
+  EXPECT_FALSE(note->isVisibleTo(window.get()));
 }
 
 TEST_F(PortalScreenTest, OnlyTheFirstOfTwoSubmissionsIsOfferedAndARejectionStoresNothing) {
@@ -219,11 +245,31 @@ TEST_F(PortalScreenTest, OnlyTheFirstOfTwoSubmissionsIsOfferedAndARejectionStore
   EXPECT_EQ(screen->statusText(), QStringLiteral("Bilgiler alındı, giriş yapılıyor…"));
   const QString message = dialog()->findChild<QLabel*>(QStringLiteral("confirmDialogMessage"))->text();
   EXPECT_FALSE(message.contains(QStringLiteral("s3cret")));
+  // Where the password will be kept, in the one sentence the forms use too.
+  EXPECT_TRUE(message.contains(QStringLiteral("password_kept_encrypted")));
+  // Anyone on the network can send a form: one press of select must not store it.
+  EXPECT_TRUE(dialog()->cancelButton()->hasFocus());
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  ASSERT_TRUE(spinUntil([&] { return !screen->isProcessing(); }));
+  EXPECT_TRUE(stored().isEmpty());
+  send(*screen, xtreamBody("Den", "alice"));
+  ASSERT_TRUE(spinUntil([&] { return dialog() != nullptr; }));
   answer(*screen, false);
   EXPECT_FALSE(screen->isProcessing());
   EXPECT_EQ(screen->statusText(), QStringLiteral("Telefondan giriş bekleniyor…"));
   EXPECT_TRUE(stored().isEmpty());
   EXPECT_EQ(router.currentRoutePath(), QStringLiteral("/login/tv-portal"));
+}
+
+TEST_F(PortalScreenTest, WithoutAKeyStoreTheAcceptanceSaysThePasswordIsNotKept) {
+  passwordsKept = false;
+  TvWebPortalScreen* screen = open();
+  send(*screen, xtreamBody("Den", "alice"));
+  ASSERT_TRUE(spinUntil([&] { return dialog() != nullptr; }));
+  const QString message = dialog()->findChild<QLabel*>(QStringLiteral("confirmDialogMessage"))->text();
+  EXPECT_TRUE(message.contains(QStringLiteral("password_not_kept")));
+  EXPECT_FALSE(message.contains(QStringLiteral("password_kept_encrypted")));
+  answer(*screen, false);
 }
 
 TEST_F(PortalScreenTest, AnAcceptedSubmissionBecomesTheActiveProfileAndTheSameSourceMerges) {
@@ -366,49 +412,126 @@ class Browser {
   int lastId_ = 0;
 };
 
-TEST_F(PortalScreenTest, TheServedPageInABrowserSendsTheFormToTheConfirmation) {
+// Runs `body` once the page has loaded with its button ready; `body` calls done(value).
+QString onPage(const QString& body) {
+  return QStringLiteral(R"JS(
+    new Promise(done => {
+      const ready = setInterval(() => {
+        const send = document.getElementById('send');
+        if (document.readyState !== 'complete' || !send || send.disabled) return;
+        clearInterval(ready);
+        %1
+      }, 50);
+    }))JS")
+      .arg(body);
+}
+
+// The status line and the button once the status line says something.
+const char* const kStatusOnce = R"JS(
+  const t = setInterval(() => {
+    const s = document.getElementById('status');
+    if (!s.textContent) return;
+    clearInterval(t);
+    const send = document.getElementById('send');
+    done(s.className + ' | ' + s.textContent + ' | ' + send.textContent + ' | ' + send.disabled);
+  }, 50);)JS";
+
+// The page's own script in a real browser: tabs, the form as JSON, and the answers shown.
+TEST_F(PortalScreenTest, ThePageScriptInABrowserSendsTheFormAndShowsTheAnswer) {
   const QString chromium = QStandardPaths::findExecutable(QStringLiteral("chromium"));
-  if (chromium.isEmpty()) GTEST_SKIP() << "no chromium on this machine";
+  if (chromium.isEmpty())
+    GTEST_SKIP()
+        << "SKIPPED LOUDLY: chromium is not installed, so the portal page's script was not run; "
+           "`./dev test` installs it (Debian package chromium)";
   TvWebPortalScreen* screen = open();
   QString url = *screen->url();
   url.replace(QStringLiteral("192.168.1.20"), QStringLiteral("127.0.0.1"));
   Browser browser(chromium, url);
   ASSERT_TRUE(browser.connectToPage(network));
-  const QString filled = browser.evaluate(QStringLiteral(R"JS(
-    new Promise(done => {
-      const go = () => {
-        document.querySelector('[data-type="quick"]').click();
-        document.getElementById('name').value = 'Phone list';
-        document.getElementById('quickLink').value =
-            'http://127.0.0.1:%1/get.php?username=alice&password=s3cret&type=m3u_plus';
-        document.getElementById('send').click();
-        done(document.getElementById('send').textContent);
-      };
-      const ready = setInterval(() => {
-        if (document.readyState !== 'complete' || !document.getElementById('send')) return;
-        clearInterval(ready);
-        go();
-      }, 50);
-    }))JS").arg(deadPort()));
-  EXPECT_EQ(filled, QStringLiteral("Gönderiliyor..."));
+
+  // The page opens on the Xtream tab; a tab shows its own fields and the name field stays.
+  const QString shown = QStringLiteral(R"JS(
+    const visible = id => document.getElementById(id).offsetParent !== null;
+    const show = () => ['name', 'host', 'm3uUrl', 'quickLink'].map(id => id + '=' + visible(id)).join(' ') +
+        ' active=' + document.querySelector('.tab.active').getAttribute('data-type');
+    const before = show();
+    document.querySelector('[data-type="m3u"]').click();
+    done(before + ' / ' + show() + ' / ' + document.getElementById('name').value + ' / ' +
+         document.getElementById('status').offsetParent);)JS");
+  EXPECT_EQ(
+      browser.evaluate(onPage(shown)),
+      QStringLiteral("name=true host=true m3uUrl=false quickLink=false active=xtream / "
+                     "name=true host=false m3uUrl=true quickLink=false active=m3u / IPTV / null"));
+
+  // A refused form: the server's reason on the status line, the button back for another try.
+  const QString refused = browser.evaluate(onPage(QStringLiteral(R"JS(
+    document.getElementById('m3uUrl').value = 'file:0/etc/passwd';
+    document.getElementById('send').click();
+    %1)JS")
+                                                      .arg(QLatin1String(kStatusOnce))));
+  EXPECT_EQ(refused,
+            QStringLiteral(
+                "error | ❌ Hata: Only http and https links are accepted | TV'ye Gönder 🚀 | false"));
+  testkit::spin(50);
+  EXPECT_EQ(dialog(), nullptr);
+
+  // A list link on the quick tab is a list, not a panel.
+  const QString listSent = browser.evaluate(onPage(QStringLiteral(R"JS(
+    document.querySelector('[data-type="quick"]').click();
+    document.getElementById('name').value = 'Phone list';
+    document.getElementById('quickLink').value = 'http://127.0.0.1:%1/tv.m3u';
+    document.getElementById('send').click();
+    done(document.getElementById('send').textContent + ' ' + document.getElementById('send').disabled);)JS")
+                                                       .arg(deadPort())));
+  EXPECT_EQ(listSent, QStringLiteral("Gönderiliyor... true"));
   ASSERT_TRUE(spinUntil([&] { return dialog() != nullptr; }, std::chrono::seconds(20)));
-  const QString message = dialog()->findChild<QLabel*>(QStringLiteral("confirmDialogMessage"))->text();
-  EXPECT_TRUE(message.contains(QStringLiteral("Profil: Phone list"))) << message.toStdString();
-  EXPECT_TRUE(message.contains(QStringLiteral("Kullanıcı: alice"))) << message.toStdString();
-  EXPECT_FALSE(message.contains(QStringLiteral("s3cret")));
-  const QString status = browser.evaluate(QStringLiteral(R"JS(
-    new Promise(done => {
-      const t = setInterval(() => {
-        const s = document.getElementById('status');
-        if (s.textContent) { clearInterval(t); done(s.textContent + ' | ' + document.getElementById('send').textContent); }
-      }, 50);
-    }))JS"));
-  EXPECT_EQ(status, QStringLiteral("✅ Bilgiler TV'nize başarıyla aktarıldı! TV giriş yapıyor... | Başarılı!"));
+  QString message = dialog()->findChild<QLabel*>(QStringLiteral("confirmDialogMessage"))->text();
+  EXPECT_TRUE(message.contains(QStringLiteral("Tür: M3U"))) << message.toStdString();
+  EXPECT_EQ(
+      browser.evaluate(
+          QStringLiteral("new Promise(done => { %1 })").arg(QLatin1String(kStatusOnce))),
+      QStringLiteral(
+          "ok | ✅ Bilgiler TV'nize başarıyla aktarıldı! TV giriş yapıyor... | Başarılı! | true"));
   answer(*screen, false);
+
+  // A panel link with its credentials, after a reload.
+  browser.evaluate(QStringLiteral("location.reload(); 'reloading'"));
+  browser.evaluate(onPage(QStringLiteral(R"JS(
+    document.querySelector('[data-type="quick"]').click();
+    document.getElementById('name').value = 'Phone panel';
+    document.getElementById('quickLink').value =
+        'http://127.0.0.1:%1/get.php?username=alice&password=s3cret&type=m3u_plus';
+    document.getElementById('send').click();
+    done('sent');)JS")
+                              .arg(deadPort())));
+  ASSERT_TRUE(spinUntil([&] { return dialog() != nullptr; }, std::chrono::seconds(20)));
+  message = dialog()->findChild<QLabel*>(QStringLiteral("confirmDialogMessage"))->text();
+  EXPECT_TRUE(message.contains(QStringLiteral("Profil: \u2068Phone panel\u2069")))
+      << message.toStdString();
+  EXPECT_TRUE(message.contains(QStringLiteral("Tür: Xtream"))) << message.toStdString();
+  EXPECT_TRUE(message.contains(QStringLiteral("Kullanıcı: \u2068alice\u2069")))
+      << message.toStdString();
+  EXPECT_FALSE(message.contains(QStringLiteral("s3cret")));
+  answer(*screen, false);
+
+  // No server any more: the page says it could not send, and the button comes back.
+  browser.evaluate(QStringLiteral("location.reload(); 'reloading'"));
+  EXPECT_EQ(browser.evaluate(onPage(QStringLiteral("done('ready');"))), QStringLiteral("ready"));
+  screen->service().stop();
+  const QString unreachable = browser.evaluate(QStringLiteral(R"JS(
+    new Promise(done => {
+      document.getElementById('send').click();
+      %1
+    }))JS")
+                                                   .arg(QLatin1String(kStatusOnce)));
+  EXPECT_TRUE(unreachable.startsWith(QStringLiteral("error | ❌ Hata: ")))
+      << unreachable.toStdString();
+  EXPECT_TRUE(unreachable.endsWith(QStringLiteral("| TV'ye Gönder 🚀 | false")))
+      << unreachable.toStdString();
   EXPECT_TRUE(stored().isEmpty());
 }
 
-TEST(PortalSubmissionSummary, NeverShowsAPassword) {
+TEST(PortalSubmissionSummary, NeverShowsAPasswordAndIsolatesWhatThePhoneSent) {
   const auto xtream = [](QString host) {
     return TvPortalPayload{PlaylistType::xtream, QStringLiteral("<b>Den</b>"), host, QStringLiteral("alice"),
                            QStringLiteral("s3cret"), std::nullopt};
@@ -417,25 +540,46 @@ TEST(PortalSubmissionSummary, NeverShowsAPassword) {
     return TvPortalPayload{PlaylistType::m3uUrl, QStringLiteral("List"), std::nullopt, std::nullopt,
                            std::nullopt, url};
   };
+  const QString fsi(QChar(0x2068)), pdi(QChar(0x2069));
   const struct {
     TvPortalPayload payload;
     QString shows;
   } cases[] = {
-      {xtream(QStringLiteral("http://panel.example:8080")), QStringLiteral("Sunucu: http://panel.example:8080")},
+      {xtream(QStringLiteral("http://panel.example:8080")),
+       QStringLiteral("Sunucu: %1http://panel.example:8080%2")},
       {xtream(QStringLiteral("http://alice:s3cret@panel.example")),
-       QStringLiteral("Sunucu: http://alice:••••@panel.example")},
+       QStringLiteral("Sunucu: %1http://alice:••••@panel.example%2")},
+      // A password holding "@": the user part runs to the last "@" of the address.
+      {xtream(QStringLiteral("http://alice:p@ss@s3cret@panel.example:8080/")),
+       QStringLiteral("Sunucu: %1http://alice:••••@panel.example:8080/%2")},
+      // Credentials in the path.
+      {xtream(QStringLiteral("http://panel.example:8080/alice/s3cret/")),
+       QStringLiteral("Sunucu: %1http://panel.example:8080/••••/••••/%2")},
+      {m3u(QStringLiteral("http://p.example/live/alice/s3cret/1.ts")),
+       QStringLiteral("Playlist: %1http://p.example/••••/••••/••••/••••%2")},
       {m3u(QStringLiteral("http://p.example/get.php?username=alice&password=s3cret&type=m3u")),
-       QStringLiteral("Playlist: http://p.example/get.php?username=alice&password=••••&type=m3u")},
+       QStringLiteral(
+           "Playlist: %1http://p.example/get.php?username=alice&password=••••&type=m3u%2")},
       {m3u(QStringLiteral("http://p.example/list.m3u?PASS=s3cret")),
-       QStringLiteral("Playlist: http://p.example/list.m3u?PASS=••••")},
+       QStringLiteral("Playlist: %1http://p.example/list.m3u?PASS=••••%2")},
   };
   for (const auto& c : cases) {
     const QString summary = portalSubmissionSummary(c.payload);
-    EXPECT_TRUE(summary.contains(c.shows)) << summary.toStdString();
+    EXPECT_TRUE(summary.contains(c.shows.arg(fsi, pdi))) << summary.toStdString();
     EXPECT_FALSE(summary.contains(QStringLiteral("s3cret"))) << summary.toStdString();
   }
-  EXPECT_TRUE(portalSubmissionSummary(xtream(QStringLiteral("http://x"))).contains(QStringLiteral("Profil: <b>Den</b>")));
+  EXPECT_TRUE(portalSubmissionSummary(xtream(QStringLiteral("http://x")))
+                  .contains(QStringLiteral("Profil: %1<b>Den</b>%2").arg(fsi, pdi)));
   EXPECT_TRUE(portalSubmissionSummary(xtream(QStringLiteral("http://x"))).contains(QStringLiteral("Tür: Xtream")));
+
+  // A user name with a right-to-left override cannot turn the question around: the override is
+  // gone and the name sits in an isolate.
+  TvPortalPayload reversed = xtream(QStringLiteral("http://x"));
+  reversed.username = QStringLiteral("ali\u202E?niş mi\u202C");
+  const QString summary = portalSubmissionSummary(reversed);
+  EXPECT_FALSE(summary.contains(QChar(0x202E)));
+  EXPECT_FALSE(summary.contains(QChar(0x202C)));
+  EXPECT_TRUE(summary.contains(QStringLiteral("Kullanıcı: %1ali?niş mi%2").arg(fsi, pdi)));
 }
 
 }  // namespace

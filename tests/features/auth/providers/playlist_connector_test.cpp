@@ -1,18 +1,27 @@
 #include "features/auth/providers/playlist_connector.h"
 
+#include <QElapsedTimer>
+#include <QFile>
 #include <QTimer>
 
 #include "core/errors/app_exception.h"
+#include "core/errors/error_text.h"
 #include "core/errors/network_exception.h"
 #include "core/errors/parse_exception.h"
 #include "core/storage/catalog_cache.h"
+#include "core/storage/library_store.h"
 #include "core/storage/profile_store.h"
 #include "core/utils/guarded_task.h"
+#include "features/auth/loopback_panel.h"
 #include "features/auth/providers/autofill_generations.h"
 #include "loopback_server.h"
 #include "shared/providers/catalog_controller.h"
+#include "shared/providers/favorites_controller.h"
+#include "shared/providers/flag_provider.h"
+#include "shared/providers/history_controller.h"
 #include "shared/providers/playlists_controller.h"
 #include "shared/providers/scope_fixture.h"
+#include "shared/providers/watchlist_controller.h"
 
 using namespace orvane;
 using namespace orvane::testing;
@@ -23,11 +32,6 @@ using testkit::ScriptedResponse;
 
 namespace {
 
-const QByteArray kApi = "/player_api.php";
-const QByteArray kExport = "/get.php";
-const QByteArray kPlaylist = "#EXTM3U\n#EXTINF:-1 group-title=\"News\",Test Channel One\n"
-                             "http://127.0.0.1:9/live/1.ts\n";
-
 // A clock whose timers fire on the next turn of the event loop: a bound of any length has
 // passed by the time a loopback request could be answered.
 class ElapsedClock : public Clock {
@@ -36,52 +40,6 @@ class ElapsedClock : public Clock {
   void callLater(std::chrono::milliseconds, QObject* context, std::function<void()> fn) override {
     QTimer::singleShot(0, context, std::move(fn));
   }
-};
-
-// A stand-in panel on loopback: login, catalogue lists and the M3U export.
-class Panel {
- public:
-  enum class Login { ok, refused, hangs };
-
-  Panel() { serve(); }
-  void setLogin(Login login) {
-    login_ = login;
-    serve();
-  }
-  void setExport(QByteArray body) {
-    export_ = std::move(body);
-    serve();
-  }
-  int hits(const QByteArray& path) const { return server.hits(path); }
-  int catalogueCalls() const {
-    int n = 0;
-    for (const RecordedRequest& r : server.requests())
-      if (r.path == kApi && !r.queryValue(QStringLiteral("action")).isEmpty()) ++n;
-    return n;
-  }
-
-  LoopbackServer server;
-
- private:
-  void serve() {
-    const Login login = login_;
-    server.route(kApi, [login](const RecordedRequest& r) {
-      const QString action = r.queryValue(QStringLiteral("action"));
-      if (action.isEmpty()) {
-        if (login == Login::hangs) return ScriptedResponse::hang(30'000);
-        return ScriptedResponse::json(login == Login::refused
-                                          ? R"({"user_info":{"auth":0}})"
-                                          : R"({"user_info":{"auth":1,"status":"Active"}})");
-      }
-      if (action == QLatin1String("get_live_streams"))
-        return ScriptedResponse::json(R"([{"stream_id":1,"name":"Test Channel One"}])");
-      return ScriptedResponse::json("[]");
-    });
-    server.route(kExport, ScriptedResponse::text(200, export_, "audio/x-mpegurl"));
-  }
-
-  Login login_ = Login::ok;
-  QByteArray export_ = kPlaylist;
 };
 
 class PlaylistConnectorTest : public ScopeTest {
@@ -125,55 +83,67 @@ class PlaylistConnectorTest : public ScopeTest {
 
   QList<PlaylistProfile> stored() { return runTask(storage_->profiles().loadPlaylists()); }
 
+  // A playlist file with one entry, at `name` in the temp folder.
+  QString playlistFile(const QString& name) {
+    QFile file(tempPath(name));
+    if (file.open(QIODevice::WriteOnly)) file.write(kPlaylist);
+    return file.fileName();
+  }
+
   Panel panel;
   LoopbackServer backend;
   QObject form;
   int wentHome = 0;
+  ConnectTarget lastTarget;
   ConnectTarget target() {
-    return ConnectTarget{&form, [this] { ++wentHome; }};
+    lastTarget = ConnectTarget{&form, [this] { ++wentHome; }, std::make_shared<HttpCancelToken>(), {}};
+    return lastTarget;
   }
 };
 
-TEST(PlaylistConnectErrors, MapsInRuleOrder) {
+TEST(PlaylistConnectErrors, TheKindDecidesTheText) {
   const L10n l10n;  // an empty table: each key reads as itself
   const auto map = [&](std::exception_ptr e) { return mapPlaylistConnectError(e, l10n); };
-  const auto app = [](const char* message, const char* code = "network") {
-    return std::make_exception_ptr(AppException(QString::fromUtf8(message), QString::fromLatin1(code)));
+  const auto net = [](const char* message, ErrorKind kind) {
+    return std::make_exception_ptr(NetworkException(QString::fromUtf8(message), kind));
   };
   const struct {
     std::exception_ptr error;
     const char* expected;
   } cases[] = {
-      {app("Could not resolve short URL"), "short_url_unresolved"},
-      {app("Invalid username or password", "auth"), "auth_err_credentials"},
-      {app("401 Unauthorized: wrong password"), "auth_err_credentials"},
-      {app("Server URL, username and password are required", "auth"), "auth_err_required"},
-      {app("You can create up to 4 profiles.", "max_playlists"), "max_profiles"},
-      {app("anything", "max_playlists"), "max_profiles"},
-      {app("Connection timed out. Check server URL and network."), "error_timeout"},
-      {app("Cloudflare error 522 from panel"), "error_panel_cloudflare"},
-      {app("Panel answered 5220 bytes"), "Panel answered 5220 bytes"},
-      {app("IPTV panel is temporarily unavailable (503)"), "error_panel_unavailable"},
-      {app("Server error (404)"), "error_panel_unavailable"},
-      {app("Server error (500)"), "Server error (500)"},
-      {app("Login failed — empty or unexpected response. Check URL and credentials."),
-       "error_panel_unavailable"},
-      {app("Cannot reach server. Check URL/port and internet connection."), "error_connection"},
+      {net("Could not resolve short URL", ErrorKind::shortUrlUnresolved), "short_url_unresolved"},
+      {std::make_exception_ptr(AuthException(QStringLiteral("Invalid username or password"))),
+       "auth_err_credentials"},
+      {std::make_exception_ptr(AuthException(QStringLiteral("Server URL, username and password "
+                                                            "are required"),
+                                             ErrorKind::credentialsRequired)),
+       "auth_err_required"},
+      {std::make_exception_ptr(AppException(QString::fromLatin1(kMaxPlaylistsMessage),
+                                            QString::fromLatin1(kMaxPlaylistsCode),
+                                            ErrorKind::maxProfiles)),
+       "max_profiles"},
+      // Words that once chose the text no longer do.
+      {net("Connection timed out. Check server URL and network.", ErrorKind::connectionRefused),
+       "error_connection"},
+      {net("Cloudflare 522 from IPTV panel.", ErrorKind::panelBlocked), "error_panel_cloudflare"},
+      {net("Server error (404)", ErrorKind::panelUnavailable), "error_panel_unavailable"},
+      {net("anything", ErrorKind::timeout), "error_timeout"},
       {std::make_exception_ptr(BackendApiException(QStringLiteral("Bad Gateway"), 502)),
-       "Bad Gateway"},
+       "error_generic"},
   };
   for (const auto& c : cases) EXPECT_EQ(map(c.error), QString::fromUtf8(c.expected)) << c.expected;
-  EXPECT_EQ(mapPlaylistConnectError(app("Connection timed out"),
-                                    L10n({{QStringLiteral("error_timeout"), QStringLiteral("Too slow")}})),
+  EXPECT_EQ(mapPlaylistConnectError(
+                net("x", ErrorKind::timeout),
+                L10n({{QStringLiteral("error_timeout"), QStringLiteral("Too slow")}})),
             QStringLiteral("Too slow"));
 }
 
 TEST(PlaylistConnectErrors, HardAuthFailures) {
   EXPECT_TRUE(isHardXtreamAuthFailure(AuthException(QStringLiteral("Invalid username or password"))));
-  EXPECT_TRUE(isHardXtreamAuthFailure(AuthException(QStringLiteral("Authentication failed"))));
-  EXPECT_TRUE(isHardXtreamAuthFailure(AuthException(QStringLiteral("Unauthorized: bad password"))));
-  EXPECT_FALSE(isHardXtreamAuthFailure(AuthException(QStringLiteral("Access denied by server"))));
-  EXPECT_FALSE(isHardXtreamAuthFailure(AuthException(QStringLiteral("Unauthorized"))));
+  EXPECT_FALSE(isHardXtreamAuthFailure(
+      AuthException(QStringLiteral("Access denied by server"), ErrorKind::accessDenied)));
+  EXPECT_FALSE(isHardXtreamAuthFailure(
+      AuthException(QStringLiteral("Invalid username: required"), ErrorKind::credentialsRequired)));
 }
 
 TEST(AutofillGenerationsTest, OnlyTheNewestRunWritesFieldsNobodyEditedSince) {
@@ -278,6 +248,69 @@ TEST_F(PlaylistConnectorTest, AnXtreamConnectStoresBindsGoesHomeAndRefreshes) {
   EXPECT_EQ(catalog().state().value().liveStreams.size(), 1);
 }
 
+// A panel sign-in that stores the panel's export instead of the account says so, and why.
+TEST_F(PlaylistConnectorTest, ASignInThatFellBackToTheExportSaysWhy) {
+  // The login answer stops halfway: the account cannot be read, the export can.
+  ScriptedResponse cut = ScriptedResponse::json(R"({"user_info":{"auth":1,"status":"Ac)");
+  cut.noContentLength = true;
+  panel.server.route(kApi, cut);
+  std::exception_ptr why;
+  ConnectTarget t = target();
+  t.fellBack = [&why](std::exception_ptr e) { why = std::move(e); };
+  runTask(connector().connectXtream({panel.server.base(), "u", "p", "Den"}, {}, t), seconds(30));
+  ASSERT_EQ(stored().size(), 1);
+  EXPECT_EQ(stored()[0].type, PlaylistType::m3uUrl);
+  ASSERT_TRUE(why);
+  EXPECT_EQ(errorKindOf(why), ErrorKind::cutShort);
+}
+
+// The connect is bounded as a whole and can be cancelled at any step; either way nothing is
+// stored, and a late answer changes nothing.
+TEST_F(PlaylistConnectorTest, AConnectEndsAtItsBoundOrOnCancelAndStoresNothing) {
+  panel.setLogin(Panel::Login::hangs);
+  for (const bool cancel : {false, true}) {
+    SCOPED_TRACE(cancel ? "cancelled" : "bound");
+    ConnectTarget t = target();
+    auto running =
+        connector().connectXtream({panel.server.base(), "u", "p", "Den"}, {}, std::move(t));
+    ASSERT_TRUE(testkit::spinUntil([&] { return panel.hits(kApi) > 0; }));
+    QElapsedTimer elapsed;
+    elapsed.start();
+    if (cancel) {
+      // The token the form holds; cancelling it is what the form's cancel button does.
+      QTimer::singleShot(0, [this] { lastTarget.cancel->cancel(QStringLiteral("viewer")); });
+    } else {
+      clock_.advance(PlaylistConnector::Deps{}.connectBound);
+    }
+    try {
+      runTask(std::move(running), seconds(5));
+      ADD_FAILURE() << "the connect succeeded";
+    } catch (const AppException& e) {
+      EXPECT_EQ(e.kind(), cancel ? ErrorKind::cancelled : ErrorKind::panelNotAnswering);
+      if (!cancel) EXPECT_EQ(e.facts().host, QStringLiteral("127.0.0.1"));
+    }
+    EXPECT_LT(elapsed.elapsed(), 2000);
+    testkit::spin(200);
+    EXPECT_TRUE(stored().isEmpty());
+    EXPECT_EQ(wentHome, 0);
+    panel.server.clearRequests();
+  }
+}
+
+// A playlist file with no entry holds no playlist: the viewer is told, and nothing is stored.
+TEST_F(PlaylistConnectorTest, AnEmptyPlaylistFileIsRefused) {
+  QFile file(tempPath(QStringLiteral("empty.m3u")));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("#EXTM3U\n\n");
+  file.close();
+  EXPECT_EQ(failureOf(connector().connectM3uFile(file.fileName(), target())), "error_not_playlist");
+  EXPECT_EQ(
+      failureOf(connector().connectM3uFile(tempPath(QStringLiteral("missing.m3u")), target())),
+      "error_file_unreadable");
+  EXPECT_TRUE(stored().isEmpty());
+  EXPECT_EQ(wentHome, 0);
+}
+
 TEST_F(PlaylistConnectorTest, AFormClosedDuringTheConnectGetsNoNavigationNorRefresh) {
   auto* closing = new QObject;
   QTimer::singleShot(0, closing, [closing] { delete closing; });
@@ -314,7 +347,36 @@ TEST_F(PlaylistConnectorTest, M3uLinksThatArePanelAccountsBecomeXtreamProfiles) 
   EXPECT_EQ(wentHome, 2);
 }
 
+// A profile's kind and name change only when the viewer changes them: the M3U link of a stored
+// panel account merges into that account under the name it has.
+TEST_F(PlaylistConnectorTest, AnM3uLinkOfAStoredPanelAccountKeepsItsKindAndName) {
+  runTask(connector().connectXtream({panel.server.base(), "u", "p", "Living room"}, {}, target()),
+          seconds(20));
+  const QString link = panel.server.base() + "/get.php?username=u&password=p&type=m3u_plus";
+  runTask(connector().connectM3uUrl({link, QStringLiteral("M3U")}, {}, target()), seconds(20));
+  ASSERT_EQ(stored().size(), 1);
+  EXPECT_EQ(stored()[0].type, PlaylistType::xtream);
+  EXPECT_EQ(stored()[0].name, QStringLiteral("Living room"));
+  // The file form's name is never the viewer's either.
+  runTask(connector().connectM3uFile(tempPath(QStringLiteral("a.m3u")), target()));
+  PlaylistProfile renamed = stored()[1];
+  renamed.name = QStringLiteral("Films");
+  runTask(playlists().add(renamed));
+  runTask(connector().connectM3uFile(tempPath(QStringLiteral("a.m3u")), target()));
+  EXPECT_EQ(stored()[1].name, QStringLiteral("Films"));
+  // A name the viewer typed does rename the account.
+  runTask(connector().connectM3uUrl({link, QStringLiteral("Kitchen")}, {}, target()), seconds(20));
+  ASSERT_EQ(stored().size(), 2);
+  EXPECT_EQ(stored()[0].name, QStringLiteral("Kitchen"));
+  EXPECT_EQ(stored()[0].type, PlaylistType::xtream);
+}
+
 TEST_F(PlaylistConnectorTest, AFifthProfileIsRefusedAndAKnownSourceMerges) {
+  for (int i = 1; i <= 5; ++i) {
+    QFile file(tempPath(QStringLiteral("list%1.m3u").arg(i)));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(kPlaylist);
+  }
   for (int i = 1; i <= 4; ++i)
     runTask(connector().connectM3uFile(tempPath(QStringLiteral("list%1.m3u").arg(i)), target()));
   EXPECT_EQ(failureOf(connector().connectM3uFile(tempPath(QStringLiteral("list5.m3u")), target())),
@@ -328,14 +390,14 @@ TEST_F(PlaylistConnectorTest, AFifthProfileIsRefusedAndAKnownSourceMerges) {
 }
 
 TEST_F(PlaylistConnectorTest, RemovingTheActiveProfileBindsTheNextOne) {
-  runTask(connector().connectM3uFile(tempPath(QStringLiteral("a.m3u")), target()));
-  runTask(connector().connectM3uFile(tempPath(QStringLiteral("b.m3u")), target()));
+  runTask(connector().connectM3uFile(playlistFile(QStringLiteral("a.m3u")), target()));
+  runTask(connector().connectM3uFile(playlistFile(QStringLiteral("b.m3u")), target()));
   const QList<PlaylistProfile> saved = stored();
   ASSERT_EQ(catalog().boundPlaylistId(), saved[1].id);
 
   runTask(connector().removeProfile(saved[0].id));  // not the active one: nothing to follow
   EXPECT_EQ(catalog().boundPlaylistId(), saved[1].id);
-  runTask(connector().connectM3uFile(tempPath(QStringLiteral("c.m3u")), target()));
+  runTask(connector().connectM3uFile(playlistFile(QStringLiteral("c.m3u")), target()));
   const QString c = stored().last().id;
   runTask(connector().removeProfile(c));
   EXPECT_EQ(storedActiveId(), saved[1].id);
@@ -364,6 +426,71 @@ TEST_F(PlaylistConnectorTest, SelectingACachedProfileGoesHomeAtOnceAndRefreshesB
   EXPECT_EQ(catalog().boundPlaylistId(), QStringLiteral("x1"));
   EXPECT_EQ(catalog().state().value().liveStreams.size(), 1);
   ASSERT_TRUE(testkit::spinUntil([&] { return panel.server.hits(kApi) > 0; }));
+}
+
+TEST_F(PlaylistConnectorTest, SwitchingProfilesAndBackKeepsEveryList) {
+  // An Xtream account and an M3U playlist whose channels are others.
+  const PlaylistProfile xtream =
+      xtreamProfile(QStringLiteral("x1"), panel.server.base(), QStringLiteral("u"));
+  PlaylistProfile m3u;
+  m3u.id = QStringLiteral("m1");
+  m3u.name = QStringLiteral("M3U");
+  m3u.type = PlaylistType::m3uUrl;
+  m3u.m3uUrl = panel.server.base() + QString::fromLatin1(kExport);
+  runTask(storage_->profiles().savePlaylists({xtream, m3u}));
+  runTask(connector().selectProfile(xtream.id, target()), seconds(20));
+  ASSERT_TRUE(testkit::spinUntil([&] {
+    const CatalogSnapshot* shown = catalog().state().valueOrNull();
+    return shown && shown->playlistId == xtream.id && !shown->liveStreams.isEmpty();
+  }));
+  const MediaItem channel = catalog().state().value().liveStreams.first();
+
+  FavoritesController& favorites = scope_->favoritesProvider();
+  WatchlistController& watchlist = scope_->watchlistProvider();
+  HistoryController& history = scope_->historyProvider();
+  runTask(favorites.toggle(channel, QStringLiteral("Sport")));
+  runTask(watchlist.toggle(channel));
+  WatchProgress watched;
+  watched.id = channel.id;
+  watched.title = channel.name;
+  watched.updatedAt = DateTime::now();
+  runTask(history.save(watched));
+
+  const auto everyListKept = [&](const char* when) {
+    SCOPED_TRACE(when);
+    const QList<FavoriteEntry> favs = storage_->library().getFavorites();
+    ASSERT_EQ(favs.size(), 1);
+    EXPECT_EQ(favs[0].id, channel.id);
+    EXPECT_EQ(favs[0].folder, QStringLiteral("Sport"));
+    ASSERT_EQ(storage_->library().getWatchlist().size(), 1);
+    ASSERT_EQ(storage_->library().getHistory().size(), 1);
+    EXPECT_EQ(storage_->library().getHistory()[0].id, channel.id);
+  };
+
+  // To the M3U profile: its refresh (and the prune after it) has run once its channels show.
+  runTask(connector().selectProfile(m3u.id, target()), seconds(20));
+  ASSERT_TRUE(testkit::spinUntil([&] {
+    const CatalogSnapshot* shown = catalog().state().valueOrNull();
+    return shown && shown->playlistId == m3u.id && !shown->liveStreams.isEmpty() &&
+           !scope_->catalogExtrasLoadingProvider().state();
+  }));
+  testkit::spin(200);
+  everyListKept("on the other profile");
+
+  // And back, which refreshes the first one behind its cached catalogue.
+  const int calls = panel.catalogueCalls();
+  runTask(connector().selectProfile(xtream.id, target()), seconds(20));
+  ASSERT_TRUE(testkit::spinUntil([&] {
+    return panel.catalogueCalls() > calls && !scope_->catalogExtrasLoadingProvider().state();
+  }));
+  testkit::spin(200);
+  everyListKept("back on the first");
+  EXPECT_EQ(favorites.state().size(), 1);
+  EXPECT_EQ(watchlist.state().size(), 1);
+
+  scope_.reset();
+  restart();
+  everyListKept("after a restart");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "features/auth/services/tv_web_portal_service.h"
@@ -34,16 +35,19 @@ struct RawReply {
   }
 };
 
-// Sends raw bytes to the portal on loopback and reads until the server closes.
-RawReply exchange(quint16 port, const QByteArray& request) {
+// Sends raw bytes to the portal and reads until the server closes; from `source` when given
+// (another loopback address stands for another device).
+RawReply exchange(quint16 port, const QByteArray& request, const QHostAddress& source = {},
+                  const QHostAddress& to = QHostAddress(QHostAddress::LocalHost)) {
   QTcpSocket socket;
+  if (!source.isNull()) socket.bind(source);
   RawReply reply;
   QByteArray got;
   QObject::connect(&socket, &QTcpSocket::connected, [&] { socket.write(request); });
   QObject::connect(&socket, &QTcpSocket::readyRead, [&] { got += socket.readAll(); });
   QObject::connect(&socket, &QTcpSocket::disconnected, [&] { reply.closed = true; });
   QObject::connect(&socket, &QTcpSocket::errorOccurred, [&] { reply.closed = true; });
-  socket.connectToHost(QHostAddress::LocalHost, port);
+  socket.connectToHost(to, port);
   spinUntil([&] { return reply.closed; }, seconds(5));
   got += socket.readAll();
   const qsizetype end = got.indexOf("\r\n\r\n");
@@ -73,6 +77,7 @@ QList<quint16> freePorts(int n) {
 }
 
 const QHostAddress kLan(QStringLiteral("192.168.1.20"));
+const PortalAddress kLanAddress{kLan, 24};
 
 class PortalServiceTest : public ::testing::Test {
  protected:
@@ -80,7 +85,7 @@ class PortalServiceTest : public ::testing::Test {
     TvWebPortalService::Options o;
     o.ports = std::move(ports);
     o.bindAddress = QHostAddress::LocalHost;
-    o.interfaces = [] { return QList<PortalInterface>{{QStringLiteral("eth0"), {kLan}}}; };
+    o.interfaces = [] { return QList<PortalInterface>{{QStringLiteral("eth0"), {kLanAddress}}}; };
     o.clock = &clock;
     return o;
   }
@@ -127,41 +132,71 @@ TEST_F(PortalServiceTest, BindsTheFirstFreePortAndYieldsNothingWhenAllAreBusy) {
     holders.push_back(std::make_unique<QTcpServer>());
     ASSERT_TRUE(holders.back()->listen(QHostAddress::LocalHost, ports[i]));
   }
+  EXPECT_FALSE(portal.portsBusy());
   EXPECT_EQ(runTask(other.start()), std::nullopt);
   EXPECT_EQ(other.portalUrl(), std::nullopt);
   EXPECT_EQ(other.port(), std::nullopt);
+  // The page says why: the ports, not the network.
+  EXPECT_TRUE(other.portsBusy());
+  EXPECT_FALSE(other.localOnly());
 }
 
-TEST_F(PortalServiceTest, AdvertisesALanAddressOrNothing) {
-  const QHostAddress loop(QStringLiteral("127.0.0.1"));
-  const QHostAddress linkLocal(QStringLiteral("169.254.9.9"));
-  const QHostAddress v6(QStringLiteral("fd00::5"));
-  const QHostAddress docker(QStringLiteral("172.17.0.1"));
-  const QHostAddress wifi(QStringLiteral("192.168.1.20"));
-  const QHostAddress wired(QStringLiteral("10.0.0.7"));
+TEST_F(PortalServiceTest, AdvertisesAnAddressWhoseNetworkCanHoldAPhone) {
+  const PortalAddress loop{QHostAddress(QStringLiteral("127.0.0.1")), 8};
+  const PortalAddress linkLocal{QHostAddress(QStringLiteral("169.254.9.9")), 16};
+  const PortalAddress v6{QHostAddress(QStringLiteral("fd00::5")), 64};
+  const PortalAddress docker{QHostAddress(QStringLiteral("172.17.0.1")), 16};
+  const PortalAddress wifi{QHostAddress(QStringLiteral("192.168.1.20")), 24};
+  const PortalAddress wired{QHostAddress(QStringLiteral("10.0.0.7")), 8};
+  const PortalAddress carrier{QHostAddress(QStringLiteral("100.64.3.9")), 10};
+  const PortalAddress tunnel{QHostAddress(QStringLiteral("10.8.0.2")), 32};
+  const PortalAddress unknown{QHostAddress(QStringLiteral("192.168.5.5")), -1};
   struct Case {
     const char* what;
     QList<PortalInterface> interfaces;
-    std::optional<QHostAddress> expected;
+    std::optional<PortalAddress> expected;
   } cases[] = {
       {"a named interface wins over an earlier unnamed one",
-       {{QStringLiteral("docker0"), {docker}}, {QStringLiteral("wlan0"), {wifi}}}, wifi},
+       {{QStringLiteral("docker0"), {docker}}, {QStringLiteral("wlan0"), {wifi}}},
+       wifi},
       {"names are matched in lower case", {{QStringLiteral("Wi-Fi"), {wifi}}}, wifi},
       {"loopback, link-local and IPv6 are left out",
-       {{QStringLiteral("eth0"), {loop, linkLocal, v6, wired}}}, wired},
+       {{QStringLiteral("eth0"), {loop, linkLocal, v6, wired}}},
+       wired},
       {"the second pass ignores names", {{QStringLiteral("docker0"), {docker}}}, docker},
-      {"nothing usable", {{QStringLiteral("lo"), {loop}}, {QStringLiteral("eth0"), {linkLocal}}}, std::nullopt},
+      {"any network range serves", {{QStringLiteral("eth0"), {carrier}}}, carrier},
+      {"a network of one address holds no phone",
+       {{QStringLiteral("tun0"), {tunnel}}, {QStringLiteral("usb0"), {wifi}}},
+       wifi},
+      {"an address without its network is not served",
+       {{QStringLiteral("eth0"), {unknown}}},
+       std::nullopt},
+      {"nothing usable",
+       {{QStringLiteral("lo"), {loop}}, {QStringLiteral("eth0"), {linkLocal}}},
+       std::nullopt},
       {"no interfaces", {}, std::nullopt},
   };
   for (const Case& c : cases)
     EXPECT_EQ(TvWebPortalService::getDeviceIp(c.interfaces), c.expected) << c.what;
+}
 
-  // Without a LAN address the portal does not start: a loopback URL would not reach a phone.
+TEST_F(PortalServiceTest, WithoutANetworkItServesThisComputerAlone) {
   TvWebPortalService::Options o = options(freePorts(5));
-  o.interfaces = [loop] { return QList<PortalInterface>{{QStringLiteral("lo"), {loop}}}; };
+  o.bindAddress = QHostAddress::AnyIPv4;
+  o.interfaces = [] {
+    return QList<PortalInterface>{
+        {QStringLiteral("lo"), {{QHostAddress(QStringLiteral("127.0.0.1")), 8}}}};
+  };
   TvWebPortalService portal(o);
-  EXPECT_EQ(runTask(portal.start()), std::nullopt);
-  EXPECT_EQ(portal.port(), std::nullopt);
+  const std::optional<QString> url = runTask(portal.start());
+  ASSERT_TRUE(url.has_value());
+  EXPECT_TRUE(url->startsWith(QStringLiteral("http://127.0.0.1:%1/?k=").arg(*portal.port())));
+  EXPECT_TRUE(portal.localOnly());
+  EXPECT_FALSE(portal.portsBusy());
+  EXPECT_EQ(exchange(*portal.port(), "GET / HTTP/1.1\r\n\r\n").status, 200);
+  // Only loopback listens: the port is free on every other address.
+  QTcpServer other;
+  EXPECT_TRUE(other.listen(QHostAddress(QStringLiteral("127.0.0.2")), *portal.port()));
 }
 
 TEST_F(PortalServiceTest, ServesThePageAnswersPreflightAndRefusesTheRest) {
@@ -225,20 +260,50 @@ TEST_F(PortalServiceTest, SubmissionsBecomePayloads) {
     P expected;
   } cases[] = {
       {R"({"type":"m3u","m3uUrl":"http://lists.example/a.m3u","quickLink":"  http://panel.example:8080/get.php?username=alice&password=s3cret&type=m3u_plus  "})",
-       xtream(QStringLiteral("Xtream"), QStringLiteral("http://panel.example:8080"), QStringLiteral("alice"),
-              QStringLiteral("s3cret"))},
-      {R"({"name":" Den ","quickLink":" plainword "})", m3u(QStringLiteral("Den"), QStringLiteral("plainword"))},
+       xtream(QStringLiteral("Xtream"), QStringLiteral("http://panel.example:8080"),
+              QStringLiteral("alice"), QStringLiteral("s3cret"))},
+      {R"({"name":" Den ","quickLink":" plainword "})",
+       m3u(QStringLiteral("Den"), QStringLiteral("plainword"))},
       {R"({"type":"m3u","name":"   "})", m3u(QStringLiteral("M3U"), std::nullopt)},
       {R"({"type":"m3u","m3uUrl":" https://lists.example/b.m3u8 "})",
        m3u(QStringLiteral("M3U"), QStringLiteral("https://lists.example/b.m3u8"))},
       {R"({"host":"1.2.3.4:8080","username":"u","password":"p"})",
-       xtream(QStringLiteral("Xtream"), QStringLiteral("http://1.2.3.4:8080"), QStringLiteral("u"), QStringLiteral("p"))},
+       xtream(QStringLiteral("Xtream"), QStringLiteral("http://1.2.3.4:8080"), QStringLiteral("u"),
+              QStringLiteral("p"))},
       {R"({"type":"quick","host":"https://secure.example","username":null})",
-       xtream(QStringLiteral("Xtream"), QStringLiteral("https://secure.example"), std::nullopt, std::nullopt)},
+       xtream(QStringLiteral("Xtream"), QStringLiteral("https://secure.example"), std::nullopt,
+              std::nullopt)},
       {R"({"host":"httpserver.lan","username":1234,"password":" pw "})",
-       xtream(QStringLiteral("Xtream"), QStringLiteral("http://httpserver.lan"), QStringLiteral("1234"),
-              QStringLiteral("pw"))},
-      {R"({"type":"xtream","name":"IPTV"})", xtream(QStringLiteral("IPTV"), QString(), std::nullopt, std::nullopt)},
+       xtream(QStringLiteral("Xtream"), QStringLiteral("http://httpserver.lan"),
+              QStringLiteral("1234"), QStringLiteral("pw"))},
+      {R"({"type":"xtream","name":"IPTV"})",
+       xtream(QStringLiteral("IPTV"), QString(), std::nullopt, std::nullopt)},
+      // A quick link is a panel only when it carries both credentials: a plain list with a
+      // host stays a list.
+      {R"({"type":"quick","name":"List","quickLink":"http://lists.example:8000/tv.m3u"})",
+       m3u(QStringLiteral("List"), QStringLiteral("http://lists.example:8000/tv.m3u"))},
+      {R"({"type":"quick","quickLink":"http://panel.example/get.php?username=alice"})",
+       m3u(QStringLiteral("M3U"), QStringLiteral("http://panel.example/get.php?username=alice"))},
+      // The user name and password the viewer typed make the link's host a panel.
+      {R"({"type":"quick","quickLink":"http://panel.example:8080","username":" bob ","password":"pw"})",
+       xtream(QStringLiteral("Xtream"), QStringLiteral("http://panel.example:8080"),
+              QStringLiteral("bob"), QStringLiteral("pw"))},
+      {R"({"type":"quick","quickLink":"http://panel.example/get.php?username=alice","password":"pw"})",
+       xtream(QStringLiteral("Xtream"), QStringLiteral("http://panel.example"),
+              QStringLiteral("alice"), QStringLiteral("pw"))},
+      {R"({"type":"quick","quickLink":"http://lists.example/tv.m3u","username":"bob","password":""})",
+       m3u(QStringLiteral("M3U"), QStringLiteral("http://lists.example/tv.m3u"))},
+      {R"({"type":"quick","quickLink":"panel.example:2095/get.php?username=alice&password=s3cret"})",
+       xtream(QStringLiteral("Xtream"), QStringLiteral("http://panel.example:2095"),
+              QStringLiteral("alice"), QStringLiteral("s3cret"))},
+      // An address without a scheme reads as a web address.
+      {R"({"type":"m3u","m3uUrl":"lists.example:8000/tv.m3u"})",
+       m3u(QStringLiteral("M3U"), QStringLiteral("http://lists.example:8000/tv.m3u"))},
+      {R"({"type":"quick","quickLink":"lists.example/tv.m3u"})",
+       m3u(QStringLiteral("M3U"), QStringLiteral("http://lists.example/tv.m3u"))},
+      {R"({"host":"HTTPS://Secure.example"})",
+       xtream(QStringLiteral("Xtream"), QStringLiteral("HTTPS://Secure.example"), std::nullopt,
+              std::nullopt)},
   };
   for (const Case& c : cases) {
     payloads.clear();
@@ -256,8 +321,15 @@ TEST_F(PortalServiceTest, BadSubmissionsAre400AndPublishNothing) {
   QSignalSpy payloads(service.get(), &TvWebPortalService::payloadReceived);
   for (const QByteArray& body :
        {QByteArray(), QByteArray("[1,2]"), QByteArray("{\"name\":"), QByteArray("\"text\""),
-        QByteArray("{\"name\":\"\xff\xfe\"}"), QByteArray(R"({"type":"m3u","m3uUrl":"file:///etc/passwd"})"),
-        QByteArray(R"J({"quickLink":"javascript:alert(1)"})J")}) {
+        QByteArray("{\"name\":\"\xff\xfe\"}"),
+        QByteArray(R"({"type":"m3u","m3uUrl":"file:///etc/passwd"})"),
+        QByteArray(R"J({"quickLink":"javascript:alert(1)"})J"),
+        // Schemes a URL parse names, however they look.
+        QByteArray(R"({"type":"m3u","m3uUrl":"file:0/etc/passwd"})"),
+        QByteArray(R"({"quickLink":"file:0/etc/passwd"})"),
+        QByteArray(R"({"quickLink":"hpt:4//panel.example/get.php?username=u&password=p"})"),
+        QByteArray(R"({"type":"m3u","m3uUrl":"ht://pan80/get.php"})"),
+        QByteArray(R"({"type":"m3u","m3uUrl":"http:lists.example/tv.m3u"})")}) {
     const RawReply r = exchange(port, post(submitTarget(), body));
     EXPECT_EQ(r.status, 400) << body.constData();
     EXPECT_EQ(r.header("Content-Type"), "application/json; charset=utf-8");
@@ -295,6 +367,70 @@ TEST_F(PortalServiceTest, BodiesAreCappedAndMustArriveInTime) {
   EXPECT_EQ(payloads.size(), 0);
 }
 
+TEST_F(PortalServiceTest, TheHeadCapHoldsHoweverTheHeadArrivesAndOneLengthFramesTheBody) {
+  startPortal();
+  QSignalSpy payloads(service.get(), &TvWebPortalService::payloadReceived);
+  const QByteArray body = "{}";
+  for (const int size : {9 * 1024, 60 * 1024}) {
+    // A whole head over 8 KiB in one write.
+    const QByteArray request = "GET / HTTP/1.1\r\nX-Pad: " + QByteArray(size, 'a') + "\r\n\r\n";
+    const RawReply r = exchange(port, request);
+    EXPECT_EQ(r.status, 400) << size;
+    EXPECT_TRUE(r.body.contains("Request header too large")) << r.body.constData();
+  }
+  // Just under the cap is read.
+  const QByteArray fits = "GET / HTTP/1.1\r\nX-Pad: " + QByteArray(8 * 1024 - 40, 'a') + "\r\n\r\n";
+  ASSERT_LE(fits.size(), 8 * 1024);
+  EXPECT_EQ(exchange(port, fits).status, 200);
+  for (const QByteArray& lengths :
+       {QByteArray("Content-Length: 2\r\nContent-Length: 2\r\n"),
+        QByteArray("Content-Length: 2\r\ncontent-length: 40\r\n"),
+        QByteArray("Content-Length: +2\r\n"), QByteArray("Content-Length: 2, 2\r\n")}) {
+    const RawReply r =
+        exchange(port, "POST " + submitTarget() + " HTTP/1.1\r\n" + lengths + "\r\n" + body);
+    EXPECT_EQ(r.status, 400) << lengths.constData();
+  }
+  testkit::spin(10);
+  EXPECT_EQ(payloads.size(), 0);
+}
+
+// One device may hold only a few connections, and one that says nothing gives its slot back
+// soon: a phone keeping many connections open cannot keep another phone out.
+TEST_F(PortalServiceTest, OnePeerCannotHoldEverySlot) {
+  TvWebPortalService::Options o = options(freePorts(5));
+  o.bindAddress = QHostAddress::AnyIPv4;
+  startPortal(o);
+  const QHostAddress hog(QStringLiteral("127.0.0.2"));
+  const QHostAddress other(QStringLiteral("127.0.0.3"));
+  std::vector<bool> closed(16, false);  // before the sockets: they report into it as they go
+  std::vector<std::unique_ptr<QTcpSocket>> silent;
+  for (int i = 0; i < 16; ++i) {
+    silent.push_back(std::make_unique<QTcpSocket>());
+    silent.back()->bind(hog);
+    QObject::connect(silent.back().get(), &QTcpSocket::disconnected,
+                     [&closed, i] { closed[i] = true; });
+    silent.back()->connectToHost(QHostAddress::LocalHost, port);
+  }
+  const auto count = [&](bool value) {
+    return int(std::count(closed.begin(), closed.end(), value));
+  };
+  ASSERT_TRUE(spinUntil([&] { return service->openConnections() == 4 && count(true) == 12; }));
+  testkit::spin(20);
+  EXPECT_EQ(service->openConnections(), 4);
+  // The other device is served at once.
+  EXPECT_EQ(exchange(port, "GET / HTTP/1.1\r\n\r\n", other).status, 200);
+  // A connection that sent its request line keeps its slot until the read time-out.
+  const auto kept = std::find(closed.begin(), closed.end(), false) - closed.begin();
+  silent[kept]->write("POST " + submitTarget() + " HTTP/1.1\r\n");
+  ASSERT_TRUE(spinUntil([&] { return silent[kept]->bytesToWrite() == 0; }));
+  testkit::spin(20);
+  clock.advance(seconds(3));
+  ASSERT_TRUE(spinUntil([&] { return service->openConnections() == 1 && count(true) == 15; }));
+  EXPECT_FALSE(closed[kept]);
+  // The silent ones were answered 408 and their slots are free for the same device again.
+  EXPECT_EQ(exchange(port, "GET / HTTP/1.1\r\n\r\n", hog).status, 200);
+}
+
 TEST_F(PortalServiceTest, ConnectionsBeyondTheCapAreDropped) {
   TvWebPortalService::Options o = options(freePorts(5));
   o.maxConnections = 2;
@@ -312,20 +448,43 @@ TEST_F(PortalServiceTest, ConnectionsBeyondTheCapAreDropped) {
   EXPECT_EQ(exchange(port, "GET / HTTP/1.1\r\n\r\n").status, 200);
 }
 
-TEST(PortalPeerCheck, OnlyLocalNetworkPeersAreServed) {
+TEST(PortalPeerCheck, OnlyTheNetworkOfTheShownAddressAndLoopbackAreServed) {
+  const auto served = [](const char* ip, int prefix) {
+    return std::optional<PortalAddress>(
+        PortalAddress{QHostAddress(QString::fromLatin1(ip)), prefix});
+  };
+  const std::optional<PortalAddress> home = served("192.168.1.20", 24);
+  const std::optional<PortalAddress> carrier = served("100.64.0.1", 10);
+  const std::optional<PortalAddress> publicLan = served("198.51.100.7", 24);
   const struct {
-    const char* address;
+    const char* peer;
+    std::optional<PortalAddress> served;
     bool allowed;
   } cases[] = {
-      {"127.0.0.1", true},     {"10.20.30.40", true},   {"172.16.0.1", true},
-      {"172.31.255.254", true}, {"192.168.1.5", true},  {"169.254.10.1", true},
-      {"::ffff:192.168.1.2", true}, {"::1", true},     {"fe80::1", true},
-      {"172.32.0.1", false},   {"172.15.255.1", false}, {"8.8.8.8", false},
-      {"1.2.3.4", false},      {"100.64.0.1", false},   {"::ffff:8.8.8.8", false},
-      {"2001:db8::1", false},
+      {"192.168.1.5", home, true},
+      {"::ffff:192.168.1.9", home, true},
+      {"192.168.2.5", home, false},
+      {"10.0.0.1", home, false},
+      {"172.16.0.1", home, false},
+      {"169.254.10.1", home, false},
+      {"100.64.0.9", home, false},
+      {"8.8.8.8", home, false},
+      {"127.0.0.1", home, true},
+      {"127.5.6.7", home, true},
+      {"::1", home, true},
+      {"fe80::1", home, false},
+      {"fd00::1", home, false},
+      {"100.100.7.7", carrier, true},
+      {"100.128.0.1", carrier, false},
+      {"192.168.1.5", carrier, false},
+      {"198.51.100.20", publicLan, true},
+      {"198.51.101.20", publicLan, false},
+      {"127.0.0.1", std::nullopt, true},
+      {"192.168.1.5", std::nullopt, false},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(isPortalPeerAllowed(QHostAddress(QString::fromLatin1(c.address))), c.allowed) << c.address;
+    EXPECT_EQ(isPortalPeerAllowed(QHostAddress(QString::fromLatin1(c.peer)), c.served), c.allowed)
+        << c.peer << " served " << (c.served ? c.served->ip.toString().toStdString() : "none");
 }
 
 TEST_F(PortalServiceTest, DisposeStopsAndEndsTheStream) {

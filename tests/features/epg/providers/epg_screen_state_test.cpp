@@ -1,13 +1,13 @@
 #include "features/epg/providers/epg_screen_state.h"
 
-#include <QCoroSignal>
 #include <QSignalSpy>
 
-#include "core/utils/guarded_task.h"
-
+#include "core/errors/error_text.h"
 #include "core/errors/network_exception.h"
 #include "core/storage/catalog_cache.h"
 #include "core/storage/profile_store.h"
+#include "core/utils/guarded_task.h"
+#include "core/utils/signal_wait.h"
 #include "shared/providers/catalog_controller.h"
 #include "shared/providers/dead_streams_controller.h"
 #include "shared/providers/flag_provider.h"
@@ -57,8 +57,13 @@ struct DayLoad {
 };
 
 QCoro::Task<QList<EpgProgram>> heldLoad(DayLoad* load) {
-  co_await qCoro(load->release.get(), &FlagProvider::flagChanged);
-  if (load->failure) throw NetworkException(*load->failure);
+  // A load the test never answers ends when its flag goes with the test, touching nothing more.
+  FlagProvider* release = load->release.get();
+  const bool answered = co_await waitFor(
+      release, &FlagProvider::flagChanged, [release] { return release->state(); }, kNoLimit,
+      Clock::system());
+  if (!answered) throw OwnerGone();
+  if (load->failure) throw NetworkException(*load->failure, ErrorKind::connectionRefused);
   co_return load->programmes;
 }
 
@@ -90,6 +95,7 @@ class EpgScreenStateTest : public ScopeTest {
         .catalog = st.catalogProvider(),
         .hideDeadStreams = st.hideDeadStreamsProvider(),
         .deadStreams = st.deadStreamKeysProvider(),
+        .visible = st.visibleCatalogProvider(),
         .epgEnabled = st.epgEnabledProvider(),
         .l10n = st.l10nProvider(),
         .parentalUnlocked = st.parentalUnlockedProvider(),
@@ -287,9 +293,11 @@ TEST_F(EpgScreenStateTest, AFailingOrEmptyDayEndsTheLoadingView) {
   EpgScreenState& state = makeState();
   fireAndForget(state.loadEpg(state.channels().first()), "load");
   EXPECT_EQ(state.pane(), EpgScreenState::Pane::loading);
-  answerLoad(0, {}, QStringLiteral("Sunucuya ulaşılamadı"));
+  answerLoad(0, {}, QStringLiteral("Connection refused by 127.0.0.1:9"));
   EXPECT_EQ(state.pane(), EpgScreenState::Pane::failed);
-  EXPECT_EQ(state.loadError(), QStringLiteral("Sunucuya ulaşılamadı"));
+  // The pane says what kind of failure it was, in the app's language, not the error's English.
+  EXPECT_EQ(state.loadError(), state.l10n().t(errorTextKey(ErrorKind::connectionRefused)));
+  EXPECT_FALSE(state.loadError().contains(QStringLiteral("127.0.0.1")));
 
   fireAndForget(state.shiftDay(1), "right");
   EXPECT_EQ(state.pane(), EpgScreenState::Pane::loading);

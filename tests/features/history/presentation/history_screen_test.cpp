@@ -91,7 +91,7 @@ TEST_F(HistoryScreenTest, SelectionModeCountsTogglesAndDeletesAfterConfirmation)
   fireAndForget(runAndMark(screen->removeSelected(), &done), "test");
   ConfirmDialog* dialog = waitForDialog();
   ASSERT_NE(dialog, nullptr);
-  EXPECT_EQ(QApplication::focusWidget(), dialog->confirmButton());
+  EXPECT_EQ(QApplication::focusWidget(), dialog->cancelButton());
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
   ASSERT_TRUE(spinUntil([&] { return done; }));
   testkit::spin(20);
@@ -142,36 +142,44 @@ TEST_F(HistoryScreenTest, ClearAsksFirstAndEscapeChangesNothing) {
 
   fireAndForget(screen->clearAll(), "test");
   ConfirmDialog* dialog = waitForDialog();
-  EXPECT_EQ(dialog->confirmButton(), QApplication::focusWidget());
+  // Clearing is one step beside the safe answer the dialog opens on.
+  EXPECT_EQ(dialog->cancelButton(), QApplication::focusWidget());
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+  ASSERT_EQ(dialog->confirmButton(), QApplication::focusWidget());
   QTest::keyClick(dialog->confirmButton(), Qt::Key_Return);
   ASSERT_TRUE(spinUntil([&] { return historyIds().isEmpty(); }));
   ASSERT_TRUE(spinUntil([&] { return noticeText() == QStringLiteral("history_cleared"); }));
 }
 
-TEST_F(HistoryScreenTest, RemoveButtonOffersUndoWhileDeleteKeyRemovesQuietly) {
+TEST_F(HistoryScreenTest, TheRemoveButtonIsReachedByKeysAndOffersUndoWhileDeleteSelects) {
   saveThree();
   HistoryScreen* screen = makeScreen();
-  const WatchProgress middle = history().state()[1];
-  runTask(screen->removeOne(middle));
-  EXPECT_EQ(historyIds(), (QStringList{QStringLiteral("vod_3"), QStringLiteral("vod_1")}));
-  TransientNotice* notice = TransientNotice::current(window_.get());
-  ASSERT_NE(notice, nullptr);
-  EXPECT_EQ(notice->text(), QStringLiteral("removed_from_continue"));
-  ASSERT_NE(notice->actionTile(), nullptr);
-  QTest::keyClick(notice->actionTile(), Qt::Key_Return);
-  ASSERT_TRUE(spinUntil([&] { return historyIds().size() == 3; }));
-  EXPECT_EQ(historyIds()[1], QStringLiteral("vod_2"));
-  EXPECT_EQ(history().state()[1].updatedAt, middle.updatedAt);
-  testkit::spin(10);
-
   CatalogView* list = screen->list();
+  // The newest entry is the title just watched: its undo comes well within the save throttle.
+  const WatchProgress newest = history().state()[0];
+  ASSERT_EQ(newest.id, QStringLiteral("vod_3"));
   list->setFocus();
   list->setCurrentRow(0);
-  QTest::keyClick(list, Qt::Key_Delete);
+  QTest::keyClick(list, Qt::Key_Right);
+  EXPECT_EQ(list->focusedPart(), CellPart::remove);
+  QTest::keyClick(list, Qt::Key_Return);
   ASSERT_TRUE(spinUntil([&] { return historyIds().size() == 2; }));
-  EXPECT_FALSE(historyIds().contains(QStringLiteral("vod_3")));
-  EXPECT_FALSE(screen->selecting());
-  EXPECT_EQ(TransientNotice::current(window_.get()), nullptr);
+  ASSERT_TRUE(spinUntil([&] { return noticeText() == QStringLiteral("removed_from_continue"); }));
+  TransientNotice* notice = TransientNotice::current(window_.get());
+  ASSERT_NE(notice->actionTile(), nullptr);
+  QTest::keyClick(notice->actionTile(), Qt::Key_Return);
+  ASSERT_TRUE(spinUntil([&] { return screen->entries().size() == 3; }));
+  EXPECT_EQ(screen->entries()[0].id, QStringLiteral("vod_3"));
+  EXPECT_EQ(history().state()[0].updatedAt, newest.updatedAt);
+  testkit::spin(10);
+
+  // Delete is a long press: selection mode with that row, and nothing removed.
+  list->setFocus();
+  list->setCurrentRow(1);
+  QTest::keyClick(list, Qt::Key_Delete);
+  ASSERT_TRUE(spinUntil([&] { return screen->selecting(); }));
+  EXPECT_EQ(screen->selected(), QStringList{QStringLiteral("vod_2")});
+  EXPECT_EQ(historyIds().size(), 3);
 }
 
 TEST_F(HistoryScreenTest, DraggingARowTowardsTheStartRemovesItQuietly) {

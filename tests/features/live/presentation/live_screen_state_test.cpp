@@ -94,12 +94,13 @@ class LiveScreenStateTest : public ScopeTest {
         .lockAdult = st.lockAdultProvider(),
         .hideDeadStreams = st.hideDeadStreamsProvider(),
         .deadStreams = st.deadStreamKeysProvider(),
+        .visible = st.visibleCatalogProvider(),
         .epgEnabled = st.epgEnabledProvider(),
         .l10n = st.l10nProvider(),
         .storage = storage_,
         .clock = clock_,
         .playingId = [this] { return playing_; },
-        .loadShortEpg = nullptr,
+        .loadShortEpg = loadShortEpg_,
         .unlock = std::move(unlock),
         .pushPlayer = [this](PlayerArgs args) { return record(&pushed_, std::move(args)); },
     });
@@ -124,6 +125,7 @@ class LiveScreenStateTest : public ScopeTest {
   std::unique_ptr<WatchHistory> watchHistory_;
   std::unique_ptr<LiveScreenState> state_;
   std::unique_ptr<QWidget> window_;
+  std::function<QCoro::Task<QList<EpgProgram>>(MediaItem)> loadShortEpg_;
   std::optional<QString> playing_;
   bool grant_ = true;
   QList<PlayerArgs> pushed_;
@@ -339,6 +341,73 @@ TEST_F(LiveScreenStateTest, AWrongPinOpensNothingAndWritesNoHistory) {
   ASSERT_EQ(pushed_.size(), 1);
   // One PIN entry covers one opening.
   EXPECT_FALSE(scope_->parentalUnlockedProvider().state());
+}
+
+}  // namespace
+
+namespace {
+
+QCoro::Task<QList<EpgProgram>> guideOf(QList<EpgProgram> programmes) { co_return programmes; }
+
+// Each channel's short guide: a programme ending 10 minutes after `at`, then the next one;
+// every request is counted per channel.
+struct ScriptedGuide {
+  DateTime at;
+  QString prefix;
+  QHash<QString, int> asked;
+
+  QCoro::Task<QList<EpgProgram>> operator()(const MediaItem& channel) {
+    ++asked[channel.id];
+    EpgProgram now{prefix + QStringLiteral(" now ") + channel.id, at.addSeconds(-600),
+                   at.addSeconds(600)};
+    EpgProgram next{prefix + QStringLiteral(" next ") + channel.id, at.addSeconds(600),
+                    at.addSeconds(4200)};
+    return guideOf({now, next});
+  }
+};
+
+TEST_F(LiveScreenStateTest, OnNowTitlesLastUntilTheirProgrammeEndsAndNotIntoAnotherProfile) {
+  openCatalogue(QStringLiteral("pa"), newsChannels(3));
+  auto guide =
+      std::make_shared<ScriptedGuide>(ScriptedGuide{clock_.now(), QStringLiteral("A"), {}});
+  loadShortEpg_ = [guide](MediaItem channel) { return (*guide)(channel); };
+  LiveScreenState& state = makeState();
+  const auto titleOf = [&state](const QString& id) { return state.view().nowTitles.value(id); };
+  ASSERT_TRUE(testkit::spinUntil([&] { return guide->asked.size() == 3; }));
+  clock_.advance(LiveScreenState::kEpgBatch);  // titles arriving together show together
+  ASSERT_TRUE(testkit::spinUntil([&] { return state.view().nowTitles.size() == 3; }));
+  EXPECT_EQ(titleOf(QStringLiteral("ch_0")), QStringLiteral("A now ch_0"));
+  EXPECT_EQ(state.view().heroNowTitle, QStringLiteral("A now ch_0"));
+  EXPECT_EQ(guide->asked.value(QStringLiteral("ch_1")), 1);
+
+  // The programme ends: its title goes, and the next one is asked for and shown.
+  clock_.advance(std::chrono::seconds(600));
+  EXPECT_TRUE(titleOf(QStringLiteral("ch_1")).isEmpty());
+  ASSERT_TRUE(testkit::spinUntil([&] { return guide->asked.value(QStringLiteral("ch_1")) == 2; }));
+  clock_.advance(LiveScreenState::kEpgBatch);
+  ASSERT_TRUE(testkit::spinUntil(
+      [&] { return titleOf(QStringLiteral("ch_1")) == QStringLiteral("A next ch_1"); }));
+  ASSERT_TRUE(testkit::spinUntil(
+      [&] { return state.view().heroNowTitle == QStringLiteral("A next ch_0"); }));
+
+  // Another profile whose channels have the same ids: no title of the first one shows.
+  guide->prefix = QStringLiteral("B");
+  const int askedBefore = guide->asked.value(QStringLiteral("ch_2"));
+  CatalogSnapshot other;
+  other.liveCategories = scope_->catalogProvider().state().value().liveCategories;
+  other.liveStreams = newsChannels(3);
+  other.fetchedAt = clock_.now();
+  other.playlistId = QStringLiteral("pb");
+  runTask(storage_->catalogCache().saveCatalog(other));
+  runTask(scope_->catalogProvider().bindPlaylist(QStringLiteral("pb")));
+  ASSERT_EQ(state.view().channels.size(), 3);
+  for (const QString& title : state.view().nowTitles) EXPECT_FALSE(title.startsWith(u'A'));
+  EXPECT_FALSE(state.view().heroNowTitle.value_or(QString()).startsWith(u'A'));
+  ASSERT_TRUE(testkit::spinUntil(
+      [&] { return guide->asked.value(QStringLiteral("ch_2")) == askedBefore + 1; }));
+  clock_.advance(LiveScreenState::kEpgBatch);
+  ASSERT_TRUE(testkit::spinUntil(
+      [&] { return titleOf(QStringLiteral("ch_2")) == QStringLiteral("B next ch_2"); }));
 }
 
 }  // namespace

@@ -9,17 +9,25 @@
 
 #include <algorithm>
 
+#include "core/storage/profile_store.h"
+#include "loopback_server.h"
+#include "shared/providers/catalog_controller.h"
+#include "shared/widgets/focus/focus_rings.h"
 #include "shared/widgets/focus/focusable_tile.h"
 #include "shared/widgets/routing/app_router.h"
+#include "shared/widgets/theme/app_theme_host.h"
 #include "shared/providers/connectivity.h"
-#include "shared/widgets/layout/viewport_sync.h"
 #include "shared/providers/scope_fixture.h"
 #include "shared/providers/setting_controllers.h"
+#include "shared/widgets/layout/viewport_sync.h"
+#include "shared/widgets/routing/app_router.h"
+#include "shared/widgets/transient_notice.h"
 
 using namespace orvane;
 using namespace orvane::testing;
 using shell_detail::fmtCount;
 using shell_detail::indexFor;
+using testkit::ScriptedResponse;
 
 namespace {
 
@@ -245,6 +253,97 @@ TEST_F(MainShellTest, NewViewportGenerationRebuildsTheFrameAndKeepsTheBranches) 
   EXPECT_TRUE(shell_->frame()->isAncestorOf(page));
   ASSERT_NE(shell_->rail(), nullptr);
   EXPECT_TRUE(tab(3)->property("selected").toBool());
+}
+
+// A refresh that fell short is told over the window, whatever page shows, until dismissed; its
+// retry button refreshes again, and a refresh that brings everything takes the notice away.
+TEST_F(MainShellTest, ARefreshThatFellShortIsToldOverTheWindow) {
+  testkit::LoopbackServer panel;
+  const auto serve = [&panel](bool cutMovies) {
+    ScriptedResponse cut = ScriptedResponse::json(R"([{"stream_id":10,"name":"A Fi)");
+    cut.noContentLength = true;
+    panel.route("/player_api.php", [cut, cutMovies](const testkit::RecordedRequest& r) {
+      const QString action = r.queryValue(QStringLiteral("action"));
+      if (action.isEmpty()) return ScriptedResponse::json(R"({"user_info":{"auth":1}})");
+      if (action == QLatin1String("get_live_streams"))
+        return ScriptedResponse::json(R"([{"stream_id":1,"name":"News"}])");
+      if (action == QLatin1String("get_vod_streams") && cutMovies) return cut;
+      return ScriptedResponse::json("[]");
+    });
+  };
+  serve(true);
+  runTask(storage_->profiles().savePlaylists(
+      {xtreamProfile(QStringLiteral("p1"), panel.base(), QStringLiteral("u"))}));
+  runTask(storage_->profiles().setActivePlaylistId(QStringLiteral("p1")));
+  router_->go(QStringLiteral("/favorites"));
+  CatalogController& catalog = scope_->catalogProvider();
+  runTask(catalog.forceRefresh(), std::chrono::seconds(20));
+  testkit::spin(20);
+  TransientNotice* notice = TransientNotice::current(window_.get());
+  ASSERT_NE(notice, nullptr);
+  // An empty table: each key reads as itself. No saved copy stood in for the movies.
+  EXPECT_EQ(notice->text(), QStringLiteral("catalog_parts_not_loaded error_cut_short"));
+  EXPECT_FALSE(notice->closesByItself());
+  ASSERT_NE(notice->actionTile(), nullptr);
+
+  // Retry asks the panel again; the movies still do not come whole, so the notice is back.
+  const int before = panel.hits("/player_api.php");
+  notice->actionTile()->options().onTap();
+  ASSERT_TRUE(testkit::spinUntil([&] {
+    return panel.hits("/player_api.php") >= before + 4 && TransientNotice::current(window_.get());
+  }));
+  serve(false);
+  runTask(catalog.forceRefresh(), std::chrono::seconds(20));
+  testkit::spin(20);
+  EXPECT_FALSE(catalog.refreshIssue());
+  EXPECT_EQ(TransientNotice::current(window_.get()), nullptr);
+}
+
+// Every tile of the rail shows its ring whole, with nothing of its content across it, also where
+// a short window squeezes the rail.
+TEST_F(MainShellTest, EveryRailTileShowsOneWholeRingAtBothWindowSizes) {
+  window_->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+  for (const QSize size : {QSize(1280, 720), QSize(1920, 1080), QSize(1280, 400)}) {
+    SCOPED_TRACE(size.height());
+    window_->resize(size);
+    router_->go(QStringLiteral("/settings"));
+    testkit::spin(20);
+    ASSERT_NE(shell_->rail(), nullptr);
+    QList<FocusableTile*> tiles;
+    for (FocusableTile* tile : shell_->rail()->findChildren<FocusableTile*>())
+      if (tile->isVisible()) tiles.append(tile);
+    ASSERT_GE(tiles.size(), 5);
+    for (FocusableTile* tile : tiles) {
+      tile->setFocus(Qt::TabFocusReason);
+      testkit::spin(10);
+      testkit::spinUntil([&] { return tile->zoom() == tile->targetZoom(); });
+      EXPECT_TRUE(showsOneFocusRing(window_.get(), tile)) << tile->objectName().toStdString();
+    }
+  }
+}
+
+// A new accent reaches the rail at once, and the focus stays on the tile that had it.
+TEST_F(MainShellTest, TheRailFollowsAnAccentChange) {
+  window_->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+  router_->go(QStringLiteral("/settings"));
+  ASSERT_NE(shell_->rail(), nullptr);
+  tab(1)->setFocus(Qt::TabFocusReason);
+  const QColor accent = accentForIndex(2);
+  applyAppTheme(buildAppTheme(accent), ThemeChange::Immediate);
+  testkit::spin(20);
+  ASSERT_NE(shell_->rail(), nullptr);
+  EXPECT_EQ(paletteAccent(shell_->rail()->palette()), accent);
+  // The selected tab is drawn in the accent: some pixel of the rail is the new colour.
+  const QImage image = shell_->rail()->grab().toImage();
+  bool found = false;
+  for (int y = 0; y < image.height() && !found; ++y)
+    for (int x = 0; x < image.width() && !found; ++x) found = image.pixelColor(x, y) == accent;
+  EXPECT_TRUE(found);
+  ASSERT_NE(QApplication::focusWidget(), nullptr);
+  EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("railTab1"));
+  applyAppTheme(startupAppTheme(), ThemeChange::Immediate);
 }
 
 }  // namespace

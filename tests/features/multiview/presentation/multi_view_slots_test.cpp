@@ -1,11 +1,10 @@
 #include <QPointer>
 #include <QTimer>
 
-#include <QCoroSignal>
-
 #include <vector>
 
 #include "core/errors/playback_exception.h"
+#include "core/utils/signal_wait.h"
 #include "features/multiview/presentation/multi_view_slots.h"
 #include "features/player/fake_media_engine.h"
 #include "features/player/media_fixture.h"
@@ -22,8 +21,10 @@ const Clip kLong{.seconds = 30, .color = "blue"};
 // A URL handed out once `gate` fires (the gate of a test that holds an attempt open).
 QCoro::Task<QString> heldUrl(QTimer* gate, QString url) {
   if (gate) {
-    auto released = qCoro(gate, &QTimer::timeout);
-    co_await std::move(released);
+    // Not QCoro's signal wait: its queued call hands QTimer's private tag on as a null reference.
+    // Not ready at once; ready once the gate has fired.
+    std::function<bool()> fired = [asked = false]() mutable { return std::exchange(asked, true); };
+    co_await waitFor(gate, &QTimer::timeout, std::move(fired), kNoLimit, Clock::system());
   }
   if (url.isEmpty()) throw PlaybackException(QStringLiteral("No stream URL"));
   co_return url;

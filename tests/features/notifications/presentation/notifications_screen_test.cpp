@@ -1,3 +1,5 @@
+#include <QApplication>
+#include <QMouseEvent>
 #include <QTest>
 
 #include "features/history/presentation/history_fixture.h"
@@ -121,6 +123,28 @@ TEST_F(NotificationsScreenTest, ResumeItemsDismissByDeleteOthersCannot) {
     runTask(screen->dismiss(itemOf(kind)));
     EXPECT_EQ(scope_->inboxAckProvider().state().dismissed().size(), 1);
   }
+}
+
+// Dismissing rebuilds the list, which takes the dragged tile with it: the drag's own handling of
+// the tile ends first.
+TEST_F(NotificationsScreenTest, AResumeItemDraggedTowardsTheStartIsDismissed) {
+  saveUnfinished(2);
+  NotificationsScreen* screen = makeScreen();
+  ASSERT_EQ(screen->tiles().size(), 2);
+  FocusableTile* tile = screen->tiles()[0];
+  const QString id = tile->property("inboxId").toString();
+  const QPoint from = tile->rect().center();
+  const QPoint to = from - QPoint(int(tile->parentWidget()->width() * 0.6), 0);
+  const auto send = [tile](QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
+    QMouseEvent event(type, at, tile->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
+    QApplication::sendEvent(tile, &event);
+  };
+  send(QEvent::MouseButtonPress, from, Qt::LeftButton);
+  for (int i = 1; i <= 6; ++i) send(QEvent::MouseMove, from + (to - from) * i / 6, Qt::LeftButton);
+  send(QEvent::MouseButtonRelease, to, Qt::NoButton);
+  ASSERT_TRUE(spinUntil([&] { return screen->tiles().size() == 1; }));
+  EXPECT_NE(screen->tiles()[0]->property("inboxId").toString(), id);
+  EXPECT_EQ(scope_->inboxAckProvider().state().dismissed().size(), 1);
 }
 
 TEST_F(NotificationsScreenTest, OpeningByKind) {

@@ -97,7 +97,8 @@ TEST(PlayerSession, FriendlyErrorGroupsInOrder) {
   const L10n l10n({{"player_err_403", "Access denied"},
                    {"player_err_401", "Sign-in needed"},
                    {"player_err_format", "Unknown format"},
-                   {"player_err_open", "Could not open"}});
+                   {"player_err_open", "Could not open"},
+                   {"player_err_audio", "No sound device"}});
   const std::pair<const char*, const char*> cases[] = {
       {"HTTP error 4031 Something", "Access denied"},  // inside a longer number too
       {"Forbidden", "Access denied"},
@@ -107,6 +108,10 @@ TEST(PlayerSession, FriendlyErrorGroupsInOrder) {
       {"unrecognized file format", "Unknown format"},
       {"Failed to open http://h/x.ts", "Could not open"},
       {"stream unavailable", "Could not open"},
+      // The engine's texts for a sound device it cannot open.
+      {"audio output initialization failed", "No sound device"},
+      {"loadfile: audio output initialization failed", "No sound device"},
+      {"Could not open/initialize audio device -> no sound.", "No sound device"},
       {"Connection refused", "Connection refused"},
   };
   for (const auto& [text, expected] : cases)

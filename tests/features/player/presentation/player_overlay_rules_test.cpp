@@ -92,6 +92,10 @@ TEST(PlayerOverlayRules, SliderRangeAutoHideRateAndRelayout) {
 TEST(PlayerOverlayRules, ZapText) {
   EXPECT_EQ(po::zapText(2, 12, QStringLiteral("Kanal Test")), "3 / 12   Kanal Test");
   EXPECT_EQ(po::zapText(0, 0, QStringLiteral("Kanal Test")), "Kanal Test");
+  // Its size: 22 up to 720 high, then with the height, at most twice that.
+  const std::pair<double, double> sizes[] = {{0, 22},    {480, 22},  {720, 22},
+                                             {1080, 33}, {1440, 44}, {2160, 44}};
+  for (const auto& [height, size] : sizes) EXPECT_DOUBLE_EQ(po::zapFontSize(height), size) << height;
 }
 
 TEST(PlayerOverlayRules, VideoFraming) {

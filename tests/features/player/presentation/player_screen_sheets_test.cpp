@@ -243,7 +243,8 @@ TEST_F(PlayerSheetsTest, ASheetKeepsTheKeysWhenTheControlsHideBehindIt) {
   player.setFocus();
   auto* sheet = openSheet<ChoiceSheet>(&PlayerScreen::showSleepTimerSheet);
   ASSERT_NE(sheet, nullptr);
-  ASSERT_EQ(QApplication::focusWidget(), sheet);
+  // It opens on a row of its own (the current choice), so the arrows act at once.
+  ASSERT_TRUE(sheet->isAncestorOf(QApplication::focusWidget()));
   advance(10s);  // the controls hide
   ASSERT_FALSE(player.controlsVisible());
   QWidget* keys = QApplication::focusWidget();

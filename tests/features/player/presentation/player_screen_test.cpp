@@ -164,10 +164,14 @@ TEST_F(PlayerScreenTest, LevelAndZapDisplaysStayForTheirTimeAfterTheLastCall) {
 }
 
 TEST_F(PlayerScreenTest, TheZapDisplayStaysClearOfTheTopBar) {
+  int heightAt720 = 0;
   for (const QSize size : {QSize(1280, 720), QSize(1920, 1080), QSize(600, 900)}) {
     PlayerScreen& player = open(argsFor(channel(1)), size);
     player.setZapHudText(QStringLiteral("12 Channel with a rather long test name"));
     QWidget* hud = part("zapHud");
+    // It grows with the window (its text half as large again at 1080 as at 720).
+    if (size.height() == 720) heightAt720 = hud->height();
+    if (size.height() == 1080) EXPECT_GE(hud->height(), heightAt720 * 1.25);
     QWidget* bar = part("playerTopBar");
     ASSERT_TRUE(player.controlsVisible());
     ASSERT_TRUE(hud->isVisibleTo(&player) && bar->isVisibleTo(&player));

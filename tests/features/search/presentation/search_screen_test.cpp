@@ -57,12 +57,13 @@ TEST_F(SearchScreenTest, TypedQueriesListEveryKindAndOpenTheirItems) {
   EXPECT_EQ(screen->movieRail()->catalogModel()->rowCount(), 1);
   EXPECT_EQ(screen->seriesRail()->catalogModel()->rowCount(), 1);
 
-  // A channel plays with the listed channels to zap through.
+  // A channel plays without a playlist: the player zaps through its own channels, not the hits.
   clickRow(screen->liveList(), 1);
   ASSERT_TRUE(testkit::spinUntil([&] { return playerArgs_.has_value(); }));
   EXPECT_EQ(playerArgs_->item.id, QStringLiteral("c2"));
-  EXPECT_EQ(ids(playerArgs_->playlist.value()), (QStringList{"c1", "c2", "c3"}));
-  EXPECT_EQ(playerArgs_->index, 1);
+  EXPECT_FALSE(playerArgs_->playlist.has_value());
+  EXPECT_EQ(playerArgs_->index, 0);
+  EXPECT_FALSE(playerArgs_->catchUp);
 }
 
 TEST_F(SearchScreenTest, AMovieOpensItsDetails) {

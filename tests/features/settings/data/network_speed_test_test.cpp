@@ -102,19 +102,29 @@ TEST(SpeedScore, TooFewBytesMeasureNothing) {
   EXPECT_NEAR(instant.score(0), 40'000 * 8 / 1e3, 1e-9);  // elapsed taken as at least 1 ms
 }
 
-TEST(SpeedScore, RefusedTransfersMeasureNothing) {
-  // Bytes went out, but the service refused every transfer (an upload answered with 503).
+TEST(SpeedScore, RefusedTransfersMeasureNothingAndEveryOtherByteCounts) {
+  // Bytes went out, but the service refused the transfer (an upload answered with 503): they
+  // are taken back.
   ThroughputWindows refused(5000);
   refused.note(2'097'152, 300);
-  refused.noteTransfer(false);
-  refused.noteTransfer(false);
+  refused.forget(2'097'152);
   EXPECT_EQ(refused.score(5000), 0);
-  refused.noteTransfer(true);
-  EXPECT_GT(refused.score(5000), 0);
-  // Transfers cut by the window's end are not refusals: a slow link still scores.
+  // One refusal is a passing fault: the bytes of a transfer still moving at the window's end
+  // count. A service that refuses again and accepts nothing measures nothing, also with a
+  // transfer in flight; one accepted transfer shows it takes them.
+  ThroughputWindows refusing(5000);
+  refusing.note(2'097'152, 4900);
+  refusing.noteTransfer(false);
+  EXPECT_GT(refusing.score(5000), 0);
+  refusing.noteTransfer(false);
+  EXPECT_EQ(refusing.score(5000), 0);
+  refusing.noteTransfer(true);
+  EXPECT_GT(refusing.score(5000), 0);
+  // A slow link: no transfer ended inside the window; the bytes that arrived are the figure
+  // (here 0.9 × the one window's 0.8 Mbps, above the 0.64 Mbps average).
   ThroughputWindows slow(5000);
   slow.note(400'000, 4000);
-  EXPECT_GT(slow.score(5000), 0);
+  EXPECT_NEAR(slow.score(5000), 0.9 * 400'000 * 8 / 4e6, 1e-9);
 }
 
 TEST(SpeedQualityGrade, ByFigureAndLatency) {
@@ -251,6 +261,42 @@ TEST_F(NetworkSpeedTestRun, DownloadNothingUploadSomethingIsJudgedOnTheUpload) {
   EXPECT_EQ(run.result->latencyMs, NetworkSpeedTest::kNoLatency);
   EXPECT_EQ(run.lives.last(), std::make_pair(run.result->uploadMbps, SpeedTestPhase::upload));
   EXPECT_EQ(run.result->quality, speedQualityFor(run.result->uploadMbps, 999));
+}
+
+// On a slow link no chunk ends inside the window and one breaks off on the way: the phase is
+// still measured by the bytes that arrived.
+TEST_F(NetworkSpeedTestRun, ASlowLinkWithABrokenTransferStillMeasuresWhatArrived) {
+  service.plan(Kind::download, {200, 1, 1'000'000});  // the first breaks off, the rest hang
+  const qint64 startUs = clock.now().microsecondsSinceEpoch();
+  SpeedRun run(tester);
+  ASSERT_TRUE(reach([&] { return service.hits(Kind::download) >= 3; }));
+  // The worker whose transfer broke off tries again after its pause.
+  ASSERT_TRUE(testing::refusedUntil(service, clock, Kind::download, 4));
+  const qint64 waited = (clock.now().microsecondsSinceEpoch() - startUs) / 1000;
+  endDownload(run);
+  endPause(run);
+  ASSERT_TRUE(reach([&] { return service.hits(Kind::upload) >= 2; }));
+  endUpload(run);
+  ASSERT_TRUE(run.result) << (run.error ? run.error->message().toStdString() : "");
+  EXPECT_NEAR(run.result->downloadMbps, 1'000'000 * 8 / ((7000.0 + double(waited)) * 1000), 1e-9);
+}
+
+// On a slow link one refusal is a passing fault: the bytes that arrived after it still measure
+// the phase.
+TEST_F(NetworkSpeedTestRun, ASlowLinkWithOneRefusalStillMeasuresWhatArrived) {
+  // The first is refused, the second breaks off after 1 MB, the rest hang.
+  service.plan(Kind::download, {200, 2, 1'000'000, 1});
+  const qint64 startUs = clock.now().microsecondsSinceEpoch();
+  SpeedRun run(tester);
+  ASSERT_TRUE(reach([&] { return service.hits(Kind::download) >= 3; }));
+  ASSERT_TRUE(testing::refusedUntil(service, clock, Kind::download, 5));
+  const qint64 waited = (clock.now().microsecondsSinceEpoch() - startUs) / 1000;
+  endDownload(run);
+  endPause(run);
+  ASSERT_TRUE(reach([&] { return service.hits(Kind::upload) >= 2; }));
+  endUpload(run);
+  ASSERT_TRUE(run.result) << (run.error ? run.error->message().toStdString() : "");
+  EXPECT_NEAR(run.result->downloadMbps, 1'000'000 * 8 / ((7000.0 + double(waited)) * 1000), 1e-9);
 }
 
 // Where the user stops the test decides how the run ends.

@@ -43,7 +43,9 @@ class ParentalLockFlowsTest : public ParentalScopeTest {
     QTimer::singleShot(0, page_, [this, choose] { pollPicker(choose); });
   }
   void pollPicker(std::function<void(LockPickerView*)> choose) {
-    auto* view = window_->findChild<LockPickerView*>();
+    LockPickerView* view = nullptr;
+    for (LockPickerView* open : window_->findChildren<LockPickerView*>())
+      if (open->isVisible()) view = open;
     if (!view) {
       QTimer::singleShot(5, page_, [this, choose] { pollPicker(choose); });
       return;
@@ -153,6 +155,68 @@ TEST_F(ParentalLockFlowsTest, ARefreshThatBringsANewAdultCategoryIsLocked) {
   ASSERT_EQ(shown->liveStreams.size(), 2);
   for (const MediaItem& item : shown->liveStreams)
     EXPECT_EQ(locked(item), item.name == QStringLiteral("Late Show")) << item.name.toStdString();
+}
+
+// Saving the picker as it opened stores nothing, also where adult content is known only by a
+// channel's name or the catalogue has no live categories; a change that unlocks nothing adult
+// leaves the adult lock on.
+TEST_F(ParentalLockFlowsTest, APickerSaveTurnsTheAdultLockOffOnlyWhenTheViewerUnlocksAdultContent) {
+  CatalogSnapshot byName;
+  byName.playlistId = QStringLiteral("p1");
+  byName.liveCategories = {category("news", "News")};
+  byName.liveStreams = {channel("c1", "Morning News", QStringLiteral("news")),
+                        channel("c3", "Porn Stray", QStringLiteral("news"))};
+  CatalogSnapshot noLiveCategories = mixedLocksCatalog();
+  noLiveCategories.liveCategories.clear();
+  struct Case {
+    const char* name;
+    CatalogSnapshot catalog;
+    QStringList storedCats;
+    std::function<void(LockPickerView*)> choose;
+    QStringList chsAfter;
+  };
+  const auto untouched = [](LockPickerView*) {};
+  const Case cases[] = {
+      {"known by name only, untouched", byName, {}, untouched, {}},
+      {"known by name only, a plain channel locked", byName, {},
+       [](LockPickerView* view) {
+         view->switchTab(1);
+         view->setQuery(QStringLiteral("Morning"));
+         view->toggleRow(0);
+       },
+       {"c1"}},
+      {"no live categories, untouched", noLiveCategories, {"vx"}, untouched, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    showCatalog(c.catalog);
+    runTask(scope_->lockedCategoriesProvider().setIds(c.storedCats));
+    runTask(scope_->lockedChannelsProvider().setIds({}));
+    runTask(scope_->lockAdultProvider().setEnabled(true));
+    runTask(scope_->hideAdultProvider().setEnabled(true));
+    PinDialogScript script(window_.get(), {{"1234", Close::Submit}});
+    saveThePickerWhenItOpens(c.choose);
+    runTask(flows_->manageLocks());
+    EXPECT_EQ(script.titles.size(), 1);
+    EXPECT_TRUE(lockAdult());
+    EXPECT_TRUE(hideAdult());
+    EXPECT_EQ(lockedCats(), c.storedCats);
+    EXPECT_EQ(lockedChs(), c.chsAfter);
+    EXPECT_TRUE(locked(c.catalog.liveStreams.last()));  // the adult channel still asks
+    EXPECT_FALSE(unlocked());
+  }
+}
+
+// The picker is drawn over the window; when the window goes with it open, the flow still ends.
+TEST_F(ParentalLockFlowsTest, TheLocksFlowEndsWhenThePickerGoesWithItsWindow) {
+  showCatalog(mixedLocksCatalog());
+  PinDialogScript script(window_.get(), {{"1234", Close::Submit}});
+  QCoro::Task<void> managing = flows_->manageLocks();
+  ASSERT_TRUE(testkit::spinUntil([&] { return window_->findChild<LockPickerView*>() != nullptr; }));
+  window_.reset();
+  runTask(std::move(managing), std::chrono::seconds(5));
+  EXPECT_FALSE(unlocked());
+  EXPECT_FALSE(lockAdult());
 }
 
 }  // namespace

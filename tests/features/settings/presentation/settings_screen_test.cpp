@@ -10,17 +10,27 @@
 #include <QDBusConnection>
 
 #include "core/platform/app_lifecycle.h"
+#include "core/storage/box_store.h"
+#include "core/storage/profile_store.h"
+#include "core/utils/l10n.h"
+#include "features/navigation/pin_dialog_script.h"
 #include "features/player/fake_media_engine.h"
 #include "features/player/providers/playback_controller.h"
 #include "features/player/providers/screen_keep_awake.h"
 #include "features/player/providers/watch_history.h"
 #include "features/settings/parental_fixture.h"
+#include "features/settings/presentation/dead_stream_scan_dialog.h"
+#include "features/settings/presentation/lock_picker_view.h"
 #include "features/settings/presentation/settings_parts.h"
 #include "features/settings/presentation/settings_screen.h"
 #include "shared/providers/dead_streams_controller.h"
+#include "shared/providers/history_controller.h"
 #include "shared/providers/l10n_provider.h"
 #include "shared/providers/playback_activity.h"
 #include "shared/providers/playlists_controller.h"
+#include "shared/widgets/choice_picker.h"
+#include "shared/widgets/confirm_dialog.h"
+#include "shared/widgets/focus/focus_rings.h"
 #include "shared/widgets/focus/focusable_tile.h"
 #include "shared/widgets/routing/app_router.h"
 #include "shared/widgets/transient_notice.h"
@@ -99,6 +109,10 @@ class SettingsScreenTest : public ParentalScopeTest {
       opened_.append(url);
       return true;
     };
+    d.openMirror = [this]() -> QCoro::Task<bool> {
+      ++mirrors_;
+      co_return true;
+    };
     auto* screen = new SettingsScreen(std::move(d), window_.get());
     screen->resize(window_->size());
     window_->show();
@@ -111,10 +125,28 @@ class SettingsScreenTest : public ParentalScopeTest {
     return n ? n->text() : QString();
   }
 
+  // The packaged translation tables, as the app loads them.
+  void useAppTables() {
+    gate_.reset();
+    makeScope(runTask(loadI18nMaps()));
+    gate_ = std::make_unique<ParentalGate>(
+        ParentalGate{scope_->catalogProvider(), scope_->lockedChannelsProvider(),
+                     scope_->lockedCategoriesProvider(), scope_->lockAdultProvider(),
+                     scope_->parentalUnlockedProvider(), storage_, scope_->l10nProvider()});
+  }
+
+  template <typename T>
+  T* shown() const {
+    for (T* w : window_->findChildren<T*>())
+      if (w->isVisible()) return w;
+    return nullptr;
+  }
+
   std::unique_ptr<QWidget> window_;
   std::unique_ptr<ParentalGate> gate_;
   AppRouter router_;
   QList<QUrl> opened_;
+  int mirrors_ = 0;
   PlaybackController* playback_ = nullptr;
 };
 
@@ -308,6 +340,86 @@ TEST_F(SettingsScreenTest, ArrowKeysWalkEveryControlInReadingOrderAndKeepItInVie
   }
 }
 
+// Whichever control has the focus, the page shows exactly one ring and no container cuts it, at
+// both window sizes.
+TEST_F(SettingsScreenTest, EveryControlShowsOneWholeRingAtBothWindowSizes) {
+  for (const QSize size : {QSize(1280, 720), QSize(1920, 1080)}) {
+    SCOPED_TRACE(size.width());
+    window_ = std::make_unique<QWidget>();
+    window_->resize(size);
+    SettingsScreen* screen = open();
+    window_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+    QList<FocusableTile*> controls;
+    for (FocusableTile* tile : screen->findChildren<FocusableTile*>())
+      if (tile->isVisible()) controls.append(tile);
+    ASSERT_FALSE(controls.isEmpty());
+    controls.first()->setFocus(Qt::TabFocusReason);
+    int seen = 0;
+    for (QWidget* now = QApplication::focusWidget(); now && seen < 200; ++seen) {
+      EXPECT_TRUE(showsOneFocusRing(window_.get(), now));
+      QTest::keyClick(now, Qt::Key_Down);
+      if (QApplication::focusWidget() == now) break;
+      now = QApplication::focusWidget();
+    }
+    EXPECT_GE(seen + 1, controls.size());
+  }
+}
+
+// Choosing an accent, answering a dialog and a rebuild of the page under an open dialog all leave
+// the focus on the control that started them, the page where it was, and one ring on screen.
+TEST_F(SettingsScreenTest, ActionsKeepTheFocusOnTheirControlAndThePageInPlace) {
+  SettingsScreen* screen = open();
+  window_->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+  QScrollBar* bar = screen->scrollArea()->verticalScrollBar();
+  const auto control = [&](const char* name) {
+    return screen->findChild<FocusableTile*>(QLatin1String(name));
+  };
+  const auto settle = [&] {
+    // The scroll starts on the next turn of the event loop after the focus arrives.
+    testkit::spin(10);
+    testkit::spinUntil(
+        [&] { return !bar->findChild<QPropertyAnimation*>(QStringLiteral("focusScroll")); });
+    QTest::qWait(int(FocusableTile::kHighlightDuration.count()) + 40);
+  };
+  const auto focusedName = [] {
+    QWidget* w = QApplication::focusWidget();
+    return w ? w->objectName() : QString();
+  };
+
+  control("accentSwatch_0")->setFocus(Qt::TabFocusReason);
+  settle();
+  ASSERT_GT(bar->value(), 0);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  ASSERT_TRUE(testkit::spinUntil([&] { return scope_->accentIndexProvider().state() == 1; }));
+  testkit::spin(30);
+  EXPECT_EQ(focusedName(), QStringLiteral("accentSwatch_1"));
+  settle();
+  EXPECT_TRUE(showsOneFocusRing(window_.get(), control("accentSwatch_1")));
+
+  // Clear history, then Escape: back on the row that asked.
+  control("clearHistory")->setFocus(Qt::TabFocusReason);
+  settle();
+  const int before = bar->value();
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  ConfirmDialog* dialog = nullptr;
+  ASSERT_TRUE(testkit::spinUntil([&] { return (dialog = window_->findChild<ConfirmDialog*>()); }));
+  EXPECT_EQ(QApplication::focusWidget(), dialog->cancelButton());
+  // A setting changes while the dialog is open: the page rebuilds beneath it.
+  runTask(scope_->compactChannelsProvider().set(!scope_->compactChannelsProvider().state()));
+  testkit::spin(30);
+  EXPECT_EQ(QApplication::focusWidget(), dialog->cancelButton());
+  // Where it was, give or take the few pixels the rebuilt rows settle by; never back at the top.
+  EXPECT_NEAR(bar->value(), before, 8);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+  testkit::spin(30);
+  EXPECT_EQ(focusedName(), QStringLiteral("clearHistory"));
+  settle();
+  EXPECT_TRUE(showsOneFocusRing(window_.get(), control("clearHistory")));
+}
+
 TEST_F(SettingsScreenTest, ChoicesWrapBelow560PixelsWhenTheyHaveMoreThanTwoOptions) {
   struct Case {
     int options;
@@ -366,6 +478,196 @@ TEST_F(SettingsScreenTest, TheDeadStreamBoxCountsTheActiveProfilesKeys) {
     return count() == nullptr &&
            scope_->deadStreamKeysProvider().orderedKeys() == QStringList{"p9|u|c"};
   }));
+}
+
+// Every text of the playlists section is in the app's language, and capitals follow its rules.
+TEST_F(SettingsScreenTest, ThePlaylistsSectionSpeaksTheAppsLanguage) {
+  useAppTables();
+  runTask(scope_->playlistsProvider().add(fileProfile(QStringLiteral("f0"), tempPath("0.m3u"))));
+  const struct {
+    const char* language;
+    const char* badge;
+    const char* qrButton;
+    const char* playlistsTitle;
+    const char* parentalTitle;
+  } cases[] = {
+      {"tr", "Aktif", "QR Kod ile Oynatma Listesi / Kod Tara", "OYNATMA LİSTELERİ",
+       "EBEVEYN PIN'İ"},
+      {"en", "Active", "Scan a playlist QR code", "PLAYLISTS", nullptr},
+      {"de", "Aktiv", "Playlist per QR-Code hinzufügen", "PLAYLISTS", nullptr},
+      {"ar", "نشط", "إضافة قائمة تشغيل برمز QR", "قوائم التشغيل", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.language);
+    runTask(scope_->localeProvider().setLocale(QLatin1String(c.language)));
+    SettingsScreen* screen = open();
+    const auto* row = screen->findChild<FocusableTile*>(QStringLiteral("playlistBody_f0"));
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->accessibleDescription(), QString::fromUtf8(c.badge));
+    EXPECT_EQ(screen->findChild<FocusableTile*>(QStringLiteral("scanQr"))->accessibleName(),
+              QString::fromUtf8(c.qrButton));
+    QStringList titles;
+    for (const QLabel* l : screen->findChildren<QLabel*>(QStringLiteral("sectionTitle")))
+      titles << l->text();
+    ASSERT_FALSE(titles.isEmpty());
+    EXPECT_EQ(titles.first(), QString::fromUtf8(c.playlistsTitle));
+    if (c.parentalTitle)
+      EXPECT_TRUE(titles.contains(QString::fromUtf8(c.parentalTitle)))
+          << titles.join(" | ").toStdString();
+    delete screen;
+  }
+}
+
+TEST_F(SettingsScreenTest, TheCastRowOffersTheDestinationsFirst) {
+  SettingsScreen* screen = open();
+  bool done = false;
+  auto run = [&]() -> QCoro::Task<void> {
+    co_await screen->castToTv();
+    done = true;
+  };
+  auto first = run();
+  ASSERT_TRUE(testkit::spinUntil([&] { return shown<ChoiceSheet>() != nullptr; }));
+  ChoiceSheet* sheet = shown<ChoiceSheet>();
+  // On this computer no device can be chosen: screen mirroring is the one destination.
+  ASSERT_EQ(sheet->rows().size(), 1);
+  sheet->finish(-1);
+  ASSERT_TRUE(testkit::spinUntil([&] { return done; }));
+  EXPECT_EQ(mirrors_, 0);
+  EXPECT_EQ(notice(screen), QString());
+
+  done = false;
+  auto second = run();
+  ASSERT_TRUE(testkit::spinUntil([&] { return shown<ChoiceSheet>() != nullptr; }));
+  shown<ChoiceSheet>()->finish(0);
+  ASSERT_TRUE(testkit::spinUntil([&] { return done; }));
+  EXPECT_EQ(mirrors_, 1);
+  EXPECT_EQ(notice(screen), QStringLiteral("cast_mirror_hint"));
+}
+
+TEST_F(SettingsScreenTest, ClearingTheHistoryAsksWithTheHistoryScreensQuestion) {
+  WatchProgress entry;
+  entry.id = QStringLiteral("m1");
+  entry.type = ContentType::vod;
+  entry.title = QStringLiteral("Quiet Film");
+  entry.positionMs = 60'000;
+  entry.durationMs = 600'000;
+  runTask(scope_->historyProvider().save(entry));
+  ASSERT_FALSE(scope_->historyProvider().state().isEmpty());
+  SettingsScreen* screen = open();
+  bool done = false;
+  auto run = [&]() -> QCoro::Task<void> {
+    co_await screen->clearHistory();
+    done = true;
+  };
+  auto task = run();
+  ASSERT_TRUE(testkit::spinUntil([&] { return shown<ConfirmDialog>() != nullptr; }));
+  ConfirmDialog* dialog = shown<ConfirmDialog>();
+  EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("confirmDialogTitle"))->text(),
+            QStringLiteral("clear_history"));
+  EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("confirmDialogMessage"))->text(),
+            QStringLiteral("clear_history_confirm"));
+  dialog->finish(true);
+  ASSERT_TRUE(testkit::spinUntil([&] { return done; }));
+  EXPECT_TRUE(scope_->historyProvider().state().isEmpty());
+  EXPECT_EQ(notice(screen), QStringLiteral("history_cleared"));
+}
+
+TEST_F(SettingsScreenTest, AFailedUpdateCheckSaysSoInTheAppsLanguage) {
+  // The maker's site answers nothing useful: every path is a 503.
+  SettingsScreen* screen = open();
+  runTask(screen->checkUpdates(), std::chrono::seconds(20));
+  EXPECT_EQ(notice(screen), QStringLiteral("update_check_failed"));
+}
+
+// However the key store fails, the scan's dialog closes and the page says what became of the
+// findings.
+TEST_F(SettingsScreenTest, AKeyStoreThatFailsStillEndsTheScan) {
+  CatalogSnapshot s;
+  s.playlistId = QStringLiteral("p1");
+  const quint16 closed = testkit::LoopbackServer::closedPort();
+  for (int i = 0; i < 3; ++i)
+    s.liveStreams.append(mediaItem(QStringLiteral("live_%1").arg(i), ContentType::live,
+                                   QStringLiteral("http://127.0.0.1:%1/%2.ts").arg(closed).arg(i)));
+  showCatalog(s);
+  SettingsScreen* screen = open();
+  // The storage goes away under the page: every write of the keys fails.
+  runTask(BoxStore::instance().closeAll());
+  runTask(screen->scanDeadStreams(), std::chrono::seconds(20));
+  EXPECT_EQ(shown<DeadStreamScanDialog>(), nullptr);
+  EXPECT_EQ(notice(screen), QStringLiteral("scan_dead_not_saved"));
+}
+
+// Every parental flow of the page that asked for the PIN ends with the session unlock cleared,
+// however it ends: the next locked item asks for the PIN again.
+TEST_F(SettingsScreenTest, EveryWayOutOfAParentalFlowLeavesLockedContentLocked) {
+  const MediaItem lockedChannel = channel("c1", "Morning News", QStringLiteral("news"));
+  runTask(scope_->lockedChannelsProvider().setIds({QStringLiteral("c1")}));
+  bool wasUnlocked = false;
+  QObject::connect(&scope_->parentalUnlockedProvider(), &FlagProvider::flagChanged, window_.get(),
+          [&](bool on) { wasUnlocked = wasUnlocked || on; });
+  // What happens once the lock picker shows, if it shows.
+  enum class Picker { none, close, closePage };
+  struct Way {
+    const char* name;
+    const char* row;
+    std::vector<DialogAnswer> answers;
+    Picker picker;
+    bool withCatalogue;
+  };
+  QPointer<SettingsScreen> screen;
+  const auto closePage = [&screen] { delete screen; };
+  const Way ways[] = {
+      {"a new PIN cancelled", "setPin", {{"1234", Close::Submit}, {"", Close::CancelButton}}, Picker::none, false},
+      {"a new PIN stored", "setPin", {{"1234", Close::Submit}, {"5678", Close::Submit}}, Picker::none, false},
+      {"the page closed while a new PIN is asked for", "setPin",
+       {{"1234", Close::Submit}, {"5678", Close::Submit, closePage}}, Picker::none, false},
+      {"locks without a catalogue", "lockedContent", {{"1234", Close::Submit}}, Picker::none, false},
+      {"the picker closed without saving", "lockedContent", {{"1234", Close::Submit}}, Picker::close, true},
+      {"the page closed, then the picker", "lockedContent", {{"1234", Close::Submit}}, Picker::closePage, true},
+      {"the adult lock switched on", "lockAdult", {{"1234", Close::Submit}}, Picker::none, true},
+  };
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.name);
+    runTask(storage_->profiles().setParentalPin(QStringLiteral("1234")));
+    runTask(scope_->lockAdultProvider().setEnabled(false));
+    if (way.withCatalogue) showCatalog(mixedLocksCatalog());
+    wasUnlocked = false;
+    screen = open();
+    PinDialogScript script(window_.get(), way.answers);
+    auto* row = screen->findChild<FocusableTile*>(QLatin1String(way.row));
+    ASSERT_NE(row, nullptr);
+    row->options().onTap();
+    if (way.picker != Picker::none) {
+      LockPickerView* picker = nullptr;
+      ASSERT_TRUE(testkit::spinUntil([&] {
+        for (LockPickerView* shown : window_->findChildren<LockPickerView*>())
+          if (shown->isVisible()) picker = shown;
+        return picker != nullptr;
+      }));
+      // The picker is drawn over the window and outlives the page.
+      if (way.picker == Picker::closePage) delete screen;
+      picker->close();
+    }
+    // Closed dialogs linger hidden until they are deleted.
+    const auto anyShown = [this](auto* none) {
+      for (auto* overlay : window_->findChildren<std::remove_pointer_t<decltype(none)>*>())
+        if (overlay->isVisible()) return true;
+      return false;
+    };
+    ASSERT_TRUE(testkit::spinUntil([&] {
+      return script.titles.size() == qsizetype(way.answers.size()) &&
+             !anyShown(static_cast<PinDialog*>(nullptr)) &&
+             !anyShown(static_cast<LockPickerView*>(nullptr));
+    }));
+    testkit::spin(20);
+    EXPECT_TRUE(wasUnlocked);
+    EXPECT_FALSE(scope_->parentalUnlockedProvider().state());
+    PinDialogScript next(window_.get(), {{"", Close::CancelButton}});
+    EXPECT_FALSE(runTask(ensureContentUnlocked(window_.get(), *gate_, lockedChannel)));
+    EXPECT_EQ(next.titles, QStringList{QStringLiteral("enter_pin")});
+    delete screen;
+    testkit::spin(10);
+  }
 }
 
 }  // namespace

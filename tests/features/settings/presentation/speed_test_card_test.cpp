@@ -228,6 +228,25 @@ TEST_F(SpeedTestCardTest, StopDuringDownloadShowsNothingAndLeavesTheNeedle) {
   EXPECT_TRUE(startTile()->isEnabled());
 }
 
+// With nothing downloaded, a stop during the upload makes the run end with its "nothing
+// measured" failure: that is the viewer's cancel, and a cancel shows nothing.
+TEST_F(SpeedTestCardTest, StopDuringUploadWithNothingDownloadedShowsNothing) {
+  service.plan(Kind::download, {503});
+  service.plan(Kind::upload, {503});
+  card.start();
+  toUpload();
+  ASSERT_TRUE(reach([&] { return service.hits(Kind::upload) >= 2; }));
+  card.stop();
+  EXPECT_FALSE(card.isRunning());
+  // The run winds down by itself, its failure reaching the card.
+  ASSERT_TRUE(reach([&] { return tester.use_count() == 2; }));
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(card.error());
+  EXPECT_FALSE(shown("speedError"));
+  EXPECT_FALSE(card.result());
+  EXPECT_TRUE(startTile()->isEnabled());
+}
+
 TEST_F(SpeedTestCardTest, ResultAfterStopIsDroppedButItsLastReadingSettlesTheNeedle) {
   service.plan(Kind::download, {200, 3});
   service.plan(Kind::upload, {200, 1});

@@ -2,6 +2,8 @@
 
 #include <QTimer>
 
+#include <stdexcept>
+
 #include <QCoroTimer>
 
 #include "core/catalog/dead_streams.h"
@@ -140,6 +142,59 @@ TEST_F(DeadStreamScanTest, OfflineStopsTheScanAndRecordsNothing) {
   EXPECT_TRUE(during.wentOffline());
   EXPECT_LT(started_, 60);
   EXPECT_TRUE(stored().isEmpty());
+}
+
+// No failure leaves the run: every way out ends it with what was found kept or reported.
+TEST_F(DeadStreamScanTest, ARefusedBatchIsStoredWithTheNextAndNothingIsLost) {
+  QList<MediaItem> items;
+  for (int i = 0; i < 100; ++i) items.append(liveAt(i));
+  DeadStreamScan::Inputs in = inputs(items, [](const MediaItem&) { return false; });
+  // The store refuses its first batch, as a full disk would, then takes the rest.
+  int refusals = 1;
+  const auto store = in.addKeys;
+  in.addKeys = [&refusals, store](QStringList keys) -> QCoro::Task<void> {
+    if (refusals-- > 0) throw std::runtime_error("database or disk is full");
+    co_await store(std::move(keys));
+  };
+  DeadStreamScan scan(std::move(in));
+  runTask(scan.run());
+  EXPECT_EQ(scan.done(), 100);
+  EXPECT_EQ(stored().size(), 100);
+  EXPECT_TRUE(scan.unsaved().isEmpty());
+}
+
+TEST_F(DeadStreamScanTest, AStoreThatNeverTakesTheKeysEndsTheRunWithThemUnsaved) {
+  QList<MediaItem> items;
+  for (int i = 0; i < 50; ++i) items.append(liveAt(i));
+  DeadStreamScan::Inputs in = inputs(items, [](const MediaItem&) { return false; });
+  in.addKeys = [](QStringList) -> QCoro::Task<void> {
+    throw std::runtime_error("database or disk is full");
+    co_return;
+  };
+  DeadStreamScan scan(std::move(in));
+  runTask(scan.run());
+  EXPECT_EQ(scan.done(), 50);
+  EXPECT_EQ(scan.unsaved().size(), 50);
+  EXPECT_TRUE(stored().isEmpty());
+}
+
+TEST_F(DeadStreamScanTest, AFailingProbeIsDeadAndAFailingCheckIsOnline) {
+  DeadStreamScan::Inputs in =
+      inputs({liveAt(1), liveAt(2), liveAt(3)}, [](const MediaItem&) { return true; });
+  const auto probe = in.probe;
+  in.probe = [probe](MediaItem item) -> QCoro::Task<bool> {
+    if (item.id == QLatin1String("live_2")) throw std::runtime_error("probe failed");
+    co_return co_await probe(std::move(item));
+  };
+  in.online = []() -> QCoro::Task<bool> {
+    throw std::runtime_error("no answer");
+    co_return false;
+  };
+  DeadStreamScan scan(std::move(in));
+  runTask(scan.run());
+  EXPECT_FALSE(scan.wentOffline());
+  EXPECT_EQ(scan.dead(), 1);
+  EXPECT_EQ(stored(), QStringList{deadStreamKey(QStringLiteral("p1"), liveAt(2))});
 }
 
 TEST(DeadStreamScanItems, LiveAlwaysThenMoviesAndSeriesWithAUrl) {

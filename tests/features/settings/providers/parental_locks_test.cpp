@@ -46,33 +46,49 @@ TEST_F(ParentalLocksTest, LockOffRemovesOnlyAdultIdsAndTurnsHidingOff) {
   EXPECT_TRUE(lockAdult());
 }
 
-TEST_F(ParentalLocksTest, APickerSaveStoresTheAdultLockAsWhatStaysLocked) {
+TEST_F(ParentalLocksTest, APickerSaveStoresTheAdultLockAsWhatStaysLockedOrTheViewerLeftOn) {
   const CatalogSnapshot catalog = mixedLocksCatalog();
+  // What the picker opens with, with the adult lock on (its live adult category marked) or off.
+  const LockPickerResult on = {{"cats", {"lx"}}, {"chs", {}}};
+  const LockPickerResult off = {{"cats", {}}, {"chs", {}}};
   struct Case {
     const char* name;
+    LockPickerResult initial;
     LockPickerResult result;
+    bool lockBefore;
     bool hideBefore;
     bool lockAfter;
     bool hideAfter;
   };
   const Case cases[] = {
-      {"only plain locks turn both off", {{"cats", {"news"}}, {"chs", {"c1"}}}, true, false, false},
-      {"one adult channel by category", {{"cats", {}}, {"chs", {"c2"}}}, false, true, false},
-      {"one adult channel by name keeps hiding", {{"cats", {}}, {"chs", {"c3"}}}, true, true, true},
-      {"a movie category kept in the category list", {{"cats", {"vx"}}, {"chs", {}}}, true, true, true},
-      {"nothing at all", {}, true, false, false},
+      {"the adult category unlocked, only plain locks left: both off", on,
+       {{"cats", {"news"}}, {"chs", {"c1"}}}, true, true, false, false},
+      {"one adult channel by category", off, {{"cats", {}}, {"chs", {"c2"}}}, false, false, true, false},
+      {"one adult channel by name keeps hiding", off, {{"cats", {}}, {"chs", {"c3"}}}, false, true, true, true},
+      {"a movie category kept in the category list", {{"cats", {"vx"}}, {"chs", {}}},
+       {{"cats", {"vx", "news"}}, {"chs", {}}}, false, true, true, true},
+      {"a plain change with nothing adult locked leaves the lock on", off,
+       {{"cats", {"news"}}, {"chs", {"c1"}}}, true, true, true, true},
+      {"an untouched save keeps the lock on", on, on, true, true, true, true},
+      {"an untouched save keeps the lock off", off, off, false, false, false, false},
+      {"the same ids in another order are untouched", {{"cats", {"news", "lx"}}, {"chs", {}}},
+       {{"cats", {"lx", "news"}}, {"chs", {}}}, true, true, true, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    runTask(scope_->lockedCategoriesProvider().setIds({"kept"}));
+    runTask(scope_->lockedChannelsProvider().setIds({"kept"}));
     runTask(scope_->hideAdultProvider().setEnabled(c.hideBefore));
-    runTask(scope_->lockAdultProvider().setEnabled(!c.lockAfter));
+    runTask(scope_->lockAdultProvider().setEnabled(c.lockBefore));
     scope_->parentalUnlockedProvider().set(true);
-    runTask(saveLockChoice(stores(), catalog, c.result));
+    runTask(saveLockChoice(stores(), catalog, c.initial, c.result));
     EXPECT_EQ(lockAdult(), c.lockAfter);
     EXPECT_EQ(hideAdult(), c.hideAfter);
     EXPECT_FALSE(unlocked());
+    const bool untouched = QString::fromLatin1(c.name).contains(QLatin1String("untouched"));
+    EXPECT_EQ(lockedCats() == QStringList{"kept"}, untouched);
   }
-  runTask(saveLockChoice(stores(), catalog, {{"cats", {"news", "lx"}}, {"chs", {"c1"}}}));
+  runTask(saveLockChoice(stores(), catalog, off, {{"cats", {"news", "lx"}}, {"chs", {"c1"}}}));
   EXPECT_EQ(lockedCats(), (QStringList{"news", "lx"}));
   EXPECT_EQ(lockedChs(), (QStringList{"c1"}));
 }
@@ -80,16 +96,18 @@ TEST_F(ParentalLocksTest, APickerSaveStoresTheAdultLockAsWhatStaysLocked) {
 TEST_F(ParentalLocksTest, LiveChannelsWithoutLiveCategoriesLeaveTheCategoryIdsUntouched) {
   CatalogSnapshot catalog = mixedLocksCatalog();
   catalog.liveCategories.clear();
-  runTask(scope_->lockedCategoriesProvider().setIds({"news", "lx"}));
+  runTask(scope_->lockedCategoriesProvider().setIds({"news", "vx"}));
+  runTask(scope_->lockAdultProvider().setEnabled(true));
   const QList<LockPickerSection> sections =
-      lockPickerSections(catalog, L10n(), false, lockedCats(), {});
+      lockPickerSections(catalog, L10n(), true, lockedCats(), {});
   ASSERT_EQ(sections.size(), 1);
   EXPECT_EQ(sections[0].sectionKey, QStringLiteral("chs"));
 
-  runTask(saveLockChoice(stores(), catalog, {{"chs", {"c1"}}}));
-  EXPECT_EQ(lockedCats(), (QStringList{"news", "lx"}));
+  runTask(saveLockChoice(stores(), catalog, initialLockChoice(sections), {{"chs", {"c1"}}}));
+  EXPECT_EQ(lockedCats(), (QStringList{"news", "vx"}));
   EXPECT_EQ(lockedChs(), (QStringList{"c1"}));
-  EXPECT_FALSE(lockAdult());  // c1 is plain; the stored adult category does not count here
+  // The stored adult movie category still counts: the lock stays.
+  EXPECT_TRUE(lockAdult());
 }
 
 TEST_F(ParentalLocksTest, SectionsCarryFormattedLabelsAdultMarksAndTheMergedLocks) {

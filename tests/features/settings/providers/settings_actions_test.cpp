@@ -79,14 +79,11 @@ TEST(SettingsActions, TheSupportLinkCarriesTheGreetingAndKeepsOtherParameters) {
   }
 }
 
-TEST(SettingsActions, DeadStreamCountsAndTheActiveBadge) {
+TEST(SettingsActions, DeadStreamCounts) {
   const QSet<QString> keys = {"p1|u|a", "p1|i|live|2", "p2|u|a", "|u|x", "|u|y"};
   EXPECT_EQ(deadStreamCountOf(keys, QStringLiteral("p1")), 2);
   EXPECT_EQ(deadStreamCountOf(keys, QString()), 2);
   EXPECT_EQ(deadStreamCountOf(keys, QStringLiteral("p")), 0);
-  EXPECT_EQ(activeProfileBadge(QStringLiteral("en")), QStringLiteral("Active"));
-  for (const char* locale : {"tr", "de", "ar"})
-    EXPECT_EQ(activeProfileBadge(QLatin1String(locale)), QStringLiteral("Aktif"));
 }
 
 }  // namespace

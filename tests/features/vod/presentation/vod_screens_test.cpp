@@ -1,21 +1,34 @@
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QCoreApplication>
+#include <QFile>
+#include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 
+#include "core/errors/error_text.h"
 #include "core/storage/catalog_cache.h"
+#include "core/storage/profile_store.h"
 #include "features/navigation/parental_gate.h"
 #include "features/series/presentation/series_detail_screen.h"
 #include "features/vod/presentation/poster_browse_screen.h"
 #include "features/vod/presentation/vod_detail_screen.h"
 #include "shared/providers/catalog_controller.h"
 #include "shared/providers/flag_provider.h"
+#include "shared/providers/history_controller.h"
+#include "shared/providers/l10n_provider.h"
 #include "shared/providers/scope_fixture.h"
+#include "shared/providers/watchlist_controller.h"
 #include "shared/widgets/catalog_view/catalog_view.h"
 #include "shared/widgets/content_detail.h"
 #include "shared/widgets/focus/focusable_tile.h"
+#include "shared/widgets/hub_icon_button.h"
+#include "shared/widgets/kit_parts.h"
 #include "shared/widgets/routing/app_router.h"
 #include "shared/widgets/state_views.h"
+#include "shared/widgets/tv_country_rail.h"
 
 using namespace orvane;
 using namespace orvane::testing;
@@ -57,6 +70,7 @@ class VodScreensTest : public ScopeTest {
     d.hideDeadStreams = &s.hideDeadStreamsProvider();
     d.lockedCategories = &s.lockedCategoriesProvider();
     d.deadStreams = &s.deadStreamKeysProvider();
+    d.visible = &s.visibleCatalogProvider();
     d.gate = gate_.get();
     d.router = &router_;
     return d;
@@ -103,6 +117,69 @@ TEST_F(VodScreensTest, AnEmptyKindShowsLoadingWhileExtrasLoadThenEmptyWithRetry)
   EXPECT_EQ(series.grid()->catalogModel()->rowCount(), 1);
 }
 
+TEST_F(VodScreensTest, AFailedCatalogueIsWordedByItsKindNotItsEnglish) {
+  // A playlist file with no entry: the first load fails as "not a playlist".
+  const QString path = tempPath(QStringLiteral("empty.m3u"));
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("#EXTM3U\n");
+  file.close();
+  runTask(storage_->profiles().savePlaylists({fileProfile(QStringLiteral("f"), path)}));
+  runTask(storage_->profiles().setActivePlaylistId(QStringLiteral("f")));
+  runTask(scope_->catalogProvider().forceRefresh());
+  ASSERT_TRUE(scope_->catalogProvider().state().hasError());
+
+  PosterBrowseScreen screen(PosterPageKind::movies(), deps());
+  settle();
+  auto* error = qobject_cast<ErrorView*>(screen.content());
+  ASSERT_TRUE(error);
+  auto* headline = error->findChild<QLabel*>(QStringLiteral("errorMessage"));
+  ASSERT_TRUE(headline);
+  const L10n l10n = scope_->l10nProvider().state();
+  EXPECT_EQ(headline->text(), l10n.t(errorTextKey(ErrorKind::notPlaylist)));
+  auto* detail = error->findChild<QLabel*>(QStringLiteral("errorDetail"));
+  ASSERT_TRUE(detail);  // the technical words only as the second line
+  EXPECT_NE(detail->text(), headline->text());
+}
+
+// A history save reaches the posters (progress, the title to focus) without building the grid
+// again, and the flat list of series groups has the packs heading.
+TEST_F(VodScreensTest, AHistorySaveMarksThePostersWithoutRebuildingTheGrid) {
+  CatalogSnapshot snapshot;
+  for (int i = 0; i < 12; ++i) {
+    MediaItem m = item("", ContentType::vod, "Film");
+    m.id = QStringLiteral("vod_%1").arg(i);
+    m.name = QStringLiteral("Film %1").arg(i);
+    snapshot.vodStreams.append(m);
+  }
+  snapshot.seriesList = {item("series_1", ContentType::series, "Deneme Dizisi")};
+  showCatalogue(snapshot);
+  PosterBrowseScreen movies(PosterPageKind::movies(), deps());
+  settle();
+  ASSERT_TRUE(movies.browse());
+  QSignalSpy resets(movies.grid()->catalogModel(), &QAbstractItemModel::modelReset);
+  QSignalSpy views(movies.model(), &PosterBrowseModel::viewChanged);
+  WatchProgress p;
+  p.id = QStringLiteral("vod_7");
+  p.type = ContentType::vod;
+  p.positionMs = 600'000;
+  p.durationMs = 3'600'000;
+  p.updatedAt = clock_.now();
+  runTask(scope_->historyProvider().save(p));
+  ASSERT_TRUE(testkit::spinUntil(
+      [&] { return movies.model()->view().focus && movies.model()->view().focus->id == p.id; }));
+  settle();
+  EXPECT_EQ(resets.count(), 0);
+  EXPECT_EQ(views.count(), 0);
+
+  PosterBrowseScreen series(PosterPageKind::series(), deps());
+  settle();
+  ASSERT_TRUE(series.browse());
+  QStringList headings;
+  for (KitLabel* label : series.browse()->findChildren<KitLabel*>()) headings << label->text();
+  EXPECT_TRUE(headings.contains(QStringLiteral("BY_PACK"))) << headings.join(u'|').toStdString();
+}
+
 TEST_F(VodScreensTest, MovieDetailsHideARatingOfZeroAndPlayFromTheStart) {
   MediaItem movie = item("vod_1", ContentType::vod, "Deneme Filmi");
   movie.rating = QStringLiteral("0");
@@ -140,6 +217,74 @@ TEST_F(VodScreensTest, UpFromThePlayBarReachesTheButtonsAbove) {
   }
   EXPECT_TRUE(reached.contains(QStringLiteral("orvane::FocusableTile")))
       << reached.join(u',').toStdString();
+}
+
+// A watchlist toggle or a history save (every ~20 s while the mini player plays) rebuilds the
+// page; the control with the focus and the scroll position stay where they were.
+TEST_F(VodScreensTest, MovieDetailsKeepFocusAndScrollAcrossChanges) {
+  // The page being shown; a replaced one lingers until deleted.
+  const auto shownBar = [](QWidget& page) -> QScrollBar* {
+    for (QScrollArea* area : page.findChildren<QScrollArea*>())
+      if (area->isVisible()) return area->verticalScrollBar();
+    return nullptr;
+  };
+  MediaItem movie = item("vod_1", ContentType::vod, "Deneme Filmi");
+  movie.categoryId = QStringLiteral("7");
+  movie.plot = QStringLiteral("Uzun bir konu. ").repeated(300);
+  CatalogSnapshot catalog;
+  catalog.vodStreams = {movie};
+  for (int i = 2; i < 8; ++i) {
+    MediaItem other = item("", ContentType::vod, "Benzer");
+    other.id = QStringLiteral("vod_%1").arg(i);
+    other.categoryId = QStringLiteral("7");
+    catalog.vodStreams.append(other);
+  }
+  showCatalogue(catalog);
+  VodDetailScreen screen(movie, deps());
+  runTask(screen.load());
+  screen.resize(1280, 720);
+  screen.show();
+  screen.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&screen));
+  settle();
+  QScrollBar* bar = shownBar(screen);
+  ASSERT_TRUE(bar && screen.similarRow() && screen.ratingRow());
+  ASSERT_GT(bar->maximum(), 300);
+
+  // The bookmark, from the keys: the toggle rebuilds the page around it.
+  // Focus arrival scrolls the control to its place in the view; the page is left there.
+  bar->setValue(120);
+  screen.ratingRow()->bookmark()->tile()->setFocus();
+  testkit::spin(400);
+  const int kept = bar->value();
+  ASSERT_GT(kept, 0);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  ASSERT_TRUE(testkit::spinUntil([&] { return scope_->watchlistProvider().contains(movie.id); }));
+  ASSERT_TRUE(testkit::spinUntil([&] {
+    return screen.ratingRow() &&
+           QApplication::focusWidget() == screen.ratingRow()->bookmark()->tile();
+  }));
+  testkit::spin(400);
+  EXPECT_EQ(shownBar(screen)->value(), kept);
+
+  // A similar title holds the focus while a save of another title arrives.
+  screen.similarRow()->setFocus();
+  screen.similarRow()->setCurrentRow(3);
+  testkit::spin(400);
+  const int keptThere = shownBar(screen)->value();
+  CatalogView* before = screen.similarRow();
+  WatchProgress save;
+  save.id = QStringLiteral("live_9");
+  save.type = ContentType::live;
+  save.title = QStringLiteral("Kanal");
+  save.updatedAt = clock_.now();
+  runTask(scope_->historyProvider().save(save));
+  ASSERT_TRUE(testkit::spinUntil([&] { return !scope_->historyProvider().state().isEmpty(); }));
+  testkit::spin(400);
+  EXPECT_EQ(screen.similarRow(), before);
+  EXPECT_EQ(QApplication::focusWidget(), screen.similarRow());
+  EXPECT_EQ(screen.similarRow()->currentRow(), 3);
+  EXPECT_EQ(shownBar(screen)->value(), keptThere);
 }
 
 TEST_F(VodScreensTest, APlaylistSeriesShowsOneSeasonAndOneEpisode) {

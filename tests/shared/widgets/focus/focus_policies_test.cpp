@@ -335,4 +335,27 @@ TEST(FocusTree, TraversalOrderPutsDescendantsBeforeTheirNode) {
   EXPECT_TRUE(focus::traversalDescendants(&root).isEmpty());
 }
 
+// Nothing in the row or column beyond: the nearest by the gap between edges wins, so a wide
+// target just beside the band beats a small one far off that lies nearer its centre.
+TEST(FocusTree, TheStandardMoveOutsideTheBandTakesTheNearestEdge) {
+  const QRectF back(20, 16, 40, 40);  // a header button at the left end
+  const struct {
+    FocusDirection direction;
+    QList<QRectF> rects;
+    int expected;
+  } cases[] = {
+      // A door beside the band just below, a small button far down: the door.
+      {FocusDirection::Down, {QRectF(376, 537, 38, 38), QRectF(370, 71, 606, 354)}, 1},
+      // Two at the same edge gap: the nearer centre breaks the tie.
+      {FocusDirection::Down, {QRectF(-300, 100, 280, 40), QRectF(100, 100, 40, 40)}, 1},
+      // A shared column still comes first, however far.
+      {FocusDirection::Down, {QRectF(80, 60, 40, 40), QRectF(30, 900, 10, 10)}, 1},
+      // Nothing beyond: none.
+      {FocusDirection::Up, {QRectF(370, 71, 606, 354)}, -1},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(focus::closestInDirection(back, c.rects, c.direction), c.expected)
+        << int(c.direction) << " " << c.rects.size();
+}
+
 }  // namespace

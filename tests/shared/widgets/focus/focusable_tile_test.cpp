@@ -261,7 +261,8 @@ struct ScrollingColumn {
     area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* column = new QWidget;
     auto* layout = new QVBoxLayout(column);
-    layout->setContentsMargins(0, 0, 0, 0);
+    // Room beside the tiles for their zoom.
+    layout->setContentsMargins(8, 0, 8, 0);
     layout->setSpacing(0);
     for (int i = 0; i < 20; ++i) {
       auto* tile = new FocusableTile(new QLabel(QString::number(i)), optionsFor(counts, false));
@@ -311,6 +312,31 @@ TEST(FocusableTileScroll, PointerHoverHighlightsWithoutScrollingOrFocus) {
   QApplication::sendEvent(tile, &leave);
   EXPECT_FALSE(tile->isHighlighted());
   EXPECT_TRUE(testkit::spinUntil([&] { return tile->zoom() == 1.0; }));
+}
+
+TEST(FocusableTilePointer, TheZoomGrowsOnlyAsFarAsTheContainerLeavesRoom) {
+  // A 300 × 100 container; where the tile sits in it, and the zoom it ends at.
+  const struct {
+    QRect geometry;
+    qreal zoom;
+  } cases[] = {
+      {{20, 20, 260, 60}, FocusableTile::kFocusZoom},  // room on every side
+      {{0, 20, 300, 60}, 1.0},                         // as wide as the container: none
+      {{1, 20, 298, 60}, 1.0 + 2.0 / 298},             // a pixel each side: that much
+      {{20, 0, 260, 100}, 1.0},                        // as high as the container
+  };
+  for (const auto& c : cases) {
+    auto window = std::make_unique<QWidget>();
+    auto* box = new QWidget(window.get());
+    box->setGeometry(50, 50, 300, 100);
+    auto* tile = new FocusableTile(new QWidget, FocusableTile::Options{}, box);
+    tile->setGeometry(c.geometry);
+    window = shown(std::move(window), {400, 200});
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+    QApplication::sendEvent(tile, &enter);
+    EXPECT_TRUE(testkit::spinUntil([&] { return std::abs(tile->zoom() - c.zoom) < 1e-6; }))
+        << c.geometry.x() << "," << c.geometry.y() << ": " << tile->zoom();
+  }
 }
 
 TEST(FocusableTilePointer, WithoutZoomTheHighlightOnlyDrawsTheRing) {

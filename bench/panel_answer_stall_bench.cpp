@@ -1,0 +1,108 @@
+// How long the UI thread is held while a 100 MB panel answer is read and parsed.
+//
+// A panel on 127.0.0.1 (its own thread) sends one answer of about 100 MB: the live list of a
+// panel (BM_UiStallWhilePanelListArrives100MB, through XtreamClient::getLiveStreams) or a
+// playlist (BM_UiStallWhilePlaylistArrives100MB, through M3uParser::fromUrl). Meanwhile a
+// zero-interval timer on the UI thread measures the longest gap between two turns of its event
+// loop, in wall time and in the thread's own CPU time. The goal is a longest stall under 50 ms:
+// the window keeps repainting while a large catalogue comes in.
+#include <benchmark/benchmark.h>
+
+#include "catalog_generator.h"
+#include "features/auth/data/m3u_parser.h"
+#include "features/auth/data/xtream_client.h"
+#include "loopback_http.h"
+#include "run_to_end.h"
+#include "stretch_meter.h"
+
+namespace {
+
+using namespace orvane;
+
+constexpr qsizetype kTargetBytes = 100 * 1000 * 1000;
+
+// A generated live list repeated until the answer reaches about 100 MB.
+const QByteArray& bigLiveList() {
+  static const QByteArray body = [] {
+    bench::XtreamShape shape;
+    shape.live = 50'000;
+    shape.movies = 1;
+    shape.series = 1;
+    const std::string one = bench::generateXtream(shape).liveStreams;
+    const QByteArray entries = QByteArray::fromStdString(one).mid(1).chopped(1);  // no [ ]
+    QByteArray out("[");
+    out.reserve(kTargetBytes + entries.size() + 2);
+    for (int round = 0; out.size() < kTargetBytes; ++round) {
+      if (round > 0) out += ',';
+      out += entries;  // the same channels again: parsing does not care
+    }
+    out += ']';
+    return out;
+  }();
+  return body;
+}
+
+const QByteArray& bigPlaylist() {
+  static const QByteArray body = [] {
+    bench::M3uShape shape;
+    shape.entries = 150'000;
+    const QByteArray one = QByteArray::fromStdString(bench::generateM3u(shape));
+    QByteArray out;
+    out.reserve(kTargetBytes + one.size());
+    while (out.size() < kTargetBytes) out += one;
+    return out;
+  }();
+  return body;
+}
+
+template <typename Load>
+void measure(benchmark::State& state, const QByteArray& body, const char* contentType, Load load) {
+  bench::LoopbackHttp server([&body, contentType](const QByteArray&) {
+    return bench::LoopbackHttp::Answer{200, contentType, body};
+  });
+  double longestWall = 0, longestCpu = 0;
+  qsizetype entries = 0;
+  for (auto _ : state) {
+    bench::StretchMeter meter;
+    meter.start();
+    entries = bench::runToEnd(load(server));
+    meter.stop();
+    longestWall = std::max(longestWall, meter.longestWallMs());
+    longestCpu = std::max(longestCpu, meter.longestCpuMs());
+  }
+  if (entries == 0) state.SkipWithError("no entries");
+  state.counters["MB"] = double(body.size()) / 1e6;
+  state.counters["entries"] = double(entries);
+  state.counters["longest_stall_ms"] = longestWall;
+  state.counters["longest_stall_cpu_ms"] = longestCpu;
+}
+
+void BM_UiStallWhilePanelListArrives100MB(benchmark::State& state) {
+  measure(state, bigLiveList(), "application/json", [](bench::LoopbackHttp& server) {
+    return [](QString base) -> QCoro::Task<qsizetype> {
+      XtreamClient client(base, QStringLiteral("bench"), QStringLiteral("bench"));
+      const QList<MediaItem> items = co_await client.getLiveStreams();
+      co_return items.size();
+    }(server.base());
+  });
+}
+BENCHMARK(BM_UiStallWhilePanelListArrives100MB)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseRealTime();
+
+void BM_UiStallWhilePlaylistArrives100MB(benchmark::State& state) {
+  measure(state, bigPlaylist(), "audio/x-mpegurl", [](bench::LoopbackHttp& server) {
+    return [](QString url) -> QCoro::Task<qsizetype> {
+      M3uParser parser;
+      const CatalogSnapshot s = co_await parser.fromUrl(url);
+      co_return s.liveStreams.size() + s.vodStreams.size() + s.seriesList.size();
+    }(server.url("/list.m3u"));
+  });
+}
+BENCHMARK(BM_UiStallWhilePlaylistArrives100MB)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseRealTime();
+
+}  // namespace

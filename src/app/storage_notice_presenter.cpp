@@ -1,0 +1,128 @@
+#include "app/storage_notice_presenter.h"
+
+#include <QDir>
+#include <QHash>
+#include <QWidget>
+
+#include "core/utils/boot_progress.h"
+#include "core/utils/clock.h"
+#include "shared/providers/l10n_provider.h"
+#include "shared/widgets/transient_notice.h"
+
+namespace orvane {
+
+namespace {
+
+using Kind = StorageNotices::Notice::Kind;
+
+// The words for a box of the database, for the list of what a damaged file lost.
+QString partOf(const QString& box, const L10n& t) {
+  static const QHash<QString, QString> kParts{
+      {QStringLiteral("favorites"), QStringLiteral("favorites")},
+      {QStringLiteral("watchlist"), QStringLiteral("watchlist")},
+      {QStringLiteral("watch_history"), QStringLiteral("history")},
+      {QStringLiteral("settings_box"), QStringLiteral("settings")},
+      {QStringLiteral("epg_cache"), QStringLiteral("epg")},
+      {QStringLiteral("catalog_cache"), QStringLiteral("storage_part_catalog")},
+      {QStringLiteral("secrets_vault"), QStringLiteral("storage_part_secrets")},
+  };
+  const auto it = kParts.constFind(box);
+  return it == kParts.cend() ? QString() : t.t(*it);
+}
+
+QString lostParts(const StorageNotices::Notice& notice, const L10n& t) {
+  QStringList parts;
+  for (const QString& box : notice.lost) {
+    const QString part = partOf(box, t);
+    if (!part.isEmpty()) parts.append(part);
+  }
+  for (const QString& box : notice.partlyLost) {
+    const QString part = partOf(box, t);
+    if (!part.isEmpty())
+      parts.append(t.t(QStringLiteral("storage_part_partly")).replace(QStringLiteral("{part}"), part));
+  }
+  return parts.join(QStringLiteral(", "));
+}
+
+bool staysUntilDismissed(const StorageNotices::Notice& notice) {
+  return notice.kind == Kind::preferencesRecovered || notice.kind == Kind::databaseRecovered;
+}
+
+}  // namespace
+
+QString StorageNoticePresenter::textOf(const StorageNotices::Notice& notice, const L10n& t) {
+  const bool full = notice.fault == StorageFault::diskFull;
+  const QString file = QDir::toNativeSeparators(notice.setAside);
+  switch (notice.kind) {
+    case Kind::changeNotSaved:
+      return t.t(full                                        ? QStringLiteral("storage_not_saved_full")
+                 : notice.fault == StorageFault::damaged ? QStringLiteral("storage_not_saved_damaged")
+                                                         : QStringLiteral("storage_not_saved"));
+    case Kind::catalogNotSaved:
+      return t.t(full ? QStringLiteral("catalog_not_saved_full")
+                      : QStringLiteral("catalog_not_saved"));
+    case Kind::preferencesRecovered:
+      return t.t(notice.fromCopy ? QStringLiteral("prefs_restored") : QStringLiteral("prefs_reset"))
+          .replace(QStringLiteral("{file}"), file);
+    case Kind::databaseRecovered: {
+      if (notice.nothingRead)
+        return t.t(QStringLiteral("database_recovered_nothing"))
+            .replace(QStringLiteral("{file}"), file);
+      const QString lost = lostParts(notice, t);
+      if (lost.isEmpty())
+        return t.t(QStringLiteral("database_recovered")).replace(QStringLiteral("{file}"), file);
+      return t.t(QStringLiteral("database_recovered_lost"))
+          .replace(QStringLiteral("{file}"), file)
+          .replace(QStringLiteral("{lost}"), lost);
+    }
+  }
+  return t.t(QStringLiteral("storage_not_saved"));
+}
+
+StorageNoticePresenter::StorageNoticePresenter(QWidget* root, StorageNotices& notices,
+                                               L10nProvider& l10n, Clock& clock)
+    : QObject(root), root_(root), notices_(notices), l10n_(l10n), clock_(clock) {
+  connect(&notices_, &StorageNotices::raised, this, &StorageNoticePresenter::showPending,
+          Qt::QueuedConnection);
+  connect(&BootProgress::instance(), &BootProgress::coverChanged, this,
+          &StorageNoticePresenter::showPending, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(this, &StorageNoticePresenter::showPending, Qt::QueuedConnection);
+}
+
+void StorageNoticePresenter::showPending() {
+  if (!root_ || BootProgress::cover() || (!notices_.hasPending() && !deferred_)) return;
+  // A report of a damaged file is read before anything replaces it.
+  if (TransientNotice* shown = TransientNotice::current(root_); shown && !shown->closesByItself()) {
+    connect(shown, &QObject::destroyed, this, &StorageNoticePresenter::showPending,
+            Qt::UniqueConnection);
+    return;
+  }
+  const L10n& t = l10n_.state();
+  QStringList lasting;
+  for (StorageNotices::Notice& notice : notices_.takePending()) {
+    if (staysUntilDismissed(notice)) {
+      lasting.append(textOf(notice, t));
+    } else {
+      deferred_ = std::move(notice);  // a newer failure says the same or more
+    }
+  }
+  if (!lasting.isEmpty()) {
+    TransientNotice* report =
+        TransientNotice::showIn(root_, lasting.join(u'\n'),
+                                NoticeAction{t.t(QStringLiteral("done")), [] {}},
+                                TransientNotice::kUntilDismissed);
+    if (report && deferred_)
+      connect(report, &QObject::destroyed, this, &StorageNoticePresenter::showPending);
+    return;
+  }
+  if (!deferred_) return;
+  const QString text = textOf(*deferred_, t);
+  deferred_.reset();
+  const std::chrono::microseconds now = clock_.steadyNow();
+  if (text == lastText_ && lastShownAt_ && now - *lastShownAt_ < kQuietRepeat) return;
+  lastText_ = text;
+  lastShownAt_ = now;
+  TransientNotice::showIn(root_, text);
+}
+
+}  // namespace orvane

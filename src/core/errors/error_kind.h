@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QString>
+
+namespace orvane {
+
+// What went wrong, decided where the failure is raised. Screens choose their words by the kind
+// (error_text.h holds the one table of kinds to translation keys), never by a message's text.
+enum class ErrorKind {
+  unknown,
+  network,            // a transport failure of no more precise kind
+  connectionRefused,  // nothing listens at the address, or the network is unreachable
+  hostNotFound,       // the name does not resolve
+  timeout,            // a request waited too long for an answer
+  tls,                // the secure connection could not be set up or verified
+  tooManyRedirects,
+  invalidAddress,  // not a web address the app can use
+  shortUrlUnresolved,
+  wrongCredentials,
+  credentialsRequired,
+  accessDenied,
+  webPage,            // a web page where a panel answer or a playlist belongs
+  notPlaylist,        // an answer or file that holds no playlist entry
+  unreadableAnswer,   // an answer that is not what was asked for (broken JSON, random bytes)
+  cutShort,           // an answer that ended before it was complete
+  tooLarge,           // an answer over the size cap
+  downloadTooLong,    // a download still running at its overall time bound
+  panelNotAnswering,  // a whole refresh or connect ran past its bound; names the host
+  panelUnavailable,   // the panel answered with a failing status (502-504, 404, ...)
+  panelBlocked,       // a protection service answered for the panel (520-527)
+  serverError,        // any other failing status; names the status
+  noChannels,
+  fileUnreadable,
+  maxProfiles,
+  diskFull,
+  damagedData,
+  noStreamUrl,
+  cancelled,
+};
+
+// What a message may name besides its kind: the server's host, the status it answered with.
+struct ErrorFacts {
+  QString host;
+  int status = 0;
+};
+
+}  // namespace orvane

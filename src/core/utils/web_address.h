@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+#include <QUrl>
+
+#include <optional>
+
+namespace orvane {
+
+// How a typed, pasted or scanned address reads.
+//
+// The scheme is what a URL parse names before the first ":", with one exception: "host:port"
+// ("panel.example:8080/get.php", "localhost:8080") is a host and a port, not a scheme, when the
+// name before the colon holds a dot or is "localhost" and only a port follows. So "file:0/x" and
+// "hpt:4//x" name the schemes "file" and "hpt", while "1.2.3.4:8080" names none.
+//
+// A text that names no scheme reads as "http://" followed by the text.
+struct AddressReading {
+  // Lower case; empty when the text names none.
+  static QString schemeOf(const QString& text);
+  // The text as it is when it names a scheme, else "http://" + text.
+  static QString withScheme(const QString& text);
+  // http or https.
+  static bool isWebScheme(const QString& scheme);
+  // The text as a web address: an http or https URL with a host; nothing otherwise.
+  static std::optional<QUrl> webAddress(const QString& text);
+};
+
+}  // namespace orvane

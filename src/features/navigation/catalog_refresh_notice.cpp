@@ -1,0 +1,78 @@
+#include "features/navigation/catalog_refresh_notice.h"
+
+#include <QTimer>
+#include <QWidget>
+
+#include "core/errors/error_text.h"
+#include "core/utils/guarded_task.h"
+#include "shared/providers/catalog_controller.h"
+#include "shared/providers/l10n_provider.h"
+#include "shared/widgets/transient_notice.h"
+
+namespace orvane {
+
+namespace {
+
+QString partName(ContentType part, const L10n& l10n) {
+  switch (part) {
+    case ContentType::vod:
+      return l10n.t(QStringLiteral("movies"));
+    case ContentType::series:
+      return l10n.t(QStringLiteral("series"));
+    case ContentType::live:
+      break;
+  }
+  return l10n.t(QStringLiteral("live"));
+}
+
+}  // namespace
+
+CatalogRefreshNotice::CatalogRefreshNotice(CatalogController& catalog, L10nProvider& l10n,
+                                           QWidget* host)
+    : QObject(host), catalog_(catalog), l10n_(l10n), host_(host) {
+  connect(&catalog_, &CatalogController::refreshIssueChanged, this, &CatalogRefreshNotice::show);
+  // An issue from before the shell existed (the first load) is told once the window is up.
+  if (catalog_.refreshIssue()) QTimer::singleShot(0, this, &CatalogRefreshNotice::show);
+}
+
+QString CatalogRefreshNotice::text() const {
+  const std::optional<CatalogRefreshIssue>& issue = catalog_.refreshIssue();
+  if (!issue) return {};
+  const L10n& l10n = l10n_.state();
+  const QString reason = issue->error ? describeError(issue->error, l10n).headline : QString();
+  QStringList sentences;
+  if (!issue->parts.isEmpty()) {
+    QStringList names;
+    for (const ContentType part : issue->parts) names.append(partName(part, l10n));
+    sentences.append(l10n.t(QStringLiteral("catalog_parts_not_loaded"))
+                         .replace(QLatin1String("{parts}"), names.join(QStringLiteral(" · "))));
+    if (issue->savedCopyShown)
+      sentences.append(l10n.t(QStringLiteral("catalog_saved_parts_shown")));
+    if (!reason.isEmpty()) sentences.append(reason);
+  } else {
+    sentences.append(reason);
+    if (issue->savedCopyShown) sentences.append(l10n.t(QStringLiteral("catalog_saved_copy_kept")));
+  }
+  return sentences.join(QLatin1Char(' ')).trimmed();
+}
+
+void CatalogRefreshNotice::show() {
+  const QString message = text();
+  if (message.isEmpty()) {
+    // A later refresh brought everything: what the notice said is no longer so.
+    if (shown_) {
+      shown_->hide();
+      shown_->deleteLater();
+    }
+    return;
+  }
+  if (!host_) return;
+  QPointer<CatalogController> catalog(&catalog_);
+  NoticeAction retry{l10n_.t(QStringLiteral("retry")), [catalog] {
+                       if (catalog) fireAndForget(catalog->forceRefresh(), "notice retry");
+                     }};
+  shown_ =
+      TransientNotice::showIn(host_, message, std::move(retry), TransientNotice::kUntilDismissed);
+}
+
+}  // namespace orvane

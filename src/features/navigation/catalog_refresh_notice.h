@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+
+#include "shared/widgets/transient_notice.h"
+
+class QWidget;
+
+namespace orvane {
+
+class CatalogController;
+class L10nProvider;
+
+// Tells the viewer, in a notice over the window, when a catalogue refresh fell short: the panel
+// not answering, a list cut short, anything that kept the saved copy in place. The notice stays
+// until it is dismissed, so that a viewer away from the screen still reads it.
+class CatalogRefreshNotice : public QObject {
+  Q_OBJECT
+ public:
+  // `host` is a widget in the window the notice belongs to; all three must outlive it or be its
+  // parents.
+  CatalogRefreshNotice(CatalogController& catalog, L10nProvider& l10n, QWidget* host);
+
+  // The text for the controller's issue now, empty when there is none.
+  QString text() const;
+  // The notice now shown for an issue, if any.
+  TransientNotice* shown() const { return shown_; }
+
+ private:
+  void show();
+
+  CatalogController& catalog_;
+  L10nProvider& l10n_;
+  QPointer<QWidget> host_;
+  QPointer<TransientNotice> shown_;
+};
+
+}  // namespace orvane

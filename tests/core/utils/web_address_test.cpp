@@ -1,0 +1,57 @@
+#include "core/utils/web_address.h"
+
+#include <gtest/gtest.h>
+
+using namespace orvane;
+
+namespace {
+
+TEST(AddressReading, SchemesAreWhatAUrlParseNamesExceptHostAndPort) {
+  const struct {
+    const char* text;
+    const char* scheme;   // what the text names
+    const char* reading;  // the text read with a scheme
+    bool web;             // a web address with a host
+  } cases[] = {
+      // No scheme: read as a web address.
+      {"panel.example", "", "http://panel.example", true},
+      {"panel.example/get.php?username=u&password=p", "",
+       "http://panel.example/get.php?username=u&password=p", true},
+      {"panel.example:8080/get.php?username=u&password=p", "",
+       "http://panel.example:8080/get.php?username=u&password=p", true},
+      {"panel.example:8080", "", "http://panel.example:8080", true},
+      {"panel.example:2095?x=1", "", "http://panel.example:2095?x=1", true},
+      {"localhost:8080/list.m3u", "", "http://localhost:8080/list.m3u", true},
+      {"1.2.3.4:25461", "", "http://1.2.3.4:25461", true},
+      {"[2001:db8::5]:8000/x", "", "http://[2001:db8::5]:8000/x", true},
+      {"//panel.example/x", "", "http:////panel.example/x", false},
+      {"plainword", "", "http://plainword", true},
+      // Web schemes, in any case.
+      {"http://panel.example", "http", "http://panel.example", true},
+      {"HTTPS://Panel.Example:443/x", "https", "HTTPS://Panel.Example:443/x", true},
+      {"http:x", "http", "http:x", false},
+      // Other schemes, however short or odd, also where a port seems to follow.
+      {"ht://pan80/get.php", "ht", "ht://pan80/get.php", false},
+      {"hpt:4//panel.example/x", "hpt", "hpt:4//panel.example/x", false},
+      {"file:0/etc/passwd", "file", "file:0/etc/passwd", false},
+      {"file:///etc/passwd", "file", "file:///etc/passwd", false},
+      {"javascript:alert(1)", "javascript", "javascript:alert(1)", false},
+      {"rtmp://panel.example:80/live", "rtmp", "rtmp://panel.example:80/live", false},
+      {"panel.example:99999x", "panel.example", "panel.example:99999x", false},
+      {"myhost:8080/get.php", "myhost", "myhost:8080/get.php", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const QString text = QString::fromUtf8(c.text);
+    EXPECT_EQ(AddressReading::schemeOf(text), QString::fromUtf8(c.scheme));
+    EXPECT_EQ(AddressReading::withScheme(text), QString::fromUtf8(c.reading));
+    EXPECT_EQ(AddressReading::webAddress(text).has_value(), c.web);
+  }
+  const std::optional<QUrl> url =
+      AddressReading::webAddress(QStringLiteral("panel.example:8080/get.php"));
+  ASSERT_TRUE(url);
+  EXPECT_EQ(url->host(), QStringLiteral("panel.example"));
+  EXPECT_EQ(url->port(), 8080);
+}
+
+}  // namespace

@@ -1,0 +1,191 @@
+#!/usr/bin/env bash
+# Walks the app's routes with the keyboard alone in a virtual X screen and saves a screenshot
+# after each step, to look at focus rings and dialogs by eye at one window size.
+#
+#   tools/key_walk_shots.sh [WIDTHxHEIGHT] [out-dir] [port]
+#
+# Needs a build in build/ (./dev test or ./dev run), Xvfb, xdotool, ImageMagick and ffmpeg.
+# Starts tools/stand_in_panel.py on 127.0.0.1:<port> and the app with a fresh home folder, adds
+# the panel by keys, then walks the steps below. The shots are named <nn>-<step>.png.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+SIZE=${1:-1280x720}
+OUT=${2:-shots-$SIZE}
+PORT=${3:-24758}
+APP=${ORVANE_APP:-build/orvane}
+STEP_WAIT=${STEP_WAIT:-0.8}
+
+mkdir -p "$OUT"
+OUT=$(cd "$OUT" && pwd)
+WORK=$(mktemp -d)
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+# A free display number of our own.
+display=90
+while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do display=$((display + 1)); done
+export DISPLAY=":$display"
+Xvfb "$DISPLAY" -screen 0 "${SIZE}x24" -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
+pids+=($!)
+python3 tools/stand_in_panel.py --port "$PORT" --media "$WORK/media" >"$WORK/panel.log" 2>&1 &
+pids+=($!)
+sleep 2
+
+export HOME="$WORK/home" XDG_CONFIG_HOME="$WORK/home/.config" XDG_DATA_HOME="$WORK/home/.local/share"
+export XDG_CACHE_HOME="$WORK/home/.cache" XDG_RUNTIME_DIR="$WORK/runtime"
+mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+"$APP" >"$WORK/app.log" 2>&1 &
+pids+=($!)
+
+for _ in $(seq 50); do
+  window=$(xdotool search --onlyvisible --name '^Orvane$' 2>/dev/null | head -1 || true)
+  [ -n "$window" ] && break
+  sleep 0.2
+done
+[ -n "${window:-}" ] || { echo "the window did not open" >&2; cat "$WORK/app.log" >&2; exit 1; }
+# Without a window manager the window keeps its own size: make it fill the screen.
+xdotool windowmove "$window" 0 0 windowsize "$window" "${SIZE%x*}" "${SIZE#*x}"
+xdotool windowfocus "$window"
+# The pointer rests in a corner, where it hovers over nothing.
+xdotool mousemove "${SIZE%x*}" "${SIZE#*x}"
+
+n=0
+# shot NAME [SECONDS]: waits, then saves the screen.
+shot() {
+  sleep "${2:-$STEP_WAIT}"
+  n=$((n + 1))
+  import -window root "$OUT/$(printf '%02d' "$n")-$1.png"
+}
+# keys KEY...: presses the keys one after another.
+keys() {
+  for k in "$@"; do
+    xdotool key "$k"
+    sleep 0.25
+  done
+}
+
+# The splash first, then the chooser with its add card.
+shot chooser 8
+# Add a profile: the chooser's add card, the Xtream method, a get.php link in the server field
+# (it fills in the user and password), then down to the connect button.
+keys Return
+shot onboarding 1.5
+keys Down Down
+shot onboarding-xtream-focused
+keys Return
+shot xtream-form 1.5
+xdotool type --delay 5 "http://127.0.0.1:$PORT/get.php?username=demo&password=demo"
+keys Down Down Down
+shot xtream-connect
+keys Return
+shot home-hub 10
+
+# The hub opens on the live door: the doors, the header above them, the actions below.
+keys Right
+shot hub-movies-door
+keys Right Up
+shot hub-header
+keys Down
+shot hub-series-door
+keys Down
+shot hub-settings-action
+keys Left Left
+shot hub-favourites-action
+keys Up
+shot hub-live-door
+
+# Live TV, the channel-list sheet and back.
+keys Return
+shot live 3
+keys Right
+shot live-channel-row
+keys Escape
+shot live-back-to-hub 1.5
+
+# Movies and series.
+keys Right Return
+shot movies 3
+keys Right Right Down
+shot movies-grid
+keys Escape
+keys Right Return
+shot series 3
+keys Escape
+
+# Search from the header (the series door had the focus; Up lands on the bell).
+keys Up Right
+shot hub-search-button
+keys Return
+shot search 1.5
+xdotool type --delay 20 "atlas"
+shot search-typed 1.5
+keys Down
+shot search-first-row
+keys Escape
+shot search-closed 1.5
+keys Escape
+shot back-on-the-hub 1.5
+
+# Settings from the actions row, under the series door: the page, the rail and its brand
+# tile, the page's controls one by one, and back home.
+keys Down Down
+shot hub-settings-action
+keys Return
+shot settings 2
+keys Left
+shot settings-rail
+keys Up Up Up Up Up Up
+shot settings-rail-brand
+keys Right
+shot settings-back-in-page
+for _ in 1 2 3 4 5 6; do keys Down; done
+shot settings-down-6
+for _ in 1 2 3 4 5 6 7 8 9 10 11 12; do keys Down; done
+shot settings-down-18
+keys Escape
+shot settings-left 1.5
+
+# Favourites from the actions row.
+keys Left Left
+shot hub-favourites-action
+keys Return
+shot favourites 2
+keys Escape
+shot favourites-left 1.5
+
+# The player from the live door, its controls, a typed channel number, and back.
+keys Up
+shot hub-live-door-again
+keys Return
+shot player 5
+keys Return
+shot player-controls
+keys 3
+shot player-digit 0.4
+sleep 3
+keys Escape
+shot leaving-player 2
+
+# The chooser from the header's back button, a profile's remove button and its dialog.
+keys Up
+shot hub-back-button
+keys Return
+shot chooser-again 2
+keys Up
+shot chooser-remove-button
+keys Return
+shot remove-dialog
+keys Right
+shot remove-dialog-right
+keys Left
+shot remove-dialog-left
+keys Escape
+shot remove-dialog-closed
+
+echo "saved $n shots in $OUT"
