@@ -262,7 +262,7 @@ ErrorView::ErrorView(const ErrorText& text, std::function<void()> onRetry,
     column->addSpacing(6);
     auto* detail = new QLabel(text.detail, this);
     detail->setObjectName(QStringLiteral("errorDetail"));
-    detail->setFont(kitFont(12, 500));
+    detail->setFont(kitFont(type::captionMedium));
     detail->setAlignment(Qt::AlignHCenter);
     detail->setWordWrap(true);
     detail->setTextFormat(Qt::PlainText);

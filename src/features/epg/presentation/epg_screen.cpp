@@ -401,7 +401,7 @@ QWidget* EpgScreen::makeProgrammeRow(const EpgProgram& programme, bool catchUp, 
   if (programme.description && !programme.description->trimmed().isEmpty()) {
     // At most two lines, the second cut with an ellipsis when the text goes on.
     auto* description = new KitClampedText(programme.description->trimmed(),
-                                           kitFont(13, QFont::Normal), muted, 2, texts);
+                                           kitFont(type::labelRegular), muted, 2, texts);
     description->setObjectName(QStringLiteral("epgDescription"));
     textColumn->addWidget(description);
   }

@@ -288,10 +288,11 @@ QWidget* sectionCard(const QString& title, KitIcon icon, const QString& subtitle
   top->addWidget(new IconSquare(icon), 0, Qt::AlignTop);
   auto* texts = new QVBoxLayout();
   texts->setSpacing(2);
-  auto* heading = label(title, kitFont(13, 800, 1.2, true), textLight(), false);
+  auto* heading = label(title, kitFont(type::labelHeavyHeading, 1.2), textLight(), false);
   heading->setObjectName(QStringLiteral("sectionTitle"));
   texts->addWidget(heading);
-  if (!subtitle.isEmpty()) texts->addWidget(label(subtitle, kitFont(12.5, 500), textMuted(), true));
+  if (!subtitle.isEmpty())
+    texts->addWidget(label(subtitle, kitFont(type::captionPlusMedium), textMuted(), true));
   top->addLayout(texts, 1);
   column->addLayout(top);
   column->addWidget(child);

@@ -26,7 +26,7 @@ namespace {
 bool blank(const std::optional<QString>& text) { return !text || text->trimmed().isEmpty(); }
 
 QWidget* paragraph(const QString& text, int maxLines, QWidget* parent) {
-  const QFont font = kitFont(14, 400);
+  const QFont font = kitFont(type::bodyRegular);
   const QColor muted = QColor::fromRgba(kThemeTextMuted);
   // Cut to whole lines; the last one ends in an ellipsis when the text goes on.
   if (maxLines > 0) return new KitClampedText(text, font, muted, maxLines, parent);

@@ -204,7 +204,7 @@ void PosterCardDelegate::paint(QPainter& painter, const CatalogCell& cell) const
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(0, 0, 0, 179));
+    painter.setBrush(themeColor(kThemeScrim, 179));
     painter.drawEllipse(close);
     paintKitIcon(painter, KitIcon::close, close, 14, Qt::white);
     painter.restore();
