@@ -41,7 +41,10 @@ class CircleIconButton : public QWidget {
 class MarkedTitle : public QWidget {
  public:
   MarkedTitle(const QString& title, CatalogTitleMark mark, QWidget* parent)
-      : QWidget(parent), title_(title), mark_(mark), font_(kitFont(34, 700, -1.8, true)) {
+      : QWidget(parent),
+        title_(title),
+        mark_(mark),
+        font_(kitFont(type::displayLargeBoldHeading, -1.8)) {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     setFixedHeight(int(std::ceil(34 * 1.05 * appTextScale())) + 8);
   }
@@ -104,8 +107,8 @@ CatalogImmersiveHeader::CatalogImmersiveHeader(Params params, QWidget* parent)
   titleLine->setSpacing(0);
   titleLine->addWidget(new MarkedTitle(params_.title, params_.titleMark, this));
   if (!params_.countLabel.isEmpty()) {
-    count_ = new KitLabel(params_.countLabel, kitFont(12, 800, 2.2), paletteAccent(palette()),
-                          Qt::AlignLeft | Qt::AlignVCenter, this);
+    count_ = new KitLabel(params_.countLabel, kitFont(type::captionHeavy, 2.2),
+                          paletteAccent(palette()), Qt::AlignLeft | Qt::AlignVCenter, this);
     count_->setObjectName(QStringLiteral("headerCount"));
     if (params_.countBelowTitle) {
       block->addLayout(titleLine);
@@ -128,12 +131,12 @@ CatalogImmersiveHeader::CatalogImmersiveHeader(Params params, QWidget* parent)
   }
   if (params_.subtitle && !params_.subtitle->isEmpty()) {
     block->addSpacing(4);
-    block->addWidget(new KitLabel(*params_.subtitle, kitFont(14, 500), muted(),
+    block->addWidget(new KitLabel(*params_.subtitle, kitFont(type::bodyMedium), muted(),
                                   Qt::AlignLeft | Qt::AlignVCenter, this));
   }
   row->addLayout(block, 1);
   if (params_.trailingHint) {
-    auto* hint = new KitLabel(*params_.trailingHint, kitFont(13, 500), muted(),
+    auto* hint = new KitLabel(*params_.trailingHint, kitFont(type::labelMedium), muted(),
                               Qt::AlignRight | Qt::AlignVCenter, this);
     hint->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     row->addWidget(hint, 0, Qt::AlignVCenter);
@@ -160,10 +163,10 @@ CatalogFeaturedHeader::CatalogFeaturedHeader(const QString& title, const QString
   row->setSpacing(0);
   auto* block = new QVBoxLayout();
   block->setSpacing(4);
-  block->addWidget(new KitLabel(title, kitFont(20, 700, -0.6, true), light(),
+  block->addWidget(new KitLabel(title, kitFont(type::headlineSmallBoldHeading, -0.6), light(),
                                 Qt::AlignLeft | Qt::AlignVCenter, this));
   if (!subtitle.isEmpty())
-    block->addWidget(new KitLabel(subtitle, kitFont(14, 500), muted(),
+    block->addWidget(new KitLabel(subtitle, kitFont(type::bodyMedium), muted(),
                                   Qt::AlignLeft | Qt::AlignVCenter, this));
   row->addLayout(block, 1);
   if (hint) {
@@ -171,7 +174,7 @@ CatalogFeaturedHeader::CatalogFeaturedHeader(const QString& title, const QString
     icon->setColors(Qt::transparent, QColor(), paletteAccent(palette()));
     row->addWidget(icon, 0, Qt::AlignBottom);
     row->addSpacing(8);
-    row->addWidget(new KitLabel(*hint, kitFont(12, 500), muted(),
+    row->addWidget(new KitLabel(*hint, kitFont(type::captionMedium), muted(),
                                 Qt::AlignLeft | Qt::AlignVCenter, this),
                    0, Qt::AlignBottom);
   }
@@ -182,10 +185,10 @@ CatalogHintFooter::CatalogHintFooter(const QString& hint, const QString& tag, QW
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(32, 12 + 16, 32, 16);
   row->setSpacing(12);
-  row->addWidget(new KitLabel(hint, kitFont(12, 500), muted(),
+  row->addWidget(new KitLabel(hint, kitFont(type::captionMedium), muted(),
                               Qt::AlignLeft | Qt::AlignVCenter, this),
                  1);
-  row->addWidget(new KitLabel(tag, kitFont(12, 600, 1.6), muted(),
+  row->addWidget(new KitLabel(tag, kitFont(type::captionSemibold, 1.6), muted(),
                               Qt::AlignRight | Qt::AlignVCenter, this));
 }
 
@@ -209,11 +212,11 @@ CatalogPageHeader::CatalogPageHeader(const QString& title, std::optional<QString
   row->addSpacing(12);
   auto* block = new QVBoxLayout();
   block->setSpacing(4);
-  block->addWidget(new KitLabel(title, kitFont(24, 800, -1.2, true), light(),
+  block->addWidget(new KitLabel(title, kitFont(type::headlineLargeHeavyHeading, -1.2), light(),
                                 Qt::AlignLeft | Qt::AlignVCenter, this));
   hasSubtitle_ = subtitle && !subtitle->isEmpty();
   if (hasSubtitle_)
-    block->addWidget(new KitLabel(*subtitle, kitFont(12, 600, 0.4), muted(),
+    block->addWidget(new KitLabel(*subtitle, kitFont(type::captionSemibold, 0.4), muted(),
                                   Qt::AlignLeft | Qt::AlignVCenter, this));
   row->addLayout(block, 1);
   actionCount_ = int(actions.size());

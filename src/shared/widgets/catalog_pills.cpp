@@ -24,7 +24,7 @@ PillLook chipLook(bool selected, const QColor& accent) {
                        : QColor::fromRgba(kThemeSurface);
   look.border = selected ? accent : withOpacity(QColor::fromRgba(kThemeOutline), 0.55);
   look.text = selected ? accent : QColor::fromRgba(kThemeTextMuted);
-  look.font = kitFont(12.5, selected ? 700 : 500);
+  look.font = kitFont(selected ? type::captionPlusBold : type::captionPlusMedium);
   look.height = 34;
   look.paddingH = 14;
   look.radius = 10;
@@ -38,7 +38,7 @@ PillLook facetLook(bool selected, const QColor& accent) {
                        : QColor::fromRgba(kThemeSurfaceHighest);
   look.border = selected ? accent : QColor::fromRgba(kThemeOutline);
   look.text = selected ? accent : QColor::fromRgba(kThemeTextLight);
-  look.font = kitFont(13, selected ? 800 : 600);
+  look.font = kitFont(selected ? type::labelHeavy : type::labelSemibold);
   look.height = 40;
   look.paddingH = 18;
   look.radius = 20;
@@ -84,15 +84,15 @@ CatalogFacetStrip::CatalogFacetStrip(Params params, QWidget* parent) : QWidget(p
     line->setContentsMargins(32, 0, 32, 0);
     line->setSpacing(10);
     line->addWidget(new SpinRing(16, 2, this));
-    line->addWidget(new KitLabel(params.loadingLabel.value_or(QString()), kitFont(13, 700), accent,
-                                 Qt::AlignLeft | Qt::AlignVCenter, this),
+    line->addWidget(new KitLabel(params.loadingLabel.value_or(QString()), kitFont(type::labelBold),
+                                 accent, Qt::AlignLeft | Qt::AlignVCenter, this),
                     1);
     column->addLayout(line);
     return;
   }
-  auto* title = new KitLabel(params.title.toUpper(), kitFont(11, 800, 1.8),
-                             QColor::fromRgba(kThemeTextFaint), Qt::AlignLeft | Qt::AlignVCenter,
-                             this);
+  auto* title =
+      new KitLabel(params.title.toUpper(), kitFont(type::noteHeavy, 1.8),
+                   QColor::fromRgba(kThemeTextFaint), Qt::AlignLeft | Qt::AlignVCenter, this);
   auto* titleRow = new QHBoxLayout();
   titleRow->setContentsMargins(32, 0, 32, 0);
   titleRow->addWidget(title);

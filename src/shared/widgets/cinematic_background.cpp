@@ -20,7 +20,7 @@ namespace {
 constexpr QRgb kBlueBlack = 0xFF06101C;
 constexpr QRgb kVioletBlack = 0xFF110A1F;
 constexpr QRgb kOrbBlue = 0xFF3D7BFF;
-constexpr QRgb kOrbGold = 0xFFFFC857;
+constexpr QRgb kOrbGold = kThemeGold;
 constexpr double kRestValue = 0.35;
 constexpr double kSweepAngle = -0.35;  // radians
 constexpr QSizeF kSweepSize(90, 900);
@@ -398,8 +398,8 @@ void CinematicBackground::rebuildCaches() {
     QPainter p(&vignette_);
     const double radius = 1.2 * std::min(area.width(), area.height());
     QRadialGradient g(QPointF(area.width() / 2, area.height() / 2 * (1 - 0.15)), radius);
-    g.setColorAt(0, QColor(0, 0, 0, 0));
-    g.setColorAt(0.4, QColor(0, 0, 0, 0));
+    g.setColorAt(0, themeColor(kThemeScrim, 0));
+    g.setColorAt(0.4, themeColor(kThemeScrim, 0));
     g.setColorAt(1, withOpacity(QColor::fromRgba(0xFF020406), 0.67));
     p.fillRect(area, g);
   }

@@ -109,7 +109,7 @@ void ContentDetailHero::paintEvent(QPaintEvent*) {
     const double scale = std::min(box.width() / poster_.width(), box.height() / poster_.height());
     const QSizeF drawn = QSizeF(poster_.size()) * scale;
     const QRectF shown(frame.center() - QPointF(drawn.width() / 2, drawn.height() / 2), drawn);
-    paintBoxShadows(p, shown, 16, {BoxShadow{QColor(0, 0, 0, 150), {0, 12}, 32, 0}});
+    paintBoxShadows(p, shown, 16, {BoxShadow{themeColor(kThemeScrim, 150), {0, 12}, 32, 0}});
     QPainterPath clip;
     clip.addRoundedRect(shown, 16, 16);
     p.save();
@@ -125,12 +125,12 @@ void ContentDetailHero::paintEvent(QPaintEvent*) {
   p.fillRect(r, veil);
 
   // The kind pill at the top right.
-  const QFont font = kitFont(10, 700, 0.8);
+  const QFont font = kitFont(type::tinyBold, 0.8);
   const QFontMetricsF m(font);
   const QString label = kindLabel_.toUpper();
   const double pillW = 12 + 6 + 8 + m.horizontalAdvance(label) + 12;
   const QRectF pill(r.right() - 16 - pillW, 8, pillW, 26);
-  p.setPen(QPen(QColor(255, 255, 255, 61), 1));
+  p.setPen(QPen(themeColor(kThemeGlass, 61), 1));
   p.setBrush(withOpacity(page, 0.65));
   p.drawRoundedRect(pill, 13, 13);
   p.setPen(Qt::NoPen);
@@ -156,19 +156,19 @@ ContentRatingRow::ContentRatingRow(std::optional<QString> rating, const QString&
   row->setSpacing(0);
   ratingShown_ = showsRating(rating);
   if (ratingShown_) {
-    const QColor gold = QColor::fromRgba(0xFFFFC857);
+    const QColor gold = QColor::fromRgba(kThemeGold);
     auto* star = new KitIconDisc(KitIcon::star, 22, 0, 22, this);
     star->setColors(Qt::transparent, QColor(), gold);
     row->addWidget(star);
     row->addSpacing(4);
-    auto* value = new KitLabel(trimText(*rating), kitFont(18, 700), gold,
+    auto* value = new KitLabel(trimText(*rating), kitFont(type::titleBold), gold,
                                Qt::AlignLeft | Qt::AlignVCenter, this);
     value->setObjectName(QStringLiteral("ratingValue"));
     row->addWidget(value);
     row->addSpacing(8);
-    row->addWidget(new KitLabel(ratingLabel, kitFont(12, 500),
-                                QColor::fromRgba(kThemeTextFaint),
-                                Qt::AlignLeft | Qt::AlignVCenter, this));
+    row->addWidget(new KitLabel(ratingLabel, kitFont(type::captionMedium),
+                                QColor::fromRgba(kThemeTextFaint), Qt::AlignLeft | Qt::AlignVCenter,
+                                this));
   }
   row->addStretch(1);
   bookmark_ = new HubIconButton(inWatchlist ? KitIcon::bookmarkFilled : KitIcon::bookmark,
@@ -192,7 +192,7 @@ ContentPlayBar::ContentPlayBar(const QString& label, std::function<void()> onPre
   const QColor accent = paletteAccent(palette());
   PillLook look;
   look.text = QColor::fromRgba(kThemeBackground);
-  look.font = kitFont(14, 800);
+  look.font = kitFont(type::bodyHeavy);
   look.icon = KitIcon::play;
   look.iconSize = 22;
   look.height = 52;

@@ -3,12 +3,13 @@
 #include <QPainter>
 
 #include "shared/widgets/images/image_sizes.h"
+#include "shared/widgets/theme/app_theme.h"
 
 namespace orvane {
 
 namespace {
 
-constexpr QRgb kCoverFill = 0xFF0B1118;
+constexpr QRgb kCoverFill = kThemeSunken;
 
 }  // namespace
 

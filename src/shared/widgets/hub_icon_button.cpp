@@ -20,8 +20,8 @@ constexpr int kZoomRoom = 1;
 class Badge : public KitLabel {
  public:
   explicit Badge(QWidget* parent)
-      : KitLabel(QString(), kitFont(9, 800), QColor::fromRgba(kThemeBackground), Qt::AlignCenter,
-                 parent) {}
+      : KitLabel(QString(), kitFont(type::microHeavy), QColor::fromRgba(kThemeBackground),
+                 Qt::AlignCenter, parent) {}
 
  protected:
   void paintEvent(QPaintEvent* event) override {
@@ -71,7 +71,7 @@ void HubIconButton::setBadgeCount(int count) {
   const QString text = badgeText(count);
   badge_->setText(text);
   badge_->setVisible(!text.isEmpty());
-  const QFontMetricsF m(kitFont(9, 800));
+  const QFontMetricsF m(kitFont(type::microHeavy));
   const int w = std::max(16, int(std::ceil(m.horizontalAdvance(text) + 8)));
   // 2 past the top and right edges of the square.
   badge_->setGeometry(kZoomRoom + int(size_) + 2 - w, kOverhang - 2, w, 16);

@@ -1,17 +1,16 @@
 #pragma once
 
-#include <QIcon>
-
-#include <functional>
-
 #include <QColor>
+#include <QIcon>
 #include <QRectF>
+#include <QString>
 
 class QPainter;
 
 namespace orvane {
 
-// Line icons of the kit, drawn on a 24-unit grid and scaled into any square.
+// Line icons of the kit: SVG files in assets/icons/kit, drawn on a 24-unit grid and scaled into
+// any square.
 enum class KitIcon {
   inbox,
   bookmark,
@@ -42,12 +41,11 @@ enum class KitIcon {
   sparkle,
   systemUpdate,
   megaphone,
+  plus,
 };
 
-// The frame every line icon set shares: a 24-unit grid centred in `rect` and scaled to `size`
-// logical pixels, a round 1.9-unit pen in `color`, no fill; `draw` paints in grid units.
-void paintLineIcon(QPainter& painter, const QRectF& rect, double size, const QColor& color,
-                   const std::function<void(QPainter&)>& draw);
+// The resource path of `icon`.
+QString kitIconPath(KitIcon icon);
 
 // Paints `icon` centred in `rect` at `size` logical pixels in `color`.
 void paintKitIcon(QPainter& painter, KitIcon icon, const QRectF& rect, double size,

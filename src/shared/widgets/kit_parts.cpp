@@ -16,6 +16,10 @@ QFont kitFont(double size, int weight, double letterSpacing, bool heading) {
                      appTextScale());
 }
 
+QFont kitFont(const KitType& type, double letterSpacing) {
+  return kitFont(type.size, type.weight, letterSpacing, type.heading);
+}
+
 KitLabel::KitLabel(const QString& text, const QFont& font, const QColor& color,
                    Qt::Alignment alignment, QWidget* parent)
     : QWidget(parent), text_(text), font_(font), color_(color), alignment_(alignment) {

@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "shared/widgets/kit_icons.h"
+#include "shared/widgets/theme/kit_type.h"
 
 namespace orvane {
 
@@ -128,7 +129,12 @@ class KitIconDisc : public QWidget {
   QColor iconColor_;
 };
 
-// The kit's font: Manrope for body text, Sora for headings, at the app's text scale.
+// The kit's font for a type role (kit_type.h) at the app's text scale; letter spacing in logical
+// pixels.
+QFont kitFont(const KitType& type, double letterSpacing = 0);
+
+// The kit's font at a size worked out at run time: Manrope for body text, Sora for headings.
+// Fixed sizes use a role.
 QFont kitFont(double size, int weight, double letterSpacing = 0, bool heading = false);
 
 }  // namespace orvane

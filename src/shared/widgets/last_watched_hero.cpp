@@ -54,10 +54,10 @@ class HeroFace : public QWidget {
     clip.addRoundedRect(r.adjusted(1, 1, -1, -1), radius - 2, radius - 2);
     p.save();
     p.setClipPath(clip);
-    p.fillRect(r, QColor::fromRgba(0xFF0B1118));
+    p.fillRect(r, QColor::fromRgba(kThemeSunken));
     if (!cover_.isNull()) paintFitted(p, cover_, r, ImageFit::cover);
     QLinearGradient shade(r.topLeft(), r.bottomLeft());
-    shade.setColorAt(0, QColor(0, 0, 0, 60));
+    shade.setColorAt(0, themeColor(kThemeScrim, 60));
     shade.setColorAt(1, withOpacity(QColor::fromRgba(kThemeBackground), 0.92));
     p.fillRect(r, shade);
     p.restore();
@@ -68,7 +68,7 @@ class HeroFace : public QWidget {
     const QMarginsF pad = dense_ ? QMarginsF(14, 10, 14, 8) : QMarginsF(16, 12, 16, 10);
     const QRectF c = r.marginsRemoved(pad);
     // Top line: the red pill, then the name pill filling the rest.
-    const QFont pillFont = kitFont(11, 900, 1.1);
+    const QFont pillFont = kitFont(type::noteBlack, 1.1);
     const QFontMetricsF pm(pillFont);
     const QString label = label_.toUpper();
     const double pillH = 24;
@@ -84,10 +84,10 @@ class HeroFace : public QWidget {
                label);
     const QRectF namePill(red.right() + 8, c.top(), std::max(0.0, c.right() - red.right() - 8),
                           pillH);
-    p.setPen(QPen(QColor(255, 255, 255, 61), 1));
+    p.setPen(QPen(themeColor(kThemeGlass, 61), 1));
     p.setBrush(withOpacity(QColor::fromRgba(kThemeBackground), 0.8));
     p.drawRoundedRect(namePill, pillH / 2, pillH / 2);
-    const QFont nameFont = kitFont(11, 800, 0.6);
+    const QFont nameFont = kitFont(type::noteHeavy, 0.6);
     const QFontMetricsF nm(nameFont);
     p.setFont(nameFont);
     p.setPen(QColor::fromRgba(kThemeTextLight));
@@ -99,7 +99,7 @@ class HeroFace : public QWidget {
     const double button = dense_ ? 40 : 44;
     const QRectF play(c.right() - button, c.bottom() - button, button, button);
     if (hero_.showsCentreName()) {
-      const QFont big = kitFont(22, 800, -1.2, true);
+      const QFont big = kitFont(type::headlineHeavyHeading, -1.2);
       const QFontMetricsF bm(big);
       const double mid = (red.bottom() + play.top()) / 2;
       const QString text = bm.elidedText(name_.toUpper(), Qt::ElideRight, c.width());
@@ -107,9 +107,10 @@ class HeroFace : public QWidget {
                        mid + (bm.ascent() - bm.descent()) / 2);
       QPainterPath glyphs;
       glyphs.addText(at, big, text);
-      paintBoxShadows(p, glyphs.boundingRect(), 4, {BoxShadow{QColor(0, 0, 0, 150), {0, 2}, 16, 0}});
+      paintBoxShadows(p, glyphs.boundingRect(), 4,
+                      {BoxShadow{themeColor(kThemeScrim, 150), {0, 2}, 16, 0}});
       p.setPen(Qt::NoPen);
-      p.setBrush(QColor::fromRgba(0xFFFFC857));
+      p.setBrush(QColor::fromRgba(kThemeGold));
       p.drawPath(glyphs);
     }
     paintBoxShadows(p, play, button / 2, AppDecorations::glow(accent, 0.4));
@@ -118,7 +119,7 @@ class HeroFace : public QWidget {
     p.drawEllipse(play);
     paintKitIcon(p, KitIcon::play, play.adjusted(2, 0, 2, 0), dense_ ? 26 : 28,
                  QColor::fromRgba(kThemeBackground));
-    const QFont captionFont = kitFont(dense_ ? 12 : 13, 600);
+    const QFont captionFont = kitFont(dense_ ? type::captionSemibold : type::labelSemibold);
     const QFontMetricsF cm(captionFont);
     p.setFont(captionFont);
     p.setPen(QColor::fromRgba(kThemeTextMuted));

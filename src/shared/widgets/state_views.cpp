@@ -29,8 +29,8 @@ constexpr double kBarsWidth = 260;
 constexpr double kBarHeight = 12;
 constexpr double kBarGap = 10;
 
-QFont titleFont() { return kitFont(16, 700); }
-QFont hintFont() { return kitFont(13, 500); }
+QFont titleFont() { return kitFont(type::subtitleBold); }
+QFont hintFont() { return kitFont(type::labelMedium); }
 
 double lineHeight(const QFont& font) { return QFontMetricsF(font).height(); }
 
@@ -230,7 +230,7 @@ EmptyView::EmptyView(const QString& message, std::optional<KitIcon> icon,
     look.fill = blendColor(QColor::fromRgba(kThemeSurface), paletteAccent(palette()), 0.22);
     look.border = withOpacity(paletteAccent(palette()), 0.45);
     look.text = QColor::fromRgba(kThemeTextLight);
-    look.font = kitFont(14, 700);
+    look.font = kitFont(type::bodyBold);
     look.height = 46;
     look.radius = 24;
     auto* pill = new KitPill(*actionLabel, look);
@@ -262,7 +262,7 @@ ErrorView::ErrorView(const ErrorText& text, std::function<void()> onRetry,
     column->addSpacing(6);
     auto* detail = new QLabel(text.detail, this);
     detail->setObjectName(QStringLiteral("errorDetail"));
-    detail->setFont(kitFont(12, 500));
+    detail->setFont(kitFont(type::captionMedium));
     detail->setAlignment(Qt::AlignHCenter);
     detail->setWordWrap(true);
     detail->setTextFormat(Qt::PlainText);
@@ -275,7 +275,7 @@ ErrorView::ErrorView(const ErrorText& text, std::function<void()> onRetry,
   PillLook look;
   look.fill = paletteAccent(palette());
   look.text = QColor::fromRgba(kThemeBackground);
-  look.font = kitFont(14, 800);
+  look.font = kitFont(type::bodyHeavy);
   look.height = 44;
   look.radius = 12;
   look.minWidth = 120;

@@ -1,4 +1,5 @@
 #include "shared/widgets/transient_notice.h"
+#include "shared/widgets/theme/app_theme.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -116,8 +117,9 @@ void TransientNotice::applyTheme() {
 // The floating bar's elevation as a soft dark shadow below it.
 void TransientNotice::syncShadow() {
   const SnackBarStyle& style = currentAppTheme().snackBar;
-  shadow_->setGlow(QRectF(rect()), style.radius,
-                   {{QColor(0, 0, 0, 110), QPointF(0, style.elevation / 2), 2 * style.elevation}});
+  shadow_->setGlow(
+      QRectF(rect()), style.radius,
+      {{themeColor(kThemeScrim, 110), QPointF(0, style.elevation / 2), 2 * style.elevation}});
 }
 
 void TransientNotice::place() {

@@ -39,10 +39,10 @@ class RailChipFace : public QWidget {
     const QColor accent = paletteAccent(palette());
     const bool nested = entry_.nested;
     const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    QColor fill = entry_.selected ? blendColor(QColor::fromRgba(kThemeSurfaceHighest), accent,
-                                               nested ? 0.22 : 0.16)
-                                  : (nested ? QColor::fromRgba(0xFF0B1118)
-                                            : QColor::fromRgba(kThemeSurfaceHighest));
+    QColor fill =
+        entry_.selected
+            ? blendColor(QColor::fromRgba(kThemeSurfaceHighest), accent, nested ? 0.22 : 0.16)
+            : (nested ? QColor::fromRgba(kThemeSunken) : QColor::fromRgba(kThemeSurfaceHighest));
     p.setPen(QPen(entry_.selected ? withOpacity(accent, nested ? 0.85 : 0.7)
                                   : QColor::fromRgba(kThemeOutline),
                   1));
@@ -86,7 +86,7 @@ class RailLoadingPanel : public QWidget {
     auto* top = new QHBoxLayout();
     top->setSpacing(10);
     top->addWidget(new SpinRing(18, 2.2, this));
-    top->addWidget(new KitLabel(title, kitFont(13, 800), paletteAccent(palette()),
+    top->addWidget(new KitLabel(title, kitFont(type::labelHeavy), paletteAccent(palette()),
                                 Qt::AlignLeft | Qt::AlignVCenter, this),
                    1);
     column->addLayout(top);
@@ -94,7 +94,7 @@ class RailLoadingPanel : public QWidget {
       column->addSpacing(8);
       auto* sub = new QLabel(subtitle, this);
       sub->setWordWrap(true);
-      sub->setFont(kitFont(12, 500));
+      sub->setFont(kitFont(type::captionMedium));
       QPalette pal = sub->palette();
       pal.setColor(QPalette::WindowText, railMuted());
       sub->setPalette(pal);
@@ -213,12 +213,11 @@ TvCountryRail::TvCountryRail(Params params, QWidget* parent) : QWidget(parent) {
   header->addWidget(back, 0, Qt::AlignVCenter);
   auto* titles = new QVBoxLayout();
   titles->setSpacing(4);
-  titles->addWidget(new KitLabel(params.title, kitFont(22, 800, 0, true),
+  titles->addWidget(new KitLabel(params.title, kitFont(type::headlineHeavyHeading),
                                  QColor::fromRgba(kThemeTextLight),
                                  Qt::AlignLeft | Qt::AlignVCenter, body));
-  titles->addWidget(new KitLabel(params.subtitle, kitFont(11, 800, 1.4),
-                                 paletteAccent(palette()), Qt::AlignLeft | Qt::AlignVCenter,
-                                 body));
+  titles->addWidget(new KitLabel(params.subtitle, kitFont(type::noteHeavy, 1.4),
+                                 paletteAccent(palette()), Qt::AlignLeft | Qt::AlignVCenter, body));
   header->addLayout(titles, 1);
   auto* headerBox = new QWidget(body);
   headerBox->setLayout(header);
@@ -248,7 +247,7 @@ TvCountryRail::TvCountryRail(Params params, QWidget* parent) : QWidget(parent) {
   const Choice onPack = params.onPackSelected;
   for (const Entry& e : entriesOf(params)) {
     if (e.kind == Entry::Kind::section) {
-      auto* label = new KitLabel(e.label.toUpper(), kitFont(11, 800, 1.8), railMuted(),
+      auto* label = new KitLabel(e.label.toUpper(), kitFont(type::noteHeavy, 1.8), railMuted(),
                                  Qt::AlignLeft | Qt::AlignVCenter, list);
       label->setContentsMargins(4, 0, 0, 0);
       auto* holder = new QHBoxLayout();
@@ -343,7 +342,7 @@ PosterTvBrowse::PosterTvBrowse(Params params, QWidget* parent) : QWidget(parent)
   pane->setContentsMargins(int(m.sidePadding), 0, 0, 0);
   pane->setSpacing(0);
   auto* header = new QHBoxLayout();
-  header->addWidget(new KitLabel(params.headline, kitFont(13, 600), railMuted(),
+  header->addWidget(new KitLabel(params.headline, kitFont(type::labelSemibold), railMuted(),
                                  Qt::AlignLeft | Qt::AlignVCenter, paneBody),
                     1);
   header->addWidget(new HubIconButton(KitIcon::search, params.onSearch,
@@ -357,10 +356,10 @@ PosterTvBrowse::PosterTvBrowse(Params params, QWidget* parent) : QWidget(parent)
   if (params.grid) pane->addWidget(params.grid, 1);
   auto* footer = new QHBoxLayout();
   footer->setContentsMargins(0, 0, 0, 0);
-  footer->addWidget(new KitLabel(params.footerHint, kitFont(12, 500), railMuted(),
+  footer->addWidget(new KitLabel(params.footerHint, kitFont(type::captionMedium), railMuted(),
                                  Qt::AlignLeft | Qt::AlignVCenter, paneBody),
                     1);
-  footer->addWidget(new KitLabel(params.footerLabel, kitFont(11, 600, 1.4), railMuted(),
+  footer->addWidget(new KitLabel(params.footerLabel, kitFont(type::noteSemibold, 1.4), railMuted(),
                                  Qt::AlignRight | Qt::AlignVCenter, paneBody));
   auto* footerBox = new QWidget(paneBody);
   footerBox->setLayout(footer);

@@ -18,6 +18,7 @@
 #include "shared/widgets/qr_scanner_dialog.h"
 #include "shared/widgets/routing/app_router.h"
 #include "shared/widgets/theme/app_gradients.h"
+#include "shared/widgets/theme/app_theme.h"
 
 namespace orvane {
 
@@ -79,13 +80,13 @@ class MethodCardBody : public QWidget {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r = QRectF(rect()).adjusted(1, 1, -1, -1);
-    QColor fill = highlighted_ ? authTeal() : QColor(255, 255, 255);
+    QColor fill = highlighted_ ? authTeal() : themeColor(kThemeGlass);
     fill.setAlphaF(highlighted_ ? 0.12 : 0.05);
     p.setBrush(fill);
     if (highlighted_) {
       p.setPen(QPen(authTeal(), 1.5));
     } else {
-      p.setPen(QPen(QColor(255, 255, 255, 22), 1));
+      p.setPen(QPen(themeColor(kThemeGlass, 22), 1));
     }
     p.drawRoundedRect(r, 20, 20);
   }

@@ -43,8 +43,8 @@ class ChannelNameDelegate : public CatalogDelegate {
  public:
   explicit ChannelNameDelegate(std::function<bool(const MediaItem&)> selected)
       : selected_(std::move(selected)),
-        plain_(kitFont(14, QFont::Medium)),
-        bold_(kitFont(14, QFont::Bold)) {}
+        plain_(kitFont(type::bodyMedium)),
+        bold_(kitFont(type::bodyBold)) {}
 
   CatalogTileShape tileShape() const override {
     CatalogTileShape shape;
@@ -207,8 +207,8 @@ QWidget* EpgScreen::buildGuidePage() {
                              },
                                                      .borderRadius = CornerRadii::all(20)});
   };
-  dayLabel_ = new KitLabel(QString(), kitFont(15, QFont::DemiBold), palette().color(QPalette::WindowText),
-                           Qt::AlignCenter);
+  dayLabel_ = new KitLabel(QString(), kitFont(type::bodyLargeSemibold),
+                           palette().color(QPalette::WindowText), Qt::AlignCenter);
   dayLabel_->setMinimumWidth(72);
   FocusableTile* previous = stepTile(false);
   previous->setObjectName(QStringLiteral("epgPreviousDay"));
@@ -388,20 +388,20 @@ QWidget* EpgScreen::makeProgrammeRow(const EpgProgram& programme, bool catchUp, 
   timesColumn->setContentsMargins(0, 0, 0, 0);
   timesColumn->setSpacing(2);
   timesColumn->addWidget(
-      new KitLabel(timeText(programme.start, locale()), kitFont(15, QFont::DemiBold), text));
+      new KitLabel(timeText(programme.start, locale()), kitFont(type::bodyLargeSemibold), text));
   timesColumn->addWidget(
-      new KitLabel(timeText(programme.end, locale()), kitFont(13, QFont::Normal), muted));
+      new KitLabel(timeText(programme.end, locale()), kitFont(type::labelRegular), muted));
   row->addWidget(times);
 
   auto* texts = new QWidget(box);
   auto* textColumn = new QVBoxLayout(texts);
   textColumn->setContentsMargins(0, 0, 0, 0);
   textColumn->setSpacing(4);
-  textColumn->addWidget(new KitLabel(programme.title, kitFont(15, QFont::Bold), text));
+  textColumn->addWidget(new KitLabel(programme.title, kitFont(type::bodyLargeBold), text));
   if (programme.description && !programme.description->trimmed().isEmpty()) {
     // At most two lines, the second cut with an ellipsis when the text goes on.
     auto* description = new KitClampedText(programme.description->trimmed(),
-                                           kitFont(13, QFont::Normal), muted, 2, texts);
+                                           kitFont(type::labelRegular), muted, 2, texts);
     description->setObjectName(QStringLiteral("epgDescription"));
     textColumn->addWidget(description);
   }

@@ -87,7 +87,7 @@ FocusableTile* pillButton(const QString& name, const QString& label, std::option
   look.fill = primary ? accent : QColor::fromRgba(kThemeSurface);
   look.border = primary ? QColor() : QColor::fromRgba(kThemeOutline);
   look.text = primary ? QColor::fromRgba(kThemeBackground) : lightInk();
-  look.font = kitFont(13, 700);
+  look.font = kitFont(type::labelBold);
   look.icon = icon;
   look.height = 40;
   look.paddingH = 18;
@@ -294,7 +294,7 @@ void FavoritesScreen::rebuildNow() {
                       withOpacity(paletteAccent(palette()), 0.4), paletteAccent(palette()));
       v->addWidget(icon, 0, Qt::AlignHCenter);
       auto* title = new QLabel(t("no_favorites"), column);
-      title->setFont(kitFont(20, 800, -0.4, true));
+      title->setFont(kitFont(type::headlineSmallHeavyHeading, -0.4));
       title->setAlignment(Qt::AlignCenter);
       title->setWordWrap(true);
       QPalette pal = title->palette();
@@ -302,7 +302,7 @@ void FavoritesScreen::rebuildNow() {
       title->setPalette(pal);
       v->addWidget(title);
       auto* hint = new QLabel(t("no_favorites_hint"), column);
-      hint->setFont(kitFont(14, 500));
+      hint->setFont(kitFont(type::bodyMedium));
       hint->setAlignment(Qt::AlignCenter);
       hint->setWordWrap(true);
       hint->setMaximumWidth(460);
@@ -416,8 +416,9 @@ void FavoritesScreen::rebuildHero() {
   top->addWidget(badge, 0, Qt::AlignVCenter);
   auto* texts = new QVBoxLayout();
   texts->setSpacing(2);
-  texts->addWidget(new KitLabel(t("fav_hint"), kitFont(18, 800, -0.3, true), lightInk()));
-  texts->addWidget(new KitLabel(page_.mixLine(in_.l10n.state()), kitFont(13, 600), mutedInk()));
+  texts->addWidget(new KitLabel(t("fav_hint"), kitFont(type::titleHeavyHeading, -0.3), lightInk()));
+  texts->addWidget(
+      new KitLabel(page_.mixLine(in_.l10n.state()), kitFont(type::labelSemibold), mutedInk()));
   top->addLayout(texts, 1);
   v->addLayout(top);
   if (!page_.heroStrip.isEmpty()) {
@@ -434,7 +435,7 @@ void FavoritesScreen::rebuildHero() {
   if (page_.heroItem) {
     auto* row = new QHBoxLayout();
     row->setSpacing(12);
-    row->addWidget(new KitLabel(page_.heroItem->name, kitFont(15, 700), lightInk()), 1);
+    row->addWidget(new KitLabel(page_.heroItem->name, kitFont(type::bodyLargeBold), lightInk()), 1);
     const MediaItem hero = *page_.heroItem;
     watchNow_ = pillButton(QStringLiteral("favWatchNow"), t("watch_now"), KitIcon::play, true,
                            [this, hero] {

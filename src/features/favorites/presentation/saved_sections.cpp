@@ -20,9 +20,9 @@ const QMarginsF kCellRoom(6, 6, 6, 6);
 }  // namespace
 
 QWidget* makeSectionTitle(const QString& text, QWidget* parent) {
-  auto* title = new KitLabel(text, kitFont(18, 800, -0.4, true),
-                             QColor::fromRgba(kThemeTextLight), Qt::AlignLeft | Qt::AlignVCenter,
-                             parent);
+  auto* title =
+      new KitLabel(text, kitFont(type::titleHeavyHeading, -0.4), QColor::fromRgba(kThemeTextLight),
+                   Qt::AlignLeft | Qt::AlignVCenter, parent);
   title->setContentsMargins(6, 12, 6, 4);
   return title;
 }

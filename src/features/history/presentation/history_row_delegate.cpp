@@ -136,7 +136,7 @@ void HistoryRowDelegate::paint(QPainter& painter, const CatalogCell& cell) const
   if (!marks.selecting) {
     const QRectF button = removeButtonRect(card);
     painter.setPen(QPen(QColor::fromRgba(kThemeOutline), 1));
-    painter.setBrush(QColor::fromRgba(0xFF0B1118));
+    painter.setBrush(QColor::fromRgba(kThemeSunken));
     painter.drawEllipse(button.adjusted(0.5, 0.5, -0.5, -0.5));
     paintKitIcon(painter, KitIcon::close, button, 18, QColor::fromRgba(kThemeTextMuted));
   }

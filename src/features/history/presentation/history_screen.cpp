@@ -38,7 +38,8 @@ class ClearPanel : public QWidget {
     icon->setColors(QColor::fromRgba(kThemeSurface), QColor::fromRgba(kThemeOutline),
                     QColor::fromRgba(kThemeError));
     row->addWidget(icon);
-    row->addWidget(new KitLabel(text, kitFont(15, 700), QColor::fromRgba(kThemeTextLight)), 1);
+    row->addWidget(
+        new KitLabel(text, kitFont(type::bodyLargeBold), QColor::fromRgba(kThemeTextLight)), 1);
   }
 
  protected:

@@ -107,9 +107,9 @@ class DoorOverlay : public QWidget {
     QPainterPath clip;
     clip.addRoundedRect(r, kDoorRadius, kDoorRadius);
     QLinearGradient shade(r.topLeft(), r.bottomLeft());
-    shade.setColorAt(0, QColor(7, 11, 16, 120));
-    shade.setColorAt(0.45, QColor(7, 11, 16, 60));
-    shade.setColorAt(1, QColor(7, 11, 16, 235));
+    shade.setColorAt(0, themeColor(kThemeBackground, 120));
+    shade.setColorAt(0.45, themeColor(kThemeBackground, 60));
+    shade.setColorAt(1, themeColor(kThemeBackground, 235));
     p.fillPath(clip, shade);
     const QColor accent = paletteAccent(palette());
     const bool compact = r.height() < 200;
@@ -119,16 +119,18 @@ class DoorOverlay : public QWidget {
     if (face_->live_) {
       const double titleSize = compact ? 22 : (r.width() >= 360 ? 32 : 26);
       double y = drawLines(p, kitFont(titleSize, 800, -0.8, true), accent, t.title, box, box.top(), 1);
-      drawLines(p, kitFont(13, 600), muted(), t.hint, box, y + 4, compact ? 2 : 4);
-      const QFont nowFont = kitFont(compact ? 15 : 18, 800, 0, true);
-      const QFont capFont = kitFont(11, 700, 0.8);
+      drawLines(p, kitFont(type::labelSemibold), muted(), t.hint, box, y + 4, compact ? 2 : 4);
+      const QFont nowFont =
+          kitFont(compact ? type::bodyLargeHeavyHeading : type::titleHeavyHeading);
+      const QFont capFont = kitFont(type::noteBold, 0.8);
       const double capH = QFontMetricsF(capFont).lineSpacing();
       const double nowH = QFontMetricsF(nowFont).lineSpacing();
       drawLines(p, nowFont, light(), t.nowLine, box, box.bottom() - capH - nowH - 2, 1);
       drawLines(p, capFont, muted(), t.caption.toUpper(), box, box.bottom() - capH, 1);
     } else {
-      const QFont titleFont = kitFont(compact ? 18 : 22, 800, -0.6, true);
-      const QFont hintFont = kitFont(12, 600);
+      const QFont titleFont =
+          kitFont(compact ? type::titleHeavyHeading : type::headlineHeavyHeading, -0.6);
+      const QFont hintFont = kitFont(type::captionSemibold);
       const double hintH = QFontMetricsF(hintFont).lineSpacing() * 2;
       const double titleH = QFontMetricsF(titleFont).lineSpacing();
       drawLines(p, titleFont, accent, t.title, box, box.bottom() - hintH - titleH, 1);
@@ -216,7 +218,8 @@ void Header::update(bool compact, const QString& name, const QString& bellToolti
   brand->setSpacing(2);
   brand->addWidget(new HubBrandMark(compact ? 30 : 40), 0, Qt::AlignLeft);
   if (!compact && !name.isEmpty())
-    brand->addWidget(new KitLabel(name, kitFont(12, 600), QColor::fromRgba(kThemeTextFaint)));
+    brand->addWidget(
+        new KitLabel(name, kitFont(type::captionSemibold), QColor::fromRgba(kThemeTextFaint)));
   row_->addLayout(brand, 1);
   buttons_.append(new HubIconButton(KitIcon::bell, actions_.notifications, bellTooltip, unread, size));
   buttons_.append(new HubIconButton(KitIcon::search, actions_.search, searchTooltip, 0, size));
@@ -272,25 +275,26 @@ class ContinueFace : public QWidget {
       clip.addRoundedRect(r, 14, 14);
       p.setClipPath(clip);
       QLinearGradient shade(r.topLeft(), r.bottomLeft());
-      shade.setColorAt(0.35, QColor(7, 11, 16, 20));
-      shade.setColorAt(1, QColor(7, 11, 16, 230));
+      shade.setColorAt(0.35, themeColor(kThemeBackground, 20));
+      shade.setColorAt(1, themeColor(kThemeBackground, 230));
       p.fillPath(clip, shade);
       const QColor accent = paletteAccent(palette());
       // Badge at the top right.
-      const QFont badgeFont = kitFont(10, 800, 0.4);
+      const QFont badgeFont = kitFont(type::tinyHeavy, 0.4);
       const QFontMetricsF bm(badgeFont);
       const double bw = std::min(r.width() * 0.6, bm.horizontalAdvance(f_->badge_) + 14);
       const QRectF badge(r.right() - bw - 8, 8, bw, bm.height() + 6);
       p.setPen(Qt::NoPen);
-      p.setBrush(f_->live_ ? accent : QColor(16, 24, 32, 220));
+      p.setBrush(f_->live_ ? accent : themeColor(kThemeSurface, 220));
       p.drawRoundedRect(badge, badge.height() / 2, badge.height() / 2);
       p.setFont(badgeFont);
       p.setPen(f_->live_ ? QColor::fromRgba(kThemeBackground) : light());
       p.drawText(badge, Qt::AlignCenter, bm.elidedText(f_->badge_, Qt::ElideRight, bw - 10));
       // Title and category at the bottom left.
       const QRectF box = r.adjusted(12, 0, -12, -12);
-      const QFont titleFont = kitFont(r.height() >= 140 ? 15 : 13, 800, 0, true);
-      const QFont catFont = kitFont(11, 600);
+      const QFont titleFont =
+          kitFont(r.height() >= 140 ? type::bodyLargeHeavyHeading : type::labelHeavyHeading);
+      const QFont catFont = kitFont(type::noteSemibold);
       const double catH = QFontMetricsF(catFont).lineSpacing();
       const double titleH = QFontMetricsF(titleFont).lineSpacing();
       drawLines(p, titleFont, light(), f_->title_, box, box.bottom() - catH - titleH, 1);
@@ -331,7 +335,7 @@ ContinueTile::ContinueTile(const WatchProgress& entry, const QString& badge,
   tile_->setGeometry(rect());
   const int button = int(size.removeIcon) + 14;
   auto* face = new KitIconDisc(KitIcon::close, button, button / 2.0, size.removeIcon);
-  face->setColors(QColor(7, 11, 16, 200), QColor::fromRgba(kThemeOutline), light());
+  face->setColors(themeColor(kThemeBackground, 200), QColor::fromRgba(kThemeOutline), light());
   remove_ = wrapTile(face, std::move(onRemove), button / 2.0 + 2, 2, false, this);
   remove_->setGeometry(6, 6, button + 4, button + 4);
   remove_->raise();
@@ -346,10 +350,10 @@ ContinueStrip::ContinueStrip(std::function<void()> onSeeAll, QWidget* parent)
   head->setFixedHeight(26);
   auto* headRow = new QHBoxLayout(head);
   headRow->setContentsMargins(0, 0, 0, 0);
-  title_ = new KitLabel(QString(), kitFont(16, 800, -0.2, true), light());
+  title_ = new KitLabel(QString(), kitFont(type::subtitleHeavyHeading, -0.2), light());
   headRow->addWidget(title_, 1);
-  seeAllLabel_ = new KitLabel(QString(), kitFont(13, 800), QColor::fromRgba(kDefaultAccent),
-                              Qt::AlignCenter);
+  seeAllLabel_ = new KitLabel(QString(), kitFont(type::labelHeavy),
+                              QColor::fromRgba(kDefaultAccent), Qt::AlignCenter);
   seeAll_ = wrapTile(seeAllLabel_, onSeeAll_, 10, 3, false, head);
   headRow->addWidget(seeAll_);
   column->addWidget(head);
@@ -428,7 +432,7 @@ class ActionFace : public QWidget {
     p.setPen(QPen(QColor::fromRgba(kThemeOutline), 1));
     p.setBrush(QColor::fromRgba(kThemeSurfaceHighest));
     p.drawRoundedRect(r.adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
-    const QFont font = kitFont(12, 800, 0.8);
+    const QFont font = kitFont(type::captionHeavy, 0.8);
     const QFontMetricsF m(font);
     const double iconSize = 20;
     const bool side = r.height() < 64;  // the 52 px row: icon beside its label
@@ -573,10 +577,10 @@ Footer::Footer(QWidget* parent) : QWidget(parent) {
   bar_->setFixedHeight(2);
   bar_->hide();
   column->addWidget(bar_);
-  first_ = new KitLabel(QString(), kitFont(12, 600), QColor::fromRgba(kThemeTextFaint),
-                        Qt::AlignCenter);
-  second_ = new KitLabel(QString(), kitFont(12, 600), QColor::fromRgba(kThemeTextFaint),
-                         Qt::AlignCenter);
+  first_ = new KitLabel(QString(), kitFont(type::captionSemibold),
+                        QColor::fromRgba(kThemeTextFaint), Qt::AlignCenter);
+  second_ = new KitLabel(QString(), kitFont(type::captionSemibold),
+                         QColor::fromRgba(kThemeTextFaint), Qt::AlignCenter);
   column->addWidget(first_);
   column->addWidget(second_);
 }

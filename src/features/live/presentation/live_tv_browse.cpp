@@ -218,9 +218,9 @@ void TvChannelPane::rebuildHeader() {
   auto* row = new QHBoxLayout(header_);
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(0);
-  caption_ = new KitLabel(in_.l10n.t(QStringLiteral("live_channels_on_air")), kitFont(13, 600),
-                          QColor::fromRgba(kThemeTextFaint), Qt::AlignLeft | Qt::AlignVCenter,
-                          header_);
+  caption_ =
+      new KitLabel(in_.l10n.t(QStringLiteral("live_channels_on_air")), kitFont(type::labelSemibold),
+                   QColor::fromRgba(kThemeTextFaint), Qt::AlignLeft | Qt::AlignVCenter, header_);
   row->addWidget(caption_, 1);
   const auto search = [this] {
     if (in_.onSearch) in_.onSearch();

@@ -235,7 +235,7 @@ class OfflineStrip : public QWidget {
   }
 
  private:
-  static constexpr QRgb kWarning = 0xFFFFC857;
+  static constexpr QRgb kWarning = kThemeGold;
 
   void sync() {
     const AsyncValue<bool>& status = online_.state();

@@ -5,7 +5,8 @@
 
 namespace orvane {
 
-// The shell's own line icons, so the rail never depends on an installed icon theme.
+// The shell's own line icons (SVG files in assets/icons/shell), so the rail never depends on an
+// installed icon theme.
 enum class ShellIcon {
   television,
   film,

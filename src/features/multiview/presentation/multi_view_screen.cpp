@@ -76,7 +76,7 @@ class SegmentFace : public QWidget {
     p.setPen(QPen(selected_ ? accent : kBorder, 1));
     p.setBrush(selected_ ? accent : kCard);
     p.drawRoundedRect(box, 10, 10);
-    p.setFont(kitFont(15, QFont::Bold));
+    p.setFont(kitFont(type::bodyLargeBold));
     p.setPen(selected_ ? kPage : kSecondary);
     p.drawText(rect(), Qt::AlignCenter, label_);
   }
@@ -101,10 +101,10 @@ class NameStrip : public QWidget {
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
     QLinearGradient shade(0, 0, 0, height());
-    shade.setColorAt(0, QColor(0, 0, 0, 0));
-    shade.setColorAt(1, QColor(0, 0, 0, 200));
+    shade.setColorAt(0, themeColor(kThemeScrim, 0));
+    shade.setColorAt(1, themeColor(kThemeScrim, 200));
     p.fillRect(rect(), shade);
-    const QFont font = kitFont(14, QFont::DemiBold);
+    const QFont font = kitFont(type::bodySemibold);
     p.setFont(font);
     p.setPen(kLight);
     const QRect text = rect().adjusted(14, 0, -14, -8);
@@ -173,17 +173,14 @@ class TileFace : public QWidget {
     if (!slot_.message) {
       const double icon = std::min(44.0, height() * 0.22);
       const QRectF iconBox(width() / 2.0 - icon / 2, height() / 2.0 - icon, icon, icon);
-      paintLineIcon(p, iconBox, icon, kSecondary, [](QPainter& g) {
-        g.drawLine(QPointF(12, 5), QPointF(12, 19));
-        g.drawLine(QPointF(5, 12), QPointF(19, 12));
-      });
-      p.setFont(kitFont(15, QFont::DemiBold));
+      paintKitIcon(p, KitIcon::plus, iconBox, icon, kSecondary);
+      p.setFont(kitFont(type::bodyLargeSemibold));
       p.setPen(kMuted);
       p.drawText(QRectF(0, height() / 2.0 + 8, width(), 28), Qt::AlignHCenter | Qt::AlignTop,
                  emptyLabel_);
       return;
     }
-    p.setFont(kitFont(14, QFont::Medium));
+    p.setFont(kitFont(type::bodyMedium));
     p.setPen(kSecondary);
     const QRect text = rect().adjusted(20, 16, -20, -44);
     p.drawText(text, Qt::AlignCenter | Qt::TextWordWrap, *slot_.message);

@@ -31,12 +31,12 @@ QColor accentOf(InboxKind kind) {
     case InboxKind::update:
       return QColor::fromRgba(kThemeTertiary);
     case InboxKind::resume:
-      return QColor::fromRgba(0xFF4DA3FF);
+      return QColor::fromRgba(kThemeSky);
     case InboxKind::store:
     case InboxKind::playlist:
       break;
   }
-  return QColor::fromRgba(0xFFFFC857);
+  return QColor::fromRgba(kThemeGold);
 }
 
 KitIcon iconOf(InboxKind kind) {
@@ -113,8 +113,8 @@ class InboxCard : public QWidget {
   }
 
  private:
-  static QFont titleFont() { return kitFont(15, 800); }
-  static QFont bodyFont() { return kitFont(13, 500); }
+  static QFont titleFont() { return kitFont(type::bodyLargeHeavy); }
+  static QFont bodyFont() { return kitFont(type::labelMedium); }
 
   // Up to `lines` wrapped lines, the last cut with an ellipsis when the text goes on.
   static double drawClamped(QPainter& p, const QFont& font, const QColor& color,

@@ -70,7 +70,7 @@ class IconFace : public QWidget {
     p.setRenderHint(QPainter::Antialiasing);
     if (disc_) {
       p.setPen(Qt::NoPen);
-      p.setBrush(QColor(0, 0, 0, 160));
+      p.setBrush(themeColor(kThemeScrim, 160));
       p.drawEllipse(QRectF(rect()));
     }
     if (kitIcon_) {
@@ -226,7 +226,7 @@ class TitleText : public QWidget {
  protected:
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
-    const QFont font = kitFont(13, QFont::DemiBold);
+    const QFont font = kitFont(type::labelSemibold);
     p.setFont(font);
     p.setPen(kMiniLight);
     p.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter,

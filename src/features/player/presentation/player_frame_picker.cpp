@@ -71,7 +71,7 @@ class AspectCardFace : public QWidget {
     const QRectF frame(box.center().x() - frameWidth / 2, box.top() + 10, frameWidth,
                        kPreviewHeight);
     p.setPen(QPen(selected_ ? accent_ : QColor::fromRgba(kThemeTextFaint), 1.2));
-    p.setBrush(QColor(0, 0, 0, 150));
+    p.setBrush(themeColor(kThemeScrim, 150));
     p.drawRoundedRect(frame, 6, 6);
     const QRectF inner = frame.adjusted(3, 3, -3, -3);
     QRectF block = ps::aspectPreviewBlock(mode_, inner);
@@ -87,7 +87,7 @@ class AspectCardFace : public QWidget {
     p.drawRoundedRect(block, radius, radius);
     p.restore();
 
-    p.setFont(kitFont(12, QFont::DemiBold));
+    p.setFont(kitFont(type::captionSemibold));
     p.setPen(selected_ ? accent_ : QColor::fromRgba(kThemeTextLight));
     const QRectF labelBox(box.left() + 6, frame.bottom() + 8, box.width() - 12, 20);
     p.drawText(labelBox, Qt::AlignHCenter | Qt::AlignVCenter,
@@ -155,13 +155,14 @@ PlayerAspectPanel::PlayerAspectPanel(QWidget* context, PlayerAspectMode current,
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(8);
   row->addWidget(new Glyph(false, accent, header_));
-  auto* title = line(l10n.t(QStringLiteral("player_aspect_title")),
-                     kitFont(17, QFont::Bold, 0, true), QColor::fromRgba(kThemeTextLight), header_);
+  auto* title =
+      line(l10n.t(QStringLiteral("player_aspect_title")), kitFont(type::titleSmallBoldHeading),
+           QColor::fromRgba(kThemeTextLight), header_);
   title->setObjectName(QStringLiteral("aspectTitle"));
   row->addWidget(title);
   row->addStretch(1);
   auto* currentLabel =
-      line(l10n.t(ps::aspectShortKey(current)), kitFont(13, QFont::Bold), accent, header_);
+      line(l10n.t(ps::aspectShortKey(current)), kitFont(type::labelBold), accent, header_);
   currentLabel->setObjectName(QStringLiteral("aspectCurrent"));
   row->addWidget(currentLabel);
 
@@ -178,7 +179,7 @@ PlayerAspectPanel::PlayerAspectPanel(QWidget* context, PlayerAspectMode current,
   close_->setToolTip(l10n.t(QStringLiteral("back")));
   row->addWidget(close_);
 
-  auto* hint = line(l10n.t(QStringLiteral("player_aspect_hint")), kitFont(12, QFont::Medium),
+  auto* hint = line(l10n.t(QStringLiteral("player_aspect_hint")), kitFont(type::captionMedium),
                     QColor::fromRgba(kThemeTextMuted), panel_);
   hint->setWordWrap(true);
   hint_ = hint;

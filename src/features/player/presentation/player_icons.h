@@ -6,7 +6,7 @@ class QRectF;
 
 namespace orvane {
 
-// Line icons of the player's overlay, drawn on a 24-unit grid.
+// Line icons of the player's overlay: SVG files in assets/icons/player on a 24-unit grid.
 enum class PlayerIcon {
   back,
   highQuality,

@@ -104,8 +104,8 @@ void OverlayButton::paintEvent(QPaintEvent*) {
   const QColor accent = paletteAccent(palette());
   if (disc_ || hovered_) {
     p.setPen(Qt::NoPen);
-    const QColor base = fill_.isValid() ? fill_ : QColor(0, 0, 0, 120);
-    p.setBrush(hovered_ && !fill_.isValid() ? QColor(255, 255, 255, 34) : base);
+    const QColor base = fill_.isValid() ? fill_ : themeColor(kThemeScrim, 120);
+    p.setBrush(hovered_ && !fill_.isValid() ? themeColor(kThemeGlass, 34) : base);
     p.drawRoundedRect(r.adjusted(1, 1, -1, -1), radius, radius);
   }
   if (hovered_ && ring_) paintHoverRing(p, r, radius - 1.5, accent);
@@ -223,7 +223,7 @@ void LevelHud::paintEvent(QPaintEvent*) {
   p.setBrush(accent);
   p.drawRoundedRect(QRectF(track.x(), track.y(), track.width() * value_, track.height()), 3, 3);
   p.setPen(Qt::white);
-  p.setFont(kitFont(16, QFont::ExtraBold));
+  p.setFont(kitFont(type::subtitleHeavy));
   p.drawText(QRectF(r.x(), r.y() + 66, r.width(), 30), Qt::AlignCenter,
              QString::number(percent) + u'%');
 }
@@ -270,7 +270,7 @@ void EdgeLevelRail::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-  paintOverlayPanel(p, r, 18, QColor(255, 255, 255, 36));
+  paintOverlayPanel(p, r, 18, themeColor(kThemeGlass, 36));
   paintPlayerIcon(p, icon_, QRectF(0, 6, width(), 22), 20, Qt::white);
   const QRectF track = trackRect();
   p.setPen(Qt::NoPen);
@@ -280,7 +280,7 @@ void EdgeLevelRail::paintEvent(QPaintEvent*) {
   p.setBrush(accentOr(accent_, this));
   p.drawRoundedRect(QRectF(track.x(), track.bottom() - fill, track.width(), fill), 4, 4);
   p.setPen(Qt::white);
-  p.setFont(kitFont(11, QFont::Bold));
+  p.setFont(kitFont(type::noteBold));
   p.drawText(QRectF(0, height() - kRailBottom, width(), kRailBottom - 6), Qt::AlignCenter,
              QString::number(player_overlay::levelPercent(value_)) + u'%');
 }
@@ -394,7 +394,7 @@ void SeekHoldControl::paintEvent(QPaintEvent*) {
   }
   const QRectF button = buttonRect().adjusted(2, 2, -2, -2);
   p.setPen(QPen(hovered_ ? accent : withOpacity(accent, 0.6), hovered_ ? 3 : 1.2));
-  p.setBrush(hovered_ ? QColor(255, 255, 255, 34) : QColor(0, 0, 0, 110));
+  p.setBrush(hovered_ ? themeColor(kThemeGlass, 34) : themeColor(kThemeScrim, 110));
   p.drawRoundedRect(button, 16 * scale_, 16 * scale_);
   paintPlayerIcon(p, direction_ < 1 ? PlayerIcon::replay10 : PlayerIcon::forward10, button,
                   34 * scale_ * (pressed_ ? 0.94 : 1.0), Qt::white);
@@ -460,14 +460,14 @@ void SeekSlider::paintEvent(QPaintEvent*) {
   const double cy = height() / 2.0;
   const QRectF track(8, cy - 2, width() - 16, 4);
   p.setPen(Qt::NoPen);
-  p.setBrush(QColor(255, 255, 255, 60));
+  p.setBrush(themeColor(kThemeGlass, 60));
   p.drawRoundedRect(track, 2, 2);
   const double share = static_cast<double>(value_) / static_cast<double>(maximum_);
   const QColor accent = accentOr(accent_, this);
   p.setBrush(accent);
   p.drawRoundedRect(QRectF(track.x(), track.y(), track.width() * share, track.height()), 2, 2);
   const QPointF thumb(track.x() + track.width() * share, cy);
-  p.setBrush(QColor(0, 0, 0, 80));
+  p.setBrush(themeColor(kThemeScrim, 80));
   p.drawEllipse(thumb + QPointF(0, 1.5), 8, 8);
   p.setBrush(dragging_ ? accent : QColor(Qt::white));
   p.drawEllipse(thumb, dragging_ ? 8 : 7, dragging_ ? 8 : 7);
@@ -513,7 +513,7 @@ void ProgressLine::setProgress(double progress, const QColor& accent) {
 
 void ProgressLine::paintEvent(QPaintEvent*) {
   QPainter p(this);
-  p.fillRect(rect(), QColor(255, 255, 255, 40));
+  p.fillRect(rect(), themeColor(kThemeGlass, 40));
   p.fillRect(QRectF(0, 0, width() * progress_, height()), accentOr(accent_, this));
 }
 
@@ -577,7 +577,7 @@ void OverlayText::paintEvent(QPaintEvent*) {
   QRectF r = rect();
   if (chip_) {
     p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0, 0, 0, 150));
+    p.setBrush(themeColor(kThemeScrim, 150));
     p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
     r.adjust(10, 0, -10, 0);
   }

@@ -81,10 +81,10 @@ class ControlLayer : public QWidget {
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
     QLinearGradient g(0, 0, 0, height());
-    g.setColorAt(0, QColor(0, 0, 0, 170));
-    g.setColorAt(0.35, QColor(0, 0, 0, 0));
-    g.setColorAt(0.62, QColor(0, 0, 0, 40));
-    g.setColorAt(1, QColor(0, 0, 0, 215));
+    g.setColorAt(0, themeColor(kThemeScrim, 170));
+    g.setColorAt(0.35, themeColor(kThemeScrim, 0));
+    g.setColorAt(0.62, themeColor(kThemeScrim, 40));
+    g.setColorAt(1, themeColor(kThemeScrim, 215));
     p.fillRect(rect(), g);
   }
 };
@@ -260,11 +260,11 @@ void PlayerScreen::buildOverlay() {
   spinner_ = new BusySpinner(52, accent(), 3.5, this);
   spinner_->setObjectName(QStringLiteral("playerSpinner"));
   spinner_->setAttribute(Qt::WA_TransparentForMouseEvents);
-  zapHud_ = new HudBox(kitFont(22, QFont::Bold), this);
+  zapHud_ = new HudBox(kitFont(type::headlineBold), this);
   zapHud_->setObjectName(QStringLiteral("zapHud"));
-  castChip_ = new HudBox(kitFont(12, QFont::DemiBold), this);
+  castChip_ = new HudBox(kitFont(type::captionSemibold), this);
   castChip_->setObjectName(QStringLiteral("castChip"));
-  seekHintBox_ = new HudBox(kitFont(28, QFont::ExtraBold), this);
+  seekHintBox_ = new HudBox(kitFont(type::displayHeavy), this);
   seekHintBox_->setObjectName(QStringLiteral("seekHint"));
   levelHud_ = new LevelHud(this);
   levelHud_->setObjectName(QStringLiteral("levelHud"));
@@ -287,7 +287,7 @@ void PlayerScreen::buildOverlay() {
   programmeLine_ = new ProgressLine(programme_);
   strip->addWidget(programmeLine_);
   nextLine_ =
-      new OverlayText(kitFont(12, QFont::Medium), QColor::fromRgba(kThemeTextMuted), programme_);
+      new OverlayText(kitFont(type::captionMedium), QColor::fromRgba(kThemeTextMuted), programme_);
   strip->addWidget(nextLine_);
   controlColumn_->addWidget(programme_);
   controlColumn_->addSpacing(8);
@@ -296,9 +296,9 @@ void PlayerScreen::buildOverlay() {
   seekBar_->setObjectName(QStringLiteral("seekBar"));
   seekRow_ = new QHBoxLayout(seekBar_);
   seekRow_->setSpacing(10);
-  positionChip_ = new OverlayText(kitFont(12, QFont::Bold), Qt::white, seekBar_);
+  positionChip_ = new OverlayText(kitFont(type::captionBold), Qt::white, seekBar_);
   positionChip_->setChip(true);
-  durationChip_ = new OverlayText(kitFont(12, QFont::Bold), Qt::white, seekBar_);
+  durationChip_ = new OverlayText(kitFont(type::captionBold), Qt::white, seekBar_);
   durationChip_->setChip(true);
   slider_ = new SeekSlider(seekBar_);
   slider_->onChanged = [this](qint64 ms) {
@@ -341,9 +341,9 @@ QWidget* PlayerScreen::buildTopBar() {
 
   auto* titles = new QVBoxLayout();
   titles->setSpacing(2);
-  title_ = new OverlayText(kitFont(18, QFont::Bold, 0, true), Qt::white, bar);
+  title_ = new OverlayText(kitFont(type::titleBoldHeading), Qt::white, bar);
   title_->setObjectName(QStringLiteral("playerTitle"));
-  nowLine_ = new OverlayText(kitFont(13, QFont::Medium), QColor::fromRgba(kThemeTextMuted), bar);
+  nowLine_ = new OverlayText(kitFont(type::labelMedium), QColor::fromRgba(kThemeTextMuted), bar);
   nowLine_->setObjectName(QStringLiteral("playerNow"));
   titles->addStretch(1);
   titles->addWidget(title_);
@@ -464,17 +464,17 @@ QWidget* PlayerScreen::buildTransportRow() {
 }
 
 void PlayerScreen::buildErrorPanel() {
-  auto* panel = new ControlPanel(this, 20, QColor(255, 255, 255, 30));
+  auto* panel = new ControlPanel(this, 20, themeColor(kThemeGlass, 30));
   errorPanel_ = panel;
   panel->setObjectName(QStringLiteral("playerErrorPanel"));
   auto* column = new QVBoxLayout(panel);
   column->setContentsMargins(28, 22, 28, 26);
   column->setSpacing(10);
-  errorTitle_ = new OverlayText(kitFont(18, QFont::Bold, 0, true), Qt::white, panel);
+  errorTitle_ = new OverlayText(kitFont(type::titleBoldHeading), Qt::white, panel);
   errorTitle_->setAlignment(Qt::AlignCenter);
   errorTitle_->setWrap(true);
   errorText_ =
-      new OverlayText(kitFont(13, QFont::Medium), QColor::fromRgba(kThemeTextMuted), panel);
+      new OverlayText(kitFont(type::labelMedium), QColor::fromRgba(kThemeTextMuted), panel);
   errorText_->setObjectName(QStringLiteral("playerErrorText"));
   errorText_->setAlignment(Qt::AlignCenter);
   errorText_->setWrap(true);
@@ -483,7 +483,7 @@ void PlayerScreen::buildErrorPanel() {
   retry_->setDisc(true);
   retry_->onTap = [this] { runDetached(core_->open()); };
   alertHint_ =
-      new OverlayText(kitFont(12, QFont::Medium), QColor::fromRgba(kThemeTextMuted), panel);
+      new OverlayText(kitFont(type::captionMedium), QColor::fromRgba(kThemeTextMuted), panel);
   alertHint_->setAlignment(Qt::AlignCenter);
   alertHint_->setWrap(true);
   voteRow_ = new PlaylistAlertVoteRow(in_.alerts.state(), true, in_.alerts, in_.alertFingerprint,
@@ -511,7 +511,7 @@ void PlayerScreen::buildResumeBanner() {
   icon->setRing(false);
   icon->setAttribute(Qt::WA_TransparentForMouseEvents);
   icon->setObjectName(QStringLiteral("resumeIcon"));
-  resumeText_ = new OverlayText(kitFont(12, QFont::DemiBold), Qt::white, banner);
+  resumeText_ = new OverlayText(kitFont(type::captionSemibold), Qt::white, banner);
   restart_ = new OverlayButton(30, banner);
   restart_->setObjectName(QStringLiteral("restartFromStart"));
   restart_->onTap = [this] { core_->restartFromStart(); };
@@ -544,7 +544,7 @@ void PlayerScreen::refreshTopBar() {
   const bool live = core_->isLive();
   const bool small = compact();
   back_->setToolTip(t("back"));
-  title_->setFont(kitFont(small ? 15 : 18, QFont::Bold, 0, true));
+  title_->setFont(kitFont(small ? type::bodyLargeBoldHeading : type::titleBoldHeading));
   title_->setText(core_->title());
   std::optional<EpgProgram> now;
   for (const EpgProgram& p : core_->shortEpg())
@@ -559,7 +559,7 @@ void PlayerScreen::refreshTopBar() {
   sleep_->setVisible(!small);
   minimise_->setVisible(!small);
 
-  speed_->setText(po::rateLabel(rate_), kitFont(13, QFont::ExtraBold));
+  speed_->setText(po::rateLabel(rate_), kitFont(type::labelHeavy));
   speed_->setIconColor(a);
   speed_->setToolTip(t("playback_speed"));
   quality_->setToolTip(t("quality"));
@@ -635,7 +635,7 @@ void PlayerScreen::refreshTransport() {
   playPause_->setIcon(engine && engine->isPlaying() ? PlayerIcon::pause : PlayerIcon::play);
   playPause_->setIconSize(landscape() ? 56 : 48);
   mute_->setIcon(speakerIcon(po::speakerLevel(core_->volume(), core_->muted())));
-  catchUp_->setText(t("catch_up"), kitFont(14, QFont::Bold));
+  catchUp_->setText(t("catch_up"), kitFont(type::bodyBold));
   catchUp_->setVisible(core_->media().tvArchive && in_.epgEnabled.state() &&
                        !core_->shortEpg().isEmpty());
 
@@ -694,7 +694,7 @@ void PlayerScreen::refreshDisplays() {
   if (error) {
     errorTitle_->setText(t("error_playback"));
     errorText_->setText(*error);
-    retry_->setText(t("retry"), kitFont(14, QFont::ExtraBold));
+    retry_->setText(t("retry"), kitFont(type::bodyHeavy));
     retry_->setFill(a);
     retry_->setIconColor(QColor::fromRgba(kThemeBackground));
     const bool fingerprint = in_.alertFingerprint.state().has_value();
@@ -714,7 +714,7 @@ void PlayerScreen::refreshDisplays() {
     resumeText_->setText(po::formatTimeMs(*requested) +
                          QStringLiteral(" konumundan devam ediliyor"));
     resumeBanner_->findChild<OverlayButton*>(QStringLiteral("resumeIcon"))->setIconColor(a);
-    restart_->setText(t("restart_from_start"), kitFont(11, QFont::Bold));
+    restart_->setText(t("restart_from_start"), kitFont(type::noteBold));
     restart_->setFill(withOpacity(a, 0.16));
     restart_->setIconColor(a);
   }

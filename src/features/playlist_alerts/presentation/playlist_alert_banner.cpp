@@ -19,7 +19,7 @@ namespace orvane {
 
 namespace {
 
-constexpr QRgb kWarningAmber = 0xFFFFC857;
+constexpr QRgb kWarningAmber = kThemeGold;
 constexpr int kIconSize = 22;
 constexpr int kCloseIconSize = 18;
 constexpr double kBannerRadius = 16;

@@ -59,13 +59,14 @@ class ChipFace : public QWidget {
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75);
     const double radius = box.height() / 2;
-    const QColor neutral = overlay_ ? QColor(255, 255, 255) : QColor::fromRgba(kThemeTextMuted);
+    const QColor neutral = overlay_ ? themeColor(kThemeGlass) : QColor::fromRgba(kThemeTextMuted);
     if (selected_) {
       painter.setPen(QPen(accent_, 1.5));
       painter.setBrush(withOpacity(accent_, 0.18));
     } else {
       painter.setPen(QPen(withOpacity(neutral, 0.35), 1));
-      painter.setBrush(overlay_ ? withOpacity(QColor(0, 0, 0), 0.25) : QColor(Qt::transparent));
+      painter.setBrush(overlay_ ? withOpacity(themeColor(kThemeScrim), 0.25)
+                                : QColor(Qt::transparent));
     }
     painter.drawRoundedRect(box, radius, radius);
     painter.setPen(selected_ ? accent_ : QColor::fromRgba(kThemeTextLight));
@@ -156,7 +157,7 @@ PlaylistAlertVoteRow::PlaylistAlertVoteRow(std::optional<PlaylistAlertSnapshot> 
       overlay_(overlay),
       l10n_(std::move(l10n)) {
   auto* layout = new WrapLayout(this, kSpacing);
-  const QColor accent = overlay_ ? QColor(255, 255, 255) : QColor::fromRgba(kDefaultAccent);
+  const QColor accent = overlay_ ? themeColor(kThemeGlass) : QColor::fromRgba(kDefaultAccent);
   for (QStringView kind : playlist_vote::all) {
     auto* face = new ChipFace(accent, overlay_, nullptr);
     FocusableTile::Options options;

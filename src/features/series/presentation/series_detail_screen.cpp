@@ -77,7 +77,7 @@ class EpisodeThumb : public QWidget {
       p.setRenderHint(QPainter::Antialiasing);
       const QRectF disc(width() / 2.0 - 16, height() / 2.0 - 16, 32, 32);
       p.setPen(Qt::NoPen);
-      p.setBrush(QColor(0, 0, 0, 150));
+      p.setBrush(themeColor(kThemeScrim, 150));
       p.drawEllipse(disc);
       const QColor ink = highlighted_ ? paletteAccent(palette()) : QColor(Qt::white);
       paintKitIcon(p, KitIcon::play, disc, 20, ink);
@@ -124,22 +124,24 @@ QWidget* episodeFace(const SeriesEpisode& e, const QString& image, bool highligh
   auto* column = new QVBoxLayout();
   column->setSpacing(4);
   auto* top = new QHBoxLayout();
-  top->addWidget(new KitLabel(l10n.t(QStringLiteral("episode")) + QLatin1Char(' ') +
-                                  QString::number(e.episodeNum),
-                              kitFont(12, 700),
-                              highlighted ? accent : QColor::fromRgba(kThemeTextMuted),
-                              Qt::AlignLeft | Qt::AlignVCenter, face),
-                 1);
+  top->addWidget(
+      new KitLabel(
+          l10n.t(QStringLiteral("episode")) + QLatin1Char(' ') + QString::number(e.episodeNum),
+          kitFont(type::captionBold), highlighted ? accent : QColor::fromRgba(kThemeTextMuted),
+          Qt::AlignLeft | Qt::AlignVCenter, face),
+      1);
   if (const auto duration = catalogDuration(e.duration, l10n.t(QStringLiteral("hours_short")),
                                             l10n.t(QStringLiteral("min_short")))) {
-    top->addWidget(new KitLabel(*duration, kitFont(12, 500), QColor::fromRgba(kThemeTextFaint),
+    top->addWidget(new KitLabel(*duration, kitFont(type::captionMedium),
+                                QColor::fromRgba(kThemeTextFaint),
                                 Qt::AlignRight | Qt::AlignVCenter, face));
   }
   column->addLayout(top);
-  column->addWidget(new KitLabel(e.title, kitFont(15, 600), QColor::fromRgba(kThemeTextLight),
+  column->addWidget(new KitLabel(e.title, kitFont(type::bodyLargeSemibold),
+                                 QColor::fromRgba(kThemeTextLight),
                                  Qt::AlignLeft | Qt::AlignVCenter, face));
   if (e.plot && !e.plot->trimmed().isEmpty()) {
-    const QFont font = kitFont(12, 400);
+    const QFont font = kitFont(type::captionRegular);
     auto* plot = new QLabel(e.plot->trimmed(), face);
     plot->setWordWrap(true);
     plot->setTextFormat(Qt::PlainText);

@@ -58,11 +58,11 @@ DeadStreamScanDialog::DeadStreamScanDialog(QWidget* context, Texts texts)
   auto* column = new QVBoxLayout(card);
   column->setContentsMargins(24, 22, 24, 18);
   column->setSpacing(12);
-  column->addWidget(textLabel(texts_.title, kitFont(19, 700, 0, true), kThemeTextLight));
-  column->addWidget(textLabel(texts_.hint, kitFont(13.5, 500), kThemeTextMuted));
+  column->addWidget(textLabel(texts_.title, kitFont(type::titleLargeBoldHeading), kThemeTextLight));
+  column->addWidget(textLabel(texts_.hint, kitFont(type::labelPlusMedium), kThemeTextMuted));
   bar_ = new ProgressBar(&fraction_);
   column->addWidget(bar_);
-  line_ = textLabel(QString(), kitFont(13, 600), kThemeTextLight);
+  line_ = textLabel(QString(), kitFont(type::labelSemibold), kThemeTextLight);
   line_->setObjectName(QStringLiteral("deadStreamScanProgress"));
   column->addWidget(line_);
   QPointer<DeadStreamScanDialog> self(this);

@@ -55,7 +55,7 @@ class ChoiceFace : public QWidget {
   }
   bool isSelected() const { return selected_; }
   QSize sizeHint() const override {
-    const QFontMetrics fm(kitFont(13, 700));
+    const QFontMetrics fm(kitFont(type::labelBold));
     const int iconSpace = icon_ ? 26 : 0;
     return {fm.horizontalAdvance(text_) + iconSpace + 32, minimumHeight()};
   }
@@ -70,7 +70,7 @@ class ChoiceFace : public QWidget {
     p.setRenderHint(QPainter::Antialiasing);
     const QColor accent = paletteAccent(palette());
     const QRectF r = QRectF(rect()).adjusted(1, 1, -1, -1);
-    QColor fill = filled_ ? accent : QColor(255, 255, 255, 14);
+    QColor fill = filled_ ? accent : themeColor(kThemeGlass, 14);
     QColor border = QColor::fromRgba(kThemeOutline);
     QColor ink = filled_ ? QColor::fromRgba(kThemeBackground) : QColor::fromRgba(kThemeTextLight);
     if (selected_ && !filled_) {
@@ -89,7 +89,7 @@ class ChoiceFace : public QWidget {
     if (icon_) content.setLeft(content.left() + 26);
     if (spinning_ && !icon_) return;  // the spinner stands in place of the text
     p.setPen(ink);
-    p.setFont(kitFont(13, 700));
+    p.setFont(kitFont(type::labelBold));
     const QFontMetrics fm(p.font());
     const Qt::Alignment align = icon_ ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignCenter;
     if (second_.isEmpty()) {
@@ -99,7 +99,7 @@ class ChoiceFace : public QWidget {
     const QRectF top(content.left(), r.top() + 6, content.width(), r.height() / 2 - 4);
     const QRectF bottom(content.left(), r.center().y(), content.width(), r.height() / 2 - 6);
     p.drawText(top, Qt::AlignCenter, fm.elidedText(text_, Qt::ElideRight, int(top.width())));
-    p.setFont(kitFont(12, 600));
+    p.setFont(kitFont(type::captionSemibold));
     p.setPen(withOpacity(ink, 0.8));
     p.drawText(bottom, Qt::AlignCenter, second_);
   }
@@ -174,7 +174,7 @@ class LockRowDelegate : public QStyledItemDelegate {
     p->setPen(QPen(focused ? accent : (locked ? withOpacity(accent, 0.55)
                                               : QColor::fromRgba(kThemeOutline)),
                    focused ? 3 : 1));
-    p->setBrush(locked ? withOpacity(accent, 0.12) : QColor(255, 255, 255, 8));
+    p->setBrush(locked ? withOpacity(accent, 0.12) : themeColor(kThemeGlass, 8));
     p->drawRoundedRect(r.adjusted(1, 1, -1, -1), 14, 14);
 
     QColor ink = QColor::fromRgba(kThemeTextLight);
@@ -190,7 +190,7 @@ class LockRowDelegate : public QStyledItemDelegate {
 
     const QRectF knob(r.right() - 14 - 46, r.center().y() - 13, 46, 26);
     const QRectF text(iconBox.right() + 14, r.top(), knob.left() - iconBox.right() - 26, r.height());
-    p->setFont(kitFont(14, 600));
+    p->setFont(kitFont(type::bodySemibold));
     const QFontMetrics fm(p->font());
     const QString label =
         fm.elidedText(index.data(LockRowsModel::LabelRole).toString(), Qt::ElideRight, int(text.width()));
@@ -202,14 +202,14 @@ class LockRowDelegate : public QStyledItemDelegate {
       p->setBrush(withOpacity(QColor::fromRgba(kThemeError), 0.22));
       p->drawRoundedRect(badge, 8, 8);
       p->setPen(QColor::fromRgba(kThemeError));
-      p->setFont(kitFont(10, 800));
+      p->setFont(kitFont(type::tinyHeavy));
       p->drawText(badge, Qt::AlignCenter, QStringLiteral("18+"));
     } else {
       p->drawText(text, Qt::AlignLeft | Qt::AlignVCenter, label);
     }
 
     p->setPen(Qt::NoPen);
-    p->setBrush(locked ? withOpacity(accent, 0.35) : QColor(255, 255, 255, 24));
+    p->setBrush(locked ? withOpacity(accent, 0.35) : themeColor(kThemeGlass, 24));
     p->drawRoundedRect(knob, 13, 13);
     const QRectF thumb = locked ? QRectF(knob.right() - 24, knob.top() + 2, 22, 22)
                                 : QRectF(knob.left() + 2, knob.top() + 2, 22, 22);
@@ -296,7 +296,7 @@ QWidget* LockPickerView::buildCard(const QString& title, const QString& subtitle
   search_->setObjectName(QStringLiteral("lockPickerSearch"));
   search_->setClearButtonEnabled(true);
   search_->setMinimumHeight(42);
-  search_->setFont(kitFont(14, 500));
+  search_->setFont(kitFont(type::bodyMedium));
   connect(search_, &QLineEdit::textChanged, this, [this](const QString& text) { setQuery(text); });
   column->addWidget(search_);
   column->addWidget(buildFilters());
@@ -318,7 +318,7 @@ QWidget* LockPickerView::buildHeader() {
   auto* layout = new QHBoxLayout(row);
   layout->setContentsMargins(0, 0, 0, 0);
   auto* disc = new KitIconDisc(KitIcon::close, 40, 20, 18);
-  disc->setColors(QColor(255, 255, 255, 16), QColor::fromRgba(kThemeOutline),
+  disc->setColors(themeColor(kThemeGlass, 16), QColor::fromRgba(kThemeOutline),
                   QColor::fromRgba(kThemeTextLight));
   FocusableTile::Options options;
   QPointer<LockPickerView> self(this);
@@ -333,7 +333,7 @@ QWidget* LockPickerView::buildHeader() {
   layout->addStretch(1);
   count_ = new QLabel();
   count_->setObjectName(QStringLiteral("lockPickerCount"));
-  count_->setFont(kitFont(12, 700));
+  count_->setFont(kitFont(type::captionBold));
   count_->setContentsMargins(12, 6, 12, 6);
   count_->setStyleSheet(QStringLiteral("QLabel { border-radius: 12px; background: rgba(255,255,255,0.08); }"));
   layout->addWidget(count_);
@@ -362,13 +362,14 @@ QWidget* LockPickerView::buildTitleBlock(const QString& title, const QString& su
   layout->addWidget(badge, 0, Qt::AlignTop);
   auto* texts = new QVBoxLayout();
   texts->setSpacing(4);
-  auto* titleLabel = new KitLabel(title, kitFont(19, 700, 0, true), QColor::fromRgba(kThemeTextLight));
+  auto* titleLabel =
+      new KitLabel(title, kitFont(type::titleLargeBoldHeading), QColor::fromRgba(kThemeTextLight));
   titleLabel->setObjectName(QStringLiteral("lockPickerTitle"));
   texts->addWidget(titleLabel);
   auto* sub = new QLabel(subtitle);
   sub->setObjectName(QStringLiteral("lockPickerSubtitle"));
   sub->setWordWrap(true);
-  sub->setFont(kitFont(13, 500));
+  sub->setFont(kitFont(type::labelMedium));
   sub->setMaximumHeight(QFontMetrics(sub->font()).lineSpacing() * 2 + 2);
   QPalette pal = sub->palette();
   pal.setColor(QPalette::WindowText, QColor::fromRgba(kThemeTextMuted));
@@ -450,7 +451,7 @@ QWidget* LockPickerView::buildList() {
   empty_ = new QLabel(l10n_.t(QStringLiteral("no_results")));
   empty_->setObjectName(QStringLiteral("lockPickerEmpty"));
   empty_->setAlignment(Qt::AlignCenter);
-  empty_->setFont(kitFont(14, 600));
+  empty_->setFont(kitFont(type::bodySemibold));
   listStack_->addWidget(list_);
   listStack_->addWidget(spinnerBox);
   listStack_->addWidget(empty_);

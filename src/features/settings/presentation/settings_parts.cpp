@@ -18,7 +18,7 @@ namespace {
 QColor textLight() { return QColor::fromRgba(kThemeTextLight); }
 QColor textMuted() { return QColor::fromRgba(kThemeTextMuted); }
 QColor outline() { return QColor::fromRgba(kThemeOutline); }
-QColor cardFill() { return QColor(255, 255, 255, 10); }
+QColor cardFill() { return themeColor(kThemeGlass, 10); }
 
 // What a painted face shows at its end.
 enum class Trailing { none, chevron, switchOn, switchOff };
@@ -95,7 +95,9 @@ class Face : public QWidget {
   }
 
  private:
-  QFont titleFont() const { return kitFont(kind_ == Kind::row ? 15 : 14, 700); }
+  QFont titleFont() const {
+    return kitFont(kind_ == Kind::row ? type::bodyLargeBold : type::bodyBold);
+  }
 
   void paintCentred(QPainter& p, const QRectF& r, const QColor& ink, bool withIcon) {
     // Measured with the painter's own metrics: the widget's differ slightly on some screens and
@@ -115,7 +117,7 @@ class Face : public QWidget {
 
   void paintChip(QPainter& p, const QRectF& r, const QColor& accent) {
     p.setPen(QPen(selected_ ? accent : outline(), selected_ ? 1.5 : 1));
-    p.setBrush(selected_ ? withOpacity(accent, 0.18) : QColor(255, 255, 255, 6));
+    p.setBrush(selected_ ? withOpacity(accent, 0.18) : themeColor(kThemeGlass, 6));
     p.drawRoundedRect(r, 12, 12);
     const QColor ink = selected_ ? accent : textLight();
     const QFontMetrics fm(titleFont());
@@ -157,7 +159,7 @@ class Face : public QWidget {
       const bool on = trailing_ == Trailing::switchOn;
       const QRectF track(right - 46, r.center().y() - 13, 46, 26);
       p.setPen(Qt::NoPen);
-      p.setBrush(on ? accent : QColor(255, 255, 255, 40));
+      p.setBrush(on ? accent : themeColor(kThemeGlass, 40));
       p.drawRoundedRect(track, 13, 13);
       p.setBrush(on ? QColor::fromRgba(kThemeBackground) : textMuted());
       p.drawEllipse(on ? QRectF(track.right() - 24, track.top() + 2, 22, 22)
@@ -175,7 +177,7 @@ class Face : public QWidget {
     }
     p.drawText(QRectF(left, r.top() + 10, text.width(), 24), Qt::AlignVCenter | Qt::AlignLeft,
                fm.elidedText(title_, Qt::ElideRight, int(text.width())));
-    p.setFont(kitFont(12.5, 500));
+    p.setFont(kitFont(type::captionPlusMedium));
     const QFontMetrics small(p.font());
     p.setPen(textMuted());
     p.drawText(QRectF(left, r.top() + 34, text.width(), 20), Qt::AlignVCenter | Qt::AlignLeft,
@@ -270,8 +272,8 @@ QWidget* header(const QString& title, const QString& subtitle) {
   row->addWidget(new IconSquare(std::nullopt), 0, Qt::AlignTop);
   auto* texts = new QVBoxLayout();
   texts->setSpacing(4);
-  texts->addWidget(label(title, kitFont(24, 700, 0, true), textLight(), false));
-  texts->addWidget(label(subtitle, kitFont(13.5, 500), textMuted(), true));
+  texts->addWidget(label(title, kitFont(type::headlineLargeBoldHeading), textLight(), false));
+  texts->addWidget(label(subtitle, kitFont(type::labelPlusMedium), textMuted(), true));
   row->addLayout(texts, 1);
   return card;
 }
@@ -286,10 +288,11 @@ QWidget* sectionCard(const QString& title, KitIcon icon, const QString& subtitle
   top->addWidget(new IconSquare(icon), 0, Qt::AlignTop);
   auto* texts = new QVBoxLayout();
   texts->setSpacing(2);
-  auto* heading = label(title, kitFont(13, 800, 1.2, true), textLight(), false);
+  auto* heading = label(title, kitFont(type::labelHeavyHeading, 1.2), textLight(), false);
   heading->setObjectName(QStringLiteral("sectionTitle"));
   texts->addWidget(heading);
-  if (!subtitle.isEmpty()) texts->addWidget(label(subtitle, kitFont(12.5, 500), textMuted(), true));
+  if (!subtitle.isEmpty())
+    texts->addWidget(label(subtitle, kitFont(type::captionPlusMedium), textMuted(), true));
   top->addLayout(texts, 1);
   column->addLayout(top);
   column->addWidget(child);
@@ -321,13 +324,14 @@ QWidget* heading(const QString& title, const QString& hint) {
   auto* column = new QVBoxLayout(box);
   column->setContentsMargins(2, 4, 2, 0);
   column->setSpacing(2);
-  column->addWidget(label(title, kitFont(14.5, 700), textLight(), false));
-  if (!hint.isEmpty()) column->addWidget(label(hint, kitFont(12.5, 500), textMuted(), true));
+  column->addWidget(label(title, kitFont(type::bodyPlusBold), textLight(), false));
+  if (!hint.isEmpty())
+    column->addWidget(label(hint, kitFont(type::captionPlusMedium), textMuted(), true));
   return box;
 }
 
 QWidget* note(const QString& text, const QString& name) {
-  QLabel* l = label(text, kitFont(13, 500), textMuted(), true);
+  QLabel* l = label(text, kitFont(type::labelMedium), textMuted(), true);
   l->setObjectName(name);
   return l;
 }
@@ -383,7 +387,7 @@ void OptionPair::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   p.setPen(Qt::NoPen);
-  p.setBrush(QColor(0, 0, 0, 70));
+  p.setBrush(themeColor(kThemeScrim, 70));
   p.drawRoundedRect(QRectF(rect()), 14, 14);
 }
 
@@ -400,7 +404,7 @@ QWidget* accentSwatches(int selected, std::function<void(int)> onChosen) {
         p.drawEllipse(circle.adjusted(-4, -4, 4, 4));
       }
       p.setBrush(colour);
-      p.setPen(QPen(chosen ? QColor(Qt::white) : QColor(255, 255, 255, 60), chosen ? 2.5 : 1));
+      p.setPen(QPen(chosen ? QColor(Qt::white) : themeColor(kThemeGlass, 60), chosen ? 2.5 : 1));
       p.drawEllipse(circle);
       if (chosen) {
         QPainterPath tick;
@@ -500,7 +504,7 @@ QWidget* playlistRow(const QString& id, const QString& name, bool xtream, bool a
       paintKitIcon(p, xtream ? KitIcon::lock : KitIcon::inbox, square, 20, accent);
       qreal right = r.right() - 14;
       if (active) {
-        p.setFont(kitFont(11.5, 800));
+        p.setFont(kitFont(type::notePlusHeavy));
         const QFontMetrics fm(p.font());
         const QRectF capsule(right - fm.horizontalAdvance(badge) - 20, r.center().y() - 12,
                              fm.horizontalAdvance(badge) + 20, 24);
@@ -511,11 +515,11 @@ QWidget* playlistRow(const QString& id, const QString& name, bool xtream, bool a
         right = capsule.left() - 10;
       }
       const QRectF text(square.right() + 12, r.top(), right - square.right() - 12, r.height());
-      p.setFont(kitFont(15, 700));
+      p.setFont(kitFont(type::bodyLargeBold));
       p.setPen(textLight());
       p.drawText(QRectF(text.left(), r.top() + 10, text.width(), 24), Qt::AlignVCenter | Qt::AlignLeft,
                  QFontMetrics(p.font()).elidedText(name, Qt::ElideRight, int(text.width())));
-      p.setFont(kitFont(12.5, 500));
+      p.setFont(kitFont(type::captionPlusMedium));
       p.setPen(textMuted());
       p.drawText(QRectF(text.left(), r.top() + 34, text.width(), 20), Qt::AlignVCenter | Qt::AlignLeft,
                  xtream ? QStringLiteral("Xtream Codes") : QStringLiteral("M3U Playlist"));

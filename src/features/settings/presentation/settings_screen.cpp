@@ -181,7 +181,7 @@ SettingsScreen::SettingsScreen(SettingsDeps deps, QWidget* parent)
   search_->setObjectName(QStringLiteral("settingsSearch"));
   search_->setClearButtonEnabled(true);
   search_->setMinimumHeight(46);
-  search_->setFont(kitFont(14.5, 500));
+  search_->setFont(kitFont(type::bodyPlusMedium));
   // Arrow keys and the remote never land on the field; a pointer click still focuses it.
   search_->setFocusPolicy(Qt::ClickFocus);
   connect(search_, &QLineEdit::textChanged, this, [this](const QString& text) { setQuery(text); });

@@ -27,7 +27,7 @@ constexpr QRgb kTrack = 0xFF1B2631;
 constexpr QRgb kTickLabel = 0xFF8E9CAD;
 constexpr QRgb kNeedle = 0xFFE3E9F0;
 constexpr QRgb kHub = 0xFF0A1118;
-constexpr QRgb kSweepStart = 0xFF4DA3FF;
+constexpr QRgb kSweepStart = kThemeSky;
 constexpr QRgb kSweepMiddle = 0xFF2EE6C5;
 
 constexpr double kGlowSigma = 8;

@@ -8,7 +8,8 @@ class QPainter;
 
 namespace orvane {
 
-// Line icons of the speed test, drawn by the app so they never depend on an icon theme.
+// Line icons of the speed test (SVG files in assets/icons/speed), so they never depend on an icon
+// theme.
 enum class SpeedIcon {
   arrowDown,
   arrowUp,

@@ -26,7 +26,7 @@ namespace {
 bool blank(const std::optional<QString>& text) { return !text || text->trimmed().isEmpty(); }
 
 QWidget* paragraph(const QString& text, int maxLines, QWidget* parent) {
-  const QFont font = kitFont(14, 400);
+  const QFont font = kitFont(type::bodyRegular);
   const QColor muted = QColor::fromRgba(kThemeTextMuted);
   // Cut to whole lines; the last one ends in an ellipsis when the text goes on.
   if (maxLines > 0) return new KitClampedText(text, font, muted, maxLines, parent);
@@ -74,7 +74,7 @@ QWidget* makeTextBlock(const MediaItem& item, const L10n& l10n, QWidget* parent)
                                 0, block));
   }
   if (!blank(item.cast)) {
-    const QFont font = kitFont(14, 400);
+    const QFont font = kitFont(type::bodyRegular);
     const QString full =
         l10n.t(QStringLiteral("cast")) + QStringLiteral(": ") + item.cast->trimmed();
     auto* cast = paragraph(full, 3, block);
@@ -85,7 +85,7 @@ QWidget* makeTextBlock(const MediaItem& item, const L10n& l10n, QWidget* parent)
 }
 
 QWidget* makeHeading(const QString& text, QWidget* parent) {
-  return new KitLabel(text, kitFont(16, 700), QColor::fromRgba(kThemeTextLight),
+  return new KitLabel(text, kitFont(type::subtitleBold), QColor::fromRgba(kThemeTextLight),
                       Qt::AlignLeft | Qt::AlignVCenter, parent);
 }
 

@@ -6,8 +6,8 @@
 
 namespace orvane {
 
-// Line icons of the sign-in screens, drawn by the app so that they never depend on an installed
-// icon theme.
+// Line icons of the sign-in screens (SVG files in assets/icons/auth), so that they never depend
+// on an installed icon theme.
 enum class AuthIcon {
   chevronLeft,
   arrowForward,

@@ -65,7 +65,7 @@ void drawBox(QPainter& painter, const QRectF& box, const Sizes& s) {
 void drawRoundButton(QPainter& painter, const QRectF& r, KitIcon icon, double iconSize,
                      const QColor& iconColor) {
   painter.setPen(QPen(QColor::fromRgba(kThemeOutline), 1));
-  painter.setBrush(QColor::fromRgba(0xFF0B1118));
+  painter.setBrush(QColor::fromRgba(kThemeSunken));
   painter.drawEllipse(r.adjusted(0.5, 0.5, -0.5, -0.5));
   paintKitIcon(painter, icon, r, iconSize, iconColor);
 }
@@ -287,7 +287,7 @@ void ChannelTileDelegate::paint(QPainter& painter, const CatalogCell& cell) cons
   const double pad = compact_ ? 10 : 12;
   const QRectF wellRect(box.left() + pad, box.center().y() - well / 2, well, well);
   painter.setPen(Qt::NoPen);
-  painter.setBrush(QColor::fromRgba(0xFF0B1118));
+  painter.setBrush(QColor::fromRgba(kThemeSunken));
   painter.drawRoundedRect(wellRect, 12, 12);
   std::optional<QImage> logo;
   const double dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;

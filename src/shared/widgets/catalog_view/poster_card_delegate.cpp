@@ -185,7 +185,7 @@ void PosterCardDelegate::paint(QPainter& painter, const CatalogCell& cell) const
     clip.addRoundedRect(inner, radius, radius);
     painter.setClipPath(clip, Qt::IntersectClip);
     const QRectF bar(inner.left(), inner.bottom() - 3, inner.width(), 3);
-    painter.fillRect(bar, QColor(0, 0, 0, 115));
+    painter.fillRect(bar, themeColor(kThemeScrim, 115));
     painter.fillRect(QRectF(bar.left(), bar.top(), bar.width() * *share, 3), accent);
   }
   painter.restore();
@@ -204,7 +204,7 @@ void PosterCardDelegate::paint(QPainter& painter, const CatalogCell& cell) const
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(0, 0, 0, 179));
+    painter.setBrush(themeColor(kThemeScrim, 179));
     painter.drawEllipse(close);
     paintKitIcon(painter, KitIcon::close, close, 14, Qt::white);
     painter.restore();

@@ -21,8 +21,20 @@ inline constexpr QRgb kThemeTextMuted = 0xFFA8B6C7;
 inline constexpr QRgb kThemeTextFaint = 0xFF6E7F93;
 inline constexpr QRgb kThemeProgressTrack = 0xFF243041;
 
+// Surfaces and washes the screens share.
+// Wells under covers and row glyphs, darker than a card.
+inline constexpr QRgb kThemeSunken = 0xFF0B1118;
+// Black veils over pictures and video, used at an alpha.
+inline constexpr QRgb kThemeScrim = 0xFF000000;
+// White washes over dark surfaces (hover, tracks, hairlines), used at an alpha.
+inline constexpr QRgb kThemeGlass = 0xFFFFFFFF;
+// Ratings and warnings.
+inline constexpr QRgb kThemeGold = 0xFFFFC857;
+// Information.
+inline constexpr QRgb kThemeSky = 0xFF4DA3FF;
+
 // The four accents the viewer picks from, by index.
-inline constexpr std::array<QRgb, 4> kAccentPalette = {0xFF00E8C8, 0xFFFFC857, 0xFF4DA3FF,
+inline constexpr std::array<QRgb, 4> kAccentPalette = {0xFF00E8C8, kThemeGold, kThemeSky,
                                                        0xFFFF7A59};
 // The start-up accent, before preferences are read.
 inline constexpr QRgb kDefaultAccent = kAccentPalette[0];
@@ -38,6 +50,13 @@ QColor accentForIndex(int index);
 
 // Per-channel linear interpolation from a to b, alpha included (t = 0 gives a).
 QColor blendColor(const QColor& a, const QColor& b, double t);
+
+// A theme colour at `alpha` (0..255).
+inline QColor themeColor(QRgb rgb, int alpha = 255) {
+  QColor color = QColor::fromRgba(rgb);
+  color.setAlpha(alpha);
+  return color;
+}
 
 // The colour with its alpha replaced by `opacity` (0..1).
 QColor withOpacity(const QColor& color, double opacity);
