@@ -84,6 +84,10 @@ void ModalOverlay::answerGone(const std::function<void()>& announce) {
   closing_ = true;
   disconnect(qApp, &QApplication::focusChanged, this, nullptr);
   qApp->removeEventFilter(this);
+  // Only the control itself, never a search of the window: a window that is being destroyed is
+  // hidden first, and its children may be half gone.
+  if (previousFocus_ && window() != this && window()->isVisible())
+    previousFocus_->setFocus(Qt::OtherFocusReason);
   if (announce) announce();
 }
 

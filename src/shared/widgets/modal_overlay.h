@@ -38,8 +38,9 @@ class ModalOverlay : public QWidget {
   // overlay soon. Does nothing when it is already closing, so that each dialog answers once. The
   // answer goes out before the deletion is queued: a receiver queued on the overlay still gets it.
   void closeOnce(const std::function<void()>& announce);
-  // The same answer from a destructor: the window around may be half torn down, so nothing of it
-  // is touched (no focus handed back, no deletion queued).
+  // The same answer from a destructor: the window around may be half torn down, so the focus goes
+  // back only to the very control that had it while the window still shows, and no deletion is
+  // queued.
   void answerGone(const std::function<void()>& announce);
   bool isClosing() const { return closing_; }
   // Escape, Back or the backdrop: the dialog's own way of closing without an answer.
