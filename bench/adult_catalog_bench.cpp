@@ -1,7 +1,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench_catalog.h"
-#include "core/catalog/adult_content.h"
+#include "catalog/adult_content.h"
 
 
 namespace {

@@ -1,14 +1,14 @@
 #include <benchmark/benchmark.h>
 
 #include "bench_catalog.h"
-#include "core/catalog/catalog_search_index.h"
-#include "core/catalog/category_labels.h"
-#include "core/catalog/live_browse_index.h"
-#include "core/catalog/live_channel_facets.h"
-#include "core/catalog/live_sections.h"
-#include "core/catalog/poster_browse_index.h"
-#include "core/catalog/search_text.h"
-#include "core/catalog/adult_content.h"
+#include "catalog/catalog_search_index.h"
+#include "catalog/category_labels.h"
+#include "catalog/live_browse_index.h"
+#include "catalog/live_channel_facets.h"
+#include "catalog/live_sections.h"
+#include "catalog/poster_browse_index.h"
+#include "catalog/search_text.h"
+#include "catalog/adult_content.h"
 
 #include <QCoroTask>
 #include <QElapsedTimer>

@@ -4,7 +4,7 @@
 #include <QSet>
 
 #include "bench_catalog.h"
-#include "shared/models/catalog_snapshot.h"
+#include "models/catalog_snapshot.h"
 
 #include <boost/json.hpp>
 

@@ -13,12 +13,12 @@
 #include <optional>
 
 #include "catalog_generator.h"
-#include "core/storage/app_storage.h"
-#include "core/storage/box_store.h"
-#include "core/storage/memory_secret_store.h"
-#include "core/storage/preference_store.h"
-#include "core/storage/profile_store.h"
-#include "features/auth/data/catalog_repository.h"
+#include "storage/app_storage.h"
+#include "storage/box_store.h"
+#include "storage/memory_secret_store.h"
+#include "storage/preference_store.h"
+#include "storage/profile_store.h"
+#include "data/catalog/catalog_repository.h"
 #include "loopback_http.h"
 #include "run_to_end.h"
 

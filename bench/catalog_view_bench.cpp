@@ -28,13 +28,13 @@
 #include <memory>
 
 #include "bench_catalog.h"
-#include "shared/widgets/catalog_view/catalog_view.h"
-#include "shared/widgets/catalog_view/channel_row_delegate.h"
-#include "shared/widgets/catalog_view/poster_card_delegate.h"
-#include "shared/widgets/cinematic_background.h"
-#include "shared/widgets/focus/focusable_tile.h"
-#include "shared/widgets/theme/app_theme_host.h"
-#include "shared/widgets/theme/packaged_fonts.h"
+#include "ui/catalog_view/catalog_view.h"
+#include "ui/catalog_view/channel_row_delegate.h"
+#include "ui/catalog_view/poster_card_delegate.h"
+#include "ui/cinematic_background.h"
+#include "ui/focus/focusable_tile.h"
+#include "ui/theme/app_theme_host.h"
+#include "ui/theme/packaged_fonts.h"
 
 using namespace orvane;
 

@@ -14,7 +14,7 @@
 
 #include "catalog_generator.h"
 #include "run_to_end.h"
-#include "features/auth/data/m3u_parser.h"
+#include "data/catalog/m3u_parser.h"
 
 namespace {
 

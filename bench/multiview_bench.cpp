@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "bare_mpv.h"
-#include "features/multiview/presentation/multi_view_slots.h"
-#include "features/player/engine/player_session.h"
+#include "features/multiview/multi_view_slots.h"
+#include "engine/player_session.h"
 #include "loopback_http.h"
 #include "media_tools.h"
 

@@ -9,8 +9,8 @@
 #include <benchmark/benchmark.h>
 
 #include "catalog_generator.h"
-#include "features/auth/data/m3u_parser.h"
-#include "features/auth/data/xtream_client.h"
+#include "data/catalog/m3u_parser.h"
+#include "data/catalog/xtream_client.h"
 #include "loopback_http.h"
 #include "run_to_end.h"
 #include "stretch_meter.h"

@@ -6,18 +6,18 @@
 #include <malloc.h>
 #include <memory>
 
-#include "core/storage/app_storage.h"
-#include "core/storage/box_store.h"
-#include "core/storage/memory_secret_store.h"
-#include "core/storage/preference_store.h"
-#include "features/multiview/presentation/multi_view_slots.h"
-#include "features/player/engine/player_session.h"
-#include "features/player/presentation/player_screen.h"
-#include "features/player/providers/player_root.h"
+#include "storage/app_storage.h"
+#include "storage/box_store.h"
+#include "storage/memory_secret_store.h"
+#include "storage/preference_store.h"
+#include "features/multiview/multi_view_slots.h"
+#include "engine/player_session.h"
+#include "features/player/player_screen.h"
+#include "player/player_root.h"
 #include "loopback_http.h"
 #include "media_tools.h"
-#include "shared/providers/playback_activity.h"
-#include "shared/providers/state_scope.h"
+#include "state/playback_activity.h"
+#include "state/state_scope.h"
 
 using namespace orvane;
 

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "bare_mpv.h"
-#include "features/player/data/playback_urls.h"
-#include "features/player/engine/player_session.h"
-#include "features/player/engine/video_controller.h"
+#include "data/player/playback_urls.h"
+#include "engine/player_session.h"
+#include "engine/video_controller.h"
 #include "loopback_http.h"
 #include "media_tools.h"
 

@@ -9,14 +9,14 @@
 #include <vector>
 
 #include "bare_mpv.h"
-#include "core/storage/app_storage.h"
-#include "core/storage/box_store.h"
-#include "core/storage/memory_secret_store.h"
-#include "core/storage/preference_store.h"
-#include "features/player/providers/player_root.h"
+#include "storage/app_storage.h"
+#include "storage/box_store.h"
+#include "storage/memory_secret_store.h"
+#include "storage/preference_store.h"
+#include "player/player_root.h"
 #include "loopback_http.h"
 #include "media_tools.h"
-#include "shared/providers/state_scope.h"
+#include "state/state_scope.h"
 
 using namespace orvane;
 

@@ -10,12 +10,12 @@
 
 #include "bench_catalog.h"
 #include "catalog_scope_rig.h"
-#include "features/player/presentation/player_screen.h"
-#include "features/player/providers/player_root.h"
+#include "features/player/player_screen.h"
+#include "player/player_root.h"
 #include "null_engine.h"
 #include "run_to_end.h"
-#include "shared/providers/dead_streams_controller.h"
-#include "shared/providers/state_scope.h"
+#include "state/dead_streams_controller.h"
+#include "state/state_scope.h"
 #include "stretch_meter.h"
 
 using namespace orvane;

@@ -25,12 +25,12 @@
 #include <algorithm>
 #include <memory>
 
-#include "shared/models/media_item.h"
-#include "shared/widgets/catalog_view/catalog_view.h"
-#include "shared/widgets/catalog_view/poster_card_delegate.h"
-#include "shared/widgets/images/network_image_loader.h"
-#include "shared/widgets/theme/app_theme_host.h"
-#include "shared/widgets/theme/packaged_fonts.h"
+#include "models/media_item.h"
+#include "ui/catalog_view/catalog_view.h"
+#include "ui/catalog_view/poster_card_delegate.h"
+#include "ui/images/network_image_loader.h"
+#include "ui/theme/app_theme_host.h"
+#include "ui/theme/packaged_fonts.h"
 
 #include "event_clock.h"
 #include "picture_server.h"

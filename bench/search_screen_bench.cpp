@@ -14,12 +14,12 @@
 #include "bench_catalog.h"
 #include "catalog_scope_rig.h"
 #include "features/navigation/parental_gate.h"
-#include "features/search/presentation/search_screen.h"
-#include "shared/providers/catalog_controller.h"
-#include "shared/widgets/adaptive_text_field.h"
-#include "shared/widgets/routing/app_router.h"
-#include "shared/widgets/theme/app_theme_host.h"
-#include "shared/widgets/theme/packaged_fonts.h"
+#include "features/search/search_screen.h"
+#include "state/catalog_controller.h"
+#include "ui/adaptive_text_field.h"
+#include "ui/routing/app_router.h"
+#include "ui/theme/app_theme_host.h"
+#include "ui/theme/packaged_fonts.h"
 
 using namespace orvane;
 

@@ -15,9 +15,9 @@
 #include <memory>
 
 #include "core/utils/l10n.h"
-#include "features/settings/data/network_speed_test.h"
-#include "features/settings/presentation/speed_gauge.h"
-#include "features/settings/presentation/speed_test_card.h"
+#include "data/settings/network_speed_test.h"
+#include "features/settings/speed_gauge.h"
+#include "features/settings/speed_test_card.h"
 #include "run_to_end.h"
 #include "stretch_meter.h"
 

@@ -20,13 +20,13 @@
 #include <vector>
 
 #include "bench_catalog.h"
-#include "core/catalog/adult_content.h"
-#include "core/storage/app_storage.h"
-#include "core/storage/box_store.h"
-#include "core/storage/catalog_cache.h"
-#include "core/storage/memory_secret_store.h"
-#include "core/storage/preference_store.h"
-#include "features/auth/data/catalog_repository.h"
+#include "catalog/adult_content.h"
+#include "storage/app_storage.h"
+#include "storage/box_store.h"
+#include "storage/catalog_cache.h"
+#include "storage/memory_secret_store.h"
+#include "storage/preference_store.h"
+#include "data/catalog/catalog_repository.h"
 #include "run_to_end.h"
 #include "stretch_meter.h"
 

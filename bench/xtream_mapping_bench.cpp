@@ -18,8 +18,8 @@
 #include "core/platform/memory_advice.h"
 #include "loopback_http.h"
 #include "run_to_end.h"
-#include "features/auth/data/xtream_client.h"
-#include "features/auth/data/xtream_mapping.h"
+#include "data/catalog/xtream_client.h"
+#include "data/catalog/xtream_mapping.h"
 
 using namespace orvane;
 

@@ -5,7 +5,7 @@
 #include <boost/json.hpp>
 
 #include "fuzz_support.h"
-#include "shared/models/catalog_text_reader.h"
+#include "models/catalog_text_reader.h"
 
 using namespace orvane;
 

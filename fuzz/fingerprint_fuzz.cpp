@@ -3,7 +3,7 @@
 
 #include <QString>
 
-#include "core/catalog/playlist_fingerprint.h"
+#include "catalog/playlist_fingerprint.h"
 #include "fuzz_support.h"
 
 using namespace orvane;

@@ -14,12 +14,12 @@
 #include <string>
 
 #include "core/errors/app_exception.h"
-#include "features/auth/data/xtream_json.h"
-#include "shared/models/catalog_snapshot.h"
-#include "shared/models/category.h"
-#include "shared/models/epg_program.h"
-#include "shared/models/media_item.h"
-#include "shared/models/series_info.h"
+#include "data/catalog/xtream_json.h"
+#include "models/catalog_snapshot.h"
+#include "models/category.h"
+#include "models/epg_program.h"
+#include "models/media_item.h"
+#include "models/series_info.h"
 
 namespace orvane::fuzz {
 

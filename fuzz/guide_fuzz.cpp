@@ -3,8 +3,8 @@
 
 #include <QByteArray>
 
-#include "features/auth/data/xtream_json.h"
-#include "features/auth/data/xtream_mapping.h"
+#include "data/catalog/xtream_json.h"
+#include "data/catalog/xtream_mapping.h"
 #include "fuzz_support.h"
 
 using namespace orvane;

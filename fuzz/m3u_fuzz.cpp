@@ -3,9 +3,9 @@
 
 #include <QByteArrayView>
 
-#include "features/auth/data/m3u_parser.h"
+#include "data/catalog/m3u_parser.h"
 #include "fuzz_support.h"
-#include "shared/models/catalog_text_reader.h"
+#include "models/catalog_text_reader.h"
 
 using namespace orvane;
 

@@ -6,8 +6,8 @@
 #include <QUrl>
 
 #include "core/utils/web_address.h"
-#include "features/auth/services/portal_request_reader.h"
-#include "features/auth/services/portal_submission.h"
+#include "services/auth/portal_request_reader.h"
+#include "services/auth/portal_submission.h"
 #include "fuzz_support.h"
 
 using namespace orvane;

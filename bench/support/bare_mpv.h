@@ -13,7 +13,7 @@
 #include <chrono>
 #include <optional>
 
-#include "features/player/engine/player_session.h"
+#include "engine/player_session.h"
 #include "media_tools.h"
 
 namespace orvane::bench {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/utils/date_time.h"
-#include "shared/models/catalog_snapshot.h"
+#include "models/catalog_snapshot.h"
 
 namespace orvane::bench {
 

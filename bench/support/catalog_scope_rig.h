@@ -6,16 +6,16 @@
 
 #include <memory>
 
-#include "core/storage/app_storage.h"
-#include "core/storage/box_store.h"
-#include "core/storage/catalog_cache.h"
-#include "core/storage/memory_secret_store.h"
-#include "core/storage/preference_store.h"
-#include "core/storage/profile_store.h"
+#include "storage/app_storage.h"
+#include "storage/box_store.h"
+#include "storage/catalog_cache.h"
+#include "storage/memory_secret_store.h"
+#include "storage/preference_store.h"
+#include "storage/profile_store.h"
 #include "core/utils/clock.h"
 #include "run_to_end.h"
-#include "shared/providers/catalog_controller.h"
-#include "shared/providers/state_scope.h"
+#include "state/catalog_controller.h"
+#include "state/state_scope.h"
 
 namespace orvane::bench {
 

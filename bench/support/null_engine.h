@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/player/engine/media_engine.h"
+#include "engine/media_engine.h"
 
 namespace orvane::bench {
 

@@ -15,20 +15,20 @@
 
 #include <cstdio>
 
-#include "shared/models/media_item.h"
-#include "shared/widgets/catalog_chrome.h"
-#include "shared/widgets/catalog_pills.h"
-#include "shared/widgets/catalog_view/catalog_view.h"
-#include "shared/widgets/catalog_view/channel_row_delegate.h"
-#include "shared/widgets/catalog_view/poster_card_delegate.h"
-#include "shared/widgets/content_detail.h"
-#include "shared/widgets/hub_icon_button.h"
-#include "shared/widgets/last_watched_hero.h"
-#include "shared/widgets/layout/tv_browse_metrics.h"
-#include "shared/widgets/state_views.h"
-#include "shared/widgets/theme/app_theme.h"
-#include "shared/widgets/theme/packaged_fonts.h"
-#include "shared/widgets/tv_country_rail.h"
+#include "models/media_item.h"
+#include "ui/catalog_chrome.h"
+#include "ui/catalog_pills.h"
+#include "ui/catalog_view/catalog_view.h"
+#include "ui/catalog_view/channel_row_delegate.h"
+#include "ui/catalog_view/poster_card_delegate.h"
+#include "ui/content_detail.h"
+#include "ui/hub_icon_button.h"
+#include "ui/last_watched_hero.h"
+#include "ui/layout/tv_browse_metrics.h"
+#include "ui/state_views.h"
+#include "ui/theme/app_theme.h"
+#include "ui/theme/packaged_fonts.h"
+#include "ui/tv_country_rail.h"
 
 using namespace orvane;
 

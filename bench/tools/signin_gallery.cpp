@@ -13,21 +13,21 @@
 
 #include <cstdio>
 
-#include "shared/widgets/app_brand_lockup.h"
-#include "shared/widgets/auth/auth_back_button.h"
-#include "shared/widgets/auth/auth_cta.h"
-#include "shared/widgets/auth/auth_glass_card.h"
-#include "shared/widgets/auth/auth_icon_field.h"
-#include "shared/widgets/auth/auth_icons.h"
-#include "shared/widgets/auth/auth_layout.h"
-#include "shared/widgets/auth/auth_profile_gallery.h"
-#include "shared/widgets/auth/auth_profile_tile.h"
-#include "shared/widgets/auth/auth_scene.h"
-#include "shared/widgets/auth/auth_text_styles.h"
-#include "shared/widgets/qr_scanner_dialog.h"
-#include "shared/widgets/text_controller.h"
-#include "shared/widgets/theme/app_theme.h"
-#include "shared/widgets/theme/packaged_fonts.h"
+#include "ui/app_brand_lockup.h"
+#include "ui/auth/auth_back_button.h"
+#include "ui/auth/auth_cta.h"
+#include "ui/auth/auth_glass_card.h"
+#include "ui/auth/auth_icon_field.h"
+#include "ui/auth/auth_icons.h"
+#include "ui/auth/auth_layout.h"
+#include "ui/auth/auth_profile_gallery.h"
+#include "ui/auth/auth_profile_tile.h"
+#include "ui/auth/auth_scene.h"
+#include "ui/auth/auth_text_styles.h"
+#include "ui/qr_scanner_dialog.h"
+#include "ui/text_controller.h"
+#include "ui/theme/app_theme.h"
+#include "ui/theme/packaged_fonts.h"
 
 using namespace orvane;
 

@@ -17,14 +17,14 @@
 
 #include "app/boot_gate.h"
 #include "bench_catalog.h"
-#include "shared/widgets/catalog_view/catalog_view.h"
-#include "shared/widgets/catalog_view/channel_row_delegate.h"
-#include "shared/widgets/catalog_view/poster_card_delegate.h"
-#include "shared/widgets/cinematic_background.h"
-#include "shared/widgets/pin_dialog.h"
-#include "shared/widgets/theme/app_theme_host.h"
-#include "shared/widgets/theme/packaged_fonts.h"
-#include "shared/widgets/transient_notice.h"
+#include "ui/catalog_view/catalog_view.h"
+#include "ui/catalog_view/channel_row_delegate.h"
+#include "ui/catalog_view/poster_card_delegate.h"
+#include "ui/cinematic_background.h"
+#include "ui/pin_dialog.h"
+#include "ui/theme/app_theme_host.h"
+#include "ui/theme/packaged_fonts.h"
+#include "ui/transient_notice.h"
 
 using namespace orvane;
 

@@ -9,7 +9,7 @@
 
 #include "app/app_root.h"
 #include "app/boot_gate.h"
-#include "shared/widgets/theme/app_theme_host.h"
+#include "ui/theme/app_theme_host.h"
 
 namespace orvane {
 

@@ -3,7 +3,7 @@
 #include <QColor>
 #include <QStringList>
 
-#include "shared/widgets/theme/packaged_fonts.h"
+#include "ui/theme/packaged_fonts.h"
 
 class QWidget;
 

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "app/boot_gate.h"
-#include "shared/providers/state_scope.h"
+#include "state/state_scope.h"
 
 class QWidget;
 

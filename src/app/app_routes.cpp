@@ -2,8 +2,8 @@
 
 #include <QTimer>
 
-#include "shared/widgets/app_preparing_screen.h"
-#include "shared/widgets/pending_screen.h"
+#include "ui/app_preparing_screen.h"
+#include "ui/pending_screen.h"
 
 namespace orvane {
 

@@ -7,10 +7,10 @@
 #include <functional>
 #include <optional>
 
-#include "shared/widgets/routing/app_router.h"
-#include "shared/models/content_type.h"
-#include "shared/models/media_item.h"
-#include "shared/models/player_args.h"
+#include "ui/routing/app_router.h"
+#include "models/content_type.h"
+#include "models/media_item.h"
+#include "models/player_args.h"
 
 namespace orvane {
 

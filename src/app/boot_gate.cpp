@@ -3,18 +3,18 @@
 #include <QCoreApplication>
 #include <QTimer>
 
-#include "shared/widgets/theme/app_theme_host.h"
+#include "ui/theme/app_theme_host.h"
 #include "core/errors/app_exception.h"
-#include "core/storage/app_storage.h"
-#include "core/storage/box_exception.h"
-#include "core/storage/keychain_secret_store.h"
-#include "core/storage/preference_store.h"
+#include "storage/app_storage.h"
+#include "storage/box_exception.h"
+#include "storage/keychain_secret_store.h"
+#include "storage/preference_store.h"
 #include "core/utils/boot_progress.h"
 #include "core/utils/clock.h"
 #include "core/utils/guarded_task.h"
-#include "shared/widgets/app_preparing_screen.h"
-#include "shared/widgets/confirm_dialog.h"
-#include "shared/widgets/theme/app_theme.h"
+#include "ui/app_preparing_screen.h"
+#include "ui/confirm_dialog.h"
+#include "ui/theme/app_theme.h"
 
 namespace orvane {
 

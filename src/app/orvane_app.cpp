@@ -7,14 +7,14 @@
 #include <QLocale>
 #include <QVBoxLayout>
 
-#include "shared/providers/setting_controllers.h"
-#include "shared/widgets/focus/remote_keys.h"
-#include "shared/widgets/focus/ruzu_rozo_hotkeys.h"
-#include "shared/widgets/layout/screen_metrics_scope.h"
-#include "shared/widgets/layout/viewport_sync.h"
-#include "shared/widgets/routing/app_router.h"
-#include "shared/widgets/theme/app_theme.h"
-#include "shared/widgets/theme/app_theme_host.h"
+#include "state/setting_controllers.h"
+#include "ui/focus/remote_keys.h"
+#include "ui/focus/ruzu_rozo_hotkeys.h"
+#include "ui/layout/screen_metrics_scope.h"
+#include "ui/layout/viewport_sync.h"
+#include "ui/routing/app_router.h"
+#include "ui/theme/app_theme.h"
+#include "ui/theme/app_theme_host.h"
 
 namespace orvane {
 

@@ -2,8 +2,8 @@
 
 #include <QTimer>
 
-#include "shared/providers/playlists_controller.h"
-#include "shared/providers/session_ready_provider.h"
+#include "state/playlists_controller.h"
+#include "state/session_ready_provider.h"
 
 namespace orvane {
 

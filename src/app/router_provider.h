@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "app/app_routes.h"
-#include "shared/widgets/routing/app_router.h"
+#include "ui/routing/app_router.h"
 
 namespace orvane {
 

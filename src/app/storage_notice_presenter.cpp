@@ -6,8 +6,8 @@
 
 #include "core/utils/boot_progress.h"
 #include "core/utils/clock.h"
-#include "shared/providers/l10n_provider.h"
-#include "shared/widgets/transient_notice.h"
+#include "state/l10n_provider.h"
+#include "ui/transient_notice.h"
 
 namespace orvane {
 

@@ -7,7 +7,7 @@
 #include <chrono>
 #include <optional>
 
-#include "core/storage/storage_notices.h"
+#include "storage/storage_notices.h"
 #include "core/utils/l10n.h"
 
 class QWidget;

@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "run_task.h"
-#include "shared/widgets/app_preparing_screen.h"
-#include "shared/widgets/pending_screen.h"
+#include "ui/app_preparing_screen.h"
+#include "ui/pending_screen.h"
 
 using namespace orvane;
 using orvane::testkit::spinUntil;

@@ -6,17 +6,17 @@
 #include <gtest/gtest.h>
 
 #include "core/utils/boot_progress.h"
-#include "core/storage/app_storage.h"
-#include "core/storage/box_exception.h"
-#include "core/storage/storage_notices.h"
-#include "core/storage/memory_secret_store.h"
-#include "core/storage/preference_store.h"
+#include "storage/app_storage.h"
+#include "storage/box_exception.h"
+#include "storage/storage_notices.h"
+#include "storage/memory_secret_store.h"
+#include "storage/preference_store.h"
 #include "run_task.h"
-#include "shared/widgets/app_brand_lockup.h"
-#include "shared/widgets/app_preparing_screen.h"
-#include "shared/widgets/app_wordmark.h"
-#include "shared/widgets/confirm_dialog.h"
-#include "shared/widgets/theme/app_theme_host.h"
+#include "ui/app_brand_lockup.h"
+#include "ui/app_preparing_screen.h"
+#include "ui/app_wordmark.h"
+#include "ui/confirm_dialog.h"
+#include "ui/theme/app_theme_host.h"
 #include "temp_dir.h"
 
 using namespace orvane;

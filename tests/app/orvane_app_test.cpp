@@ -9,14 +9,14 @@
 
 #include "app/app_root.h"
 #include "app/router_provider.h"
-#include "core/storage/profile_store.h"
-#include "features/auth/presentation/onboarding_screen.h"
-#include "features/auth/presentation/playlist_switch_screen.h"
-#include "shared/providers/playlists_controller.h"
-#include "shared/providers/scope_fixture.h"
-#include "shared/providers/session_ready_provider.h"
-#include "shared/providers/setting_controllers.h"
-#include "shared/widgets/theme/app_theme.h"
+#include "storage/profile_store.h"
+#include "features/auth/onboarding_screen.h"
+#include "features/auth/playlist_switch_screen.h"
+#include "state/playlists_controller.h"
+#include "state/scope_fixture.h"
+#include "state/session_ready_provider.h"
+#include "state/setting_controllers.h"
+#include "ui/theme/app_theme.h"
 
 using namespace orvane;
 using orvane::testkit::runTask;

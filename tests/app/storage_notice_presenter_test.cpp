@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "core/utils/boot_progress.h"
-#include "shared/providers/l10n_provider.h"
-#include "shared/providers/scope_fixture.h"
-#include "shared/widgets/transient_notice.h"
+#include "state/l10n_provider.h"
+#include "state/scope_fixture.h"
+#include "ui/transient_notice.h"
 
 using namespace orvane;
 using orvane::testkit::runTask;

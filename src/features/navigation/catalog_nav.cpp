@@ -11,8 +11,8 @@
 #include "core/utils/platform_hooks.h"
 #include "core/utils/signal_wait.h"
 #include "features/navigation/parental_gate.h"
-#include "shared/providers/flag_provider.h"
-#include "shared/widgets/routing/app_router.h"
+#include "state/flag_provider.h"
+#include "ui/routing/app_router.h"
 
 namespace orvane {
 

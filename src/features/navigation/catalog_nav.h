@@ -7,9 +7,9 @@
 #include <optional>
 #include <utility>
 
-#include "shared/models/media_item.h"
-#include "shared/models/player_args.h"
-#include "shared/models/watch_progress.h"
+#include "models/media_item.h"
+#include "models/player_args.h"
+#include "models/watch_progress.h"
 
 class QWidget;
 

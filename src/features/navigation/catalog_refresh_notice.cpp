@@ -5,9 +5,9 @@
 
 #include "core/errors/error_text.h"
 #include "core/utils/guarded_task.h"
-#include "shared/providers/catalog_controller.h"
-#include "shared/providers/l10n_provider.h"
-#include "shared/widgets/transient_notice.h"
+#include "state/catalog_controller.h"
+#include "state/l10n_provider.h"
+#include "ui/transient_notice.h"
 
 namespace orvane {
 

@@ -3,7 +3,7 @@
 #include <QObject>
 #include <QPointer>
 
-#include "shared/widgets/transient_notice.h"
+#include "ui/transient_notice.h"
 
 class QWidget;
 

@@ -4,18 +4,18 @@
 
 #include <tuple>
 
-#include "core/catalog/adult_content.h"
-#include "core/storage/app_storage.h"
-#include "core/storage/profile_store.h"
+#include "catalog/adult_content.h"
+#include "storage/app_storage.h"
+#include "storage/profile_store.h"
 #include "core/utils/guarded_task.h"
 #include "core/utils/text_rules.h"
-#include "shared/providers/catalog_controller.h"
-#include "shared/providers/flag_provider.h"
-#include "shared/providers/l10n_provider.h"
-#include "shared/providers/setting_controllers.h"
-#include "shared/widgets/dialog_reply.h"
-#include "shared/widgets/pin_dialog.h"
-#include "shared/widgets/transient_notice.h"
+#include "state/catalog_controller.h"
+#include "state/flag_provider.h"
+#include "state/l10n_provider.h"
+#include "state/setting_controllers.h"
+#include "ui/dialog_reply.h"
+#include "ui/pin_dialog.h"
+#include "ui/transient_notice.h"
 
 // ---- The gate over providers and dialogs
 

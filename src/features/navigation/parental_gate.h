@@ -9,11 +9,11 @@
 #include <memory>
 #include <optional>
 
-#include "core/catalog/media_lock.h"
+#include "catalog/media_lock.h"
 #include "core/utils/clock.h"
 #include "core/utils/pin_guess_limit.h"
-#include "shared/models/media_item.h"
-#include "shared/providers/session_unlock_reset.h"
+#include "models/media_item.h"
+#include "state/session_unlock_reset.h"
 
 class QWidget;
 

@@ -1,17 +1,17 @@
 #include <QLabel>
 #include <QWidget>
 
-#include "core/storage/profile_store.h"
+#include "storage/profile_store.h"
 #include "core/utils/guarded_task.h"
 #include "core/utils/pin_guess_limit.h"
 #include "features/navigation/catalog_nav.h"
 #include "features/navigation/parental_gate.h"
 #include "pin_dialog_script.h"
-#include "shared/providers/flag_provider.h"
-#include "shared/providers/scope_fixture.h"
-#include "shared/providers/setting_controllers.h"
-#include "shared/widgets/routing/app_router.h"
-#include "shared/widgets/transient_notice.h"
+#include "state/flag_provider.h"
+#include "state/scope_fixture.h"
+#include "state/setting_controllers.h"
+#include "ui/routing/app_router.h"
+#include "ui/transient_notice.h"
 
 using namespace orvane;
 using namespace orvane::testing;

@@ -9,9 +9,9 @@
 #include <functional>
 #include <vector>
 
-#include "shared/widgets/adaptive_text_field.h"
-#include "shared/widgets/pin_dialog.h"
-#include "shared/widgets/text_controller.h"
+#include "ui/adaptive_text_field.h"
+#include "ui/pin_dialog.h"
+#include "ui/text_controller.h"
 
 namespace orvane::testing {
 

@@ -8,14 +8,14 @@
 #include <memory>
 #include <utility>
 
-#include "core/backend/backend_api.h"
-#include "core/catalog/playlist_fingerprint.h"
-#include "features/playlist_alerts/providers/active_playlist_provider.h"
-#include "features/playlist_alerts/providers/playlist_alert_controller.h"
-#include "features/playlist_alerts/providers/playlist_alert_fp_provider.h"
+#include "backend/backend_api.h"
+#include "catalog/playlist_fingerprint.h"
+#include "state/playlist_alerts/active_playlist_provider.h"
+#include "state/playlist_alerts/playlist_alert_controller.h"
+#include "state/playlist_alerts/playlist_alert_fp_provider.h"
 #include "loopback_server.h"
-#include "shared/providers/playlists_controller.h"
-#include "shared/providers/scope_fixture.h"
+#include "state/playlists_controller.h"
+#include "state/scope_fixture.h"
 
 namespace orvane::testing {
 

@@ -2,12 +2,12 @@
 
 #include <QFile>
 
-#include "core/storage/catalog_cache.h"
-#include "features/settings/providers/parental_locks.h"
-#include "shared/providers/catalog_controller.h"
-#include "shared/providers/flag_provider.h"
-#include "shared/providers/scope_fixture.h"
-#include "shared/providers/setting_controllers.h"
+#include "storage/catalog_cache.h"
+#include "state/settings/parental_locks.h"
+#include "state/catalog_controller.h"
+#include "state/flag_provider.h"
+#include "state/scope_fixture.h"
+#include "state/setting_controllers.h"
 
 namespace orvane::testing {
 

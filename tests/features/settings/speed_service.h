@@ -9,7 +9,7 @@
 #include <memory>
 #include <optional>
 
-#include "features/settings/data/network_speed_test.h"
+#include "data/settings/network_speed_test.h"
 #include "loopback_server.h"
 #include "run_task.h"
 #include "manual_clock.h"

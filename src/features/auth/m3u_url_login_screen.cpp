@@ -1,0 +1,173 @@
+#include "features/auth/m3u_url_login_screen.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QPointer>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+#include "core/utils/guarded_task.h"
+#include "core/utils/http_client.h"
+#include "core/utils/parsed_qr_payload.h"
+#include "core/utils/text_rules.h"
+#include "features/auth/sign_in_parts.h"
+#include "ui/adaptive_text_field.h"
+#include "ui/auth/auth_cta.h"
+#include "ui/auth/auth_layout.h"
+#include "ui/auth/auth_scene.h"
+#include "ui/auth/auth_text_styles.h"
+#include "ui/focus/focusable_tile.h"
+#include "ui/qr_scanner_dialog.h"
+#include "ui/routing/app_router.h"
+#include "ui/text_controller.h"
+#include "ui/theme/app_theme.h"
+
+namespace orvane {
+
+M3uUrlLoginScreen::M3uUrlLoginScreen(SignInDeps deps, const QHash<QString, QString>& args,
+                                     QWidget* parent)
+    : QWidget(parent), deps_(std::move(deps)) {
+  setObjectName(QStringLiteral("M3uUrlLoginScreen"));
+  const L10n& t = deps_.l10n;
+  const QString givenName = args.value(QStringLiteral("name"));
+  url_ = new TextController(args.value(QStringLiteral("url")), this);
+  name_ = new TextController(givenName.isEmpty() ? QStringLiteral("M3U") : givenName, this);
+  QPointer<M3uUrlLoginScreen> self(this);
+
+  auto* content = new QWidget;
+  auto* column = new QVBoxLayout(content);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(16);
+  column->addWidget(signin::hintStrip(QStringLiteral("Kumandayla yazmak zor mu?"),
+                                      QStringLiteral("Telefonunuzdan QR kod ile saniyeler içinde aktarın"),
+                                      [self] {
+                                        if (self && self->deps_.router)
+                                          self->deps_.router->push(QStringLiteral("/login/tv-portal"));
+                                      }));
+  AdaptiveTextField::Options nameOptions;
+  nameOptions.decoration.labelText = t.t(QStringLiteral("profile_name"));
+  nameOptions.textInputAction = TextInputAction::Next;
+  auto* nameInput = new AdaptiveTextField(name_, nameOptions);
+  nameInput->setObjectName(QStringLiteral("nameInput"));
+  column->addWidget(nameInput);
+
+  AdaptiveTextField::Options urlOptions;
+  urlOptions.decoration.labelText = t.t(QStringLiteral("playlist_url"));
+  urlOptions.decoration.hintText = QStringLiteral("https://…");
+  urlOptions.keyboardType = KeyboardType::Url;
+  urlOptions.textInputAction = TextInputAction::Done;
+  urlOptions.autofocus = true;
+  urlOptions.onSubmitted = [self](const QString&) {
+    if (self) self->connectProfile();
+  };
+  auto* qrAction = new QAction(QStringLiteral("QR"), this);
+  qrAction->setToolTip(QStringLiteral("QR Kod Tara"));
+  qrAction->setIcon(authIcon(AuthIcon::qrCode, authTeal()));
+  connect(qrAction, &QAction::triggered, this, [this] { scanQr(); });
+  auto* pasteAction = new QAction(QStringLiteral("Paste"), this);
+  pasteAction->setToolTip(QStringLiteral("Panodan Yapıştır"));
+  pasteAction->setIcon(authIcon(AuthIcon::link, authTeal()));
+  connect(pasteAction, &QAction::triggered, this, [this] { pasteIntoUrl(); });
+  urlOptions.decoration.suffixActions = {qrAction, pasteAction};
+  urlInput_ = new AdaptiveTextField(url_, urlOptions);
+  urlInput_->setObjectName(QStringLiteral("urlInput"));
+  column->addWidget(urlInput_);
+
+  errorLabel_ = signin::errorLabel();
+  column->addWidget(errorLabel_);
+  column->addWidget(signin::passwordKeepingLine(
+      deps_.passwordsKept, t.t(signin::passwordKeepingKey(deps_.passwordsKept))));
+  AuthCta::Options cta;
+  cta.label = t.t(QStringLiteral("connect"));
+  cta.icon = authIcon(AuthIcon::arrowForward);
+  cta.onPressed = [self] {
+    if (self) self->connectProfile();
+  };
+  auto* connectButton = new AuthCta(cta);
+  connectButton->setObjectName(QStringLiteral("connectButton"));
+  column->addWidget(connectButton);
+
+  auto* qrTile = [&] {
+    auto* glyph = new QLabel;
+    glyph->setFixedSize(32, 32);
+    glyph->setAlignment(Qt::AlignCenter);
+    glyph->setPixmap(paintAuthIcon(AuthIcon::qrCode, 22, authTeal(), 2.0));
+    FocusableTile::Options o;
+    o.onTap = [self] {
+      if (self) self->scanQr();
+    };
+    o.borderRadius = CornerRadii::all(16);
+    auto* tile = new FocusableTile(glyph, o);
+    tile->setToolTip(QStringLiteral("QR Kod Tara"));
+    return tile;
+  }();
+  AppRouter* router = deps_.router;
+  QWidget* bar = signin::appBar(t.t(QStringLiteral("m3u_url")),
+                                [router] {
+                                  if (router && router->canPop()) router->pop();
+                                },
+                                qrTile);
+  body_ = new QStackedWidget;
+  body_->addWidget(signin::scrollColumn(bar, content, 640, 24, int(AuthLayout::of(this).sidePadding)));
+  body_->addWidget(signin::busyView(t.t(QStringLiteral("connecting")),
+                                    t.t(QStringLiteral("cancel")), [this] { cancelConnect(); }));
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  outer->addWidget(new AuthScene(QStringLiteral("scene-m3u"), body_));
+}
+
+void M3uUrlLoginScreen::pasteIntoUrl() {
+  const QString clip = deps_.clipboardText ? deps_.clipboardText() : QString();
+  if (isBlankText(clip)) return;
+  url_->setText(PlaylistUrlResolver::forceHttp(trimText(clip)));
+}
+
+QCoro::Task<void> M3uUrlLoginScreen::scanQr() {
+  const std::optional<QString> text = co_await guarded(
+      this, showQrScanner(this, QStringLiteral("M3U bağlantınızın QR kodunu karenin içine hizalayın"),
+                          QStringLiteral("M3U QR Kodu Tara")));
+  if (!text) co_return;
+  applyQrText(*text);
+}
+
+void M3uUrlLoginScreen::applyQrText(const QString& text) {
+  const ParsedQrPayload payload = ParsedQrPayload::parse(text);
+  url_->setText(trimText(payload.m3uUrl.value_or(payload.raw.value_or(text))));
+}
+
+void M3uUrlLoginScreen::setBusy(bool busy) {
+  busy_ = busy;
+  body_->setCurrentIndex(busy ? 1 : 0);
+}
+
+void M3uUrlLoginScreen::cancelConnect() {
+  if (connecting_) connecting_->cancel(QStringLiteral("viewer"));
+}
+
+QCoro::Task<void> M3uUrlLoginScreen::connectProfile() {
+  if (busy_) co_return;
+  setBusy(true);
+  error_.reset();
+  signin::setError(errorLabel_, error_);
+  QPointer<M3uUrlLoginScreen> self(this);
+  const M3uUrlFormFields fields{url_->text(), name_->text()};
+  const auto write = [self](const M3uUrlFormFields& f) {
+    if (self) self->url_->setText(f.url);
+  };
+  const PlaylistConnector connector = deps_.connector;
+  std::function<QCoro::Task<void>(ConnectTarget)> run = [connector, fields, write](ConnectTarget target) {
+    return connector.connectM3uUrl(fields, write, std::move(target));
+  };
+  connecting_ = std::make_shared<HttpCancelToken>();
+  QCoro::Task<std::optional<ErrorText>> task =
+      signin::runConnect(QPointer<QObject>(this), deps_.router, deps_.l10n, run, connecting_);
+  const std::optional<ErrorText> failure = co_await guarded(this, std::move(task));
+  if (failure) {
+    error_ = failure;
+    signin::setError(errorLabel_, failure);
+  }
+  setBusy(false);
+  if (failure) signin::revealError(errorLabel_, 0);
+}
+
+}  // namespace orvane

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QCoroTask>
+
+#include "core/utils/l10n.h"
+#include "models/catalog_snapshot.h"
+#include "models/media_item.h"
+#include "models/player_args.h"
+#include "models/watch_progress.h"
+
+class QWidget;
+
+namespace orvane {
+
+class AppRouter;
+class BoolSettingController;
+class HistoryController;
+struct ParentalGate;
+
+// What resuming a history entry reads: the gate (with the catalogue and the locks), the
+// hide-adult setting and the router. Every object belongs to the app's state.
+struct WatchResumeDeps {
+  ParentalGate& gate;
+  BoolSettingController& hideAdult;
+  AppRouter* router;
+};
+
+// The catalogue item a history entry stands for: in the list of its kind, the first whose id is
+// the entry's id or whose stream id is the entry's resolved stream id; none without a catalogue.
+const MediaItem* catalogMatchOf(const WatchProgress& entry, const CatalogSnapshot* catalog);
+
+// The playable item of an entry: built from the entry, with the match giving only the category
+// (when the entry has none) and the genre.
+MediaItem watchResumeItem(const WatchProgress& entry, const MediaItem* match);
+
+// The player's arguments for an entry: its own stream URL at its own position, no list.
+PlayerArgs watchResumeArgs(const WatchProgress& entry, const MediaItem& item);
+
+// Opens a history entry in the player at its stored position, behind the parental gate. An
+// adult entry while adult content is hidden and locked opens nothing and asks nothing. Completes
+// once the player route is open, or at once when nothing plays; shows no message of its own.
+// `context` is the calling screen: once it is gone nothing more happens.
+QCoro::Task<void> resumeWatchProgress(QWidget* context, WatchResumeDeps deps, WatchProgress entry);
+
+// Asks whether to clear the whole history and clears it on yes; true exactly when it was
+// cleared. Shows no notice of its own.
+QCoro::Task<bool> confirmClearWatchHistory(QWidget* context, L10n l10n, HistoryController& history);
+
+}  // namespace orvane

@@ -1,0 +1,225 @@
+#include "features/watchlist/watchlist_screen.h"
+
+#include <QApplication>
+#include <QPainter>
+#include <QPointer>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "core/utils/guarded_task.h"
+#include "features/favorites/saved_sections.h"
+#include "features/navigation/catalog_nav.h"
+#include "features/navigation/parental_gate.h"
+#include "state/catalog_controller.h"
+#include "state/flag_provider.h"
+#include "state/l10n_provider.h"
+#include "state/setting_controllers.h"
+#include "state/visible_streams.h"
+#include "state/watchlist_controller.h"
+#include "ui/catalog_chrome.h"
+#include "ui/catalog_view/catalog_view.h"
+#include "ui/catalog_view/channel_row_delegate.h"
+#include "ui/focus/focus_traversal_group.h"
+#include "ui/focus/shell_escaping_focus_policy.h"
+#include "ui/kit_parts.h"
+#include "ui/routing/app_router.h"
+#include "ui/state_views.h"
+#include "ui/theme/app_theme.h"
+
+namespace orvane {
+
+namespace {
+
+constexpr double kRailHeight = 230;
+constexpr double kRailGap = 12;
+// Fixed: every channel row reads the same on-air mark in every language.
+const QString kLiveStatus = QStringLiteral("CANLI");
+
+}  // namespace
+
+WatchlistScreen::WatchlistScreen(Inputs inputs, QWidget* parent)
+    : QWidget(parent), in_(std::move(inputs)) {
+  setObjectName(QStringLiteral("WatchlistScreen"));
+  visible_ = new VisibleStreams(in_.deadStreams, in_.hideDeadStreams, in_.storage, this);
+
+  auto* page = new QWidget();
+  auto* column = new QVBoxLayout(page);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  auto* header = new QWidget(page);
+  headerSlot_ = new QVBoxLayout(header);
+  headerSlot_->setContentsMargins(0, 0, 0, 0);
+  column->addWidget(header);
+  body_ = new QStackedWidget(page);
+  column->addWidget(body_, 1);
+
+  emptyHolder_ = new QWidget(body_);
+  new QVBoxLayout(emptyHolder_);
+  body_->addWidget(emptyHolder_);
+
+  auto* scroll = new QScrollArea(body_);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidgetResizable(true);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll->setFocusPolicy(Qt::NoFocus);
+  scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+  content_ = new QWidget();
+  auto* list = new QVBoxLayout(content_);
+  list->setContentsMargins(24, 8, 24, 32);
+  list->setSpacing(10);
+
+  const auto locked = [this](const MediaItem& item) { return isMediaLockedFromRef(in_.gate, item); };
+  liveTitle_ = makeSectionTitle(QString(), content_);
+  list->addWidget(liveTitle_);
+  auto marks = [locked](const MediaItem& item, int) {
+    ChannelMarks m;
+    m.locked = locked(item);
+    return m;
+  };
+  liveList_ = makeChannelList(std::make_unique<ChannelTileDelegate>(kLiveStatus, false, marks),
+                              ChannelTileDelegate::minHeight(false), content_);
+  liveList_->setObjectName(QStringLiteral("watchLiveList"));
+  liveList_->setActions({.onTap = [this](const MediaItem& item,
+                                         int) { fireAndForget(openItem(item), "open watchlist"); }});
+  list->addWidget(liveList_);
+
+  const auto posterMarks = [locked](const MediaItem& item, int) {
+    PosterMarks m;
+    m.locked = locked(item);
+    return m;
+  };
+  const auto rail = [&](const char* name) {
+    CatalogView* view = makePosterRail(posterMarks, kRailHeight, kRailGap, content_);
+    view->setObjectName(QLatin1String(name));
+    view->setActions({.onTap = [this](const MediaItem& item, int) {
+      fireAndForget(openItem(item), "open watchlist");
+    }});
+    return view;
+  };
+  movieTitle_ = makeSectionTitle(QString(), content_);
+  list->addWidget(movieTitle_);
+  movieRail_ = rail("watchMovieRail");
+  list->addWidget(movieRail_);
+  seriesTitle_ = makeSectionTitle(QString(), content_);
+  list->addWidget(seriesTitle_);
+  seriesRail_ = rail("watchSeriesRail");
+  list->addWidget(seriesRail_);
+  list->addStretch(1);
+  scroll->setWidget(content_);
+  body_->addWidget(scroll);
+
+  auto* root = new QVBoxLayout(this);
+  root->setContentsMargins(0, 0, 0, 0);
+  root->addWidget(new FocusTraversalGroup(std::make_unique<ShellEscapingFocusPolicy>(), page, this));
+
+  const auto rebuild = [this] { scheduleRebuild(); };
+  connect(&in_.watchlist, &WatchlistController::entriesChanged, this, rebuild);
+  connect(&in_.catalog, &CatalogController::catalogChanged, this, rebuild);
+  connect(&in_.l10n, &L10nProvider::l10nChanged, this, rebuild);
+  connect(visible_, &VisibleStreams::visibilityChanged, this, rebuild);
+  const auto repaint = [this] {
+    for (CatalogView* view : {liveList_, movieRail_, seriesRail_}) view->marksChanged();
+  };
+  connect(&in_.gate.lockedChannels, &SettingNotifier::valueChanged, this, repaint);
+  connect(&in_.gate.lockedCategories, &SettingNotifier::valueChanged, this, repaint);
+  connect(&in_.gate.lockAdult, &SettingNotifier::valueChanged, this, repaint);
+  connect(&in_.gate.parentalUnlocked, &FlagProvider::flagChanged, this, repaint);
+  rebuildNow();
+}
+
+WatchlistScreen::~WatchlistScreen() = default;
+
+QString WatchlistScreen::t(const char* key) const { return in_.l10n.t(QLatin1String(key)); }
+
+void WatchlistScreen::scheduleRebuild() {
+  if (rebuildQueued_) return;
+  rebuildQueued_ = true;
+  QTimer::singleShot(0, this, [this] {
+    if (rebuildQueued_) rebuildNow();
+  });
+}
+
+void WatchlistScreen::rebuildNow() {
+  rebuildQueued_ = false;
+  const CatalogSnapshot* catalog = in_.catalog.state().valueOrNull();
+  items_ = catalog ? resolveSavedItems(in_.watchlist.state(), *catalog,
+                                       [this](const QList<MediaItem>& items) {
+                                         return visible_->filter(items);
+                                       })
+                   : SavedItems{};
+
+  while (QLayoutItem* item = headerSlot_->takeAt(0)) {
+    if (item->widget()) item->widget()->deleteLater();
+    delete item;
+  }
+  QPointer<AppRouter> router(&in_.router);
+  headerSlot_->addWidget(new CatalogPageHeader(
+      t("watchlist"), std::nullopt,
+      [router] {
+        if (!router) return;
+        if (router->canPop()) {
+          router->pop();
+        } else {
+          router->go(QStringLiteral("/home"));
+        }
+      },
+      {}, QMargins(24, 16, 24, 8)));
+
+  if (items_.isEmpty()) {
+    // Also before the catalogue is there: the page never waits with a spinner.
+    auto* box = emptyHolder_->layout();
+    while (QLayoutItem* item = box->takeAt(0)) {
+      if (item->widget()) {
+        item->widget()->hide();
+        item->widget()->deleteLater();
+      }
+      delete item;
+    }
+    emptyView_ = new EmptyView(t("no_watchlist"), KitIcon::bookmark, t("browse_live"), [router] {
+      if (router) router->go(QStringLiteral("/live"));
+    });
+    box->addWidget(emptyView_);
+    body_->setCurrentWidget(emptyHolder_);
+    return;
+  }
+  emptyView_ = nullptr;
+  static_cast<KitLabel*>(liveTitle_)->setText(t("live"));
+  static_cast<KitLabel*>(movieTitle_)->setText(t("movies"));
+  static_cast<KitLabel*>(seriesTitle_)->setText(t("series"));
+  setChannelListItems(liveList_, items_.live, ChannelTileDelegate::minHeight(false));
+  movieRail_->setItems(items_.movies);
+  seriesRail_->setItems(items_.series);
+  liveTitle_->setVisible(!items_.live.isEmpty());
+  liveList_->setVisible(!items_.live.isEmpty());
+  movieTitle_->setVisible(!items_.movies.isEmpty());
+  movieRail_->setVisible(!items_.movies.isEmpty());
+  seriesTitle_->setVisible(!items_.series.isEmpty());
+  seriesRail_->setVisible(!items_.series.isEmpty());
+  body_->setCurrentIndex(1);
+}
+
+QStringList WatchlistScreen::sectionTitles() const {
+  QStringList out;
+  if (emptyView_) return out;
+  for (QWidget* title : {liveTitle_, movieTitle_, seriesTitle_})
+    if (!title->isHidden()) out.append(static_cast<KitLabel*>(title)->text());
+  return out;
+}
+
+QCoro::Task<void> WatchlistScreen::openItem(MediaItem item) {
+  if (item.type == ContentType::live) {
+    co_await playCatalogItem(this, in_.gate, &in_.router, std::move(item), items_.live);
+  } else {
+    // Details ask for the PIN themselves; the unlock ends once they close.
+    co_await openMediaDetails(this, in_.gate, &in_.router, std::move(item));
+  }
+}
+
+void WatchlistScreen::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.fillRect(rect(), QColor::fromRgba(kThemeBackground));
+}
+
+}  // namespace orvane

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+#include <boost/json/fwd.hpp>
+#include <optional>
+
+#include "core/utils/date_time.h"
+#include "models/content_type.h"
+
+namespace orvane {
+
+// One entry of the favourites or of the watchlist.
+struct FavoriteEntry {
+  QString id{};  // the MediaItem id
+  ContentType type = ContentType::live;
+  DateTime addedAt{};
+  std::optional<QString> folder{};
+  // The profile it was added under: a refresh of another profile's catalogue never prunes it.
+  // None for entries older versions stored, which no refresh prunes.
+  std::optional<QString> playlistId{};
+
+  // Strict: throws ParseException on a missing id, type or addedAt, or a wrong
+  // type.
+  static FavoriteEntry fromJson(const boost::json::object& json);
+  // "folder" and "playlistId" are written only when present and not empty.
+  boost::json::object toJson() const;
+
+  // With a non-empty folder the copy is filed there; with clearFolder it has no
+  // folder.
+  FavoriteEntry copyWith(std::optional<QString> folder = std::nullopt,
+                         bool clearFolder = false) const;
+
+  bool operator==(const FavoriteEntry& o) const {
+    return id == o.id && type == o.type && folder == o.folder;
+  }
+};
+
+size_t qHash(const FavoriteEntry& entry, size_t seed = 0) noexcept;
+
+}  // namespace orvane

@@ -1,0 +1,65 @@
+#include "player/mini_player_geometry.h"
+
+#include <QLineF>
+
+#include <algorithm>
+
+#include "core/utils/text_rules.h"
+
+namespace orvane::mini_player {
+
+namespace {
+constexpr double kMinWidth = 180;
+constexpr double kMaxWidth = 320;
+constexpr double kEdge = 8;
+constexpr double kDefaultRight = 14;
+constexpr double kDefaultBottom = 76;
+}  // namespace
+
+double cardWidth(double windowWidth) {
+  return safeClamp(windowWidth * 0.46, kMinWidth, kMaxWidth);
+}
+
+CardPlacement placeCard(QSizeF window, Insets insets, std::optional<QPointF> dragOffset,
+                        QPointF sessionOffset) {
+  CardPlacement card;
+  card.width = cardWidth(window.width());
+  card.videoHeight = 9 * card.width / 16;
+  const double w = card.width;
+  const double h = card.videoHeight;
+  QPointF wanted;
+  if (dragOffset) {
+    wanted = *dragOffset;
+  } else if (!sessionOffset.isNull()) {
+    wanted = sessionOffset;
+  } else {
+    wanted = {window.width() - w - kDefaultRight,
+              window.height() - h - insets.bottom - kDefaultBottom};
+  }
+  // safeClamp: a window narrower or lower than the card gives an empty range.
+  card.topLeft = {safeClamp(wanted.x(), kEdge, window.width() - w - kEdge),
+                  safeClamp(wanted.y(), insets.top + kEdge,
+                            window.height() - h - insets.bottom - kEdge)};
+  return card;
+}
+
+void PanTracker::start() {
+  dragging_ = false;
+  travel_ = {};
+}
+
+std::optional<QPointF> PanTracker::update(QPointF delta) {
+  travel_ += delta;
+  if (!dragging_ && QLineF(QPointF(), travel_).length() > kDragThreshold) dragging_ = true;
+  if (!dragging_) return std::nullopt;
+  return delta;
+}
+
+bool PanTracker::end() {
+  const bool was = dragging_;
+  dragging_ = false;
+  travel_ = {};
+  return was;
+}
+
+}  // namespace orvane::mini_player

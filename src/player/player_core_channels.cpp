@@ -1,0 +1,225 @@
+// The player core's channel change: the zap list, moving through it past locked entries,
+// completion and the sheets' reopening choices (see player_core.h).
+#include "player/player_core.h"
+
+#include <algorithm>
+
+#include "catalog/adult_content.h"
+#include "catalog/media_lock.h"
+#include "core/errors/app_exception.h"
+#include "core/utils/background.h"
+#include "core/utils/guarded_task.h"
+#include "player/playback_controller.h"
+#include "state/async_value.h"
+#include "state/history_controller.h"
+#include "state/setting_controllers.h"
+
+namespace orvane {
+
+namespace {
+
+int wrapIndex(int index, int size) { return ((index % size) + size) % size; }
+
+}  // namespace
+
+QList<MediaItem> PlayerCore::zapList() const {
+  QList<MediaItem> list;
+  if (playlistItems_ && playlistItems_->size() >= 2) {
+    list = *playlistItems_;
+  } else if (isLive() || media_.type == ContentType::vod) {
+    if (const std::optional<CatalogSnapshot> catalog = deps_.catalog())
+      list = isLive() ? catalog->liveStreams : catalog->vodStreams;
+  } else {
+    return playlistItems_.value_or(QList<MediaItem>());
+  }
+  // Filtered once per list and dead-key change: screen updates and zap keys ask often.
+  return zap_.visible(list);
+}
+
+PlayerArgs PlayerCore::currentArgs() const {
+  PlayerArgs args;
+  args.title = title_;
+  args.item = media_;
+  // The container chosen in the quality sheet is what the session saves and reopens.
+  if (formatOverride_) args.item.containerExtension = formatOverride_;
+  args.streamUrl =
+      streamUrlOverride_ ? streamUrlOverride_ : std::optional<QString>(media_.streamUrl);
+  args.playlist = playlistItems_;
+  args.index = playlistIndex_;
+  if (!isLive() && player_) args.startPositionMs = player_->positionMs();
+  args.catchUp = args_.catchUp;
+  return args;
+}
+
+int PlayerCore::currentIndexIn(const QList<MediaItem>& list) const {
+  if (const std::optional<int> at = zap_.indexOf(list, media_.id)) return *at;
+  // What plays is not in the list (a hidden dead stream): keep the old place.
+  return list.isEmpty() ? 0 : std::clamp(playlistIndex_, 0, int(list.size()) - 1);
+}
+
+QList<MediaItem> PlayerCore::alignToZapList() {
+  QList<MediaItem> list = zapList();
+  if (list.size() <= 1) return list;
+  if (!playlistItems_ || !playlistItems_->isSharedWith(list)) {
+    playlistItems_ = list;
+    playlistIndex_ = currentIndexIn(list);
+  }
+  return list;
+}
+
+QCoro::Task<bool> PlayerCore::changeChannel(int step, bool wrap) {
+  if (!mounted_) co_return false;
+  QList<MediaItem> list = alignToZapList();
+  if (list.size() <= 1) co_return false;
+  co_return co_await moveWithin(std::move(list), playlistIndex_ + step, step, wrap);
+}
+
+QCoro::Task<bool> PlayerCore::changeChannelTo(int index) {
+  if (!mounted_) co_return false;
+  QList<MediaItem> list = alignToZapList();
+  if (list.size() <= 1 || index < 0 || index >= list.size()) co_return false;
+  co_return co_await moveWithin(std::move(list), index, 1, true);
+}
+
+QCoro::Task<bool> PlayerCore::moveWithin(QList<MediaItem> list, int start, int skip, bool wrap) {
+  if (!isLive()) {
+    co_await guarded(this, saveProgress());
+    if (!mounted_) co_return false;
+  }
+
+  const int size = int(list.size());
+  const bool unlocked = deps_.parentalUnlocked();
+  const QStringList lockedChannels = deps_.lockedChannels.state();
+  const QStringList lockedCategories = deps_.lockedCategories.state();
+  const std::optional<CatalogSnapshot> catalog = deps_.catalog();
+  const bool adultActive = adultLockActive(deps_.lockAdult.state());
+
+  int index = start;
+  std::optional<int> found;
+  for (int tries = 0; tries < size; ++tries) {
+    // Without wrapping (the next episode after the last one ends), the list simply ends.
+    if (!wrap && (index < 0 || index >= size)) break;
+    index = wrapIndex(index, size);
+    const MediaItem& candidate = list.at(index);
+    const QSet<QString> adultIds = adultCategoryIdsFor(catalog, candidate.type);
+    if (!isMediaLocked(adultIds, candidate, adultActive, lockedCategories, lockedChannels,
+                       unlocked)) {
+      found = index;
+      break;
+    }
+    index += skip;
+  }
+  if (!found) co_return false;
+
+  playlistIndex_ = *found;
+  media_ = list.at(*found);
+  title_ = media_.name;
+  streamUrlOverride_ = media_.streamUrl;
+  formatOverride_ = media_.containerExtension;
+  qualityChoice_ = QStringLiteral("auto");
+  // The resume point was chosen for the item the player started with.
+  resume_.takePending();
+  startWatch();
+  opening_ = true;
+  errorText_.reset();
+  shortEpg_.clear();
+  rebuild();
+  Q_EMIT channelChanged();
+  deps_.playback.updateSessionMeta(currentArgs(), title_);
+
+  std::optional<qint64> resume;
+  if (!isLive() && deps_.resumePlayback.state()) {
+    for (const WatchProgress& entry : deps_.history.state()) {
+      if (entry.id != media_.id) continue;
+      resume = WatchHistory::resumePointOf(entry);
+      break;
+    }
+  }
+  co_await open(resume);
+  co_return true;
+}
+
+QCoro::Task<void> PlayerCore::onPlaybackCompleted() {
+  if (!mounted_ || isLive() || completing_) co_return;
+  if (!deps_.autoplayNext.state()) {
+    Q_EMIT notice(t("playback_finished"));
+    co_return;
+  }
+  completing_ = true;
+  bool moved = false;
+  try {
+    if (hasPlaylist() && playlistIndex_ < playlistItems_->size() - 1)
+      moved = co_await guarded(this, changeChannel(+1, false));
+  } catch (const OwnerGone&) {
+    throw;
+  } catch (...) {
+    completing_ = false;
+    throw;
+  }
+  completing_ = false;
+  if (!moved && mounted_) Q_EMIT notice(t("playback_finished"));
+}
+
+// ---------------------------------------------------------------- sheet choices
+
+QCoro::Task<void> PlayerCore::chooseVideoTrack(QString choice) {
+  QPointer<MediaEngine> engine = player_;
+  if (!engine) co_return;
+  // "auto" gives the engine back its own choice.
+  QCoro::Task<void> choosing = engine->setTrack(TrackKind::video, choice);
+  co_await guarded(this, std::move(choosing));
+  qualityChoice_ = std::move(choice);
+  rebuild();
+}
+
+QCoro::Task<void> PlayerCore::chooseFormat(QString extension) {
+  if (!mounted_) co_return;
+  const qint64 position = player_ ? player_->positionMs() : 0;
+  formatOverride_ = extension;
+  qualityChoice_ = QStringLiteral("fmt:") + extension;
+  rebuild();
+  co_await open(position);
+}
+
+QCoro::Task<void> PlayerCore::openCatchUp(QString url, QString title) {
+  if (!mounted_) co_return;
+  // A new open: whatever the previous one still has running stops at its next check, and the
+  // live channel's pending memory with it.
+  const int generation = ++openGeneration_;
+  ++watchGeneration_;
+  directOpen_ = true;
+  watchdog_.stop();
+  liveStall_.stop();
+  playQueue_.clear();
+  nextQueueIndex_ = 0;
+  fallbackInFlightFor_.reset();
+  resume_.takePending();
+  resume_.begin(std::nullopt);
+  title_ = std::move(title);
+  currentUrl_ = url;
+  opening_ = true;
+  errorText_.reset();
+  videoReady_ = false;
+  pictureSeen_ = false;
+  rebuild();
+  try {
+    QCoro::Task<void> opening = openUrl(url, std::nullopt);
+    co_await guarded(this, std::move(opening));
+    if (generation != openGeneration_ || !mounted_) co_return;
+    engineOpenGeneration_ = generation;
+    co_await afterEngineOpen(generation, false);
+    if (generation != openGeneration_ || !mounted_) co_return;
+    opening_ = false;
+    rebuild();
+  } catch (const OwnerGone&) {
+    throw;
+  } catch (...) {
+    if (generation != openGeneration_ || !mounted_) co_return;
+    opening_ = false;
+    buffering_ = false;
+    errorText_ = friendly(AsyncError::messageOf(std::current_exception()));
+    rebuild();
+  }
+}
+
+}  // namespace orvane

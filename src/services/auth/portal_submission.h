@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+#include "services/auth/tv_portal_payload.h"
+
+namespace orvane {
+
+// What the portal makes of a submitted form: the payload, or why it was refused.
+struct PortalSubmission {
+  std::optional<TvPortalPayload> payload;
+  QString error;  // set when there is no payload
+};
+
+// Reads the body of POST "/api/submit": a JSON object in strict UTF-8 with the page's keys
+// ("type", "name", "host", "username", "password", "m3uUrl", "quickLink"), every one optional.
+// A quick link is a panel account only when it carries both panel credentials or the form's
+// user name and password fill what it lacks; any other link is an M3U address. Addresses reach the HTTP client and the player, so only web addresses are
+// taken: a text that names another scheme is refused, and one that names none reads as
+// "http://" followed by the text when it is an address. Never throws.
+PortalSubmission readPortalSubmission(const QByteArray& body);
+
+}  // namespace orvane

@@ -1,0 +1,216 @@
+#include "state/catalog_controller.h"
+
+#include <QPointer>
+#include <QSet>
+
+#include "storage/app_storage.h"
+#include "storage/profile_store.h"
+#include "core/utils/boot_progress.h"
+#include "core/utils/clock.h"
+#include "core/utils/guarded_task.h"
+#include "state/favorites_controller.h"
+#include "state/flag_provider.h"
+#include "state/playback_activity.h"
+#include "state/playlists_controller.h"
+#include "state/watchlist_controller.h"
+#include "core/utils/log.h"
+
+namespace orvane {
+
+namespace {
+
+// Ids of a list's entries whose kind came back empty: a refresh that lost one kind (one failed
+// request) must not wipe the viewer's entries of that kind.
+QSet<QString> keptOfEmptyKinds(const QList<FavoriteEntry>& entries, const CatalogSnapshot& fresh) {
+  QSet<QString> kept;
+  for (const FavoriteEntry& entry : entries) {
+    const bool emptyKind = (entry.type == ContentType::live && fresh.liveStreams.isEmpty()) ||
+                           (entry.type == ContentType::vod && fresh.vodStreams.isEmpty()) ||
+                           (entry.type == ContentType::series && fresh.seriesList.isEmpty());
+    if (emptyKind) kept.insert(entry.id);
+  }
+  return kept;
+}
+
+}  // namespace
+
+CatalogController::CatalogController(Inputs inputs, QObject* parent)
+    : QObject(parent), in_(std::move(inputs)) {}
+
+void CatalogController::publish(State state) {
+  if (state.isLoading()) {
+    qCDebug(lcState, "catalogue: loading");
+  } else if (state.hasError()) {
+    qCWarning(lcState, "catalogue: failed: %s", qUtf8Printable(logSafe(state.error().message)));
+  } else if (state.hasValue()) {
+    qCDebug(lcState, "catalogue: %lld channels, %lld films, %lld series",
+            qlonglong(state.value().liveStreams.size()), qlonglong(state.value().vodStreams.size()),
+            qlonglong(state.value().seriesList.size()));
+  }
+  state_ = std::move(state);
+  Q_EMIT catalogChanged();
+}
+
+CatalogPartial CatalogController::partialPublisher() {
+  // The repository may deliver after this controller is gone.
+  QPointer<CatalogController> self(this);
+  return [self](const CatalogSnapshot& partial) {
+    if (self) self->publish(State::data(partial));
+  };
+}
+
+CatalogShortfallSink CatalogController::shortfallCollector(
+    std::shared_ptr<std::optional<CatalogShortfall>> into) {
+  return [into](const CatalogShortfall& shortfall) { *into = shortfall; };
+}
+
+void CatalogController::setIssue(std::optional<CatalogRefreshIssue> issue) {
+  if (!issue && !issue_) return;
+  issue_ = std::move(issue);
+  Q_EMIT refreshIssueChanged();
+}
+
+void CatalogController::reportShortfall(const std::optional<CatalogShortfall>& shortfall) {
+  if (!shortfall) {
+    setIssue(std::nullopt);
+    return;
+  }
+  setIssue(CatalogRefreshIssue{shortfall->cause, shortfall->parts, shortfall->keptSaved});
+}
+
+void CatalogController::reloadPlaylists() {
+  // Not awaited; reload reports its own failures in the playlists state.
+  fireAndForget(in_.playlists.reload(), "profile list reload");
+}
+
+void CatalogController::scheduleBackgroundRefresh(std::chrono::milliseconds delay) {
+  // The context ends the timer with the controller.
+  in_.clock.callLater(delay, this,
+                      [this] { fireAndForget(backgroundRefreshIfNeeded(), "catalogue check"); });
+}
+
+void CatalogController::start() {
+  if (started_) return;
+  started_ = true;
+  fireAndForget(bootstrap(), "catalogue bootstrap");
+}
+
+QCoro::Task<void> CatalogController::bootstrap() {
+  if (bootstrapping_) co_return;
+  bootstrapping_ = true;
+  const std::shared_ptr<CatalogRepository> repo = in_.repo;
+  try {
+    const std::optional<QString> active = in_.storage->profiles().activePlaylistId();
+    boundPlaylistId_ = active;
+    BootProgress::set(0.72);
+    const std::optional<CatalogSnapshot> cached =
+        co_await guarded(this, repo->loadCachedAsync(active));
+    if (cached) {
+      BootProgress::set(0.9);
+      publish(State::data(*cached));
+      scheduleBackgroundRefresh(kBackgroundRefreshDelay);
+    } else {
+      BootProgress::set(0.78);
+      auto shortfall = std::make_shared<std::optional<CatalogShortfall>>();
+      const std::optional<CatalogSnapshot> fresh =
+          co_await guarded(this, repo->refresh(partialPublisher(), shortfallCollector(shortfall)));
+      publish(State::data(fresh.value_or(CatalogSnapshot::empty())));
+      reportShortfall(*shortfall);
+      BootProgress::set(0.9);
+      reloadPlaylists();
+    }
+  } catch (const OwnerGone&) {
+    throw;
+  } catch (...) {
+    publish(State::failure(AsyncError::current()));
+  }
+  bootstrapping_ = false;
+}
+
+QCoro::Task<void> CatalogController::backgroundRefreshIfNeeded() {
+  if (in_.playback.sessionActive()) {
+    scheduleBackgroundRefresh(kSessionRetryDelay);
+    co_return;
+  }
+  const std::shared_ptr<CatalogRepository> repo = in_.repo;
+  const std::optional<QString> active = in_.storage->profiles().activePlaylistId();
+  auto shortfall = std::make_shared<std::optional<CatalogShortfall>>();
+  std::optional<CatalogSnapshot> fresh;
+  try {
+    fresh = co_await guarded(this, repo->refreshIfNeeded(shortfallCollector(shortfall)));
+  } catch (const OwnerGone&) {
+    throw;
+  } catch (...) {
+    // A background check never disturbs what is shown, but the viewer hears why it is old.
+    if (boundPlaylistId_ == active)
+      setIssue(CatalogRefreshIssue{std::current_exception(), {}, true});
+    co_return;
+  }
+  if (!fresh) co_return;
+  publish(State::data(*fresh));
+  reportShortfall(*shortfall);
+  reloadPlaylists();
+}
+
+QCoro::Task<void> CatalogController::forceRefresh() {
+  const std::shared_ptr<CatalogRepository> repo = in_.repo;
+  const std::optional<QString> active = in_.storage->profiles().activePlaylistId();
+  const std::optional<CatalogSnapshot> current =
+      state_.hasValue() ? std::optional<CatalogSnapshot>(state_.value()) : std::nullopt;
+  if (!current || (current->playlistId && current->playlistId != active)) {
+    repo->resetXtream();
+    boundPlaylistId_ = active;
+  }
+  const bool keepVisible = current && !current->liveStreams.isEmpty();
+  if (!keepVisible) publish(State::loading());
+  in_.extrasLoading.set(keepVisible);
+  auto shortfall = std::make_shared<std::optional<CatalogShortfall>>();
+  try {
+    const std::optional<CatalogSnapshot> fresh =
+        co_await guarded(this, repo->refresh(partialPublisher(), shortfallCollector(shortfall)));
+    const CatalogSnapshot result = fresh.value_or(CatalogSnapshot::empty());
+    boundPlaylistId_ = active ? active : result.playlistId;
+    publish(State::data(result));
+    reportShortfall(*shortfall);
+    // Kinds that failed this time are no reason to drop the viewer's entries of them.
+    if (!shortfall->has_value()) fireAndForget(pruneFavorites(result), "favourites prune");
+    reloadPlaylists();
+  } catch (const OwnerGone&) {
+    throw;
+  } catch (...) {
+    const bool sameProfile = current && (!current->playlistId || current->playlistId == active);
+    publish(sameProfile ? State::data(*current) : State::failure(AsyncError::current()));
+    // The catalogue kept in view is last time's: say why it was not renewed.
+    setIssue(sameProfile ? std::optional(CatalogRefreshIssue{std::current_exception(), {}, true})
+                         : std::nullopt);
+  }
+  in_.extrasLoading.set(false);
+}
+
+QCoro::Task<void> CatalogController::pruneFavorites(CatalogSnapshot catalog) {
+  QSet<QString> ids;
+  for (const QList<MediaItem>* list :
+       {&catalog.liveStreams, &catalog.vodStreams, &catalog.seriesList}) {
+    for (const MediaItem& item : *list) ids.insert(item.id);
+  }
+  // Only the entries of the catalogue's own profile are its to prune.
+  if (ids.isEmpty() || !catalog.playlistId || catalog.playlistId->isEmpty()) co_return;
+  const QString owner = *catalog.playlistId;
+  QSet<QString> keepFavorites = ids + keptOfEmptyKinds(in_.favorites.state(), catalog);
+  co_await guarded(this, in_.favorites.pruneOrphans(owner, std::move(keepFavorites)));
+  QSet<QString> keepWatchlist = ids + keptOfEmptyKinds(in_.watchlist.state(), catalog);
+  co_await guarded(this, in_.watchlist.pruneOrphans(owner, std::move(keepWatchlist)));
+}
+
+QCoro::Task<void> CatalogController::bindPlaylist(QString playlistId) {
+  if (boundPlaylistId_ == playlistId) co_return;
+  const std::shared_ptr<CatalogRepository> repo = in_.repo;
+  repo->resetXtream();
+  boundPlaylistId_ = playlistId;
+  setIssue(std::nullopt);
+  const std::optional<CatalogSnapshot> cached =
+      co_await guarded(this, repo->loadCachedAsync(playlistId));
+  publish(cached ? State::data(*cached) : State::loading());
+}
+
+}  // namespace orvane

@@ -1,0 +1,101 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <QCoroTask>
+
+#include <chrono>
+#include <exception>
+#include <memory>
+#include <optional>
+
+#include "data/catalog/catalog_repository.h"
+#include "models/catalog_snapshot.h"
+#include "state/async_value.h"
+
+namespace orvane {
+
+class AppStorage;
+class Clock;
+class FavoritesController;
+class FlagProvider;
+class PlaybackActivity;
+class PlaylistsController;
+class WatchlistController;
+
+// A refresh that did not bring the whole catalogue, for the viewer to be told of: why, and which
+// kinds are missing or shown from their last good copy.
+struct CatalogRefreshIssue {
+  std::exception_ptr error;     // the first failure
+  QList<ContentType> parts;     // the kinds that failed; empty when the whole refresh failed
+  bool savedCopyShown = false;  // a catalogue of this profile (or kept kinds of it) is still shown
+};
+
+// The active profile's catalogue. Once started it shows the cached copy at once (checking its
+// freshness 8 s later, put off in steps of 25 s while a player exists) or, without one, loads it
+// from the source with partial results.
+class CatalogController : public QObject {
+  Q_OBJECT
+ public:
+  using State = AsyncValue<CatalogSnapshot>;
+  static constexpr std::chrono::milliseconds kBackgroundRefreshDelay{8'000};
+  static constexpr std::chrono::milliseconds kSessionRetryDelay{25'000};
+
+  // What the controller works with; every reference must outlive it.
+  struct Inputs {
+    std::shared_ptr<CatalogRepository> repo;
+    std::shared_ptr<AppStorage> storage;  // the stored active profile id
+    PlaylistsController& playlists;       // reloaded after a refresh
+    FavoritesController& favorites;       // pruned after a forced refresh
+    WatchlistController& watchlist;
+    PlaybackActivity& playback;           // no background download while a player exists
+    FlagProvider& extrasLoading;          // set while a forced refresh runs behind a catalogue
+    Clock& clock;
+  };
+
+  explicit CatalogController(Inputs inputs, QObject* parent = nullptr);
+
+  const State& state() const { return state_; }
+  // What the last refresh could not bring, until a refresh brings everything or another profile
+  // is bound.
+  const std::optional<CatalogRefreshIssue>& refreshIssue() const { return issue_; }
+  // The profile whose catalogue the state shows.
+  const std::optional<QString>& boundPlaylistId() const { return boundPlaylistId_; }
+
+  // The bootstrap, once; later calls do nothing.
+  void start();
+  // The first load; does nothing while one runs. Failures become the error state.
+  QCoro::Task<void> bootstrap();
+  // Reloads the active profile's catalogue from its source. A visible catalogue of the same
+  // profile stays visible (also when the reload fails); the failure is not passed on.
+  QCoro::Task<void> forceRefresh();
+  // Shows another profile's cached catalogue, or loading when it has none; downloads nothing.
+  QCoro::Task<void> bindPlaylist(QString playlistId);
+
+ Q_SIGNALS:
+  void catalogChanged();
+  void refreshIssueChanged();
+
+ private:
+  QCoro::Task<void> backgroundRefreshIfNeeded();
+  QCoro::Task<void> pruneFavorites(CatalogSnapshot catalog);
+  void scheduleBackgroundRefresh(std::chrono::milliseconds delay);
+  void publish(State state);
+  CatalogPartial partialPublisher();
+  // Collects what a refresh reports it could not load.
+  static CatalogShortfallSink shortfallCollector(
+      std::shared_ptr<std::optional<CatalogShortfall>> into);
+  void setIssue(std::optional<CatalogRefreshIssue> issue);
+  void reportShortfall(const std::optional<CatalogShortfall>& shortfall);
+  void reloadPlaylists();
+
+  Inputs in_;
+  State state_;
+  std::optional<CatalogRefreshIssue> issue_;
+  bool started_ = false;
+  bool bootstrapping_ = false;
+  std::optional<QString> boundPlaylistId_;
+};
+
+}  // namespace orvane

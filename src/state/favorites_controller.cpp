@@ -1,0 +1,18 @@
+#include "state/favorites_controller.h"
+#include "storage/library_store.h"
+
+namespace orvane {
+
+FavoritesController::FavoritesController(std::shared_ptr<AppStorage> storage, Clock& clock,
+                                         QObject* parent)
+    : SavedListController(SavedList::favorites, std::move(storage), clock, parent) {}
+
+QCoro::Task<void> FavoritesController::toggle(MediaItem item, std::optional<QString> folder) {
+  return toggleEntry(std::move(item), std::move(folder));
+}
+
+QCoro::Task<void> FavoritesController::setFolder(QString id, std::optional<QString> folder) {
+  return writeThenReread(storage().library().setFavoriteFolder(std::move(id), std::move(folder)));
+}
+
+}  // namespace orvane

@@ -1,0 +1,82 @@
+#include "state/history_controller.h"
+
+#include "storage/library_store.h"
+#include "core/utils/guarded_task.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace orvane {
+
+HistoryController::HistoryController(std::shared_ptr<AppStorage> storage, Clock& clock,
+                                     QObject* parent)
+    : QObject(parent),
+      storage_(std::move(storage)),
+      clock_(clock),
+      state_(storage_->library().getHistory()) {}
+
+void HistoryController::reread() {
+  state_ = storage_->library().getHistory();
+  Q_EMIT entriesChanged();
+}
+
+bool HistoryController::throttled(const WatchProgress& progress) const {
+  return lastId_ == progress.id && lastStateAt_ &&
+         lastStateAt_->microsecondsTo(clock_.now()) < kThrottleMicros &&
+         std::llabs(progress.positionMs - lastPositionMs_) < kThrottlePositionMs;
+}
+
+void HistoryController::notePublished(const WatchProgress& progress) {
+  lastStateAt_ = clock_.now();
+  lastId_ = progress.id;
+  lastPositionMs_ = progress.positionMs;
+}
+
+QCoro::Task<void> HistoryController::save(WatchProgress progress) {
+  const std::shared_ptr<AppStorage> storage = storage_;
+  const int generation = generation_;
+  const bool live = progress.type == ContentType::live;
+  const bool repeatedLive = live && !state_.isEmpty() && state_.first().id == progress.id &&
+                            state_.first().type == ContentType::live;
+  co_await guarded(this, storage->library().saveProgress(progress));
+  if (generation_ != generation || repeatedLive) co_return;
+  if (!live) {
+    // A title the list does not show (removed, then put back by undo) is always published.
+    const bool listed = std::any_of(state_.cbegin(), state_.cend(),
+                                    [&](const WatchProgress& e) { return e.id == progress.id; });
+    if (listed && throttled(progress)) co_return;
+    notePublished(progress);
+  }
+  reread();
+}
+
+QCoro::Task<void> HistoryController::remove(QString id) {
+  const std::shared_ptr<AppStorage> storage = storage_;
+  co_await guarded(this, storage->library().deleteProgress(std::move(id)));
+  reread();
+}
+
+QCoro::Task<void> HistoryController::removeMany(QStringList ids) {
+  if (ids.isEmpty()) co_return;
+  const std::shared_ptr<AppStorage> storage = storage_;
+  co_await guarded(this, storage->library().deleteProgressMany(std::move(ids)));
+  reread();
+}
+
+QCoro::Task<void> HistoryController::clear() {
+  const std::shared_ptr<AppStorage> storage = storage_;
+  ++generation_;
+  co_await guarded(this, storage->library().clearHistory());
+  state_.clear();
+  Q_EMIT entriesChanged();
+}
+
+QCoro::Task<void> HistoryController::clearLive() {
+  QStringList ids;
+  for (const WatchProgress& entry : state_) {
+    if (entry.type == ContentType::live) ids.append(entry.id);
+  }
+  co_await removeMany(std::move(ids));
+}
+
+}  // namespace orvane

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <QCoroTask>
+
+#include <memory>
+#include <optional>
+
+#include "storage/app_storage.h"
+#include "models/playlist_profile.h"
+#include "state/async_value.h"
+
+namespace orvane {
+
+// The saved playlist profiles, in stored order, and the operations that add, remove and
+// activate them. Every change is saved before the state is replaced.
+class PlaylistsController : public QObject {
+  Q_OBJECT
+ public:
+  using State = AsyncValue<QList<PlaylistProfile>>;
+  static constexpr int kMaxProfiles = 4;
+
+  // The state is loading until reload() first ends; nothing starts here.
+  explicit PlaylistsController(std::shared_ptr<AppStorage> storage, QObject* parent = nullptr);
+
+  const State& state() const { return state_; }
+
+  // Reads the stored list; a failure becomes the error state and is not thrown. With profiles
+  // stored but none active, the first one is made active, so a ready session always has one.
+  QCoro::Task<void> reload();
+  // Adds the profile, or merges it into the stored profile of the same source, and makes it
+  // active. A fifth source fails with AppException "max_playlists".
+  QCoro::Task<void> add(PlaylistProfile profile);
+  // Deletes every profile with this id and remembers its source as deleted.
+  QCoro::Task<void> remove(QString id);
+  // Stores the active profile id (none clears it), then reloads.
+  QCoro::Task<void> setActive(std::optional<QString> id);
+
+  // The profile `incoming` makes of `stored` when both name the same source.
+  static PlaylistProfile merged(const PlaylistProfile& stored, const PlaylistProfile& incoming);
+
+ Q_SIGNALS:
+  void playlistsChanged();
+
+ private:
+  void publish(State state);
+  void publishSaved(const QList<PlaylistProfile>& profiles);
+
+  std::shared_ptr<AppStorage> storage_;
+  State state_;
+};
+
+}  // namespace orvane

@@ -1,0 +1,171 @@
+#include "state/state_scope.h"
+
+#include <QPointer>
+
+#include "backend/backend_api.h"
+#include "core/platform/app_lifecycle.h"
+#include "core/platform/package_info.h"
+#include "storage/app_storage.h"
+#include "core/utils/clock.h"
+#include "core/utils/guarded_task.h"
+#include "data/auth/backend_xtream_relay.h"
+#include "data/catalog/catalog_repository.h"
+#include "data/notifications/changelog.h"
+#include "state/notifications/inbox_ack_controller.h"
+#include "state/notifications/inbox_items_provider.h"
+#include "state/notifications/remote_app_config_provider.h"
+#include "state/playlist_alerts/active_playlist_provider.h"
+#include "state/playlist_alerts/playlist_alert_controller.h"
+#include "state/playlist_alerts/playlist_alert_dismissed_provider.h"
+#include "state/playlist_alerts/playlist_alert_fp_provider.h"
+#include "state/catalog_controller.h"
+#include "state/connectivity.h"
+#include "state/dead_streams_controller.h"
+#include "state/favorites_controller.h"
+#include "state/flag_provider.h"
+#include "state/history_controller.h"
+#include "state/l10n_provider.h"
+#include "state/playback_activity.h"
+#include "state/playlists_controller.h"
+#include "state/session_ready_provider.h"
+#include "state/setting_controllers.h"
+#include "state/visible_catalog.h"
+#include "state/watchlist_controller.h"
+
+namespace orvane {
+
+namespace {
+
+// The repository wired to the backend's M3U proxy and Xtream relay, to the stream format setting
+// (read at each use) and to the playlists controller (reloaded when a refresh rewrote the stored
+// profiles). Its tasks may outlive this scope: the callbacks then do nothing, and what they use
+// stays alive as long as they need it.
+std::shared_ptr<CatalogRepository> makeRepository(std::shared_ptr<BackendApi> api,
+                                                  std::shared_ptr<AppStorage> storage,
+                                                  StreamFormatController& streamFormat,
+                                                  PlaylistsController& playlists, Clock& clock) {
+  QPointer<StreamFormatController> format(&streamFormat);
+  ReadStreamFormat readFormat = [format] { return format ? format->state() : StreamFormat::ts; };
+  M3uProxyFetch proxyFetch = [api](QString url) { return api->fetchPlaylistViaProxy(url); };
+  XtreamRelay relay = backendXtreamRelay(api);
+  QPointer<PlaylistsController> list(&playlists);
+  auto playlistsRewritten = [list] {
+    if (list) fireAndForget(list->reload(), "profile list reload");
+  };
+  CatalogRefreshLimits limits;
+  limits.clock = &clock;
+  return std::make_shared<CatalogRepository>(std::move(readFormat), std::move(proxyFetch),
+                                             std::move(relay), std::move(storage),
+                                             std::move(playlistsRewritten), limits);
+}
+
+}  // namespace
+
+StateScope::StateScope(Inputs inputs)
+    : storage_(std::move(inputs.storage)),
+      translations_(std::move(inputs.translations)),
+      clock_(inputs.clock ? *inputs.clock : Clock::system()) {
+  playbackActivity_ = std::make_unique<PlaybackActivity>();
+  appLifecycle_ = std::make_shared<AppLifecycle>();
+  parentalUnlocked_ = std::make_unique<FlagProvider>();
+  catalogExtrasLoading_ = std::make_unique<FlagProvider>();
+
+  locale_ = std::make_unique<LocaleController>(storage_);
+  l10n_ = std::make_unique<L10nProvider>(*locale_, translations_);
+  accentIndex_ = std::make_unique<AccentController>(storage_);
+  epgEnabled_ = std::make_unique<EpgEnabledController>(storage_);
+  streamFormat_ = std::make_unique<StreamFormatController>(storage_);
+  lockedChannels_ = std::make_unique<LockedChannelsController>(storage_);
+  lockedCategories_ = std::make_unique<LockedCategoriesController>(storage_);
+  const auto flag = [this](const Setting<bool>& setting) {
+    return std::make_unique<BoolSettingController>(storage_, setting);
+  };
+  lockAdult_ = flag(settings::lockAdult);
+  hideAdult_ = flag(settings::hideAdult);
+  hideDeadStreams_ = flag(settings::hideDeadStreams);
+  compactChannels_ = flag(settings::compactChannels);
+  autoplayNext_ = flag(settings::autoplayNext);
+  hwDecode_ = flag(settings::hwDecode);
+  resumePlayback_ = flag(settings::resumePlayback);
+  autoHideControls_ = std::make_unique<AutoHideControlsController>(storage_);
+  audioBoost_ = std::make_unique<AudioBoostController>(storage_);
+  bufferProfile_ = std::make_unique<BufferProfileController>(storage_);
+  screenLayout_ = std::make_unique<ScreenLayoutController>(storage_);
+  sleepTimerMinutes_ = std::make_unique<SleepTimerController>(storage_);
+
+  backend_ = std::make_shared<BackendApi>(inputs.backend);
+  ProbeOptions probe = ProbeOptions::defaults();
+  probe.healthUrl = inputs.backend.healthUrl();
+  onlineStatus_ = std::make_unique<OnlineStatusProvider>([probe] { return probeOnline(probe); },
+                                                         clock_);
+  playlists_ = std::make_unique<PlaylistsController>(storage_);
+  sessionReady_ = std::make_unique<SessionReadyProvider>(*playlists_, storage_);
+  history_ = std::make_unique<HistoryController>(storage_, clock_);
+  favorites_ = std::make_unique<FavoritesController>(storage_, clock_);
+  watchlist_ = std::make_unique<WatchlistController>(storage_, clock_);
+  deadStreams_ = std::make_unique<DeadStreamsController>(storage_);
+  repository_ = makeRepository(backend_, storage_, *streamFormat_, *playlists_, clock_);
+  catalog_ = std::make_unique<CatalogController>(CatalogController::Inputs{
+      .repo = repository_,
+      .storage = storage_,
+      .playlists = *playlists_,
+      .favorites = *favorites_,
+      .watchlist = *watchlist_,
+      .playback = *playbackActivity_,
+      .extrasLoading = *catalogExtrasLoading_,
+      .clock = clock_,
+  });
+  visibleCatalog_ =
+      std::make_unique<VisibleCatalog>(*catalog_, *deadStreams_, *hideDeadStreams_, storage_);
+
+  activePlaylist_ = std::make_unique<ActivePlaylistProvider>(*playlists_, storage_);
+  alertFingerprint_ = std::make_unique<PlaylistAlertFpProvider>(*activePlaylist_);
+  alerts_ = std::make_unique<PlaylistAlertController>(backend_.get(), *alertFingerprint_, clock_);
+  alertDismissed_ = std::make_unique<PlaylistAlertDismissedProvider>();
+  remoteConfig_ = std::make_unique<RemoteAppConfigProvider>(backend_.get());
+  inboxAck_ = std::make_unique<InboxAckController>(storage_);
+  inboxItems_ = std::make_unique<InboxItemsProvider>(InboxItemsProvider::Inputs{
+      .ack = *inboxAck_,
+      .history = *history_,
+      .alerts = *alerts_,
+      .remoteConfig = *remoteConfig_,
+      .locale = *locale_,
+      .translations = translations_,
+      .hideAdult = *hideAdult_,
+      .lockAdult = *lockAdult_,
+      .lockedCategories = *lockedCategories_,
+      .catalog = *catalog_,
+      .changelog = loadChangelogEntries(),
+      .appBuild = PackageInfo::current().buildNumber.toLongLong(),
+  });
+  inboxUnread_ = std::make_unique<InboxUnreadProvider>(*inboxItems_);
+}
+
+StateScope::~StateScope() = default;
+
+PreferenceStore& StateScope::sharedPrefsProvider() const { return storage_->prefs(); }
+
+const I18nMaps& StateScope::i18nMapsProvider() const { return translations_; }
+
+namespace {
+
+// The catalogue belongs to the active profile, which the first load of the list settles (making
+// the first profile active when none is): the bootstrap follows that load.
+QCoro::Task<void> loadProfilesThenCatalogue(PlaylistsController& playlists,
+                                            CatalogController& catalog) {
+  co_await guarded(&catalog, playlists.reload());
+  catalog.start();
+}
+
+}  // namespace
+
+void StateScope::start() {
+  if (started_) return;
+  started_ = true;
+  fireAndForget(loadProfilesThenCatalogue(*playlists_, *catalog_), "start-up load");
+  onlineStatus_->start();
+  alerts_->start();
+  fireAndForget(remoteConfig_->load(), "remote configuration");
+}
+
+}  // namespace orvane

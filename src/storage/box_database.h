@@ -1,0 +1,90 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <boost/json/value.hpp>
+
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "storage/box_cipher.h"
+
+struct sqlite3;
+
+namespace orvane {
+
+using BoxValue = boost::json::value;
+using BoxEntry = std::pair<QString, BoxValue>;
+
+// What could be copied out of a damaged database file, box by box.
+struct BoxSalvage {
+  bool markersRead = false;  // false: not even the list of boxes could be read
+  QStringList kept;          // read to the end
+  QStringList partlyLost;    // read in part
+  QStringList lost;          // nothing read
+};
+
+// The one database file of the box store: a table per box plus a table of box markers. Every
+// change is one transaction, so a process killed mid-write loses nothing already committed and
+// leaves no half-written value; a change that fails leaves the file as it was (and, on a full
+// disk, gives back the room its log took). Failures throw BoxException with their fault. Not
+// thread-safe: the box store calls it from its one storage thread only.
+class BoxDatabase {
+ public:
+  explicit BoxDatabase(const QString& filePath);
+  ~BoxDatabase();
+  BoxDatabase(const BoxDatabase&) = delete;
+  BoxDatabase& operator=(const BoxDatabase&) = delete;
+
+  // Whether the box was created encrypted; none when no such box exists.
+  std::optional<bool> boxEncrypted(const QString& box);
+  void createBox(const QString& box, bool encrypted);
+  void dropBox(const QString& box);
+
+  // Entries whose value cannot be decoded are left out; an entry that does not open with
+  // the cipher throws, as does a cipher on a plain box or none on an encrypted one.
+  std::vector<BoxEntry> readAll(const QString& box, const BoxCipher* cipher);
+  QStringList readKeys(const QString& box);
+  std::optional<BoxValue> readOne(const QString& box, const QString& key, const BoxCipher* cipher);
+
+  void write(const QString& box, const std::vector<BoxEntry>& entries, const BoxCipher* cipher);
+  void remove(const QString& box, const QStringList& keys);
+  void clear(const QString& box);
+  // Seals every value of a plain box under the cipher, one row at a time, and marks it
+  // encrypted, all in one transaction: a failure on the way leaves the plain box as it was.
+  // Throws when the box is missing or already encrypted.
+  void sealBox(const QString& box, const BoxCipher& cipher);
+
+  // Copies every row of the damaged database file at `damagedPath` that still reads into this
+  // one, as stored (sealed values stay sealed), and leaves that file as it was.
+  BoxSalvage salvageFrom(const QString& damagedPath);
+  // False when SQLite's quick check finds damage.
+  bool quickCheck();
+  // Closes the connection; every later call fails.
+  void close();
+  // The file whose presence asks the next start to check the database: a failure found damage.
+  static QString checkMarkerOf(const QString& filePath);
+
+  // Makes committed changes durable on disk.
+  void checkpoint();
+  // Rebuilds the file without its free pages and empties the write-ahead log.
+  void vacuum();
+
+  // Box names become table names; only letters, digits and "_" are accepted.
+  static bool isValidBoxName(const QString& box);
+
+ private:
+  void exec(const char* sql);
+  BoxValue readTextBlob(const QString& quotedTable, qint64 rowid, qint64 size);
+  BoxValue readSealedTextBlob(const QString& box, const QString& key, qint64 rowid, qint64 size,
+                              const BoxCipher& cipher);
+  void writeRows(const QString& box, const std::vector<BoxEntry>& entries, const BoxCipher* cipher);
+  template <typename F>
+  void inTransaction(F&& body);
+
+  sqlite3* db_ = nullptr;
+};
+
+}  // namespace orvane

@@ -1,0 +1,182 @@
+#include "storage/library_store.h"
+
+#include <boost/json.hpp>
+
+#include <algorithm>
+
+#include "core/errors/parse_exception.h"
+#include "storage/box.h"
+#include "storage/box_sealing.h"
+#include "storage/box_store.h"
+#include "storage/settings_store.h"
+#include "storage/store_helpers.h"
+#include "core/utils/json_rules.h"
+
+namespace orvane {
+
+namespace json = boost::json;
+using namespace storehelpers;
+
+namespace {
+
+constexpr const char* kFavoritesBox = "favorites";
+constexpr const char* kWatchlistBox = "watchlist";
+constexpr const char* kHistoryBox = "watch_history";
+constexpr const char* kDeadStreamKeys = "dead_stream_keys_v1";
+
+template <typename T>
+QList<T> sortedNewestFirst(QList<T> list, DateTime T::*when) {
+  std::sort(list.begin(), list.end(),
+            [when](const T& a, const T& b) { return (b.*when).isBefore(a.*when); });
+  return list;
+}
+
+QList<FavoriteEntry> readFavorites(const Box& box) {
+  QList<FavoriteEntry> out;
+  for (const BoxValue& value : box.entries()) {
+    if (!value.is_object()) continue;
+    try {
+      out.append(FavoriteEntry::fromJson(value.get_object()));
+    } catch (const ParseException&) {
+      // This store never writes such a value; leave it out.
+    }
+  }
+  return sortedNewestFirst(std::move(out), &FavoriteEntry::addedAt);
+}
+
+}  // namespace
+
+LibraryStore::LibraryStore(BoxSealing& sealing, SettingsStore& settings)
+    : sealing_(sealing), settings_(settings) {}
+
+LibraryStore::~LibraryStore() = default;
+
+QCoro::Task<void> LibraryStore::open(const OpenStep& afterEach) {
+  BoxStore& store = BoxStore::instance();
+  favorites_ = co_await store.openBox(q(kFavoritesBox));
+  co_await afterEach();
+  watchlist_ = co_await store.openBox(q(kWatchlistBox));
+  co_await afterEach();
+  history_ = co_await sealing_.openBox(q(kHistoryBox));
+  co_await afterEach();
+}
+
+// ---------------------------------------------------------------- favourites and history
+
+QList<FavoriteEntry> LibraryStore::getFavorites() const { return readFavorites(*favorites_); }
+
+QList<FavoriteEntry> LibraryStore::getWatchlist() const { return readFavorites(*watchlist_); }
+
+QCoro::Task<void> LibraryStore::toggleEntry(std::shared_ptr<Box> box, FavoriteEntry entry) {
+  if (box->containsKey(entry.id)) {
+    co_await box->remove(entry.id);
+  } else {
+    co_await box->put(entry.id, entry.toJson());
+  }
+}
+
+QCoro::Task<void> LibraryStore::toggleFavorite(FavoriteEntry entry) {
+  return toggleEntry(favorites_, std::move(entry));
+}
+
+QCoro::Task<void> LibraryStore::toggleWatchlist(FavoriteEntry entry) {
+  return toggleEntry(watchlist_, std::move(entry));
+}
+
+QCoro::Task<void> LibraryStore::setFavoriteFolder(QString id, std::optional<QString> folder) {
+  const std::optional<BoxValue> stored = favorites_->get(id);
+  if (!stored) co_return;
+  const FavoriteEntry entry = FavoriteEntry::fromJson(requireObject(*stored, "favorite"));
+  const bool hasFolder = folder && !folder->isEmpty();
+  const FavoriteEntry changed =
+      hasFolder ? entry.copyWith(folder) : entry.copyWith(std::nullopt, true);
+  co_await favorites_->put(id, changed.toJson());
+}
+
+QCoro::Task<void> LibraryStore::pruneBox(std::shared_ptr<Box> box, QString playlistId,
+                                         QSet<QString> keep) {
+  // The box is shared by every profile: another profile's catalogue says nothing of its entries.
+  QStringList drop;
+  for (auto it = box->entries().cbegin(); it != box->entries().cend(); ++it) {
+    if (keep.contains(it.key()) || !it->is_object()) continue;
+    const json::value* owner = it->get_object().if_contains("playlistId");
+    if (owner && owner->is_string() && jsonText(owner->get_string()) == playlistId)
+      drop.append(it.key());
+  }
+  co_await removeEach(std::move(box), std::move(drop));
+}
+
+QCoro::Task<void> LibraryStore::pruneFavorites(QString playlistId, QSet<QString> keep) {
+  return pruneBox(favorites_, std::move(playlistId), std::move(keep));
+}
+
+QCoro::Task<void> LibraryStore::pruneWatchlist(QString playlistId, QSet<QString> keep) {
+  return pruneBox(watchlist_, std::move(playlistId), std::move(keep));
+}
+
+QList<WatchProgress> LibraryStore::getHistory() const {
+  QList<WatchProgress> out;
+  for (const BoxValue& value : history_->entries()) {
+    if (!value.is_object()) continue;
+    try {
+      out.append(WatchProgress::fromJson(value.get_object()));
+    } catch (const ParseException&) {
+    }
+  }
+  return sortedNewestFirst(std::move(out), &WatchProgress::updatedAt);
+}
+
+QCoro::Task<void> LibraryStore::saveProgress(WatchProgress progress) {
+  // A password the vault cannot keep stays off the disk: the entry resumes through its stream
+  // id or the catalogue instead of the stored address.
+  if (progress.streamUrl) {
+    const QByteArray url = progress.streamUrl->toUtf8();
+    if (BoxSealing::holdsSecret({url.constData(), size_t(url.size())}, sealing_.unkeptSecrets()))
+      progress.streamUrl.reset();
+  }
+  co_await history_->put(progress.id, progress.toJson());
+  co_await history_->flush();
+}
+
+QCoro::Task<void> LibraryStore::deleteProgress(QString id) {
+  co_await history_->remove(id);
+  co_await history_->flush();
+}
+
+QCoro::Task<void> LibraryStore::deleteProgressMany(QStringList ids) {
+  if (ids.isEmpty()) co_return;
+  co_await history_->removeAll(ids);
+  co_await history_->flush();
+}
+
+QCoro::Task<void> LibraryStore::clearHistory() {
+  co_await history_->removeAll(history_->keys());
+  co_await history_->clear();
+  co_await history_->flush();
+  try {
+    co_await history_->compact();
+  } catch (...) {
+    // Space is given back at a later compaction.
+  }
+}
+
+// ---------------------------------------------------------------- dead streams
+
+QStringList LibraryStore::deadStreamKeys() const {
+  const std::optional<BoxValue> stored = settings_.rawSetting(q(kDeadStreamKeys));
+  if (stored && stored->is_array()) return itemsAsText(stored->get_array(), true);
+  const std::optional<json::value> parsed = parseText(stored);
+  if (parsed && parsed->is_array()) return itemsAsText(parsed->get_array(), true);
+  return {};
+}
+
+QCoro::Task<void> LibraryStore::setDeadStreamKeys(QStringList keys) {
+  keys.removeDuplicates();
+  json::array list;
+  const qsizetype count = std::min<qsizetype>(keys.size(), kMaxDeadStreamKeys);
+  list.reserve(size_t(count));
+  for (qsizetype i = 0; i < count; ++i) list.emplace_back(toJsonString(keys.at(i)));
+  return settings_.setSetting(q(kDeadStreamKeys), std::move(list));
+}
+
+}  // namespace orvane

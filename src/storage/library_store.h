@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <QCoroTask>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "models/favorite_entry.h"
+#include "models/watch_progress.h"
+
+namespace orvane {
+
+class Box;
+class BoxSealing;
+class SettingsStore;
+
+// The viewer's lists: the boxes "favorites", "watchlist" and "watch_history" (sealed while the
+// vault persists; without it, a history entry whose address carries a password is stored
+// without the address) and the dead-stream keys kept in the settings box. Lists come newest
+// first. Opened by AppStorage; UI thread only.
+class LibraryStore {
+ public:
+  static constexpr int kMaxDeadStreamKeys = 25000;
+  // Awaited after each box opens (the start-up cover's progress).
+  using OpenStep = std::function<QCoro::Task<void>()>;
+
+  LibraryStore(BoxSealing& sealing, SettingsStore& settings);
+  ~LibraryStore();
+
+  QCoro::Task<void> open(const OpenStep& afterEach);
+
+  QList<FavoriteEntry> getFavorites() const;
+  QList<FavoriteEntry> getWatchlist() const;
+  QCoro::Task<void> toggleFavorite(FavoriteEntry entry);
+  QCoro::Task<void> toggleWatchlist(FavoriteEntry entry);
+  QCoro::Task<void> setFavoriteFolder(QString id, std::optional<QString> folder);
+  // Removes the entries added under the profile whose ids are not in `keep`; entries of other
+  // profiles (and of none) stay.
+  QCoro::Task<void> pruneFavorites(QString playlistId, QSet<QString> keep);
+  QCoro::Task<void> pruneWatchlist(QString playlistId, QSet<QString> keep);
+
+  QList<WatchProgress> getHistory() const;
+  QCoro::Task<void> saveProgress(WatchProgress progress);
+  QCoro::Task<void> deleteProgress(QString id);
+  QCoro::Task<void> deleteProgressMany(QStringList ids);
+  QCoro::Task<void> clearHistory();
+
+  // Dead-stream keys: at most the first 25,000 of the given order are stored (duplicates once).
+  QStringList deadStreamKeys() const;
+  QCoro::Task<void> setDeadStreamKeys(QStringList keys);
+
+ private:
+  QCoro::Task<void> toggleEntry(std::shared_ptr<Box> box, FavoriteEntry entry);
+  QCoro::Task<void> pruneBox(std::shared_ptr<Box> box, QString playlistId, QSet<QString> keep);
+
+  BoxSealing& sealing_;
+  SettingsStore& settings_;
+  std::shared_ptr<Box> favorites_;
+  std::shared_ptr<Box> watchlist_;
+  std::shared_ptr<Box> history_;
+};
+
+}  // namespace orvane

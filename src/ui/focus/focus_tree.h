@@ -1,0 +1,102 @@
+#pragma once
+
+#include <QList>
+#include <QRectF>
+#include <QWidget>
+
+#include "ui/focus/focus_direction.h"
+
+namespace orvane {
+
+// What an arrow key does when it finds nothing more in a focus scope.
+enum class FocusEdge {
+  Stop,         // focus stays
+  ParentScope,  // the search goes on in the enclosing scope
+};
+
+// The focus tree over Qt widgets. A focus node is a widget whose focus policy is not NoFocus.
+// A focus scope is a container marked with setFocusScope (each window is the root scope); scopes
+// group the nodes a directional search looks at. A node without Qt::TabFocus in its policy is
+// skipped by traversal (it can still be focused by code or click).
+namespace focus {
+
+void setFocusScope(QWidget* widget, bool scope = true);
+bool isFocusScope(const QWidget* widget);
+
+// The node itself when it is a scope, else its nearest enclosing scope (at worst its window).
+QWidget* nearestScope(QWidget* node);
+// The next scope outward from `scope`, or nullptr past the root scope.
+QWidget* enclosingScope(QWidget* scope);
+bool isRootScope(const QWidget* scope);
+
+void setDirectionalEdge(QWidget* scope, FocusEdge edge);
+FocusEdge directionalEdge(const QWidget* scope);
+
+// A layer drawn over its whole window that keeps the keyboard while it is shown (a dialog or a
+// sheet; a direct child of the window). While the window shows such a layer, only nodes inside the
+// top-most one are eligible: no directional move or edge entry reaches the page beneath it.
+void setFocusTrap(QWidget* layer);
+// The top-most shown trap of `window`, or nullptr.
+QWidget* activeTrap(const QWidget* window);
+
+// A container whose descendants may not take focus, or are left out of traversal.
+void setDescendantsFocusable(QWidget* widget, bool focusable);
+void setDescendantsTraversable(QWidget* widget, bool traversable);
+
+// The node can take focus: a focus policy, enabled, and no ancestor forbids its descendants focus.
+bool canTakeFocus(const QWidget* node);
+// A scope can take focus when it is enabled and no ancestor forbids focus below it.
+bool scopeCanTakeFocus(const QWidget* scope);
+// A node a directional move may land on (not a scope, can take focus, not skipped, traversable).
+bool isEligible(const QWidget* node);
+// Attached to a shown element.
+bool isShown(const QWidget* node);
+
+// The focus nodes below `scope` in traversal order: depth first, a node's descendants before the
+// node, siblings in the order they joined their parent. Hidden subtrees and other windows are
+// left out; empty when the scope cannot take focus.
+QList<QWidget*> traversalDescendants(QWidget* scope);
+
+// The widget's rectangle in its window's coordinates.
+QRectF windowRect(const QWidget* widget);
+
+// Where a directional move starts from: the node's rectangle, or the current stop's when the node
+// holds stops of its own (FocusStopHost), in window coordinates.
+QRectF focusRect(const QWidget* node);
+
+// A place a directional move may land on: a node, or one stop of a node that holds stops.
+struct FocusCandidate {
+  QWidget* node = nullptr;
+  int stop = -1;  // -1: the node itself
+  QRectF rect;    // in window coordinates
+};
+
+// The nodes as candidates in the same order; a node holding stops stands for its shown stops.
+// The stops of `current` itself are left out: a node moves between its own stops by itself.
+QList<FocusCandidate> candidatesOf(const QList<QWidget*>& nodes, const QWidget* current);
+
+// The standard move's pick among rectangles for a move from `from`: those wholly beyond it in
+// the direction, the nearest edge among those in its row or column first (the nearer centre
+// across breaks a tie), else the nearest by the gap between their edges (the nearer centre
+// breaks a tie). Empty rectangles never win. Index, or -1.
+int closestInDirection(const QRectF& from, const QList<QRectF>& rects, FocusDirection direction);
+
+// Rows from top to bottom, within a row in the reading direction of the first node.
+QList<QWidget*> readingOrder(QList<QWidget*> nodes);
+
+// The standard directional move: the closest eligible node lying wholly in the direction inside
+// the current node's scope; a scope whose edge is ParentScope hands the search to its enclosing
+// scope. Returns true when focus moved.
+bool moveInDirection(QWidget* current, FocusDirection direction);
+
+// Gives focus to `node` as a directional move does.
+void giveFocus(QWidget* node);
+// Gives focus to a candidate, first making its stop current.
+void giveFocus(const FocusCandidate& candidate);
+
+// Called when `widget` is first shown: it takes focus unless something inside its scope already
+// holds it.
+void requestAutofocus(QWidget* widget);
+
+}  // namespace focus
+}  // namespace orvane

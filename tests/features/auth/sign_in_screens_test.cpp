@@ -1,0 +1,560 @@
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QStackedWidget>
+#include <QTest>
+
+#include "storage/catalog_cache.h"
+#include "storage/profile_store.h"
+#include "features/auth/loopback_panel.h"
+#include "features/auth/m3u_file_login_screen.h"
+#include "features/auth/m3u_url_login_screen.h"
+#include "features/auth/onboarding_screen.h"
+#include "features/auth/playlist_switch_screen.h"
+#include "features/auth/xtream_login_screen.h"
+#include "loopback_server.h"
+#include "state/catalog_controller.h"
+#include "state/playlists_controller.h"
+#include "state/scope_fixture.h"
+#include "state/session_ready_provider.h"
+#include "ui/auth/auth_cta.h"
+#include "ui/auth/auth_icon_field.h"
+#include "ui/auth/auth_profile_tile.h"
+#include "ui/confirm_dialog.h"
+#include "ui/focus/focusable_tile.h"
+#include "ui/routing/app_router.h"
+#include "ui/text_controller.h"
+#include "ui/transient_notice.h"
+
+using namespace orvane;
+using namespace orvane::testing;
+using std::chrono::seconds;
+using testkit::LoopbackServer;
+using testkit::RecordedRequest;
+using testkit::ScriptedResponse;
+using testkit::spinUntil;
+
+namespace {
+
+class SignInScreensTest : public ScopeTest {
+ protected:
+  void SetUp() override {
+    ScopeTest::SetUp();
+    makeScope({}, BackendConfig{backend.base(), backend.base()});
+    for (const char* path : {"/home", "/playlists", "/onboarding", "/login/xtream", "/login/m3u",
+                             "/login/m3u-file", "/login/tv-portal", "/probe"}) {
+      router.addRoute(QLatin1String(path), [this](const RouteContext& c) {
+        lastExtra = c.extra;
+        return new QWidget;
+      });
+    }
+  }
+
+  PlaylistsController& playlists() { return scope_->playlistsProvider(); }
+  CatalogController& catalog() { return scope_->catalogProvider(); }
+
+  SignInDeps deps() {
+    SignInDeps d;
+    d.router = &router;
+    d.sessionReady = [this] { return ready; };
+    PlaylistConnector::Deps c;
+    c.playlists = &playlists();
+    c.catalog = &catalog();
+    c.storage = storage_;
+    c.backend = scope_->sharedBackend();
+    c.clock = &clock_;
+    d.connector = PlaylistConnector(c);
+    d.openUrl = [this](const QUrl& url) {
+      opened << url;
+      return true;
+    };
+    d.clipboardText = [this] { return clipboard; };
+    d.pickFile = [this](QWidget*) { return picked; };
+    return d;
+  }
+
+  QString path() const { return router.currentRoutePath(); }
+
+  AppRouter router;
+  LoopbackServer backend;
+  bool ready = false;
+  QList<QUrl> opened;
+  QString clipboard;
+  std::optional<QString> picked;
+  RouteExtra lastExtra;
+};
+
+TEST_F(SignInScreensTest, ChooserTitleCardsAndBack) {
+  {
+    OnboardingScreen screen(deps());
+    EXPECT_EQ(screen.title(), QStringLiteral("get_started"));
+    ASSERT_EQ(screen.cards().size(), 5);
+    EXPECT_TRUE(screen.cards()[0]->options().autofocus);
+    screen.back();
+    EXPECT_EQ(path(), QStringLiteral("/playlists"));
+  }
+  ready = true;
+  OnboardingScreen screen(deps());
+  EXPECT_EQ(screen.title(), QStringLiteral("add_playlist"));
+  screen.back();
+  EXPECT_EQ(path(), QStringLiteral("/home"));
+  // With a page below, back pops to it.
+  router.push(QStringLiteral("/onboarding"));
+  screen.back();
+  EXPECT_EQ(path(), QStringLiteral("/home"));
+
+  XtreamLoginScreen form(deps(), {});
+  form.back();
+  EXPECT_EQ(path(), QStringLiteral("/playlists"));
+}
+
+TEST_F(SignInScreensTest, ScannedTextsLeadToTheirForms) {
+  OnboardingScreen screen(deps());
+  screen.handleQrText(QStringLiteral(R"({"host":"http://panel.example","username":"u","password":"p"})"));
+  EXPECT_EQ(path(), QStringLiteral("/login/xtream"));
+  const auto* args = std::get_if<RouteArguments>(&lastExtra);
+  ASSERT_NE(args, nullptr);
+  EXPECT_EQ(args->value(QStringLiteral("password")), QStringLiteral("p"));
+  EXPECT_EQ(args->value(QStringLiteral("host")), QStringLiteral("http://panel.example"));
+
+  screen.handleQrText(QStringLiteral("https://lists.example/a.m3u"));
+  EXPECT_EQ(path(), QStringLiteral("/login/m3u"));
+  ASSERT_TRUE(std::holds_alternative<RouteArguments>(lastExtra));
+  EXPECT_EQ(std::get<RouteArguments>(lastExtra).value(QStringLiteral("url")),
+            QStringLiteral("https://lists.example/a.m3u"));
+
+  // Local links open in the browser and the chooser stays; other schemes are dropped.
+  router.go(QStringLiteral("/probe"));
+  screen.handleQrText(QStringLiteral("http://192.168.1.20:8080/"));
+  screen.handleQrText(QStringLiteral("file://192.168.1.20:8080/etc/passwd"));
+  EXPECT_EQ(path(), QStringLiteral("/probe"));
+  ASSERT_EQ(opened.size(), 1);
+  EXPECT_EQ(opened[0].toString(), QStringLiteral("http://192.168.1.20:8080/"));
+}
+
+TEST_F(SignInScreensTest, APastedPanelLinkFillsTheFieldsAfterTheDelay) {
+  XtreamLoginScreen form(deps(), {});
+  EXPECT_EQ(form.nameField()->text(), QStringLiteral("Xtream"));
+  form.hostField()->setText(
+      QStringLiteral("http://panel.example:8080/get.php?username=alice&password=s%2Bcret&type=m3u_plus"));
+  EXPECT_TRUE(form.userField()->text().isEmpty());
+  ASSERT_TRUE(spinUntil([&] { return !form.userField()->text().isEmpty(); }, seconds(2)));
+  EXPECT_EQ(form.hostField()->text(), QStringLiteral("http://panel.example:8080"));
+  EXPECT_EQ(form.hostField()->cursorPosition(), 0);
+  EXPECT_EQ(form.userField()->text(), QStringLiteral("alice"));
+  EXPECT_EQ(form.passwordField()->text(), QStringLiteral("s+cret"));
+
+  // A plain host changes nothing else; paste fills at once.
+  XtreamLoginScreen plain(deps(), {});
+  plain.hostField()->setText(QStringLiteral("panel.example"));
+  clipboard = QStringLiteral("  http://other.example/get.php?username=bob&password=pw ");
+  XtreamLoginScreen pasted(deps(), {});
+  pasted.pasteIntoHost();
+  EXPECT_EQ(pasted.userField()->text(), QStringLiteral("bob"));
+  EXPECT_EQ(pasted.hostField()->text(), QStringLiteral("http://other.example"));
+  testkit::spin(400);
+  EXPECT_EQ(plain.hostField()->text(), QStringLiteral("panel.example"));
+  EXPECT_TRUE(plain.userField()->text().isEmpty());
+
+  pasted.toggleObscure();
+  EXPECT_FALSE(pasted.passwordBox()->isObscure());
+  pasted.toggleObscure();
+  EXPECT_TRUE(pasted.passwordBox()->isObscure());
+}
+
+TEST_F(SignInScreensTest, AnOlderShortLinkResolutionDoesNotOverwriteANewerOne) {
+  backend.route("/proxy/resolve-host", [](const RecordedRequest& r) {
+    const bool old = r.body.contains("bit.ly/old");
+    ScriptedResponse answer = ScriptedResponse::json(
+        old ? R"({"base":"http://old.example","username":"olduser","password":"oldpw"})"
+            : R"({"base":"http://new.example","username":"newuser","password":"newpw"})");
+    answer.delayMs = old ? 700 : 0;
+    return answer;
+  });
+  XtreamLoginScreen form(deps(), {});
+  form.hostField()->setText(QStringLiteral("https://bit.ly/old"));
+  form.autofillFromHost();
+  form.hostField()->setText(QStringLiteral("https://bit.ly/new"));
+  form.autofillFromHost();
+  ASSERT_TRUE(spinUntil([&] { return form.userField()->text() == QLatin1String("newuser"); }));
+  // The viewer edits the password while the old answer is still on its way.
+  form.passwordField()->setText(QStringLiteral("typed"));
+  ASSERT_TRUE(spinUntil([&] { return backend.requests().size() >= 2; }));
+  testkit::spin(1200);
+  EXPECT_EQ(form.userField()->text(), QStringLiteral("newuser"));
+  EXPECT_EQ(form.passwordField()->text(), QStringLiteral("typed"));
+  EXPECT_EQ(form.hostField()->text(), QStringLiteral("http://new.example"));
+}
+
+TEST_F(SignInScreensTest, FormsSayInOneSentenceWhereThePasswordIsKept) {
+  // Every label of a form, to find the sentences in.
+  const auto texts = [](const QWidget& form) {
+    QStringList out;
+    for (const QLabel* label : form.findChildren<QLabel*>()) out.append(label->text());
+    return out.join(u'\n');
+  };
+  for (const bool kept : {true, false}) {
+    SCOPED_TRACE(kept);
+    SignInDeps d = deps();
+    d.passwordsKept = kept;
+    d.l10n = L10n({{QStringLiteral("password_kept_encrypted"), QStringLiteral("KEPT")},
+                   {QStringLiteral("password_not_kept"), QStringLiteral("NOT KEPT")}});
+    XtreamLoginScreen xtream(d, {});
+    M3uUrlLoginScreen m3u(d, {});
+    const QString m3uShown = texts(m3u);
+    EXPECT_EQ(m3uShown.count(QStringLiteral("KEPT")), 1) << m3uShown.toStdString();
+    EXPECT_EQ(m3uShown.contains(QStringLiteral("NOT KEPT")), !kept);
+    EXPECT_FALSE(m3uShown.contains(QStringLiteral("şifrelenerek")));
+    // The Xtream form keeps its own line while it is true, and only then.
+    const QString xtreamShown = texts(xtream);
+    EXPECT_EQ(xtreamShown.count(QStringLiteral("KEPT")), kept ? 0 : 1) << xtreamShown.toStdString();
+    EXPECT_EQ(xtreamShown.contains(QStringLiteral("Bağlantı bilgilerin şifrelenerek saklanır.")), kept);
+    EXPECT_EQ(xtream.findChild<QLabel*>(QStringLiteral("passwordNotKept")) != nullptr, !kept);
+  }
+}
+
+// At 1280 × 800 the error of a refused sign-in sits below the fields, where the pinned connect
+// button covers the list: it is brought into view above the button and takes the focus.
+TEST_F(SignInScreensTest, ARefusedSignInShowsItsErrorWhereTheViewerLooks) {
+  Panel panel;
+  panel.setLogin(Panel::Login::refused);
+  QWidget window;
+  window.resize(1280, 800);
+  auto* form = new XtreamLoginScreen(deps(), {}, &window);
+  form->resize(window.size());
+  window.show();
+  QApplication::setActiveWindow(&window);
+  form->hostField()->setText(panel.server.base());
+  form->userField()->setText(QStringLiteral("alice"));
+  form->passwordField()->setText(QStringLiteral("wrong"));
+  testkit::spin(20);
+  runTask(form->connectProfile(), seconds(20));
+  ASSERT_EQ(form->error(), QStringLiteral("auth_err_credentials"));
+
+  auto* error = form->findChild<QLabel*>(QStringLiteral("signInError"));
+  ASSERT_NE(error, nullptr);
+  EXPECT_TRUE(error->isVisible());
+  EXPECT_TRUE(error->hasFocus());
+  // Whole inside the part of the page that the connect button leaves in view.
+  const QRect onWindow(error->mapTo(&window, QPoint(0, 0)), error->size());
+  const QWidget* cta = form->findChild<QWidget*>(QStringLiteral("authCtaPanel"));
+  ASSERT_NE(cta, nullptr);
+  const QRect ctaOnWindow(cta->mapTo(&window, QPoint(0, 0)), cta->size());
+  EXPECT_GE(onWindow.top(), 0);
+  EXPECT_LE(onWindow.bottom(), ctaOnWindow.top())
+      << "error at " << onWindow.bottom() << ", button from " << ctaOnWindow.top();
+  // A new connect hides the error and it no longer takes the keys.
+  panel.setLogin(Panel::Login::ok);
+  runTask(form->connectProfile(), seconds(20));
+  EXPECT_FALSE(error->isVisible());
+  EXPECT_EQ(error->focusPolicy(), Qt::NoFocus);
+}
+
+// The M3U link of a stored panel account, sent through the M3U form with its name left as it
+// came, keeps the account's kind and name.
+TEST_F(SignInScreensTest, TheM3uFormKeepsTheNameOfTheAccountItsLinkMergesInto) {
+  Panel panel;
+  PlaylistProfile account;
+  account.id = QStringLiteral("acc");
+  account.name = QStringLiteral("Living room");
+  account.type = PlaylistType::xtream;
+  account.host = panel.server.base();
+  account.username = QStringLiteral("u");
+  account.password = QStringLiteral("p");
+  runTask(playlists().add(account));
+  M3uUrlLoginScreen form(deps(), {});
+  form.urlField()->setText(panel.server.base() + "/get.php?username=u&password=p&type=m3u_plus");
+  runTask(form.connectProfile(), seconds(20));
+  ASSERT_EQ(path(), QStringLiteral("/home"));
+  const QList<PlaylistProfile> saved = *playlists().state().valueOrNull();
+  ASSERT_EQ(saved.size(), 1);
+  EXPECT_EQ(saved[0].id, QStringLiteral("acc"));
+  EXPECT_EQ(saved[0].name, QStringLiteral("Living room"));
+  EXPECT_EQ(saved[0].type, PlaylistType::xtream);
+}
+
+TEST_F(SignInScreensTest, M3uFormsFillFromScansAndTheFileFormWaitsForAFile) {
+  M3uUrlLoginScreen url(deps(), {});
+  EXPECT_EQ(url.nameField()->text(), QStringLiteral("M3U"));
+  const QString json = QStringLiteral(R"({"host":"http://p.example","username":"u"})");
+  url.applyQrText(json);
+  EXPECT_EQ(url.urlField()->text(), json);
+  url.applyQrText(QStringLiteral(" https://lists.example/b.m3u8 "));
+  EXPECT_EQ(url.urlField()->text(), QStringLiteral("https://lists.example/b.m3u8"));
+
+  M3uFileLoginScreen file(deps());
+  EXPECT_FALSE(file.canConnect());
+  EXPECT_FALSE(file.connectButton()->isActive());
+  file.pick();  // cancelled
+  EXPECT_FALSE(file.canConnect());
+  // A file without entries is no playlist: the form says so and nothing is stored.
+  QFile list(tempPath(QStringLiteral("list.m3u")));
+  ASSERT_TRUE(list.open(QIODevice::WriteOnly));
+  list.write("#EXTM3U\n");
+  list.flush();
+  picked = list.fileName();
+  file.pick();
+  EXPECT_TRUE(file.canConnect());
+  EXPECT_TRUE(file.connectButton()->isActive());
+  runTask(file.connectProfile());
+  EXPECT_EQ(file.error(), QStringLiteral("error_not_playlist"));
+  EXPECT_NE(path(), QStringLiteral("/home"));
+  EXPECT_TRUE(runTask(storage_->profiles().loadPlaylists()).isEmpty());
+  list.write("#EXTINF:-1 group-title=\"News\",One\nhttp://127.0.0.1:9/live/1.ts\n");
+  list.close();
+  runTask(file.connectProfile());
+  EXPECT_FALSE(file.error());
+  EXPECT_EQ(path(), QStringLiteral("/home"));
+  const QList<PlaylistProfile> saved = runTask(storage_->profiles().loadPlaylists());
+  ASSERT_EQ(saved.size(), 1);
+  EXPECT_EQ(saved[0].name, QStringLiteral("M3U File"));
+  EXPECT_EQ(saved[0].m3uPath, picked);
+}
+
+// Connecting shows a cancel button: it ends the connect at once, with no error and nothing stored.
+TEST_F(SignInScreensTest, TheConnectingViewCancelsAtOnce) {
+  LoopbackServer panel;
+  panel.route("/player_api.php", ScriptedResponse::hang(30'000));
+  panel.route("/get.php", ScriptedResponse::hang(30'000));
+  XtreamLoginScreen form(deps(), {});
+  form.hostField()->setText(panel.base());
+  form.userField()->setText(QStringLiteral("u"));
+  form.passwordField()->setText(QStringLiteral("p"));
+  auto running = form.connectProfile();
+  ASSERT_TRUE(spinUntil([&] { return panel.hits("/player_api.php") > 0; }));
+  EXPECT_TRUE(form.isBusy());
+  auto* cancel = form.findChild<FocusableTile*>(QStringLiteral("signInCancel"));
+  ASSERT_NE(cancel, nullptr);
+  EXPECT_TRUE(cancel->isVisibleTo(&form));
+  cancel->options().onTap();
+  runTask(std::move(running), seconds(3));
+  EXPECT_FALSE(form.isBusy());
+  EXPECT_FALSE(form.error());
+  spinUntil([] { return false; }, std::chrono::milliseconds(200));
+  EXPECT_TRUE(runTask(storage_->profiles().loadPlaylists()).isEmpty());
+  EXPECT_NE(path(), QStringLiteral("/home"));
+}
+
+// A failure shows its translated headline, with the technical detail as a second, smaller line.
+TEST_F(SignInScreensTest, AFailureShowsItsTextAndItsDetailBelow) {
+  LoopbackServer panel;
+  panel.route("/player_api.php", ScriptedResponse::json(R"({"user_info":{"auth":0}})"));
+  XtreamLoginScreen form(deps(), {});
+  form.hostField()->setText(panel.base());
+  form.userField()->setText(QStringLiteral("u"));
+  form.passwordField()->setText(QStringLiteral("p"));
+  runTask(form.connectProfile(), seconds(20));
+  EXPECT_EQ(form.error(), QStringLiteral("auth_err_credentials"));
+  auto* shown = form.findChild<QLabel*>(QStringLiteral("signInError"));
+  ASSERT_NE(shown, nullptr);
+  EXPECT_TRUE(shown->text().startsWith(QStringLiteral("auth_err_credentials<br>")));
+  EXPECT_TRUE(shown->text().contains(QStringLiteral("Invalid username or password")));
+}
+
+// A panel sign-in that had to store the panel's export instead says so once it is home.
+TEST_F(SignInScreensTest, ASignInStoredAsTheExportSaysSo) {
+  LoopbackServer panel;
+  ScriptedResponse cut = ScriptedResponse::json(R"({"user_info":{"auth":1,"sta)");
+  cut.noContentLength = true;
+  panel.route("/player_api.php", cut);
+  panel.route("/get.php",
+              ScriptedResponse::text(200, "#EXTM3U\n#EXTINF:-1,One\nhttp://127.0.0.1:9/1.ts\n"));
+  XtreamLoginScreen form(deps(), {});
+  form.resize(1280, 720);
+  form.show();
+  form.hostField()->setText(panel.base());
+  form.userField()->setText(QStringLiteral("u"));
+  form.passwordField()->setText(QStringLiteral("p"));
+  runTask(form.connectProfile(), seconds(30));
+  EXPECT_EQ(path(), QStringLiteral("/home"));
+  TransientNotice* notice = TransientNotice::current(&form);
+  ASSERT_NE(notice, nullptr);
+  EXPECT_EQ(notice->text(), QStringLiteral("signin_stored_as_export"));
+  EXPECT_FALSE(notice->closesByItself());
+  const QList<PlaylistProfile> saved = runTask(storage_->profiles().loadPlaylists());
+  ASSERT_EQ(saved.size(), 1);
+  EXPECT_EQ(saved[0].type, PlaylistType::m3uUrl);
+}
+
+// The file picker is a modal window that takes the focus; the form must have it back afterwards
+// so that Down reaches "Connect" instead of starting over at the top of the page.
+TEST_F(SignInScreensTest, TheFileFormHasTheKeysBackAfterThePicker) {
+  M3uFileLoginScreen file(deps());
+  file.resize(1280, 720);
+  file.show();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&file));
+  auto* pickButton = file.findChild<QWidget*>(QStringLiteral("pickButton"));
+  ASSERT_NE(pickButton, nullptr);
+  for (const bool choose : {false, true}) {
+    SCOPED_TRACE(choose);
+    picked = choose ? std::optional<QString>(tempPath(QStringLiteral("list.m3u"))) : std::nullopt;
+    if (QWidget* focused = QApplication::focusWidget()) focused->clearFocus();  // as the picker
+    file.pick();
+    EXPECT_EQ(QApplication::focusWidget(), pickButton);
+  }
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+  EXPECT_TRUE(file.connectButton()->isAncestorOf(QApplication::focusWidget()));
+}
+
+// The file dialog runs an event loop of its own, in which the form may be closed and freed.
+TEST_F(SignInScreensTest, AFormFreedWhileTheFilePickerIsOpenIsLeftAlone) {
+  SignInDeps d = deps();
+  QPointer<M3uFileLoginScreen> form;
+  const QString path = tempPath(QStringLiteral("list.m3u"));
+  d.pickFile = [&form, path](QWidget*) {
+    delete form.data();
+    return std::optional<QString>(path);
+  };
+  form = new M3uFileLoginScreen(std::move(d));
+  form->pick();
+  EXPECT_TRUE(form.isNull());
+}
+
+PlaylistProfile profileOf(const char* id, PlaylistType type, const char* name, const char* user) {
+  PlaylistProfile p;
+  p.id = QString::fromLatin1(id);
+  p.type = type;
+  p.name = QString::fromUtf8(name);
+  if (user) p.username = QString::fromUtf8(user);
+  if (type == PlaylistType::xtream) {
+    p.host = QStringLiteral("http://127.0.0.1:%1").arg(LoopbackServer::closedPort());
+    p.password = QStringLiteral("pw");
+  } else if (type == PlaylistType::m3uUrl) {
+    p.m3uUrl = QStringLiteral("http://127.0.0.1:%1/%2.m3u").arg(LoopbackServer::closedPort()).arg(p.id);
+  } else {
+    p.m3uPath = QStringLiteral("/nowhere/%1.m3u").arg(p.id);
+  }
+  return p;
+}
+
+TEST_F(SignInScreensTest, TheChooserShowsUpToFourCardsAndTheAddCard) {
+  const QList<PlaylistProfile> all = {
+      profileOf("a", PlaylistType::xtream, "Den", "  alice "),
+      profileOf("b", PlaylistType::xtream, "Salon", " "),
+      profileOf("c", PlaylistType::m3uUrl, " ", nullptr),
+      profileOf("d", PlaylistType::m3uFile, "File list", nullptr),
+      profileOf("e", PlaylistType::m3uUrl, "Fifth", nullptr),
+  };
+  const struct {
+    int stored;
+    QStringList titles;
+  } cases[] = {
+      {0, {"add_profile"}},
+      {3, {"alice", "Salon", "M3U", "add_profile"}},
+      {4, {"alice", "Salon", "M3U", "File list"}},
+      {5, {"alice", "Salon", "M3U", "File list"}},
+  };
+  for (const auto& c : cases) {
+    runTask(storage_->profiles().savePlaylists(all.mid(0, c.stored)));
+    runTask(storage_->profiles().setActivePlaylistId(
+        c.stored ? std::optional<QString>(QStringLiteral("b")) : std::nullopt));
+    runTask(playlists().reload());
+    PlaylistSwitchScreen screen(deps(), &playlists(), storage_);
+    QStringList titles;
+    for (AuthProfileTile* t : screen.tiles()) titles << t->options().title;
+    EXPECT_EQ(titles, c.titles) << c.stored;
+    EXPECT_EQ(screen.tiles().last()->options().isAdd, c.stored < 4);
+    if (c.stored >= 3) {
+      EXPECT_TRUE(screen.tiles()[1]->options().active);
+      EXPECT_EQ(screen.tiles()[1]->options().subtitle, QStringLiteral("profile_ready"));
+      EXPECT_EQ(screen.tiles()[0]->options().subtitle, QStringLiteral("xtream_login"));
+      EXPECT_EQ(screen.tiles()[2]->options().subtitle, QStringLiteral("m3u_url"));
+    }
+    if (c.stored == 4) {
+      screen.addProfile();
+      EXPECT_EQ(screen.error(), QStringLiteral("max_profiles"));
+    }
+  }
+  // Without a ready playlist and nothing to pop there is no back button.
+  runTask(storage_->profiles().savePlaylists({}));
+  runTask(playlists().reload());
+  PlaylistSwitchScreen empty(deps(), &playlists(), storage_);
+  EXPECT_FALSE(empty.hasBackButton());
+  empty.addProfile();
+  EXPECT_EQ(path(), QStringLiteral("/onboarding"));
+}
+
+TEST_F(SignInScreensTest, RemovingTheActiveProfileAsksByNameAndKeepsTheChooser) {
+  runTask(storage_->profiles().savePlaylists(
+      {profileOf("a", PlaylistType::xtream, "Den", "alice"),
+       // A name with a right-to-left override in it.
+       profileOf("b", PlaylistType::m3uFile, "Ha\u202Ell", nullptr)}));
+  runTask(storage_->profiles().setActivePlaylistId(QStringLiteral("a")));
+  runTask(playlists().reload());
+  QWidget window;
+  window.resize(900, 700);
+  SignInDeps d = deps();
+  d.l10n = L10n({{QStringLiteral("remove_account_confirm"), QStringLiteral("Remove {user}?")}});
+  auto* screen = new PlaylistSwitchScreen(d, &playlists(), storage_, &window);
+  screen->resize(900, 700);
+  window.show();
+  QApplication::setActiveWindow(&window);
+  router.go(QStringLiteral("/playlists"));
+
+  screen->tiles()[0]->options().onRemove();
+  auto* dialog = window.findChild<ConfirmDialog*>();
+  ASSERT_NE(dialog, nullptr);
+  const QLabel* message = dialog->findChild<QLabel*>(QStringLiteral("confirmDialogMessage"));
+  // The name sits in an isolate: whatever its direction, the question reads as it should.
+  EXPECT_EQ(message->text(), QStringLiteral("Remove \u2068Den\u2069?"));
+  EXPECT_EQ(QApplication::focusWidget(), dialog->cancelButton());
+  dialog->finish(true);
+  ASSERT_TRUE(spinUntil([&] { return screen->tiles().size() == 2; }));
+  EXPECT_EQ(storedActiveId(), QStringLiteral("b"));
+  EXPECT_TRUE(screen->tiles()[0]->options().active);
+  EXPECT_EQ(screen->tiles()[0]->options().title, QStringLiteral("Hall"));
+  EXPECT_EQ(catalog().boundPlaylistId(), QStringLiteral("b"));
+  EXPECT_EQ(path(), QStringLiteral("/playlists"));
+}
+
+TEST_F(SignInScreensTest, OnceTheLastProfileIsRemovedNoBackButtonLeadsHome) {
+  runTask(
+      storage_->profiles().savePlaylists({profileOf("a", PlaylistType::xtream, "Den", "alice")}));
+  runTask(storage_->profiles().setActivePlaylistId(QStringLiteral("a")));
+  runTask(playlists().reload());
+  QWidget window;
+  window.resize(900, 700);
+  SignInDeps d = deps();
+  SessionReadyProvider* session = &scope_->sessionReadyProvider();
+  d.sessionReady = [session] { return session->state(); };
+  // Opened from the hub: the hub lies below.
+  router.go(QStringLiteral("/home"));
+  router.push(QStringLiteral("/playlists"));
+  auto* screen = new PlaylistSwitchScreen(d, &playlists(), storage_, &window);
+  screen->resize(900, 700);
+  window.show();
+  QApplication::setActiveWindow(&window);
+  EXPECT_TRUE(screen->hasBackButton());
+
+  screen->tiles()[0]->options().onRemove();
+  auto* dialog = window.findChild<ConfirmDialog*>();
+  ASSERT_NE(dialog, nullptr);
+  dialog->finish(true);
+  ASSERT_TRUE(spinUntil([&] { return screen->tiles().size() == 1; }));
+  EXPECT_TRUE(screen->tiles()[0]->options().isAdd);
+  EXPECT_FALSE(screen->hasBackButton());
+  EXPECT_EQ(path(), QStringLiteral("/playlists"));
+}
+
+TEST_F(SignInScreensTest, SelectingACachedProfileOpensHomeAtOnce) {
+  runTask(
+      storage_->profiles().savePlaylists({profileOf("a", PlaylistType::xtream, "Den", "alice"),
+                                          profileOf("b", PlaylistType::m3uUrl, "Hall", nullptr)}));
+  runTask(storage_->profiles().setActivePlaylistId(QStringLiteral("a")));
+  CatalogSnapshot cached;
+  cached.liveStreams = {mediaItem(QStringLiteral("live_1"), ContentType::live)};
+  cached.fetchedAt = DateTime::now();
+  cached.playlistId = QStringLiteral("b");
+  runTask(storage_->catalogCache().saveCatalog(cached));
+  runTask(playlists().reload());
+  PlaylistSwitchScreen screen(deps(), &playlists(), storage_);
+  runTask(screen.selectProfile(runTask(storage_->profiles().loadPlaylists())[1]), seconds(3));
+  EXPECT_EQ(path(), QStringLiteral("/home"));
+  EXPECT_EQ(storedActiveId(), QStringLiteral("b"));
+  EXPECT_EQ(catalog().boundPlaylistId(), QStringLiteral("b"));
+  EXPECT_EQ(catalog().state().value().liveStreams.size(), 1);
+  EXPECT_EQ(screen.busyId(), std::nullopt);
+}
+
+}  // namespace

@@ -1,0 +1,121 @@
+#include <QTest>
+
+#include "storage/profile_store.h"
+#include "features/navigation/pin_dialog_script.h"
+#include "history_fixture.h"
+#include "state/flag_provider.h"
+#include "ui/pin_dialog.h"
+
+using namespace orvane;
+using namespace orvane::testing;
+
+namespace {
+
+class WatchResumeTest : public HistoryFlowTest {
+ protected:
+  void resume(const WatchProgress& e) {
+    runTask(resumeWatchProgress(window_.get(), resumeDeps(), e), std::chrono::seconds(5));
+  }
+};
+
+TEST_F(WatchResumeTest, MatchingByIdOrResolvedStreamIdOnlyInTheEntrysKind) {
+  CatalogSnapshot catalog;
+  MediaItem episode = mediaItem(QStringLiteral("series_9"), ContentType::series);
+  episode.streamId = QStringLiteral("42");
+  MediaItem movie = mediaItem(QStringLiteral("42"), ContentType::vod);
+  catalog.seriesList = {episode};
+  catalog.vodStreams = {movie};
+  struct Case {
+    QString id;
+    std::optional<QString> streamId;
+    ContentType type;
+    QString expected;  // matched id, empty for none
+  } cases[] = {
+      {QStringLiteral("ep_42"), std::nullopt, ContentType::series, QStringLiteral("series_9")},
+      {QStringLiteral("series_9"), QStringLiteral("7"), ContentType::series, QStringLiteral("series_9")},
+      {QStringLiteral("x"), QStringLiteral("42"), ContentType::series, QStringLiteral("series_9")},
+      {QStringLiteral("ep_42"), std::nullopt, ContentType::live, QString()},
+      {QStringLiteral("42"), std::nullopt, ContentType::vod, QStringLiteral("42")},
+  };
+  for (const Case& c : cases) {
+    WatchProgress e = entry(c.id, c.type, 1);
+    e.streamId = c.streamId;
+    const MediaItem* match = catalogMatchOf(e, &catalog);
+    EXPECT_EQ(match ? match->id : QString(), c.expected) << c.id.toStdString();
+    EXPECT_EQ(catalogMatchOf(e, nullptr), nullptr);
+  }
+}
+
+TEST_F(WatchResumeTest, EpisodeWithoutMatchPlaysItsStoredUrlAtItsPosition) {
+  WatchProgress e = entry(QStringLiteral("ep_77"), ContentType::series, 1, 123'000, 2'400'000);
+  e.streamId = QStringLiteral("77");
+  e.containerExtension = QStringLiteral("mkv");
+  e.imageUrl = QStringLiteral("http://127.0.0.1:9/cover.png");
+  useCatalog({}, {}, {mediaItem(QStringLiteral("series_1"), ContentType::series)});
+  resume(e);
+  ASSERT_TRUE(playerArgs_.has_value());
+  EXPECT_EQ(playerArgs_->title, e.title);
+  EXPECT_EQ(playerArgs_->streamUrl, e.streamUrl);
+  EXPECT_EQ(playerArgs_->startPositionMs, 123'000);
+  EXPECT_EQ(playerArgs_->playlist, std::nullopt);
+  EXPECT_EQ(playerArgs_->index, 0);
+  EXPECT_FALSE(playerArgs_->catchUp);
+  const MediaItem& item = playerArgs_->item;
+  EXPECT_EQ(item.id, QStringLiteral("ep_77"));
+  EXPECT_EQ(item.streamId, QStringLiteral("77"));
+  EXPECT_EQ(item.streamUrl, e.streamUrl);
+  EXPECT_EQ(item.containerExtension, QStringLiteral("mkv"));
+  EXPECT_EQ(item.cover, e.imageUrl);
+  EXPECT_EQ(item.categoryId, std::nullopt);
+  EXPECT_EQ(item.genre, QString());
+}
+
+TEST_F(WatchResumeTest, CategoryOfTheMatchAsksForThePinAndUnlockIsResetAfterwards) {
+  MediaItem channel = mediaItem(QStringLiteral("live_5"), ContentType::live);
+  channel.categoryId = QStringLiteral("c1");
+  channel.genre = QStringLiteral("News");
+  useCatalog({channel});
+  runTask(scope_->lockedCategoriesProvider().setIds({QStringLiteral("c1")}));
+  runTask(storage_->profiles().setParentalPin(QStringLiteral("1234")));
+  const WatchProgress e = entry(QStringLiteral("live_5"), ContentType::live, 1);
+  {
+    PinDialogScript script(window_.get(), {{QStringLiteral("1234"), Close::CancelButton}});
+    resume(e);
+    EXPECT_EQ(script.titles, QStringList{QStringLiteral("enter_pin")});
+    EXPECT_FALSE(playerArgs_.has_value());
+  }
+  {
+    PinDialogScript script(window_.get(), {{QStringLiteral("1234"), Close::Submit}});
+    resume(e);
+    EXPECT_EQ(script.titles, QStringList{QStringLiteral("enter_pin")});
+    ASSERT_TRUE(playerArgs_.has_value());
+    EXPECT_EQ(playerArgs_->item.categoryId, QStringLiteral("c1"));
+    EXPECT_EQ(playerArgs_->item.genre, QStringLiteral("News"));
+    EXPECT_FALSE(scope_->parentalUnlockedProvider().state());
+  }
+}
+
+TEST_F(WatchResumeTest, AdultEntryUnderHiddenAndLockedAdultDoesNothingAtAll) {
+  useCatalog({mediaItem(QStringLiteral("live_1"), ContentType::live)}, {}, {},
+             {Category{QStringLiteral("a1"), QStringLiteral("XXX Adult"), std::nullopt}});
+  runTask(scope_->lockAdultProvider().setEnabled(true));
+  runTask(scope_->lockedCategoriesProvider().setIds({QStringLiteral("a1")}));
+  runTask(scope_->hideAdultProvider().setEnabled(true));
+  runTask(storage_->profiles().setParentalPin(QStringLiteral("1234")));
+  WatchProgress e = entry(QStringLiteral("vod_9"), ContentType::vod, 1);
+  e.title = QStringLiteral("Adults only night");
+  PinDialogScript script(window_.get(), {});
+  resume(e);
+  testkit::spin(30);
+  EXPECT_TRUE(script.titles.isEmpty());
+  EXPECT_FALSE(playerArgs_.has_value());
+
+  // With adult content shown, the same entry goes through the gate (and its PIN) instead.
+  runTask(scope_->hideAdultProvider().setEnabled(false));
+  PinDialogScript again(window_.get(), {{QStringLiteral("1234"), Close::Submit}});
+  resume(e);
+  EXPECT_EQ(again.titles, QStringList{QStringLiteral("enter_pin")});
+  EXPECT_TRUE(playerArgs_.has_value());
+}
+
+}  // namespace

@@ -1,0 +1,205 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCursor>
+#include <QMouseEvent>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include "features/player/mini_player_overlay.h"
+#include "player/playback_fixture.h"
+#include "ui/focus/focus_marks.h"
+#include "ui/routing/app_router.h"
+
+using namespace orvane;
+using namespace orvane::testing;
+using namespace std::chrono_literals;
+
+namespace {
+
+// The overlay around a plain page in a window of its own, over a session on scripted engines,
+// with a router whose "/player" route records how it was opened.
+class MiniPlayerOverlayTest : public PlaybackTest {
+ protected:
+  void SetUp() override {
+    PlaybackTest::SetUp();
+    router.addRoute(QStringLiteral("/home"), [](const RouteContext&) { return new QWidget(); });
+    router.addRoute(QStringLiteral("/player"), [this](const RouteContext& c) {
+      pushedArgs << *c.extraAs<PlayerArgs>();
+      return new QWidget();
+    });
+    router.go(QStringLiteral("/home"));
+    window = std::make_unique<QWidget>();
+    new QVBoxLayout(window.get());
+    window->layout()->setContentsMargins(0, 0, 0, 0);
+    content = new QWidget();
+    content->setFocusPolicy(Qt::StrongFocus);
+    overlay = new MiniPlayerOverlay(content, {*playback, router, clock_});
+    window->layout()->addWidget(overlay);
+    window->resize(1000, 700);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  }
+  void TearDown() override {
+    window.reset();
+    settle();
+    PlaybackTest::TearDown();
+  }
+
+  void minimise(const QString& title = QStringLiteral("Kanal 1")) {
+    if (!playback->state().args) {
+      MediaItem item = mediaItem(QStringLiteral("c1"), ContentType::live);
+      item.name = title;
+      playback->acquire(argsFor(item));
+      playback->updateSessionMeta(argsFor(item), title);
+    }
+    playback->shrinkToMini();
+    settle();
+  }
+  QWidget* card() const { return overlay->card(); }
+  QRect cardRect() const { return card() ? card()->geometry() : QRect(); }
+  QWidget* node(const char* mark) const {
+    for (QWidget* w : card()->findChildren<QWidget*>())
+      if (focusMark(w) == QLatin1String(mark)) return w;
+    return nullptr;
+  }
+  QWidget* videoArea() const { return card()->findChild<QWidget*>(QStringLiteral("miniVideoArea")); }
+
+  // A pan over the video area by these steps, with the button held, then the release.
+  void pan(const QList<QPoint>& steps) {
+    QWidget* area = videoArea();
+    // Screen positions, as a real pointer reports them while the card moves under it.
+    QPoint at = area->mapToGlobal(area->rect().center());
+    const auto send = [area](QEvent::Type type, QPoint global, Qt::MouseButtons buttons) {
+      // Where the toolkit's own synthetic moves (the card moving under it) find the pointer.
+      QCursor::setPos(global);
+      QMouseEvent event(type, QPointF(area->mapFromGlobal(global)), QPointF(global),
+                        Qt::LeftButton, buttons, Qt::NoModifier);
+      QApplication::sendEvent(area, &event);
+    };
+    send(QEvent::MouseButtonPress, at, Qt::LeftButton);
+    for (const QPoint& step : steps) {
+      at += step;
+      send(QEvent::MouseMove, at, Qt::LeftButton);
+    }
+    send(QEvent::MouseButtonRelease, at, Qt::NoButton);
+  }
+
+  AppRouter router;
+  std::unique_ptr<QWidget> window;
+  QWidget* content = nullptr;
+  MiniPlayerOverlay* overlay = nullptr;
+  QList<PlayerArgs> pushedArgs;
+};
+
+TEST_F(MiniPlayerOverlayTest, TheCardShowsTheSessionsOwnViewWhileMiniOnly) {
+  EXPECT_EQ(card(), nullptr);
+  playback->acquire(argsFor(mediaItem(QStringLiteral("c1"), ContentType::live)));
+  settle();
+  EXPECT_EQ(card(), nullptr);
+  minimise();
+  ASSERT_NE(card(), nullptr);
+  EXPECT_EQ(card()->objectName(), QStringLiteral("mini-player-card"));
+  EXPECT_EQ(cardRect(), QRect(666, 444, 320, 218));
+  // The full-screen player's view, moved into the card: nothing is reopened.
+  QWidget* view = playback->videoController()->view();
+  EXPECT_TRUE(videoArea()->isAncestorOf(view));
+  EXPECT_EQ(playback->player(), engines.value(0).data());
+  for (const char* mark : {kFocusMarkMiniClose, kFocusMarkMiniPause, kFocusMarkMiniExpand})
+    EXPECT_NE(node(mark), nullptr) << mark;
+
+  // Stopping ends the card and hands the view back before it goes.
+  QPointer<QWidget> gone = card();
+  runTask(playback->stop());
+  settle();
+  EXPECT_EQ(card(), nullptr);
+  EXPECT_FALSE(gone);
+}
+
+TEST_F(MiniPlayerOverlayTest, DraggingPastEightMovesTheCardAndTheReleaseStoresIt) {
+  minimise();
+  ASSERT_NE(card(), nullptr);
+  pan({{3, 0}, {3, 0}});
+  EXPECT_EQ(cardRect().topLeft(), QPoint(666, 444));
+  EXPECT_TRUE(playback->state().miniOffset.isNull());
+  // The crossing update (total 9) and every later one move the card; earlier ones do not.
+  // (Rightwards the card would stop at 8 from the window's edge.)
+  pan({{-4, 0}, {5, 0}, {-10, 0}, {-30, -40}});
+  EXPECT_EQ(cardRect().topLeft(), QPoint(666 - 10 - 30, 444 - 40));
+  EXPECT_EQ(playback->state().miniOffset, QPointF(626, 404));
+
+  // Closed and shown again without a resize: the dragged place holds.
+  runTask(playback->stop());
+  minimise();
+  EXPECT_EQ(cardRect().topLeft(), QPoint(626, 404));
+
+  // A resize puts it back at the default place of the new size.
+  window->resize(1200, 800);
+  settle();
+  EXPECT_EQ(cardRect(), QRect(1200 - 320 - 14, 800 - 180 - 76, 320, 218));
+  EXPECT_TRUE(playback->state().miniOffset.isNull());
+
+  // Windows too small for the bounds keep the card at their start.
+  window->resize(120, 90);
+  settle();
+  ASSERT_NE(card(), nullptr);
+  EXPECT_EQ(cardRect().topLeft(), QPoint(8, 8));
+  EXPECT_EQ(cardRect().width(), 180);
+}
+
+TEST_F(MiniPlayerOverlayTest, BackOnACardButtonClosesItAndElsewhereItPassesOn) {
+  minimise();
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  content->setFocus();
+  QTest::keyClick(content, Qt::Key_Escape);
+  settle();
+  EXPECT_EQ(playback->mode(), PlaybackMode::mini);
+
+  QWidget* close = node(kFocusMarkMiniClose);
+  close->setFocus();
+  ASSERT_TRUE(isMiniPlayerFocus(QApplication::focusWidget()));
+  QTest::keyClick(close, Qt::Key_Escape);
+  ASSERT_TRUE(testkit::spinUntil([&] { return playback->mode() == PlaybackMode::idle; }));
+  EXPECT_EQ(playback->player(), nullptr);
+}
+
+TEST_F(MiniPlayerOverlayTest, PlayPauseTogglesTheEngine) {
+  minimise();
+  runTask(engine().play());
+  QTest::mouseClick(node(kFocusMarkMiniPause), Qt::LeftButton);
+  settle();
+  EXPECT_FALSE(engine().isPlaying());
+  EXPECT_FALSE(playback->state().playing);
+}
+
+TEST_F(MiniPlayerOverlayTest, ExpandPushesThePlayerUnlessItIsAlreadyThere) {
+  minimise(QStringLiteral("Kanal 7"));
+  runTask(engine().pause());
+  QTest::mouseClick(node(kFocusMarkMiniExpand), Qt::LeftButton);
+  settle();
+  EXPECT_EQ(playback->mode(), PlaybackMode::fullscreen);
+  EXPECT_EQ(card(), nullptr);
+  ASSERT_EQ(pushedArgs.size(), 1);
+  EXPECT_EQ(pushedArgs[0].title, QStringLiteral("Kanal 7"));
+  EXPECT_EQ(router.currentLocation(), QStringLiteral("/player"));
+  EXPECT_TRUE(engine().isPlaying());
+  clock_.advance(100ms);
+
+  // Shrunk while the player route is still current: expanding only switches the mode.
+  playback->shrinkToMini();
+  settle();
+  ASSERT_NE(card(), nullptr);
+  QTest::mouseClick(videoArea(), Qt::LeftButton);
+  settle();
+  EXPECT_EQ(playback->mode(), PlaybackMode::fullscreen);
+  EXPECT_EQ(pushedArgs.size(), 1);
+}
+
+TEST_F(MiniPlayerOverlayTest, ExpandWithoutArgumentsDoesNothing) {
+  runTask(overlay->expandToPlayer());
+  EXPECT_TRUE(pushedArgs.isEmpty());
+  EXPECT_EQ(playback->mode(), PlaybackMode::idle);
+}
+
+}  // namespace

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <memory>
+
+#include "features/player/player_screen.h"
+#include "player/player_core_fixture.h"
+#include "state/favorites_controller.h"
+#include "state/l10n_provider.h"
+#include "state/setting_controllers.h"
+#include "state/state_scope.h"
+
+namespace orvane::testing {
+
+// A player screen over the scripted session, driven by the manual clock.
+class PlayerScreenTest : public PlayerCoreTest {
+ protected:
+  void TearDown() override {
+    screen.reset();
+    settle();
+    PlayerCoreTest::TearDown();
+  }
+
+  PlayerScreen& open(PlayerArgs args, QSize size = {1280, 720}) {
+    screen = std::make_unique<PlayerScreen>(PlayerScreen::Inputs{
+        std::move(args), deps(), scope_->favoritesProvider(), scope_->autoHideControlsProvider(),
+        scope_->epgEnabledProvider(), scope_->playlistAlertsProvider(),
+        scope_->playlistAlertFpProvider(), scope_->l10nProvider(), clock_, [this] { ++leaves; }});
+    screen->resize(size);
+    screen->show();
+    settle();
+    return *screen;
+  }
+
+  template <typename T = QWidget>
+  T* part(const char* name) const {
+    return screen->findChild<T*>(QLatin1String(name));
+  }
+  bool shown(const char* name) const {
+    QWidget* w = part(name);
+    return w && w->isVisibleTo(screen.get());
+  }
+
+  std::unique_ptr<PlayerScreen> screen;
+  int leaves = 0;
+};
+
+}  // namespace orvane::testing

@@ -1,0 +1,673 @@
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPropertyAnimation>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSet>
+#include <QTest>
+
+#include <QDBusConnection>
+
+#include "core/platform/app_lifecycle.h"
+#include "storage/box_store.h"
+#include "storage/profile_store.h"
+#include "core/utils/l10n.h"
+#include "features/navigation/pin_dialog_script.h"
+#include "engine/fake_media_engine.h"
+#include "player/playback_controller.h"
+#include "player/screen_keep_awake.h"
+#include "player/watch_history.h"
+#include "features/settings/parental_fixture.h"
+#include "features/settings/dead_stream_scan_dialog.h"
+#include "features/settings/lock_picker_view.h"
+#include "features/settings/settings_parts.h"
+#include "features/settings/settings_screen.h"
+#include "state/dead_streams_controller.h"
+#include "state/history_controller.h"
+#include "state/l10n_provider.h"
+#include "state/playback_activity.h"
+#include "state/playlists_controller.h"
+#include "ui/choice_picker.h"
+#include "ui/confirm_dialog.h"
+#include "ui/focus/focus_rings.h"
+#include "ui/focus/focusable_tile.h"
+#include "ui/routing/app_router.h"
+#include "ui/transient_notice.h"
+
+using namespace orvane;
+using namespace orvane::testing;
+
+namespace {
+
+I18nMaps tables() {
+  TranslationTable tr;
+  tr.insert(QStringLiteral("playback"), QStringLiteral("Oynatma"));
+  tr.insert(QStringLiteral("display"), QStringLiteral("Görünüm"));
+  tr.insert(QStringLiteral("resume_playback"), QStringLiteral("Kaldığın yerden sürdür"));
+  tr.insert(QStringLiteral("auto_hide_controls"), QStringLiteral("Denetimleri gizle"));
+  return {{QStringLiteral("tr"), tr}, {QStringLiteral("en"), tr}};
+}
+
+class SettingsScreenTest : public ParentalScopeTest {
+ protected:
+  void SetUp() override {
+    ScopeTest::SetUp();
+    makeScope(tables());
+    window_ = std::make_unique<QWidget>();
+    window_->resize(1100, 800);
+    router_.addRoute(QStringLiteral("/settings"), [](const RouteContext&) { return new QWidget(); });
+    router_.addRoute(QStringLiteral("/onboarding"), [](const RouteContext&) { return new QWidget(); });
+    router_.go(QStringLiteral("/settings"));
+    gate_ = std::make_unique<ParentalGate>(ParentalGate{
+        scope_->catalogProvider(), scope_->lockedChannelsProvider(),
+        scope_->lockedCategoriesProvider(), scope_->lockAdultProvider(),
+        scope_->parentalUnlockedProvider(), storage_, scope_->l10nProvider()});
+  }
+
+  void TearDown() override {
+    window_.reset();
+    gate_.reset();
+    ScopeTest::TearDown();
+  }
+
+  SettingsScreen* open() {
+    StateScope& st = *scope_;
+    SettingsDeps d;
+    d.l10n = &st.l10nProvider();
+    d.locale = &st.localeProvider();
+    d.accent = &st.accentIndexProvider();
+    d.epgEnabled = &st.epgEnabledProvider();
+    d.streamFormat = &st.streamFormatProvider();
+    d.playlists = &st.playlistsProvider();
+    d.bufferProfile = &st.bufferProfileProvider();
+    d.audioBoost = &st.audioBoostProvider();
+    d.hideDeadStreams = &st.hideDeadStreamsProvider();
+    d.compactChannels = &st.compactChannelsProvider();
+    d.hwDecode = &st.hwDecodeProvider();
+    d.autoplayNext = &st.autoplayNextProvider();
+    d.resumePlayback = &st.resumePlaybackProvider();
+    d.deadStreams = &st.deadStreamKeysProvider();
+    d.screenLayout = &st.screenLayoutProvider();
+    d.autoHideControls = &st.autoHideControlsProvider();
+    d.sleepTimer = &st.sleepTimerMinutesProvider();
+    d.history = &st.historyProvider();
+    d.repository = st.sharedRepository();
+    d.storage = storage_;
+    d.gate = gate_.get();
+    d.parental.emplace(stores());
+    PlaylistConnector::Deps connect;
+    connect.playlists = &st.playlistsProvider();
+    connect.catalog = &st.catalogProvider();
+    connect.storage = storage_;
+    d.connector = PlaylistConnector(std::move(connect));
+    d.router = &router_;
+    d.siteOrigin = backend_.base();
+    d.version = QStringLiteral("1.4.0");
+    d.playback = playback_;
+    d.openUrl = [this](const QUrl& url) {
+      opened_.append(url);
+      return true;
+    };
+    d.openMirror = [this]() -> QCoro::Task<bool> {
+      ++mirrors_;
+      co_return true;
+    };
+    auto* screen = new SettingsScreen(std::move(d), window_.get());
+    screen->resize(window_->size());
+    window_->show();
+    testkit::spin(10);
+    return screen;
+  }
+
+  QString notice(QWidget* context) {
+    TransientNotice* n = TransientNotice::current(context);
+    return n ? n->text() : QString();
+  }
+
+  // The packaged translation tables, as the app loads them.
+  void useAppTables() {
+    gate_.reset();
+    makeScope(runTask(loadI18nMaps()));
+    gate_ = std::make_unique<ParentalGate>(
+        ParentalGate{scope_->catalogProvider(), scope_->lockedChannelsProvider(),
+                     scope_->lockedCategoriesProvider(), scope_->lockAdultProvider(),
+                     scope_->parentalUnlockedProvider(), storage_, scope_->l10nProvider()});
+  }
+
+  template <typename T>
+  T* shown() const {
+    for (T* w : window_->findChildren<T*>())
+      if (w->isVisible()) return w;
+    return nullptr;
+  }
+
+  std::unique_ptr<QWidget> window_;
+  std::unique_ptr<ParentalGate> gate_;
+  AppRouter router_;
+  QList<QUrl> opened_;
+  int mirrors_ = 0;
+  PlaybackController* playback_ = nullptr;
+};
+
+TEST_F(SettingsScreenTest, TheSearchFiltersWholeSectionsByTheirTranslatedLabels) {
+  SettingsScreen* screen = open();
+  struct Case {
+    const char* query;
+    QStringList sections;
+  };
+  const QStringList all = SettingsScreen::sectionKeys();
+  const Case cases[] = {
+      {"", all},
+      {"   ", all},
+      {"OYNATMA", {"playback"}},
+      {"  görünüm ", {"display"}},
+      {"sürdür", {}},           // "resume_playback" is no search label of its section
+      {"denetimleri", {}},      // nor is "auto_hide_controls"
+      {"speed_test_start", {"network"}},  // a key without a translation stands for itself
+  };
+  for (const Case& c : cases) {
+    screen->searchField()->setText(QString::fromUtf8(c.query));
+    EXPECT_EQ(screen->visibleSections(), c.sections) << c.query;
+    for (const QString& key : all)
+      EXPECT_EQ(screen->findChild<QWidget*>(QStringLiteral("section_") + key) != nullptr,
+                c.sections.contains(key))
+          << c.query << " " << key.toStdString();
+  }
+}
+
+TEST_F(SettingsScreenTest, AJumpPillClearsTheSearchAndMarksItself) {
+  SettingsScreen* screen = open();
+  screen->searchField()->setText(QStringLiteral("oynatma"));
+  screen->jumpTo(5);  // "network"
+  EXPECT_TRUE(screen->searchField()->text().isEmpty());
+  EXPECT_EQ(screen->visibleSections(), SettingsScreen::sectionKeys());
+  EXPECT_EQ(screen->activeJump(), QStringLiteral("network"));
+  EXPECT_EQ(screen->bottomPadding(), SettingsScreen::kBottomPadding);
+}
+
+TEST_F(SettingsScreenTest, TheBottomPaddingMakesRoomForTheMiniPlayerWhileItShows) {
+  ScreenKeepAwake keepAwake(QDBusConnection(QStringLiteral("orvane-no-bus")));
+  PlaybackActivity activity;
+  AppLifecycle lifecycle;
+  WatchHistory watchHistory(scope_->historyProvider(), clock_);
+  PlaybackController playback(
+      PlaybackController::Deps{[](const QString&) -> std::unique_ptr<MediaEngine> {
+                                 return std::make_unique<FakeMediaEngine>();
+                               },
+                               scope_->bufferProfileProvider(), scope_->hwDecodeProvider(),
+                               watchHistory, activity, keepAwake, lifecycle, clock_});
+  playback_ = &playback;
+  SettingsScreen* screen = open();
+  EXPECT_EQ(screen->bottomPadding(), 36);
+
+  PlayerArgs args;
+  args.title = QStringLiteral("Test Clip");
+  args.item.id = QStringLiteral("vod_1");
+  args.item.name = args.title;
+  args.item.type = ContentType::vod;
+  args.item.streamUrl = QStringLiteral("http://127.0.0.1:9/clip.mp4");
+  playback.acquire(args);
+  testkit::spin(0);
+  playback.shrinkToMini();
+  testkit::spin(0);
+  ASSERT_EQ(playback.mode(), PlaybackMode::mini);
+  EXPECT_EQ(screen->bottomPadding(), 256);
+
+  testkit::runTask(playback.stop());
+  testkit::spin(0);
+  EXPECT_EQ(screen->bottomPadding(), 36);
+  delete screen;
+}
+
+TEST_F(SettingsScreenTest, ANewerVersionOffersTheInstallerOnTheNotice) {
+  backend_.route("/downloads/versions.json", testkit::ScriptedResponse::json(R"({"windows":"1.5.0"})"));
+  SettingsScreen* screen = open();
+  testkit::runTask(screen->checkUpdates());
+  const QUrl installer = backend_.url(QStringLiteral("/downloads/Orvane-Setup.exe"));
+  // Opened at once, and again from the notice's button.
+  EXPECT_EQ(opened_, QList<QUrl>{installer});
+  TransientNotice* shown = TransientNotice::current(screen);
+  ASSERT_NE(shown, nullptr);
+  EXPECT_TRUE(shown->text().endsWith(QStringLiteral("1.5.0")));
+  EXPECT_FALSE(shown->closesByItself());  // it stays until dismissed
+  ASSERT_NE(shown->actionTile(), nullptr);
+  QTest::mouseClick(shown->actionTile(), Qt::LeftButton);
+  EXPECT_EQ(opened_, (QList<QUrl>{installer, installer}));
+}
+
+TEST_F(SettingsScreenTest, RowsWriteThroughTheirControllers) {
+  SettingsScreen* screen = open();
+  const auto tap = [&](const char* name) {
+    auto* tile = screen->findChild<FocusableTile*>(QLatin1String(name));
+    ASSERT_NE(tile, nullptr) << name;
+    tile->options().onTap();
+    testkit::spin(20);
+  };
+  tap("compactChannels");
+  ASSERT_TRUE(testkit::spinUntil([&] { return scope_->compactChannelsProvider().state(); }));
+  testkit::spin(30);
+  tap("compactChannels");  // the rebuilt row shows the stored value and flips it back
+  EXPECT_TRUE(testkit::spinUntil([&] { return !scope_->compactChannelsProvider().state(); }));
+  tap("bufferProfile_2");
+  EXPECT_TRUE(testkit::spinUntil([&] { return scope_->bufferProfileProvider().state() == "high"; }));
+  tap("audioBoost_3");
+  EXPECT_TRUE(testkit::spinUntil([&] { return scope_->audioBoostProvider().state() == 200; }));
+  tap("accentSwatch_2");
+  EXPECT_TRUE(testkit::spinUntil([&] { return scope_->accentIndexProvider().state() == 2; }));
+  tap("language_3");
+  EXPECT_TRUE(testkit::spinUntil([&] { return scope_->localeProvider().state() == "ar"; }));
+  tap("streamFormat_0");
+  EXPECT_TRUE(testkit::spinUntil([&] { return scope_->streamFormatProvider().state() == StreamFormat::m3u8; }));
+}
+
+TEST_F(SettingsScreenTest, ArrowKeysWalkEveryControlInReadingOrderAndKeepItInView) {
+  runTask(scope_->playlistsProvider().add(fileProfile(QStringLiteral("f0"), tempPath("0.m3u"))));
+  SettingsScreen* screen = open();
+  // A rail item to the page's left, as in the shell.
+  screen->setGeometry(120, 0, 980, 800);
+  auto* rail = new FocusableTile(new QWidget(), {}, window_.get());
+  rail->setGeometry(0, 100, 100, 50);
+  rail->show();
+  window_->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+  testkit::spin(10);
+  const auto focused = [] { return QApplication::focusWidget(); };
+  const auto press = [&](Qt::Key key) {
+    QTest::keyClick(focused(), key);
+    testkit::spin(0);  // focus arrival scrolls on the next turn of the loop
+    return focused();
+  };
+
+  rail->setFocus();
+  QWidget* entered = press(Qt::Key_Right);
+  ASSERT_NE(qobject_cast<FocusableTile*>(entered), nullptr);
+  ASSERT_TRUE(screen->isAncestorOf(entered));
+  for (QWidget* before = nullptr; before != focused();) {
+    before = focused();
+    press(Qt::Key_Up);
+  }
+
+  // Where the focus-arrival scroll will leave the page: the running animation's end, else now.
+  QScrollBar* bar = screen->scrollArea()->verticalScrollBar();
+  const auto inView = [&](QWidget* w) {
+    auto* slide = bar->findChild<QPropertyAnimation*>(QStringLiteral("focusScroll"));
+    const int value = slide ? slide->endValue().toInt() : bar->value();
+    const int top = w->mapTo(screen->scrollArea()->widget(), QPoint(0, 0)).y() - value;
+    return top >= 0 && top + w->height() <= screen->scrollArea()->viewport()->height();
+  };
+  QList<QWidget*> walk{focused()};
+  while (walk.size() < 200) {
+    QWidget* next = press(Qt::Key_Down);
+    if (next == walk.last()) break;  // the end: focus stays
+    ASSERT_TRUE(screen->isAncestorOf(next));
+    EXPECT_TRUE(inView(next)) << next->objectName().toStdString();
+    walk.append(next);
+  }
+  // Every control of the page, once, pills first.
+  QSet<QWidget*> controls;
+  for (FocusableTile* tile : screen->findChildren<FocusableTile*>())
+    if (tile->isVisible()) controls.insert(tile);
+  EXPECT_EQ(QSet<QWidget*>(walk.begin(), walk.end()), controls);
+  EXPECT_EQ(walk.size(), controls.size());
+  EXPECT_TRUE(screen->findChild<settings_ui::JumpRow*>()->isAncestorOf(walk.first()));
+  for (qsizetype i = walk.size() - 2; i >= 0; --i) EXPECT_EQ(press(Qt::Key_Up), walk[i]);
+  EXPECT_EQ(press(Qt::Key_Up), walk.first());
+  EXPECT_EQ(press(Qt::Key_Left), rail);
+
+  // Select operates the focused control; the rebuilt page keeps the focus on it.
+  const struct {
+    const char* name;
+    std::function<bool()> stored;
+  } operations[] = {
+      {"bufferProfile_2", [&] { return scope_->bufferProfileProvider().state() == "high"; }},
+      {"hideDeadStreams", [&] { return !scope_->hideDeadStreamsProvider().state(); }},
+  };
+  for (const auto& op : operations) {
+    auto* tile = screen->findChild<FocusableTile*>(QLatin1String(op.name));
+    ASSERT_NE(tile, nullptr) << op.name;
+    tile->setFocus();
+    QTest::keyClick(tile, Qt::Key_Return);
+    EXPECT_TRUE(testkit::spinUntil(op.stored)) << op.name;
+    testkit::spin(30);
+    ASSERT_NE(focused(), nullptr);
+    EXPECT_EQ(focused()->objectName(), QLatin1String(op.name));
+    // The page stays where it was: the control is still on screen once the scrolling settles.
+    QWidget* now = focused();
+    EXPECT_TRUE(testkit::spinUntil([&] {
+      return !bar->findChild<QPropertyAnimation*>(QStringLiteral("focusScroll")) && inView(now);
+    })) << op.name;
+  }
+}
+
+// Whichever control has the focus, the page shows exactly one ring and no container cuts it, at
+// both window sizes.
+TEST_F(SettingsScreenTest, EveryControlShowsOneWholeRingAtBothWindowSizes) {
+  for (const QSize size : {QSize(1280, 720), QSize(1920, 1080)}) {
+    SCOPED_TRACE(size.width());
+    window_ = std::make_unique<QWidget>();
+    window_->resize(size);
+    SettingsScreen* screen = open();
+    window_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+    QList<FocusableTile*> controls;
+    for (FocusableTile* tile : screen->findChildren<FocusableTile*>())
+      if (tile->isVisible()) controls.append(tile);
+    ASSERT_FALSE(controls.isEmpty());
+    controls.first()->setFocus(Qt::TabFocusReason);
+    int seen = 0;
+    for (QWidget* now = QApplication::focusWidget(); now && seen < 200; ++seen) {
+      EXPECT_TRUE(showsOneFocusRing(window_.get(), now));
+      QTest::keyClick(now, Qt::Key_Down);
+      if (QApplication::focusWidget() == now) break;
+      now = QApplication::focusWidget();
+    }
+    EXPECT_GE(seen + 1, controls.size());
+  }
+}
+
+// Choosing an accent, answering a dialog and a rebuild of the page under an open dialog all leave
+// the focus on the control that started them, the page where it was, and one ring on screen.
+TEST_F(SettingsScreenTest, ActionsKeepTheFocusOnTheirControlAndThePageInPlace) {
+  SettingsScreen* screen = open();
+  window_->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+  QScrollBar* bar = screen->scrollArea()->verticalScrollBar();
+  const auto control = [&](const char* name) {
+    return screen->findChild<FocusableTile*>(QLatin1String(name));
+  };
+  const auto settle = [&] {
+    // The scroll starts on the next turn of the event loop after the focus arrives.
+    testkit::spin(10);
+    testkit::spinUntil(
+        [&] { return !bar->findChild<QPropertyAnimation*>(QStringLiteral("focusScroll")); });
+    QTest::qWait(int(FocusableTile::kHighlightDuration.count()) + 40);
+  };
+  const auto focusedName = [] {
+    QWidget* w = QApplication::focusWidget();
+    return w ? w->objectName() : QString();
+  };
+
+  control("accentSwatch_0")->setFocus(Qt::TabFocusReason);
+  settle();
+  ASSERT_GT(bar->value(), 0);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  ASSERT_TRUE(testkit::spinUntil([&] { return scope_->accentIndexProvider().state() == 1; }));
+  testkit::spin(30);
+  EXPECT_EQ(focusedName(), QStringLiteral("accentSwatch_1"));
+  settle();
+  EXPECT_TRUE(showsOneFocusRing(window_.get(), control("accentSwatch_1")));
+
+  // Clear history, then Escape: back on the row that asked.
+  control("clearHistory")->setFocus(Qt::TabFocusReason);
+  settle();
+  const int before = bar->value();
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  ConfirmDialog* dialog = nullptr;
+  ASSERT_TRUE(testkit::spinUntil([&] { return (dialog = window_->findChild<ConfirmDialog*>()); }));
+  EXPECT_EQ(QApplication::focusWidget(), dialog->cancelButton());
+  // A setting changes while the dialog is open: the page rebuilds beneath it.
+  runTask(scope_->compactChannelsProvider().set(!scope_->compactChannelsProvider().state()));
+  testkit::spin(30);
+  EXPECT_EQ(QApplication::focusWidget(), dialog->cancelButton());
+  // Where it was, give or take the few pixels the rebuilt rows settle by; never back at the top.
+  EXPECT_NEAR(bar->value(), before, 8);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+  testkit::spin(30);
+  EXPECT_EQ(focusedName(), QStringLiteral("clearHistory"));
+  settle();
+  EXPECT_TRUE(showsOneFocusRing(window_.get(), control("clearHistory")));
+}
+
+TEST_F(SettingsScreenTest, ChoicesWrapBelow560PixelsWhenTheyHaveMoreThanTwoOptions) {
+  struct Case {
+    int options;
+    int width;
+    bool wraps;
+  };
+  const Case cases[] = {{4, 500, true}, {5, 500, true}, {2, 500, false}, {4, 600, false}};
+  for (const Case& c : cases) {
+    QStringList labels;
+    for (int i = 0; i < c.options; ++i) labels << QStringLiteral("Option %1").arg(i);
+    settings_ui::OptionPair pair(QStringLiteral("pair"), labels, 0, [](int) {});
+    pair.resize(c.width, pair.heightForWidth(c.width));
+    pair.show();
+    EXPECT_EQ(pair.wraps(), c.wraps) << c.options << " at " << c.width;
+    if (c.wraps) {
+      EXPECT_EQ(pair.chips()[1]->geometry().left(), (c.width - 8) / 2 + 8);
+      EXPECT_EQ(pair.chips()[2]->geometry().top(), settings_ui::OptionPair::kChipHeight + 8);
+      EXPECT_EQ(pair.chips()[0]->width(), (c.width - 8) / 2);
+    } else {
+      EXPECT_EQ(pair.chips()[1]->geometry().top(), pair.chips()[0]->geometry().top());
+    }
+  }
+}
+
+TEST_F(SettingsScreenTest, AddingStopsAtFourProfilesAndDeletingTheLastGoesToOnboarding) {
+  for (int i = 0; i < 3; ++i)
+    runTask(scope_->playlistsProvider().add(
+        fileProfile(QStringLiteral("f%1").arg(i), tempPath(QStringLiteral("%1.m3u").arg(i)))));
+  SettingsScreen* screen = open();
+  screen->addPlaylist();
+  EXPECT_EQ(router_.currentLocation(), QStringLiteral("/onboarding"));
+  router_.go(QStringLiteral("/settings"));
+  runTask(scope_->playlistsProvider().add(fileProfile(QStringLiteral("f3"), tempPath("3.m3u"))));
+  ASSERT_EQ(scope_->playlistsProvider().state().valueOrNull()->size(), 4);
+  screen->addPlaylist();
+  EXPECT_EQ(router_.currentLocation(), QStringLiteral("/settings"));
+  EXPECT_EQ(notice(screen), QStringLiteral("max_profiles"));
+
+  runTask(screen->deleteProfile(QStringLiteral("f3")));
+  EXPECT_EQ(router_.currentLocation(), QStringLiteral("/settings"));
+  for (int i = 0; i < 3; ++i) runTask(screen->deleteProfile(QStringLiteral("f%1").arg(i)));
+  EXPECT_EQ(router_.currentLocation(), QStringLiteral("/onboarding"));
+}
+
+TEST_F(SettingsScreenTest, TheDeadStreamBoxCountsTheActiveProfilesKeys) {
+  runTask(scope_->deadStreamKeysProvider().addKeys({"|u|a", "|u|b", "p9|u|c"}));
+  SettingsScreen* screen = open();
+  const auto count = [screen] {
+    return screen->findChild<QLabel*>(QStringLiteral("deadStreamsCount"));
+  };
+  ASSERT_TRUE(testkit::spinUntil([&] { return count() != nullptr; }));
+  EXPECT_EQ(count()->text(), QStringLiteral("dead_streams_count").replace("{count}", "2"));
+  screen->findChild<FocusableTile*>(QStringLiteral("clearDeadStreams"))->options().onTap();
+  // The clear is written before the page rebuilds; wait for both rather than a fixed time.
+  EXPECT_TRUE(testkit::spinUntil([&] {
+    return count() == nullptr &&
+           scope_->deadStreamKeysProvider().orderedKeys() == QStringList{"p9|u|c"};
+  }));
+}
+
+// Every text of the playlists section is in the app's language, and capitals follow its rules.
+TEST_F(SettingsScreenTest, ThePlaylistsSectionSpeaksTheAppsLanguage) {
+  useAppTables();
+  runTask(scope_->playlistsProvider().add(fileProfile(QStringLiteral("f0"), tempPath("0.m3u"))));
+  const struct {
+    const char* language;
+    const char* badge;
+    const char* qrButton;
+    const char* playlistsTitle;
+    const char* parentalTitle;
+  } cases[] = {
+      {"tr", "Aktif", "QR Kod ile Oynatma Listesi / Kod Tara", "OYNATMA LİSTELERİ",
+       "EBEVEYN PIN'İ"},
+      {"en", "Active", "Scan a playlist QR code", "PLAYLISTS", nullptr},
+      {"de", "Aktiv", "Playlist per QR-Code hinzufügen", "PLAYLISTS", nullptr},
+      {"ar", "نشط", "إضافة قائمة تشغيل برمز QR", "قوائم التشغيل", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.language);
+    runTask(scope_->localeProvider().setLocale(QLatin1String(c.language)));
+    SettingsScreen* screen = open();
+    const auto* row = screen->findChild<FocusableTile*>(QStringLiteral("playlistBody_f0"));
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->accessibleDescription(), QString::fromUtf8(c.badge));
+    EXPECT_EQ(screen->findChild<FocusableTile*>(QStringLiteral("scanQr"))->accessibleName(),
+              QString::fromUtf8(c.qrButton));
+    QStringList titles;
+    for (const QLabel* l : screen->findChildren<QLabel*>(QStringLiteral("sectionTitle")))
+      titles << l->text();
+    ASSERT_FALSE(titles.isEmpty());
+    EXPECT_EQ(titles.first(), QString::fromUtf8(c.playlistsTitle));
+    if (c.parentalTitle)
+      EXPECT_TRUE(titles.contains(QString::fromUtf8(c.parentalTitle)))
+          << titles.join(" | ").toStdString();
+    delete screen;
+  }
+}
+
+TEST_F(SettingsScreenTest, TheCastRowOffersTheDestinationsFirst) {
+  SettingsScreen* screen = open();
+  bool done = false;
+  auto run = [&]() -> QCoro::Task<void> {
+    co_await screen->castToTv();
+    done = true;
+  };
+  auto first = run();
+  ASSERT_TRUE(testkit::spinUntil([&] { return shown<ChoiceSheet>() != nullptr; }));
+  ChoiceSheet* sheet = shown<ChoiceSheet>();
+  // On this computer no device can be chosen: screen mirroring is the one destination.
+  ASSERT_EQ(sheet->rows().size(), 1);
+  sheet->finish(-1);
+  ASSERT_TRUE(testkit::spinUntil([&] { return done; }));
+  EXPECT_EQ(mirrors_, 0);
+  EXPECT_EQ(notice(screen), QString());
+
+  done = false;
+  auto second = run();
+  ASSERT_TRUE(testkit::spinUntil([&] { return shown<ChoiceSheet>() != nullptr; }));
+  shown<ChoiceSheet>()->finish(0);
+  ASSERT_TRUE(testkit::spinUntil([&] { return done; }));
+  EXPECT_EQ(mirrors_, 1);
+  EXPECT_EQ(notice(screen), QStringLiteral("cast_mirror_hint"));
+}
+
+TEST_F(SettingsScreenTest, ClearingTheHistoryAsksWithTheHistoryScreensQuestion) {
+  WatchProgress entry;
+  entry.id = QStringLiteral("m1");
+  entry.type = ContentType::vod;
+  entry.title = QStringLiteral("Quiet Film");
+  entry.positionMs = 60'000;
+  entry.durationMs = 600'000;
+  runTask(scope_->historyProvider().save(entry));
+  ASSERT_FALSE(scope_->historyProvider().state().isEmpty());
+  SettingsScreen* screen = open();
+  bool done = false;
+  auto run = [&]() -> QCoro::Task<void> {
+    co_await screen->clearHistory();
+    done = true;
+  };
+  auto task = run();
+  ASSERT_TRUE(testkit::spinUntil([&] { return shown<ConfirmDialog>() != nullptr; }));
+  ConfirmDialog* dialog = shown<ConfirmDialog>();
+  EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("confirmDialogTitle"))->text(),
+            QStringLiteral("clear_history"));
+  EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("confirmDialogMessage"))->text(),
+            QStringLiteral("clear_history_confirm"));
+  dialog->finish(true);
+  ASSERT_TRUE(testkit::spinUntil([&] { return done; }));
+  EXPECT_TRUE(scope_->historyProvider().state().isEmpty());
+  EXPECT_EQ(notice(screen), QStringLiteral("history_cleared"));
+}
+
+TEST_F(SettingsScreenTest, AFailedUpdateCheckSaysSoInTheAppsLanguage) {
+  // The maker's site answers nothing useful: every path is a 503.
+  SettingsScreen* screen = open();
+  runTask(screen->checkUpdates(), std::chrono::seconds(20));
+  EXPECT_EQ(notice(screen), QStringLiteral("update_check_failed"));
+}
+
+// However the key store fails, the scan's dialog closes and the page says what became of the
+// findings.
+TEST_F(SettingsScreenTest, AKeyStoreThatFailsStillEndsTheScan) {
+  CatalogSnapshot s;
+  s.playlistId = QStringLiteral("p1");
+  const quint16 closed = testkit::LoopbackServer::closedPort();
+  for (int i = 0; i < 3; ++i)
+    s.liveStreams.append(mediaItem(QStringLiteral("live_%1").arg(i), ContentType::live,
+                                   QStringLiteral("http://127.0.0.1:%1/%2.ts").arg(closed).arg(i)));
+  showCatalog(s);
+  SettingsScreen* screen = open();
+  // The storage goes away under the page: every write of the keys fails.
+  runTask(BoxStore::instance().closeAll());
+  runTask(screen->scanDeadStreams(), std::chrono::seconds(20));
+  EXPECT_EQ(shown<DeadStreamScanDialog>(), nullptr);
+  EXPECT_EQ(notice(screen), QStringLiteral("scan_dead_not_saved"));
+}
+
+// Every parental flow of the page that asked for the PIN ends with the session unlock cleared,
+// however it ends: the next locked item asks for the PIN again.
+TEST_F(SettingsScreenTest, EveryWayOutOfAParentalFlowLeavesLockedContentLocked) {
+  const MediaItem lockedChannel = channel("c1", "Morning News", QStringLiteral("news"));
+  runTask(scope_->lockedChannelsProvider().setIds({QStringLiteral("c1")}));
+  bool wasUnlocked = false;
+  QObject::connect(&scope_->parentalUnlockedProvider(), &FlagProvider::flagChanged, window_.get(),
+          [&](bool on) { wasUnlocked = wasUnlocked || on; });
+  // What happens once the lock picker shows, if it shows.
+  enum class Picker { none, close, closePage };
+  struct Way {
+    const char* name;
+    const char* row;
+    std::vector<DialogAnswer> answers;
+    Picker picker;
+    bool withCatalogue;
+  };
+  QPointer<SettingsScreen> screen;
+  const auto closePage = [&screen] { delete screen; };
+  const Way ways[] = {
+      {"a new PIN cancelled", "setPin", {{"1234", Close::Submit}, {"", Close::CancelButton}}, Picker::none, false},
+      {"a new PIN stored", "setPin", {{"1234", Close::Submit}, {"5678", Close::Submit}}, Picker::none, false},
+      {"the page closed while a new PIN is asked for", "setPin",
+       {{"1234", Close::Submit}, {"5678", Close::Submit, closePage}}, Picker::none, false},
+      {"locks without a catalogue", "lockedContent", {{"1234", Close::Submit}}, Picker::none, false},
+      {"the picker closed without saving", "lockedContent", {{"1234", Close::Submit}}, Picker::close, true},
+      {"the page closed, then the picker", "lockedContent", {{"1234", Close::Submit}}, Picker::closePage, true},
+      {"the adult lock switched on", "lockAdult", {{"1234", Close::Submit}}, Picker::none, true},
+  };
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.name);
+    runTask(storage_->profiles().setParentalPin(QStringLiteral("1234")));
+    runTask(scope_->lockAdultProvider().setEnabled(false));
+    if (way.withCatalogue) showCatalog(mixedLocksCatalog());
+    wasUnlocked = false;
+    screen = open();
+    PinDialogScript script(window_.get(), way.answers);
+    auto* row = screen->findChild<FocusableTile*>(QLatin1String(way.row));
+    ASSERT_NE(row, nullptr);
+    row->options().onTap();
+    if (way.picker != Picker::none) {
+      LockPickerView* picker = nullptr;
+      ASSERT_TRUE(testkit::spinUntil([&] {
+        for (LockPickerView* shown : window_->findChildren<LockPickerView*>())
+          if (shown->isVisible()) picker = shown;
+        return picker != nullptr;
+      }));
+      // The picker is drawn over the window and outlives the page.
+      if (way.picker == Picker::closePage) delete screen;
+      picker->close();
+    }
+    // Closed dialogs linger hidden until they are deleted.
+    const auto anyShown = [this](auto* none) {
+      for (auto* overlay : window_->findChildren<std::remove_pointer_t<decltype(none)>*>())
+        if (overlay->isVisible()) return true;
+      return false;
+    };
+    ASSERT_TRUE(testkit::spinUntil([&] {
+      return script.titles.size() == qsizetype(way.answers.size()) &&
+             !anyShown(static_cast<PinDialog*>(nullptr)) &&
+             !anyShown(static_cast<LockPickerView*>(nullptr));
+    }));
+    testkit::spin(20);
+    EXPECT_TRUE(wasUnlocked);
+    EXPECT_FALSE(scope_->parentalUnlockedProvider().state());
+    PinDialogScript next(window_.get(), {{"", Close::CancelButton}});
+    EXPECT_FALSE(runTask(ensureContentUnlocked(window_.get(), *gate_, lockedChannel)));
+    EXPECT_EQ(next.titles, QStringList{QStringLiteral("enter_pin")});
+    delete screen;
+    testkit::spin(10);
+  }
+}
+
+}  // namespace

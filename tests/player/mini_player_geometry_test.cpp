@@ -1,0 +1,62 @@
+#include <gtest/gtest.h>
+
+#include "player/mini_player_geometry.h"
+
+using namespace orvane::mini_player;
+
+namespace {
+
+TEST(MiniPlayerGeometry, CardSizeAndPlaceFollowTheWindow) {
+  struct Case {
+    const char* name;
+    QSizeF window;
+    Insets insets;
+    std::optional<QPointF> drag;
+    QPointF session;
+    QRectF expected;
+  };
+  const QList<Case> cases = {
+      {"default place", {1000, 700}, {}, {}, {}, {666, 444, 320, 218}},
+      {"narrow window raises the width", {300, 700}, {}, {}, {}, {106, 522.75, 180, 139.25}},
+      {"width capped", {1920, 1080}, {}, {}, {}, {1586, 824, 320, 218}},
+      {"bottom inset lifts the default", {1000, 700}, {20, 30}, {}, {}, {666, 414, 320, 218}},
+      {"session offset", {1000, 700}, {}, {}, {100, 50}, {100, 50, 320, 218}},
+      {"drag wins over the session", {1000, 700}, {}, QPointF(200, 60), {100, 50}, {200, 60, 320, 218}},
+      // Lowest place: the title bar reaches 30 below the window's lower edge.
+      {"clamped to the edges", {1000, 700}, {}, QPointF(-50, 900), {}, {8, 512, 320, 218}},
+      {"top inset", {1000, 700}, {24, 0}, QPointF(500, 0), {}, {500, 32, 320, 218}},
+      // Too small for the bounds: the card sits at their start instead of failing.
+      {"tiny window", {100, 60}, {}, {}, {}, {8, 8, 180, 139.25}},
+      {"empty window", {0, 0}, {}, QPointF(40, 40), {}, {8, 8, 180, 139.25}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const CardPlacement card = placeCard(c.window, c.insets, c.drag, c.session);
+    EXPECT_EQ(card.rect(), c.expected);
+  }
+  EXPECT_DOUBLE_EQ(placeCard({300, 700}, {}, {}, {}).videoHeight, 101.25);
+}
+
+TEST(MiniPlayerGeometry, APanMovesTheCardOnlyPastTheThreshold) {
+  PanTracker pan;
+  pan.start();
+  // 6 in all: not a drag, nothing moves.
+  EXPECT_FALSE(pan.update({3, 0}));
+  EXPECT_FALSE(pan.update({3, 0}));
+  EXPECT_FALSE(pan.end());
+
+  // Exactly 8 is not past it; the update that crosses moves by its whole delta, as do later ones.
+  pan.start();
+  EXPECT_FALSE(pan.update({4, 0}));
+  EXPECT_FALSE(pan.update({0, 0}));
+  EXPECT_FALSE(pan.update({4, 0}));
+  EXPECT_EQ(pan.update({0, 3}), QPointF(0, 3));
+  EXPECT_EQ(pan.update({-20, 1}), QPointF(-20, 1));
+  EXPECT_TRUE(pan.end());
+
+  // A new pan starts from nothing again.
+  pan.start();
+  EXPECT_FALSE(pan.update({5, 5}));
+}
+
+}  // namespace

@@ -1,0 +1,198 @@
+#include "player/playback_controller.h"
+
+#include <gtest/gtest.h>
+
+#include "storage/library_store.h"
+#include "storage/settings_store.h"
+#include "playback_fixture.h"
+
+using namespace orvane;
+using namespace orvane::testing;
+using testkit::runTask;
+
+namespace {
+
+using PlaybackControllerTest = PlaybackTest;
+
+const MediaItem kMovie =
+    mediaItem(QStringLiteral("vod_1"), ContentType::vod, QStringLiteral("http://cdn.test/m/1.mp4"));
+const MediaItem kOtherMovie = mediaItem(QStringLiteral("vod_2"), ContentType::vod);
+const MediaItem kChannel = mediaItem(QStringLiteral("live_1"), ContentType::live);
+
+TEST_F(PlaybackControllerTest, AcquireMakesOneEngineAndReusesItForTheSameItem) {
+  playback.reset();
+  runTask(storage_->settings().writeSetting(settings::bufferProfile, QStringLiteral("high")));
+  makeScope();
+  playback = makeController();
+
+  const PlaybackController::Session first = playback->acquire(argsFor(kMovie));
+  EXPECT_FALSE(first.reused);
+  EXPECT_TRUE(activity.sessionActive());
+  EXPECT_EQ(profiles, QStringList{"high"});
+  // The write is deferred to the next turn.
+  EXPECT_EQ(playback->mode(), PlaybackMode::idle);
+  settle();
+  EXPECT_EQ(playback->mode(), PlaybackMode::fullscreen);
+  EXPECT_EQ(playback->state().title, kMovie.name);
+
+  // Minimised and paused, then expanded into a new player for the same item.
+  playback->shrinkToMini();
+  runTask(engine().pause());
+  EXPECT_FALSE(playback->state().playing);
+  playback->expandToFullscreen();
+  const PlaybackController::Session again = playback->acquire(argsFor(kMovie));
+  EXPECT_TRUE(again.reused);
+  EXPECT_EQ(again.player, first.player);
+  EXPECT_TRUE(engine().isPlaying());
+  EXPECT_TRUE(engine().opens.isEmpty());
+  settle();
+  EXPECT_TRUE(playback->state().playing);
+
+  // Another item keeps the engine but is not a reuse.
+  const PlaybackController::Session other = playback->acquire(argsFor(kOtherMovie));
+  EXPECT_FALSE(other.reused);
+  EXPECT_EQ(other.player, first.player);
+  EXPECT_EQ(engines.size(), 1);
+}
+
+TEST_F(PlaybackControllerTest, StopSavesOnDemandProgressByItsThresholds) {
+  struct Case {
+    const char* name;
+    MediaItem item;
+    qint64 position;
+    qint64 duration;
+    std::optional<qint64> start;
+    bool saved;
+  };
+  const Case cases[] = {
+      {"live", kChannel, 60'000, 0, std::nullopt, false},
+      {"1999 ms", kMovie, 1999, 100'000, std::nullopt, false},
+      {"2000 ms", kMovie, 2000, 100'000, std::nullopt, true},
+      {"96 %", kMovie, 96'000, 100'000, std::nullopt, false},
+      {"duration unknown", kMovie, 5000, 0, std::nullopt, true},
+      {"resume not reached", kMovie, 5000, 100'000, 20'000, false},
+      {"resume reached", kMovie, 19'000, 100'000, 20'000, true},
+  };
+  for (const Case& c : cases) {
+    runTask(history().clear());
+    playback->acquire(argsFor(c.item, c.start));
+    settle();
+    engine().setDuration(c.duration);
+    engine().setPosition(c.position);
+    QPointer<FakeMediaEngine> used = &engine();
+    runTask(playback->stop());
+    const QList<WatchProgress> saved = storage_->library().getHistory();
+    EXPECT_EQ(!saved.isEmpty(), c.saved) << c.name;
+    if (c.saved && !saved.isEmpty()) {
+      EXPECT_EQ(saved.first().positionMs, c.position) << c.name;
+      EXPECT_EQ(saved.first().durationMs, c.duration) << c.name;
+      EXPECT_EQ(saved.first().streamUrl, c.item.streamUrl) << c.name;
+    }
+    // The engine is gone and the session shows nothing.
+    EXPECT_TRUE(used.isNull()) << c.name;
+    EXPECT_EQ(playback->mode(), PlaybackMode::idle) << c.name;
+    EXPECT_FALSE(playback->state().args.has_value()) << c.name;
+    EXPECT_FALSE(activity.sessionActive()) << c.name;
+  }
+}
+
+TEST_F(PlaybackControllerTest, StopOfAFinishedItemRemovesItsOlderEntry) {
+  // Between 92 and 95 % the item counts as finished: its entry leaves "continue watching"
+  // instead of being written back.
+  WatchProgress older;
+  older.id = kMovie.id;
+  older.type = ContentType::vod;
+  older.title = kMovie.name;
+  older.positionMs = 50'000;
+  older.durationMs = 100'000;
+  runTask(history().save(older));
+  ASSERT_EQ(storage_->library().getHistory().size(), 1);
+  playback->acquire(argsFor(kMovie));
+  settle();
+  engine().setDuration(100'000);
+  engine().setPosition(93'000);
+  runTask(playback->stop());
+  EXPECT_TRUE(storage_->library().getHistory().isEmpty());
+}
+
+TEST_F(PlaybackControllerTest, SoftDecodeOutlivesTheSession) {
+  runTask(scope_->hwDecodeProvider().setEnabled(true));
+  playback->acquire(argsFor(kMovie));
+  EXPECT_TRUE(playback->videoController()->hardwareAcceleration());
+  playback->setSoftDecode();
+  runTask(playback->stop());
+
+  playback->acquire(argsFor(kMovie));
+  EXPECT_FALSE(playback->videoController()->hardwareAcceleration());
+  EXPECT_EQ(engine().property("hwdec"), "no");
+  EXPECT_EQ(engines.size(), 2);
+}
+
+TEST_F(PlaybackControllerTest, FullscreenCloseKeepsMiniOrStopsUnlessANewerAcquireCame) {
+  playback->acquire(argsFor(kMovie));
+  settle();
+  playback->shrinkToMini();
+  playback->onFullscreenClosed(true);
+  settle();
+  EXPECT_EQ(playback->mode(), PlaybackMode::mini);
+
+  // Closing without minimising while a new player takes the session in the same turn.
+  playback->expandToFullscreen();
+  MediaEngine* held = playback->player();
+  playback->onFullscreenClosed(false);
+  playback->acquire(argsFor(kOtherMovie));
+  settle();
+  testkit::spin(50);
+  EXPECT_EQ(playback->player(), held);
+  EXPECT_EQ(playback->mode(), PlaybackMode::fullscreen);
+  EXPECT_EQ(playback->state().args->item.id, kOtherMovie.id);
+
+  playback->onFullscreenClosed(false);
+  settle();
+  ASSERT_TRUE(testkit::spinUntil([&] { return playback->player() == nullptr; }));
+  EXPECT_EQ(playback->mode(), PlaybackMode::idle);
+}
+
+TEST_F(PlaybackControllerTest, AnAcquireDuringStopNeverGetsTheDisposedEngine) {
+  playback->acquire(argsFor(kMovie));
+  settle();
+  engine().setDuration(100'000);
+  engine().setPosition(30'000);
+  QPointer<FakeMediaEngine> old = &engine();
+  QCoro::Task<void> stopping = playback->stop();  // waits for the history write
+
+  const PlaybackController::Session session = playback->acquire(argsFor(kOtherMovie));
+  EXPECT_NE(session.player, old.data());
+  runTask(std::move(stopping));
+  settle();
+  EXPECT_TRUE(old.isNull());
+  ASSERT_NE(playback->player(), nullptr);
+  EXPECT_EQ(playback->player(), session.player);
+  EXPECT_EQ(playback->mode(), PlaybackMode::fullscreen);
+  EXPECT_TRUE(activity.sessionActive());
+
+  // An acquire and a stop in one turn: the acquire's deferred write is dropped.
+  playback->acquire(argsFor(kMovie));
+  runTask(playback->stop());
+  settle();
+  EXPECT_EQ(playback->mode(), PlaybackMode::idle);
+  EXPECT_EQ(playback->player(), nullptr);
+}
+
+TEST_F(PlaybackControllerTest, BackgroundPausesOnceWhileAPauseIsUnderWay) {
+  playback->acquire(argsFor(kMovie));
+  runTask(engine().play());
+  engine().pauseGate.close();
+  lifecycle.report(AppLifecycleState::hidden);
+  lifecycle.report(AppLifecycleState::paused);
+  EXPECT_EQ(engine().calls.count(QStringLiteral("pause")), 1);
+  engine().pauseGate.open();
+  EXPECT_FALSE(engine().isPlaying());
+
+  // Losing the keyboard focus is no reason to pause on the desktop; nothing reports it.
+  lifecycle.report(AppLifecycleState::resumed);
+  runTask(engine().play());
+  EXPECT_TRUE(engine().isPlaying());
+}
+
+}  // namespace

@@ -1,0 +1,501 @@
+#include "state/auth/playlist_connector.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTimer>
+
+#include "core/errors/app_exception.h"
+#include "core/errors/error_text.h"
+#include "core/errors/network_exception.h"
+#include "core/errors/parse_exception.h"
+#include "storage/catalog_cache.h"
+#include "storage/library_store.h"
+#include "storage/profile_store.h"
+#include "core/utils/guarded_task.h"
+#include "features/auth/loopback_panel.h"
+#include "state/auth/autofill_generations.h"
+#include "loopback_server.h"
+#include "state/catalog_controller.h"
+#include "state/favorites_controller.h"
+#include "state/flag_provider.h"
+#include "state/history_controller.h"
+#include "state/playlists_controller.h"
+#include "state/scope_fixture.h"
+#include "state/watchlist_controller.h"
+
+using namespace orvane;
+using namespace orvane::testing;
+using std::chrono::seconds;
+using testkit::LoopbackServer;
+using testkit::RecordedRequest;
+using testkit::ScriptedResponse;
+
+namespace {
+
+// A clock whose timers fire on the next turn of the event loop: a bound of any length has
+// passed by the time a loopback request could be answered.
+class ElapsedClock : public Clock {
+ public:
+  DateTime now() const override { return DateTime::now(); }
+  void callLater(std::chrono::milliseconds, QObject* context, std::function<void()> fn) override {
+    QTimer::singleShot(0, context, std::move(fn));
+  }
+};
+
+class PlaylistConnectorTest : public ScopeTest {
+ protected:
+  void SetUp() override {
+    ScopeTest::SetUp();
+    makeScope({}, BackendConfig{backend.base(), backend.base()});
+  }
+
+  PlaylistsController& playlists() { return scope_->playlistsProvider(); }
+  CatalogController& catalog() { return scope_->catalogProvider(); }
+
+  PlaylistConnector connector(Clock* clock = nullptr) {
+    PlaylistConnector::Deps deps;
+    deps.playlists = &playlists();
+    deps.catalog = &catalog();
+    deps.storage = storage_;
+    deps.backend = scope_->sharedBackend();
+    deps.clock = clock ? clock : &clock_;
+    return PlaylistConnector(deps);
+  }
+
+  XtreamLoginRequest login(const QString& name = {}) const {
+    XtreamLoginRequest r;
+    r.server = panel.server.base();
+    r.name = name;
+    r.username = QStringLiteral("u");
+    r.password = QStringLiteral("p");
+    return r;
+  }
+
+  template <typename Task>
+  QString failureOf(Task task, const L10n& l10n = {}) {
+    try {
+      runTask(std::move(task), seconds(20));
+    } catch (...) {
+      return mapPlaylistConnectError(std::current_exception(), l10n);
+    }
+    return QStringLiteral("(no failure)");
+  }
+
+  QList<PlaylistProfile> stored() { return runTask(storage_->profiles().loadPlaylists()); }
+
+  // A playlist file with one entry, at `name` in the temp folder.
+  QString playlistFile(const QString& name) {
+    QFile file(tempPath(name));
+    if (file.open(QIODevice::WriteOnly)) file.write(kPlaylist);
+    return file.fileName();
+  }
+
+  Panel panel;
+  LoopbackServer backend;
+  QObject form;
+  int wentHome = 0;
+  ConnectTarget lastTarget;
+  ConnectTarget target() {
+    lastTarget = ConnectTarget{&form, [this] { ++wentHome; }, std::make_shared<HttpCancelToken>(), {}};
+    return lastTarget;
+  }
+};
+
+TEST(PlaylistConnectErrors, TheKindDecidesTheText) {
+  const L10n l10n;  // an empty table: each key reads as itself
+  const auto map = [&](std::exception_ptr e) { return mapPlaylistConnectError(e, l10n); };
+  const auto net = [](const char* message, ErrorKind kind) {
+    return std::make_exception_ptr(NetworkException(QString::fromUtf8(message), kind));
+  };
+  const struct {
+    std::exception_ptr error;
+    const char* expected;
+  } cases[] = {
+      {net("Could not resolve short URL", ErrorKind::shortUrlUnresolved), "short_url_unresolved"},
+      {std::make_exception_ptr(AuthException(QStringLiteral("Invalid username or password"))),
+       "auth_err_credentials"},
+      {std::make_exception_ptr(AuthException(QStringLiteral("Server URL, username and password "
+                                                            "are required"),
+                                             ErrorKind::credentialsRequired)),
+       "auth_err_required"},
+      {std::make_exception_ptr(AppException(QString::fromLatin1(kMaxPlaylistsMessage),
+                                            QString::fromLatin1(kMaxPlaylistsCode),
+                                            ErrorKind::maxProfiles)),
+       "max_profiles"},
+      // Words that once chose the text no longer do.
+      {net("Connection timed out. Check server URL and network.", ErrorKind::connectionRefused),
+       "error_connection"},
+      {net("Cloudflare 522 from IPTV panel.", ErrorKind::panelBlocked), "error_panel_cloudflare"},
+      {net("Server error (404)", ErrorKind::panelUnavailable), "error_panel_unavailable"},
+      {net("anything", ErrorKind::timeout), "error_timeout"},
+      {std::make_exception_ptr(BackendApiException(QStringLiteral("Bad Gateway"), 502)),
+       "error_generic"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(map(c.error), QString::fromUtf8(c.expected)) << c.expected;
+  EXPECT_EQ(mapPlaylistConnectError(
+                net("x", ErrorKind::timeout),
+                L10n({{QStringLiteral("error_timeout"), QStringLiteral("Too slow")}})),
+            QStringLiteral("Too slow"));
+}
+
+TEST(PlaylistConnectErrors, HardAuthFailures) {
+  EXPECT_TRUE(isHardXtreamAuthFailure(AuthException(QStringLiteral("Invalid username or password"))));
+  EXPECT_FALSE(isHardXtreamAuthFailure(
+      AuthException(QStringLiteral("Access denied by server"), ErrorKind::accessDenied)));
+  EXPECT_FALSE(isHardXtreamAuthFailure(
+      AuthException(QStringLiteral("Invalid username: required"), ErrorKind::credentialsRequired)));
+}
+
+TEST(AutofillGenerationsTest, OnlyTheNewestRunWritesFieldsNobodyEditedSince) {
+  AutofillGenerations g;
+  const auto first = g.begin();
+  const auto second = g.begin();
+  EXPECT_FALSE(g.mayWrite(first, AutofillGenerations::username));
+  EXPECT_TRUE(g.mayWrite(second, AutofillGenerations::username));
+  g.edited(AutofillGenerations::username);
+  EXPECT_FALSE(g.mayWrite(second, AutofillGenerations::username));
+  EXPECT_TRUE(g.mayWrite(second, AutofillGenerations::password));
+  // A new server address makes the running autofill stale as a whole.
+  g.edited(AutofillGenerations::host);
+  EXPECT_FALSE(g.mayWrite(second, AutofillGenerations::password));
+}
+
+TEST_F(PlaylistConnectorTest, MissingInputsFailBeforeAnyRequest) {
+  XtreamLoginRequest noServer = login();
+  noServer.server = QString();
+  XtreamLoginRequest noPassword = login();
+  noPassword.password = QString();
+  XtreamLoginRequest shortHost = login();
+  shortHost.server = QStringLiteral("https://bit.ly");
+  EXPECT_EQ(failureOf(xtreamProfileAfterLogin(noServer, clock_)), "auth_err_required");
+  EXPECT_EQ(failureOf(xtreamProfileAfterLogin(noPassword, clock_)), "auth_err_required");
+  EXPECT_EQ(failureOf(xtreamProfileAfterLogin(shortHost, clock_)), "short_url_unresolved");
+  EXPECT_TRUE(panel.server.requests().isEmpty());
+}
+
+TEST_F(PlaylistConnectorTest, ALoginGivesAnXtreamProfileOnTheBaseThatAnswered) {
+  const PlaylistProfile p = runTask(xtreamProfileAfterLogin(login(), clock_), seconds(20));
+  EXPECT_EQ(p.type, PlaylistType::xtream);
+  EXPECT_EQ(p.name, QStringLiteral("Xtream"));
+  EXPECT_EQ(p.host, panel.server.base());
+  EXPECT_EQ(p.username, QStringLiteral("u"));
+  EXPECT_EQ(p.password, QStringLiteral("p"));
+  EXPECT_EQ(p.m3uUrl, panel.server.base() + "/get.php?username=u&password=p&type=m3u_plus&output=ts");
+  EXPECT_EQ(p.id.size(), 36);
+  EXPECT_EQ(panel.hits(kExport), 0);
+}
+
+TEST_F(PlaylistConnectorTest, RefusedCredentialsDownloadNoExport) {
+  panel.setLogin(Panel::Login::refused);
+  EXPECT_EQ(failureOf(xtreamProfileAfterLogin(login(), clock_)), "auth_err_credentials");
+  EXPECT_EQ(panel.hits(kExport), 0);
+}
+
+TEST_F(PlaylistConnectorTest, AHangingLoginFallsBackToTheExportAndDropsTheLateAnswer) {
+  panel.setLogin(Panel::Login::hangs);
+  ElapsedClock elapsed;
+  const PlaylistProfile p = runTask(xtreamProfileAfterLogin(login(), elapsed), seconds(20));
+  EXPECT_EQ(p.type, PlaylistType::m3uUrl);
+  EXPECT_EQ(p.name, QStringLiteral("M3U"));
+  EXPECT_EQ(p.host, panel.server.base());
+  EXPECT_EQ(p.username, QStringLiteral("u"));
+  EXPECT_EQ(p.password, QStringLiteral("p"));
+  EXPECT_EQ(p.m3uUrl, panel.server.base() + "/get.php?username=u&password=p&type=m3u_plus&output=ts");
+  EXPECT_EQ(panel.hits(kExport), 1);
+
+  // An export without entries leaves the time-out.
+  panel.setExport("#EXTM3U\n");
+  EXPECT_EQ(failureOf(xtreamProfileAfterLogin(login(QStringLiteral("Den")), elapsed)),
+            "error_timeout");
+}
+
+TEST_F(PlaylistConnectorTest, ShortLinksAskTheBackendFirstAndFailWhenNothingResolves) {
+  backend.route("/proxy/resolve-host", [this](const RecordedRequest&) {
+    return ScriptedResponse::json(
+        QStringLiteral(R"({"base":"%1","username":"","password":"pw"})").arg(panel.server.base()).toUtf8());
+  });
+  const ResolvedPlaylistUrl r = runTask(resolvePlaylistWithFallback(
+      QStringLiteral("https://bit.ly/abc?username=uu"), scope_->sharedBackend()));
+  EXPECT_EQ(r.host, panel.server.base());
+  EXPECT_EQ(r.username, QStringLiteral("uu"));
+  EXPECT_EQ(r.password, QStringLiteral("pw"));
+  EXPECT_EQ(backend.hits("/proxy/resolve-host"), 1);
+
+  // Credentials without a host: neither the device nor the backend finds a panel.
+  backend.route("/proxy/resolve-host", ScriptedResponse::json(R"({"base":""})"));
+  backend.clearRequests();
+  EXPECT_EQ(failureOf(resolvePlaylistWithFallback(QStringLiteral("username=a&password=b"),
+                                                  scope_->sharedBackend())),
+            "short_url_unresolved");
+  EXPECT_EQ(backend.hits("/proxy/resolve-host"), 1);
+}
+
+TEST_F(PlaylistConnectorTest, AnXtreamConnectStoresBindsGoesHomeAndRefreshes) {
+  XtreamFormFields written;
+  XtreamFormFields fields{panel.server.base() + "/get.php?username=u&password=p&type=m3u_plus",
+                          QString(), QString(), QStringLiteral("Den")};
+  runTask(connector().connectXtream(fields, [&](const XtreamFormFields& f) { written = f; }, target()),
+          seconds(20));
+  EXPECT_EQ(written, (XtreamFormFields{panel.server.base(), "u", "p", "Den"}));
+  const QList<PlaylistProfile> saved = stored();
+  ASSERT_EQ(saved.size(), 1);
+  EXPECT_EQ(saved[0].name, QStringLiteral("Den"));
+  EXPECT_EQ(saved[0].type, PlaylistType::xtream);
+  EXPECT_EQ(storedActiveId(), saved[0].id);
+  EXPECT_EQ(catalog().boundPlaylistId(), saved[0].id);
+  EXPECT_EQ(wentHome, 1);
+  ASSERT_TRUE(testkit::spinUntil([&] { return catalog().state().hasValue(); }, seconds(20)));
+  EXPECT_EQ(catalog().state().value().liveStreams.size(), 1);
+}
+
+// A panel sign-in that stores the panel's export instead of the account says so, and why.
+TEST_F(PlaylistConnectorTest, ASignInThatFellBackToTheExportSaysWhy) {
+  // The login answer stops halfway: the account cannot be read, the export can.
+  ScriptedResponse cut = ScriptedResponse::json(R"({"user_info":{"auth":1,"status":"Ac)");
+  cut.noContentLength = true;
+  panel.server.route(kApi, cut);
+  std::exception_ptr why;
+  ConnectTarget t = target();
+  t.fellBack = [&why](std::exception_ptr e) { why = std::move(e); };
+  runTask(connector().connectXtream({panel.server.base(), "u", "p", "Den"}, {}, t), seconds(30));
+  ASSERT_EQ(stored().size(), 1);
+  EXPECT_EQ(stored()[0].type, PlaylistType::m3uUrl);
+  ASSERT_TRUE(why);
+  EXPECT_EQ(errorKindOf(why), ErrorKind::cutShort);
+}
+
+// The connect is bounded as a whole and can be cancelled at any step; either way nothing is
+// stored, and a late answer changes nothing.
+TEST_F(PlaylistConnectorTest, AConnectEndsAtItsBoundOrOnCancelAndStoresNothing) {
+  panel.setLogin(Panel::Login::hangs);
+  for (const bool cancel : {false, true}) {
+    SCOPED_TRACE(cancel ? "cancelled" : "bound");
+    ConnectTarget t = target();
+    auto running =
+        connector().connectXtream({panel.server.base(), "u", "p", "Den"}, {}, std::move(t));
+    ASSERT_TRUE(testkit::spinUntil([&] { return panel.hits(kApi) > 0; }));
+    QElapsedTimer elapsed;
+    elapsed.start();
+    if (cancel) {
+      // The token the form holds; cancelling it is what the form's cancel button does.
+      QTimer::singleShot(0, [this] { lastTarget.cancel->cancel(QStringLiteral("viewer")); });
+    } else {
+      clock_.advance(PlaylistConnector::Deps{}.connectBound);
+    }
+    try {
+      runTask(std::move(running), seconds(5));
+      ADD_FAILURE() << "the connect succeeded";
+    } catch (const AppException& e) {
+      EXPECT_EQ(e.kind(), cancel ? ErrorKind::cancelled : ErrorKind::panelNotAnswering);
+      if (!cancel) EXPECT_EQ(e.facts().host, QStringLiteral("127.0.0.1"));
+    }
+    EXPECT_LT(elapsed.elapsed(), 2000);
+    testkit::spin(200);
+    EXPECT_TRUE(stored().isEmpty());
+    EXPECT_EQ(wentHome, 0);
+    panel.server.clearRequests();
+  }
+}
+
+// A playlist file with no entry holds no playlist: the viewer is told, and nothing is stored.
+TEST_F(PlaylistConnectorTest, AnEmptyPlaylistFileIsRefused) {
+  QFile file(tempPath(QStringLiteral("empty.m3u")));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("#EXTM3U\n\n");
+  file.close();
+  EXPECT_EQ(failureOf(connector().connectM3uFile(file.fileName(), target())), "error_not_playlist");
+  EXPECT_EQ(
+      failureOf(connector().connectM3uFile(tempPath(QStringLiteral("missing.m3u")), target())),
+      "error_file_unreadable");
+  EXPECT_TRUE(stored().isEmpty());
+  EXPECT_EQ(wentHome, 0);
+}
+
+TEST_F(PlaylistConnectorTest, AFormClosedDuringTheConnectGetsNoNavigationNorRefresh) {
+  auto* closing = new QObject;
+  QTimer::singleShot(0, closing, [closing] { delete closing; });
+  EXPECT_THROW(runTask(connector().connectXtream({panel.server.base(), "u", "p", "Den"}, {},
+                                                 ConnectTarget{closing, [this] { ++wentHome; }}),
+                       seconds(20)),
+               OwnerGone);
+  testkit::spin(100);
+  EXPECT_EQ(wentHome, 0);
+  EXPECT_EQ(panel.catalogueCalls(), 0);
+  EXPECT_EQ(stored().size(), 1);  // the profile itself was stored before the form went
+}
+
+TEST_F(PlaylistConnectorTest, M3uLinksThatArePanelAccountsBecomeXtreamProfiles) {
+  // Without credentials the link stays an M3U URL, written back as resolved.
+  M3uUrlFormFields written;
+  const QString plain = panel.server.base() + "/get.php?type=m3u_plus";
+  runTask(connector().connectM3uUrl({plain, QString()},
+                                    [&](const M3uUrlFormFields& f) { written = f; }, target()),
+          seconds(20));
+  ASSERT_EQ(stored().size(), 1);
+  EXPECT_EQ(stored()[0].type, PlaylistType::m3uUrl);
+  EXPECT_EQ(stored()[0].name, QStringLiteral("M3U"));
+  EXPECT_EQ(stored()[0].m3uUrl, written.url);
+  EXPECT_FALSE(written.url.isEmpty());
+
+  const QString link = panel.server.base() + "/get.php?username=u&password=p&type=m3u_plus";
+  runTask(connector().connectM3uUrl({link, QStringLiteral("M3U")},
+                                    [&](const M3uUrlFormFields& f) { written = f; }, target()),
+          seconds(20));
+  ASSERT_EQ(stored().size(), 2);
+  EXPECT_EQ(stored()[1].type, PlaylistType::xtream);
+  EXPECT_EQ(stored()[1].name, QStringLiteral("M3U"));
+  EXPECT_EQ(wentHome, 2);
+}
+
+// A profile's kind and name change only when the viewer changes them: the M3U link of a stored
+// panel account merges into that account under the name it has.
+TEST_F(PlaylistConnectorTest, AnM3uLinkOfAStoredPanelAccountKeepsItsKindAndName) {
+  runTask(connector().connectXtream({panel.server.base(), "u", "p", "Living room"}, {}, target()),
+          seconds(20));
+  const QString link = panel.server.base() + "/get.php?username=u&password=p&type=m3u_plus";
+  runTask(connector().connectM3uUrl({link, QStringLiteral("M3U")}, {}, target()), seconds(20));
+  ASSERT_EQ(stored().size(), 1);
+  EXPECT_EQ(stored()[0].type, PlaylistType::xtream);
+  EXPECT_EQ(stored()[0].name, QStringLiteral("Living room"));
+  // The file form's name is never the viewer's either.
+  {
+    QFile file(tempPath(QStringLiteral("a.m3u")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(kPlaylist);
+  }
+  runTask(connector().connectM3uFile(tempPath(QStringLiteral("a.m3u")), target()));
+  PlaylistProfile renamed = stored()[1];
+  renamed.name = QStringLiteral("Films");
+  runTask(playlists().add(renamed));
+  runTask(connector().connectM3uFile(tempPath(QStringLiteral("a.m3u")), target()));
+  EXPECT_EQ(stored()[1].name, QStringLiteral("Films"));
+  // A name the viewer typed does rename the account.
+  runTask(connector().connectM3uUrl({link, QStringLiteral("Kitchen")}, {}, target()), seconds(20));
+  ASSERT_EQ(stored().size(), 2);
+  EXPECT_EQ(stored()[0].name, QStringLiteral("Kitchen"));
+  EXPECT_EQ(stored()[0].type, PlaylistType::xtream);
+}
+
+TEST_F(PlaylistConnectorTest, AFifthProfileIsRefusedAndAKnownSourceMerges) {
+  for (int i = 1; i <= 5; ++i) {
+    QFile file(tempPath(QStringLiteral("list%1.m3u").arg(i)));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(kPlaylist);
+  }
+  for (int i = 1; i <= 4; ++i)
+    runTask(connector().connectM3uFile(tempPath(QStringLiteral("list%1.m3u").arg(i)), target()));
+  EXPECT_EQ(failureOf(connector().connectM3uFile(tempPath(QStringLiteral("list5.m3u")), target())),
+            "max_profiles");
+  runTask(connector().connectM3uFile(tempPath(QStringLiteral("list2.m3u")), target()));
+  const QList<PlaylistProfile> saved = stored();
+  ASSERT_EQ(saved.size(), 4);
+  EXPECT_EQ(saved[1].name, QStringLiteral("M3U File"));
+  EXPECT_EQ(storedActiveId(), saved[1].id);
+  EXPECT_EQ(catalog().boundPlaylistId(), saved[1].id);
+}
+
+TEST_F(PlaylistConnectorTest, RemovingTheActiveProfileBindsTheNextOne) {
+  runTask(connector().connectM3uFile(playlistFile(QStringLiteral("a.m3u")), target()));
+  runTask(connector().connectM3uFile(playlistFile(QStringLiteral("b.m3u")), target()));
+  const QList<PlaylistProfile> saved = stored();
+  ASSERT_EQ(catalog().boundPlaylistId(), saved[1].id);
+
+  runTask(connector().removeProfile(saved[0].id));  // not the active one: nothing to follow
+  EXPECT_EQ(catalog().boundPlaylistId(), saved[1].id);
+  runTask(connector().connectM3uFile(playlistFile(QStringLiteral("c.m3u")), target()));
+  const QString c = stored().last().id;
+  runTask(connector().removeProfile(c));
+  EXPECT_EQ(storedActiveId(), saved[1].id);
+  EXPECT_EQ(catalog().boundPlaylistId(), saved[1].id);
+
+  // With no profile left nothing is bound anew.
+  runTask(connector().removeProfile(saved[1].id));
+  EXPECT_EQ(storedActiveId(), std::nullopt);
+  EXPECT_EQ(catalog().boundPlaylistId(), saved[1].id);
+}
+
+TEST_F(PlaylistConnectorTest, SelectingACachedProfileGoesHomeAtOnceAndRefreshesBehind) {
+  PlaylistProfile cached = xtreamProfile(QStringLiteral("x1"), panel.server.base(), QStringLiteral("u"));
+  runTask(storage_->profiles().savePlaylists(
+      {cached, xtreamProfile(QStringLiteral("x2"), panel.server.base(), QStringLiteral("other"))}));
+  CatalogSnapshot snapshot;
+  snapshot.liveStreams = {mediaItem(QStringLiteral("live_1"), ContentType::live)};
+  snapshot.fetchedAt = DateTime::now();
+  snapshot.playlistId = QStringLiteral("x1");
+  runTask(storage_->catalogCache().saveCatalog(snapshot));
+  // The panel now takes long to answer: going home must not wait for it.
+  panel.server.route(kApi, ScriptedResponse::hang(3'000));
+  runTask(connector().selectProfile(QStringLiteral("x1"), target()), seconds(2));
+  EXPECT_EQ(wentHome, 1);
+  EXPECT_EQ(storedActiveId(), QStringLiteral("x1"));
+  EXPECT_EQ(catalog().boundPlaylistId(), QStringLiteral("x1"));
+  EXPECT_EQ(catalog().state().value().liveStreams.size(), 1);
+  ASSERT_TRUE(testkit::spinUntil([&] { return panel.server.hits(kApi) > 0; }));
+}
+
+TEST_F(PlaylistConnectorTest, SwitchingProfilesAndBackKeepsEveryList) {
+  // An Xtream account and an M3U playlist whose channels are others.
+  const PlaylistProfile xtream =
+      xtreamProfile(QStringLiteral("x1"), panel.server.base(), QStringLiteral("u"));
+  PlaylistProfile m3u;
+  m3u.id = QStringLiteral("m1");
+  m3u.name = QStringLiteral("M3U");
+  m3u.type = PlaylistType::m3uUrl;
+  m3u.m3uUrl = panel.server.base() + QString::fromLatin1(kExport);
+  runTask(storage_->profiles().savePlaylists({xtream, m3u}));
+  runTask(connector().selectProfile(xtream.id, target()), seconds(20));
+  ASSERT_TRUE(testkit::spinUntil([&] {
+    const CatalogSnapshot* shown = catalog().state().valueOrNull();
+    return shown && shown->playlistId == xtream.id && !shown->liveStreams.isEmpty();
+  }));
+  const MediaItem channel = catalog().state().value().liveStreams.first();
+
+  FavoritesController& favorites = scope_->favoritesProvider();
+  WatchlistController& watchlist = scope_->watchlistProvider();
+  HistoryController& history = scope_->historyProvider();
+  runTask(favorites.toggle(channel, QStringLiteral("Sport")));
+  runTask(watchlist.toggle(channel));
+  WatchProgress watched;
+  watched.id = channel.id;
+  watched.title = channel.name;
+  watched.updatedAt = DateTime::now();
+  runTask(history.save(watched));
+
+  const auto everyListKept = [&](const char* when) {
+    SCOPED_TRACE(when);
+    const QList<FavoriteEntry> favs = storage_->library().getFavorites();
+    ASSERT_EQ(favs.size(), 1);
+    EXPECT_EQ(favs[0].id, channel.id);
+    EXPECT_EQ(favs[0].folder, QStringLiteral("Sport"));
+    ASSERT_EQ(storage_->library().getWatchlist().size(), 1);
+    ASSERT_EQ(storage_->library().getHistory().size(), 1);
+    EXPECT_EQ(storage_->library().getHistory()[0].id, channel.id);
+  };
+
+  // To the M3U profile: its refresh (and the prune after it) has run once its channels show.
+  runTask(connector().selectProfile(m3u.id, target()), seconds(20));
+  ASSERT_TRUE(testkit::spinUntil([&] {
+    const CatalogSnapshot* shown = catalog().state().valueOrNull();
+    return shown && shown->playlistId == m3u.id && !shown->liveStreams.isEmpty() &&
+           !scope_->catalogExtrasLoadingProvider().state();
+  }));
+  testkit::spin(200);
+  everyListKept("on the other profile");
+
+  // And back, which refreshes the first one behind its cached catalogue.
+  const int calls = panel.catalogueCalls();
+  runTask(connector().selectProfile(xtream.id, target()), seconds(20));
+  ASSERT_TRUE(testkit::spinUntil([&] {
+    return panel.catalogueCalls() > calls && !scope_->catalogExtrasLoadingProvider().state();
+  }));
+  testkit::spin(200);
+  everyListKept("back on the first");
+  EXPECT_EQ(favorites.state().size(), 1);
+  EXPECT_EQ(watchlist.state().size(), 1);
+
+  scope_.reset();
+  restart();
+  everyListKept("after a restart");
+}
+
+}  // namespace

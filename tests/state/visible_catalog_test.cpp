@@ -1,0 +1,137 @@
+#include "state/visible_catalog.h"
+
+#include <QSignalSpy>
+
+#include "catalog/dead_streams.h"
+#include "storage/catalog_cache.h"
+#include "storage/profile_store.h"
+#include "scope_fixture.h"
+#include "state/catalog_controller.h"
+#include "state/dead_streams_controller.h"
+#include "state/history_controller.h"
+#include "state/setting_controllers.h"
+
+using namespace orvane;
+using namespace orvane::testing;
+
+namespace {
+
+// Items of one kind, every third without an address (keyed by id), as an M3U list mixes them.
+QList<MediaItem> catalogItemsOf(ContentType type, const QString& prefix, int count) {
+  QList<MediaItem> out;
+  for (int i = 0; i < count; ++i) {
+    MediaItem m = mediaItem(QStringLiteral("%1_%2").arg(prefix).arg(i), type);
+    if (i % 3 != 0) m.streamUrl = QStringLiteral("http://127.0.0.1:9/%1/%2.ts").arg(prefix).arg(i);
+    m.streamId = QString::number(i);
+    out.append(m);
+  }
+  return out;
+}
+
+QStringList visibleIdsOf(const QList<MediaItem>& items) {
+  QStringList ids;
+  for (const MediaItem& m : items) ids << m.id;
+  return ids;
+}
+
+class VisibleCatalogTest : public ScopeTest {
+ protected:
+  void SetUp() override {
+    ScopeTest::SetUp();
+    makeScope();
+    showCatalogue(QStringLiteral("p1"), QStringLiteral("a"));
+  }
+
+  void showCatalogue(const QString& playlist, const QString& prefix) {
+    CatalogSnapshot s;
+    s.liveStreams = catalogItemsOf(ContentType::live, prefix + QStringLiteral("live"), 30);
+    s.vodStreams = catalogItemsOf(ContentType::vod, prefix + QStringLiteral("vod"), 20);
+    s.seriesList = catalogItemsOf(ContentType::series, prefix + QStringLiteral("series"), 10);
+    s.fetchedAt = clock_.now();
+    s.playlistId = playlist;
+    runTask(storage_->catalogCache().saveCatalog(s));
+    runTask(storage_->profiles().setActivePlaylistId(playlist));
+    runTask(scope_->catalogProvider().bindPlaylist(playlist));
+  }
+
+  VisibleCatalog& visible() { return scope_->visibleCatalogProvider(); }
+  const CatalogSnapshot& catalog() { return scope_->catalogProvider().state().value(); }
+};
+
+TEST_F(VisibleCatalogTest, ListsAreFilteredOnceAndSharedUntilWhatTheyDependOnChanges) {
+  // No mark: the catalogue's own lists.
+  EXPECT_TRUE(visible().items(ContentType::live).isSharedWith(catalog().liveStreams));
+  const MediaItem byUrl = catalog().liveStreams[4];
+  const MediaItem byId = catalog().vodStreams[3];
+  QSignalSpy changed(&visible(), &VisibleCatalog::visibilityChanged);
+  const quint64 before = visible().revision();
+  runTask(scope_->deadStreamKeysProvider().markDead(byUrl));
+  runTask(scope_->deadStreamKeysProvider().markDead(byId));
+  EXPECT_EQ(changed.count(), 2);
+  EXPECT_GT(visible().revision(), before);
+
+  const QList<MediaItem> live = visible().items(ContentType::live);
+  EXPECT_EQ(live.size(), 29);
+  EXPECT_FALSE(visibleIdsOf(live).contains(byUrl.id));
+  EXPECT_FALSE(visibleIdsOf(visible().items(ContentType::vod)).contains(byId.id));
+  EXPECT_TRUE(visible().items(ContentType::series).isSharedWith(catalog().seriesList));
+  // Asked again, or through filter with the catalogue's own list: the same shared list.
+  EXPECT_TRUE(visible().items(ContentType::live).isSharedWith(live));
+  EXPECT_TRUE(visible().filter(catalog().liveStreams).isSharedWith(live));
+  EXPECT_TRUE(visible().hides(byUrl));
+  // Any other list is filtered item by item.
+  EXPECT_EQ(visibleIdsOf(visible().filter(catalog().liveStreams.mid(3, 3))),
+            (QStringList{catalog().liveStreams[3].id, catalog().liveStreams[5].id}));
+
+  // A history save changes none of it.
+  const quint64 revision = visible().revision();
+  WatchProgress p;
+  p.id = byId.id;
+  p.type = ContentType::vod;
+  p.updatedAt = clock_.now();
+  runTask(scope_->historyProvider().save(p));
+  EXPECT_EQ(visible().revision(), revision);
+  EXPECT_TRUE(visible().items(ContentType::live).isSharedWith(live));
+
+  // Hiding turned off shows everything again.
+  runTask(scope_->hideDeadStreamsProvider().setEnabled(false));
+  EXPECT_GT(visible().revision(), revision);
+  EXPECT_TRUE(visible().items(ContentType::live).isSharedWith(catalog().liveStreams));
+  EXPECT_FALSE(visible().hides(byUrl));
+}
+
+TEST_F(VisibleCatalogTest, AnotherProfilesCatalogueHasItsOwnMarks) {
+  runTask(scope_->deadStreamKeysProvider().markDead(catalog().liveStreams[1]));
+  ASSERT_EQ(visible().items(ContentType::live).size(), 29);
+  const quint64 revision = visible().revision();
+  // Profile p2 lists the same addresses; p1's marks do not hide them there.
+  showCatalogue(QStringLiteral("p2"), QStringLiteral("a"));
+  EXPECT_GT(visible().revision(), revision);
+  EXPECT_EQ(visible().items(ContentType::live).size(), 30);
+  runTask(scope_->deadStreamKeysProvider().markDead(catalog().liveStreams[2]));
+  EXPECT_EQ(visibleIdsOf(visible().items(ContentType::live)).indexOf(catalog().liveStreams[2].id),
+            -1);
+  EXPECT_EQ(visible().items(ContentType::live).size(), 29);
+}
+
+TEST_F(VisibleCatalogTest, AgreesWithTheFilterOfEveryListForMixedMarks) {
+  QStringList keys;
+  for (const QList<MediaItem>* list :
+       {&catalog().liveStreams, &catalog().vodStreams, &catalog().seriesList})
+    for (qsizetype i = 0; i < list->size(); i += 4)
+      keys << deadStreamKey(QStringLiteral("p1"), (*list)[i]);
+  keys << deadStreamKey(QStringLiteral("p9"), catalog().liveStreams[1])
+       << QStringLiteral("p1|u|http://127.0.0.1:9/alive/2.ts");
+  runTask(scope_->deadStreamKeysProvider().addKeys(keys));
+  const QSet<QString>& dead = scope_->deadStreamKeysProvider().state();
+  for (ContentType kind : {ContentType::live, ContentType::vod, ContentType::series}) {
+    const QList<MediaItem>& all = kind == ContentType::live  ? catalog().liveStreams
+                                  : kind == ContentType::vod ? catalog().vodStreams
+                                                             : catalog().seriesList;
+    EXPECT_EQ(
+        visibleIdsOf(visible().items(kind)),
+        visibleIdsOf(maybeHideDead(all, dead, true, std::optional<QString>(QStringLiteral("p1")))));
+  }
+}
+
+}  // namespace

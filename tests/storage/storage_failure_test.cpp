@@ -1,0 +1,399 @@
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <sqlite3.h>
+
+#include "app_storage_fixture.h"
+#include "log_capture.h"
+#include "small_disk.h"
+#include "storage/box_exception.h"
+#include "storage/catalog_cache.h"
+#include "storage/disk_space.h"
+#include "storage/library_store.h"
+#include "storage/profile_store.h"
+#include "storage/settings_store.h"
+#include "storage/storage_notices.h"
+
+using namespace orvane;
+using orvane::testing::AppStorageTest;
+using orvane::testing::SmallDisk;
+using testkit::runTask;
+
+namespace {
+
+using Kind = StorageNotices::Notice::Kind;
+
+QByteArray bytesOf(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeBytes(const QString& path, const QByteArray& bytes) {
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  f.write(bytes);
+}
+
+template <typename Task>
+StorageFault faultOf(Task task) {
+  try {
+    runTask(std::move(task));
+  } catch (const BoxException& e) {
+    return e.fault();
+  }
+  ADD_FAILURE() << "the write did not fail";
+  return StorageFault::other;
+}
+
+PlaylistProfile m3uUrlProfile(const QString& id) {
+  PlaylistProfile p;
+  p.id = id;
+  p.name = QStringLiteral("M3U ") + id;
+  p.type = PlaylistType::m3uUrl;
+  p.m3uUrl = QStringLiteral("http://lists.example/") + id + QStringLiteral(".m3u");
+  return p;
+}
+
+FavoriteEntry favorite(const QString& id) {
+  return FavoriteEntry{id, ContentType::live, DateTime::utc(2025, 3, 1), std::nullopt,
+                       QStringLiteral("p1")};
+}
+
+CatalogSnapshot catalogOf(const QString& playlistId, int channels) {
+  CatalogSnapshot c = CatalogSnapshot::empty();
+  c.playlistId = playlistId;
+  for (int n = 0; n < channels; ++n) {
+    MediaItem item;
+    item.id = QStringLiteral("live_%1").arg(n);
+    item.name = QStringLiteral("Channel %1 with a long enough name to take room").arg(n);
+    item.type = ContentType::live;
+    item.streamUrl = QStringLiteral("http://s.example/live/%1.ts").arg(n);
+    c.liveStreams.append(item);
+  }
+  return c;
+}
+
+class StorageFailureTest : public AppStorageTest {
+ protected:
+  void SetUp() override {
+    AppStorageTest::SetUp();
+    SmallDisk::countGrowthFromNow();
+  }
+
+  QString walFile() const { return boxFolder() + QStringLiteral("/boxes.sqlite3-wal"); }
+  QString dbFile() const { return boxFolder() + QStringLiteral("/boxes.sqlite3"); }
+
+  QList<StorageNotices::Notice> notices() { return storage_->notices().takePending(); }
+};
+
+}  // namespace
+
+// ---- a full disk
+
+TEST_F(StorageFailureTest, ASettingOnAFullDiskLeavesThePreferencesWholeAndSaysSo) {
+  AppStorage& storage = start();
+  runTask(storage.profiles().savePlaylists({m3uUrlProfile(QStringLiteral("p1"))}));
+  runTask(storage.profiles().setActivePlaylistId(QStringLiteral("p1")));
+  runTask(storage.settings().writeSetting(settings::accentIndex, 1));
+  const QByteArray before = bytesOf(prefsFile());
+  notices();
+
+  {
+    SmallDisk full(0);
+    EXPECT_EQ(faultOf(storage.settings().writeSetting(settings::accentIndex, 3)),
+              StorageFault::diskFull);
+    // What the app reads is what the file holds.
+    EXPECT_EQ(storage.settings().setting(settings::accentIndex), 1);
+    EXPECT_EQ(bytesOf(prefsFile()), before);
+    const QList<StorageNotices::Notice> raised = notices();
+    ASSERT_EQ(raised.size(), 1);
+    EXPECT_EQ(raised[0].kind, Kind::changeNotSaved);
+    EXPECT_EQ(raised[0].fault, StorageFault::diskFull);
+  }
+
+  AppStorage& again = restart();
+  EXPECT_EQ(again.profiles().activePlaylistId(), QStringLiteral("p1"));
+  EXPECT_EQ(runTask(again.profiles().loadPlaylists()).size(), 1);
+  EXPECT_EQ(again.settings().setting(settings::accentIndex), 1);
+  runTask(again.settings().writeSetting(settings::accentIndex, 3));
+  EXPECT_EQ(restart().settings().setting(settings::accentIndex), 3);
+}
+
+TEST_F(StorageFailureTest, AFavouriteOnAFullDiskIsNotShownAsSaved) {
+  AppStorage& storage = start();
+  runTask(storage.library().toggleFavorite(favorite(QStringLiteral("live_1"))));
+  notices();
+  {
+    SmallDisk full(0);
+    EXPECT_EQ(faultOf(storage.library().toggleFavorite(favorite(QStringLiteral("live_2")))),
+              StorageFault::diskFull);
+    EXPECT_EQ(faultOf(storage.library().toggleFavorite(favorite(QStringLiteral("live_1")))),
+              StorageFault::diskFull);
+    // Both toggles undone in memory: the list reads as the disk holds it.
+    const QList<FavoriteEntry> shown = storage.library().getFavorites();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown[0].id, QStringLiteral("live_1"));
+    EXPECT_EQ(notices().size(), 2);
+  }
+  runTask(storage.library().toggleFavorite(favorite(QStringLiteral("live_2"))));
+  EXPECT_EQ(restart().library().getFavorites().size(), 2);
+}
+
+TEST_F(StorageFailureTest, AFailedWriteIsLoggedWithoutTheStreamAddressOrItsPassword) {
+  AppStorage& storage = start();
+  WatchProgress progress;
+  progress.id = QStringLiteral("live_1000");
+  progress.title = QStringLiteral("News");
+  progress.streamUrl = QStringLiteral("http://panel.example:8080/live/viewer42/s3cret/1000.ts");
+  testkit::LogCapture log;
+  {
+    SmallDisk full(0);
+    EXPECT_EQ(faultOf(storage.library().saveProgress(progress)), StorageFault::diskFull);
+    EXPECT_EQ(faultOf(storage.settings().writeSetting(settings::accentIndex, 3)),
+              StorageFault::diskFull);
+  }
+  ASSERT_EQ(log.lines().filter(QStringLiteral("orvane.storage: writing ")).size(), 2)
+      << log.text().toStdString();
+  for (const char* secret : {"viewer42", "s3cret", "1000.ts", "panel.example"})
+    EXPECT_FALSE(log.text().contains(QLatin1String(secret))) << secret;
+}
+
+TEST_F(StorageFailureTest, ACatalogueThatDoesNotFitIsStillServedAndTheDiskGetsItsRoomBack) {
+  AppStorage& storage = start();
+  runTask(storage.library().toggleFavorite(favorite(QStringLiteral("live_1"))));
+  notices();
+  const CatalogSnapshot big = catalogOf(QStringLiteral("p1"), 20000);
+  {
+    SmallDisk small(512 * 1024);
+    EXPECT_EQ(faultOf(storage.catalogCache().saveCatalog(big)), StorageFault::diskFull);
+    const QList<StorageNotices::Notice> raised = notices();
+    ASSERT_EQ(raised.size(), 1);
+    EXPECT_EQ(raised[0].kind, Kind::catalogNotSaved);
+    EXPECT_EQ(raised[0].fault, StorageFault::diskFull);
+    // The session keeps it; the log the failed write filled is emptied again.
+    EXPECT_EQ(storage.catalogCache().loadCatalog(QStringLiteral("p1")), big);
+    EXPECT_EQ(runTask(storage.catalogCache().loadCatalogAsync(QStringLiteral("p1"))), big);
+    EXPECT_LT(QFileInfo(walFile()).size(), 64 * 1024);
+    EXPECT_GT(*diskspace::freeBytes(), 400 * 1024);
+    // Small changes still fit.
+    runTask(storage.library().toggleFavorite(favorite(QStringLiteral("live_2"))));
+    EXPECT_EQ(storage.library().getFavorites().size(), 2);
+  }
+  // Not cached: the next start downloads it again.
+  EXPECT_EQ(runTask(restart().catalogCache().loadCatalogAsync(QStringLiteral("p1"))),
+            std::nullopt);
+}
+
+// ---- damaged files
+
+TEST_F(StorageFailureTest, ADamagedDatabaseIsSetAsideAndWhatStillReadsIsKept) {
+  struct Case {
+    const char* name;
+    std::function<QByteArray(QByteArray)> damage;
+    std::optional<bool> nothingReads;
+    bool foundOnUse;  // the start does not touch the damage; reading the catalogue does
+  };
+  const Case cases[] = {
+      {"header garbled",
+       [](QByteArray b) {
+         for (int i = 0; i < 100; ++i) b[i] = char(0xA5 ^ i);
+         return b;
+       },
+       true, false},
+      {"cut after its first pages", [](QByteArray b) { return b.left(8192); }, {}, false},
+      {"cut in half", [](QByteArray b) { return b.left(b.size() / 2); }, {}, false},
+      // The last catalogue written fills the end of the file; one of its pages garbled.
+      {"a page of the catalogue garbled",
+       [](QByteArray b) {
+         const qsizetype page = (b.size() * 3 / 4) / 4096 * 4096;
+         for (qsizetype i = page; i < page + 4096; ++i) b[i] = char(0xFF);
+         return b;
+       },
+       false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    storage_.reset();
+    runTask(BoxStore::instance().closeAll());
+    QDir(boxFolder()).removeRecursively();
+    AppStorage& storage = start();
+    for (int n = 0; n < 400; ++n)
+      runTask(storage.library().toggleFavorite(favorite(QStringLiteral("live_%1").arg(n))));
+    runTask(storage.settings().setSetting(QStringLiteral("hide_adult"), true));
+    runTask(storage.catalogCache().saveCatalog(catalogOf(QStringLiteral("p1"), 3000)));
+    storage_.reset();
+    runTask(BoxStore::instance().closeAll());  // the log is folded into the file
+    ASSERT_FALSE(QFile::exists(walFile()));
+    const QByteArray damaged = c.damage(bytesOf(dbFile()));
+    writeBytes(dbFile(), damaged);
+
+    AppStorage* run = &restart();
+    if (c.foundOnUse) {
+      EXPECT_TRUE(notices().isEmpty());
+      EXPECT_EQ(runTask(run->catalogCache().loadCatalogAsync(QStringLiteral("p1"))),
+                std::nullopt);
+      run = &restart();
+    }
+    QList<StorageNotices::Notice> raised = notices();
+    ASSERT_EQ(raised.size(), 1);
+    const StorageNotices::Notice& notice = raised[0];
+    EXPECT_EQ(notice.kind, Kind::databaseRecovered);
+    if (c.nothingReads) {
+      EXPECT_EQ(notice.nothingRead, *c.nothingReads);
+    }
+    EXPECT_EQ(bytesOf(notice.setAside), damaged);  // kept as it was found
+    // What the notice does not name as lost is all there.
+    const auto whole = [&](const char* box) {
+      const QString name = QString::fromLatin1(box);
+      return !notice.nothingRead && !notice.lost.contains(name) &&
+             !notice.partlyLost.contains(name);
+    };
+    if (whole("favorites")) {
+      EXPECT_EQ(run->library().getFavorites().size(), 400);
+    }
+    if (whole("settings_box")) {
+      EXPECT_EQ(run->settings().getSetting<bool>(QStringLiteral("hide_adult")), true);
+    }
+    if (c.foundOnUse) {
+      EXPECT_TRUE(whole("favorites"));
+      EXPECT_TRUE(notice.partlyLost.contains(QStringLiteral("catalog_cache")) ||
+                  notice.lost.contains(QStringLiteral("catalog_cache")));
+    }
+    // The fresh file works and the notice is not told again.
+    runTask(run->library().toggleFavorite(favorite(QStringLiteral("after"))));
+    AppStorage& later = restart();
+    EXPECT_TRUE(notices().isEmpty());
+    EXPECT_GE(later.library().getFavorites().size(), 1);
+  }
+}
+
+TEST_F(StorageFailureTest, ADamagedPreferencesFileIsKeptAsideAndTheLastGoodCopyRead) {
+  struct Case {
+    const char* name;
+    QByteArray content;
+    bool copyLeft;
+  };
+  const Case cases[] = {
+      {"empty, with a good copy", QByteArray(), true},
+      {"cut short, with a good copy", QByteArray(R"({"locale":"de","accent_in)"), true},
+      {"garbage, nothing else", QByteArray("\x01\x02 not json"), false},
+  };
+  const QString file = tempPath(QStringLiteral("config/preferences.json"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QDir(tempPath(QStringLiteral("config"))).removeRecursively();
+    auto prefs = PreferenceStore::load(file);
+    runTask(prefs->setString(QStringLiteral("active_playlist_id"), QStringLiteral("p1")));
+    runTask(prefs->setString(QStringLiteral("locale"), QStringLiteral("de")));
+    prefs.reset();
+    if (!c.copyLeft) QFile::remove(file + QStringLiteral(".bak"));
+    writeBytes(file, c.content);
+
+    auto loaded = PreferenceStore::load(file);
+    ASSERT_TRUE(loaded->recovery().has_value());
+    EXPECT_EQ(loaded->recovery()->fromCopy, c.copyLeft);
+    EXPECT_EQ(bytesOf(loaded->recovery()->setAside), c.content);
+    EXPECT_EQ(loaded->getString(QStringLiteral("active_playlist_id")),
+              c.copyLeft ? std::optional<QString>(QStringLiteral("p1")) : std::nullopt);
+
+    // Writing on never touches the damaged file, and the next start finds nothing wrong.
+    runTask(loaded->setString(QStringLiteral("locale"), QStringLiteral("en")));
+    runTask(loaded->setString(QStringLiteral("locale"), QStringLiteral("ar")));
+    EXPECT_EQ(bytesOf(loaded->recovery()->setAside), c.content);
+    auto next = PreferenceStore::load(file);
+    EXPECT_FALSE(next->recovery().has_value());
+    EXPECT_EQ(next->getString(QStringLiteral("locale")), QStringLiteral("ar"));
+  }
+}
+
+TEST_F(StorageFailureTest, ARecoveredPreferencesFileIsToldOnceThroughTheNotices) {
+  writeBytes(prefsFile(), "{\"playlists_local\":");
+  prefs_ = PreferenceStore::load(prefsFile());
+  start();
+  const QList<StorageNotices::Notice> raised = notices();
+  ASSERT_EQ(raised.size(), 1);
+  EXPECT_EQ(raised[0].kind, Kind::preferencesRecovered);
+  EXPECT_FALSE(raised[0].fromCopy);
+  restart();
+  EXPECT_TRUE(notices().isEmpty());
+}
+
+// ---- no persistent vault
+
+TEST_F(StorageFailureTest, WithoutAPersistentVaultNoPasswordReachesAFile) {
+  secrets_->setWriteFails(true);
+  AppStorage& storage = start();
+  ASSERT_FALSE(storage.profiles().secretsPersistent());
+  PlaylistProfile xtream = m3uUrlProfile(QStringLiteral("x1"));
+  xtream.type = PlaylistType::xtream;
+  xtream.host = QStringLiteral("http://panel.example:8080");
+  xtream.username = QStringLiteral("user");
+  xtream.password = QStringLiteral("Zq7pass");
+  xtream.m3uUrl = QStringLiteral(
+      "http://panel.example:8080/get.php?username=user&password=Zq7pass&type=m3u_plus");
+  runTask(storage.profiles().savePlaylists({xtream}));
+  runTask(storage.profiles().setActivePlaylistId(QStringLiteral("x1")));
+
+  WatchProgress watched;
+  watched.id = QStringLiteral("live_1000");
+  watched.title = QStringLiteral("News");
+  watched.updatedAt = DateTime::utc(2025, 1, 1);
+  watched.streamId = QStringLiteral("1000");
+  watched.streamUrl = QStringLiteral("http://panel.example:8080/live/user/Zq7pass/1000.ts");
+  runTask(storage.library().saveProgress(watched));
+
+  CatalogSnapshot exported = catalogOf(QStringLiteral("x1"), 3);
+  exported.liveStreams[0].streamUrl = QStringLiteral("http://panel.example:8080/user/Zq7pass/1");
+  runTask(storage.catalogCache().saveCatalog(exported));
+
+  // This run still has everything.
+  const QList<PlaylistProfile> now = runTask(storage.profiles().loadPlaylists());
+  ASSERT_EQ(now.size(), 1);
+  EXPECT_EQ(now[0].password, QStringLiteral("Zq7pass"));
+  EXPECT_EQ(now[0].m3uUrl, xtream.m3uUrl);
+  EXPECT_EQ(storage.catalogCache().loadCatalog(QStringLiteral("x1")), exported);
+  ASSERT_EQ(storage.library().getHistory().size(), 1);
+  EXPECT_EQ(storage.library().getHistory()[0].streamId, QStringLiteral("1000"));
+
+  storage_.reset();
+  runTask(BoxStore::instance().closeAll());
+  EXPECT_FALSE(filesOnDisk().contains("Zq7pass"));
+  EXPECT_FALSE(bytesOf(prefsFile() + QStringLiteral(".bak")).contains("Zq7pass"));
+
+  // The next run asks again: the profile is there without its password.
+  AppStorage& next = restart();
+  const QList<PlaylistProfile> later = runTask(next.profiles().loadPlaylists());
+  ASSERT_EQ(later.size(), 1);
+  EXPECT_TRUE(ProfileStore::lacksPassword(later[0]));
+  EXPECT_EQ(later[0].m3uUrl, QStringLiteral(
+      "http://panel.example:8080/get.php?username=user&password=&type=m3u_plus"));
+  EXPECT_EQ(next.library().getHistory().size(), 1);
+}
+
+TEST_F(StorageFailureTest, APasswordAnOlderRunLeftInTheListLeavesTheFileAtStart) {
+  runTask(prefs_->setBool(QStringLiteral("secrets_migrated_v1"), true));
+  runTask(prefs_->setString(
+      QStringLiteral("playlists_local"),
+      QStringLiteral(R"([{"id":"m","name":"M3U","type":"m3uUrl","password":null,)"
+                     R"("m3uUrl":"http://h.example/get.php?username=u&password=Older9"}])")));
+  secrets_->setWriteFails(true);
+  AppStorage& storage = start();
+  // This run still plays it; the file no longer holds it.
+  EXPECT_EQ(runTask(storage.profiles().loadPlaylists())[0].m3uUrl,
+            QStringLiteral("http://h.example/get.php?username=u&password=Older9"));
+  EXPECT_FALSE(bytesOf(prefsFile()).contains("Older9"));
+  EXPECT_FALSE(bytesOf(prefsFile() + QStringLiteral(".bak")).contains("Older9"));
+}
+
+TEST_F(StorageFailureTest, TheDataFilesAndTheirFoldersAreTheOwnersOnly) {
+  AppStorage& storage = start();
+  runTask(storage.library().toggleFavorite(favorite(QStringLiteral("live_1"))));
+  runTask(storage.settings().writeSetting(settings::accentIndex, 2));
+  const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
+                                    QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+  for (const QString& path : {prefsFile(), dbFile(), walFile(), boxFolder()}) {
+    ASSERT_TRUE(QFile::exists(path)) << path.toStdString();
+    EXPECT_EQ(QFile::permissions(path) & others, QFile::Permissions()) << path.toStdString();
+  }
+}
