@@ -106,22 +106,22 @@ struct BrowseRig {
   std::unique_ptr<PlayerRoot> player = std::make_unique<PlayerRoot>(
       st, PlayerRoot::Inputs{nullptr, QDBusConnection(QStringLiteral("orvane-no-bus"))});
   std::unique_ptr<ParentalGate> gate = std::make_unique<ParentalGate>(ParentalGate{
-      st.catalogProvider(), st.lockedChannelsProvider(), st.lockedCategoriesProvider(),
-      st.lockAdultProvider(), st.parentalUnlockedProvider(), rig.storage, st.l10nProvider()});
+      st.catalog(), st.lockedChannels(), st.lockedCategories(),
+      st.lockAdult(), st.parentalUnlocked(), rig.storage, st.l10n()});
   AppRouter router;
   QWidget window;
 
   BrowseRig() {
     prepareApp();
     // Marks of the kind an M3U profile gathers: addresses of streams that failed to play.
-    const CatalogSnapshot& catalog = st.catalogProvider().state().value();
+    const CatalogSnapshot& catalog = st.catalog().state().value();
     const QString playlist = catalog.playlistId.value_or(QString());
     QStringList keys;
     for (const QList<MediaItem>* list :
          {&catalog.liveStreams, &catalog.vodStreams, &catalog.seriesList})
       for (qsizetype i = 7; i < list->size() && keys.size() < kDeadMarks; i += list->size() / 67)
         keys << deadStreamKey(playlist, (*list)[i]);
-    runToEnd(st.deadStreamKeysProvider().addKeys(keys));
+    runToEnd(st.deadStreams().addKeys(keys));
     new QVBoxLayout(&window);
     window.resize(1280, 720);
     window.show();
@@ -129,67 +129,67 @@ struct BrowseRig {
 
   VodScreenDeps vodDeps() {
     VodScreenDeps d;
-    d.catalog = &st.catalogProvider();
+    d.catalog = &st.catalog();
     d.repository = st.sharedRepository();
     d.storage = rig.storage;
-    d.l10n = &st.l10nProvider();
-    d.locale = &st.localeProvider();
-    d.history = &st.historyProvider();
-    d.watchlist = &st.watchlistProvider();
-    d.extrasLoading = &st.catalogExtrasLoadingProvider();
-    d.parentalUnlocked = &st.parentalUnlockedProvider();
-    d.hideAdult = &st.hideAdultProvider();
-    d.lockAdult = &st.lockAdultProvider();
-    d.hideDeadStreams = &st.hideDeadStreamsProvider();
-    d.lockedCategories = &st.lockedCategoriesProvider();
-    d.deadStreams = &st.deadStreamKeysProvider();
-    d.visible = &st.visibleCatalogProvider();
-    d.playback = &player->playbackControllerProvider();
+    d.l10n = &st.l10n();
+    d.locale = &st.locale();
+    d.history = &st.history();
+    d.watchlist = &st.watchlist();
+    d.extrasLoading = &st.catalogExtrasLoading();
+    d.parentalUnlocked = &st.parentalUnlocked();
+    d.hideAdult = &st.hideAdult();
+    d.lockAdult = &st.lockAdult();
+    d.hideDeadStreams = &st.hideDeadStreams();
+    d.lockedCategories = &st.lockedCategories();
+    d.deadStreams = &st.deadStreams();
+    d.visible = &st.visibleCatalog();
+    d.playback = &player->playbackController();
     d.gate = gate.get();
     d.router = &router;
     return d;
   }
 
   QWidget* makeHub() {
-    return new HomeHubScreen({.l10n = st.l10nProvider(),
-                              .locale = st.localeProvider(),
-                              .catalog = st.catalogProvider(),
-                              .history = st.historyProvider(),
-                              .favorites = st.favoritesProvider(),
-                              .playback = player->playbackControllerProvider(),
-                              .extrasLoading = st.catalogExtrasLoadingProvider(),
-                              .lockAdult = st.lockAdultProvider(),
-                              .lockedCategories = st.lockedCategoriesProvider(),
-                              .playlists = st.playlistsProvider(),
+    return new HomeHubScreen({.l10n = st.l10n(),
+                              .locale = st.locale(),
+                              .catalog = st.catalog(),
+                              .history = st.history(),
+                              .favorites = st.favorites(),
+                              .playback = player->playbackController(),
+                              .extrasLoading = st.catalogExtrasLoading(),
+                              .lockAdult = st.lockAdult(),
+                              .lockedCategories = st.lockedCategories(),
+                              .playlists = st.playlists(),
                               .storage = rig.storage,
-                              .unread = st.inboxUnreadProvider(),
-                              .deadStreams = st.deadStreamKeysProvider(),
-                              .hideDeadStreams = st.hideDeadStreamsProvider(),
-                              .visible = st.visibleCatalogProvider(),
-                              .epgEnabled = st.epgEnabledProvider(),
+                              .unread = st.inboxUnread(),
+                              .deadStreams = st.deadStreams(),
+                              .hideDeadStreams = st.hideDeadStreams(),
+                              .visible = st.visibleCatalog(),
+                              .epgEnabled = st.epgEnabled(),
                               .repository = st.sharedRepository(),
-                              .alerts = st.playlistAlertsProvider(),
-                              .alertDismissed = st.playlistAlertDismissedProvider(),
-                              .alertFingerprint = st.playlistAlertFpProvider(),
-                              .resume = {*gate, st.hideAdultProvider(), &router},
+                              .alerts = st.playlistAlerts(),
+                              .alertDismissed = st.playlistAlertDismissed(),
+                              .alertFingerprint = st.playlistAlertFingerprint(),
+                              .resume = {*gate, st.hideAdult(), &router},
                               .clock = st.clock()});
   }
 
   LiveScreen* makeLive() {
     LiveScreenState::Inputs live{
-        .catalog = st.catalogProvider(),
-        .favorites = st.favoritesProvider(),
-        .history = st.historyProvider(),
-        .lockedCategories = st.lockedCategoriesProvider(),
-        .lockedChannels = st.lockedChannelsProvider(),
-        .parentalUnlocked = st.parentalUnlockedProvider(),
-        .hideAdult = st.hideAdultProvider(),
-        .lockAdult = st.lockAdultProvider(),
-        .hideDeadStreams = st.hideDeadStreamsProvider(),
-        .deadStreams = st.deadStreamKeysProvider(),
-        .visible = st.visibleCatalogProvider(),
-        .epgEnabled = st.epgEnabledProvider(),
-        .l10n = st.l10nProvider(),
+        .catalog = st.catalog(),
+        .favorites = st.favorites(),
+        .history = st.history(),
+        .lockedCategories = st.lockedCategories(),
+        .lockedChannels = st.lockedChannels(),
+        .parentalUnlocked = st.parentalUnlocked(),
+        .hideAdult = st.hideAdult(),
+        .lockAdult = st.lockAdult(),
+        .hideDeadStreams = st.hideDeadStreams(),
+        .deadStreams = st.deadStreams(),
+        .visible = st.visibleCatalog(),
+        .epgEnabled = st.epgEnabled(),
+        .l10n = st.l10n(),
         .storage = rig.storage,
         .clock = st.clock(),
         .playingId = nullptr,
@@ -197,7 +197,7 @@ struct BrowseRig {
         .unlock = nullptr,
         .pushPlayer = nullptr,
     };
-    return new LiveScreen(LiveScreen::Inputs{std::move(live), player->playbackControllerProvider(),
+    return new LiveScreen(LiveScreen::Inputs{std::move(live), player->playbackController(),
                                              *gate, router, nullptr});
   }
 
@@ -262,8 +262,8 @@ void historySave(benchmark::State& state) {
   if (!waitFor([&] { return movies->model()->hasIndex() && !movies->model()->indexBuilding(); }))
     state.SkipWithError("the movies page never built its index");
   runFor(200);
-  const CatalogSnapshot& catalog = rig.st.catalogProvider().state().value();
-  HistoryController& history = rig.st.historyProvider();
+  const CatalogSnapshot& catalog = rig.st.catalog().state().value();
+  HistoryController& history = rig.st.history();
   EventTotals totals;
   int n = 0;
   // The first save after the page opened walks titles the UI thread has not touched yet; it is

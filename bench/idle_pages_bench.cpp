@@ -167,7 +167,7 @@ struct AppRig {
     NetworkImageLoader::installShared(nullptr);
   }
 
-  AppRouter& router() { return root->routerProvider(); }
+  AppRouter& router() { return root->router(); }
 };
 
 // Counts the window's frames and the paint events the UI thread delivers.
@@ -188,7 +188,7 @@ void IdlePage(benchmark::State& state) {
   AppRig rig;
   rig.window->resize(size);
   rig.window->show();
-  while (!rig.root->state().sessionReadyProvider().state()) runFor(20);
+  while (!rig.root->state().sessionReady().state()) runFor(20);
   rig.router().go(page);
   if (rig.router().currentRoutePath() != page) {
     state.SkipWithError("the page did not open");

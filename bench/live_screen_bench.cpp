@@ -40,7 +40,7 @@ struct LiveRig {
   std::shared_ptr<AppStorage> storage = rig.storage;
   StateScope* scope = rig.scope.get();
   std::unique_ptr<WatchHistory> watchHistory_ =
-      std::make_unique<WatchHistory>(scope->historyProvider(), scope->clock());
+      std::make_unique<WatchHistory>(scope->history(), scope->clock());
 
   explicit LiveRig(int channels) : rig(liveCatalog(channels)) {}
 
@@ -57,20 +57,20 @@ struct LiveRig {
   std::unique_ptr<LiveScreenState> makeState() {
     StateScope& st = *scope;
     return std::make_unique<LiveScreenState>(LiveScreenState::Inputs{
-        .catalog = st.catalogProvider(),
-        .favorites = st.favoritesProvider(),
-        .history = st.historyProvider(),
+        .catalog = st.catalog(),
+        .favorites = st.favorites(),
+        .history = st.history(),
         .watchHistory = *watchHistory_,
-        .lockedCategories = st.lockedCategoriesProvider(),
-        .lockedChannels = st.lockedChannelsProvider(),
-        .parentalUnlocked = st.parentalUnlockedProvider(),
-        .hideAdult = st.hideAdultProvider(),
-        .lockAdult = st.lockAdultProvider(),
-        .hideDeadStreams = st.hideDeadStreamsProvider(),
-        .deadStreams = st.deadStreamKeysProvider(),
-        .visible = st.visibleCatalogProvider(),
-        .epgEnabled = st.epgEnabledProvider(),
-        .l10n = st.l10nProvider(),
+        .lockedCategories = st.lockedCategories(),
+        .lockedChannels = st.lockedChannels(),
+        .parentalUnlocked = st.parentalUnlocked(),
+        .hideAdult = st.hideAdult(),
+        .lockAdult = st.lockAdult(),
+        .hideDeadStreams = st.hideDeadStreams(),
+        .deadStreams = st.deadStreams(),
+        .visible = st.visibleCatalog(),
+        .epgEnabled = st.epgEnabled(),
+        .l10n = st.l10n(),
         .storage = storage,
         .clock = Clock::system(),
         .playingId = [] { return std::optional<QString>(); },

@@ -49,8 +49,8 @@ void BM_ZapKeyOnBigCatalogue(benchmark::State& state) {
   const int channels = int(state.range(0));
   bench::CatalogScopeRig rig(liveCatalog(channels));
   StateScope& s = *rig.scope;
-  const QList<MediaItem> live = s.catalogProvider().state().valueOrNull()->liveStreams;
-  for (int i = 0; i < 30; ++i) runToEnd(s.deadStreamKeysProvider().markDead(live.at(i * 997)));
+  const QList<MediaItem> live = s.catalog().state().valueOrNull()->liveStreams;
+  for (int i = 0; i < 30; ++i) runToEnd(s.deadStreams().markDead(live.at(i * 997)));
   PlayerRoot::Inputs inputs;
   inputs.makeEngine = [](const QString&) { return std::make_unique<bench::NullEngine>(); };
   PlayerRoot player(s, std::move(inputs));
@@ -58,9 +58,9 @@ void BM_ZapKeyOnBigCatalogue(benchmark::State& state) {
   args.item = live.at(5000);
   args.title = args.item.name;
   auto screen = std::make_unique<PlayerScreen>(PlayerScreen::Inputs{
-      args, player.playerCoreDeps(), s.favoritesProvider(), s.autoHideControlsProvider(),
-      s.epgEnabledProvider(), s.playlistAlertsProvider(), s.playlistAlertFpProvider(),
-      s.l10nProvider(), s.clock(), [] {}});
+      args, player.playerCoreDeps(), s.favorites(), s.autoHideControls(),
+      s.epgEnabled(), s.playlistAlerts(), s.playlistAlertFingerprint(),
+      s.l10n(), s.clock(), [] {}});
   screen->resize(1280, 720);
   screen->show();
   spinFor(500);

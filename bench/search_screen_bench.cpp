@@ -65,9 +65,9 @@ struct SearchRig {
 
   SearchRig(int entries, QSize size)
       : rig(bench::benchCatalog(entries, QStringLiteral("bench-search"), DateTime::now()), &clock),
-        gate{rig.scope->catalogProvider(), rig.scope->lockedChannelsProvider(),
-             rig.scope->lockedCategoriesProvider(), rig.scope->lockAdultProvider(),
-             rig.scope->parentalUnlockedProvider(), rig.storage, rig.scope->l10nProvider()} {
+        gate{rig.scope->catalog(), rig.scope->lockedChannels(),
+             rig.scope->lockedCategories(), rig.scope->lockAdult(),
+             rig.scope->parentalUnlocked(), rig.storage, rig.scope->l10n()} {
     static bool themed = false;
     if (!themed) {
       themed = true;
@@ -79,8 +79,8 @@ struct SearchRig {
     auto* layout = new QVBoxLayout(&window);
     layout->setContentsMargins(0, 0, 0, 0);
     screen = new SearchScreen(
-        SearchScreen::Inputs{s.catalogProvider(), s.l10nProvider(), s.hideAdultProvider(),
-                             s.deadStreamKeysProvider(), s.hideDeadStreamsProvider(), rig.storage,
+        SearchScreen::Inputs{s.catalog(), s.l10n(), s.hideAdult(),
+                             s.deadStreams(), s.hideDeadStreams(), rig.storage,
                              gate, router, clock, nullptr});
     layout->addWidget(screen);
     window.show();

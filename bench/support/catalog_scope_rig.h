@@ -48,8 +48,8 @@ struct CatalogScopeRig {
                                    QStringLiteral("http://127.0.0.1:9")};
     if (clock) inputs.clock = clock;
     scope = std::make_unique<StateScope>(std::move(inputs));
-    scope->catalogProvider().start();
-    while (!scope->catalogProvider().state().hasValue())
+    scope->catalog().start();
+    while (!scope->catalog().state().hasValue())
       QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
   }
   ~CatalogScopeRig() {

@@ -67,18 +67,18 @@ std::optional<MediaItem> findInCatalog(const CatalogController& catalog, Content
 // What a sign-in screen is made with; texts are read as the screen is made.
 SignInDeps signInDeps(const StateScope& s, AppRouter& router) {
   SignInDeps deps;
-  deps.l10n = s.l10nProvider().state();
+  deps.l10n = s.l10n().state();
   deps.router = &router;
-  const SessionReadyProvider* ready = &s.sessionReadyProvider();
+  const SessionReadyProvider* ready = &s.sessionReady();
   deps.sessionReady = [ready] { return ready->state(); };
   PlaylistConnector::Deps connect;
-  connect.playlists = &s.playlistsProvider();
-  connect.catalog = &s.catalogProvider();
+  connect.playlists = &s.playlists();
+  connect.catalog = &s.catalog();
   connect.storage = s.sharedStorage();
   connect.backend = s.sharedBackend();
   connect.clock = &s.clock();
   deps.connector = PlaylistConnector(std::move(connect));
-  deps.passwordsKept = s.appStorageProvider().profiles().secretsPersistent();
+  deps.passwordsKept = s.appStorage().profiles().secretsPersistent();
   deps.usePlatformFacilities();
   return deps;
 }
@@ -91,7 +91,7 @@ QWidget* signInScreen(const StateScope& s, AppRouter& router, const QString& pat
   if (path == QLatin1String("/login/m3u")) return new M3uUrlLoginScreen(std::move(deps), args);
   if (path == QLatin1String("/login/m3u-file")) return new M3uFileLoginScreen(std::move(deps));
   if (path == QLatin1String("/login/tv-portal")) return new TvWebPortalScreen(std::move(deps));
-  return new PlaylistSwitchScreen(std::move(deps), &s.playlistsProvider(), s.sharedStorage());
+  return new PlaylistSwitchScreen(std::move(deps), &s.playlists(), s.sharedStorage());
 }
 
 }  // namespace
@@ -101,19 +101,19 @@ AppRoot::AppRoot(StateScope::Inputs inputs)
       player_(std::make_unique<PlayerRoot>(*state_, PlayerRoot::Inputs{})) {
   StateScope& s = *state_;
   gate_ = std::make_unique<ParentalGate>(ParentalGate{
-      .catalog = s.catalogProvider(),
-      .lockedChannels = s.lockedChannelsProvider(),
-      .lockedCategories = s.lockedCategoriesProvider(),
-      .lockAdult = s.lockAdultProvider(),
-      .parentalUnlocked = s.parentalUnlockedProvider(),
+      .catalog = s.catalog(),
+      .lockedChannels = s.lockedChannels(),
+      .lockedCategories = s.lockedCategories(),
+      .lockAdult = s.lockAdult(),
+      .parentalUnlocked = s.parentalUnlocked(),
       .storage = s.sharedStorage(),
-      .l10n = s.l10nProvider(),
+      .l10n = s.l10n(),
       .guesses = std::make_shared<PinGuessLimit>(s.clock()),
   });
 
   RouteDeps deps;
-  CatalogController* catalog = &s.catalogProvider();
-  PlaybackController* playback = &player_->playbackControllerProvider();
+  CatalogController* catalog = &s.catalog();
+  PlaybackController* playback = &player_->playbackController();
   deps.findCatalogItem = [catalog](ContentType type, const QString& id) {
     return findInCatalog(*catalog, type, id);
   };
@@ -122,75 +122,75 @@ AppRoot::AppRoot(StateScope::Inputs inputs)
   deps.splash = [this] {
     StateScope& st = *state_;
     const auto passwordPrompt = [&st] {
-      const ProfileStore& profiles = st.appStorageProvider().profiles();
-      return passwordPromptForActive(st.playlistsProvider().state().valueOrNull(),
+      const ProfileStore& profiles = st.appStorage().profiles();
+      return passwordPromptForActive(st.playlists().state().valueOrNull(),
                                      profiles.activePlaylistId(), profiles.secretsPersistent());
     };
-    return new SplashScreen(SplashScreen::Inputs{st.playlistsProvider(), st.sessionReadyProvider(),
-                                                 st.catalogProvider(), routerProvider(),
+    return new SplashScreen(SplashScreen::Inputs{st.playlists(), st.sessionReady(),
+                                                 st.catalog(), router(),
                                                  st.clock(), passwordPrompt});
   };
   deps.shell = [this](QWidget* branches) {
     StateScope& st = *state_;
-    return new MainShell(MainShell::Inputs{st.catalogProvider(), st.l10nProvider(),
-                                           st.epgEnabledProvider(), st.onlineStatusProvider(),
-                                           routerProvider()},
+    return new MainShell(MainShell::Inputs{st.catalog(), st.l10n(),
+                                           st.epgEnabled(), st.onlineStatus(),
+                                           router()},
                          branches);
   };
   deps.signIn = [this](const QString& path, const RouteArguments& args) {
-    return signInScreen(*state_, routerProvider(), path, args);
+    return signInScreen(*state_, router(), path, args);
   };
   deps.vod = [this](const QString& route, const std::optional<MediaItem>& item) -> QWidget* {
     StateScope& st = *state_;
     VodScreenDeps vod;
-    vod.catalog = &st.catalogProvider();
+    vod.catalog = &st.catalog();
     vod.repository = st.sharedRepository();
     vod.storage = st.sharedStorage();
-    vod.l10n = &st.l10nProvider();
-    vod.locale = &st.localeProvider();
-    vod.history = &st.historyProvider();
-    vod.watchlist = &st.watchlistProvider();
-    vod.extrasLoading = &st.catalogExtrasLoadingProvider();
-    vod.parentalUnlocked = &st.parentalUnlockedProvider();
-    vod.hideAdult = &st.hideAdultProvider();
-    vod.lockAdult = &st.lockAdultProvider();
-    vod.hideDeadStreams = &st.hideDeadStreamsProvider();
-    vod.lockedCategories = &st.lockedCategoriesProvider();
-    vod.deadStreams = &st.deadStreamKeysProvider();
-    vod.visible = &st.visibleCatalogProvider();
-    vod.playback = &player_->playbackControllerProvider();
+    vod.l10n = &st.l10n();
+    vod.locale = &st.locale();
+    vod.history = &st.history();
+    vod.watchlist = &st.watchlist();
+    vod.extrasLoading = &st.catalogExtrasLoading();
+    vod.parentalUnlocked = &st.parentalUnlocked();
+    vod.hideAdult = &st.hideAdult();
+    vod.lockAdult = &st.lockAdult();
+    vod.hideDeadStreams = &st.hideDeadStreams();
+    vod.lockedCategories = &st.lockedCategories();
+    vod.deadStreams = &st.deadStreams();
+    vod.visible = &st.visibleCatalog();
+    vod.playback = &player_->playbackController();
     vod.gate = gate_.get();
-    vod.router = &routerProvider();
+    vod.router = &router();
     return makeVodRoutePage(vod, route, item);
   };
   deps.hubPages = [this](const QString& path) -> QWidget* {
     StateScope& st = *state_;
-    const WatchResumeDeps resume{*gate_, st.hideAdultProvider(), &routerProvider()};
+    const WatchResumeDeps resume{*gate_, st.hideAdult(), &router()};
     if (path == QLatin1String("/history"))
-      return new HistoryScreen({st.historyProvider(), st.l10nProvider(), resume});
+      return new HistoryScreen({st.history(), st.l10n(), resume});
     if (path == QLatin1String("/notifications"))
       return new NotificationsScreen(
-          {st.l10nProvider(), st.inboxItemsProvider(), st.inboxAckProvider(), resume, nullptr});
-    return new HomeHubScreen({.l10n = st.l10nProvider(),
-                              .locale = st.localeProvider(),
-                              .catalog = st.catalogProvider(),
-                              .history = st.historyProvider(),
-                              .favorites = st.favoritesProvider(),
-                              .playback = player_->playbackControllerProvider(),
-                              .extrasLoading = st.catalogExtrasLoadingProvider(),
-                              .lockAdult = st.lockAdultProvider(),
-                              .lockedCategories = st.lockedCategoriesProvider(),
-                              .playlists = st.playlistsProvider(),
+          {st.l10n(), st.inboxItems(), st.inboxAck(), resume, nullptr});
+    return new HomeHubScreen({.l10n = st.l10n(),
+                              .locale = st.locale(),
+                              .catalog = st.catalog(),
+                              .history = st.history(),
+                              .favorites = st.favorites(),
+                              .playback = player_->playbackController(),
+                              .extrasLoading = st.catalogExtrasLoading(),
+                              .lockAdult = st.lockAdult(),
+                              .lockedCategories = st.lockedCategories(),
+                              .playlists = st.playlists(),
                               .storage = st.sharedStorage(),
-                              .unread = st.inboxUnreadProvider(),
-                              .deadStreams = st.deadStreamKeysProvider(),
-                              .hideDeadStreams = st.hideDeadStreamsProvider(),
-                              .visible = st.visibleCatalogProvider(),
-                              .epgEnabled = st.epgEnabledProvider(),
+                              .unread = st.inboxUnread(),
+                              .deadStreams = st.deadStreams(),
+                              .hideDeadStreams = st.hideDeadStreams(),
+                              .visible = st.visibleCatalog(),
+                              .epgEnabled = st.epgEnabled(),
                               .repository = st.sharedRepository(),
-                              .alerts = st.playlistAlertsProvider(),
-                              .alertDismissed = st.playlistAlertDismissedProvider(),
-                              .alertFingerprint = st.playlistAlertFpProvider(),
+                              .alerts = st.playlistAlerts(),
+                              .alertDismissed = st.playlistAlertDismissed(),
+                              .alertFingerprint = st.playlistAlertFingerprint(),
                               .resume = resume,
                               .clock = st.clock()});
   };
@@ -198,33 +198,33 @@ AppRoot::AppRoot(StateScope::Inputs inputs)
     StateScope& st = *state_;
     if (path == QLatin1String("/watchlist")) {
       return new WatchlistScreen(WatchlistScreen::Inputs{
-          st.watchlistProvider(), st.catalogProvider(), st.l10nProvider(),
-          st.deadStreamKeysProvider(), st.hideDeadStreamsProvider(), st.sharedStorage(), *gate_,
-          routerProvider()});
+          st.watchlist(), st.catalog(), st.l10n(),
+          st.deadStreams(), st.hideDeadStreams(), st.sharedStorage(), *gate_,
+          router()});
     }
     return new FavoritesScreen(FavoritesScreen::Inputs{
-        st.favoritesProvider(), st.catalogProvider(), st.historyProvider(), st.l10nProvider(),
-        st.compactChannelsProvider(), st.deadStreamKeysProvider(), st.hideDeadStreamsProvider(),
-        st.sharedStorage(), *gate_, routerProvider(), &player_->playbackControllerProvider()});
+        st.favorites(), st.catalog(), st.history(), st.l10n(),
+        st.compactChannels(), st.deadStreams(), st.hideDeadStreams(),
+        st.sharedStorage(), *gate_, router(), &player_->playbackController()});
   };
   deps.live = [this](const RouteContext&) -> QWidget* {
     StateScope& st = *state_;
     std::shared_ptr<CatalogRepository> repo = st.sharedRepository();
     LiveScreenState::Inputs live{
-        .catalog = st.catalogProvider(),
-        .favorites = st.favoritesProvider(),
-        .history = st.historyProvider(),
+        .catalog = st.catalog(),
+        .favorites = st.favorites(),
+        .history = st.history(),
         .watchHistory = player_->watchHistory(),
-        .lockedCategories = st.lockedCategoriesProvider(),
-        .lockedChannels = st.lockedChannelsProvider(),
-        .parentalUnlocked = st.parentalUnlockedProvider(),
-        .hideAdult = st.hideAdultProvider(),
-        .lockAdult = st.lockAdultProvider(),
-        .hideDeadStreams = st.hideDeadStreamsProvider(),
-        .deadStreams = st.deadStreamKeysProvider(),
-        .visible = st.visibleCatalogProvider(),
-        .epgEnabled = st.epgEnabledProvider(),
-        .l10n = st.l10nProvider(),
+        .lockedCategories = st.lockedCategories(),
+        .lockedChannels = st.lockedChannels(),
+        .parentalUnlocked = st.parentalUnlocked(),
+        .hideAdult = st.hideAdult(),
+        .lockAdult = st.lockAdult(),
+        .hideDeadStreams = st.hideDeadStreams(),
+        .deadStreams = st.deadStreams(),
+        .visible = st.visibleCatalog(),
+        .epgEnabled = st.epgEnabled(),
+        .l10n = st.l10n(),
         .storage = st.sharedStorage(),
         .clock = st.clock(),
         .playingId = nullptr,
@@ -234,24 +234,24 @@ AppRoot::AppRoot(StateScope::Inputs inputs)
         .pushPlayer = nullptr,
     };
     const auto banner = [&st]() -> QWidget* {
-      return new PlaylistAlertBanner(st.playlistAlertsProvider(),
-                                     st.playlistAlertDismissedProvider(),
-                                     st.playlistAlertFpProvider(), st.l10nProvider().state());
+      return new PlaylistAlertBanner(st.playlistAlerts(),
+                                     st.playlistAlertDismissed(),
+                                     st.playlistAlertFingerprint(), st.l10n().state());
     };
-    return new LiveScreen(LiveScreen::Inputs{std::move(live), playbackControllerProvider(),
-                                             parentalGate(), routerProvider(), banner});
+    return new LiveScreen(LiveScreen::Inputs{std::move(live), playbackController(),
+                                             parentalGate(), router(), banner});
   };
   deps.epg = [this](const RouteContext&) -> QWidget* {
     StateScope& st = *state_;
     std::shared_ptr<CatalogRepository> repo = st.sharedRepository();
     EpgScreenState::Inputs epg{
-        .catalog = st.catalogProvider(),
-        .hideDeadStreams = st.hideDeadStreamsProvider(),
-        .deadStreams = st.deadStreamKeysProvider(),
-        .visible = st.visibleCatalogProvider(),
-        .epgEnabled = st.epgEnabledProvider(),
-        .l10n = st.l10nProvider(),
-        .parentalUnlocked = st.parentalUnlockedProvider(),
+        .catalog = st.catalog(),
+        .hideDeadStreams = st.hideDeadStreams(),
+        .deadStreams = st.deadStreams(),
+        .visible = st.visibleCatalog(),
+        .epgEnabled = st.epgEnabled(),
+        .l10n = st.l10n(),
+        .parentalUnlocked = st.parentalUnlocked(),
         .storage = st.sharedStorage(),
         .clock = st.clock(),
         .loadDay = [repo](MediaItem channel,
@@ -263,15 +263,15 @@ AppRoot::AppRoot(StateScope::Inputs inputs)
         .unlock = nullptr,
         .pushPlayer = nullptr,
     };
-    return new EpgScreen(EpgScreen::Inputs{std::move(epg), parentalGate(), routerProvider()});
+    return new EpgScreen(EpgScreen::Inputs{std::move(epg), parentalGate(), router()});
   };
   deps.player = [this](const PlayerArgs& args) -> QWidget* {
     StateScope& st = *state_;
-    QPointer<AppRouter> router(&routerProvider());
+    QPointer<AppRouter> router(&this->router());
     return new PlayerScreen(PlayerScreen::Inputs{
-        args, player_->playerCoreDeps(), st.favoritesProvider(), st.autoHideControlsProvider(),
-        st.epgEnabledProvider(), st.playlistAlertsProvider(), st.playlistAlertFpProvider(),
-        st.l10nProvider(), st.clock(), [router] {
+        args, player_->playerCoreDeps(), st.favorites(), st.autoHideControls(),
+        st.epgEnabled(), st.playlistAlerts(), st.playlistAlertFingerprint(),
+        st.l10n(), st.clock(), [router] {
           if (!router) return;
           if (router->canPop()) {
             router->pop();
@@ -283,41 +283,41 @@ AppRoot::AppRoot(StateScope::Inputs inputs)
   deps.search = [this](const RouteContext&) -> QWidget* {
     StateScope& st = *state_;
     return new SearchScreen(SearchScreen::Inputs{
-        st.catalogProvider(), st.l10nProvider(), st.hideAdultProvider(),
-        st.deadStreamKeysProvider(), st.hideDeadStreamsProvider(), st.sharedStorage(), *gate_,
-        routerProvider(), st.clock(), &player_->playbackControllerProvider()});
+        st.catalog(), st.l10n(), st.hideAdult(),
+        st.deadStreams(), st.hideDeadStreams(), st.sharedStorage(), *gate_,
+        router(), st.clock(), &player_->playbackController()});
   };
   deps.settings = [this](const RouteContext&) -> QWidget* {
     StateScope& st = *state_;
     SettingsDeps d;
-    d.l10n = &st.l10nProvider();
-    d.locale = &st.localeProvider();
-    d.accent = &st.accentIndexProvider();
-    d.epgEnabled = &st.epgEnabledProvider();
-    d.streamFormat = &st.streamFormatProvider();
-    d.playlists = &st.playlistsProvider();
-    d.bufferProfile = &st.bufferProfileProvider();
-    d.audioBoost = &st.audioBoostProvider();
-    d.hideDeadStreams = &st.hideDeadStreamsProvider();
-    d.compactChannels = &st.compactChannelsProvider();
-    d.hwDecode = &st.hwDecodeProvider();
-    d.autoplayNext = &st.autoplayNextProvider();
-    d.resumePlayback = &st.resumePlaybackProvider();
-    d.deadStreams = &st.deadStreamKeysProvider();
-    d.screenLayout = &st.screenLayoutProvider();
-    d.autoHideControls = &st.autoHideControlsProvider();
-    d.sleepTimer = &st.sleepTimerMinutesProvider();
-    d.history = &st.historyProvider();
-    d.playback = &player_->playbackControllerProvider();
+    d.l10n = &st.l10n();
+    d.locale = &st.locale();
+    d.accent = &st.accent();
+    d.epgEnabled = &st.epgEnabled();
+    d.streamFormat = &st.streamFormat();
+    d.playlists = &st.playlists();
+    d.bufferProfile = &st.bufferProfile();
+    d.audioBoost = &st.audioBoost();
+    d.hideDeadStreams = &st.hideDeadStreams();
+    d.compactChannels = &st.compactChannels();
+    d.hwDecode = &st.hwDecode();
+    d.autoplayNext = &st.autoplayNext();
+    d.resumePlayback = &st.resumePlayback();
+    d.deadStreams = &st.deadStreams();
+    d.screenLayout = &st.screenLayout();
+    d.autoHideControls = &st.autoHideControls();
+    d.sleepTimer = &st.sleepTimer();
+    d.history = &st.history();
+    d.playback = &player_->playbackController();
     d.repository = st.sharedRepository();
     d.storage = st.sharedStorage();
     d.backend = st.sharedBackend();
     d.gate = gate_.get();
-    d.parental.emplace(ParentalLockStores{st.catalogProvider(), st.lockedCategoriesProvider(),
-                                          st.lockedChannelsProvider(), st.lockAdultProvider(),
-                                          st.hideAdultProvider(), st.parentalUnlockedProvider()});
-    d.connector = signInDeps(st, routerProvider()).connector;
-    d.router = &routerProvider();
+    d.parental.emplace(ParentalLockStores{st.catalog(), st.lockedCategories(),
+                                          st.lockedChannels(), st.lockAdult(),
+                                          st.hideAdult(), st.parentalUnlocked()});
+    d.connector = signInDeps(st, router()).connector;
+    d.router = &router();
     const BackendConfig site = BackendConfig::fromEnvironment();
     d.siteOrigin = site.healthOrigin;
     ProbeOptions probe = ProbeOptions::defaults();
@@ -329,8 +329,8 @@ AppRoot::AppRoot(StateScope::Inputs inputs)
   deps.multiview = [this](const RouteContext&) -> QWidget* {
     StateScope& st = *state_;
     std::shared_ptr<CatalogRepository> repo = st.sharedRepository();
-    const L10nProvider* l10n = &st.l10nProvider();
-    QPointer<AppRouter> router(&routerProvider());
+    const L10nProvider* l10n = &st.l10n();
+    QPointer<AppRouter> router(&this->router());
     MultiViewSlots::Deps engines{
         .makeEngine = [] { return PlayerSession::createPlayer(QStringLiteral("normal")); },
         .resolveUrl = [repo](MediaItem channel) { return repo->resolveStreamUrl(std::move(channel)); },
@@ -338,9 +338,9 @@ AppRoot::AppRoot(StateScope::Inputs inputs)
             [l10n](const QString& text) { return PlayerSession::friendlyError(text, l10n->state()); },
     };
     return new MultiViewScreen(MultiViewScreen::Inputs{
-        st.catalogProvider(), st.hideAdultProvider(), st.hideDeadStreamsProvider(),
-        st.deadStreamKeysProvider(), st.sharedStorage(), st.l10nProvider(), *gate_,
-        player_->playbackControllerProvider(), std::move(engines), [router] {
+        st.catalog(), st.hideAdult(), st.hideDeadStreams(),
+        st.deadStreams(), st.sharedStorage(), st.l10n(), *gate_,
+        player_->playbackController(), std::move(engines), [router] {
           if (!router) return;
           if (router->canPop()) {
             router->pop();
@@ -349,16 +349,16 @@ AppRoot::AppRoot(StateScope::Inputs inputs)
           }
         }});
   };
-  router_ = std::make_unique<RouterProvider>(std::move(deps), s.playlistsProvider(),
-                                             s.sessionReadyProvider());
+  router_ = std::make_unique<RouterProvider>(std::move(deps), s.playlists(),
+                                             s.sessionReady());
   // The mini player floats above every route.
-  auto* mini = new MiniPlayerOverlay(routerProvider().navigator(),
-                                     {player_->playbackControllerProvider(), routerProvider(),
+  auto* mini = new MiniPlayerOverlay(router().navigator(),
+                                     {player_->playbackController(), router(),
                                       s.clock()});
-  root_ = new OrvaneApp(routerProvider(), s.accentIndexProvider(), s.localeProvider(), nullptr,
+  root_ = new OrvaneApp(router(), s.accent(), s.locale(), nullptr,
                         mini);
   new WindowLifecycleWatcher(root_, s.sharedAppLifecycle());
-  new StorageNoticePresenter(root_, s.appStorageProvider().notices(), s.l10nProvider(), s.clock());
+  new StorageNoticePresenter(root_, s.appStorage().notices(), s.l10n(), s.clock());
 }
 
 AppRoot::~AppRoot() {
@@ -368,15 +368,15 @@ AppRoot::~AppRoot() {
 
 QWidget* AppRoot::widget() { return root_; }
 
-PlaybackController& AppRoot::playbackControllerProvider() {
-  return player_->playbackControllerProvider();
+PlaybackController& AppRoot::playbackController() {
+  return player_->playbackController();
 }
 
-AppRouter& AppRoot::routerProvider() { return router_->router(); }
+AppRouter& AppRoot::router() { return router_->router(); }
 
 void AppRoot::start() {
   state_->start();
-  AppRouter& router = routerProvider();
+  AppRouter& router = this->router();
   if (router.currentLocation().isEmpty()) router.go(QStringLiteral("/splash"));
 }
 

@@ -33,9 +33,9 @@ class AppRoot : public MountedApp {
 
   StateScope& state() { return *state_; }
   PlayerRoot& player() { return *player_; }
-  PlaybackController& playbackControllerProvider();
+  PlaybackController& playbackController();
   ParentalGate& parentalGate() { return *gate_; }
-  AppRouter& routerProvider();
+  AppRouter& router();
   RouterProvider& routerOwner() { return *router_; }
 
  private:

@@ -12,41 +12,41 @@ namespace orvane {
 
 PlayerRoot::PlayerRoot(StateScope& state, Inputs inputs)
     : state_(state), keepAwake_(std::make_unique<ScreenKeepAwake>(std::move(inputs.bus))) {
-  watchHistory_ = std::make_unique<WatchHistory>(state.historyProvider(), state.clock());
+  watchHistory_ = std::make_unique<WatchHistory>(state.history(), state.clock());
   PlaybackController::EngineFactory makeEngine = std::move(inputs.makeEngine);
   if (!makeEngine) {
     makeEngine = [](const QString& profile) { return PlayerSession::createPlayer(profile); };
   }
   playback_ = std::make_unique<PlaybackController>(
-      PlaybackController::Deps{std::move(makeEngine), state.bufferProfileProvider(),
-                               state.hwDecodeProvider(), *watchHistory_, state.playbackActivity(),
-                               *keepAwake_, state.appLifecycleProvider(), state.clock()});
+      PlaybackController::Deps{std::move(makeEngine), state.bufferProfile(),
+                               state.hwDecode(), *watchHistory_, state.playbackActivity(),
+                               *keepAwake_, state.appLifecycle(), state.clock()});
 }
 
 PlayerRoot::~PlayerRoot() = default;
 
 PlayerCore::Deps PlayerRoot::playerCoreDeps() const {
   const StateScope& s = state_;
-  const CatalogController* catalog = &s.catalogProvider();
-  const FlagProvider* unlocked = &s.parentalUnlockedProvider();
-  const L10nProvider* l10n = &s.l10nProvider();
+  const CatalogController* catalog = &s.catalog();
+  const FlagProvider* unlocked = &s.parentalUnlocked();
+  const L10nProvider* l10n = &s.l10n();
   return PlayerCore::Deps{*playback_,
-                          s.catalogRepositoryProvider(),
-                          s.backendApiProvider(),
-                          s.historyProvider(),
+                          s.catalogRepository(),
+                          s.backendApi(),
+                          s.history(),
                           *watchHistory_,
-                          s.deadStreamKeysProvider(),
-                          s.appStorageProvider(),
-                          s.resumePlaybackProvider(),
-                          s.autoplayNextProvider(),
-                          s.hideDeadStreamsProvider(),
-                          s.lockAdultProvider(),
-                          s.epgEnabledProvider(),
-                          s.bufferProfileProvider(),
-                          s.audioBoostProvider(),
-                          s.sleepTimerMinutesProvider(),
-                          s.lockedChannelsProvider(),
-                          s.lockedCategoriesProvider(),
+                          s.deadStreams(),
+                          s.appStorage(),
+                          s.resumePlayback(),
+                          s.autoplayNext(),
+                          s.hideDeadStreams(),
+                          s.lockAdult(),
+                          s.epgEnabled(),
+                          s.bufferProfile(),
+                          s.audioBoost(),
+                          s.sleepTimer(),
+                          s.lockedChannels(),
+                          s.lockedCategories(),
                           [catalog]() -> std::optional<CatalogSnapshot> {
                             const CatalogSnapshot* snapshot = catalog->state().valueOrNull();
                             if (!snapshot) return std::nullopt;
@@ -54,7 +54,7 @@ PlayerCore::Deps PlayerRoot::playerCoreDeps() const {
                           },
                           [unlocked] { return unlocked->state(); },
                           [l10n] { return l10n->state(); },
-                          s.appLifecycleProvider(),
+                          s.appLifecycle(),
                           s.clock()};
 }
 

@@ -29,8 +29,8 @@ class PlayerRoot {
   PlayerRoot(const PlayerRoot&) = delete;
   PlayerRoot& operator=(const PlayerRoot&) = delete;
 
-  ScreenKeepAwake& screenKeepAwakeProvider() const { return *keepAwake_; }
-  PlaybackController& playbackControllerProvider() const { return *playback_; }
+  ScreenKeepAwake& screenKeepAwake() const { return *keepAwake_; }
+  PlaybackController& playbackController() const { return *playback_; }
   // Every history entry of what was watched is written through it.
   WatchHistory& watchHistory() const { return *watchHistory_; }
   // What a full-screen player's core takes; for whoever builds the player screen.

@@ -143,9 +143,9 @@ StateScope::StateScope(Inputs inputs)
 
 StateScope::~StateScope() = default;
 
-PreferenceStore& StateScope::sharedPrefsProvider() const { return storage_->prefs(); }
+PreferenceStore& StateScope::preferences() const { return storage_->prefs(); }
 
-const I18nMaps& StateScope::i18nMapsProvider() const { return translations_; }
+const I18nMaps& StateScope::i18nMaps() const { return translations_; }
 
 namespace {
 

@@ -68,65 +68,65 @@ class StateScope {
   // probe and the community alert polls run; the remote configuration is fetched.
   void start();
 
-  PreferenceStore& sharedPrefsProvider() const;
-  AppStorage& appStorageProvider() const { return *storage_; }
+  PreferenceStore& preferences() const;
+  AppStorage& appStorage() const { return *storage_; }
   const std::shared_ptr<AppStorage>& sharedStorage() const { return storage_; }
-  const I18nMaps& i18nMapsProvider() const;
+  const I18nMaps& i18nMaps() const;
   Clock& clock() const { return clock_; }
 
-  BackendApi& backendApiProvider() const { return *backend_; }
+  BackendApi& backendApi() const { return *backend_; }
   const std::shared_ptr<BackendApi>& sharedBackend() const { return backend_; }
-  PlaylistsController& playlistsProvider() const { return *playlists_; }
-  SessionReadyProvider& sessionReadyProvider() const { return *sessionReady_; }
-  CatalogRepository& catalogRepositoryProvider() const { return *repository_; }
+  PlaylistsController& playlists() const { return *playlists_; }
+  SessionReadyProvider& sessionReady() const { return *sessionReady_; }
+  CatalogRepository& catalogRepository() const { return *repository_; }
   const std::shared_ptr<CatalogRepository>& sharedRepository() const { return repository_; }
-  CatalogController& catalogProvider() const { return *catalog_; }
+  CatalogController& catalog() const { return *catalog_; }
   // The catalogue's lists without hidden dead streams, with every item's key worked out once.
-  VisibleCatalog& visibleCatalogProvider() const { return *visibleCatalog_; }
-  HistoryController& historyProvider() const { return *history_; }
-  FavoritesController& favoritesProvider() const { return *favorites_; }
-  WatchlistController& watchlistProvider() const { return *watchlist_; }
-  DeadStreamsController& deadStreamKeysProvider() const { return *deadStreams_; }
+  VisibleCatalog& visibleCatalog() const { return *visibleCatalog_; }
+  HistoryController& history() const { return *history_; }
+  FavoritesController& favorites() const { return *favorites_; }
+  WatchlistController& watchlist() const { return *watchlist_; }
+  DeadStreamsController& deadStreams() const { return *deadStreams_; }
 
-  LocaleController& localeProvider() const { return *locale_; }
-  L10nProvider& l10nProvider() const { return *l10n_; }
-  AccentController& accentIndexProvider() const { return *accentIndex_; }
-  EpgEnabledController& epgEnabledProvider() const { return *epgEnabled_; }
-  StreamFormatController& streamFormatProvider() const { return *streamFormat_; }
-  LockedChannelsController& lockedChannelsProvider() const { return *lockedChannels_; }
-  LockedCategoriesController& lockedCategoriesProvider() const { return *lockedCategories_; }
-  BoolSettingController& lockAdultProvider() const { return *lockAdult_; }
-  BoolSettingController& hideAdultProvider() const { return *hideAdult_; }
-  BoolSettingController& hideDeadStreamsProvider() const { return *hideDeadStreams_; }
-  BoolSettingController& compactChannelsProvider() const { return *compactChannels_; }
-  BoolSettingController& autoplayNextProvider() const { return *autoplayNext_; }
-  BoolSettingController& hwDecodeProvider() const { return *hwDecode_; }
-  BoolSettingController& resumePlaybackProvider() const { return *resumePlayback_; }
-  AutoHideControlsController& autoHideControlsProvider() const { return *autoHideControls_; }
-  AudioBoostController& audioBoostProvider() const { return *audioBoost_; }
-  BufferProfileController& bufferProfileProvider() const { return *bufferProfile_; }
-  ScreenLayoutController& screenLayoutProvider() const { return *screenLayout_; }
-  SleepTimerController& sleepTimerMinutesProvider() const { return *sleepTimerMinutes_; }
+  LocaleController& locale() const { return *locale_; }
+  L10nProvider& l10n() const { return *l10n_; }
+  AccentController& accent() const { return *accentIndex_; }
+  EpgEnabledController& epgEnabled() const { return *epgEnabled_; }
+  StreamFormatController& streamFormat() const { return *streamFormat_; }
+  LockedChannelsController& lockedChannels() const { return *lockedChannels_; }
+  LockedCategoriesController& lockedCategories() const { return *lockedCategories_; }
+  BoolSettingController& lockAdult() const { return *lockAdult_; }
+  BoolSettingController& hideAdult() const { return *hideAdult_; }
+  BoolSettingController& hideDeadStreams() const { return *hideDeadStreams_; }
+  BoolSettingController& compactChannels() const { return *compactChannels_; }
+  BoolSettingController& autoplayNext() const { return *autoplayNext_; }
+  BoolSettingController& hwDecode() const { return *hwDecode_; }
+  BoolSettingController& resumePlayback() const { return *resumePlayback_; }
+  AutoHideControlsController& autoHideControls() const { return *autoHideControls_; }
+  AudioBoostController& audioBoost() const { return *audioBoost_; }
+  BufferProfileController& bufferProfile() const { return *bufferProfile_; }
+  ScreenLayoutController& screenLayout() const { return *screenLayout_; }
+  SleepTimerController& sleepTimer() const { return *sleepTimerMinutes_; }
 
-  FlagProvider& parentalUnlockedProvider() const { return *parentalUnlocked_; }
-  FlagProvider& catalogExtrasLoadingProvider() const { return *catalogExtrasLoading_; }
-  OnlineStatusProvider& onlineStatusProvider() const { return *onlineStatus_; }
+  FlagProvider& parentalUnlocked() const { return *parentalUnlocked_; }
+  FlagProvider& catalogExtrasLoading() const { return *catalogExtrasLoading_; }
+  OnlineStatusProvider& onlineStatus() const { return *onlineStatus_; }
   // Set by the player; read by the catalogue's background refresh.
   PlaybackActivity& playbackActivity() const { return *playbackActivity_; }
   // The app's lifecycle notifications, reported by whoever watches the app's window.
-  AppLifecycle& appLifecycleProvider() const { return *appLifecycle_; }
+  AppLifecycle& appLifecycle() const { return *appLifecycle_; }
   const std::shared_ptr<AppLifecycle>& sharedAppLifecycle() const { return appLifecycle_; }
 
-  ActivePlaylistProvider& activePlaylistProvider() const { return *activePlaylist_; }
-  PlaylistAlertFpProvider& playlistAlertFpProvider() const { return *alertFingerprint_; }
-  PlaylistAlertController& playlistAlertsProvider() const { return *alerts_; }
-  PlaylistAlertDismissedProvider& playlistAlertDismissedProvider() const {
+  ActivePlaylistProvider& activePlaylist() const { return *activePlaylist_; }
+  PlaylistAlertFpProvider& playlistAlertFingerprint() const { return *alertFingerprint_; }
+  PlaylistAlertController& playlistAlerts() const { return *alerts_; }
+  PlaylistAlertDismissedProvider& playlistAlertDismissed() const {
     return *alertDismissed_;
   }
-  RemoteAppConfigProvider& remoteAppConfigProvider() const { return *remoteConfig_; }
-  InboxAckController& inboxAckProvider() const { return *inboxAck_; }
-  InboxItemsProvider& inboxItemsProvider() const { return *inboxItems_; }
-  InboxUnreadProvider& inboxUnreadProvider() const { return *inboxUnread_; }
+  RemoteAppConfigProvider& remoteAppConfig() const { return *remoteConfig_; }
+  InboxAckController& inboxAck() const { return *inboxAck_; }
+  InboxItemsProvider& inboxItems() const { return *inboxItems_; }
+  InboxUnreadProvider& inboxUnread() const { return *inboxUnread_; }
 
  private:
   // Members in dependency order: each is made after, and destroyed before, what it uses.

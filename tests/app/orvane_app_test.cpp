@@ -48,15 +48,15 @@ TEST_F(OrvaneAppTest, NothingStartsUntilTheRootIsStarted) {
       {orvane::testing::xtreamProfile(QStringLiteral("p"), QStringLiteral("http://127.0.0.1:1"))}));
   AppRoot& root = makeRoot();
   orvane::testkit::spin(20);
-  EXPECT_TRUE(root.state().playlistsProvider().state().isLoading());
-  EXPECT_TRUE(root.routerProvider().currentLocation().isEmpty());
+  EXPECT_TRUE(root.state().playlists().state().isLoading());
+  EXPECT_TRUE(root.router().currentLocation().isEmpty());
   EXPECT_EQ(backend_.requests().size(), 0);
 
-  QSignalSpy ready(&root.state().sessionReadyProvider(), &SessionReadyProvider::sessionReadyChanged);
+  QSignalSpy ready(&root.state().sessionReady(), &SessionReadyProvider::sessionReadyChanged);
   root.start();
-  EXPECT_EQ(root.routerProvider().currentRoutePath(), QStringLiteral("/splash"));
+  EXPECT_EQ(root.router().currentRoutePath(), QStringLiteral("/splash"));
   ASSERT_TRUE(ready.wait());
-  EXPECT_TRUE(root.state().sessionReadyProvider().state());
+  EXPECT_TRUE(root.state().sessionReady().state());
 }
 
 TEST_F(OrvaneAppTest, AccentAndLanguageChangesKeepTheRouterAndItsBranches) {
@@ -64,7 +64,7 @@ TEST_F(OrvaneAppTest, AccentAndLanguageChangesKeepTheRouterAndItsBranches) {
       {orvane::testing::xtreamProfile(QStringLiteral("p"), QStringLiteral("http://127.0.0.1:1"))}));
   AppRoot& root = makeRoot();
   auto& app = static_cast<OrvaneApp&>(*root.widget());
-  AppRouter& router = root.routerProvider();
+  AppRouter& router = root.router();
   root.start();
   // The application-wide theme reaches the widgets through posted events.
   orvane::testkit::spin(0);
@@ -75,18 +75,18 @@ TEST_F(OrvaneAppTest, AccentAndLanguageChangesKeepTheRouterAndItsBranches) {
   StateScope& state = root.state();
   router.go(QStringLiteral("/live"));
   QWidget* live = router.branchPage(1);
-  runTask(state.accentIndexProvider().setIndex(7));
-  runTask(state.localeProvider().setLocale(QStringLiteral("ar")));
+  runTask(state.accent().setIndex(7));
+  runTask(state.locale().setLocale(QStringLiteral("ar")));
   EXPECT_EQ(app.appliedAccentIndex(), 7);
   EXPECT_EQ(app.palette().color(QPalette::Highlight).rgba(), 0xFFFF7A59u);
   EXPECT_EQ(app.appliedLanguage(), QStringLiteral("ar"));
   EXPECT_EQ(app.locale().language(), QLocale::Turkish);  // toolkit texts resolve to Turkish
   EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("İptal"));
-  runTask(state.localeProvider().setLocale(QStringLiteral("en")));
+  runTask(state.locale().setLocale(QStringLiteral("en")));
   EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancel"));
-  runTask(state.localeProvider().setLocale(QStringLiteral("ar")));
+  runTask(state.locale().setLocale(QStringLiteral("ar")));
   EXPECT_EQ(app.layoutDirection(), Qt::LeftToRight);
-  EXPECT_EQ(&root.routerProvider(), &router);
+  EXPECT_EQ(&root.router(), &router);
   EXPECT_EQ(router.branchPage(1), live);
   EXPECT_EQ(router.currentRoutePath(), QStringLiteral("/live"));
 }
@@ -96,8 +96,8 @@ TEST_F(OrvaneAppTest, RemovingTheLastProfileSendsTheViewerToTheChooser) {
       orvane::testing::xtreamProfile(QStringLiteral("p"), QStringLiteral("http://127.0.0.1:1"));
   runTask(storage_->profiles().savePlaylists({p}));
   AppRoot& root = makeRoot();
-  AppRouter& router = root.routerProvider();
-  PlaylistsController& playlists = root.state().playlistsProvider();
+  AppRouter& router = root.router();
+  PlaylistsController& playlists = root.state().playlists();
   root.start();
   QSignalSpy listed(&playlists, &PlaylistsController::playlistsChanged);
   ASSERT_TRUE(listed.wait());
@@ -121,9 +121,9 @@ TEST_F(OrvaneAppTest, EscapeThatNoPageTakesGoesOneRouteBack) {
       {orvane::testing::xtreamProfile(QStringLiteral("p"), QStringLiteral("http://127.0.0.1:1"))}));
   AppRoot& root = makeRoot();
   auto& app = static_cast<OrvaneApp&>(*root.widget());
-  AppRouter& router = root.routerProvider();
+  AppRouter& router = root.router();
   root.start();
-  ASSERT_TRUE(orvane::testkit::spinUntil([&] { return root.state().sessionReadyProvider().state(); }));
+  ASSERT_TRUE(orvane::testkit::spinUntil([&] { return root.state().sessionReady().state(); }));
   router.go(QStringLiteral("/home"));
   router.push(QStringLiteral("/history"));
   EXPECT_EQ(router.currentRoutePath(), QStringLiteral("/history"));
@@ -140,13 +140,13 @@ TEST_F(OrvaneAppTest, BackWithNothingFocusedIsAnsweredAsTheShownPageWould) {
   runTask(storage_->profiles().savePlaylists(
       {orvane::testing::xtreamProfile(QStringLiteral("p"), QStringLiteral("http://127.0.0.1:1"))}));
   AppRoot& root = makeRoot();
-  AppRouter& router = root.routerProvider();
+  AppRouter& router = root.router();
   QWidget window;
   (new QVBoxLayout(&window))->addWidget(root.widget());  // the window owns the root from here
   window.show();
   root.start();
   ASSERT_TRUE(
-      orvane::testkit::spinUntil([&] { return root.state().sessionReadyProvider().state(); }));
+      orvane::testkit::spinUntil([&] { return root.state().sessionReady().state(); }));
   const auto backAtTheWindow = [&](Qt::Key key) {
     if (QWidget* focused = QApplication::focusWidget()) focused->clearFocus();
     ASSERT_EQ(QApplication::focusWidget(), nullptr);
@@ -170,19 +170,19 @@ TEST_F(OrvaneAppTest, WithTheLastProfileRemovedNoBackKeyLeavesTheChooser) {
   runTask(storage_->profiles().savePlaylists(
       {orvane::testing::xtreamProfile(QStringLiteral("p"), QStringLiteral("http://127.0.0.1:1"))}));
   AppRoot& root = makeRoot();
-  AppRouter& router = root.routerProvider();
+  AppRouter& router = root.router();
   QWidget window;
   (new QVBoxLayout(&window))->addWidget(root.widget());
   window.show();
   root.start();
   ASSERT_TRUE(
-      orvane::testkit::spinUntil([&] { return root.state().sessionReadyProvider().state(); }));
+      orvane::testkit::spinUntil([&] { return root.state().sessionReady().state(); }));
   router.go(QStringLiteral("/home"));
   router.push(QStringLiteral("/playlists"));
   auto* chooser = qobject_cast<PlaylistSwitchScreen*>(router.shownPage());
   ASSERT_NE(chooser, nullptr);
   EXPECT_TRUE(chooser->hasBackButton());
-  runTask(root.state().playlistsProvider().remove(QStringLiteral("p")));
+  runTask(root.state().playlists().remove(QStringLiteral("p")));
   ASSERT_TRUE(orvane::testkit::spinUntil([&] { return !chooser->hasBackButton(); }));
   for (const Qt::Key key : {Qt::Key_Escape, Qt::Key_Back}) {
     QWidget* focused = QApplication::focusWidget();

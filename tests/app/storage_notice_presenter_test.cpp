@@ -80,7 +80,7 @@ class StorageNoticePresenterTest : public orvane::testing::ScopeTest {
     makeScope(runTask(loadI18nMaps()));
     window.resize(800, 600);
     window.show();
-    new StorageNoticePresenter(&window, storage_->notices(), scope_->l10nProvider(), clock_);
+    new StorageNoticePresenter(&window, storage_->notices(), scope_->l10n(), clock_);
     BootProgress::hide();
   }
   void TearDown() override {
@@ -97,7 +97,7 @@ class StorageNoticePresenterTest : public orvane::testing::ScopeTest {
 };
 
 TEST_F(StorageNoticePresenterTest, AFailureIsShownOnceWhileItKeepsComingBack) {
-  const L10n& t = scope_->l10nProvider().state();
+  const L10n& t = scope_->l10n().state();
   BootProgress::show();
   storage_->notices().raise(notice(Kind::changeNotSaved, StorageFault::diskFull));
   EXPECT_EQ(shown(), nullptr);  // not over the start-up cover
@@ -115,7 +115,7 @@ TEST_F(StorageNoticePresenterTest, AFailureIsShownOnceWhileItKeepsComingBack) {
 }
 
 TEST_F(StorageNoticePresenterTest, ADamagedFileIsReportedUntilDismissedBeforeAnythingElse) {
-  const L10n& t = scope_->l10nProvider().state();
+  const L10n& t = scope_->l10n().state();
   Notice recovered = notice(Kind::preferencesRecovered);
   recovered.setAside = QStringLiteral("prefs.damaged");
   storage_->notices().raise(recovered);

@@ -116,7 +116,7 @@ TEST_F(PlaybackControllerTest, StopOfAFinishedItemRemovesItsOlderEntry) {
 }
 
 TEST_F(PlaybackControllerTest, SoftDecodeOutlivesTheSession) {
-  runTask(scope_->hwDecodeProvider().setEnabled(true));
+  runTask(scope_->hwDecode().setEnabled(true));
   playback->acquire(argsFor(kMovie));
   EXPECT_TRUE(playback->videoController()->hardwareAcceleration());
   playback->setSoftDecode();

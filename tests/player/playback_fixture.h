@@ -45,8 +45,8 @@ class PlaybackTest : public ScopeTest {
                                     engines << QPointer<FakeMediaEngine>(engine.get());
                                     return engine;
                                   },
-                                  scope_->bufferProfileProvider(),
-                                  scope_->hwDecodeProvider(),
+                                  scope_->bufferProfile(),
+                                  scope_->hwDecode(),
                                   *watchHistory,
                                   activity,
                                   *keepAwake,
@@ -55,7 +55,7 @@ class PlaybackTest : public ScopeTest {
     return std::make_unique<PlaybackController>(std::move(deps));
   }
 
-  HistoryController& history() { return scope_->historyProvider(); }
+  HistoryController& history() { return scope_->history(); }
   FakeMediaEngine& engine() { return *static_cast<FakeMediaEngine*>(playback->player()); }
   // Lets queued calls run.
   static void settle() { testkit::spin(0); }

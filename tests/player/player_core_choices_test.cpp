@@ -38,7 +38,7 @@ TEST_F(PlayerChoicesTest, ACatchUpOpenIsNotReplacedByTheOldOpensWatchdogOrFallba
   advance(20s);
   EXPECT_EQ(engine().lastUrl(), archive);
   EXPECT_EQ(engine().opens.size(), 2);
-  EXPECT_TRUE(scope_->deadStreamKeysProvider().state().isEmpty());
+  EXPECT_TRUE(scope_->deadStreams().state().isEmpty());
   EXPECT_TRUE(player.errorText());
 
   // A failing archive open shows its error instead of the channel's state.
@@ -49,10 +49,10 @@ TEST_F(PlayerChoicesTest, ACatchUpOpenIsNotReplacedByTheOldOpensWatchdogOrFallba
 }
 
 TEST_F(PlayerChoicesTest, APickLandsOnThePickedEntryWhenTheListDiffersFromTheStartingOne) {
-  runTask(scope_->hideDeadStreamsProvider().setEnabled(true));
+  runTask(scope_->hideDeadStreams().setEnabled(true));
   // The player started on channel 3 of five; channel 3 then dies and is hidden from the list.
   PlayerCore& player = startPlayer(playlistArgs(channels(5), 2));
-  runTask(scope_->deadStreamKeysProvider().markDead(channel(3)));
+  runTask(scope_->deadStreams().markDead(channel(3)));
   QList<MediaItem> shown = player.zapList();
   ASSERT_EQ(shown.size(), 4);
   ASSERT_EQ(shown.at(3).id, "live_5");

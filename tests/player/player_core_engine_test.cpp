@@ -55,7 +55,7 @@ TEST_F(PlayerOnEngineTest, AStreamThatNeverShowsAPictureIsMarkedDead) {
   EXPECT_EQ(player.errorText(), QStringLiteral("stream_start_failed"));
   EXPECT_TRUE(playback->softDecode());
   ASSERT_TRUE(spinUntil([&] {
-    return scope_->deadStreamKeysProvider().state().contains(deadStreamKey(QString(), silent));
+    return scope_->deadStreams().state().contains(deadStreamKey(QString(), silent));
   }));
 }
 
@@ -70,7 +70,7 @@ TEST_F(PlayerOnEngineTest, ARadioChannelPlaysFromItsFirstSound) {
   testkit::spin(6000);  // past the watchdog's limit
   EXPECT_EQ(player.errorText(), std::nullopt);
   EXPECT_FALSE(playback->softDecode());
-  EXPECT_TRUE(scope_->deadStreamKeysProvider().state().isEmpty());
+  EXPECT_TRUE(scope_->deadStreams().state().isEmpty());
 }
 
 TEST_F(PlayerOnEngineTest, AnAddressThatNeedsEncodingPlays) {

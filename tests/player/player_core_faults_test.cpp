@@ -57,7 +57,7 @@ TEST_F(PlayerFaultsTest, TheSpinnerStaysFromTheOpenUntilTheFirstPictureOrSound) 
   }
   EXPECT_EQ(radio.errorText(), std::nullopt);
   EXPECT_EQ(engine().opens.size(), 1);
-  EXPECT_TRUE(scope_->deadStreamKeysProvider().state().isEmpty());
+  EXPECT_TRUE(scope_->deadStreams().state().isEmpty());
 }
 
 TEST_F(PlayerFaultsTest, ALiveStreamThatDiesAfterItsPictureIsOpenedAgain) {
@@ -91,7 +91,7 @@ TEST_F(PlayerFaultsTest, ALiveStreamThatDiesAfterItsPictureIsOpenedAgain) {
 }
 
 TEST_F(PlayerFaultsTest, AReusedEngineKeepsItsLevelsAndTheScreenShowsThem) {
-  runTask(scope_->audioBoostProvider().setBoost(150));
+  runTask(scope_->audioBoost().setBoost(150));
   PlayerCore& first = startPlayer(argsFor(movie(1)));
   // The boost applies at the open, not only once the volume is touched.
   EXPECT_TRUE(engine().calls.contains(QStringLiteral("volume 150")));

@@ -92,7 +92,7 @@ TEST_F(PlayerOpenTest, TwoFallbackErrorsWithinFiveSecondsMakeOneFallback) {
 
 TEST_F(PlayerOpenTest, ALiveStreamWithoutPictureWalksTheQueueThenSoftwareThenFails) {
   PlayerCore& player = startPlayer(argsFor(channel(1)));
-  runTask(scope_->hwDecodeProvider().setEnabled(true));
+  runTask(scope_->hwDecode().setEnabled(true));
   advance(4999ms);
   EXPECT_EQ(engine().opens.size(), 1);
   advance(1ms);
@@ -110,14 +110,14 @@ TEST_F(PlayerOpenTest, ALiveStreamWithoutPictureWalksTheQueueThenSoftwareThenFai
   EXPECT_EQ(player.errorText(), QStringLiteral("stream_start_failed"));
   EXPECT_EQ(engine().opens.size(), 3);
   ASSERT_TRUE(testkit::spinUntil([&] {
-    return scope_->deadStreamKeysProvider()
+    return scope_->deadStreams()
         .state()
         .contains(deadStreamKey(QString(), channel(1)));
   }));
 }
 
 TEST_F(PlayerOpenTest, TheFirstPictureEndsTheWatchAndMarksTheStreamAlive) {
-  runTask(scope_->deadStreamKeysProvider().markDead(movie(1)));
+  runTask(scope_->deadStreams().markDead(movie(1)));
   PlayerCore& player = startPlayer(argsFor(movie(1)));
   engine().showPicture(1440, 1080);
   EXPECT_TRUE(player.videoReady());
@@ -125,7 +125,7 @@ TEST_F(PlayerOpenTest, TheFirstPictureEndsTheWatchAndMarksTheStreamAlive) {
   advance(30s);
   EXPECT_EQ(engine().opens.size(), 1);
   EXPECT_TRUE(testkit::spinUntil(
-      [&] { return scope_->deadStreamKeysProvider().state().isEmpty(); }));
+      [&] { return scope_->deadStreams().state().isEmpty(); }));
 }
 
 TEST_F(PlayerOpenTest, TheSessionsOwnItemOpensNothingAndIsNotWatched) {

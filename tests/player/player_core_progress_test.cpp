@@ -218,7 +218,7 @@ TEST_F(PlayerProgressTest, ZappingWrapsAroundAndSkipsLockedChannels) {
   EXPECT_EQ(player.playlistIndex(), 0);
   EXPECT_EQ(engine().lastUrl(), "http://cdn.test/ch/1.ts");
 
-  runTask(scope_->lockedChannelsProvider().setIds({channel(2).id, channel(3).id}));
+  runTask(scope_->lockedChannels().setIds({channel(2).id, channel(3).id}));
   runTask(player.changeChannel(+1));
   EXPECT_EQ(player.playlistIndex(), 3);
   EXPECT_EQ(player.title(), channel(4).name);
@@ -266,7 +266,7 @@ TEST_F(PlayerProgressTest, CompletionPlaysTheNextEpisodeButNeverWrapsPastLockedO
   EXPECT_EQ(engine().lastUrl(), "http://cdn.test/ep/2.mkv");
 
   // The last one that is left is locked: the list ends, nothing starts over.
-  runTask(scope_->lockedChannelsProvider().setIds({episode(3).id}));
+  runTask(scope_->lockedChannels().setIds({episode(3).id}));
   engine().finish();
   ASSERT_TRUE(testkit::spinUntil([&] { return notices.count() == 1; }));
   EXPECT_EQ(notices.first().first().toString(), QStringLiteral("playback_finished"));
@@ -284,7 +284,7 @@ TEST_F(PlayerProgressTest, CompletionPlaysTheNextEpisodeButNeverWrapsPastLockedO
 }
 
 TEST_F(PlayerProgressTest, LeavingTheForegroundPausesAndTheSleepTimerPausesToo) {
-  runTask(scope_->sleepTimerMinutesProvider().setMinutes(15));
+  runTask(scope_->sleepTimer().setMinutes(15));
   PlayerCore& player = startPlayer(argsFor(channel(1)));
   ASSERT_TRUE(player.sleepDeadline().has_value());
   lifecycle.report(AppLifecycleState::hidden);

@@ -155,13 +155,13 @@ TEST_F(PlayerInputTest, QuickZapsAreSummedAndCommittedAfterTheLastPress) {
 }
 
 TEST_F(PlayerInputTest, ASummedZapCountsFromTheCurrentItemWhenTheListLosesAHiddenDeadStream) {
-  runTask(scope_->hideDeadStreamsProvider().setEnabled(true));
+  runTask(scope_->hideDeadStreams().setEnabled(true));
   PlayerInputController& zap = drive(playlistArgs(channels(5), 1));
   zap.queueZap(+1);
   settle();
   ASSERT_EQ(playing(), "live_3");
   // Channel 1 dies and leaves the list: live_3 is now second of four.
-  runTask(scope_->deadStreamKeysProvider().markDead(channel(1)));
+  runTask(scope_->deadStreams().markDead(channel(1)));
   advance(100ms);
   zap.queueZap(+1);
   EXPECT_EQ(shown.zapText, QStringLiteral("3 / 4   Item live_4"));

@@ -32,7 +32,7 @@ TEST_F(PlayerRootTest, SessionAndCoreWorkOverTheStateScope) {
                                  return made;
                                },
                                QDBusConnection(QStringLiteral("orvane-no-bus"))});
-  PlaybackController& playback = root.playbackControllerProvider();
+  PlaybackController& playback = root.playbackController();
 
   PlayerArgs args;
   args.item = mediaItem(QStringLiteral("vod_1"), ContentType::vod);
@@ -42,7 +42,7 @@ TEST_F(PlayerRootTest, SessionAndCoreWorkOverTheStateScope) {
   EXPECT_TRUE(scope_->playbackActivity().sessionActive());
   ASSERT_TRUE(engine);
   runTask(engine->play());
-  scope_->appLifecycleProvider().report(AppLifecycleState::hidden);
+  scope_->appLifecycle().report(AppLifecycleState::hidden);
   EXPECT_FALSE(engine->isPlaying());
 
   const PlayerCore::Deps deps = root.playerCoreDeps();
@@ -50,7 +50,7 @@ TEST_F(PlayerRootTest, SessionAndCoreWorkOverTheStateScope) {
   EXPECT_EQ(&deps.clock, &static_cast<Clock&>(clock_));
   EXPECT_FALSE(deps.catalog().has_value());
   EXPECT_FALSE(deps.parentalUnlocked());
-  scope_->parentalUnlockedProvider().set(true);
+  scope_->parentalUnlocked().set(true);
   EXPECT_TRUE(deps.parentalUnlocked());
 }
 

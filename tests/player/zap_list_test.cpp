@@ -20,7 +20,7 @@ QStringList idsOf(const QList<MediaItem>& items) {
 }
 
 TEST_F(ZapListTest, HidesDeadStreamsOnceAndKeepsTheResultUntilTheKeysChange) {
-  ZapList zap(scope_->deadStreamKeysProvider(), scope_->hideDeadStreamsProvider(), *storage_);
+  ZapList zap(scope_->deadStreams(), scope_->hideDeadStreams(), *storage_);
   MediaItem noAddress = channel(4);
   noAddress.streamUrl.reset();
   const QList<MediaItem> list{channel(1), channel(2), channel(3), noAddress};
@@ -28,8 +28,8 @@ TEST_F(ZapListTest, HidesDeadStreamsOnceAndKeepsTheResultUntilTheKeysChange) {
   const QList<MediaItem> all = zap.visible(list);
   EXPECT_TRUE(all.isSharedWith(list));  // nothing to hide: the list itself
 
-  runTask(scope_->deadStreamKeysProvider().markDead(channel(2)));
-  runTask(scope_->deadStreamKeysProvider().markDead(noAddress));
+  runTask(scope_->deadStreams().markDead(channel(2)));
+  runTask(scope_->deadStreams().markDead(noAddress));
   const QList<MediaItem> shown = zap.visible(list);
   EXPECT_EQ(idsOf(shown), QStringList({QStringLiteral("live_1"), QStringLiteral("live_3")}));
   // Asked again, for the list or for what it gave: the same list, not filtered anew.
@@ -38,12 +38,12 @@ TEST_F(ZapListTest, HidesDeadStreamsOnceAndKeepsTheResultUntilTheKeysChange) {
   EXPECT_EQ(zap.indexOf(shown, QStringLiteral("live_3")), 1);
   EXPECT_EQ(zap.indexOf(shown, QStringLiteral("live_2")), std::nullopt);
 
-  runTask(scope_->deadStreamKeysProvider().markAlive(channel(2)));
+  runTask(scope_->deadStreams().markAlive(channel(2)));
   EXPECT_EQ(
       idsOf(zap.visible(list)),
       QStringList({QStringLiteral("live_1"), QStringLiteral("live_2"), QStringLiteral("live_3")}));
 
-  runTask(scope_->hideDeadStreamsProvider().setEnabled(false));
+  runTask(scope_->hideDeadStreams().setEnabled(false));
   EXPECT_EQ(zap.visible(list).size(), 4);
 }
 

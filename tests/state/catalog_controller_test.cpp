@@ -132,7 +132,7 @@ class CatalogControllerTest : public ScopeTest {
 
   // Starts the catalogue and records what it publishes.
   CatalogController& catalog() {
-    CatalogController& c = scope_->catalogProvider();
+    CatalogController& c = scope_->catalog();
     QObject::connect(&c, &CatalogController::catalogChanged, &c, [this, &c] {
       const CatalogController::State& s = c.state();
       if (s.isLoading()) events.append(QStringLiteral("loading"));
@@ -159,7 +159,7 @@ class CatalogControllerTest : public ScopeTest {
 TEST_F(CatalogControllerTest, StartWithoutACacheLoadsFromTheSourceWithPartialResults) {
   storeActive();
   makeScope();
-  PlaylistsController& playlists = scope_->playlistsProvider();
+  PlaylistsController& playlists = scope_->playlists();
   runTask(playlists.reload());
   ASSERT_TRUE(playlists.state().hasValue());
   QSignalSpy reloaded(&playlists, &PlaylistsController::playlistsChanged);
@@ -238,13 +238,13 @@ TEST_F(CatalogControllerTest, AFailedForceRefreshKeepsTheProfilesCatalogue) {
   const CatalogSnapshot shown = c.state().value();
 
   panel.refuseLogin();
-  QSignalSpy extras(&scope_->catalogExtrasLoadingProvider(), &FlagProvider::flagChanged);
+  QSignalSpy extras(&scope_->catalogExtrasLoading(), &FlagProvider::flagChanged);
   runTask(c.forceRefresh(), seconds(20));
   ASSERT_TRUE(c.state().hasValue());
   EXPECT_EQ(c.state().value(), shown);
   EXPECT_FALSE(events.contains(QStringLiteral("loading")));
   EXPECT_EQ(extras.count(), 2);  // on while the catalogue stayed visible, then off
-  EXPECT_FALSE(scope_->catalogExtrasLoadingProvider().state());
+  EXPECT_FALSE(scope_->catalogExtrasLoading().state());
 
   // With another profile's catalogue shown there is nothing to keep: the failure shows.
   runTask(storage_->profiles().savePlaylists(
@@ -260,8 +260,8 @@ TEST_F(CatalogControllerTest, ForceRefreshPrunesOnlyKindsThatCameBack) {
   makeScope();
   CatalogController& c = catalog();
   ASSERT_TRUE(settled(c));
-  FavoritesController& favorites = scope_->favoritesProvider();
-  WatchlistController& watchlist = scope_->watchlistProvider();
+  FavoritesController& favorites = scope_->favorites();
+  WatchlistController& watchlist = scope_->watchlist();
   for (const MediaItem& m :
        {item("live_1", ContentType::live), item("live_gone", ContentType::live),
         item("vod_old", ContentType::vod), item("series_old", ContentType::series)})

@@ -20,7 +20,7 @@ using DeadStreamsControllerTest = ScopeTest;
 TEST_F(DeadStreamsControllerTest, MarksChangeTheStoreOnlyWhenTheSetChanges) {
   runTask(prefs_->setString(QStringLiteral("active_playlist_id"), QStringLiteral("p1")));
   makeScope();
-  DeadStreamsController& dead = scope_->deadStreamKeysProvider();
+  DeadStreamsController& dead = scope_->deadStreams();
   QSignalSpy changed(&dead, &DeadStreamsController::deadKeysChanged);
   const MediaItem channel =
       mediaItem(QStringLiteral("live_1"), ContentType::live, QStringLiteral(" http://s/1.ts "));
@@ -53,20 +53,20 @@ TEST_F(DeadStreamsControllerTest, VisibleStreamsFollowTheFlagAndTheMarks) {
   const QList<MediaItem> items = {
       mediaItem(QStringLiteral("live_1"), ContentType::live, QStringLiteral("http://s/1.ts")),
       mediaItem(QStringLiteral("live_2"), ContentType::live, QStringLiteral("http://s/2.ts"))};
-  VisibleStreams visible(scope_->deadStreamKeysProvider(), scope_->hideDeadStreamsProvider(),
+  VisibleStreams visible(scope_->deadStreams(), scope_->hideDeadStreams(),
                          storage_);
   int rebuilds = 0;
   QObject::connect(&visible, &VisibleStreams::visibilityChanged, [&rebuilds] { ++rebuilds; });
 
   EXPECT_EQ(visible.filter(items).size(), 2);
-  runTask(scope_->deadStreamKeysProvider().markDead(items[0]));
+  runTask(scope_->deadStreams().markDead(items[0]));
   EXPECT_EQ(rebuilds, 1);
   const QList<MediaItem> shown = visible.filter(items);
   ASSERT_EQ(shown.size(), 1);
   EXPECT_EQ(shown[0].id, QStringLiteral("live_2"));
 
   // Hiding off: the list as given, marks or not.
-  runTask(scope_->hideDeadStreamsProvider().setEnabled(false));
+  runTask(scope_->hideDeadStreams().setEnabled(false));
   EXPECT_EQ(rebuilds, 2);
   EXPECT_EQ(visible.filter(items), items);
 }
@@ -80,7 +80,7 @@ TEST_F(DeadStreamsControllerTest, StoredUrlKeysAreHashedOnceAndKeepHidingTheirSt
                                                  QStringLiteral("p2|u|") + other}));
   runTask(prefs_->setString(QStringLiteral("active_playlist_id"), QStringLiteral("p1")));
   makeScope();
-  DeadStreamsController& dead = scope_->deadStreamKeysProvider();
+  DeadStreamsController& dead = scope_->deadStreams();
   const MediaItem channel = mediaItem(QStringLiteral("live_1"), ContentType::live, url);
   const MediaItem fourth = mediaItem(QStringLiteral("live_4"), ContentType::live);
   const MediaItem alive =
@@ -100,19 +100,19 @@ TEST_F(DeadStreamsControllerTest, StoredUrlKeysAreHashedOnceAndKeepHidingTheirSt
   EXPECT_FALSE(disk.contains("s3cret"));
   EXPECT_FALSE(disk.contains("live/bob"));
 
-  VisibleStreams visible(dead, scope_->hideDeadStreamsProvider(), storage_);
+  VisibleStreams visible(dead, scope_->hideDeadStreams(), storage_);
   EXPECT_EQ(visible.filter({channel, fourth, alive}), QList<MediaItem>{alive});
 
   // Clearing the active profile's marks still finds the hashed keys by their prefix.
   runTask(dead.clearCurrentPlaylist());
   EXPECT_EQ(dead.orderedKeys(), QStringList{current[2]});
   restart();
-  EXPECT_EQ(makeScope().deadStreamKeysProvider().orderedKeys(), QStringList{current[2]});
+  EXPECT_EQ(makeScope().deadStreams().orderedKeys(), QStringList{current[2]});
 }
 
 TEST_F(DeadStreamsControllerTest, OverlappingAddsAreAllStored) {
   makeScope();
-  DeadStreamsController& dead = scope_->deadStreamKeysProvider();
+  DeadStreamsController& dead = scope_->deadStreams();
   QStringList first;
   QStringList second;
   for (int i = 0; i < 50; ++i) {

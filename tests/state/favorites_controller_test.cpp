@@ -17,7 +17,7 @@ using FavoritesControllerTest = ScopeTest;
 TEST_F(FavoritesControllerTest, ToggleFolderAndPrune) {
   runTask(storage_->profiles().setActivePlaylistId(QStringLiteral("p1")));
   makeScope();
-  FavoritesController& favorites = scope_->favoritesProvider();
+  FavoritesController& favorites = scope_->favorites();
   const MediaItem movie = mediaItem(QStringLiteral("vod_1"), ContentType::vod);
   const MediaItem channel = mediaItem(QStringLiteral("live_1"), ContentType::live);
 
@@ -50,7 +50,7 @@ TEST_F(FavoritesControllerTest, ToggleFolderAndPrune) {
 TEST_F(FavoritesControllerTest, WatchlistTogglesAndPrunes) {
   runTask(storage_->profiles().setActivePlaylistId(QStringLiteral("p1")));
   makeScope();
-  WatchlistController& watchlist = scope_->watchlistProvider();
+  WatchlistController& watchlist = scope_->watchlist();
   QSignalSpy changed(&watchlist, &WatchlistController::entriesChanged);
   runTask(watchlist.toggle(mediaItem(QStringLiteral("series_1"), ContentType::series)));
   runTask(watchlist.toggle(mediaItem(QStringLiteral("vod_1"), ContentType::vod)));

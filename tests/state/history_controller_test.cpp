@@ -15,7 +15,7 @@ class HistoryControllerTest : public ScopeTest {
  protected:
   HistoryController& history() {
     if (!scope_) makeScope();
-    return scope_->historyProvider();
+    return scope_->history();
   }
   WatchProgress progress(const QString& id, qint64 positionMs,
                          ContentType type = ContentType::vod) {

@@ -19,7 +19,7 @@ class PlaylistsControllerTest : public ScopeTest {
  protected:
   PlaylistsController& playlists() {
     if (!scope_) makeScope();
-    return scope_->playlistsProvider();
+    return scope_->playlists();
   }
   QList<PlaylistProfile> stored() { return runTask(storage_->profiles().loadPlaylists()); }
   QList<PlaylistProfile> shown() { return playlists().state().value(); }
@@ -137,10 +137,10 @@ TEST_F(PlaylistsControllerTest, ReloadMakesTheFirstProfileActiveWhenNoneIs) {
   ASSERT_EQ(storedActiveId(), std::nullopt);
   makeScope();
   EXPECT_TRUE(playlists().state().isLoading());
-  EXPECT_FALSE(scope_->sessionReadyProvider().state());
+  EXPECT_FALSE(scope_->sessionReady().state());
   runTask(playlists().reload());
   EXPECT_EQ(storedActiveId(), QStringLiteral("x"));
-  EXPECT_TRUE(scope_->sessionReadyProvider().state());
+  EXPECT_TRUE(scope_->sessionReady().state());
 
   // Clearing the active id leaves the session with the first profile again.
   runTask(playlists().setActive(std::nullopt));
@@ -150,11 +150,11 @@ TEST_F(PlaylistsControllerTest, ReloadMakesTheFirstProfileActiveWhenNoneIs) {
 TEST_F(PlaylistsControllerTest, SessionReadyFollowsTheListAndTheStoredActiveId) {
   makeScope();
   runTask(playlists().reload());
-  EXPECT_FALSE(scope_->sessionReadyProvider().state());  // empty list
+  EXPECT_FALSE(scope_->sessionReady().state());  // empty list
 
-  QSignalSpy ready(&scope_->sessionReadyProvider(), &SessionReadyProvider::sessionReadyChanged);
+  QSignalSpy ready(&scope_->sessionReady(), &SessionReadyProvider::sessionReadyChanged);
   runTask(playlists().add(xtreamProfile("x", QStringLiteral("http://x.example"))));
-  EXPECT_TRUE(scope_->sessionReadyProvider().state());
+  EXPECT_TRUE(scope_->sessionReady().state());
   EXPECT_EQ(ready.count(), 1);
   runTask(playlists().reload());  // the same list again: no change to announce
   EXPECT_EQ(ready.count(), 1);
@@ -162,7 +162,7 @@ TEST_F(PlaylistsControllerTest, SessionReadyFollowsTheListAndTheStoredActiveId) 
   // An active id that matches no profile: not ready (read when the list changes next).
   runTask(prefs_->setString(QStringLiteral("active_playlist_id"), QStringLiteral("gone")));
   runTask(playlists().reload());
-  EXPECT_FALSE(scope_->sessionReadyProvider().state());
+  EXPECT_FALSE(scope_->sessionReady().state());
 }
 
 TEST_F(PlaylistsControllerTest, AnUnreadableListBecomesTheErrorState) {
@@ -172,7 +172,7 @@ TEST_F(PlaylistsControllerTest, AnUnreadableListBecomesTheErrorState) {
   runTask(playlists().reload());
   EXPECT_TRUE(playlists().state().hasError());
   EXPECT_FALSE(playlists().state().error().message.isEmpty());
-  EXPECT_FALSE(scope_->sessionReadyProvider().state());
+  EXPECT_FALSE(scope_->sessionReady().state());
 }
 
 TEST_F(PlaylistsControllerTest, ChangesArePushedWhileACloudSyncIsBound) {

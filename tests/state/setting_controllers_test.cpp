@@ -24,23 +24,23 @@ TEST_F(SettingControllersTest, ValuesOutsideTheirSetsBecomeTheDefault) {
     int expected;
   };
   const auto boostSet = [](StateScope& s, int v) {
-    return s.audioBoostProvider().setBoost(v);
+    return s.audioBoost().setBoost(v);
   };
-  const auto boostShown = [](StateScope& s) { return s.audioBoostProvider().state(); };
+  const auto boostShown = [](StateScope& s) { return s.audioBoost().state(); };
   const auto boostStored = [](AppStorage& st) {
     return *st.settings().getSetting<int>("audio_boost_percent");
   };
   const auto hideSet = [](StateScope& s, int v) {
-    return s.autoHideControlsProvider().setSeconds(v);
+    return s.autoHideControls().setSeconds(v);
   };
-  const auto hideShown = [](StateScope& s) { return s.autoHideControlsProvider().state(); };
+  const auto hideShown = [](StateScope& s) { return s.autoHideControls().state(); };
   const auto hideStored = [](AppStorage& st) {
     return *st.settings().getSetting<int>("auto_hide_controls");
   };
   const auto sleepSet = [](StateScope& s, int v) {
-    return s.sleepTimerMinutesProvider().setMinutes(v);
+    return s.sleepTimer().setMinutes(v);
   };
-  const auto sleepShown = [](StateScope& s) { return s.sleepTimerMinutesProvider().state(); };
+  const auto sleepShown = [](StateScope& s) { return s.sleepTimer().state(); };
   const auto sleepStored = [](AppStorage& st) {
     return *st.settings().getSetting<int>("sleep_timer_minutes");
   };
@@ -78,12 +78,12 @@ TEST_F(SettingControllersTest, ValuesOutsideTheirSetsBecomeTheDefault) {
     const QString given = QString::fromLatin1(c.given);
     const QString expected = QString::fromLatin1(c.expected);
     if (c.buffer) {
-      runTask(scope_->bufferProfileProvider().setProfile(given));
-      EXPECT_EQ(scope_->bufferProfileProvider().state(), expected) << c.what;
+      runTask(scope_->bufferProfile().setProfile(given));
+      EXPECT_EQ(scope_->bufferProfile().state(), expected) << c.what;
       EXPECT_EQ(storage_->settings().getSetting<QString>("buffer_profile"), expected) << c.what;
     } else {
-      runTask(scope_->screenLayoutProvider().setLayout(given));
-      EXPECT_EQ(scope_->screenLayoutProvider().state(), expected) << c.what;
+      runTask(scope_->screenLayout().setLayout(given));
+      EXPECT_EQ(scope_->screenLayout().state(), expected) << c.what;
       EXPECT_EQ(storage_->settings().getSetting<QString>("screen_layout"), expected) << c.what;
     }
   }
@@ -94,37 +94,37 @@ TEST_F(SettingControllersTest, StoredValuesAreReadBackByTheirRules) {
   runTask(storage_->settings().setSetting(QStringLiteral("auto_hide_controls"), BoxValue(10)));
   runTask(prefs_->setString(QStringLiteral("stream_format"), QStringLiteral("hls")));
   makeScope();
-  EXPECT_EQ(scope_->audioBoostProvider().state(), 100);
-  EXPECT_EQ(scope_->autoHideControlsProvider().state(), 4);
-  EXPECT_EQ(scope_->streamFormatProvider().state(), StreamFormat::ts);
-  EXPECT_EQ(scope_->localeProvider().state(), QStringLiteral("tr"));
-  EXPECT_EQ(scope_->accentIndexProvider().state(), 0);
-  EXPECT_TRUE(scope_->epgEnabledProvider().state());
-  EXPECT_TRUE(scope_->hideDeadStreamsProvider().state());
-  EXPECT_FALSE(scope_->lockAdultProvider().state());
+  EXPECT_EQ(scope_->audioBoost().state(), 100);
+  EXPECT_EQ(scope_->autoHideControls().state(), 4);
+  EXPECT_EQ(scope_->streamFormat().state(), StreamFormat::ts);
+  EXPECT_EQ(scope_->locale().state(), QStringLiteral("tr"));
+  EXPECT_EQ(scope_->accent().state(), 0);
+  EXPECT_TRUE(scope_->epgEnabled().state());
+  EXPECT_TRUE(scope_->hideDeadStreams().state());
+  EXPECT_FALSE(scope_->lockAdult().state());
 
-  runTask(scope_->streamFormatProvider().setFormat(StreamFormat::m3u8));
-  runTask(scope_->accentIndexProvider().setIndex(7));
-  runTask(scope_->epgEnabledProvider().setEnabled(false));
-  runTask(scope_->lockAdultProvider().setEnabled(true));
-  runTask(scope_->compactChannelsProvider().setEnabled(true));
+  runTask(scope_->streamFormat().setFormat(StreamFormat::m3u8));
+  runTask(scope_->accent().setIndex(7));
+  runTask(scope_->epgEnabled().setEnabled(false));
+  runTask(scope_->lockAdult().setEnabled(true));
+  runTask(scope_->compactChannels().setEnabled(true));
   restart();
   makeScope();
-  EXPECT_EQ(scope_->streamFormatProvider().state(), StreamFormat::m3u8);
-  EXPECT_EQ(scope_->accentIndexProvider().state(), 7);
-  EXPECT_FALSE(scope_->epgEnabledProvider().state());
-  EXPECT_TRUE(scope_->lockAdultProvider().state());
-  EXPECT_TRUE(scope_->compactChannelsProvider().state());
-  EXPECT_FALSE(scope_->hideAdultProvider().state());  // each flag keeps its own key
+  EXPECT_EQ(scope_->streamFormat().state(), StreamFormat::m3u8);
+  EXPECT_EQ(scope_->accent().state(), 7);
+  EXPECT_FALSE(scope_->epgEnabled().state());
+  EXPECT_TRUE(scope_->lockAdult().state());
+  EXPECT_TRUE(scope_->compactChannels().state());
+  EXPECT_FALSE(scope_->hideAdult().state());  // each flag keeps its own key
 }
 
 TEST_F(SettingControllersTest, LockedListsKeepACopy) {
   makeScope();
   QStringList ids = {QStringLiteral("live_1"), QStringLiteral("live_2")};
-  runTask(scope_->lockedChannelsProvider().setIds(ids));
-  runTask(scope_->lockedCategoriesProvider().setIds({QStringLiteral("c9")}));
+  runTask(scope_->lockedChannels().setIds(ids));
+  runTask(scope_->lockedCategories().setIds({QStringLiteral("c9")}));
   ids.append(QStringLiteral("live_3"));
-  EXPECT_EQ(scope_->lockedChannelsProvider().state().size(), 2);
+  EXPECT_EQ(scope_->lockedChannels().state().size(), 2);
   EXPECT_EQ(storage_->settings().setting(settings::lockedChannels).size(), 2);
   EXPECT_EQ(storage_->settings().setting(settings::lockedCategories),
             QStringList{QStringLiteral("c9")});
@@ -132,7 +132,7 @@ TEST_F(SettingControllersTest, LockedListsKeepACopy) {
 
 TEST_F(SettingControllersTest, AFailedWriteLeavesTheStateAndReachesTheCaller) {
   makeScope();
-  AudioBoostController& boost = scope_->audioBoostProvider();
+  AudioBoostController& boost = scope_->audioBoost();
   QSignalSpy changed(&boost, &AudioBoostController::valueChanged);
   runTask(BoxStore::instance().closeAll());
   EXPECT_ANY_THROW(runTask(boost.setBoost(150)));
@@ -148,15 +148,15 @@ TEST_F(SettingControllersTest, TranslationsFollowTheLocale) {
   maps.insert(QStringLiteral("de"), {{QStringLiteral("live"), QStringLiteral("Live-TV")},
                                      {QStringLiteral("only_en"), QStringLiteral("English")}});
   makeScope(maps);
-  EXPECT_EQ(scope_->l10nProvider().state().t(QStringLiteral("live")), QStringLiteral("Canlı TV"));
-  EXPECT_EQ(scope_->l10nProvider().state()(QStringLiteral("only_en")), QStringLiteral("only_en"));
+  EXPECT_EQ(scope_->l10n().state().t(QStringLiteral("live")), QStringLiteral("Canlı TV"));
+  EXPECT_EQ(scope_->l10n().state()(QStringLiteral("only_en")), QStringLiteral("only_en"));
 
-  QSignalSpy rebuilt(&scope_->l10nProvider(), &L10nProvider::l10nChanged);
-  runTask(scope_->localeProvider().setLocale(QStringLiteral("fr")));
+  QSignalSpy rebuilt(&scope_->l10n(), &L10nProvider::l10nChanged);
+  runTask(scope_->locale().setLocale(QStringLiteral("fr")));
   EXPECT_EQ(rebuilt.count(), 1);
-  EXPECT_EQ(scope_->l10nProvider().state().t(QStringLiteral("live")), QStringLiteral("Live TV"));
-  runTask(scope_->localeProvider().setLocale(QStringLiteral("de")));
-  EXPECT_EQ(scope_->l10nProvider().state().t(QStringLiteral("only_en")), QStringLiteral("English"));
+  EXPECT_EQ(scope_->l10n().state().t(QStringLiteral("live")), QStringLiteral("Live TV"));
+  runTask(scope_->locale().setLocale(QStringLiteral("de")));
+  EXPECT_EQ(scope_->l10n().state().t(QStringLiteral("only_en")), QStringLiteral("English"));
   EXPECT_EQ(prefs_->getString(QStringLiteral("locale")), QStringLiteral("de"));
 }
 

@@ -23,13 +23,13 @@ TEST_F(StateScopeTest, MakingAndReadingStartsNothing) {
       {fileProfile(QStringLiteral("a"), tempPath(QStringLiteral("a.m3u")))}));
   StateScope& state = makeScope();
   // Reading every kind of object: still nothing runs.
-  EXPECT_TRUE(state.playlistsProvider().state().isLoading());
-  EXPECT_TRUE(state.catalogProvider().state().isLoading());
-  EXPECT_TRUE(state.onlineStatusProvider().state().isLoading());
-  EXPECT_FALSE(state.sessionReadyProvider().state());
+  EXPECT_TRUE(state.playlists().state().isLoading());
+  EXPECT_TRUE(state.catalog().state().isLoading());
+  EXPECT_TRUE(state.onlineStatus().state().isLoading());
+  EXPECT_FALSE(state.sessionReady().state());
   testkit::spin(20);
-  EXPECT_TRUE(state.playlistsProvider().state().isLoading());
-  EXPECT_TRUE(state.catalogProvider().state().isLoading());
+  EXPECT_TRUE(state.playlists().state().isLoading());
+  EXPECT_TRUE(state.catalog().state().isLoading());
   EXPECT_TRUE(backend_.requests().isEmpty());
   EXPECT_DOUBLE_EQ(BootProgress::progress(), BootProgress::kInitial);
 }
@@ -45,20 +45,20 @@ TEST_F(StateScopeTest, StartLoadsTheProfilesThenTheCatalogueOfTheActiveOne) {
       {fileProfile(QStringLiteral("a"), file.fileName()),
        fileProfile(QStringLiteral("b"), tempPath(QStringLiteral("b")))}));
   StateScope& state = makeScope();
-  QSignalSpy catalogued(&state.catalogProvider(), &CatalogController::catalogChanged);
-  QSignalSpy ready(&state.sessionReadyProvider(), &SessionReadyProvider::sessionReadyChanged);
+  QSignalSpy catalogued(&state.catalog(), &CatalogController::catalogChanged);
+  QSignalSpy ready(&state.sessionReady(), &SessionReadyProvider::sessionReadyChanged);
   state.start();
   state.start();  // once only
   ASSERT_TRUE(catalogued.wait());
   EXPECT_EQ(ready.count(), 1);  // worked out once for the loaded list
   EXPECT_EQ(storedActiveId(), QStringLiteral("a"));
-  ASSERT_TRUE(state.catalogProvider().state().hasValue());
-  EXPECT_EQ(state.catalogProvider().state().value().playlistId, QStringLiteral("a"));
-  EXPECT_EQ(state.catalogProvider().state().value().liveStreams.size(), 1);
+  ASSERT_TRUE(state.catalog().state().hasValue());
+  EXPECT_EQ(state.catalog().state().value().playlistId, QStringLiteral("a"));
+  EXPECT_EQ(state.catalog().state().value().liveStreams.size(), 1);
   // The probe went to the loopback stand-in, which answers 503: offline.
-  QSignalSpy online(&state.onlineStatusProvider(), &OnlineStatusProvider::onlineStatusChanged);
-  if (state.onlineStatusProvider().state().isLoading()) ASSERT_TRUE(online.wait());
-  EXPECT_FALSE(state.onlineStatusProvider().state().value());
+  QSignalSpy online(&state.onlineStatus(), &OnlineStatusProvider::onlineStatusChanged);
+  if (state.onlineStatus().state().isLoading()) ASSERT_TRUE(online.wait());
+  EXPECT_FALSE(state.onlineStatus().state().value());
 }
 
 TEST_F(StateScopeTest, DerivedValuesAreWorkedOutOncePerChange) {
@@ -66,13 +66,13 @@ TEST_F(StateScopeTest, DerivedValuesAreWorkedOutOncePerChange) {
   maps.insert(QStringLiteral("en"), {{QStringLiteral("k"), QStringLiteral("English")}});
   maps.insert(QStringLiteral("tr"), {{QStringLiteral("k"), QStringLiteral("Türkçe")}});
   StateScope& state = makeScope(maps);
-  QSignalSpy l10n(&state.l10nProvider(), &L10nProvider::l10nChanged);
-  runTask(state.localeProvider().setLocale(QStringLiteral("en")));
-  runTask(state.localeProvider().setLocale(QStringLiteral("en")));  // no change
+  QSignalSpy l10n(&state.l10n(), &L10nProvider::l10nChanged);
+  runTask(state.locale().setLocale(QStringLiteral("en")));
+  runTask(state.locale().setLocale(QStringLiteral("en")));  // no change
   EXPECT_EQ(l10n.count(), 1);
-  EXPECT_EQ(state.l10nProvider().t(QStringLiteral("k")), QStringLiteral("English"));
-  EXPECT_EQ(&state.i18nMapsProvider(), &state.i18nMapsProvider());
-  EXPECT_EQ(state.i18nMapsProvider().size(), 2);
+  EXPECT_EQ(state.l10n().t(QStringLiteral("k")), QStringLiteral("English"));
+  EXPECT_EQ(&state.i18nMaps(), &state.i18nMaps());
+  EXPECT_EQ(state.i18nMaps().size(), 2);
 }
 
 TEST_F(StateScopeTest, DestroyedWhileItsWorkRunsIsSafe) {

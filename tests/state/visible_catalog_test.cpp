@@ -51,11 +51,11 @@ class VisibleCatalogTest : public ScopeTest {
     s.playlistId = playlist;
     runTask(storage_->catalogCache().saveCatalog(s));
     runTask(storage_->profiles().setActivePlaylistId(playlist));
-    runTask(scope_->catalogProvider().bindPlaylist(playlist));
+    runTask(scope_->catalog().bindPlaylist(playlist));
   }
 
-  VisibleCatalog& visible() { return scope_->visibleCatalogProvider(); }
-  const CatalogSnapshot& catalog() { return scope_->catalogProvider().state().value(); }
+  VisibleCatalog& visible() { return scope_->visibleCatalog(); }
+  const CatalogSnapshot& catalog() { return scope_->catalog().state().value(); }
 };
 
 TEST_F(VisibleCatalogTest, ListsAreFilteredOnceAndSharedUntilWhatTheyDependOnChanges) {
@@ -65,8 +65,8 @@ TEST_F(VisibleCatalogTest, ListsAreFilteredOnceAndSharedUntilWhatTheyDependOnCha
   const MediaItem byId = catalog().vodStreams[3];
   QSignalSpy changed(&visible(), &VisibleCatalog::visibilityChanged);
   const quint64 before = visible().revision();
-  runTask(scope_->deadStreamKeysProvider().markDead(byUrl));
-  runTask(scope_->deadStreamKeysProvider().markDead(byId));
+  runTask(scope_->deadStreams().markDead(byUrl));
+  runTask(scope_->deadStreams().markDead(byId));
   EXPECT_EQ(changed.count(), 2);
   EXPECT_GT(visible().revision(), before);
 
@@ -89,26 +89,26 @@ TEST_F(VisibleCatalogTest, ListsAreFilteredOnceAndSharedUntilWhatTheyDependOnCha
   p.id = byId.id;
   p.type = ContentType::vod;
   p.updatedAt = clock_.now();
-  runTask(scope_->historyProvider().save(p));
+  runTask(scope_->history().save(p));
   EXPECT_EQ(visible().revision(), revision);
   EXPECT_TRUE(visible().items(ContentType::live).isSharedWith(live));
 
   // Hiding turned off shows everything again.
-  runTask(scope_->hideDeadStreamsProvider().setEnabled(false));
+  runTask(scope_->hideDeadStreams().setEnabled(false));
   EXPECT_GT(visible().revision(), revision);
   EXPECT_TRUE(visible().items(ContentType::live).isSharedWith(catalog().liveStreams));
   EXPECT_FALSE(visible().hides(byUrl));
 }
 
 TEST_F(VisibleCatalogTest, AnotherProfilesCatalogueHasItsOwnMarks) {
-  runTask(scope_->deadStreamKeysProvider().markDead(catalog().liveStreams[1]));
+  runTask(scope_->deadStreams().markDead(catalog().liveStreams[1]));
   ASSERT_EQ(visible().items(ContentType::live).size(), 29);
   const quint64 revision = visible().revision();
   // Profile p2 lists the same addresses; p1's marks do not hide them there.
   showCatalogue(QStringLiteral("p2"), QStringLiteral("a"));
   EXPECT_GT(visible().revision(), revision);
   EXPECT_EQ(visible().items(ContentType::live).size(), 30);
-  runTask(scope_->deadStreamKeysProvider().markDead(catalog().liveStreams[2]));
+  runTask(scope_->deadStreams().markDead(catalog().liveStreams[2]));
   EXPECT_EQ(visibleIdsOf(visible().items(ContentType::live)).indexOf(catalog().liveStreams[2].id),
             -1);
   EXPECT_EQ(visible().items(ContentType::live).size(), 29);
@@ -122,8 +122,8 @@ TEST_F(VisibleCatalogTest, AgreesWithTheFilterOfEveryListForMixedMarks) {
       keys << deadStreamKey(QStringLiteral("p1"), (*list)[i]);
   keys << deadStreamKey(QStringLiteral("p9"), catalog().liveStreams[1])
        << QStringLiteral("p1|u|http://127.0.0.1:9/alive/2.ts");
-  runTask(scope_->deadStreamKeysProvider().addKeys(keys));
-  const QSet<QString>& dead = scope_->deadStreamKeysProvider().state();
+  runTask(scope_->deadStreams().addKeys(keys));
+  const QSet<QString>& dead = scope_->deadStreams().state();
   for (ContentType kind : {ContentType::live, ContentType::vod, ContentType::series}) {
     const QList<MediaItem>& all = kind == ContentType::live  ? catalog().liveStreams
                                   : kind == ContentType::vod ? catalog().vodStreams

@@ -51,8 +51,8 @@ class SignInScreensTest : public ScopeTest {
     }
   }
 
-  PlaylistsController& playlists() { return scope_->playlistsProvider(); }
-  CatalogController& catalog() { return scope_->catalogProvider(); }
+  PlaylistsController& playlists() { return scope_->playlists(); }
+  CatalogController& catalog() { return scope_->catalog(); }
 
   SignInDeps deps() {
     SignInDeps d;
@@ -516,7 +516,7 @@ TEST_F(SignInScreensTest, OnceTheLastProfileIsRemovedNoBackButtonLeadsHome) {
   QWidget window;
   window.resize(900, 700);
   SignInDeps d = deps();
-  SessionReadyProvider* session = &scope_->sessionReadyProvider();
+  SessionReadyProvider* session = &scope_->sessionReady();
   d.sessionReady = [session] { return session->state(); };
   // Opened from the hub: the hub lies below.
   router.go(QStringLiteral("/home"));

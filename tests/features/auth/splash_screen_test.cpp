@@ -36,16 +36,16 @@ class SplashScreenTest : public orvane::testing::ScopeTest {
   QString leavesTo(std::optional<std::chrono::milliseconds> catalogueWait = std::nullopt,
                    std::function<std::optional<PasswordPrompt>()> prompt = {}) {
     StateScope& state = makeScope();
-    QSignalSpy listed(&state.playlistsProvider(), &PlaylistsController::playlistsChanged);
-    QSignalSpy catalogued(&state.catalogProvider(), &CatalogController::catalogChanged);
+    QSignalSpy listed(&state.playlists(), &PlaylistsController::playlistsChanged);
+    QSignalSpy catalogued(&state.catalog(), &CatalogController::catalogChanged);
     state.start();
-    SplashScreen splash(SplashScreen::Inputs{state.playlistsProvider(),
-                                             state.sessionReadyProvider(),
-                                             state.catalogProvider(), router_, clock_, prompt});
+    SplashScreen splash(SplashScreen::Inputs{state.playlists(),
+                                             state.sessionReady(),
+                                             state.catalog(), router_, clock_, prompt});
     QCoreApplication::processEvents();  // its first frame: the flow starts with a short beat
     clock_.advance(24ms);
     if (listed.isEmpty() && !listed.wait()) return QStringLiteral("(profiles never loaded)");
-    if (state.sessionReadyProvider().state()) {
+    if (state.sessionReady().state()) {
       if (catalogueWait) {
         clock_.advance(*catalogueWait);
       } else if (catalogued.isEmpty() && !catalogued.wait()) {
@@ -77,7 +77,7 @@ TEST_F(SplashScreenTest, FailedCatalogueStillGoesHome) {
       {fileProfile(QStringLiteral("a"), tempPath(QStringLiteral("missing.m3u")))}));
   runTask(storage_->profiles().setActivePlaylistId(QStringLiteral("a")));
   EXPECT_EQ(leavesTo(), QStringLiteral("/home"));
-  EXPECT_TRUE(scope_->catalogProvider().state().hasError());
+  EXPECT_TRUE(scope_->catalog().state().hasError());
 }
 
 TEST_F(SplashScreenTest, CatalogueStillLoadingWhenTheWaitEndsGoesHome) {
@@ -91,7 +91,7 @@ TEST_F(SplashScreenTest, CatalogueStillLoadingWhenTheWaitEndsGoesHome) {
   runTask(storage_->profiles().setActivePlaylistId(QStringLiteral("u")));
   QSignalSpy progress(&BootProgress::instance(), &BootProgress::progressChanged);
   EXPECT_EQ(leavesTo(4s), QStringLiteral("/home"));
-  EXPECT_TRUE(scope_->catalogProvider().state().isLoading());
+  EXPECT_TRUE(scope_->catalog().state().isLoading());
   QList<double> marks;
   for (const QList<QVariant>& args : progress) marks.append(args.at(0).toDouble());
   // The splash's mark once the catalogue wait has lasted, then the end.
@@ -115,7 +115,7 @@ TEST_F(SplashScreenTest, APasswordThatWasNotKeptIsAskedForAgainOnTheProfilesForm
     return new QWidget();
   });
   const auto prompt = [this] {
-    return passwordPromptForActive(scope_->playlistsProvider().state().valueOrNull(),
+    return passwordPromptForActive(scope_->playlists().state().valueOrNull(),
                                    storage_->profiles().activePlaylistId(),
                                    storage_->profiles().secretsPersistent());
   };

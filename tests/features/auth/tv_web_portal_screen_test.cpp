@@ -72,7 +72,7 @@ class PortalScreenTest : public ScopeTest {
   void SetUp() override {
     ScopeTest::SetUp();
     makeScope();
-    runTask(scope_->playlistsProvider().reload());
+    runTask(scope_->playlists().reload());
     for (const char* path : {"/home", "/playlists", "/login/tv-portal"})
       router.addRoute(QLatin1String(path), [](const RouteContext&) { return new QWidget; });
     router.go(QStringLiteral("/playlists"));
@@ -90,8 +90,8 @@ class PortalScreenTest : public ScopeTest {
     d.router = &router;
     d.sessionReady = [] { return false; };
     PlaylistConnector::Deps c;
-    c.playlists = &scope_->playlistsProvider();
-    c.catalog = &scope_->catalogProvider();
+    c.playlists = &scope_->playlists();
+    c.catalog = &scope_->catalog();
     c.storage = storage_;
     c.clock = &clock_;
     d.connector = PlaylistConnector(c);
@@ -151,7 +151,7 @@ class PortalScreenTest : public ScopeTest {
     if (!accept) ASSERT_TRUE(spinUntil([&] { return !screen.isProcessing(); }));
   }
   QList<PlaylistProfile> stored() const {
-    const auto* list = scope_->playlistsProvider().state().valueOrNull();
+    const auto* list = scope_->playlists().state().valueOrNull();
     return list ? *list : QList<PlaylistProfile>{};
   }
 
@@ -294,7 +294,7 @@ TEST_F(PortalScreenTest, AnAcceptedSubmissionBecomesTheActiveProfileAndTheSameSo
 TEST_F(PortalScreenTest, AFifthSourceFailsOnTheStatusLineAndThePortalKeepsWaiting) {
   runTask(
       storage_->profiles().savePlaylists({storedM3u(1), storedM3u(2), storedM3u(3), storedM3u(4)}));
-  runTask(scope_->playlistsProvider().reload());
+  runTask(scope_->playlists().reload());
   TvWebPortalScreen* screen = open();
   send(*screen, xtreamBody("Fifth", "eve"));
   ASSERT_TRUE(spinUntil([&] { return dialog() != nullptr; }));

@@ -85,20 +85,20 @@ class EpgScreenStateTest : public ScopeTest {
     runTask(storage_->profiles().setActivePlaylistId(playlistId));
     runTask(storage_->catalogCache().saveCatalog(s));
     makeScope();
-    scope_->catalogProvider().start();
-    ASSERT_TRUE(testkit::spinUntil([this] { return scope_->catalogProvider().state().hasValue(); }));
+    scope_->catalog().start();
+    ASSERT_TRUE(testkit::spinUntil([this] { return scope_->catalog().state().hasValue(); }));
   }
 
   EpgScreenState& makeState() {
     StateScope& st = *scope_;
     state_ = std::make_unique<EpgScreenState>(EpgScreenState::Inputs{
-        .catalog = st.catalogProvider(),
-        .hideDeadStreams = st.hideDeadStreamsProvider(),
-        .deadStreams = st.deadStreamKeysProvider(),
-        .visible = st.visibleCatalogProvider(),
-        .epgEnabled = st.epgEnabledProvider(),
-        .l10n = st.l10nProvider(),
-        .parentalUnlocked = st.parentalUnlockedProvider(),
+        .catalog = st.catalog(),
+        .hideDeadStreams = st.hideDeadStreams(),
+        .deadStreams = st.deadStreams(),
+        .visible = st.visibleCatalog(),
+        .epgEnabled = st.epgEnabled(),
+        .l10n = st.l10n(),
+        .parentalUnlocked = st.parentalUnlocked(),
         .storage = storage_,
         .clock = clock_,
         .loadDay =
@@ -232,10 +232,10 @@ TEST_F(EpgScreenStateTest, ListsTheCatalogueChannelsFilteredAtOnceAndNothingWith
   EXPECT_EQ(shownNames(), QStringList{QStringLiteral("Spor Kanal 2")});
 
   QSignalSpy changed(&state, &EpgScreenState::viewChanged);
-  runTask(scope_->epgEnabledProvider().setEnabled(false));
+  runTask(scope_->epgEnabled().setEnabled(false));
   EXPECT_FALSE(state.enabled());
   EXPECT_TRUE(state.channels().isEmpty());
-  runTask(scope_->epgEnabledProvider().setEnabled(true));
+  runTask(scope_->epgEnabled().setEnabled(true));
   EXPECT_TRUE(state.enabled());
   EXPECT_EQ(shownNames(), QStringList{QStringLiteral("Spor Kanal 2")});
   EXPECT_GE(changed.size(), 2);
@@ -321,7 +321,7 @@ TEST_F(EpgScreenStateTest, LiveAndCatchUpPlayBehindTheGate) {
   EXPECT_FALSE(pushed_[0].streamUrl.has_value());
   EXPECT_FALSE(pushed_[0].playlist.has_value());
 
-  scope_->parentalUnlockedProvider().set(true);
+  scope_->parentalUnlocked().set(true);
   runTask(state.playCatchUp(past));
   ASSERT_EQ(pushed_.size(), 2);
   EXPECT_EQ(pushed_[1].title, QStringLiteral("Belgesel Saati"));
@@ -331,7 +331,7 @@ TEST_F(EpgScreenStateTest, LiveAndCatchUpPlayBehindTheGate) {
   ASSERT_EQ(catchUpAsked_.size(), 1);
   EXPECT_EQ(catchUpAsked_[0].first, 90);
   EXPECT_TRUE(catchUpAsked_[0].second.isAtSameMomentAs(start));
-  EXPECT_FALSE(scope_->parentalUnlockedProvider().state());
+  EXPECT_FALSE(scope_->parentalUnlocked().state());
 
   // No URL, or the gate refuses: nothing plays.
   catchUpUrl_.reset();

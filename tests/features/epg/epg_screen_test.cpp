@@ -47,13 +47,13 @@ class EpgScreenTest : public SavedScreenTest {
   EpgScreen* makeScreen() {
     StateScope& s = *scope_;
     EpgScreenState::Inputs state{
-        .catalog = s.catalogProvider(),
-        .hideDeadStreams = s.hideDeadStreamsProvider(),
-        .deadStreams = s.deadStreamKeysProvider(),
-        .visible = s.visibleCatalogProvider(),
-        .epgEnabled = s.epgEnabledProvider(),
-        .l10n = s.l10nProvider(),
-        .parentalUnlocked = s.parentalUnlockedProvider(),
+        .catalog = s.catalog(),
+        .hideDeadStreams = s.hideDeadStreams(),
+        .deadStreams = s.deadStreams(),
+        .visible = s.visibleCatalog(),
+        .epgEnabled = s.epgEnabled(),
+        .l10n = s.l10n(),
+        .parentalUnlocked = s.parentalUnlocked(),
         .storage = storage_,
         .clock = clock_,
         .loadDay = [this](MediaItem,
@@ -154,7 +154,7 @@ TEST_F(EpgScreenTest, ACatchUpThatCannotStartLeavesLockedContentLocked) {
   archive.tvArchive = true;
   catalog.liveStreams.append(archive);
   loadCatalog(catalog);
-  runTask(scope_->lockedChannelsProvider().setIds({QStringLiteral("c1")}));
+  runTask(scope_->lockedChannels().setIds({QStringLiteral("c1")}));
   const std::pair<const char*, std::function<QCoro::Task<std::optional<QString>>()>> ways[] = {
       {"no catch-up address", noReplayUrl},
       {"making the address fails", failingReplayUrl},
@@ -168,7 +168,7 @@ TEST_F(EpgScreenTest, ACatchUpThatCannotStartLeavesLockedContentLocked) {
     ASSERT_TRUE(testkit::spinUntil([&] { return shownRows(screen).size() == 3; }));
     bool wasUnlocked = false;
     QMetaObject::Connection watch =
-        QObject::connect(&scope_->parentalUnlockedProvider(), &FlagProvider::flagChanged,
+        QObject::connect(&scope_->parentalUnlocked(), &FlagProvider::flagChanged,
                          [&wasUnlocked](bool on) { wasUnlocked = wasUnlocked || on; });
     PinDialogScript script(window_.get(), {{QStringLiteral("1234"), Close::Submit}});
     QWidget* catchUp = stopsOf(shownRows(screen)[0])[1];
@@ -181,7 +181,7 @@ TEST_F(EpgScreenTest, ACatchUpThatCannotStartLeavesLockedContentLocked) {
     testkit::spin(30);
     QObject::disconnect(watch);
     EXPECT_FALSE(playerArgs_.has_value());
-    EXPECT_FALSE(scope_->parentalUnlockedProvider().state());
+    EXPECT_FALSE(scope_->parentalUnlocked().state());
     PinDialogScript next(window_.get(), {{QString(), Close::CancelButton}});
     EXPECT_FALSE(runTask(ensureContentUnlocked(window_.get(), *gate_, archive)));
     EXPECT_EQ(next.titles, QStringList{QStringLiteral("enter_pin")});
@@ -195,12 +195,12 @@ TEST_F(EpgScreenTest, SwitchedOnWhileOpenTheGuideListsTheChannels) {
       item(QStringLiteral("c1"), ContentType::live, QStringLiteral("Kanal Bir")),
       item(QStringLiteral("c2"), ContentType::live, QStringLiteral("Kanal Iki"))};
   loadCatalog(catalog);
-  runTask(scope_->epgEnabledProvider().setEnabled(false));
+  runTask(scope_->epgEnabled().setEnabled(false));
   EpgScreen* screen = makeScreen();
   EXPECT_FALSE(screen->channelList()->isVisible());
 
   // The page's own settings button leads to the switch; back on the page the guide is there.
-  runTask(scope_->epgEnabledProvider().setEnabled(true));
+  runTask(scope_->epgEnabled().setEnabled(true));
   ASSERT_TRUE(testkit::spinUntil([&] { return screen->channelList()->isVisible(); }));
   EXPECT_EQ(screen->channelList()->catalogModel()->rowCount(), 2);
   EXPECT_EQ(screen->findChild<QWidget*>(QStringLiteral("epgFilter"))->isVisible(), true);

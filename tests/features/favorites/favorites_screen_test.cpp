@@ -30,8 +30,8 @@ class FavoritesScreenTest : public SavedScreenTest {
   FavoritesScreen* makeScreen() {
     StateScope& s = *scope_;
     auto* screen = new FavoritesScreen(FavoritesScreen::Inputs{
-        s.favoritesProvider(), s.catalogProvider(), s.historyProvider(), s.l10nProvider(),
-        s.compactChannelsProvider(), s.deadStreamKeysProvider(), s.hideDeadStreamsProvider(),
+        s.favorites(), s.catalog(), s.history(), s.l10n(),
+        s.compactChannels(), s.deadStreams(), s.hideDeadStreams(),
         storage_, *gate_, router_, nullptr});
     show(screen);
     return screen;
@@ -50,7 +50,7 @@ class FavoritesScreenTest : public SavedScreenTest {
     favorite(catalog.seriesList[0]);
   }
 
-  QList<FavoriteEntry> saved() const { return scope_->favoritesProvider().state(); }
+  QList<FavoriteEntry> saved() const { return scope_->favorites().state(); }
   std::optional<FavoriteEntry> savedEntry(const QString& id) const {
     for (const FavoriteEntry& e : saved())
       if (e.id == id) return e;
@@ -136,7 +136,7 @@ TEST_F(FavoritesScreenTest, TheFolderDialogFilesClearsOrKeeps) {
   }
 
   // "clear" removes the folder whatever the field holds.
-  runTask(scope_->favoritesProvider().setFolder(QStringLiteral("b"), QStringLiteral("News")));
+  runTask(scope_->favorites().setFolder(QStringLiteral("b"), QStringLiteral("News")));
   bool done = false;
   fireAndForget(assignAndMark(screen, *savedEntry(QStringLiteral("b")), &done), "folder dialog");
   ASSERT_TRUE(testkit::spinUntil([&] { return folderDialog() != nullptr; }));
@@ -216,7 +216,7 @@ TEST_F(FavoritesScreenTest, PillsAndFolderChipsFilterTheSections) {
   EXPECT_TRUE(screen->page().resolved.live.isEmpty());
 
   // The folder's only favourite leaves it: the filter goes, the page and chips come back.
-  runTask(scope_->favoritesProvider().setFolder(QStringLiteral("m"), std::nullopt));
+  runTask(scope_->favorites().setFolder(QStringLiteral("m"), std::nullopt));
   ASSERT_TRUE(testkit::spinUntil([&] { return !screen->filters().folder().has_value(); }));
   testkit::spin(20);
   EXPECT_EQ(screen->shownBody(), FavoritesPage::Body::content);

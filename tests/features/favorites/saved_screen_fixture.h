@@ -26,8 +26,8 @@ class SavedScreenTest : public ScopeTest {
     ScopeTest::SetUp();
     StateScope& s = makeScope();
     gate_ = std::make_unique<ParentalGate>(ParentalGate{
-        s.catalogProvider(), s.lockedChannelsProvider(), s.lockedCategoriesProvider(),
-        s.lockAdultProvider(), s.parentalUnlockedProvider(), storage_, s.l10nProvider()});
+        s.catalog(), s.lockedChannels(), s.lockedCategories(),
+        s.lockAdult(), s.parentalUnlocked(), storage_, s.l10n()});
     window_ = std::make_unique<QWidget>();
     window_->resize(1280, 900);
     new QVBoxLayout(window_.get());
@@ -66,17 +66,17 @@ class SavedScreenTest : public ScopeTest {
     catalog.playlistId = QStringLiteral("p1");
     catalog.fetchedAt = DateTime::now();
     runTask(storage_->catalogCache().saveCatalog(catalog));
-    runTask(scope_->catalogProvider().bindPlaylist(QStringLiteral("p1")));
+    runTask(scope_->catalog().bindPlaylist(QStringLiteral("p1")));
   }
 
   // Saved one after another, so the newest-first order is the reverse of the calls.
   void favorite(const MediaItem& item, std::optional<QString> folder = std::nullopt) {
     clock_.advance(std::chrono::seconds(1));
-    runTask(scope_->favoritesProvider().toggle(item, std::move(folder)));
+    runTask(scope_->favorites().toggle(item, std::move(folder)));
   }
   void watch(const MediaItem& item) {
     clock_.advance(std::chrono::seconds(1));
-    runTask(scope_->watchlistProvider().toggle(item));
+    runTask(scope_->watchlist().toggle(item));
   }
 
   static MediaItem item(const QString& id, ContentType type, const QString& name = {},

@@ -24,9 +24,9 @@ class HistoryFlowTest : public ScopeTest {
     ScopeTest::SetUp();
     StateScope& scope = makeScope(maps());
     gate_ = std::make_unique<ParentalGate>(ParentalGate{
-        scope.catalogProvider(), scope.lockedChannelsProvider(), scope.lockedCategoriesProvider(),
-        scope.lockAdultProvider(), scope.parentalUnlockedProvider(), storage_,
-        scope.l10nProvider()});
+        scope.catalog(), scope.lockedChannels(), scope.lockedCategories(),
+        scope.lockAdult(), scope.parentalUnlocked(), storage_,
+        scope.l10n()});
     window_ = std::make_unique<QWidget>();
     window_->resize(900, 700);
     window_->show();
@@ -55,8 +55,8 @@ class HistoryFlowTest : public ScopeTest {
     return m;
   }
 
-  WatchResumeDeps resumeDeps() { return {*gate_, scope_->hideAdultProvider(), &router_}; }
-  HistoryController& history() { return scope_->historyProvider(); }
+  WatchResumeDeps resumeDeps() { return {*gate_, scope_->hideAdult(), &router_}; }
+  HistoryController& history() { return scope_->history(); }
 
   static WatchProgress entry(const QString& id, ContentType type, qint64 minute,
                              qint64 positionMs = 60'000, qint64 durationMs = 600'000) {
@@ -95,7 +95,7 @@ class HistoryFlowTest : public ScopeTest {
     snapshot.fetchedAt = DateTime::now();
     snapshot.playlistId = QStringLiteral("p");
     runTask(storage_->catalogCache().saveCatalog(snapshot));
-    runTask(scope_->catalogProvider().bindPlaylist(QStringLiteral("p")));
+    runTask(scope_->catalog().bindPlaylist(QStringLiteral("p")));
   }
 
   std::unique_ptr<ParentalGate> gate_;

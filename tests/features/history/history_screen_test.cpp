@@ -27,7 +27,7 @@ QCoro::Task<void> runAndMark(QCoro::Task<void> task, bool* done) {
 class HistoryScreenTest : public HistoryFlowTest {
  protected:
   HistoryScreen* makeScreen() {
-    auto* screen = new HistoryScreen({history(), scope_->l10nProvider(), resumeDeps()},
+    auto* screen = new HistoryScreen({history(), scope_->l10n(), resumeDeps()},
                                      window_.get());
     screen->resize(window_->size());
     screen->show();

@@ -75,7 +75,7 @@ TEST_F(WatchResumeTest, CategoryOfTheMatchAsksForThePinAndUnlockIsResetAfterward
   channel.categoryId = QStringLiteral("c1");
   channel.genre = QStringLiteral("News");
   useCatalog({channel});
-  runTask(scope_->lockedCategoriesProvider().setIds({QStringLiteral("c1")}));
+  runTask(scope_->lockedCategories().setIds({QStringLiteral("c1")}));
   runTask(storage_->profiles().setParentalPin(QStringLiteral("1234")));
   const WatchProgress e = entry(QStringLiteral("live_5"), ContentType::live, 1);
   {
@@ -91,16 +91,16 @@ TEST_F(WatchResumeTest, CategoryOfTheMatchAsksForThePinAndUnlockIsResetAfterward
     ASSERT_TRUE(playerArgs_.has_value());
     EXPECT_EQ(playerArgs_->item.categoryId, QStringLiteral("c1"));
     EXPECT_EQ(playerArgs_->item.genre, QStringLiteral("News"));
-    EXPECT_FALSE(scope_->parentalUnlockedProvider().state());
+    EXPECT_FALSE(scope_->parentalUnlocked().state());
   }
 }
 
 TEST_F(WatchResumeTest, AdultEntryUnderHiddenAndLockedAdultDoesNothingAtAll) {
   useCatalog({mediaItem(QStringLiteral("live_1"), ContentType::live)}, {}, {},
              {Category{QStringLiteral("a1"), QStringLiteral("XXX Adult"), std::nullopt}});
-  runTask(scope_->lockAdultProvider().setEnabled(true));
-  runTask(scope_->lockedCategoriesProvider().setIds({QStringLiteral("a1")}));
-  runTask(scope_->hideAdultProvider().setEnabled(true));
+  runTask(scope_->lockAdult().setEnabled(true));
+  runTask(scope_->lockedCategories().setIds({QStringLiteral("a1")}));
+  runTask(scope_->hideAdult().setEnabled(true));
   runTask(storage_->profiles().setParentalPin(QStringLiteral("1234")));
   WatchProgress e = entry(QStringLiteral("vod_9"), ContentType::vod, 1);
   e.title = QStringLiteral("Adults only night");
@@ -111,7 +111,7 @@ TEST_F(WatchResumeTest, AdultEntryUnderHiddenAndLockedAdultDoesNothingAtAll) {
   EXPECT_FALSE(playerArgs_.has_value());
 
   // With adult content shown, the same entry goes through the gate (and its PIN) instead.
-  runTask(scope_->hideAdultProvider().setEnabled(false));
+  runTask(scope_->hideAdult().setEnabled(false));
   PinDialogScript again(window_.get(), {{QStringLiteral("1234"), Close::Submit}});
   resume(e);
   EXPECT_EQ(again.titles, QStringList{QStringLiteral("enter_pin")});

@@ -89,26 +89,26 @@ class HomeHubScreenTest : public HistoryFlowTest {
 
   HomeHubScreen* makeHub() {
     StateScope& s = *scope_;
-    auto* hub = new HomeHubScreen({.l10n = s.l10nProvider(),
-                                   .locale = s.localeProvider(),
-                                   .catalog = s.catalogProvider(),
-                                   .history = s.historyProvider(),
-                                   .favorites = s.favoritesProvider(),
-                                   .playback = player_->playbackControllerProvider(),
-                                   .extrasLoading = s.catalogExtrasLoadingProvider(),
-                                   .lockAdult = s.lockAdultProvider(),
-                                   .lockedCategories = s.lockedCategoriesProvider(),
-                                   .playlists = s.playlistsProvider(),
+    auto* hub = new HomeHubScreen({.l10n = s.l10n(),
+                                   .locale = s.locale(),
+                                   .catalog = s.catalog(),
+                                   .history = s.history(),
+                                   .favorites = s.favorites(),
+                                   .playback = player_->playbackController(),
+                                   .extrasLoading = s.catalogExtrasLoading(),
+                                   .lockAdult = s.lockAdult(),
+                                   .lockedCategories = s.lockedCategories(),
+                                   .playlists = s.playlists(),
                                    .storage = storage_,
-                                   .unread = s.inboxUnreadProvider(),
-                                   .deadStreams = s.deadStreamKeysProvider(),
-                                   .hideDeadStreams = s.hideDeadStreamsProvider(),
-                                   .visible = s.visibleCatalogProvider(),
-                                   .epgEnabled = s.epgEnabledProvider(),
+                                   .unread = s.inboxUnread(),
+                                   .deadStreams = s.deadStreams(),
+                                   .hideDeadStreams = s.hideDeadStreams(),
+                                   .visible = s.visibleCatalog(),
+                                   .epgEnabled = s.epgEnabled(),
                                    .repository = s.sharedRepository(),
-                                   .alerts = s.playlistAlertsProvider(),
-                                   .alertDismissed = s.playlistAlertDismissedProvider(),
-                                   .alertFingerprint = s.playlistAlertFpProvider(),
+                                   .alerts = s.playlistAlerts(),
+                                   .alertDismissed = s.playlistAlertDismissed(),
+                                   .alertFingerprint = s.playlistAlertFingerprint(),
                                    .resume = resumeDeps(),
                                    .clock = clock_},
                                   window_.get());
@@ -178,7 +178,7 @@ TEST_F(HomeHubScreenTest, PlayingChannelIsTheHeroAndItsButtonPlaysWithTheZapList
 
   PlayerArgs playing;
   playing.item = live[1];
-  player_->playbackControllerProvider().acquire(playing);
+  player_->playbackController().acquire(playing);
   ASSERT_TRUE(spinUntil([&] { return hub->hero() && hub->hero()->id == QStringLiteral("live_2"); }));
 
   runTask(hub->openLive(), std::chrono::seconds(5));
@@ -196,7 +196,7 @@ TEST_F(HomeHubScreenTest, TheProfileNameComesWithoutItsDirectionControls) {
   named.name = QStringLiteral("Den\u202Exod\u202C");
   runTask(storage_->profiles().savePlaylists({named}));
   runTask(storage_->profiles().setActivePlaylistId(QStringLiteral("p1")));
-  runTask(scope_->playlistsProvider().reload());
+  runTask(scope_->playlists().reload());
   HomeHubScreen* hub = makeHub();
   EXPECT_TRUE(spinUntil([&] { return hub->playlistName() == QStringLiteral("Denxod"); }))
       << hub->playlistName().toStdString();
@@ -239,7 +239,7 @@ TEST_F(HomeHubScreenTest, FooterNavigationAndErrorView) {
   runTask(storage_->profiles().savePlaylists(
       {first, xtreamProfile(QStringLiteral("p2"), QStringLiteral("http://127.0.0.1:9"))}));
   runTask(storage_->profiles().setActivePlaylistId(QStringLiteral("missing")));
-  runTask(scope_->playlistsProvider().reload());
+  runTask(scope_->playlists().reload());
   HomeHubScreen* hub = makeHub();
   // The stored active id is not in the list: the first profile's name and expiry.
   ASSERT_TRUE(spinUntil([&] { return hub->playlistName() == first.name; }));
@@ -276,7 +276,7 @@ TEST_F(HomeHubScreenTest, TheStripAndTheHeroFollowEveryCataloguePublished) {
   runTask(storage_->profiles().setActivePlaylistId(QStringLiteral("p1")));
   saveAll({entry(QStringLiteral("vod_10"), ContentType::vod, 1)});
   HomeHubScreen* hub = makeHub();
-  scope_->catalogProvider().start();
+  scope_->catalog().start();
 
   // The channels come first: the hero is there, the movie watched not yet.
   ASSERT_TRUE(spinUntil([&] { return hub->hero().has_value(); }, std::chrono::seconds(10)));
@@ -315,7 +315,7 @@ TEST_F(HomeHubScreenTest, TheHeroProgrammeShowsUntilItEndsAndNotUnderAnotherProf
   other.playlistId = QStringLiteral("q");
   runTask(storage_->catalogCache().saveCatalog(other));
   runTask(storage_->profiles().setActivePlaylistId(QStringLiteral("q")));
-  runTask(scope_->catalogProvider().bindPlaylist(QStringLiteral("q")));
+  runTask(scope_->catalog().bindPlaylist(QStringLiteral("q")));
   ASSERT_TRUE(spinUntil([&] { return hub->nowLine() == channel.name; }));
   testkit::spin(50);
   EXPECT_EQ(hub->nowLine(), channel.name);

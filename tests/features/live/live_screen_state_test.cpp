@@ -73,30 +73,30 @@ class LiveScreenStateTest : public ScopeTest {
     runTask(storage_->profiles().setActivePlaylistId(playlistId));
     runTask(storage_->catalogCache().saveCatalog(s));
     makeScope();
-    scope_->catalogProvider().start();
-    ASSERT_TRUE(testkit::spinUntil([this] { return scope_->catalogProvider().state().hasValue(); }));
+    scope_->catalog().start();
+    ASSERT_TRUE(testkit::spinUntil([this] { return scope_->catalog().state().hasValue(); }));
   }
 
   LiveScreenState& makeState(std::function<QCoro::Task<bool>(MediaItem)> unlock = nullptr) {
     StateScope& st = *scope_;
     if (!unlock) unlock = [this](MediaItem) { return answer(grant_); };
     if (!watchHistory_)
-      watchHistory_ = std::make_unique<WatchHistory>(st.historyProvider(), clock_);
+      watchHistory_ = std::make_unique<WatchHistory>(st.history(), clock_);
     state_ = std::make_unique<LiveScreenState>(LiveScreenState::Inputs{
-        .catalog = st.catalogProvider(),
-        .favorites = st.favoritesProvider(),
-        .history = st.historyProvider(),
+        .catalog = st.catalog(),
+        .favorites = st.favorites(),
+        .history = st.history(),
         .watchHistory = *watchHistory_,
-        .lockedCategories = st.lockedCategoriesProvider(),
-        .lockedChannels = st.lockedChannelsProvider(),
-        .parentalUnlocked = st.parentalUnlockedProvider(),
-        .hideAdult = st.hideAdultProvider(),
-        .lockAdult = st.lockAdultProvider(),
-        .hideDeadStreams = st.hideDeadStreamsProvider(),
-        .deadStreams = st.deadStreamKeysProvider(),
-        .visible = st.visibleCatalogProvider(),
-        .epgEnabled = st.epgEnabledProvider(),
-        .l10n = st.l10nProvider(),
+        .lockedCategories = st.lockedCategories(),
+        .lockedChannels = st.lockedChannels(),
+        .parentalUnlocked = st.parentalUnlocked(),
+        .hideAdult = st.hideAdult(),
+        .lockAdult = st.lockAdult(),
+        .hideDeadStreams = st.hideDeadStreams(),
+        .deadStreams = st.deadStreams(),
+        .visible = st.visibleCatalog(),
+        .epgEnabled = st.epgEnabled(),
+        .l10n = st.l10n(),
         .storage = storage_,
         .clock = clock_,
         .playingId = [this] { return playing_; },
@@ -119,7 +119,7 @@ class LiveScreenStateTest : public ScopeTest {
     p.type = ContentType::live;
     p.title = id;
     p.updatedAt = clock_.now().addSeconds(-60 * minutesAgo);
-    runTask(scope_->historyProvider().save(p));
+    runTask(scope_->history().save(p));
   }
 
   std::unique_ptr<WatchHistory> watchHistory_;
@@ -179,12 +179,12 @@ TEST_F(LiveScreenStateTest, AKeyChangeDuringABackgroundBuildDropsItsResult) {
   } workers;
 
   // The key after one more dead-stream mark has an index remembered already.
-  const CatalogSnapshot& catalog = scope_->catalogProvider().state().value();
+  const CatalogSnapshot& catalog = scope_->catalog().state().value();
   const BrowseIndexKey next =
       BrowseIndexKey::of(catalog, ContentType::live, channels.size(), 1, true, 1);
   const QList<MediaItem> remembered = channels.mid(0, 3);
   LiveBrowseIndex::remember(next, LiveBrowseIndex(remembered, catalog.liveCategories));
-  runTask(scope_->deadStreamKeysProvider().addKeys({QStringLiteral("other|u|http://127.0.0.1:9/x")}));
+  runTask(scope_->deadStreams().addKeys({QStringLiteral("other|u|http://127.0.0.1:9/x")}));
   workers.release();
 
   ASSERT_TRUE(settled.wait(10000));
@@ -221,7 +221,7 @@ TEST_F(LiveScreenStateTest, ChannelUpAndDownWrapAroundTheShownList) {
   for (const Case& c : cases) {
     SCOPED_TRACE(n);
     openCatalogue(QStringLiteral("pz%1").arg(n++), newsChannels(c.count));
-    runTask(scope_->historyProvider().clear());  // no last watched hero from the earlier cases
+    runTask(scope_->history().clear());  // no last watched hero from the earlier cases
     playing_.reset();
     LiveScreenState& state = makeState();
     QCoreApplication::processEvents();  // the hero's after-frame work
@@ -255,12 +255,12 @@ TEST_F(LiveScreenStateTest, OpeningAChannelRemembersItAndHandsTheListAround) {
   EXPECT_EQ(pushed_[0].playlist->size(), 150);
   EXPECT_EQ(pushed_[0].index, 100);
   EXPECT_EQ(pushed_[0].title, pushed_[0].item.name);
-  ASSERT_FALSE(scope_->historyProvider().state().isEmpty());
-  const WatchProgress saved = scope_->historyProvider().state().first();
+  ASSERT_FALSE(scope_->history().state().isEmpty());
+  const WatchProgress saved = scope_->history().state().first();
   EXPECT_EQ(saved.id, pushed_[0].item.id);
   EXPECT_EQ(saved.type, ContentType::live);
   EXPECT_EQ(saved.streamId, pushed_[0].item.streamId);
-  EXPECT_FALSE(scope_->parentalUnlockedProvider().state());
+  EXPECT_FALSE(scope_->parentalUnlocked().state());
 }
 
 TEST_F(LiveScreenStateTest, PseudoCountriesFollowLiveFavouritesAndHistory) {
@@ -316,11 +316,11 @@ TEST_F(LiveScreenStateTest, AWrongPinOpensNothingAndWritesNoHistory) {
   const QList<MediaItem> channels = newsChannels(4);
   openCatalogue(QStringLiteral("ppin"), channels);
   runTask(storage_->profiles().setParentalPin(QStringLiteral("1234")));
-  runTask(scope_->lockedChannelsProvider().setIds({channels[2].id}));
+  runTask(scope_->lockedChannels().setIds({channels[2].id}));
   StateScope& st = *scope_;
-  ParentalGate gate{st.catalogProvider(), st.lockedChannelsProvider(),
-                    st.lockedCategoriesProvider(), st.lockAdultProvider(),
-                    st.parentalUnlockedProvider(), storage_, st.l10nProvider()};
+  ParentalGate gate{st.catalog(), st.lockedChannels(),
+                    st.lockedCategories(), st.lockAdult(),
+                    st.parentalUnlocked(), storage_, st.l10n()};
   window_ = std::make_unique<QWidget>();
   window_->resize(800, 600);
   QPointer<QWidget> context = new QWidget(window_.get());
@@ -334,13 +334,13 @@ TEST_F(LiveScreenStateTest, AWrongPinOpensNothingAndWritesNoHistory) {
   PinDialogScript wrong(window_.get(), {{QStringLiteral("9999"), Close::Submit}});
   runTask(state.openRow(row));
   EXPECT_TRUE(pushed_.isEmpty());
-  EXPECT_TRUE(scope_->historyProvider().state().isEmpty());
+  EXPECT_TRUE(scope_->history().state().isEmpty());
 
   PinDialogScript right(window_.get(), {{QStringLiteral("1234"), Close::Submit}});
   runTask(state.openRow(row));
   ASSERT_EQ(pushed_.size(), 1);
   // One PIN entry covers one opening.
-  EXPECT_FALSE(scope_->parentalUnlockedProvider().state());
+  EXPECT_FALSE(scope_->parentalUnlocked().state());
 }
 
 }  // namespace
@@ -394,12 +394,12 @@ TEST_F(LiveScreenStateTest, OnNowTitlesLastUntilTheirProgrammeEndsAndNotIntoAnot
   guide->prefix = QStringLiteral("B");
   const int askedBefore = guide->asked.value(QStringLiteral("ch_2"));
   CatalogSnapshot other;
-  other.liveCategories = scope_->catalogProvider().state().value().liveCategories;
+  other.liveCategories = scope_->catalog().state().value().liveCategories;
   other.liveStreams = newsChannels(3);
   other.fetchedAt = clock_.now();
   other.playlistId = QStringLiteral("pb");
   runTask(storage_->catalogCache().saveCatalog(other));
-  runTask(scope_->catalogProvider().bindPlaylist(QStringLiteral("pb")));
+  runTask(scope_->catalog().bindPlaylist(QStringLiteral("pb")));
   ASSERT_EQ(state.view().channels.size(), 3);
   for (const QString& title : state.view().nowTitles) EXPECT_FALSE(title.startsWith(u'A'));
   EXPECT_FALSE(state.view().heroNowTitle.value_or(QString()).startsWith(u'A'));

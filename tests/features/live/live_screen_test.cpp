@@ -69,16 +69,16 @@ class LiveScreenTest : public ScopeTest {
                 {{QStringLiteral("live_channels_on_air"), QStringLiteral("Auf Sendung")},
                  {QStringLiteral("live_on_air"), QStringLiteral("LIVE DE")}});
     StateScope& st = makeScope(maps);
-    st.catalogProvider().start();
-    ASSERT_TRUE(spinUntil([&] { return st.catalogProvider().state().hasValue(); }));
+    st.catalog().start();
+    ASSERT_TRUE(spinUntil([&] { return st.catalog().state().hasValue(); }));
     player_ = std::make_unique<PlayerRoot>(
         st, PlayerRoot::Inputs{[](const QString&) -> std::unique_ptr<MediaEngine> {
                                  return std::make_unique<FakeMediaEngine>();
                                },
                                QDBusConnection(QStringLiteral("orvane-no-bus"))});
     gate_ = std::make_unique<ParentalGate>(ParentalGate{
-        st.catalogProvider(), st.lockedChannelsProvider(), st.lockedCategoriesProvider(),
-        st.lockAdultProvider(), st.parentalUnlockedProvider(), storage_, st.l10nProvider()});
+        st.catalog(), st.lockedChannels(), st.lockedCategories(),
+        st.lockAdult(), st.parentalUnlocked(), storage_, st.l10n()});
   }
 
   void TearDown() override {
@@ -91,20 +91,20 @@ class LiveScreenTest : public ScopeTest {
   LiveScreen* makePage() {
     StateScope& st = *scope_;
     LiveScreenState::Inputs live{
-        .catalog = st.catalogProvider(),
-        .favorites = st.favoritesProvider(),
-        .history = st.historyProvider(),
+        .catalog = st.catalog(),
+        .favorites = st.favorites(),
+        .history = st.history(),
         .watchHistory = player_->watchHistory(),
-        .lockedCategories = st.lockedCategoriesProvider(),
-        .lockedChannels = st.lockedChannelsProvider(),
-        .parentalUnlocked = st.parentalUnlockedProvider(),
-        .hideAdult = st.hideAdultProvider(),
-        .lockAdult = st.lockAdultProvider(),
-        .hideDeadStreams = st.hideDeadStreamsProvider(),
-        .deadStreams = st.deadStreamKeysProvider(),
-        .visible = st.visibleCatalogProvider(),
-        .epgEnabled = st.epgEnabledProvider(),
-        .l10n = st.l10nProvider(),
+        .lockedCategories = st.lockedCategories(),
+        .lockedChannels = st.lockedChannels(),
+        .parentalUnlocked = st.parentalUnlocked(),
+        .hideAdult = st.hideAdult(),
+        .lockAdult = st.lockAdult(),
+        .hideDeadStreams = st.hideDeadStreams(),
+        .deadStreams = st.deadStreams(),
+        .visible = st.visibleCatalog(),
+        .epgEnabled = st.epgEnabled(),
+        .l10n = st.l10n(),
         .storage = storage_,
         .clock = clock_,
         .playingId = nullptr,
@@ -112,7 +112,7 @@ class LiveScreenTest : public ScopeTest {
         .unlock = nullptr,
         .pushPlayer = nullptr,
     };
-    return new LiveScreen(LiveScreen::Inputs{std::move(live), player_->playbackControllerProvider(),
+    return new LiveScreen(LiveScreen::Inputs{std::move(live), player_->playbackController(),
                                              *gate_, router_, nullptr});
   }
 
@@ -167,7 +167,7 @@ TEST_F(LiveScreenTest, ThePaneTextsFollowALanguageChange) {
     return texts;
   };
   EXPECT_TRUE(caption().contains(QStringLiteral("On air")));
-  runTask(scope_->localeProvider().setLocale(QStringLiteral("de")));
+  runTask(scope_->locale().setLocale(QStringLiteral("de")));
   ASSERT_TRUE(spinUntil([&] { return caption().contains(QStringLiteral("Auf Sendung")); }));
   EXPECT_FALSE(caption().contains(QStringLiteral("On air")));
 }

@@ -65,8 +65,8 @@ class MainShellTest : public ScopeTest {
     }
     router_->setShell(std::move(branches), [this](QWidget* container) {
       StateScope& state = *scope_;
-      shell_ = new MainShell(MainShell::Inputs{state.catalogProvider(), state.l10nProvider(),
-                                               state.epgEnabledProvider(), *online_, *router_},
+      shell_ = new MainShell(MainShell::Inputs{state.catalog(), state.l10n(),
+                                               state.epgEnabled(), *online_, *router_},
                              container);
       return shell_.data();
     });
@@ -160,9 +160,9 @@ TEST_F(MainShellTest, ActionsLeaveNoGapForTheGuideWhenItIsOff) {
         names << w->objectName().mid(11);
     return names;
   };
-  runTask(scope_->epgEnabledProvider().setEnabled(false));
+  runTask(scope_->epgEnabled().setEnabled(false));
   EXPECT_EQ(actionNames(), (QStringList{"search", "multi_view", "history", "watchlist"}));
-  runTask(scope_->epgEnabledProvider().setEnabled(true));
+  runTask(scope_->epgEnabled().setEnabled(true));
   EXPECT_EQ(actionNames(), (QStringList{"search", "epg", "multi_view", "history", "watchlist"}));
 }
 
@@ -276,7 +276,7 @@ TEST_F(MainShellTest, ARefreshThatFellShortIsToldOverTheWindow) {
       {xtreamProfile(QStringLiteral("p1"), panel.base(), QStringLiteral("u"))}));
   runTask(storage_->profiles().setActivePlaylistId(QStringLiteral("p1")));
   router_->go(QStringLiteral("/favorites"));
-  CatalogController& catalog = scope_->catalogProvider();
+  CatalogController& catalog = scope_->catalog();
   runTask(catalog.forceRefresh(), std::chrono::seconds(20));
   testkit::spin(20);
   TransientNotice* notice = TransientNotice::current(window_.get());

@@ -49,8 +49,8 @@ class MultiViewScreenTest : public SavedScreenTest {
 
   MultiViewScreen* makeScreen() {
     StateScope& s = *scope_;
-    CatalogRepository* repo = &s.catalogRepositoryProvider();
-    const L10nProvider* l10n = &s.l10nProvider();
+    CatalogRepository* repo = &s.catalogRepository();
+    const L10nProvider* l10n = &s.l10n();
     MultiViewSlots::Deps engines{
         .makeEngine = [] { return quietEngine(); },
         .resolveUrl = [repo](MediaItem m) { return repo->resolveStreamUrl(std::move(m)); },
@@ -58,9 +58,9 @@ class MultiViewScreenTest : public SavedScreenTest {
             [l10n](const QString& text) { return PlayerSession::friendlyError(text, l10n->state()); },
     };
     auto* screen = new MultiViewScreen(MultiViewScreen::Inputs{
-        s.catalogProvider(), s.hideAdultProvider(), s.hideDeadStreamsProvider(),
-        s.deadStreamKeysProvider(), storage_, s.l10nProvider(), *gate_,
-        root_->playbackControllerProvider(), std::move(engines), [] {}});
+        s.catalog(), s.hideAdult(), s.hideDeadStreams(),
+        s.deadStreams(), storage_, s.l10n(), *gate_,
+        root_->playbackController(), std::move(engines), [] {}});
     show(screen);
     return screen;
   }
@@ -134,7 +134,7 @@ class MultiViewScreenTest : public SavedScreenTest {
 
 TEST_F(MultiViewScreenTest, OpensWithFourEmptyTilesAndEndsTheMiniPlayer) {
   seed();
-  PlaybackController& playback = root_->playbackControllerProvider();
+  PlaybackController& playback = root_->playbackController();
   PlayerArgs args;
   args.item = item(QStringLiteral("c1"), ContentType::live, QStringLiteral("Kanal 1"));
   args.title = args.item.name;
@@ -168,7 +168,7 @@ TEST_F(MultiViewScreenTest, OpensWithFourEmptyTilesAndEndsTheMiniPlayer) {
 // hiding dead streams drops the ones marked dead.
 TEST_F(MultiViewScreenTest, ThePickerOffersOnlyTheChannelsTheSettingsLetThrough) {
   const CatalogSnapshot catalog = seed();
-  runTask(scope_->deadStreamKeysProvider().markDead(catalog.liveStreams[3]));
+  runTask(scope_->deadStreams().markDead(catalog.liveStreams[3]));
   struct Case {
     bool hideAdult;
     bool hideDead;
@@ -182,8 +182,8 @@ TEST_F(MultiViewScreenTest, ThePickerOffersOnlyTheChannelsTheSettingsLetThrough)
   MultiViewScreen* screen = makeScreen();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.expected.join(QLatin1Char(',')).toStdString());
-    runTask(scope_->hideAdultProvider().set(c.hideAdult));
-    runTask(scope_->hideDeadStreamsProvider().set(c.hideDead));
+    runTask(scope_->hideAdult().set(c.hideAdult));
+    runTask(scope_->hideDeadStreams().set(c.hideDead));
     SearchablePickerDialog* dialog = openPicker(screen, 0);
     ASSERT_NE(dialog, nullptr);
     QStringList names = offered(dialog);
@@ -198,7 +198,7 @@ TEST_F(MultiViewScreenTest, ThePickerOffersOnlyTheChannelsTheSettingsLetThrough)
 TEST_F(MultiViewScreenTest, ALockedChannelAsksForThePinAndARefusalKeepsTheTile) {
   seed();
   runTask(storage_->profiles().setParentalPin(QStringLiteral("1234")));
-  runTask(scope_->lockedChannelsProvider().setIds({QStringLiteral("c1")}));
+  runTask(scope_->lockedChannels().setIds({QStringLiteral("c1")}));
   MultiViewScreen* screen = makeScreen();
 
   {
@@ -215,7 +215,7 @@ TEST_F(MultiViewScreenTest, ALockedChannelAsksForThePinAndARefusalKeepsTheTile) 
   EXPECT_EQ(accept.titles.size(), 1);
   EXPECT_EQ(screen->tileName(0), QStringLiteral("Kanal 1"));
   // The PIN opened this channel only.
-  EXPECT_FALSE(scope_->parentalUnlockedProvider().state());
+  EXPECT_FALSE(scope_->parentalUnlocked().state());
 }
 
 TEST_F(MultiViewScreenTest, AChannelWithoutAStreamShowsTheErrorUnderItsName) {

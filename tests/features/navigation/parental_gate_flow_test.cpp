@@ -36,9 +36,9 @@ class ParentalGateFlowTest : public ScopeTest {
     StateScope& scope = makeScope(
         {{QStringLiteral("en"), {{QStringLiteral("pin_wait"), QStringLiteral("wait {n} s")}}}});
     gate_ = std::make_unique<ParentalGate>(ParentalGate{
-        scope.catalogProvider(), scope.lockedChannelsProvider(), scope.lockedCategoriesProvider(),
-        scope.lockAdultProvider(), scope.parentalUnlockedProvider(), storage_,
-        scope.l10nProvider()});
+        scope.catalog(), scope.lockedChannels(), scope.lockedCategories(),
+        scope.lockAdult(), scope.parentalUnlocked(), storage_,
+        scope.l10n()});
     window_ = std::make_unique<QWidget>();
     window_->resize(800, 600);
     context_ = new QWidget(window_.get());
@@ -51,7 +51,7 @@ class ParentalGateFlowTest : public ScopeTest {
     router_.addRoute(QStringLiteral("/movies/:id"),
                      [](const RouteContext&) { return new QWidget(); });
     router_.go(QStringLiteral("/start"));
-    runTask(scope.lockedChannelsProvider().setIds({QStringLiteral("locked")}));
+    runTask(scope.lockedChannels().setIds({QStringLiteral("locked")}));
   }
 
   void TearDown() override {
@@ -59,7 +59,7 @@ class ParentalGateFlowTest : public ScopeTest {
     ScopeTest::TearDown();
   }
 
-  bool unlocked() { return scope_->parentalUnlockedProvider().state(); }
+  bool unlocked() { return scope_->parentalUnlocked().state(); }
   void storePin(const QString& pin) { runTask(storage_->profiles().setParentalPin(pin)); }
   QString noticeText() {
     TransientNotice* notice = TransientNotice::current(context_);
@@ -107,7 +107,7 @@ TEST_F(ParentalGateFlowTest, WithoutPinTheSetDialogComesFirstAndCancellingRefuse
 TEST_F(ParentalGateFlowTest, NewPinIsStoredTrimmedAndMatchesWithOrWithoutBlanks) {
   for (const QString& again : {QStringLiteral(" 4321 "), QStringLiteral("4321")}) {
     runTask(storage_->profiles().setParentalPin(std::nullopt));
-    scope_->parentalUnlockedProvider().set(false);
+    scope_->parentalUnlocked().set(false);
     PinDialogScript script(window_.get(), {{QStringLiteral(" 4321 "), Close::ConfirmButton},
                                            {again, Close::Submit}});
     EXPECT_TRUE(runTask(ensureContentUnlocked(context_, *gate_, locked())));

@@ -24,16 +24,16 @@ class NotificationsScreenTest : public HistoryFlowTest {
     StateScope& s = *scope_;
     // The inbox over the app's state, without the packaged changelog, so it can be empty.
     items_ = std::make_unique<InboxItemsProvider>(InboxItemsProvider::Inputs{
-        .ack = s.inboxAckProvider(),
-        .history = s.historyProvider(),
-        .alerts = s.playlistAlertsProvider(),
-        .remoteConfig = s.remoteAppConfigProvider(),
-        .locale = s.localeProvider(),
+        .ack = s.inboxAck(),
+        .history = s.history(),
+        .alerts = s.playlistAlerts(),
+        .remoteConfig = s.remoteAppConfig(),
+        .locale = s.locale(),
         .translations = maps(),
-        .hideAdult = s.hideAdultProvider(),
-        .lockAdult = s.lockAdultProvider(),
-        .lockedCategories = s.lockedCategoriesProvider(),
-        .catalog = s.catalogProvider(),
+        .hideAdult = s.hideAdult(),
+        .lockAdult = s.lockAdult(),
+        .lockedCategories = s.lockedCategories(),
+        .catalog = s.catalog(),
         .changelog = {},
         .appBuild = 120,
     });
@@ -49,7 +49,7 @@ class NotificationsScreenTest : public HistoryFlowTest {
 
   NotificationsScreen* makeScreen() {
     auto* screen = new NotificationsScreen(
-        {scope_->l10nProvider(), *items_, scope_->inboxAckProvider(), resumeDeps(),
+        {scope_->l10n(), *items_, scope_->inboxAck(), resumeDeps(),
          [this](const QUrl& url) {
            opened_ << url.toString();
            return true;
@@ -117,11 +117,11 @@ TEST_F(NotificationsScreenTest, ResumeItemsDismissByDeleteOthersCannot) {
   QTest::keyClick(first, Qt::Key_Delete);
   ASSERT_TRUE(spinUntil([&] { return screen->tiles().size() == 1; }));
   EXPECT_NE(screen->tiles()[0]->property("inboxId").toString(), firstId);
-  EXPECT_EQ(scope_->inboxAckProvider().state().dismissed().size(), 1);
+  EXPECT_EQ(scope_->inboxAck().state().dismissed().size(), 1);
 
   for (InboxKind kind : {InboxKind::store, InboxKind::update, InboxKind::playlist}) {
     runTask(screen->dismiss(itemOf(kind)));
-    EXPECT_EQ(scope_->inboxAckProvider().state().dismissed().size(), 1);
+    EXPECT_EQ(scope_->inboxAck().state().dismissed().size(), 1);
   }
 }
 
@@ -144,7 +144,7 @@ TEST_F(NotificationsScreenTest, AResumeItemDraggedTowardsTheStartIsDismissed) {
   send(QEvent::MouseButtonRelease, to, Qt::NoButton);
   ASSERT_TRUE(spinUntil([&] { return screen->tiles().size() == 1; }));
   EXPECT_NE(screen->tiles()[0]->property("inboxId").toString(), id);
-  EXPECT_EQ(scope_->inboxAckProvider().state().dismissed().size(), 1);
+  EXPECT_EQ(scope_->inboxAck().state().dismissed().size(), 1);
 }
 
 TEST_F(NotificationsScreenTest, OpeningByKind) {

@@ -22,9 +22,9 @@ class PlayerScreenTest : public PlayerCoreTest {
 
   PlayerScreen& open(PlayerArgs args, QSize size = {1280, 720}) {
     screen = std::make_unique<PlayerScreen>(PlayerScreen::Inputs{
-        std::move(args), deps(), scope_->favoritesProvider(), scope_->autoHideControlsProvider(),
-        scope_->epgEnabledProvider(), scope_->playlistAlertsProvider(),
-        scope_->playlistAlertFpProvider(), scope_->l10nProvider(), clock_, [this] { ++leaves; }});
+        std::move(args), deps(), scope_->favorites(), scope_->autoHideControls(),
+        scope_->epgEnabled(), scope_->playlistAlerts(),
+        scope_->playlistAlertFingerprint(), scope_->l10n(), clock_, [this] { ++leaves; }});
     screen->resize(size);
     screen->show();
     settle();

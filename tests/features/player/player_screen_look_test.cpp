@@ -51,7 +51,7 @@ class PlayerScreenLook : public PlayerCoreTest {
     loadPackagedFonts();
     applyAppTheme(buildAppTheme(QColor::fromRgba(kDefaultAccent)), ThemeChange::Immediate);
     // The packaged tables, in the app's default language.
-    texts = std::make_unique<L10nProvider>(scope_->localeProvider(), testkit::runTask(loadI18nMaps()));
+    texts = std::make_unique<L10nProvider>(scope_->locale(), testkit::runTask(loadI18nMaps()));
   }
   void TearDown() override {
     screen.reset();
@@ -62,9 +62,9 @@ class PlayerScreenLook : public PlayerCoreTest {
 
   PlayerScreen& open(PlayerArgs args) {
     screen = std::make_unique<PlayerScreen>(PlayerScreen::Inputs{
-        std::move(args), deps(&Clock::system()), scope_->favoritesProvider(),
-        scope_->autoHideControlsProvider(), scope_->epgEnabledProvider(),
-        scope_->playlistAlertsProvider(), scope_->playlistAlertFpProvider(),
+        std::move(args), deps(&Clock::system()), scope_->favorites(),
+        scope_->autoHideControls(), scope_->epgEnabled(),
+        scope_->playlistAlerts(), scope_->playlistAlertFingerprint(),
         *texts, Clock::system(), [] {}});
     screen->resize(1280, 720);
     screen->show();

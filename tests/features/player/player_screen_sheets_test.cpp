@@ -34,7 +34,7 @@ class PlayerSheetsTest : public PlayerScreenTest {
     pending.reset();
   }
   QString l(const char* key) const {
-    return scope_->l10nProvider().state().t(QString::fromLatin1(key));
+    return scope_->l10n().state().t(QString::fromLatin1(key));
   }
   static QList<MediaItem> channels(int n) {
     QList<MediaItem> list;
@@ -145,7 +145,7 @@ TEST_F(PlayerSheetsTest, TheSleepTimerIsStoredMarkedAndCleared) {
   EXPECT_TRUE(sheet->rows().at(0)->property("selected").toBool());
   sheet->finish(1);
   finish();
-  EXPECT_EQ(scope_->sleepTimerMinutesProvider().state(), 15);
+  EXPECT_EQ(scope_->sleepTimer().state(), 15);
   EXPECT_TRUE(player.core().sleepDeadline());
   EXPECT_EQ(part<OverlayButton>("playerSleep")->iconColor(),
             player.palette().color(QPalette::Highlight));
@@ -154,7 +154,7 @@ TEST_F(PlayerSheetsTest, TheSleepTimerIsStoredMarkedAndCleared) {
   for (FocusableTile* row : sheet->rows()) EXPECT_FALSE(row->property("selected").toBool());
   sheet->finish(0);
   finish();
-  EXPECT_EQ(scope_->sleepTimerMinutesProvider().state(), 0);
+  EXPECT_EQ(scope_->sleepTimer().state(), 0);
   EXPECT_FALSE(player.core().sleepDeadline());
 }
 

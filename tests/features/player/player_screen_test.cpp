@@ -123,7 +123,7 @@ TEST_F(PlayerScreenTest, ControlsHideAfterTheAutoHideTimeAndATapShowsThem) {
   // The setting only holds 3, 4, 5 or 8; the clamp to 2..12 is in the rules' table.
   const int cases[][2] = {{3, 3000}, {8, 8000}};
   for (const auto& c : cases) {
-    runTask(scope_->autoHideControlsProvider().setSeconds(c[0]));
+    runTask(scope_->autoHideControls().setSeconds(c[0]));
     PlayerScreen& player = open(argsFor(movie(1)));
     EXPECT_TRUE(player.controlsVisible());
     advance(std::chrono::milliseconds(c[1] - 1));

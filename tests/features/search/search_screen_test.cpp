@@ -19,8 +19,8 @@ class SearchScreenTest : public SavedScreenTest {
   SearchScreen* makeScreen() {
     StateScope& s = *scope_;
     auto* screen = new SearchScreen(SearchScreen::Inputs{
-        s.catalogProvider(), s.l10nProvider(), s.hideAdultProvider(), s.deadStreamKeysProvider(),
-        s.hideDeadStreamsProvider(), storage_, *gate_, router_, clock_, nullptr});
+        s.catalog(), s.l10n(), s.hideAdult(), s.deadStreams(),
+        s.hideDeadStreams(), storage_, *gate_, router_, clock_, nullptr});
     show(screen);
     return screen;
   }
@@ -95,14 +95,14 @@ TEST_F(SearchScreenTest, NoResultsOffersToClearAndBlanksShowNothing) {
 
 TEST_F(SearchScreenTest, DeadStreamsAreLeftOutWhileHidden) {
   const CatalogSnapshot catalog = seed();
-  runTask(scope_->deadStreamKeysProvider().markDead(catalog.liveStreams[1]));
-  runTask(scope_->hideDeadStreamsProvider().set(true));
+  runTask(scope_->deadStreams().markDead(catalog.liveStreams[1]));
+  runTask(scope_->hideDeadStreams().set(true));
   SearchScreen* screen = makeScreen();
   type(screen, QStringLiteral("kanal"));
   clock_.advance(SearchQuery::kDebounce);
   EXPECT_EQ(ids(screen->results().live), (QStringList{"c1", "c3"}));
 
-  runTask(scope_->hideDeadStreamsProvider().set(false));
+  runTask(scope_->hideDeadStreams().set(false));
   EXPECT_EQ(ids(screen->results().live), (QStringList{"c1", "c2", "c3"}));
 }
 

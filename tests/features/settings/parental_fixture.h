@@ -51,20 +51,20 @@ class ParentalScopeTest : public ScopeTest {
 
   void showCatalog(const CatalogSnapshot& snapshot) {
     runTask(storage_->catalogCache().saveCatalog(snapshot));
-    runTask(scope_->catalogProvider().bindPlaylist(snapshot.playlistId.value_or(QString())));
-    ASSERT_NE(scope_->catalogProvider().state().valueOrNull(), nullptr);
+    runTask(scope_->catalog().bindPlaylist(snapshot.playlistId.value_or(QString())));
+    ASSERT_NE(scope_->catalog().state().valueOrNull(), nullptr);
   }
 
   ParentalLockStores stores() {
-    return ParentalLockStores{scope_->catalogProvider(),   scope_->lockedCategoriesProvider(),
-                              scope_->lockedChannelsProvider(), scope_->lockAdultProvider(),
-                              scope_->hideAdultProvider(), scope_->parentalUnlockedProvider()};
+    return ParentalLockStores{scope_->catalog(),   scope_->lockedCategories(),
+                              scope_->lockedChannels(), scope_->lockAdult(),
+                              scope_->hideAdult(), scope_->parentalUnlocked()};
   }
-  QStringList lockedCats() { return scope_->lockedCategoriesProvider().state(); }
-  QStringList lockedChs() { return scope_->lockedChannelsProvider().state(); }
-  bool lockAdult() { return scope_->lockAdultProvider().state(); }
-  bool hideAdult() { return scope_->hideAdultProvider().state(); }
-  bool unlocked() { return scope_->parentalUnlockedProvider().state(); }
+  QStringList lockedCats() { return scope_->lockedCategories().state(); }
+  QStringList lockedChs() { return scope_->lockedChannels().state(); }
+  bool lockAdult() { return scope_->lockAdult().state(); }
+  bool hideAdult() { return scope_->hideAdult().state(); }
+  bool unlocked() { return scope_->parentalUnlocked().state(); }
 };
 
 }  // namespace orvane::testing

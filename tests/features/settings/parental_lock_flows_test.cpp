@@ -18,9 +18,9 @@ class ParentalLockFlowsTest : public ParentalScopeTest {
   void SetUp() override {
     ParentalScopeTest::SetUp();
     gate_ = std::make_unique<ParentalGate>(ParentalGate{
-        scope_->catalogProvider(), scope_->lockedChannelsProvider(),
-        scope_->lockedCategoriesProvider(), scope_->lockAdultProvider(),
-        scope_->parentalUnlockedProvider(), storage_, scope_->l10nProvider()});
+        scope_->catalog(), scope_->lockedChannels(),
+        scope_->lockedCategories(), scope_->lockAdult(),
+        scope_->parentalUnlocked(), storage_, scope_->l10n()});
     window_ = std::make_unique<QWidget>();
     window_->resize(900, 800);
     page_ = new QWidget(window_.get());
@@ -114,7 +114,7 @@ TEST_F(ParentalLockFlowsTest, TheAdultLockHoldsForAdultContentThatCameAfterIt) {
   EXPECT_TRUE(locked(other.vodStreams[1]));
 
   // Turned on by a picker save through one adult channel: adult categories lock too.
-  runTask(scope_->lockAdultProvider().setEnabled(false));
+  runTask(scope_->lockAdult().setEnabled(false));
   EXPECT_FALSE(locked(adultMovie));
   saveThePickerWhenItOpens([](LockPickerView* view) {
     view->switchTab(1);
@@ -137,11 +137,11 @@ TEST_F(ParentalLockFlowsTest, ARefreshThatBringsANewAdultCategoryIsLocked) {
     file.write(body);
   };
   write("#EXTM3U\n#EXTINF:-1 group-title=\"News\",Morning News\nhttp://127.0.0.1:9/a.ts\n");
-  runTask(scope_->playlistsProvider().add(fileProfile(QStringLiteral("f1"), path)));
+  runTask(scope_->playlists().add(fileProfile(QStringLiteral("f1"), path)));
   runTask(storage_->profiles().setActivePlaylistId(QStringLiteral("f1")));
-  runTask(scope_->catalogProvider().bindPlaylist(QStringLiteral("f1")));
-  runTask(scope_->catalogProvider().forceRefresh());
-  ASSERT_NE(scope_->catalogProvider().state().valueOrNull(), nullptr);
+  runTask(scope_->catalog().bindPlaylist(QStringLiteral("f1")));
+  runTask(scope_->catalog().forceRefresh());
+  ASSERT_NE(scope_->catalog().state().valueOrNull(), nullptr);
 
   PinDialogScript script(window_.get(), {{"1234", Close::Submit}});
   runTask(flows_->setAdultLock(true));
@@ -149,8 +149,8 @@ TEST_F(ParentalLockFlowsTest, ARefreshThatBringsANewAdultCategoryIsLocked) {
 
   write("#EXTM3U\n#EXTINF:-1 group-title=\"News\",Morning News\nhttp://127.0.0.1:9/a.ts\n"
         "#EXTINF:-1 group-title=\"XXX Night\",Late Show\nhttp://127.0.0.1:9/b.ts\n");
-  runTask(scope_->catalogProvider().forceRefresh());
-  const CatalogSnapshot* shown = scope_->catalogProvider().state().valueOrNull();
+  runTask(scope_->catalog().forceRefresh());
+  const CatalogSnapshot* shown = scope_->catalog().state().valueOrNull();
   ASSERT_NE(shown, nullptr);
   ASSERT_EQ(shown->liveStreams.size(), 2);
   for (const MediaItem& item : shown->liveStreams)
@@ -190,10 +190,10 @@ TEST_F(ParentalLockFlowsTest, APickerSaveTurnsTheAdultLockOffOnlyWhenTheViewerUn
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     showCatalog(c.catalog);
-    runTask(scope_->lockedCategoriesProvider().setIds(c.storedCats));
-    runTask(scope_->lockedChannelsProvider().setIds({}));
-    runTask(scope_->lockAdultProvider().setEnabled(true));
-    runTask(scope_->hideAdultProvider().setEnabled(true));
+    runTask(scope_->lockedCategories().setIds(c.storedCats));
+    runTask(scope_->lockedChannels().setIds({}));
+    runTask(scope_->lockAdult().setEnabled(true));
+    runTask(scope_->hideAdult().setEnabled(true));
     PinDialogScript script(window_.get(), {{"1234", Close::Submit}});
     saveThePickerWhenItOpens(c.choose);
     runTask(flows_->manageLocks());

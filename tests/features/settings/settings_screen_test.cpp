@@ -60,9 +60,9 @@ class SettingsScreenTest : public ParentalScopeTest {
     router_.addRoute(QStringLiteral("/onboarding"), [](const RouteContext&) { return new QWidget(); });
     router_.go(QStringLiteral("/settings"));
     gate_ = std::make_unique<ParentalGate>(ParentalGate{
-        scope_->catalogProvider(), scope_->lockedChannelsProvider(),
-        scope_->lockedCategoriesProvider(), scope_->lockAdultProvider(),
-        scope_->parentalUnlockedProvider(), storage_, scope_->l10nProvider()});
+        scope_->catalog(), scope_->lockedChannels(),
+        scope_->lockedCategories(), scope_->lockAdult(),
+        scope_->parentalUnlocked(), storage_, scope_->l10n()});
   }
 
   void TearDown() override {
@@ -74,31 +74,31 @@ class SettingsScreenTest : public ParentalScopeTest {
   SettingsScreen* open() {
     StateScope& st = *scope_;
     SettingsDeps d;
-    d.l10n = &st.l10nProvider();
-    d.locale = &st.localeProvider();
-    d.accent = &st.accentIndexProvider();
-    d.epgEnabled = &st.epgEnabledProvider();
-    d.streamFormat = &st.streamFormatProvider();
-    d.playlists = &st.playlistsProvider();
-    d.bufferProfile = &st.bufferProfileProvider();
-    d.audioBoost = &st.audioBoostProvider();
-    d.hideDeadStreams = &st.hideDeadStreamsProvider();
-    d.compactChannels = &st.compactChannelsProvider();
-    d.hwDecode = &st.hwDecodeProvider();
-    d.autoplayNext = &st.autoplayNextProvider();
-    d.resumePlayback = &st.resumePlaybackProvider();
-    d.deadStreams = &st.deadStreamKeysProvider();
-    d.screenLayout = &st.screenLayoutProvider();
-    d.autoHideControls = &st.autoHideControlsProvider();
-    d.sleepTimer = &st.sleepTimerMinutesProvider();
-    d.history = &st.historyProvider();
+    d.l10n = &st.l10n();
+    d.locale = &st.locale();
+    d.accent = &st.accent();
+    d.epgEnabled = &st.epgEnabled();
+    d.streamFormat = &st.streamFormat();
+    d.playlists = &st.playlists();
+    d.bufferProfile = &st.bufferProfile();
+    d.audioBoost = &st.audioBoost();
+    d.hideDeadStreams = &st.hideDeadStreams();
+    d.compactChannels = &st.compactChannels();
+    d.hwDecode = &st.hwDecode();
+    d.autoplayNext = &st.autoplayNext();
+    d.resumePlayback = &st.resumePlayback();
+    d.deadStreams = &st.deadStreams();
+    d.screenLayout = &st.screenLayout();
+    d.autoHideControls = &st.autoHideControls();
+    d.sleepTimer = &st.sleepTimer();
+    d.history = &st.history();
     d.repository = st.sharedRepository();
     d.storage = storage_;
     d.gate = gate_.get();
     d.parental.emplace(stores());
     PlaylistConnector::Deps connect;
-    connect.playlists = &st.playlistsProvider();
-    connect.catalog = &st.catalogProvider();
+    connect.playlists = &st.playlists();
+    connect.catalog = &st.catalog();
     connect.storage = storage_;
     d.connector = PlaylistConnector(std::move(connect));
     d.router = &router_;
@@ -130,9 +130,9 @@ class SettingsScreenTest : public ParentalScopeTest {
     gate_.reset();
     makeScope(runTask(loadI18nMaps()));
     gate_ = std::make_unique<ParentalGate>(
-        ParentalGate{scope_->catalogProvider(), scope_->lockedChannelsProvider(),
-                     scope_->lockedCategoriesProvider(), scope_->lockAdultProvider(),
-                     scope_->parentalUnlockedProvider(), storage_, scope_->l10nProvider()});
+        ParentalGate{scope_->catalog(), scope_->lockedChannels(),
+                     scope_->lockedCategories(), scope_->lockAdult(),
+                     scope_->parentalUnlocked(), storage_, scope_->l10n()});
   }
 
   template <typename T>
@@ -190,12 +190,12 @@ TEST_F(SettingsScreenTest, TheBottomPaddingMakesRoomForTheMiniPlayerWhileItShows
   ScreenKeepAwake keepAwake(QDBusConnection(QStringLiteral("orvane-no-bus")));
   PlaybackActivity activity;
   AppLifecycle lifecycle;
-  WatchHistory watchHistory(scope_->historyProvider(), clock_);
+  WatchHistory watchHistory(scope_->history(), clock_);
   PlaybackController playback(
       PlaybackController::Deps{[](const QString&) -> std::unique_ptr<MediaEngine> {
                                  return std::make_unique<FakeMediaEngine>();
                                },
-                               scope_->bufferProfileProvider(), scope_->hwDecodeProvider(),
+                               scope_->bufferProfile(), scope_->hwDecode(),
                                watchHistory, activity, keepAwake, lifecycle, clock_});
   playback_ = &playback;
   SettingsScreen* screen = open();
@@ -245,24 +245,24 @@ TEST_F(SettingsScreenTest, RowsWriteThroughTheirControllers) {
     testkit::spin(20);
   };
   tap("compactChannels");
-  ASSERT_TRUE(testkit::spinUntil([&] { return scope_->compactChannelsProvider().state(); }));
+  ASSERT_TRUE(testkit::spinUntil([&] { return scope_->compactChannels().state(); }));
   testkit::spin(30);
   tap("compactChannels");  // the rebuilt row shows the stored value and flips it back
-  EXPECT_TRUE(testkit::spinUntil([&] { return !scope_->compactChannelsProvider().state(); }));
+  EXPECT_TRUE(testkit::spinUntil([&] { return !scope_->compactChannels().state(); }));
   tap("bufferProfile_2");
-  EXPECT_TRUE(testkit::spinUntil([&] { return scope_->bufferProfileProvider().state() == "high"; }));
+  EXPECT_TRUE(testkit::spinUntil([&] { return scope_->bufferProfile().state() == "high"; }));
   tap("audioBoost_3");
-  EXPECT_TRUE(testkit::spinUntil([&] { return scope_->audioBoostProvider().state() == 200; }));
+  EXPECT_TRUE(testkit::spinUntil([&] { return scope_->audioBoost().state() == 200; }));
   tap("accentSwatch_2");
-  EXPECT_TRUE(testkit::spinUntil([&] { return scope_->accentIndexProvider().state() == 2; }));
+  EXPECT_TRUE(testkit::spinUntil([&] { return scope_->accent().state() == 2; }));
   tap("language_3");
-  EXPECT_TRUE(testkit::spinUntil([&] { return scope_->localeProvider().state() == "ar"; }));
+  EXPECT_TRUE(testkit::spinUntil([&] { return scope_->locale().state() == "ar"; }));
   tap("streamFormat_0");
-  EXPECT_TRUE(testkit::spinUntil([&] { return scope_->streamFormatProvider().state() == StreamFormat::m3u8; }));
+  EXPECT_TRUE(testkit::spinUntil([&] { return scope_->streamFormat().state() == StreamFormat::m3u8; }));
 }
 
 TEST_F(SettingsScreenTest, ArrowKeysWalkEveryControlInReadingOrderAndKeepItInView) {
-  runTask(scope_->playlistsProvider().add(fileProfile(QStringLiteral("f0"), tempPath("0.m3u"))));
+  runTask(scope_->playlists().add(fileProfile(QStringLiteral("f0"), tempPath("0.m3u"))));
   SettingsScreen* screen = open();
   // A rail item to the page's left, as in the shell.
   screen->setGeometry(120, 0, 980, 800);
@@ -320,8 +320,8 @@ TEST_F(SettingsScreenTest, ArrowKeysWalkEveryControlInReadingOrderAndKeepItInVie
     const char* name;
     std::function<bool()> stored;
   } operations[] = {
-      {"bufferProfile_2", [&] { return scope_->bufferProfileProvider().state() == "high"; }},
-      {"hideDeadStreams", [&] { return !scope_->hideDeadStreamsProvider().state(); }},
+      {"bufferProfile_2", [&] { return scope_->bufferProfile().state() == "high"; }},
+      {"hideDeadStreams", [&] { return !scope_->hideDeadStreams().state(); }},
   };
   for (const auto& op : operations) {
     auto* tile = screen->findChild<FocusableTile*>(QLatin1String(op.name));
@@ -393,7 +393,7 @@ TEST_F(SettingsScreenTest, ActionsKeepTheFocusOnTheirControlAndThePageInPlace) {
   ASSERT_GT(bar->value(), 0);
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-  ASSERT_TRUE(testkit::spinUntil([&] { return scope_->accentIndexProvider().state() == 1; }));
+  ASSERT_TRUE(testkit::spinUntil([&] { return scope_->accent().state() == 1; }));
   testkit::spin(30);
   EXPECT_EQ(focusedName(), QStringLiteral("accentSwatch_1"));
   settle();
@@ -408,7 +408,7 @@ TEST_F(SettingsScreenTest, ActionsKeepTheFocusOnTheirControlAndThePageInPlace) {
   ASSERT_TRUE(testkit::spinUntil([&] { return (dialog = window_->findChild<ConfirmDialog*>()); }));
   EXPECT_EQ(QApplication::focusWidget(), dialog->cancelButton());
   // A setting changes while the dialog is open: the page rebuilds beneath it.
-  runTask(scope_->compactChannelsProvider().set(!scope_->compactChannelsProvider().state()));
+  runTask(scope_->compactChannels().set(!scope_->compactChannels().state()));
   testkit::spin(30);
   EXPECT_EQ(QApplication::focusWidget(), dialog->cancelButton());
   // Where it was, give or take the few pixels the rebuilt rows settle by; never back at the top.
@@ -446,14 +446,14 @@ TEST_F(SettingsScreenTest, ChoicesWrapBelow560PixelsWhenTheyHaveMoreThanTwoOptio
 
 TEST_F(SettingsScreenTest, AddingStopsAtFourProfilesAndDeletingTheLastGoesToOnboarding) {
   for (int i = 0; i < 3; ++i)
-    runTask(scope_->playlistsProvider().add(
+    runTask(scope_->playlists().add(
         fileProfile(QStringLiteral("f%1").arg(i), tempPath(QStringLiteral("%1.m3u").arg(i)))));
   SettingsScreen* screen = open();
   screen->addPlaylist();
   EXPECT_EQ(router_.currentLocation(), QStringLiteral("/onboarding"));
   router_.go(QStringLiteral("/settings"));
-  runTask(scope_->playlistsProvider().add(fileProfile(QStringLiteral("f3"), tempPath("3.m3u"))));
-  ASSERT_EQ(scope_->playlistsProvider().state().valueOrNull()->size(), 4);
+  runTask(scope_->playlists().add(fileProfile(QStringLiteral("f3"), tempPath("3.m3u"))));
+  ASSERT_EQ(scope_->playlists().state().valueOrNull()->size(), 4);
   screen->addPlaylist();
   EXPECT_EQ(router_.currentLocation(), QStringLiteral("/settings"));
   EXPECT_EQ(notice(screen), QStringLiteral("max_profiles"));
@@ -465,7 +465,7 @@ TEST_F(SettingsScreenTest, AddingStopsAtFourProfilesAndDeletingTheLastGoesToOnbo
 }
 
 TEST_F(SettingsScreenTest, TheDeadStreamBoxCountsTheActiveProfilesKeys) {
-  runTask(scope_->deadStreamKeysProvider().addKeys({"|u|a", "|u|b", "p9|u|c"}));
+  runTask(scope_->deadStreams().addKeys({"|u|a", "|u|b", "p9|u|c"}));
   SettingsScreen* screen = open();
   const auto count = [screen] {
     return screen->findChild<QLabel*>(QStringLiteral("deadStreamsCount"));
@@ -476,14 +476,14 @@ TEST_F(SettingsScreenTest, TheDeadStreamBoxCountsTheActiveProfilesKeys) {
   // The clear is written before the page rebuilds; wait for both rather than a fixed time.
   EXPECT_TRUE(testkit::spinUntil([&] {
     return count() == nullptr &&
-           scope_->deadStreamKeysProvider().orderedKeys() == QStringList{"p9|u|c"};
+           scope_->deadStreams().orderedKeys() == QStringList{"p9|u|c"};
   }));
 }
 
 // Every text of the playlists section is in the app's language, and capitals follow its rules.
 TEST_F(SettingsScreenTest, ThePlaylistsSectionSpeaksTheAppsLanguage) {
   useAppTables();
-  runTask(scope_->playlistsProvider().add(fileProfile(QStringLiteral("f0"), tempPath("0.m3u"))));
+  runTask(scope_->playlists().add(fileProfile(QStringLiteral("f0"), tempPath("0.m3u"))));
   const struct {
     const char* language;
     const char* badge;
@@ -499,7 +499,7 @@ TEST_F(SettingsScreenTest, ThePlaylistsSectionSpeaksTheAppsLanguage) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.language);
-    runTask(scope_->localeProvider().setLocale(QLatin1String(c.language)));
+    runTask(scope_->locale().setLocale(QLatin1String(c.language)));
     SettingsScreen* screen = open();
     const auto* row = screen->findChild<FocusableTile*>(QStringLiteral("playlistBody_f0"));
     ASSERT_NE(row, nullptr);
@@ -551,8 +551,8 @@ TEST_F(SettingsScreenTest, ClearingTheHistoryAsksWithTheHistoryScreensQuestion) 
   entry.title = QStringLiteral("Quiet Film");
   entry.positionMs = 60'000;
   entry.durationMs = 600'000;
-  runTask(scope_->historyProvider().save(entry));
-  ASSERT_FALSE(scope_->historyProvider().state().isEmpty());
+  runTask(scope_->history().save(entry));
+  ASSERT_FALSE(scope_->history().state().isEmpty());
   SettingsScreen* screen = open();
   bool done = false;
   auto run = [&]() -> QCoro::Task<void> {
@@ -568,7 +568,7 @@ TEST_F(SettingsScreenTest, ClearingTheHistoryAsksWithTheHistoryScreensQuestion) 
             QStringLiteral("clear_history_confirm"));
   dialog->finish(true);
   ASSERT_TRUE(testkit::spinUntil([&] { return done; }));
-  EXPECT_TRUE(scope_->historyProvider().state().isEmpty());
+  EXPECT_TRUE(scope_->history().state().isEmpty());
   EXPECT_EQ(notice(screen), QStringLiteral("history_cleared"));
 }
 
@@ -601,9 +601,9 @@ TEST_F(SettingsScreenTest, AKeyStoreThatFailsStillEndsTheScan) {
 // however it ends: the next locked item asks for the PIN again.
 TEST_F(SettingsScreenTest, EveryWayOutOfAParentalFlowLeavesLockedContentLocked) {
   const MediaItem lockedChannel = channel("c1", "Morning News", QStringLiteral("news"));
-  runTask(scope_->lockedChannelsProvider().setIds({QStringLiteral("c1")}));
+  runTask(scope_->lockedChannels().setIds({QStringLiteral("c1")}));
   bool wasUnlocked = false;
-  QObject::connect(&scope_->parentalUnlockedProvider(), &FlagProvider::flagChanged, window_.get(),
+  QObject::connect(&scope_->parentalUnlocked(), &FlagProvider::flagChanged, window_.get(),
           [&](bool on) { wasUnlocked = wasUnlocked || on; });
   // What happens once the lock picker shows, if it shows.
   enum class Picker { none, close, closePage };
@@ -629,7 +629,7 @@ TEST_F(SettingsScreenTest, EveryWayOutOfAParentalFlowLeavesLockedContentLocked) 
   for (const Way& way : ways) {
     SCOPED_TRACE(way.name);
     runTask(storage_->profiles().setParentalPin(QStringLiteral("1234")));
-    runTask(scope_->lockAdultProvider().setEnabled(false));
+    runTask(scope_->lockAdult().setEnabled(false));
     if (way.withCatalogue) showCatalog(mixedLocksCatalog());
     wasUnlocked = false;
     screen = open();
@@ -661,7 +661,7 @@ TEST_F(SettingsScreenTest, EveryWayOutOfAParentalFlowLeavesLockedContentLocked) 
     }));
     testkit::spin(20);
     EXPECT_TRUE(wasUnlocked);
-    EXPECT_FALSE(scope_->parentalUnlockedProvider().state());
+    EXPECT_FALSE(scope_->parentalUnlocked().state());
     PinDialogScript next(window_.get(), {{"", Close::CancelButton}});
     EXPECT_FALSE(runTask(ensureContentUnlocked(window_.get(), *gate_, lockedChannel)));
     EXPECT_EQ(next.titles, QStringList{QStringLiteral("enter_pin")});

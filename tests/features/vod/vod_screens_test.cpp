@@ -49,28 +49,28 @@ class VodScreensTest : public ScopeTest {
     ScopeTest::SetUp();
     StateScope& s = makeScope();
     gate_ = std::make_unique<ParentalGate>(ParentalGate{
-        s.catalogProvider(), s.lockedChannelsProvider(), s.lockedCategoriesProvider(),
-        s.lockAdultProvider(), s.parentalUnlockedProvider(), storage_, s.l10nProvider()});
+        s.catalog(), s.lockedChannels(), s.lockedCategories(),
+        s.lockAdult(), s.parentalUnlocked(), storage_, s.l10n()});
   }
 
   VodScreenDeps deps() {
     StateScope& s = *scope_;
     VodScreenDeps d;
-    d.catalog = &s.catalogProvider();
+    d.catalog = &s.catalog();
     d.repository = s.sharedRepository();
     d.storage = storage_;
-    d.l10n = &s.l10nProvider();
-    d.locale = &s.localeProvider();
-    d.history = &s.historyProvider();
-    d.watchlist = &s.watchlistProvider();
-    d.extrasLoading = &s.catalogExtrasLoadingProvider();
-    d.parentalUnlocked = &s.parentalUnlockedProvider();
-    d.hideAdult = &s.hideAdultProvider();
-    d.lockAdult = &s.lockAdultProvider();
-    d.hideDeadStreams = &s.hideDeadStreamsProvider();
-    d.lockedCategories = &s.lockedCategoriesProvider();
-    d.deadStreams = &s.deadStreamKeysProvider();
-    d.visible = &s.visibleCatalogProvider();
+    d.l10n = &s.l10n();
+    d.locale = &s.locale();
+    d.history = &s.history();
+    d.watchlist = &s.watchlist();
+    d.extrasLoading = &s.catalogExtrasLoading();
+    d.parentalUnlocked = &s.parentalUnlocked();
+    d.hideAdult = &s.hideAdult();
+    d.lockAdult = &s.lockAdult();
+    d.hideDeadStreams = &s.hideDeadStreams();
+    d.lockedCategories = &s.lockedCategories();
+    d.deadStreams = &s.deadStreams();
+    d.visible = &s.visibleCatalog();
     d.gate = gate_.get();
     d.router = &router_;
     return d;
@@ -81,8 +81,8 @@ class VodScreensTest : public ScopeTest {
     snapshot.playlistId = QStringLiteral("p");
     snapshot.fetchedAt = DateTime::now();
     runTask(storage_->catalogCache().saveCatalog(snapshot));
-    runTask(scope_->catalogProvider().bindPlaylist(QStringLiteral("p")));
-    ASSERT_TRUE(scope_->catalogProvider().state().hasValue());
+    runTask(scope_->catalog().bindPlaylist(QStringLiteral("p")));
+    ASSERT_TRUE(scope_->catalog().state().hasValue());
   }
 
   static void settle() {
@@ -99,12 +99,12 @@ TEST_F(VodScreensTest, AnEmptyKindShowsLoadingWhileExtrasLoadThenEmptyWithRetry)
 
   CatalogSnapshot snapshot;
   snapshot.seriesList = {item("series_1", ContentType::series, "Deneme Dizisi")};
-  scope_->catalogExtrasLoadingProvider().set(true);
+  scope_->catalogExtrasLoading().set(true);
   showCatalogue(snapshot);
   settle();
   EXPECT_TRUE(qobject_cast<LoadingView*>(screen.content()));
 
-  scope_->catalogExtrasLoadingProvider().set(false);
+  scope_->catalogExtrasLoading().set(false);
   settle();
   auto* empty = qobject_cast<EmptyView*>(screen.content());
   ASSERT_TRUE(empty);
@@ -126,8 +126,8 @@ TEST_F(VodScreensTest, AFailedCatalogueIsWordedByItsKindNotItsEnglish) {
   file.close();
   runTask(storage_->profiles().savePlaylists({fileProfile(QStringLiteral("f"), path)}));
   runTask(storage_->profiles().setActivePlaylistId(QStringLiteral("f")));
-  runTask(scope_->catalogProvider().forceRefresh());
-  ASSERT_TRUE(scope_->catalogProvider().state().hasError());
+  runTask(scope_->catalog().forceRefresh());
+  ASSERT_TRUE(scope_->catalog().state().hasError());
 
   PosterBrowseScreen screen(PosterPageKind::movies(), deps());
   settle();
@@ -135,7 +135,7 @@ TEST_F(VodScreensTest, AFailedCatalogueIsWordedByItsKindNotItsEnglish) {
   ASSERT_TRUE(error);
   auto* headline = error->findChild<QLabel*>(QStringLiteral("errorMessage"));
   ASSERT_TRUE(headline);
-  const L10n l10n = scope_->l10nProvider().state();
+  const L10n l10n = scope_->l10n().state();
   EXPECT_EQ(headline->text(), l10n.t(errorTextKey(ErrorKind::notPlaylist)));
   auto* detail = error->findChild<QLabel*>(QStringLiteral("errorDetail"));
   ASSERT_TRUE(detail);  // the technical words only as the second line
@@ -165,7 +165,7 @@ TEST_F(VodScreensTest, AHistorySaveMarksThePostersWithoutRebuildingTheGrid) {
   p.positionMs = 600'000;
   p.durationMs = 3'600'000;
   p.updatedAt = clock_.now();
-  runTask(scope_->historyProvider().save(p));
+  runTask(scope_->history().save(p));
   ASSERT_TRUE(testkit::spinUntil(
       [&] { return movies.model()->view().focus && movies.model()->view().focus->id == p.id; }));
   settle();
@@ -259,7 +259,7 @@ TEST_F(VodScreensTest, MovieDetailsKeepFocusAndScrollAcrossChanges) {
   const int kept = bar->value();
   ASSERT_GT(kept, 0);
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-  ASSERT_TRUE(testkit::spinUntil([&] { return scope_->watchlistProvider().contains(movie.id); }));
+  ASSERT_TRUE(testkit::spinUntil([&] { return scope_->watchlist().contains(movie.id); }));
   ASSERT_TRUE(testkit::spinUntil([&] {
     return screen.ratingRow() &&
            QApplication::focusWidget() == screen.ratingRow()->bookmark()->tile();
@@ -278,8 +278,8 @@ TEST_F(VodScreensTest, MovieDetailsKeepFocusAndScrollAcrossChanges) {
   save.type = ContentType::live;
   save.title = QStringLiteral("Kanal");
   save.updatedAt = clock_.now();
-  runTask(scope_->historyProvider().save(save));
-  ASSERT_TRUE(testkit::spinUntil([&] { return !scope_->historyProvider().state().isEmpty(); }));
+  runTask(scope_->history().save(save));
+  ASSERT_TRUE(testkit::spinUntil([&] { return !scope_->history().state().isEmpty(); }));
   testkit::spin(400);
   EXPECT_EQ(screen.similarRow(), before);
   EXPECT_EQ(QApplication::focusWidget(), screen.similarRow());

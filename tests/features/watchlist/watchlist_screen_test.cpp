@@ -17,8 +17,8 @@ class WatchlistScreenTest : public SavedScreenTest {
   WatchlistScreen* makeScreen() {
     StateScope& s = *scope_;
     auto* screen = new WatchlistScreen(WatchlistScreen::Inputs{
-        s.watchlistProvider(), s.catalogProvider(), s.l10nProvider(), s.deadStreamKeysProvider(),
-        s.hideDeadStreamsProvider(), storage_, *gate_, router_});
+        s.watchlist(), s.catalog(), s.l10n(), s.deadStreams(),
+        s.hideDeadStreams(), storage_, *gate_, router_});
     show(screen);
     return screen;
   }
@@ -80,7 +80,7 @@ TEST_F(WatchlistScreenTest, SectionsComeLiveMoviesSeriesAndStrayAdultChannelsSta
 
   // Only kinds with entries get a section.
   for (const MediaItem& live : {catalog.liveStreams[0], catalog.liveStreams[1]})
-    runTask(scope_->watchlistProvider().toggle(live));
+    runTask(scope_->watchlist().toggle(live));
   ASSERT_TRUE(testkit::spinUntil([&] { return screen->items().live.isEmpty(); }));
   testkit::spin(20);
   EXPECT_EQ(screen->sectionTitles(), (QStringList{"movies", "series"}));

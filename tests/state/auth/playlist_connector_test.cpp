@@ -49,8 +49,8 @@ class PlaylistConnectorTest : public ScopeTest {
     makeScope({}, BackendConfig{backend.base(), backend.base()});
   }
 
-  PlaylistsController& playlists() { return scope_->playlistsProvider(); }
-  CatalogController& catalog() { return scope_->catalogProvider(); }
+  PlaylistsController& playlists() { return scope_->playlists(); }
+  CatalogController& catalog() { return scope_->catalog(); }
 
   PlaylistConnector connector(Clock* clock = nullptr) {
     PlaylistConnector::Deps deps;
@@ -450,9 +450,9 @@ TEST_F(PlaylistConnectorTest, SwitchingProfilesAndBackKeepsEveryList) {
   }));
   const MediaItem channel = catalog().state().value().liveStreams.first();
 
-  FavoritesController& favorites = scope_->favoritesProvider();
-  WatchlistController& watchlist = scope_->watchlistProvider();
-  HistoryController& history = scope_->historyProvider();
+  FavoritesController& favorites = scope_->favorites();
+  WatchlistController& watchlist = scope_->watchlist();
+  HistoryController& history = scope_->history();
   runTask(favorites.toggle(channel, QStringLiteral("Sport")));
   runTask(watchlist.toggle(channel));
   WatchProgress watched;
@@ -477,7 +477,7 @@ TEST_F(PlaylistConnectorTest, SwitchingProfilesAndBackKeepsEveryList) {
   ASSERT_TRUE(testkit::spinUntil([&] {
     const CatalogSnapshot* shown = catalog().state().valueOrNull();
     return shown && shown->playlistId == m3u.id && !shown->liveStreams.isEmpty() &&
-           !scope_->catalogExtrasLoadingProvider().state();
+           !scope_->catalogExtrasLoading().state();
   }));
   testkit::spin(200);
   everyListKept("on the other profile");
@@ -486,7 +486,7 @@ TEST_F(PlaylistConnectorTest, SwitchingProfilesAndBackKeepsEveryList) {
   const int calls = panel.catalogueCalls();
   runTask(connector().selectProfile(xtream.id, target()), seconds(20));
   ASSERT_TRUE(testkit::spinUntil([&] {
-    return panel.catalogueCalls() > calls && !scope_->catalogExtrasLoadingProvider().state();
+    return panel.catalogueCalls() > calls && !scope_->catalogExtrasLoading().state();
   }));
   testkit::spin(200);
   everyListKept("back on the first");

@@ -42,8 +42,8 @@ class InboxProvidersTest : public ScopeTest {
     ScopeTest::SetUp();
     translations = runTask(loadI18nMaps());
     StateScope& scope = makeScope(translations);
-    history = &scope.historyProvider();
-    PlaylistsController& playlists = scope.playlistsProvider();
+    history = &scope.history();
+    PlaylistsController& playlists = scope.playlists();
     runTask(playlists.reload());
     active = std::make_unique<ActivePlaylistProvider>(playlists, storage_);
     fingerprint = std::make_unique<PlaylistAlertFpProvider>(*active);
@@ -55,12 +55,12 @@ class InboxProvidersTest : public ScopeTest {
         .history = *history,
         .alerts = *alerts,
         .remoteConfig = *remoteConfig,
-        .locale = scope.localeProvider(),
+        .locale = scope.locale(),
         .translations = translations,
-        .hideAdult = scope.hideAdultProvider(),
-        .lockAdult = scope.lockAdultProvider(),
-        .lockedCategories = scope.lockedCategoriesProvider(),
-        .catalog = scope.catalogProvider(),
+        .hideAdult = scope.hideAdult(),
+        .lockAdult = scope.lockAdult(),
+        .lockedCategories = scope.lockedCategories(),
+        .catalog = scope.catalog(),
         .changelog = {},
         .appBuild = 120,
     });
@@ -170,7 +170,7 @@ TEST_F(InboxProvidersTest, CommunityAlertAndLanguageReachTheList) {
                                              "counts":{"down":4}})")
                                           .arg(fp)
                                           .toUtf8()));
-  runTask(scope_->playlistsProvider().add(profile));
+  runTask(scope_->playlists().add(profile));
   alerts->start();
   ASSERT_TRUE(waitUntil([&] { return !items->state().isEmpty(); }));
 
@@ -181,7 +181,7 @@ TEST_F(InboxProvidersTest, CommunityAlertAndLanguageReachTheList) {
   EXPECT_EQ(alert.body, turkish.t(QStringLiteral("notif_playlist_down"))
                             .replace(QStringLiteral("{n}"), QStringLiteral("4")));
 
-  runTask(scope_->localeProvider().setLocale(QStringLiteral("en")));
+  runTask(scope_->locale().setLocale(QStringLiteral("en")));
   const L10n english = L10n::forLanguage(translations, QStringLiteral("en"));
   EXPECT_EQ(items->state().first().title, english.t(QStringLiteral("notif_playlist_title")));
   EXPECT_NE(english.t(QStringLiteral("notif_playlist_title")),

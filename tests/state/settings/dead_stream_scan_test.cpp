@@ -46,7 +46,7 @@ class DeadStreamScanTest : public ScopeTest {
       if (onProbe_) onProbe_();
       co_return alive(item);
     };
-    DeadStreamsController* dead = &scope_->deadStreamKeysProvider();
+    DeadStreamsController* dead = &scope_->deadStreams();
     in.addKeys = [this, dead](QStringList keys) -> QCoro::Task<void> {
       batches_.append({done_ ? done_() : -1, int(keys.size())});
       QCoro::Task<void> storing = dead->addKeys(std::move(keys));

@@ -14,8 +14,8 @@ QStringList sorted(QStringList list) {
 
 TEST_F(ParentalLocksTest, HidingTurnsTheLockOnWithEveryAdultCategoryOfTheThreeKinds) {
   showCatalog(mixedLocksCatalog());
-  runTask(scope_->lockedCategoriesProvider().setIds({QStringLiteral("news")}));
-  scope_->parentalUnlockedProvider().set(true);
+  runTask(scope_->lockedCategories().setIds({QStringLiteral("news")}));
+  scope_->parentalUnlocked().set(true);
   runTask(applyHideAdult(stores(), true));
   EXPECT_TRUE(hideAdult());
   EXPECT_TRUE(lockAdult());
@@ -31,9 +31,9 @@ TEST_F(ParentalLocksTest, HidingTurnsTheLockOnWithEveryAdultCategoryOfTheThreeKi
 
 TEST_F(ParentalLocksTest, LockOffRemovesOnlyAdultIdsAndTurnsHidingOff) {
   showCatalog(mixedLocksCatalog());
-  runTask(scope_->lockedCategoriesProvider().setIds({"vx", "drama", "lx", "gone"}));
-  runTask(scope_->hideAdultProvider().setEnabled(true));
-  runTask(scope_->lockAdultProvider().setEnabled(true));
+  runTask(scope_->lockedCategories().setIds({"vx", "drama", "lx", "gone"}));
+  runTask(scope_->hideAdult().setEnabled(true));
+  runTask(scope_->lockAdult().setEnabled(true));
   runTask(applyAdultLockState(stores(), false));
   EXPECT_EQ(lockedCats(), (QStringList{"drama", "gone"}));
   EXPECT_FALSE(lockAdult());
@@ -76,11 +76,11 @@ TEST_F(ParentalLocksTest, APickerSaveStoresTheAdultLockAsWhatStaysLockedOrTheVie
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    runTask(scope_->lockedCategoriesProvider().setIds({"kept"}));
-    runTask(scope_->lockedChannelsProvider().setIds({"kept"}));
-    runTask(scope_->hideAdultProvider().setEnabled(c.hideBefore));
-    runTask(scope_->lockAdultProvider().setEnabled(c.lockBefore));
-    scope_->parentalUnlockedProvider().set(true);
+    runTask(scope_->lockedCategories().setIds({"kept"}));
+    runTask(scope_->lockedChannels().setIds({"kept"}));
+    runTask(scope_->hideAdult().setEnabled(c.hideBefore));
+    runTask(scope_->lockAdult().setEnabled(c.lockBefore));
+    scope_->parentalUnlocked().set(true);
     runTask(saveLockChoice(stores(), catalog, c.initial, c.result));
     EXPECT_EQ(lockAdult(), c.lockAfter);
     EXPECT_EQ(hideAdult(), c.hideAfter);
@@ -96,8 +96,8 @@ TEST_F(ParentalLocksTest, APickerSaveStoresTheAdultLockAsWhatStaysLockedOrTheVie
 TEST_F(ParentalLocksTest, LiveChannelsWithoutLiveCategoriesLeaveTheCategoryIdsUntouched) {
   CatalogSnapshot catalog = mixedLocksCatalog();
   catalog.liveCategories.clear();
-  runTask(scope_->lockedCategoriesProvider().setIds({"news", "vx"}));
-  runTask(scope_->lockAdultProvider().setEnabled(true));
+  runTask(scope_->lockedCategories().setIds({"news", "vx"}));
+  runTask(scope_->lockAdult().setEnabled(true));
   const QList<LockPickerSection> sections =
       lockPickerSections(catalog, L10n(), true, lockedCats(), {});
   ASSERT_EQ(sections.size(), 1);
