@@ -68,7 +68,7 @@ QCoro::Task<void> PlayerResume::seekAttempt(QPointer<MediaEngine> engine, qint64
       co_await std::move(seeking);
     }
     for (int check = 0; check < 10 && current(); ++check) {
-      QCoro::Task<void> waiting = clock_.sleep(std::chrono::milliseconds(300));
+      QCoro::Task<void> waiting = clock_.sleep(std::chrono::milliseconds(300), this);
       co_await std::move(waiting);
       if (!current() || !engine) break;
       const qint64 position = engine->positionMs();
