@@ -22,6 +22,7 @@
 #include "state/playlists_controller.h"
 #include "state/scope_fixture.h"
 #include "ui/confirm_dialog.h"
+#include "ui/focus/focusable_tile.h"
 #include "ui/qr_code_view.h"
 #include "ui/routing/app_router.h"
 #include "ui/transient_notice.h"
