@@ -28,7 +28,7 @@ QString playerIconPath(PlayerIcon icon) {
       QStringLiteral(":/assets/icons/player/fit_screen.svg"),
       QStringLiteral(":/assets/icons/player/crop.svg"),
       QStringLiteral(":/assets/icons/player/expand.svg"),
-      QStringLiteral(":/assets/icons/player/aspect_ratio.svg"),
+      QStringLiteral(":/assets/icons/player/picture_frame.svg"),
       QStringLiteral(":/assets/icons/player/minimise.svg"),
       QStringLiteral(":/assets/icons/player/skip_previous.svg"),
       QStringLiteral(":/assets/icons/player/skip_next.svg"),
