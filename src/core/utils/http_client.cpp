@@ -81,12 +81,19 @@ class ReplyWatch : public QObject {
         failure_ = HttpFailureKind::Cancelled;
         QTimer::singleShot(0, reply, &QNetworkReply::abort);
       } else {
-        connect(token.get(), &HttpCancelToken::cancelled, this, [this] {
+        cancelled_ = connect(token.get(), &HttpCancelToken::cancelled, this, [this] {
           if (!failure_) failure_ = HttpFailureKind::Cancelled;
           if (reply_) reply_->abort();
         });
       }
     }
+    // Its waiter resumes a turn later: what comes meanwhile (a time-out, a cancel) does not change
+    // how it ended.
+    connect(reply, &QNetworkReply::finished, this, [this] {
+      timer_.stop();
+      total_.stop();
+      disconnect(cancelled_);
+    });
     restart();
   }
 
@@ -200,15 +207,17 @@ class ReplyWatch : public QObject {
   bool hasBody_;
   bool limitReached_ = false;
   std::optional<HttpFailureKind> failure_;
+  QMetaObject::Connection cancelled_;
   QByteArray body_;
 };
 
 // The end of a reply: true once it has finished, false once it was destroyed unfinished (its
-// client went). The latter resumes on the next turn of the event loop, never inside the
-// destruction of the client.
+// client went). Either way the waiter resumes on the next turn of the event loop, never inside
+// the reply's own signals: what the waiter goes on to do may end the client, and with it the
+// reply, which must not happen while the reply is still emitting.
 class ReplyEnd {
  public:
-  explicit ReplyEnd(QNetworkReply* reply) {
+  explicit ReplyEnd(QNetworkReply* reply) : reply_(reply) {
     const std::shared_ptr<State> state = state_;
     QObject::connect(reply, &QNetworkReply::finished, [state] { settle(*state, true); });
     QObject::connect(reply, &QObject::destroyed, [state] { settle(*state, false); });
@@ -216,7 +225,8 @@ class ReplyEnd {
 
   bool await_ready() const noexcept { return state_->settled; }
   void await_suspend(std::coroutine_handle<> waiter) noexcept { state_->waiter = waiter; }
-  bool await_resume() const noexcept { return state_->finished; }
+  // A reply that finished but went before the waiter resumed counts as gone.
+  bool await_resume() const noexcept { return state_->finished && reply_; }
 
  private:
   struct State {
@@ -229,15 +239,10 @@ class ReplyEnd {
     if (state.settled) return;
     state.settled = true;
     state.finished = finished;
-    const auto waiter = std::exchange(state.waiter, {});
-    if (!waiter) return;
-    if (finished) {
-      waiter.resume();
-    } else {
-      detail::resumeSoon(waiter);
-    }
+    if (const auto waiter = std::exchange(state.waiter, {})) detail::resumeSoon(waiter);
   }
 
+  QPointer<QNetworkReply> reply_;
   std::shared_ptr<State> state_ = std::make_shared<State>();
 };
 
