@@ -3,17 +3,17 @@
 #include <QPointer>
 #include <QSet>
 
-#include "storage/app_storage.h"
-#include "storage/profile_store.h"
 #include "core/utils/boot_progress.h"
 #include "core/utils/clock.h"
 #include "core/utils/guarded_task.h"
+#include "core/utils/log.h"
 #include "state/favorites_controller.h"
 #include "state/flag_provider.h"
 #include "state/playback_activity.h"
 #include "state/playlists_controller.h"
 #include "state/watchlist_controller.h"
-#include "core/utils/log.h"
+#include "storage/app_storage.h"
+#include "storage/profile_store.h"
 
 namespace orvane {
 
@@ -36,6 +36,10 @@ QSet<QString> keptOfEmptyKinds(const QList<FavoriteEntry>& entries, const Catalo
 
 CatalogController::CatalogController(Inputs inputs, QObject* parent)
     : QObject(parent), in_(std::move(inputs)) {}
+
+CatalogController::~CatalogController() {
+  if (in_.repo) in_.repo->endRefreshes();
+}
 
 void CatalogController::publish(State state) {
   if (state.isLoading()) {

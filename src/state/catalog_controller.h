@@ -55,6 +55,8 @@ class CatalogController : public QObject {
   };
 
   explicit CatalogController(Inputs inputs, QObject* parent = nullptr);
+  // The refreshes it started end with it.
+  ~CatalogController() override;
 
   const State& state() const { return state_; }
   // What the last refresh could not bring, until a refresh brings everything or another profile

@@ -2,7 +2,6 @@
 
 #include <QSignalSpy>
 
-#include "storage/profile_store.h"
 #include "scope_fixture.h"
 #include "state/catalog_controller.h"
 #include "state/connectivity.h"
@@ -10,6 +9,7 @@
 #include "state/playlists_controller.h"
 #include "state/session_ready_provider.h"
 #include "state/setting_controllers.h"
+#include "storage/profile_store.h"
 
 using namespace orvane;
 using namespace orvane::testing;
@@ -85,10 +85,12 @@ TEST_F(StateScopeTest, DestroyedWhileItsWorkRunsIsSafe) {
     testkit::spin(round * 10);
     scope_.reset();
   }
-  // What was in flight ends without touching the destroyed objects.
+  // What was in flight ends without touching the destroyed objects, and at once: the panel has
+  // not answered yet, and nothing of the refreshes still holds the storage.
+  testkit::spin(100);
+  EXPECT_EQ(storage_.use_count(), 1);
   clock_.advance(std::chrono::minutes(1));
   testkit::spin(100);
-  SUCCEED();
 }
 
 }  // namespace

@@ -10,14 +10,15 @@
 #include "core/errors/network_exception.h"
 #include "core/errors/parse_exception.h"
 #include "core/errors/playback_exception.h"
-#include "storage/app_storage.h"
-#include "storage/box_exception.h"
-#include "storage/catalog_cache.h"
-#include "storage/profile_store.h"
+#include "core/utils/guarded_task.h"
 #include "core/utils/http_client.h"
 #include "core/utils/playlist_url_resolver.h"
 #include "core/utils/text_rules.h"
 #include "data/catalog/catalog_repository_state.h"
+#include "storage/app_storage.h"
+#include "storage/box_exception.h"
+#include "storage/catalog_cache.h"
+#include "storage/profile_store.h"
 
 namespace orvane {
 
@@ -323,7 +324,8 @@ QCoro::Task<void> loadKind(ContentType kind, QCoro::Task<QList<Category>> catego
     co_return;
   }
   load->run->noteFailed(kind, items.error ? items.error : categories.error);
-  const CatalogSnapshot* saved = co_await load->run->saved();
+  // A cancelled refresh fails whatever its lists: no saved copy is read for it.
+  const CatalogSnapshot* saved = load->run->timedOut() ? nullptr : co_await load->run->saved();
   if (saved && load->takeFrom(kind, *saved)) {
     load->run->noteKeptSaved(kind);
     co_return;
@@ -632,6 +634,13 @@ QCoro::Task<void> storePanelStatus(StatePtr s, QString id, XtreamPanelStatus sta
   if (rewritten && s->onPlaylistsRewritten) s->onPlaylistsRewritten();
 }
 
+// The reason a refresh's token carries once its owner has gone.
+const QString kOwnerGone = QStringLiteral("the refresh's owner is gone");
+
+bool ended(const HttpCancelToken& cancel) {
+  return cancel.isCancelled() && cancel.reason() == kOwnerGone;
+}
+
 QCoro::Task<std::optional<CatalogSnapshot>> refreshOf(StatePtr s, CatalogPartial onPartial,
                                                       CatalogShortfallSink onShortfall) {
   const std::optional<PlaylistProfile> profile =
@@ -640,6 +649,8 @@ QCoro::Task<std::optional<CatalogSnapshot>> refreshOf(StatePtr s, CatalogPartial
   // The whole refresh is bounded: past the bound its requests end and the refresh fails.
   auto run = std::make_shared<RefreshRun>(s, *profile);
   const std::shared_ptr<HttpCancelToken> cancel = run->cancel();
+  std::erase_if(s->refreshes, [](const std::weak_ptr<HttpCancelToken>& t) { return t.expired(); });
+  s->refreshes.push_back(cancel);
   s->limits.clock->callLater(s->limits.bound, run.get(),
                              [cancel] { cancel->cancel(QStringLiteral("refresh bound")); });
   // Partials after the bound would show what the failure then takes back.
@@ -653,9 +664,11 @@ QCoro::Task<std::optional<CatalogSnapshot>> refreshOf(StatePtr s, CatalogPartial
   try {
     catalog = co_await loadProfile(s, *profile, std::move(partial), run);
   } catch (...) {
+    if (ended(*cancel)) throw OwnerGone();
     if (run->timedOut()) throw run->notAnswering(s->limits.bound);
     throw;
   }
+  if (ended(*cancel)) throw OwnerGone();
   if (run->timedOut()) throw run->notAnswering(s->limits.bound);
   catalog.playlistId = profile->id;
   try {
@@ -804,6 +817,22 @@ CatalogRepository::~CatalogRepository() = default;
 QCoro::Task<std::optional<CatalogSnapshot>> CatalogRepository::refresh(
     CatalogPartial onPartial, CatalogShortfallSink onShortfall) {
   return refreshOf(state_, std::move(onPartial), std::move(onShortfall));
+}
+
+void CatalogRepository::endRefreshes() {
+  for (const std::weak_ptr<HttpCancelToken>& running : std::exchange(state_->refreshes, {})) {
+    if (const std::shared_ptr<HttpCancelToken> token = running.lock()) {
+      // Posted to the token: dropped if the refresh ends first. The refresh may end inside the
+      // cancel, so the token is held until the cancel returns.
+      QMetaObject::invokeMethod(
+          token.get(),
+          [running] {
+            if (const std::shared_ptr<HttpCancelToken> held = running.lock())
+              held->cancel(kOwnerGone);
+          },
+          Qt::QueuedConnection);
+    }
+  }
 }
 
 QCoro::Task<std::optional<CatalogSnapshot>> CatalogRepository::refreshIfNeeded(

@@ -80,6 +80,10 @@ class CatalogRepository {
   // else refresh().
   QCoro::Task<std::optional<CatalogSnapshot>> refreshIfNeeded(
       CatalogShortfallSink onShortfall = {});
+  // For an owner of refreshes that is going: every refresh still running ends with OwnerGone,
+  // its requests cancelled on the next turn of the event loop (never inside the owner's
+  // destruction), so that nothing it holds waits on a panel that may never answer.
+  void endRefreshes();
   // No id: the active profile's. The in-memory catalogue only.
   std::optional<CatalogSnapshot> loadCached(std::optional<QString> playlistId = std::nullopt) const;
   // Memory, else disk; an unreadable stored catalogue counts as none.

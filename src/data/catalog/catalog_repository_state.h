@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "data/catalog/catalog_repository.h"
 #include "data/catalog/m3u_parser.h"
@@ -46,6 +47,7 @@ struct CatalogRepository::State {
   std::function<void()> onPlaylistsRewritten;
   CatalogRefreshLimits limits;
   M3uParser m3uParser;
+  std::vector<std::weak_ptr<HttpCancelToken>> refreshes;  // the running refreshes' tokens
 
   std::shared_ptr<XtreamClient> xtream;
   XtreamAccount xtreamAccount;  // whose client `xtream` is
