@@ -273,12 +273,7 @@ AdultMemo& categoryMemo() {
 
 bool isAdultLabel(const QString& text) {
   if (text.isEmpty()) return false;
-  AdultMemo& memo = labelMemo();
-  const size_t hash = AdultMemo::hashOf(text);
-  if (const bool* known = memo.find(text, hash)) return *known;
-  const bool adult = classifyLabel(text);
-  memo.store(text, hash, adult);
-  return adult;
+  return labelMemo().valueFor(text, [&] { return classifyLabel(text); });
 }
 
 bool isAdultName(const QString& text) { return !text.isEmpty() && classifyLabel(text); }

@@ -476,15 +476,6 @@ QString contentGroup(const QString& name) {
   return otherLabel();
 }
 
-template <typename Compute>
-QString memoized(LabelMemo& memo, const QString& key, Compute&& compute) {
-  const size_t hash = LabelMemo::hashOf(key);
-  if (const QString* known = memo.find(key, hash)) return *known;
-  QString result = compute(key);
-  memo.store(key, hash, result);
-  return result;
-}
-
 }  // namespace
 
 QString foldIsoUpper(QStringView text) {
@@ -504,7 +495,7 @@ QString foldIsoUpper(QStringView text) {
 }
 
 QString detectCategoryCountry(const QString& name) {
-  return memoized(countryMemo(), name, detectCountry);
+  return countryMemo().valueFor(name, [&] { return detectCountry(name); });
 }
 
 QString detectNameCountry(const QString& name) { return detectCountry(name); }
@@ -512,7 +503,7 @@ QString detectNameCountry(const QString& name) { return detectCountry(name); }
 QString categoryContentGroupOf(const QString& name) { return contentGroup(name); }
 
 QString formatCategoryLabel(const QString& name) {
-  return memoized(formatMemo(), name, formatLabel);
+  return formatMemo().valueFor(name, [&] { return formatLabel(name); });
 }
 
 qsizetype countryMemoSize() { return countryMemo().size(); }

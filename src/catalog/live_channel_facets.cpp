@@ -247,20 +247,17 @@ CategoryCountryMemo& categoryCountryMemo() {
 }
 
 CategoryCountry categoryCountry(const QString& category) {
-  using Memo = CategoryCountryMemo;
-  Memo& memo = categoryCountryMemo();
-  const size_t hash = Memo::hashOf(category);
-  if (const CategoryCountry* known = memo.find(category, hash)) return *known;
-  const QString lower = simpleLower(category);
-  CategoryCountry facts;
-  facts.foreign = isForeignLivePack(lower);
-  if (!facts.foreign) {
-    facts.country = detectCategoryCountry(category);
-    facts.looksTurkish = looksTurkish(lower);
-    facts.domestic = isDomesticGenreCategory(lower);
-  }
-  memo.store(category, hash, std::move(facts));
-  return *memo.find(category, hash);
+  return categoryCountryMemo().valueFor(category, [&] {
+    const QString lower = simpleLower(category);
+    CategoryCountry facts;
+    facts.foreign = isForeignLivePack(lower);
+    if (!facts.foreign) {
+      facts.country = detectCategoryCountry(category);
+      facts.looksTurkish = looksTurkish(lower);
+      facts.domestic = isDomesticGenreCategory(lower);
+    }
+    return facts;
+  });
 }
 
 bool isBeinLikeName(QStringView name) {

@@ -402,12 +402,7 @@ CategorySectionsMemo& categorySectionsMemo() {
 }
 
 CategorySections categorySections(const QString& category) {
-  using Memo = CategorySectionsMemo;
-  Memo& memo = categorySectionsMemo();
-  const size_t hash = Memo::hashOf(category);
-  if (const CategorySections* known = memo.find(category, hash)) return *known;
-  memo.store(category, hash, categorySectionsOf(category));
-  return *memo.find(category, hash);
+  return categorySectionsMemo().valueFor(category, [&] { return categorySectionsOf(category); });
 }
 
 }  // namespace

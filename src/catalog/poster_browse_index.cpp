@@ -202,12 +202,7 @@ QString classifyPosterBrand(const QString& name, const QString& categoryName) {
   key += name;
   key += QChar(0x0001);
   key += categoryName;
-  PosterMemo& memo = brandMemo();
-  const size_t hash = PosterMemo::hashOf(key);
-  if (const QString* known = memo.find(key, hash)) return *known;
-  QString group = classifyPoster(name, categoryName);
-  memo.store(key, hash, group);
-  return group;
+  return brandMemo().valueFor(key, [&] { return classifyPoster(name, categoryName); });
 }
 
 PosterIndexParts computePosterRows(const std::vector<PosterInput>& titles) {

@@ -317,6 +317,19 @@ TvCountryRail::Params PosterTvBrowse::railParams(const Params& p, const TvBrowse
   return r;
 }
 
+QVBoxLayout* tvRailDivider(QWidget* parent, double gap) {
+  auto* divider = new QWidget(parent);
+  divider->setFixedWidth(1);
+  divider->setAutoFillBackground(true);
+  QPalette pal = divider->palette();
+  pal.setColor(QPalette::Window, withOpacity(QColor::fromRgba(kThemeOutline), 0.85));
+  divider->setPalette(pal);
+  auto* box = new QVBoxLayout();
+  box->setContentsMargins(0, int(gap), 0, int(gap));
+  box->addWidget(divider);
+  return box;
+}
+
 PosterTvBrowse::PosterTvBrowse(Params params, QWidget* parent) : QWidget(parent) {
   const TvBrowseMetrics m = TvBrowseMetrics::of(parent ? parent : this);
   auto* row = new QHBoxLayout(this);
@@ -326,16 +339,7 @@ PosterTvBrowse::PosterTvBrowse(Params params, QWidget* parent) : QWidget(parent)
   rail_->setFixedWidth(int(m.railWidth));
   row->addWidget(rail_);
 
-  auto* divider = new QWidget(this);
-  divider->setFixedWidth(1);
-  divider->setAutoFillBackground(true);
-  QPalette pal = divider->palette();
-  pal.setColor(QPalette::Window, withOpacity(QColor::fromRgba(kThemeOutline), 0.85));
-  divider->setPalette(pal);
-  auto* dividerBox = new QVBoxLayout();
-  dividerBox->setContentsMargins(0, int(m.gap), 0, int(m.gap));
-  dividerBox->addWidget(divider);
-  row->addLayout(dividerBox);
+  row->addLayout(tvRailDivider(this, m.gap));
 
   auto* paneBody = new QWidget();
   auto* pane = new QVBoxLayout(paneBody);

@@ -10,6 +10,7 @@
 #include "ui/layout/tv_browse_metrics.h"
 
 class QVariantAnimation;
+class QVBoxLayout;
 
 namespace orvane {
 
@@ -74,6 +75,10 @@ class TvCountryRail : public QWidget {
   QWidget* loadingPanel_ = nullptr;
   FocusableTile* back_ = nullptr;
 };
+
+// The line between a TV browse page's rail and its pane, in a box that keeps it `gap` clear of
+// the top and bottom (a page whose metrics change sets the box's margins again).
+QVBoxLayout* tvRailDivider(QWidget* parent, double gap);
 
 // The movie and series layout: the rail at the left fed with the categories (grouped with packs
 // nested under the selected category, or flat), a divider, and the pane with the headline and a

@@ -34,6 +34,16 @@ class TextMemo {
     return nullptr;
   }
 
+  // The remembered result for `key`, or `compute()` stored and returned.
+  template <typename Compute>
+  V valueFor(QStringView key, Compute&& compute) {
+    const size_t hash = hashOf(key);
+    if (const V* known = find(key, hash)) return *known;
+    V value = compute();
+    store(key, hash, value);
+    return value;
+  }
+
   // Empties the memo first when it already holds more than the bound.
   void store(QStringView key, size_t hash, V value) {
     if (size_ > bound_) clear();

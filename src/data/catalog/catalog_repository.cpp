@@ -1,6 +1,5 @@
 #include "data/catalog/catalog_repository.h"
 
-#include <QCoroSignal>
 #include <QScopeGuard>
 #include <QUrl>
 
@@ -10,6 +9,7 @@
 #include "core/errors/network_exception.h"
 #include "core/errors/parse_exception.h"
 #include "core/errors/playback_exception.h"
+#include "core/utils/done_latch.h"
 #include "core/utils/guarded_task.h"
 #include "core/utils/http_client.h"
 #include "core/utils/playlist_url_resolver.h"
@@ -122,19 +122,6 @@ QCoro::Task<std::optional<CatalogSnapshot>> loadCachedAsyncOf(StatePtr s,
 
 // ---------------------------------------------------------------- one refresh
 
-// The one reading of a saved catalogue that several failed lists may wait for.
-class SavedRead : public QObject {
-  Q_OBJECT
- public:
-  bool finished = false;
-  void finish() {
-    finished = true;
-    Q_EMIT done();
-  }
- Q_SIGNALS:
-  void done();
-};
-
 // One refresh of one profile: the token that its time bound cancels, the lists it could not
 // load, and the saved catalogue that stands in for them (read only once a list fails).
 class RefreshRun : public QObject {
@@ -168,16 +155,16 @@ class RefreshRun : public QObject {
   // The last good catalogue of this profile, or none; read once, however many lists ask at once.
   QCoro::Task<const CatalogSnapshot*> saved() {
     if (!savedRead_) {
-      savedRead_ = std::make_shared<SavedRead>();
+      savedRead_ = std::make_shared<DoneLatch>();
       try {
         saved_ = co_await loadCachedAsyncOf(state_, playlistId_);
       } catch (...) {
         // An unreadable saved copy is no copy.
       }
       savedRead_->finish();
-    } else if (!savedRead_->finished) {
-      const std::shared_ptr<SavedRead> reading = savedRead_;
-      co_await qCoro(reading.get(), &SavedRead::done);
+    } else {
+      const std::shared_ptr<DoneLatch> reading = savedRead_;
+      co_await reading->wait();
     }
     co_return saved_ ? &*saved_ : nullptr;
   }
@@ -206,7 +193,8 @@ class RefreshRun : public QObject {
   std::shared_ptr<HttpCancelToken> cancel_ = std::make_shared<HttpCancelToken>();
   QList<ContentType> failedParts_;
   std::exception_ptr firstFailure_;
-  std::shared_ptr<SavedRead> savedRead_;
+  // The one reading of the saved catalogue that several failed lists may wait for.
+  std::shared_ptr<DoneLatch> savedRead_;
   std::optional<CatalogSnapshot> saved_;
   QList<ContentType> keptParts_;
 };
@@ -876,5 +864,3 @@ QCoro::Task<std::optional<QString>> CatalogRepository::catchUpUrl(MediaItem item
 }
 
 }  // namespace orvane
-
-#include "catalog_repository.moc"

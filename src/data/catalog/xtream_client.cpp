@@ -1,6 +1,5 @@
 #include "data/catalog/xtream_client.h"
 
-#include <QCoroSignal>
 #include <QCoroTimer>
 #include <QDateTime>
 #include <QTimer>
@@ -12,6 +11,7 @@
 #include "core/errors/network_exception.h"
 #include "core/errors/playback_exception.h"
 #include "core/utils/background.h"
+#include "core/utils/done_latch.h"
 #include "core/utils/http_client.h"
 #include "core/utils/playlist_url_resolver.h"
 #include "core/utils/text_rules.h"
@@ -184,19 +184,6 @@ const boost::json::object* objectAt(const boost::json::object& obj, std::string_
   return v && v->is_object() ? &v->get_object() : nullptr;
 }
 
-// One question to the panel about its zone, which every guide reading in the meantime waits for.
-class ZoneProbe : public QObject {
-  Q_OBJECT
- public:
-  bool finished = false;
-  void finish() {
-    finished = true;
-    Q_EMIT done();
-  }
- Q_SIGNALS:
-  void done();
-};
-
 }  // namespace
 
 struct XtreamClient::State {
@@ -210,7 +197,8 @@ struct XtreamClient::State {
   std::shared_ptr<HttpCancelToken> cancel;
   std::optional<QTimeZone> zone;
   bool zoneKnown = false;  // a login answer has been read, with or without a zone
-  std::shared_ptr<ZoneProbe> zoneProbe;
+  // One question to the panel about its zone, which every guide reading in the meantime waits for.
+  std::shared_ptr<DoneLatch> zoneProbe;
 
   bool cancelled() const { return cancel && cancel->isCancelled(); }
 
@@ -399,11 +387,11 @@ void acceptLoginAnswer(XtreamClient::State& s, const boost::json::object& answer
 // One login-shaped question for the zone alone: the client's address and state stay as they are.
 QCoro::Task<void> learnZone(StatePtr s) {
   if (s->zoneKnown || s->disposed) co_return;
-  if (std::shared_ptr<ZoneProbe> running = s->zoneProbe) {
-    if (!running->finished) co_await qCoro(running.get(), &ZoneProbe::done);
+  if (std::shared_ptr<DoneLatch> running = s->zoneProbe) {
+    co_await running->wait();
     co_return;
   }
-  auto probe = std::make_shared<ZoneProbe>();
+  auto probe = std::make_shared<DoneLatch>();
   s->zoneProbe = probe;
   try {
     const XtreamJson json = co_await fetch(s, QueryParams(), false, 1);
@@ -717,5 +705,3 @@ XtreamPanelStatus parseXtreamPanelExpiry(const boost::json::object& loginAnswer)
 }
 
 }  // namespace orvane
-
-#include "xtream_client.moc"

@@ -188,13 +188,19 @@ std::unique_ptr<XtreamJson::Document> literalDocument(const char* json) {
   return doc;
 }
 
-// Whether the text opens a JSON object or list that is still open where the text ends: an answer
-// cut off in transfer, not one that was never JSON.
-bool endsInsideJson(QByteArrayView text) {
-  if (text.isEmpty() || (text.front() != '[' && text.front() != '{')) return false;
-  qsizetype depth = 0;
+// The object or list that opens at `text[start]`, walked over its strings: where its opening
+// bracket is closed again (-1 when the text ends first), and whether every closing bracket on
+// the way matched its opener.
+struct BracketWalk {
+  qsizetype closedAt = -1;
+  bool matched = true;
+};
+
+BracketWalk walkBrackets(QByteArrayView text, qsizetype start) {
+  BracketWalk walk;
+  QByteArray open;
   bool inString = false;
-  for (qsizetype i = 0; i < text.size(); ++i) {
+  for (qsizetype i = start; i < text.size(); ++i) {
     const char c = text[i];
     if (inString) {
       if (c == '\\') {
@@ -207,12 +213,24 @@ bool endsInsideJson(QByteArrayView text) {
     if (c == '"') {
       inString = true;
     } else if (c == '{' || c == '[') {
-      ++depth;
+      open.append(c);
     } else if (c == '}' || c == ']') {
-      if (--depth <= 0) return false;
+      if (open.isEmpty() || open.back() != (c == '}' ? '{' : '[')) walk.matched = false;
+      open.chop(1);
+      if (open.isEmpty()) {
+        walk.closedAt = i;
+        return walk;
+      }
     }
   }
-  return true;
+  return walk;
+}
+
+// Whether the text opens a JSON object or list that is still open where the text ends: an answer
+// cut off in transfer, not one that was never JSON.
+bool endsInsideJson(QByteArrayView text) {
+  if (text.isEmpty() || (text.front() != '[' && text.front() != '{')) return false;
+  return walkBrackets(text, 0).closedAt < 0;
 }
 
 [[noreturn]] void throwUnreadable(QByteArrayView trimmed) {
@@ -337,39 +355,9 @@ std::optional<QByteArrayView> XtreamJson::extractJsonBlob(QByteArrayView text) {
   const qsizetype bracket = text.indexOf('[');
   if (brace < 0 && bracket < 0) return std::nullopt;
   const qsizetype start = brace < 0 ? bracket : (bracket < 0 ? brace : std::min(brace, bracket));
-
-  QByteArray stack;
-  bool inString = false;
-  for (qsizetype i = start; i < text.size(); ++i) {
-    const char c = text[i];
-    if (inString) {
-      if (c == '\\') {
-        ++i;
-      } else if (c == '"') {
-        inString = false;
-      }
-      continue;
-    }
-    switch (c) {
-      case '"':
-        inString = true;
-        break;
-      case '{':
-      case '[':
-        stack.append(c);
-        break;
-      case '}':
-      case ']': {
-        if (stack.isEmpty() || stack.back() != (c == '}' ? '{' : '[')) return std::nullopt;
-        stack.chop(1);
-        if (stack.isEmpty()) return text.sliced(start, i - start + 1);
-        break;
-      }
-      default:
-        break;
-    }
-  }
-  return std::nullopt;
+  const BracketWalk walk = walkBrackets(text, start);
+  if (walk.closedAt < 0 || !walk.matched) return std::nullopt;
+  return text.sliced(start, walk.closedAt - start + 1);
 }
 
 XtreamJson::Kind XtreamJson::kind() const {

@@ -11,6 +11,7 @@
 
 #include "models/media_item.h"
 #include "ui/catalog_view/catalog_view.h"
+#include "ui/gesture_input.h"
 #include "ui/kit_icons.h"
 #include "ui/theme/app_theme.h"
 
@@ -70,19 +71,7 @@ void LiveRowGestures::reset() {
 }
 
 bool LiveRowGestures::eventFilter(QObject* watched, QEvent* event) {
-  // Only input is looked at: a view being torn down still sends other events (hide, child
-  // removed) through here, and must not be called then.
-  switch (event->type()) {
-    case QEvent::KeyPress:
-    case QEvent::ShortcutOverride:
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseMove:
-    case QEvent::MouseButtonRelease:
-      break;
-    default:
-      return false;
-  }
-  if (!view_) return false;
+  if (!isGestureInput(event->type()) || !view_) return false;
   if (watched == viewport_) return onViewport(event);
   if (watched == view_.data()) return onView(event);
   return false;

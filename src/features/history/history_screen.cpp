@@ -14,6 +14,7 @@
 #include "ui/catalog_view/catalog_view.h"
 #include "ui/confirm_dialog.h"
 #include "ui/focus/focusable_tile.h"
+#include "ui/gesture_input.h"
 #include "ui/hub_icon_button.h"
 #include "ui/kit_parts.h"
 #include "ui/routing/app_router.h"
@@ -319,17 +320,7 @@ QCoro::Task<void> HistoryScreen::resume(WatchProgress entry) {
 }
 
 bool HistoryScreen::eventFilter(QObject* watched, QEvent* event) {
-  // Only input is looked at: nothing here calls a list that is being torn down.
-  switch (event->type()) {
-    case QEvent::KeyPress:
-    case QEvent::ShortcutOverride:
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseMove:
-    case QEvent::MouseButtonRelease:
-      break;
-    default:
-      return QWidget::eventFilter(watched, event);
-  }
+  if (!isGestureInput(event->type())) return QWidget::eventFilter(watched, event);
   if (list_ && watched == list_->viewport() && handleViewportMouse(event)) return true;
   return QWidget::eventFilter(watched, event);
 }

@@ -347,16 +347,24 @@ void LiveScreenState::pumpNowEpg() {
   }
 }
 
-QCoro::Task<void> LiveScreenState::fetchNowTitle(MediaItem channel, int generation) {
+// A channel's short guide, or none when it could not be read. This state gone meanwhile ends the
+// caller too (OwnerGone).
+QCoro::Task<std::optional<QList<EpgProgram>>> LiveScreenState::shortEpgOf(MediaItem channel) {
   std::optional<QList<EpgProgram>> programmes;
   try {
-    QCoro::Task<QList<EpgProgram>> load = in_.loadShortEpg(channel);
+    QCoro::Task<QList<EpgProgram>> load = in_.loadShortEpg(std::move(channel));
     programmes.emplace(co_await guarded(this, std::move(load)));
   } catch (const OwnerGone&) {
     throw;
   } catch (...) {
-    programmes.reset();  // the slot is freed; the channel is not asked again
+    // none
   }
+  co_return programmes;
+}
+
+QCoro::Task<void> LiveScreenState::fetchNowTitle(MediaItem channel, int generation) {
+  // A failed one frees its slot too; the channel is not asked again.
+  const std::optional<QList<EpgProgram>> programmes = co_await shortEpgOf(channel);
   // An answer for the previous profile's channels: its slot was given back when they went.
   if (generation != epgGeneration_) co_return;
   --epgInFlight_;
@@ -389,16 +397,8 @@ QCoro::Task<void> LiveScreenState::loadHeroEpg(MediaItem channel) {
   heroEpgFor_ = channel.id;
   heroNow_->clear();
   if (!in_.epgEnabled.state() || !in_.loadShortEpg) co_return;
-  std::optional<QList<EpgProgram>> programmes;
-  try {
-    QCoro::Task<QList<EpgProgram>> load = in_.loadShortEpg(channel);
-    programmes.emplace(co_await guarded(this, std::move(load)));
-  } catch (const OwnerGone&) {
-    throw;
-  } catch (...) {
-    co_return;
-  }
-  if (heroEpgFor_ != channel.id) co_return;
+  const std::optional<QList<EpgProgram>> programmes = co_await shortEpgOf(channel);
+  if (!programmes || heroEpgFor_ != channel.id) co_return;
   if (const auto now = programmeOnNow(*programmes, in_.clock.now()))
     heroNow_->put(channel.id, now->title, now->end);
   refresh();

@@ -169,6 +169,7 @@ class LiveScreenState : public QObject {
   void titlesExpired(const QStringList& channelIds);
   void queueNowEpg(const QList<MediaItem>& channels);
   void pumpNowEpg();
+  QCoro::Task<std::optional<QList<EpgProgram>>> shortEpgOf(MediaItem channel);
   QCoro::Task<void> fetchNowTitle(MediaItem channel, int generation);
   void scheduleEpgTitle(const QString& channelId, const QString& title, const DateTime& end);
   void flushEpgBatch();

@@ -328,15 +328,7 @@ LiveTvBrowse::LiveTvBrowse(QWidget* banners, QWidget* parent)
   railBox_->setContentsMargins(0, 0, 0, 0);
   row->addWidget(railHost_);
 
-  auto* divider = new QWidget(this);
-  divider->setFixedWidth(1);
-  divider->setAutoFillBackground(true);
-  QPalette pal = divider->palette();
-  pal.setColor(QPalette::Window, withOpacity(QColor::fromRgba(kThemeOutline), 0.85));
-  divider->setPalette(pal);
-  dividerBox_ = new QVBoxLayout();
-  dividerBox_->setContentsMargins(0, int(m_.gap), 0, int(m_.gap));
-  dividerBox_->addWidget(divider);
+  dividerBox_ = tvRailDivider(this, m_.gap);
   row->addLayout(dividerBox_);
 
   pane_ = new TvChannelPane(m_, banners);

@@ -16,6 +16,7 @@
 #include "state/l10n_provider.h"
 #include "ui/catalog_chrome.h"
 #include "ui/focus/focusable_tile.h"
+#include "ui/gesture_input.h"
 #include "ui/kit_icons.h"
 #include "ui/kit_parts.h"
 #include "ui/routing/app_router.h"
@@ -400,10 +401,7 @@ QCoro::Task<void> NotificationsScreen::dismiss(InboxItem item) {
 
 bool NotificationsScreen::eventFilter(QObject* watched, QEvent* event) {
   const QEvent::Type type = event->type();
-  // Only these events of live tiles are looked at; nothing here reads a widget being torn down.
-  if (type != QEvent::KeyPress && type != QEvent::MouseButtonPress && type != QEvent::MouseMove &&
-      type != QEvent::MouseButtonRelease)
-    return QWidget::eventFilter(watched, event);
+  if (!isGestureInput(type)) return QWidget::eventFilter(watched, event);
   auto* tile = qobject_cast<FocusableTile*>(watched);
   if (!tile || !tiles_.contains(tile)) return QWidget::eventFilter(watched, event);
   auto* row = static_cast<DismissRow*>(tile->parentWidget());

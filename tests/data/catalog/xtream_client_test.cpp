@@ -118,6 +118,8 @@ TEST_F(XtreamClientTest, DecodesTolerantlyOrExplainsTheBody) {
       {"list inside an object", R"({"status":"ok","data":)" + oneCategory + "}", 1, {}, {}},
       {"cut download", cut, -1, "network", "Catalog download incomplete (0.3 MB). Retry.",
        ErrorKind::cutShort},
+      {"short list cut off", R"([{"category_id":"7","category_name":"Ne)", -1, "network",
+       "The answer ended before its JSON did", ErrorKind::cutShort},
       {"web page", "<!DOCTYPE html><html><body>Welcome</body></html>", -1, "parse",
        "Server returned a web page, not API JSON. Use the panel base URL (host:port), not a "
        "website link.",
