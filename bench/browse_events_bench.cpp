@@ -133,17 +133,11 @@ struct BrowseRig {
     d.repository = st.sharedRepository();
     d.storage = rig.storage;
     d.l10n = &st.l10n();
-    d.locale = &st.locale();
+    d.settings = &st.appSettings();
     d.history = &st.history();
     d.watchlist = &st.watchlist();
     d.extrasLoading = &st.catalogExtrasLoading();
-    d.parentalUnlocked = &st.parentalUnlocked();
-    d.hideAdult = &st.hideAdult();
-    d.lockAdult = &st.lockAdult();
-    d.hideDeadStreams = &st.hideDeadStreams();
-    d.lockedCategories = &st.lockedCategories();
-    d.deadStreams = &st.deadStreams();
-    d.visible = &st.visibleCatalog();
+    d.filters = &st.contentFilters();
     d.playback = &player->playbackController();
     d.gate = gate.get();
     d.router = &router;
@@ -152,21 +146,16 @@ struct BrowseRig {
 
   QWidget* makeHub() {
     return new HomeHubScreen({.l10n = st.l10n(),
-                              .locale = st.locale(),
+                              .settings = st.appSettings(),
                               .catalog = st.catalog(),
                               .history = st.history(),
                               .favorites = st.favorites(),
                               .playback = player->playbackController(),
                               .extrasLoading = st.catalogExtrasLoading(),
-                              .lockAdult = st.lockAdult(),
-                              .lockedCategories = st.lockedCategories(),
+                              .filters = st.contentFilters(),
                               .playlists = st.playlists(),
                               .storage = rig.storage,
                               .unread = st.inboxUnread(),
-                              .deadStreams = st.deadStreams(),
-                              .hideDeadStreams = st.hideDeadStreams(),
-                              .visible = st.visibleCatalog(),
-                              .epgEnabled = st.epgEnabled(),
                               .repository = st.sharedRepository(),
                               .alerts = st.playlistAlerts(),
                               .alertDismissed = st.playlistAlertDismissed(),

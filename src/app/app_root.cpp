@@ -147,17 +147,11 @@ AppRoot::AppRoot(StateScope::Inputs inputs)
     vod.repository = st.sharedRepository();
     vod.storage = st.sharedStorage();
     vod.l10n = &st.l10n();
-    vod.locale = &st.locale();
+    vod.settings = &st.appSettings();
     vod.history = &st.history();
     vod.watchlist = &st.watchlist();
     vod.extrasLoading = &st.catalogExtrasLoading();
-    vod.parentalUnlocked = &st.parentalUnlocked();
-    vod.hideAdult = &st.hideAdult();
-    vod.lockAdult = &st.lockAdult();
-    vod.hideDeadStreams = &st.hideDeadStreams();
-    vod.lockedCategories = &st.lockedCategories();
-    vod.deadStreams = &st.deadStreams();
-    vod.visible = &st.visibleCatalog();
+    vod.filters = &st.contentFilters();
     vod.playback = &player_->playbackController();
     vod.gate = gate_.get();
     vod.router = &router();
@@ -172,21 +166,16 @@ AppRoot::AppRoot(StateScope::Inputs inputs)
       return new NotificationsScreen(
           {st.l10n(), st.inboxItems(), st.inboxAck(), resume, nullptr});
     return new HomeHubScreen({.l10n = st.l10n(),
-                              .locale = st.locale(),
+                              .settings = st.appSettings(),
                               .catalog = st.catalog(),
                               .history = st.history(),
                               .favorites = st.favorites(),
                               .playback = player_->playbackController(),
                               .extrasLoading = st.catalogExtrasLoading(),
-                              .lockAdult = st.lockAdult(),
-                              .lockedCategories = st.lockedCategories(),
+                              .filters = st.contentFilters(),
                               .playlists = st.playlists(),
                               .storage = st.sharedStorage(),
                               .unread = st.inboxUnread(),
-                              .deadStreams = st.deadStreams(),
-                              .hideDeadStreams = st.hideDeadStreams(),
-                              .visible = st.visibleCatalog(),
-                              .epgEnabled = st.epgEnabled(),
                               .repository = st.sharedRepository(),
                               .alerts = st.playlistAlerts(),
                               .alertDismissed = st.playlistAlertDismissed(),
