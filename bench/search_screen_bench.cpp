@@ -78,10 +78,8 @@ struct SearchRig {
     window.resize(size);
     auto* layout = new QVBoxLayout(&window);
     layout->setContentsMargins(0, 0, 0, 0);
-    screen = new SearchScreen(
-        SearchScreen::Inputs{s.catalog(), s.l10n(), s.hideAdult(),
-                             s.deadStreams(), s.hideDeadStreams(), rig.storage,
-                             gate, router, clock, nullptr});
+    screen = new SearchScreen(SearchScreen::Inputs{s.catalog(), s.l10n(), s.contentFilters(),
+                                                   rig.storage, gate, router, clock, nullptr});
     layout->addWidget(screen);
     window.show();
     QCoreApplication::processEvents();

@@ -186,15 +186,13 @@ AppRoot::AppRoot(StateScope::Inputs inputs)
   deps.savedLists = [this](const QString& path) -> QWidget* {
     StateScope& st = *state_;
     if (path == QLatin1String("/watchlist")) {
-      return new WatchlistScreen(WatchlistScreen::Inputs{
-          st.watchlist(), st.catalog(), st.l10n(),
-          st.deadStreams(), st.hideDeadStreams(), st.sharedStorage(), *gate_,
-          router()});
+      return new WatchlistScreen(WatchlistScreen::Inputs{st.watchlist(), st.catalog(), st.l10n(),
+                                                         st.contentFilters(), st.sharedStorage(),
+                                                         *gate_, router()});
     }
     return new FavoritesScreen(FavoritesScreen::Inputs{
-        st.favorites(), st.catalog(), st.history(), st.l10n(),
-        st.compactChannels(), st.deadStreams(), st.hideDeadStreams(),
-        st.sharedStorage(), *gate_, router(), &player_->playbackController()});
+        st.favorites(), st.catalog(), st.history(), st.l10n(), st.appSettings(),
+        st.contentFilters(), st.sharedStorage(), *gate_, router(), &player_->playbackController()});
   };
   deps.live = [this](const RouteContext&) -> QWidget* {
     StateScope& st = *state_;
@@ -261,10 +259,9 @@ AppRoot::AppRoot(StateScope::Inputs inputs)
   };
   deps.search = [this](const RouteContext&) -> QWidget* {
     StateScope& st = *state_;
-    return new SearchScreen(SearchScreen::Inputs{
-        st.catalog(), st.l10n(), st.hideAdult(),
-        st.deadStreams(), st.hideDeadStreams(), st.sharedStorage(), *gate_,
-        router(), st.clock(), &player_->playbackController()});
+    return new SearchScreen(SearchScreen::Inputs{st.catalog(), st.l10n(), st.contentFilters(),
+                                                 st.sharedStorage(), *gate_, router(), st.clock(),
+                                                 &player_->playbackController()});
   };
   deps.settings = [this](const RouteContext&) -> QWidget* {
     StateScope& st = *state_;
@@ -317,8 +314,7 @@ AppRoot::AppRoot(StateScope::Inputs inputs)
             [l10n](const QString& text) { return PlayerSession::friendlyError(text, l10n->state()); },
     };
     return new MultiViewScreen(MultiViewScreen::Inputs{
-        st.catalog(), st.hideAdult(), st.hideDeadStreams(),
-        st.deadStreams(), st.sharedStorage(), st.l10n(), *gate_,
+        st.catalog(), st.contentFilters(), st.sharedStorage(), st.l10n(), *gate_,
         player_->playbackController(), std::move(engines), [router] {
           if (!router) return;
           if (router->canPop()) {
