@@ -105,9 +105,8 @@ struct BrowseRig {
   StateScope& st = *rig.scope;
   std::unique_ptr<PlayerRoot> player = std::make_unique<PlayerRoot>(
       st, PlayerRoot::Inputs{nullptr, QDBusConnection(QStringLiteral("orvane-no-bus"))});
-  std::unique_ptr<ParentalGate> gate = std::make_unique<ParentalGate>(ParentalGate{
-      st.catalog(), st.lockedChannels(), st.lockedCategories(),
-      st.lockAdult(), st.parentalUnlocked(), rig.storage, st.l10n()});
+  std::unique_ptr<ParentalGate> gate = std::make_unique<ParentalGate>(
+      ParentalGate{st.catalog(), st.contentFilters(), rig.storage, st.l10n()});
   AppRouter router;
   QWidget window;
 
@@ -160,7 +159,7 @@ struct BrowseRig {
                               .alerts = st.playlistAlerts(),
                               .alertDismissed = st.playlistAlertDismissed(),
                               .alertFingerprint = st.playlistAlertFingerprint(),
-                              .resume = {*gate, st.hideAdult(), &router},
+                              .resume = {*gate, &router},
                               .clock = st.clock()});
   }
 

@@ -65,9 +65,7 @@ struct SearchRig {
 
   SearchRig(int entries, QSize size)
       : rig(bench::benchCatalog(entries, QStringLiteral("bench-search"), DateTime::now()), &clock),
-        gate{rig.scope->catalog(), rig.scope->lockedChannels(),
-             rig.scope->lockedCategories(), rig.scope->lockAdult(),
-             rig.scope->parentalUnlocked(), rig.storage, rig.scope->l10n()} {
+        gate{rig.scope->catalog(), rig.scope->contentFilters(), rig.storage, rig.scope->l10n()} {
     static bool themed = false;
     if (!themed) {
       themed = true;

@@ -102,10 +102,7 @@ AppRoot::AppRoot(StateScope::Inputs inputs)
   StateScope& s = *state_;
   gate_ = std::make_unique<ParentalGate>(ParentalGate{
       .catalog = s.catalog(),
-      .lockedChannels = s.lockedChannels(),
-      .lockedCategories = s.lockedCategories(),
-      .lockAdult = s.lockAdult(),
-      .parentalUnlocked = s.parentalUnlocked(),
+      .filters = s.contentFilters(),
       .storage = s.sharedStorage(),
       .l10n = s.l10n(),
       .guesses = std::make_shared<PinGuessLimit>(s.clock()),
@@ -159,7 +156,7 @@ AppRoot::AppRoot(StateScope::Inputs inputs)
   };
   deps.hubPages = [this](const QString& path) -> QWidget* {
     StateScope& st = *state_;
-    const WatchResumeDeps resume{*gate_, st.hideAdult(), &router()};
+    const WatchResumeDeps resume{*gate_, &router()};
     if (path == QLatin1String("/history"))
       return new HistoryScreen({st.history(), st.l10n(), resume});
     if (path == QLatin1String("/notifications"))
@@ -289,9 +286,7 @@ AppRoot::AppRoot(StateScope::Inputs inputs)
     d.storage = st.sharedStorage();
     d.backend = st.sharedBackend();
     d.gate = gate_.get();
-    d.parental.emplace(ParentalLockStores{st.catalog(), st.lockedCategories(),
-                                          st.lockedChannels(), st.lockAdult(),
-                                          st.hideAdult(), st.parentalUnlocked()});
+    d.parental.emplace(ParentalLockStores{st.catalog(), st.contentFilters()});
     d.connector = signInDeps(st, router()).connector;
     d.router = &router();
     const BackendConfig site = BackendConfig::fromEnvironment();

@@ -69,7 +69,7 @@ class HomeHubScreen : public QWidget {
     PlaylistAlertController& alerts;
     PlaylistAlertDismissedProvider& alertDismissed;
     PlaylistAlertFpProvider& alertFingerprint;
-    WatchResumeDeps resume;  // gate, hide-adult setting, router
+    WatchResumeDeps resume;  // gate, router
     Clock& clock;            // when the hero's programme ends
   };
 

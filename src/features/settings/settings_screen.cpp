@@ -204,8 +204,8 @@ SettingsScreen::SettingsScreen(SettingsDeps deps, QWidget* parent)
            deps_.sleepTimer})
     on(n, &SettingNotifier::valueChanged);
   if (deps_.parental) {
-    on(&deps_.parental->lockAdult, &SettingNotifier::valueChanged);
-    on(&deps_.parental->hideAdult, &SettingNotifier::valueChanged);
+    on(&deps_.parental->filters.lockAdult, &SettingNotifier::valueChanged);
+    on(&deps_.parental->filters.hideAdult, &SettingNotifier::valueChanged);
   }
   on(deps_.playlists, &PlaylistsController::playlistsChanged);
   on(deps_.deadStreams, &DeadStreamsController::deadKeysChanged);
@@ -500,8 +500,8 @@ QWidget* SettingsScreen::displaySection() {
 
 QWidget* SettingsScreen::parentalSection() {
   QPointer<SettingsScreen> self(this);
-  const bool lock = deps_.parental && deps_.parental->lockAdult.state();
-  const bool hide = deps_.parental && deps_.parental->hideAdult.state();
+  const bool lock = deps_.parental && deps_.parental->filters.lockAdult.state();
+  const bool hide = deps_.parental && deps_.parental->filters.hideAdult.state();
   const auto run = [self](std::function<QCoro::Task<void>(ParentalLockFlows&)> flow, const char* what) {
     return [self, flow, what] {
       if (self && self->parental_) self->launch(flow(*self->parental_), what);

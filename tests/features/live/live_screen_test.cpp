@@ -76,9 +76,8 @@ class LiveScreenTest : public ScopeTest {
                                  return std::make_unique<FakeMediaEngine>();
                                },
                                QDBusConnection(QStringLiteral("orvane-no-bus"))});
-    gate_ = std::make_unique<ParentalGate>(ParentalGate{
-        st.catalog(), st.lockedChannels(), st.lockedCategories(),
-        st.lockAdult(), st.parentalUnlocked(), storage_, st.l10n()});
+    gate_ = std::make_unique<ParentalGate>(
+        ParentalGate{st.catalog(), st.contentFilters(), storage_, st.l10n()});
   }
 
   void TearDown() override {

@@ -59,10 +59,8 @@ class SettingsScreenTest : public ParentalScopeTest {
     router_.addRoute(QStringLiteral("/settings"), [](const RouteContext&) { return new QWidget(); });
     router_.addRoute(QStringLiteral("/onboarding"), [](const RouteContext&) { return new QWidget(); });
     router_.go(QStringLiteral("/settings"));
-    gate_ = std::make_unique<ParentalGate>(ParentalGate{
-        scope_->catalog(), scope_->lockedChannels(),
-        scope_->lockedCategories(), scope_->lockAdult(),
-        scope_->parentalUnlocked(), storage_, scope_->l10n()});
+    gate_ = std::make_unique<ParentalGate>(
+        ParentalGate{scope_->catalog(), scope_->contentFilters(), storage_, scope_->l10n()});
   }
 
   void TearDown() override {
@@ -130,9 +128,7 @@ class SettingsScreenTest : public ParentalScopeTest {
     gate_.reset();
     makeScope(runTask(loadI18nMaps()));
     gate_ = std::make_unique<ParentalGate>(
-        ParentalGate{scope_->catalog(), scope_->lockedChannels(),
-                     scope_->lockedCategories(), scope_->lockAdult(),
-                     scope_->parentalUnlocked(), storage_, scope_->l10n()});
+        ParentalGate{scope_->catalog(), scope_->contentFilters(), storage_, scope_->l10n()});
   }
 
   template <typename T>

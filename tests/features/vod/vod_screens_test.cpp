@@ -48,9 +48,8 @@ class VodScreensTest : public ScopeTest {
   void SetUp() override {
     ScopeTest::SetUp();
     StateScope& s = makeScope();
-    gate_ = std::make_unique<ParentalGate>(ParentalGate{
-        s.catalog(), s.lockedChannels(), s.lockedCategories(),
-        s.lockAdult(), s.parentalUnlocked(), storage_, s.l10n()});
+    gate_ = std::make_unique<ParentalGate>(
+        ParentalGate{s.catalog(), s.contentFilters(), storage_, s.l10n()});
   }
 
   VodScreenDeps deps() {
