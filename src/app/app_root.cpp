@@ -129,10 +129,9 @@ AppRoot::AppRoot(StateScope::Inputs inputs)
   };
   deps.shell = [this](QWidget* branches) {
     StateScope& st = *state_;
-    return new MainShell(MainShell::Inputs{st.catalog(), st.l10n(),
-                                           st.epgEnabled(), st.onlineStatus(),
-                                           router()},
-                         branches);
+    return new MainShell(
+        MainShell::Inputs{st.catalog(), st.l10n(), st.appSettings(), st.onlineStatus(), router()},
+        branches);
   };
   deps.signIn = [this](const QString& path, const RouteArguments& args) {
     return signInScreen(*state_, router(), path, args);
@@ -243,9 +242,8 @@ AppRoot::AppRoot(StateScope::Inputs inputs)
     StateScope& st = *state_;
     QPointer<AppRouter> router(&this->router());
     return new PlayerScreen(PlayerScreen::Inputs{
-        args, player_->playerCoreDeps(), st.favorites(), st.autoHideControls(),
-        st.epgEnabled(), st.playlistAlerts(), st.playlistAlertFingerprint(),
-        st.l10n(), st.clock(), [router] {
+        args, player_->playerCoreDeps(), st.favorites(), st.appSettings(), st.playlistAlerts(),
+        st.playlistAlertFingerprint(), st.l10n(), st.clock(), [router] {
           if (!router) return;
           if (router->canPop()) {
             router->pop();
