@@ -105,9 +105,8 @@ struct BrowseRig {
   StateScope& st = *rig.scope;
   std::unique_ptr<PlayerRoot> player = std::make_unique<PlayerRoot>(
       st, PlayerRoot::Inputs{nullptr, QDBusConnection(QStringLiteral("orvane-no-bus"))});
-  std::unique_ptr<ParentalGate> gate = std::make_unique<ParentalGate>(ParentalGate{
-      st.catalog(), st.lockedChannels(), st.lockedCategories(),
-      st.lockAdult(), st.parentalUnlocked(), rig.storage, st.l10n()});
+  std::unique_ptr<ParentalGate> gate = std::make_unique<ParentalGate>(
+      ParentalGate{st.catalog(), st.contentFilters(), rig.storage, st.l10n()});
   AppRouter router;
   QWidget window;
 
@@ -133,17 +132,11 @@ struct BrowseRig {
     d.repository = st.sharedRepository();
     d.storage = rig.storage;
     d.l10n = &st.l10n();
-    d.locale = &st.locale();
+    d.settings = &st.appSettings();
     d.history = &st.history();
     d.watchlist = &st.watchlist();
     d.extrasLoading = &st.catalogExtrasLoading();
-    d.parentalUnlocked = &st.parentalUnlocked();
-    d.hideAdult = &st.hideAdult();
-    d.lockAdult = &st.lockAdult();
-    d.hideDeadStreams = &st.hideDeadStreams();
-    d.lockedCategories = &st.lockedCategories();
-    d.deadStreams = &st.deadStreams();
-    d.visible = &st.visibleCatalog();
+    d.filters = &st.contentFilters();
     d.playback = &player->playbackController();
     d.gate = gate.get();
     d.router = &router;
@@ -152,26 +145,21 @@ struct BrowseRig {
 
   QWidget* makeHub() {
     return new HomeHubScreen({.l10n = st.l10n(),
-                              .locale = st.locale(),
+                              .settings = st.appSettings(),
                               .catalog = st.catalog(),
                               .history = st.history(),
                               .favorites = st.favorites(),
                               .playback = player->playbackController(),
                               .extrasLoading = st.catalogExtrasLoading(),
-                              .lockAdult = st.lockAdult(),
-                              .lockedCategories = st.lockedCategories(),
+                              .filters = st.contentFilters(),
                               .playlists = st.playlists(),
                               .storage = rig.storage,
                               .unread = st.inboxUnread(),
-                              .deadStreams = st.deadStreams(),
-                              .hideDeadStreams = st.hideDeadStreams(),
-                              .visible = st.visibleCatalog(),
-                              .epgEnabled = st.epgEnabled(),
                               .repository = st.sharedRepository(),
                               .alerts = st.playlistAlerts(),
                               .alertDismissed = st.playlistAlertDismissed(),
                               .alertFingerprint = st.playlistAlertFingerprint(),
-                              .resume = {*gate, st.hideAdult(), &router},
+                              .resume = {*gate, &router},
                               .clock = st.clock()});
   }
 
@@ -181,15 +169,8 @@ struct BrowseRig {
         .favorites = st.favorites(),
         .history = st.history(),
         .watchHistory = player->watchHistory(),
-        .lockedCategories = st.lockedCategories(),
-        .lockedChannels = st.lockedChannels(),
-        .parentalUnlocked = st.parentalUnlocked(),
-        .hideAdult = st.hideAdult(),
-        .lockAdult = st.lockAdult(),
-        .hideDeadStreams = st.hideDeadStreams(),
-        .deadStreams = st.deadStreams(),
-        .visible = st.visibleCatalog(),
-        .epgEnabled = st.epgEnabled(),
+        .filters = st.contentFilters(),
+        .settings = st.appSettings(),
         .l10n = st.l10n(),
         .storage = rig.storage,
         .clock = st.clock(),

@@ -92,9 +92,8 @@ struct Rig {
     args.title = item.name;
     const StateScope& s = *state;
     auto screen = std::make_unique<PlayerScreen>(PlayerScreen::Inputs{
-        args, player->playerCoreDeps(), s.favorites(), s.autoHideControls(),
-        s.epgEnabled(), s.playlistAlerts(), s.playlistAlertFingerprint(),
-        s.l10n(), s.clock(), [] {}});
+        args, player->playerCoreDeps(), s.favorites(), s.appSettings(), s.playlistAlerts(),
+        s.playlistAlertFingerprint(), s.l10n(), s.clock(), [] {}});
     screen->resize(1280, 720);
     screen->show();
     const bool shown = bench::spinUntil([&] { return screen->core().videoReady(); });

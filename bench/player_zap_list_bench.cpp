@@ -58,9 +58,8 @@ void BM_ZapKeyOnBigCatalogue(benchmark::State& state) {
   args.item = live.at(5000);
   args.title = args.item.name;
   auto screen = std::make_unique<PlayerScreen>(PlayerScreen::Inputs{
-      args, player.playerCoreDeps(), s.favorites(), s.autoHideControls(),
-      s.epgEnabled(), s.playlistAlerts(), s.playlistAlertFingerprint(),
-      s.l10n(), s.clock(), [] {}});
+      args, player.playerCoreDeps(), s.favorites(), s.appSettings(), s.playlistAlerts(),
+      s.playlistAlertFingerprint(), s.l10n(), s.clock(), [] {}});
   screen->resize(1280, 720);
   screen->show();
   spinFor(500);

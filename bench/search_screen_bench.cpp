@@ -65,9 +65,7 @@ struct SearchRig {
 
   SearchRig(int entries, QSize size)
       : rig(bench::benchCatalog(entries, QStringLiteral("bench-search"), DateTime::now()), &clock),
-        gate{rig.scope->catalog(), rig.scope->lockedChannels(),
-             rig.scope->lockedCategories(), rig.scope->lockAdult(),
-             rig.scope->parentalUnlocked(), rig.storage, rig.scope->l10n()} {
+        gate{rig.scope->catalog(), rig.scope->contentFilters(), rig.storage, rig.scope->l10n()} {
     static bool themed = false;
     if (!themed) {
       themed = true;
@@ -78,10 +76,8 @@ struct SearchRig {
     window.resize(size);
     auto* layout = new QVBoxLayout(&window);
     layout->setContentsMargins(0, 0, 0, 0);
-    screen = new SearchScreen(
-        SearchScreen::Inputs{s.catalog(), s.l10n(), s.hideAdult(),
-                             s.deadStreams(), s.hideDeadStreams(), rig.storage,
-                             gate, router, clock, nullptr});
+    screen = new SearchScreen(SearchScreen::Inputs{s.catalog(), s.l10n(), s.contentFilters(),
+                                                   rig.storage, gate, router, clock, nullptr});
     layout->addWidget(screen);
     window.show();
     QCoreApplication::processEvents();

@@ -102,10 +102,7 @@ AppRoot::AppRoot(StateScope::Inputs inputs)
   StateScope& s = *state_;
   gate_ = std::make_unique<ParentalGate>(ParentalGate{
       .catalog = s.catalog(),
-      .lockedChannels = s.lockedChannels(),
-      .lockedCategories = s.lockedCategories(),
-      .lockAdult = s.lockAdult(),
-      .parentalUnlocked = s.parentalUnlocked(),
+      .filters = s.contentFilters(),
       .storage = s.sharedStorage(),
       .l10n = s.l10n(),
       .guesses = std::make_shared<PinGuessLimit>(s.clock()),
@@ -132,10 +129,9 @@ AppRoot::AppRoot(StateScope::Inputs inputs)
   };
   deps.shell = [this](QWidget* branches) {
     StateScope& st = *state_;
-    return new MainShell(MainShell::Inputs{st.catalog(), st.l10n(),
-                                           st.epgEnabled(), st.onlineStatus(),
-                                           router()},
-                         branches);
+    return new MainShell(
+        MainShell::Inputs{st.catalog(), st.l10n(), st.appSettings(), st.onlineStatus(), router()},
+        branches);
   };
   deps.signIn = [this](const QString& path, const RouteArguments& args) {
     return signInScreen(*state_, router(), path, args);
@@ -147,17 +143,11 @@ AppRoot::AppRoot(StateScope::Inputs inputs)
     vod.repository = st.sharedRepository();
     vod.storage = st.sharedStorage();
     vod.l10n = &st.l10n();
-    vod.locale = &st.locale();
+    vod.settings = &st.appSettings();
     vod.history = &st.history();
     vod.watchlist = &st.watchlist();
     vod.extrasLoading = &st.catalogExtrasLoading();
-    vod.parentalUnlocked = &st.parentalUnlocked();
-    vod.hideAdult = &st.hideAdult();
-    vod.lockAdult = &st.lockAdult();
-    vod.hideDeadStreams = &st.hideDeadStreams();
-    vod.lockedCategories = &st.lockedCategories();
-    vod.deadStreams = &st.deadStreams();
-    vod.visible = &st.visibleCatalog();
+    vod.filters = &st.contentFilters();
     vod.playback = &player_->playbackController();
     vod.gate = gate_.get();
     vod.router = &router();
@@ -165,28 +155,23 @@ AppRoot::AppRoot(StateScope::Inputs inputs)
   };
   deps.hubPages = [this](const QString& path) -> QWidget* {
     StateScope& st = *state_;
-    const WatchResumeDeps resume{*gate_, st.hideAdult(), &router()};
+    const WatchResumeDeps resume{*gate_, &router()};
     if (path == QLatin1String("/history"))
       return new HistoryScreen({st.history(), st.l10n(), resume});
     if (path == QLatin1String("/notifications"))
       return new NotificationsScreen(
           {st.l10n(), st.inboxItems(), st.inboxAck(), resume, nullptr});
     return new HomeHubScreen({.l10n = st.l10n(),
-                              .locale = st.locale(),
+                              .settings = st.appSettings(),
                               .catalog = st.catalog(),
                               .history = st.history(),
                               .favorites = st.favorites(),
                               .playback = player_->playbackController(),
                               .extrasLoading = st.catalogExtrasLoading(),
-                              .lockAdult = st.lockAdult(),
-                              .lockedCategories = st.lockedCategories(),
+                              .filters = st.contentFilters(),
                               .playlists = st.playlists(),
                               .storage = st.sharedStorage(),
                               .unread = st.inboxUnread(),
-                              .deadStreams = st.deadStreams(),
-                              .hideDeadStreams = st.hideDeadStreams(),
-                              .visible = st.visibleCatalog(),
-                              .epgEnabled = st.epgEnabled(),
                               .repository = st.sharedRepository(),
                               .alerts = st.playlistAlerts(),
                               .alertDismissed = st.playlistAlertDismissed(),
@@ -197,15 +182,13 @@ AppRoot::AppRoot(StateScope::Inputs inputs)
   deps.savedLists = [this](const QString& path) -> QWidget* {
     StateScope& st = *state_;
     if (path == QLatin1String("/watchlist")) {
-      return new WatchlistScreen(WatchlistScreen::Inputs{
-          st.watchlist(), st.catalog(), st.l10n(),
-          st.deadStreams(), st.hideDeadStreams(), st.sharedStorage(), *gate_,
-          router()});
+      return new WatchlistScreen(WatchlistScreen::Inputs{st.watchlist(), st.catalog(), st.l10n(),
+                                                         st.contentFilters(), st.sharedStorage(),
+                                                         *gate_, router()});
     }
     return new FavoritesScreen(FavoritesScreen::Inputs{
-        st.favorites(), st.catalog(), st.history(), st.l10n(),
-        st.compactChannels(), st.deadStreams(), st.hideDeadStreams(),
-        st.sharedStorage(), *gate_, router(), &player_->playbackController()});
+        st.favorites(), st.catalog(), st.history(), st.l10n(), st.appSettings(),
+        st.contentFilters(), st.sharedStorage(), *gate_, router(), &player_->playbackController()});
   };
   deps.live = [this](const RouteContext&) -> QWidget* {
     StateScope& st = *state_;
@@ -215,15 +198,8 @@ AppRoot::AppRoot(StateScope::Inputs inputs)
         .favorites = st.favorites(),
         .history = st.history(),
         .watchHistory = player_->watchHistory(),
-        .lockedCategories = st.lockedCategories(),
-        .lockedChannels = st.lockedChannels(),
-        .parentalUnlocked = st.parentalUnlocked(),
-        .hideAdult = st.hideAdult(),
-        .lockAdult = st.lockAdult(),
-        .hideDeadStreams = st.hideDeadStreams(),
-        .deadStreams = st.deadStreams(),
-        .visible = st.visibleCatalog(),
-        .epgEnabled = st.epgEnabled(),
+        .filters = st.contentFilters(),
+        .settings = st.appSettings(),
         .l10n = st.l10n(),
         .storage = st.sharedStorage(),
         .clock = st.clock(),
@@ -246,12 +222,9 @@ AppRoot::AppRoot(StateScope::Inputs inputs)
     std::shared_ptr<CatalogRepository> repo = st.sharedRepository();
     EpgScreenState::Inputs epg{
         .catalog = st.catalog(),
-        .hideDeadStreams = st.hideDeadStreams(),
-        .deadStreams = st.deadStreams(),
-        .visible = st.visibleCatalog(),
-        .epgEnabled = st.epgEnabled(),
+        .filters = st.contentFilters(),
+        .settings = st.appSettings(),
         .l10n = st.l10n(),
-        .parentalUnlocked = st.parentalUnlocked(),
         .storage = st.sharedStorage(),
         .clock = st.clock(),
         .loadDay = [repo](MediaItem channel,
@@ -269,9 +242,8 @@ AppRoot::AppRoot(StateScope::Inputs inputs)
     StateScope& st = *state_;
     QPointer<AppRouter> router(&this->router());
     return new PlayerScreen(PlayerScreen::Inputs{
-        args, player_->playerCoreDeps(), st.favorites(), st.autoHideControls(),
-        st.epgEnabled(), st.playlistAlerts(), st.playlistAlertFingerprint(),
-        st.l10n(), st.clock(), [router] {
+        args, player_->playerCoreDeps(), st.favorites(), st.appSettings(), st.playlistAlerts(),
+        st.playlistAlertFingerprint(), st.l10n(), st.clock(), [router] {
           if (!router) return;
           if (router->canPop()) {
             router->pop();
@@ -282,40 +254,24 @@ AppRoot::AppRoot(StateScope::Inputs inputs)
   };
   deps.search = [this](const RouteContext&) -> QWidget* {
     StateScope& st = *state_;
-    return new SearchScreen(SearchScreen::Inputs{
-        st.catalog(), st.l10n(), st.hideAdult(),
-        st.deadStreams(), st.hideDeadStreams(), st.sharedStorage(), *gate_,
-        router(), st.clock(), &player_->playbackController()});
+    return new SearchScreen(SearchScreen::Inputs{st.catalog(), st.l10n(), st.contentFilters(),
+                                                 st.sharedStorage(), *gate_, router(), st.clock(),
+                                                 &player_->playbackController()});
   };
   deps.settings = [this](const RouteContext&) -> QWidget* {
     StateScope& st = *state_;
     SettingsDeps d;
     d.l10n = &st.l10n();
-    d.locale = &st.locale();
-    d.accent = &st.accent();
-    d.epgEnabled = &st.epgEnabled();
-    d.streamFormat = &st.streamFormat();
+    d.settings = &st.appSettings();
     d.playlists = &st.playlists();
-    d.bufferProfile = &st.bufferProfile();
-    d.audioBoost = &st.audioBoost();
-    d.hideDeadStreams = &st.hideDeadStreams();
-    d.compactChannels = &st.compactChannels();
-    d.hwDecode = &st.hwDecode();
-    d.autoplayNext = &st.autoplayNext();
-    d.resumePlayback = &st.resumePlayback();
     d.deadStreams = &st.deadStreams();
-    d.screenLayout = &st.screenLayout();
-    d.autoHideControls = &st.autoHideControls();
-    d.sleepTimer = &st.sleepTimer();
     d.history = &st.history();
     d.playback = &player_->playbackController();
     d.repository = st.sharedRepository();
     d.storage = st.sharedStorage();
     d.backend = st.sharedBackend();
     d.gate = gate_.get();
-    d.parental.emplace(ParentalLockStores{st.catalog(), st.lockedCategories(),
-                                          st.lockedChannels(), st.lockAdult(),
-                                          st.hideAdult(), st.parentalUnlocked()});
+    d.parental.emplace(ParentalLockStores{st.catalog(), st.contentFilters()});
     d.connector = signInDeps(st, router()).connector;
     d.router = &router();
     const BackendConfig site = BackendConfig::fromEnvironment();
@@ -338,8 +294,7 @@ AppRoot::AppRoot(StateScope::Inputs inputs)
             [l10n](const QString& text) { return PlayerSession::friendlyError(text, l10n->state()); },
     };
     return new MultiViewScreen(MultiViewScreen::Inputs{
-        st.catalog(), st.hideAdult(), st.hideDeadStreams(),
-        st.deadStreams(), st.sharedStorage(), st.l10n(), *gate_,
+        st.catalog(), st.contentFilters(), st.sharedStorage(), st.l10n(), *gate_,
         player_->playbackController(), std::move(engines), [router] {
           if (!router) return;
           if (router->canPop()) {

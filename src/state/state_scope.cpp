@@ -70,28 +70,8 @@ StateScope::StateScope(Inputs inputs)
   parentalUnlocked_ = std::make_unique<FlagProvider>();
   catalogExtrasLoading_ = std::make_unique<FlagProvider>();
 
-  locale_ = std::make_unique<LocaleController>(storage_);
-  l10n_ = std::make_unique<L10nProvider>(*locale_, translations_);
-  accentIndex_ = std::make_unique<AccentController>(storage_);
-  epgEnabled_ = std::make_unique<EpgEnabledController>(storage_);
-  streamFormat_ = std::make_unique<StreamFormatController>(storage_);
-  lockedChannels_ = std::make_unique<LockedChannelsController>(storage_);
-  lockedCategories_ = std::make_unique<LockedCategoriesController>(storage_);
-  const auto flag = [this](const Setting<bool>& setting) {
-    return std::make_unique<BoolSettingController>(storage_, setting);
-  };
-  lockAdult_ = flag(settings::lockAdult);
-  hideAdult_ = flag(settings::hideAdult);
-  hideDeadStreams_ = flag(settings::hideDeadStreams);
-  compactChannels_ = flag(settings::compactChannels);
-  autoplayNext_ = flag(settings::autoplayNext);
-  hwDecode_ = flag(settings::hwDecode);
-  resumePlayback_ = flag(settings::resumePlayback);
-  autoHideControls_ = std::make_unique<AutoHideControlsController>(storage_);
-  audioBoost_ = std::make_unique<AudioBoostController>(storage_);
-  bufferProfile_ = std::make_unique<BufferProfileController>(storage_);
-  screenLayout_ = std::make_unique<ScreenLayoutController>(storage_);
-  sleepTimerMinutes_ = std::make_unique<SleepTimerController>(storage_);
+  settings_ = std::make_unique<AppSettings>(storage_);
+  l10n_ = std::make_unique<L10nProvider>(settings_->locale(), translations_);
 
   backend_ = std::make_shared<BackendApi>(inputs.backend);
   ProbeOptions probe = ProbeOptions::defaults();
@@ -104,7 +84,7 @@ StateScope::StateScope(Inputs inputs)
   favorites_ = std::make_unique<FavoritesController>(storage_, clock_);
   watchlist_ = std::make_unique<WatchlistController>(storage_, clock_);
   deadStreams_ = std::make_unique<DeadStreamsController>(storage_);
-  repository_ = makeRepository(backend_, storage_, *streamFormat_, *playlists_, clock_);
+  repository_ = makeRepository(backend_, storage_, streamFormat(), *playlists_, clock_);
   catalog_ = std::make_unique<CatalogController>(CatalogController::Inputs{
       .repo = repository_,
       .storage = storage_,
@@ -116,7 +96,17 @@ StateScope::StateScope(Inputs inputs)
       .clock = clock_,
   });
   visibleCatalog_ =
-      std::make_unique<VisibleCatalog>(*catalog_, *deadStreams_, *hideDeadStreams_, storage_);
+      std::make_unique<VisibleCatalog>(*catalog_, *deadStreams_, hideDeadStreams(), storage_);
+  contentFilters_ = std::make_unique<ContentFilters>(ContentFilters{
+      .hideAdult = hideAdult(),
+      .lockAdult = lockAdult(),
+      .lockedCategories = lockedCategories(),
+      .lockedChannels = lockedChannels(),
+      .parentalUnlocked = *parentalUnlocked_,
+      .hideDeadStreams = hideDeadStreams(),
+      .deadStreams = *deadStreams_,
+      .visible = *visibleCatalog_,
+  });
 
   activePlaylist_ = std::make_unique<ActivePlaylistProvider>(*playlists_, storage_);
   alertFingerprint_ = std::make_unique<PlaylistAlertFpProvider>(*activePlaylist_);
@@ -129,11 +119,11 @@ StateScope::StateScope(Inputs inputs)
       .history = *history_,
       .alerts = *alerts_,
       .remoteConfig = *remoteConfig_,
-      .locale = *locale_,
+      .locale = locale(),
       .translations = translations_,
-      .hideAdult = *hideAdult_,
-      .lockAdult = *lockAdult_,
-      .lockedCategories = *lockedCategories_,
+      .hideAdult = hideAdult(),
+      .lockAdult = lockAdult(),
+      .lockedCategories = lockedCategories(),
       .catalog = *catalog_,
       .changelog = loadChangelogEntries(),
       .appBuild = PackageInfo::current().buildNumber.toLongLong(),

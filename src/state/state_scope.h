@@ -4,6 +4,8 @@
 
 #include "backend/backend_config.h"
 #include "core/utils/l10n.h"
+#include "state/app_settings.h"
+#include "state/content_filters.h"
 
 namespace orvane {
 
@@ -88,25 +90,35 @@ class StateScope {
   WatchlistController& watchlist() const { return *watchlist_; }
   DeadStreamsController& deadStreams() const { return *deadStreams_; }
 
-  LocaleController& locale() const { return *locale_; }
+  // The local settings, and the filters every catalogue page applies (made once, here).
+  AppSettings& appSettings() const { return *settings_; }
+  const ContentFilters& contentFilters() const { return *contentFilters_; }
+
+  LocaleController& locale() const { return settings_->locale(); }
   L10nProvider& l10n() const { return *l10n_; }
-  AccentController& accent() const { return *accentIndex_; }
-  EpgEnabledController& epgEnabled() const { return *epgEnabled_; }
-  StreamFormatController& streamFormat() const { return *streamFormat_; }
-  LockedChannelsController& lockedChannels() const { return *lockedChannels_; }
-  LockedCategoriesController& lockedCategories() const { return *lockedCategories_; }
-  BoolSettingController& lockAdult() const { return *lockAdult_; }
-  BoolSettingController& hideAdult() const { return *hideAdult_; }
-  BoolSettingController& hideDeadStreams() const { return *hideDeadStreams_; }
-  BoolSettingController& compactChannels() const { return *compactChannels_; }
-  BoolSettingController& autoplayNext() const { return *autoplayNext_; }
-  BoolSettingController& hwDecode() const { return *hwDecode_; }
-  BoolSettingController& resumePlayback() const { return *resumePlayback_; }
-  AutoHideControlsController& autoHideControls() const { return *autoHideControls_; }
-  AudioBoostController& audioBoost() const { return *audioBoost_; }
-  BufferProfileController& bufferProfile() const { return *bufferProfile_; }
-  ScreenLayoutController& screenLayout() const { return *screenLayout_; }
-  SleepTimerController& sleepTimer() const { return *sleepTimerMinutes_; }
+  AccentController& accent() const { return settings_->accent(); }
+  EpgEnabledController& epgEnabled() const { return settings_->epgEnabled(); }
+  StreamFormatController& streamFormat() const { return settings_->streamFormat(); }
+  LockedChannelsController& lockedChannels() const { return settings_->lockedChannels(); }
+  LockedCategoriesController& lockedCategories() const { return settings_->lockedCategories(); }
+  BoolSettingController& lockAdult() const { return settings_->flag(settings::lockAdult); }
+  BoolSettingController& hideAdult() const { return settings_->flag(settings::hideAdult); }
+  BoolSettingController& hideDeadStreams() const {
+    return settings_->flag(settings::hideDeadStreams);
+  }
+  BoolSettingController& compactChannels() const {
+    return settings_->flag(settings::compactChannels);
+  }
+  BoolSettingController& autoplayNext() const { return settings_->flag(settings::autoplayNext); }
+  BoolSettingController& hwDecode() const { return settings_->flag(settings::hwDecode); }
+  BoolSettingController& resumePlayback() const {
+    return settings_->flag(settings::resumePlayback);
+  }
+  AutoHideControlsController& autoHideControls() const { return settings_->autoHideControls(); }
+  AudioBoostController& audioBoost() const { return settings_->audioBoost(); }
+  BufferProfileController& bufferProfile() const { return settings_->bufferProfile(); }
+  ScreenLayoutController& screenLayout() const { return settings_->screenLayout(); }
+  SleepTimerController& sleepTimer() const { return settings_->sleepTimer(); }
 
   FlagProvider& parentalUnlocked() const { return *parentalUnlocked_; }
   FlagProvider& catalogExtrasLoading() const { return *catalogExtrasLoading_; }
@@ -138,25 +150,8 @@ class StateScope {
   std::unique_ptr<FlagProvider> parentalUnlocked_;
   std::unique_ptr<FlagProvider> catalogExtrasLoading_;
 
-  std::unique_ptr<LocaleController> locale_;
+  std::unique_ptr<AppSettings> settings_;
   std::unique_ptr<L10nProvider> l10n_;
-  std::unique_ptr<AccentController> accentIndex_;
-  std::unique_ptr<EpgEnabledController> epgEnabled_;
-  std::unique_ptr<StreamFormatController> streamFormat_;
-  std::unique_ptr<LockedChannelsController> lockedChannels_;
-  std::unique_ptr<LockedCategoriesController> lockedCategories_;
-  std::unique_ptr<BoolSettingController> lockAdult_;
-  std::unique_ptr<BoolSettingController> hideAdult_;
-  std::unique_ptr<BoolSettingController> hideDeadStreams_;
-  std::unique_ptr<BoolSettingController> compactChannels_;
-  std::unique_ptr<BoolSettingController> autoplayNext_;
-  std::unique_ptr<BoolSettingController> hwDecode_;
-  std::unique_ptr<BoolSettingController> resumePlayback_;
-  std::unique_ptr<AutoHideControlsController> autoHideControls_;
-  std::unique_ptr<AudioBoostController> audioBoost_;
-  std::unique_ptr<BufferProfileController> bufferProfile_;
-  std::unique_ptr<ScreenLayoutController> screenLayout_;
-  std::unique_ptr<SleepTimerController> sleepTimerMinutes_;
 
   std::shared_ptr<BackendApi> backend_;
   std::unique_ptr<OnlineStatusProvider> onlineStatus_;
@@ -169,6 +164,7 @@ class StateScope {
   std::shared_ptr<CatalogRepository> repository_;
   std::unique_ptr<CatalogController> catalog_;
   std::unique_ptr<VisibleCatalog> visibleCatalog_;
+  std::unique_ptr<ContentFilters> contentFilters_;
 
   std::unique_ptr<ActivePlaylistProvider> activePlaylist_;
   std::unique_ptr<PlaylistAlertFpProvider> alertFingerprint_;

@@ -26,8 +26,8 @@ struct Setting {
   }
 };
 
-// The local settings. A new setting is one line here; its provider in the state scope serves
-// it through the generic setting controller.
+// The local settings. A new setting is one line here; a flag then reaches its readers through
+// `AppSettings::flag` (state/app_settings.h) with nothing else to add.
 namespace settings {
 
 using enum SettingHome;

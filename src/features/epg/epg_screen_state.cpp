@@ -6,6 +6,7 @@
 #include "core/errors/error_text.h"
 #include "core/utils/clock.h"
 #include "core/utils/guarded_task.h"
+#include "state/app_settings.h"
 #include "state/catalog_controller.h"
 #include "state/flag_provider.h"
 #include "state/l10n_provider.h"
@@ -50,12 +51,12 @@ EpgScreenState::EpgScreenState(Inputs inputs, QObject* parent)
     rebuildChannels();
     Q_EMIT channelsChanged();
   });
-  connect(&in_.visible, &VisibleCatalog::visibilityChanged, this, [this] {
+  connect(&in_.filters.visible, &VisibleCatalog::visibilityChanged, this, [this] {
     rebuildChannels();
     Q_EMIT channelsChanged();
   });
   // Switched on from the page's own settings button: the list was empty while it was off.
-  connect(&in_.epgEnabled, &SettingNotifier::valueChanged, this, [this] {
+  connect(&in_.settings.epgEnabled(), &SettingNotifier::valueChanged, this, [this] {
     rebuildChannels();
     Q_EMIT channelsChanged();
     Q_EMIT viewChanged();
@@ -66,7 +67,7 @@ EpgScreenState::EpgScreenState(Inputs inputs, QObject* parent)
 
 EpgScreenState::~EpgScreenState() = default;
 
-bool EpgScreenState::enabled() const { return in_.epgEnabled.state(); }
+bool EpgScreenState::enabled() const { return in_.settings.epgEnabled().state(); }
 
 L10n EpgScreenState::l10n() const { return in_.l10n.state(); }
 
@@ -85,7 +86,7 @@ void EpgScreenState::rebuildChannels() {
     if (const CatalogSnapshot* catalog = in_.catalog.state().valueOrNull()) {
       const QStringList adult = adultCategoryIds(catalog->liveCategories);
       const QSet<QString> adultIds(adult.begin(), adult.end());
-      all_ = withoutStrayAdultLive(in_.visible.items(ContentType::live), adultIds);
+      all_ = withoutStrayAdultLive(in_.filters.visible.items(ContentType::live), adultIds);
     }
   }
   shown_ = filterChannels(all_, filter_);
@@ -146,7 +147,7 @@ QCoro::Task<void> EpgScreenState::playLive() {
   if (!channel_) co_return;
   const MediaItem channel = *channel_;
   // However the opening ends (player shown, failure, page gone), the unlock goes with it.
-  const SessionUnlockReset resetUnlock(in_.parentalUnlocked);
+  const SessionUnlockReset resetUnlock(in_.filters.parentalUnlocked);
   auto unlock = in_.unlock;
   if (!co_await guarded(this, unlock(channel))) co_return;
   PlayerArgs args;
@@ -160,7 +161,7 @@ QCoro::Task<void> EpgScreenState::playCatchUp(EpgProgram programme) {
   if (!channel_) co_return;
   const MediaItem channel = *channel_;
   // Also when no catch-up address comes or making it fails after the right PIN.
-  const SessionUnlockReset resetUnlock(in_.parentalUnlocked);
+  const SessionUnlockReset resetUnlock(in_.filters.parentalUnlocked);
   auto unlock = in_.unlock;
   if (!co_await guarded(this, unlock(channel))) co_return;
   const int minutes = catchUpMinutes(programme.start, programme.end);

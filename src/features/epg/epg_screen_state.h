@@ -15,18 +15,15 @@
 #include "models/epg_program.h"
 #include "models/media_item.h"
 #include "models/player_args.h"
+#include "state/content_filters.h"
 
 namespace orvane {
 
+class AppSettings;
 class AppStorage;
-class BoolSettingController;
 class CatalogController;
 class Clock;
-class DeadStreamsController;
-class EpgEnabledController;
-class FlagProvider;
 class L10nProvider;
-class VisibleCatalog;
 
 // Whole minutes from start to end (the remainder dropped), kept within 1..360: what a catch-up
 // request asks the panel for.
@@ -53,12 +50,9 @@ class EpgScreenState : public QObject {
  public:
   struct Inputs {
     CatalogController& catalog;
-    BoolSettingController& hideDeadStreams;
-    DeadStreamsController& deadStreams;
-    VisibleCatalog& visible;  // the live channels without hidden dead streams
-    EpgEnabledController& epgEnabled;
+    ContentFilters filters;
+    AppSettings& settings;  // the guide setting
     L10nProvider& l10n;
-    FlagProvider& parentalUnlocked;
     std::shared_ptr<AppStorage> storage;
     Clock& clock;
     // The programmes overlapping the local calendar day of the date, sorted by start.

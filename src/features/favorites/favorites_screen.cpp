@@ -18,6 +18,7 @@
 #include "features/navigation/parental_gate.h"
 #include "player/playback_controller.h"
 #include "models/media_matching.h"
+#include "state/app_settings.h"
 #include "state/catalog_controller.h"
 #include "state/favorites_controller.h"
 #include "state/flag_provider.h"
@@ -126,7 +127,8 @@ class HeroCard : public QWidget {
 FavoritesScreen::FavoritesScreen(Inputs inputs, QWidget* parent)
     : QWidget(parent), in_(std::move(inputs)) {
   setObjectName(QStringLiteral("FavoritesScreen"));
-  visible_ = new VisibleStreams(in_.deadStreams, in_.hideDeadStreams, in_.storage, this);
+  visible_ =
+      new VisibleStreams(in_.filters.deadStreams, in_.filters.hideDeadStreams, in_.storage, this);
 
   auto* page = new QWidget();
   auto* column = new QVBoxLayout(page);
@@ -217,7 +219,8 @@ FavoritesScreen::FavoritesScreen(Inputs inputs, QWidget* parent)
   connect(&in_.favorites, &FavoritesController::entriesChanged, this, rebuild);
   connect(&in_.catalog, &CatalogController::catalogChanged, this, rebuild);
   connect(&in_.l10n, &L10nProvider::l10nChanged, this, rebuild);
-  connect(&in_.compactChannels, &SettingNotifier::valueChanged, this, rebuild);
+  connect(&in_.settings.flag(settings::compactChannels), &SettingNotifier::valueChanged, this,
+          rebuild);
   connect(visible_, &VisibleStreams::visibilityChanged, this, rebuild);
   // The pills and the hero are built in the accent.
   connect(AppThemeHost::instance(), &AppThemeHost::themeChanged, this, rebuild);
@@ -227,10 +230,10 @@ FavoritesScreen::FavoritesScreen(Inputs inputs, QWidget* parent)
       if (view) view->marksChanged();
   };
   connect(&in_.history, &HistoryController::entriesChanged, this, repaint);
-  connect(&in_.gate.lockedChannels, &SettingNotifier::valueChanged, this, repaint);
-  connect(&in_.gate.lockedCategories, &SettingNotifier::valueChanged, this, repaint);
-  connect(&in_.gate.lockAdult, &SettingNotifier::valueChanged, this, repaint);
-  connect(&in_.gate.parentalUnlocked, &FlagProvider::flagChanged, this, repaint);
+  connect(&in_.filters.lockedChannels, &SettingNotifier::valueChanged, this, repaint);
+  connect(&in_.filters.lockedCategories, &SettingNotifier::valueChanged, this, repaint);
+  connect(&in_.filters.lockAdult, &SettingNotifier::valueChanged, this, repaint);
+  connect(&in_.filters.parentalUnlocked, &FlagProvider::flagChanged, this, repaint);
   if (in_.playback) connect(in_.playback, &PlaybackController::snapshotChanged, this, repaint);
   rebuildNow();
 }
@@ -239,7 +242,9 @@ FavoritesScreen::~FavoritesScreen() = default;
 
 QString FavoritesScreen::t(const char* key) const { return in_.l10n.t(QLatin1String(key)); }
 
-bool FavoritesScreen::isCompact() const { return in_.compactChannels.state(); }
+bool FavoritesScreen::isCompact() const {
+  return in_.settings.flag(settings::compactChannels).state();
+}
 
 void FavoritesScreen::scheduleRebuild() {
   if (rebuildQueued_) return;

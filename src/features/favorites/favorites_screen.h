@@ -10,6 +10,7 @@
 #include "features/favorites/favorites_page.h"
 #include "models/favorite_entry.h"
 #include "models/media_item.h"
+#include "state/content_filters.h"
 
 class QScrollArea;
 class QStackedWidget;
@@ -18,12 +19,11 @@ class QVBoxLayout;
 namespace orvane {
 
 class AppRouter;
+class AppSettings;
 class AppStorage;
-class BoolSettingController;
 class CatalogController;
 class CatalogView;
 class CategoryChip;
-class DeadStreamsController;
 class FavoritesController;
 class FocusableTile;
 class HistoryController;
@@ -48,9 +48,8 @@ class FavoritesScreen : public QWidget {
     CatalogController& catalog;
     HistoryController& history;
     L10nProvider& l10n;
-    BoolSettingController& compactChannels;
-    DeadStreamsController& deadStreams;
-    BoolSettingController& hideDeadStreams;
+    AppSettings& settings;  // the compact channel rows
+    ContentFilters filters;
     std::shared_ptr<AppStorage> storage;
     ParentalGate& gate;
     AppRouter& router;

@@ -78,10 +78,10 @@ QCoro::Task<void> resumeWatchProgress(QWidget* context, WatchResumeDeps deps, Wa
   ParentalGate& gate = deps.gate;
   const CatalogSnapshot* catalog = gate.catalog.state().valueOrNull();
   const MediaItem item = watchResumeItem(entry, catalogMatchOf(entry, catalog));
-  if (deps.hideAdult.state() && isAdultItem(item)) {
-    if (adultLockActive(gate.lockAdult.state())) co_return;
+  if (deps.gate.filters.hideAdult.state() && isAdultItem(item)) {
+    if (adultLockActive(gate.filters.lockAdult.state())) co_return;
   }
-  SessionUnlockReset resetUnlock(gate.parentalUnlocked);
+  SessionUnlockReset resetUnlock(gate.filters.parentalUnlocked);
   const bool granted = co_await guarded(context, ensureContentUnlocked(context, gate, item));
   if (!granted) co_return;
   PlayerArgs args = watchResumeArgs(entry, item);

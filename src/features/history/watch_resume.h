@@ -13,15 +13,13 @@ class QWidget;
 namespace orvane {
 
 class AppRouter;
-class BoolSettingController;
 class HistoryController;
 struct ParentalGate;
 
-// What resuming a history entry reads: the gate (with the catalogue and the locks), the
-// hide-adult setting and the router. Every object belongs to the app's state.
+// What resuming a history entry reads: the gate (with the catalogue and the content filters)
+// and the router. Every object belongs to the app's state.
 struct WatchResumeDeps {
   ParentalGate& gate;
-  BoolSettingController& hideAdult;
   AppRouter* router;
 };
 

@@ -18,6 +18,7 @@
 #include "state/notifications/inbox_items_provider.h"
 #include "player/playback_controller.h"
 #include "features/playlist_alerts/playlist_alert_banner.h"
+#include "state/app_settings.h"
 #include "state/catalog_controller.h"
 #include "state/dead_streams_controller.h"
 #include "state/favorites_controller.h"
@@ -92,7 +93,7 @@ HomeHubScreen::HomeHubScreen(Deps deps, QWidget* parent) : QWidget(parent), deps
     connect(sender, signal, this, &HomeHubScreen::scheduleRefresh);
   };
   watch(&deps_.l10n, &L10nProvider::l10nChanged);
-  watch(&deps_.locale, &SettingNotifier::valueChanged);
+  watch(&deps_.settings.locale(), &SettingNotifier::valueChanged);
   watch(&deps_.catalog, &CatalogController::catalogChanged);
   connect(&deps_.catalog, &CatalogController::catalogChanged, this,
           [this] { idSetsStale_ = true; });
@@ -100,12 +101,12 @@ HomeHubScreen::HomeHubScreen(Deps deps, QWidget* parent) : QWidget(parent), deps
   watch(&deps_.favorites, &SavedListController::entriesChanged);
   watch(&deps_.playback, &PlaybackController::snapshotChanged);
   watch(&deps_.extrasLoading, &FlagProvider::flagChanged);
-  watch(&deps_.resume.hideAdult, &SettingNotifier::valueChanged);
-  watch(&deps_.lockAdult, &SettingNotifier::valueChanged);
-  watch(&deps_.lockedCategories, &SettingNotifier::valueChanged);
+  watch(&deps_.filters.hideAdult, &SettingNotifier::valueChanged);
+  watch(&deps_.filters.lockAdult, &SettingNotifier::valueChanged);
+  watch(&deps_.filters.lockedCategories, &SettingNotifier::valueChanged);
   watch(&deps_.playlists, &PlaylistsController::playlistsChanged);
   watch(&deps_.unread, &InboxUnreadProvider::unreadChanged);
-  watch(&deps_.visible, &VisibleCatalog::visibilityChanged);
+  watch(&deps_.filters.visible, &VisibleCatalog::visibilityChanged);
   refresh();
 }
 
@@ -136,7 +137,7 @@ void HomeHubScreen::refresh() {
     idSets_ = catalog ? std::make_unique<CatalogIdSets>(*catalog) : nullptr;
   }
   forgetHeroOfOtherProfile(catalog);
-  live_ = deps_.visible.items(ContentType::live);
+  live_ = deps_.filters.visible.items(ContentType::live);
   if (live_.constData() != positionsOf_.constData() || live_.size() != positionsOf_.size()) {
     positionsOf_ = live_;
     livePositions_ = ItemPositions(live_);
@@ -153,8 +154,7 @@ void HomeHubScreen::refresh() {
   const QStringList seriesPosters = pickPosters(
       catalog ? catalog->seriesList : QList<MediaItem>(), matched, ContentType::series);
   const bool dropAdult =
-      deps_.resume.hideAdult.state() &&
-      adultLockActive(deps_.lockAdult.state());
+      deps_.filters.hideAdult.state() && adultLockActive(deps_.filters.lockAdult.state());
   entries_ = continueEntries(matched, dropAdult);
   const QList<PlaylistProfile>* profiles = deps_.playlists.state().valueOrNull();
   profile_ = hubProfile(profiles ? *profiles : QList<PlaylistProfile>(),
@@ -272,7 +272,7 @@ QString HomeHubScreen::playlistName() const {
 }
 
 QString HomeHubScreen::expiryLine() const {
-  return hubExpiryText(profile_, deps_.l10n.state(), deps_.locale.state());
+  return hubExpiryText(profile_, deps_.l10n.state(), deps_.settings.locale().state());
 }
 
 int HomeHubScreen::badgeCount() const { return deps_.unread.state(); }
@@ -344,7 +344,7 @@ QCoro::Task<void> HomeHubScreen::loadHeroEpg(MediaItem hero) {
   if (heroEpgFor_ == hero.id) co_return;
   heroEpgFor_ = hero.id;
   heroNow_->clear();
-  if (!deps_.epgEnabled.state() || !deps_.repository) co_return;
+  if (!deps_.settings.epgEnabled().state() || !deps_.repository) co_return;
   std::shared_ptr<CatalogRepository> repository = deps_.repository;
   QList<EpgProgram> programmes;
   try {

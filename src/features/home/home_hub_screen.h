@@ -13,18 +13,18 @@
 #include "features/history/watch_resume.h"
 #include "features/home/home_hub_logic.h"
 #include "models/epg_program.h"
+#include "state/content_filters.h"
 
 class QSpacerItem;
 class QVBoxLayout;
 
 namespace orvane {
 
+class AppSettings;
 class AppStorage;
 class CatalogController;
 class CatalogRepository;
 class Clock;
-class DeadStreamsController;
-class EpgEnabledController;
 class FavoritesController;
 class FlagProvider;
 class FocusableTile;
@@ -32,15 +32,12 @@ class HistoryController;
 class HubIconButton;
 class InboxUnreadProvider;
 class L10nProvider;
-class LocaleController;
-class LockedCategoriesController;
 class PlaybackController;
 class PlaylistAlertController;
 class PlaylistAlertDismissedProvider;
 class PlaylistAlertFpProvider;
 class OnAirTitles;
 class PlaylistsController;
-class VisibleCatalog;
 
 namespace hub {
 class Header;
@@ -58,26 +55,21 @@ class HomeHubScreen : public QWidget {
  public:
   struct Deps {
     L10nProvider& l10n;
-    LocaleController& locale;
+    AppSettings& settings;  // the language and the guide setting
     CatalogController& catalog;
     HistoryController& history;
     FavoritesController& favorites;
     PlaybackController& playback;
     FlagProvider& extrasLoading;
-    BoolSettingController& lockAdult;
-    LockedCategoriesController& lockedCategories;
+    ContentFilters filters;
     PlaylistsController& playlists;
     std::shared_ptr<AppStorage> storage;
     InboxUnreadProvider& unread;
-    DeadStreamsController& deadStreams;
-    BoolSettingController& hideDeadStreams;
-    VisibleCatalog& visible;  // the live channels without hidden dead streams
-    EpgEnabledController& epgEnabled;
     std::shared_ptr<CatalogRepository> repository;
     PlaylistAlertController& alerts;
     PlaylistAlertDismissedProvider& alertDismissed;
     PlaylistAlertFpProvider& alertFingerprint;
-    WatchResumeDeps resume;  // gate, hide-adult setting, router
+    WatchResumeDeps resume;  // gate, router
     Clock& clock;            // when the hero's programme ends
   };
 

@@ -18,6 +18,7 @@
 #include "core/utils/clock.h"
 #include "core/utils/guarded_task.h"
 #include "features/navigation/catalog_nav.h"
+#include "state/app_settings.h"
 #include "state/catalog_controller.h"
 #include "state/dead_streams_controller.h"
 #include "state/favorites_controller.h"
@@ -86,12 +87,12 @@ LiveScreenState::LiveScreenState(Inputs inputs, QObject* parent)
     ++historyRevision_;
     refresh();
   });
-  connect(&in_.lockedCategories, &SettingNotifier::valueChanged, this, rebuild);
-  connect(&in_.lockedChannels, &SettingNotifier::valueChanged, this, rebuild);
-  connect(&in_.parentalUnlocked, &FlagProvider::flagChanged, this, rebuild);
-  connect(&in_.hideAdult, &SettingNotifier::valueChanged, this, rebuild);
-  connect(&in_.lockAdult, &SettingNotifier::valueChanged, this, rebuild);
-  connect(&in_.visible, &VisibleCatalog::visibilityChanged, this, rebuild);
+  connect(&in_.filters.lockedCategories, &SettingNotifier::valueChanged, this, rebuild);
+  connect(&in_.filters.lockedChannels, &SettingNotifier::valueChanged, this, rebuild);
+  connect(&in_.filters.parentalUnlocked, &FlagProvider::flagChanged, this, rebuild);
+  connect(&in_.filters.hideAdult, &SettingNotifier::valueChanged, this, rebuild);
+  connect(&in_.filters.lockAdult, &SettingNotifier::valueChanged, this, rebuild);
+  connect(&in_.filters.visible, &VisibleCatalog::visibilityChanged, this, rebuild);
   connect(&in_.l10n, &L10nProvider::l10nChanged, this, rebuild);
   build();
 }
@@ -106,8 +107,8 @@ void LiveScreenState::refresh() {
 L10n LiveScreenState::l10n() const { return in_.l10n.state(); }
 
 bool LiveScreenState::isLocked(const MediaItem& channel) const {
-  return isMediaLocked(adultCategoryIds_, channel, adultLock_, in_.lockedCategories.state(),
-                       in_.lockedChannels.state(), in_.parentalUnlocked.state());
+  return isMediaLocked(adultCategoryIds_, channel, adultLock_, in_.filters.lockedCategories.state(),
+                       in_.filters.lockedChannels.state(), in_.filters.parentalUnlocked.state());
 }
 
 void LiveScreenState::build() {
@@ -126,10 +127,10 @@ void LiveScreenState::buildBrowse(const CatalogSnapshot& catalog) {
   const QList<Category>& categories = catalog.liveCategories;
   const QStringList adultIds = adultCategoryIds(categories);
   adultCategoryIds_ = QSet<QString>(adultIds.begin(), adultIds.end());
-  adultLock_ = adultLockActive(in_.lockAdult.state());
-  hideAdult_ = in_.hideAdult.state() && adultLock_;
+  adultLock_ = adultLockActive(in_.filters.lockAdult.state());
+  hideAdult_ = in_.filters.hideAdult.state() && adultLock_;
   forgetTitlesOfOtherProfile(catalog);
-  const QList<MediaItem> visible = in_.visible.items(ContentType::live);
+  const QList<MediaItem> visible = in_.filters.visible.items(ContentType::live);
 
   ensureIndex(catalog, visible);
   LiveBrowseView next;
@@ -213,9 +214,9 @@ void LiveScreenState::buildBrowse(const CatalogSnapshot& catalog) {
 void LiveScreenState::ensureIndex(const CatalogSnapshot& catalog, const QList<MediaItem>& visible) {
   // The key names the playlist and its fetch time besides the counts, so a refreshed catalogue
   // or another profile with equal counts never shows the previous channels.
-  const BrowseIndexKey key =
-      BrowseIndexKey::of(catalog, ContentType::live, visible.size(), catalog.liveCategories.size(),
-                         in_.hideDeadStreams.state(), in_.deadStreams.state().size());
+  const BrowseIndexKey key = BrowseIndexKey::of(
+      catalog, ContentType::live, visible.size(), catalog.liveCategories.size(),
+      in_.filters.hideDeadStreams.state(), in_.filters.deadStreams.state().size());
   if (!indexKey_ || *indexKey_ != key) {
     indexKey_ = key;
     index_ = LiveBrowseIndex::cached(key);
@@ -330,7 +331,7 @@ void LiveScreenState::afterFrame() {
 }
 
 void LiveScreenState::queueNowEpg(const QList<MediaItem>& channels) {
-  if (!in_.epgEnabled.state() || !in_.loadShortEpg) return;
+  if (!in_.settings.epgEnabled().state() || !in_.loadShortEpg) return;
   for (const MediaItem& channel : channels) {
     if (nowTitles_->contains(channel.id) || epgQueued_.contains(channel.id)) continue;
     epgQueued_.insert(channel.id);
@@ -396,7 +397,7 @@ QCoro::Task<void> LiveScreenState::loadHeroEpg(MediaItem channel) {
   if (heroEpgFor_ == channel.id) co_return;
   heroEpgFor_ = channel.id;
   heroNow_->clear();
-  if (!in_.epgEnabled.state() || !in_.loadShortEpg) co_return;
+  if (!in_.settings.epgEnabled().state() || !in_.loadShortEpg) co_return;
   const std::optional<QList<EpgProgram>> programmes = co_await shortEpgOf(channel);
   if (!programmes || heroEpgFor_ != channel.id) co_return;
   if (const auto now = programmeOnNow(*programmes, in_.clock.now()))
@@ -437,7 +438,7 @@ QCoro::Task<void> LiveScreenState::rememberLive(const MediaItem& channel) {
 
 QCoro::Task<void> LiveScreenState::openChannel(MediaItem channel, QList<MediaItem> list,
                                                int index) {
-  const SessionUnlockReset resetUnlock(in_.parentalUnlocked);
+  const SessionUnlockReset resetUnlock(in_.filters.parentalUnlocked);
   bool granted = false;
   {
     QCoro::Task<bool> unlock = in_.unlock(channel);

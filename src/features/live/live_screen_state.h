@@ -23,25 +23,20 @@
 #include "models/media_item.h"
 #include "models/player_args.h"
 #include "models/watch_progress.h"
+#include "state/content_filters.h"
 
 namespace orvane {
 
+class AppSettings;
 class AppStorage;
-class BoolSettingController;
 class CatalogController;
 class Clock;
 class ClockTimer;
-class DeadStreamsController;
-class EpgEnabledController;
 class FavoritesController;
-class FlagProvider;
 class HistoryController;
 class WatchHistory;
 class L10nProvider;
-class LockedCategoriesController;
-class LockedChannelsController;
 class OnAirTitles;
-class VisibleCatalog;
 
 // What the live page shows after a build: the catalogue's state and, with a catalogue, the
 // browse values the rail and the channel pane draw.
@@ -86,15 +81,8 @@ class LiveScreenState : public QObject {
     HistoryController& history;
     // Writes the channel the viewer opens into the history.
     WatchHistory& watchHistory;
-    LockedCategoriesController& lockedCategories;
-    LockedChannelsController& lockedChannels;
-    FlagProvider& parentalUnlocked;
-    BoolSettingController& hideAdult;
-    BoolSettingController& lockAdult;
-    BoolSettingController& hideDeadStreams;
-    DeadStreamsController& deadStreams;
-    VisibleCatalog& visible;  // the live channels without hidden dead streams
-    EpgEnabledController& epgEnabled;
+    ContentFilters filters;
+    AppSettings& settings;  // the guide setting
     L10nProvider& l10n;
     std::shared_ptr<AppStorage> storage;
     Clock& clock;

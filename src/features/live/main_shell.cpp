@@ -19,6 +19,7 @@
 #include "ui/routing/app_router.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/app_theme_host.h"
+#include "state/app_settings.h"
 #include "state/catalog_controller.h"
 #include "state/connectivity.h"
 #include "state/l10n_provider.h"
@@ -272,7 +273,8 @@ MainShell::MainShell(Inputs inputs, QWidget* branchContainer, QWidget* parent)
   outer_->setContentsMargins(0, 0, 0, 0);
   outer_->setSpacing(0);
   connect(&in_.l10n, &L10nProvider::l10nChanged, this, &MainShell::refreshTexts);
-  connect(&in_.epgEnabled, &SettingNotifier::valueChanged, this, &MainShell::refreshTexts);
+  connect(&in_.settings.epgEnabled(), &SettingNotifier::valueChanged, this,
+          &MainShell::refreshTexts);
   connect(&in_.catalog, &CatalogController::catalogChanged, this, &MainShell::onCatalogChanged);
   connect(&router_, &AppRouter::locationChanged, this, &MainShell::onLocationChanged);
   connect(&ViewportSync::generation(), &ViewportGeneration::changed, this,
@@ -377,7 +379,7 @@ void MainShell::refreshRail() {
 
 QWidget* MainShell::buildRail() {
   const L10n& l10n = in_.l10n.state();
-  const bool epg = in_.epgEnabled.state();
+  const bool epg = in_.settings.epgEnabled().state();
   const QColor accent = paletteAccent(palette());
   const int selected = shell_detail::indexFor(location_);
 

@@ -13,8 +13,8 @@ class QVBoxLayout;
 namespace orvane {
 
 class AppRouter;
+class AppSettings;
 class CatalogController;
-class EpgEnabledController;
 class L10nProvider;
 class OnlineStatusProvider;
 
@@ -44,7 +44,7 @@ class MainShell : public QWidget {
   struct Inputs {
     CatalogController& catalog;          // the counts on the rail
     L10nProvider& l10n;
-    EpgEnabledController& epgEnabled;    // the guide entry of the rail
+    AppSettings& settings;               // the guide entry of the rail
     OnlineStatusProvider& onlineStatus;  // the offline strip
     AppRouter& router;
   };

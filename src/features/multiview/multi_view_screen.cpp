@@ -281,12 +281,13 @@ QList<MediaItem> MultiViewScreen::pickableChannels() const {
   const CatalogSnapshot* catalog = in_.catalog.state().valueOrNull();
   if (!catalog) return {};
   QList<MediaItem> channels = catalog->liveStreams;
-  if (in_.hideAdult.state()) {
+  if (in_.filters.hideAdult.state()) {
     // Channels in adult categories count too, whatever their own names say.
     const QSet<QString> adultIds = adultCategoryIdsFor(*catalog, ContentType::live);
     channels.removeIf([&adultIds](const MediaItem& m) { return isAdultContent(m, adultIds); });
   }
-  return maybeHideDead(channels, in_.deadStreams.state(), in_.hideDeadStreams.state(),
+  return maybeHideDead(channels, in_.filters.deadStreams.state(),
+                       in_.filters.hideDeadStreams.state(),
                        in_.storage->profiles().activePlaylistId());
 }
 
@@ -300,7 +301,7 @@ QCoro::Task<void> MultiViewScreen::pickChannel(int index) {
   const std::optional<MediaItem> chosen = co_await guarded(this, std::move(picking));
   if (!chosen) co_return;
   // A PIN given here opens this channel only.
-  SessionUnlockReset resetUnlock(in_.gate.parentalUnlocked);
+  SessionUnlockReset resetUnlock(in_.filters.parentalUnlocked);
   QCoro::Task<bool> gating = ensureContentUnlocked(this, in_.gate, *chosen);
   const bool open = co_await guarded(this, std::move(gating));
   if (!open) co_return;

@@ -11,13 +11,12 @@
 
 #include "features/multiview/multi_view_slots.h"
 #include "models/media_item.h"
+#include "state/content_filters.h"
 
 namespace orvane {
 
 class AppStorage;
-class BoolSettingController;
 class CatalogController;
-class DeadStreamsController;
 class FocusableTile;
 class L10nProvider;
 class PlaybackController;
@@ -36,9 +35,7 @@ class MultiViewScreen : public QWidget {
  public:
   struct Inputs {
     CatalogController& catalog;
-    BoolSettingController& hideAdult;
-    BoolSettingController& hideDeadStreams;
-    DeadStreamsController& deadStreams;
+    ContentFilters filters;
     std::shared_ptr<AppStorage> storage;  // the active profile's id
     L10nProvider& l10n;
     ParentalGate& gate;

@@ -109,7 +109,7 @@ QCoro::Task<void> pushPlayer(QWidget* contextWidget, AppRouter* routerPtr, Playe
 QCoro::Task<void> playCatalogItem(QWidget* context, ParentalGate& gate, AppRouter* router,
                                   MediaItem item, QList<MediaItem> list,
                                   std::optional<qint64> startPositionMs) {
-  SessionUnlockReset resetUnlock(gate.parentalUnlocked);
+  SessionUnlockReset resetUnlock(gate.filters.parentalUnlocked);
   if (!co_await guarded(context, ensureContentUnlocked(context, gate, item))) co_return;
   PlayerArgs args = playerArgsFor(item, list, startPositionMs);
   co_await pushPlayer(context, router, std::move(args));
@@ -118,7 +118,7 @@ QCoro::Task<void> playCatalogItem(QWidget* context, ParentalGate& gate, AppRoute
 QCoro::Task<void> openMediaDetails(QWidget* context, ParentalGate& gate, AppRouter* routerPtr,
                                    MediaItem item, std::optional<QList<MediaItem>> neighbors) {
   QPointer<AppRouter> router(routerPtr);
-  SessionUnlockReset resetUnlock(gate.parentalUnlocked);
+  SessionUnlockReset resetUnlock(gate.filters.parentalUnlocked);
   if (!co_await guarded(context, ensureContentUnlocked(context, gate, item))) co_return;
   if (item.type == ContentType::live) {
     QList<MediaItem> list = neighbors.value_or(QList<MediaItem>());

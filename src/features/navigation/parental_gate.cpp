@@ -82,7 +82,7 @@ QCoro::Task<bool> askPin(QWidget* context, ParentalGate& gate) {
     co_return false;
   }
   guesses->rightGuess();
-  gate.parentalUnlocked.set(true);
+  gate.filters.parentalUnlocked.set(true);
   co_return true;
 }
 
@@ -101,11 +101,11 @@ QCoro::Task<std::optional<QString>> promptPin(QWidget* context, ParentalGate& ga
 bool isMediaLockedFromRef(const ParentalGate& gate, const MediaItem& item) {
   std::optional<CatalogSnapshot> catalog;
   if (const CatalogSnapshot* value = gate.catalog.state().valueOrNull()) catalog = *value;
-  const QStringList& lockedCategories = gate.lockedCategories.state();
-  const bool adultInForce = adultLockActive(gate.lockAdult.state());
+  const QStringList& lockedCategories = gate.filters.lockedCategories.state();
+  const bool adultInForce = adultLockActive(gate.filters.lockAdult.state());
   return isMediaLocked(adultCategoryIdsFor(catalog, item.type), item, adultInForce,
-                       lockedCategories, gate.lockedChannels.state(),
-                       gate.parentalUnlocked.state());
+                       lockedCategories, gate.filters.lockedChannels.state(),
+                       gate.filters.parentalUnlocked.state());
 }
 
 QCoro::Task<bool> ensureContentUnlocked(QWidget* context, ParentalGate& gate, MediaItem item) {

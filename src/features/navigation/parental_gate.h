@@ -13,6 +13,7 @@
 #include "core/utils/clock.h"
 #include "core/utils/pin_guess_limit.h"
 #include "models/media_item.h"
+#include "state/content_filters.h"
 #include "state/session_unlock_reset.h"
 
 class QWidget;
@@ -20,21 +21,14 @@ class QWidget;
 namespace orvane {
 
 class AppStorage;
-class BoolSettingController;
 class CatalogController;
-class FlagProvider;
 class L10nProvider;
-class LockedCategoriesController;
-class LockedChannelsController;
 
 // What the parental gate reads and changes. The objects belong to the app's state and outlive
 // every screen, so a flow bound to its calling screen may use them while that screen lives.
 struct ParentalGate {
   CatalogController& catalog;
-  LockedChannelsController& lockedChannels;
-  LockedCategoriesController& lockedCategories;
-  BoolSettingController& lockAdult;
-  FlagProvider& parentalUnlocked;
+  ContentFilters filters;               // the locks and the run's unlock
   std::shared_ptr<AppStorage> storage;  // the PIN
   L10nProvider& l10n;
   // Wrong PINs in a row and the wait they earned, for the run.

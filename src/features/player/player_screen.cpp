@@ -21,6 +21,7 @@
 #include "features/player/player_overlay_rules.h"
 #include "player/playback_controller.h"
 #include "features/playlist_alerts/playlist_alert_vote_row.h"
+#include "state/app_settings.h"
 #include "state/playlist_alerts/playlist_alert_controller.h"
 #include "state/playlist_alerts/playlist_alert_fp_provider.h"
 #include "state/favorites_controller.h"
@@ -186,7 +187,8 @@ PlayerScreen::PlayerScreen(Inputs inputs, QWidget* parent)
     rebuild();
   });
   connect(&in_.favorites, &FavoritesController::entriesChanged, this, &PlayerScreen::refreshTopBar);
-  connect(&in_.epgEnabled, &SettingNotifier::valueChanged, this, &PlayerScreen::refreshTransport);
+  connect(&in_.settings.epgEnabled(), &SettingNotifier::valueChanged, this,
+          &PlayerScreen::refreshTransport);
   connect(&in_.alertFingerprint, &PlaylistAlertFpProvider::fingerprintChanged, this,
           &PlayerScreen::refreshDisplays);
   connect(&in_.alerts, &PlaylistAlertController::snapshotChanged, this,
@@ -636,7 +638,7 @@ void PlayerScreen::refreshTransport() {
   playPause_->setIconSize(landscape() ? 56 : 48);
   mute_->setIcon(speakerIcon(po::speakerLevel(core_->volume(), core_->muted())));
   catchUp_->setText(t("catch_up"), kitFont(type::bodyBold));
-  catchUp_->setVisible(core_->media().tvArchive && in_.epgEnabled.state() &&
+  catchUp_->setVisible(core_->media().tvArchive && in_.settings.epgEnabled().state() &&
                        !core_->shortEpg().isEmpty());
 
   // Shrink the row as a whole when it is wider than the screen.
@@ -858,7 +860,8 @@ void PlayerScreen::takeKeys() {
 
 void PlayerScreen::armHide() {
   hideTimer_.stop();
-  hideTimer_.start(std::chrono::seconds(po::autoHideSeconds(in_.autoHide.state())));
+  hideTimer_.start(
+      std::chrono::seconds(po::autoHideSeconds(in_.settings.autoHideControls().state())));
 }
 
 void PlayerScreen::flashLevelHud(const QString& kind, double value) {

@@ -21,10 +21,9 @@ class QKeyEvent;
 
 namespace orvane {
 
-class AutoHideControlsController;
+class AppSettings;
 class BusySpinner;
 class EdgeLevelRail;
-class EpgEnabledController;
 class FavoritesController;
 class HudBox;
 class L10nProvider;
@@ -53,8 +52,7 @@ class PlayerScreen : public QWidget {
     PlayerArgs args;
     PlayerCore::Deps core;
     FavoritesController& favorites;
-    const AutoHideControlsController& autoHide;
-    const EpgEnabledController& epgEnabled;
+    AppSettings& settings;  // the controls' hiding time, the guide setting
     PlaylistAlertController& alerts;
     PlaylistAlertFpProvider& alertFingerprint;
     L10nProvider& l10n;

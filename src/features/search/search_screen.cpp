@@ -54,7 +54,8 @@ SearchScreen::SearchScreen(Inputs inputs, QWidget* parent)
     : QWidget(parent), in_(std::move(inputs)) {
   setObjectName(QStringLiteral("SearchScreen"));
   query_ = new SearchQuery(in_.clock, this);
-  visible_ = new VisibleStreams(in_.deadStreams, in_.hideDeadStreams, in_.storage, this);
+  visible_ =
+      new VisibleStreams(in_.filters.deadStreams, in_.filters.hideDeadStreams, in_.storage, this);
   text_ = new TextController(QString(), this);
 
   auto* page = new QWidget();
@@ -154,15 +155,17 @@ SearchScreen::SearchScreen(Inputs inputs, QWidget* parent)
     rebuild();
   });
   connect(visible_, &VisibleStreams::visibilityChanged, this, &SearchScreen::rebuild);
-  connect(&in_.hideAdult, &SettingNotifier::valueChanged, this, [this] {
+  connect(&in_.filters.hideAdult, &SettingNotifier::valueChanged, this, [this] {
     if (!query_->query().trimmed().isEmpty()) rebuild();
   });
   connect(&in_.l10n, &L10nProvider::l10nChanged, this, &SearchScreen::retranslate);
-  connect(&in_.gate.lockedChannels, &SettingNotifier::valueChanged, this, &SearchScreen::repaintRows);
-  connect(&in_.gate.lockedCategories, &SettingNotifier::valueChanged, this,
+  connect(&in_.filters.lockedChannels, &SettingNotifier::valueChanged, this,
           &SearchScreen::repaintRows);
-  connect(&in_.gate.lockAdult, &SettingNotifier::valueChanged, this, &SearchScreen::repaintRows);
-  connect(&in_.gate.parentalUnlocked, &FlagProvider::flagChanged, this, &SearchScreen::repaintRows);
+  connect(&in_.filters.lockedCategories, &SettingNotifier::valueChanged, this,
+          &SearchScreen::repaintRows);
+  connect(&in_.filters.lockAdult, &SettingNotifier::valueChanged, this, &SearchScreen::repaintRows);
+  connect(&in_.filters.parentalUnlocked, &FlagProvider::flagChanged, this,
+          &SearchScreen::repaintRows);
   if (in_.playback)
     connect(in_.playback, &PlaybackController::snapshotChanged, this, &SearchScreen::repaintRows);
   // The index of a large catalogue is built while the user types.
@@ -223,8 +226,8 @@ QString SearchScreen::t(const char* key) const { return in_.l10n.t(QLatin1String
 bool SearchScreen::showsNoResults() const { return body_->currentWidget() == noResults_; }
 
 void SearchScreen::rebuild() {
-  const SearchInputs inputs{in_.catalog.state().valueOrNull(), in_.hideAdult.state(),
-                            in_.gate.lockAdult.state(), [this](const QList<MediaItem>& items) {
+  const SearchInputs inputs{in_.catalog.state().valueOrNull(), in_.filters.hideAdult.state(),
+                            in_.filters.lockAdult.state(), [this](const QList<MediaItem>& items) {
                               return visible_->filter(items);
                             }};
   results_ = searchCatalog(query_->query(), inputs, cache_);

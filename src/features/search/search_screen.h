@@ -8,6 +8,7 @@
 
 #include "features/search/search_page.h"
 #include "models/media_item.h"
+#include "state/content_filters.h"
 
 class QStackedWidget;
 
@@ -16,11 +17,9 @@ namespace orvane {
 class AdaptiveTextField;
 class AppRouter;
 class AppStorage;
-class BoolSettingController;
 class CatalogController;
 class CatalogView;
 class Clock;
-class DeadStreamsController;
 class EmptyView;
 class L10nProvider;
 class PlaybackController;
@@ -39,9 +38,7 @@ class SearchScreen : public QWidget {
   struct Inputs {
     CatalogController& catalog;
     L10nProvider& l10n;
-    BoolSettingController& hideAdult;
-    DeadStreamsController& deadStreams;
-    BoolSettingController& hideDeadStreams;
+    ContentFilters filters;
     std::shared_ptr<AppStorage> storage;
     ParentalGate& gate;
     AppRouter& router;

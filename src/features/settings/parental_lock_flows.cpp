@@ -21,7 +21,7 @@ namespace orvane {
 namespace {
 
 QCoro::Task<bool> pinIsRight(QPointer<QWidget> page, ParentalGate& gate) {
-  const SessionUnlockReset resetUnlock(gate.parentalUnlocked);
+  const SessionUnlockReset resetUnlock(gate.filters.parentalUnlocked);
   const bool granted = co_await askParentalPin(page, gate);
   co_return granted;
 }
@@ -45,7 +45,7 @@ QCoro::Task<void> ParentalLockFlows::setPin() {
 
 QCoro::Task<void> ParentalLockFlows::setAdultLock(bool enabled) {
   const ParentalLockStores stores = stores_;
-  if (enabled == stores.lockAdult.state()) co_return;
+  if (enabled == stores.filters.lockAdult.state()) co_return;
   const bool granted = co_await pinIsRight(page_, gate_);
   if (!granted) co_return;
   co_await applyAdultLockState(stores, enabled);
@@ -53,7 +53,7 @@ QCoro::Task<void> ParentalLockFlows::setAdultLock(bool enabled) {
 
 QCoro::Task<void> ParentalLockFlows::setHideAdult(bool hide) {
   const ParentalLockStores stores = stores_;
-  if (hide == stores.hideAdult.state()) co_return;
+  if (hide == stores.filters.hideAdult.state()) co_return;
   const bool granted = co_await pinIsRight(page_, gate_);
   if (!granted) co_return;
   co_await applyHideAdult(stores, hide);
@@ -67,9 +67,9 @@ QCoro::Task<void> ParentalLockFlows::manageLocks() {
   if (!granted || !page) co_return;
   const L10n l10n = gate.l10n.state();
   const std::optional<CatalogSnapshot> catalog = stores.currentCatalog();
-  QList<LockPickerSection> sections =
-      lockPickerSections(catalog, l10n, stores.lockAdult.state(), stores.lockedCategories.state(),
-                         stores.lockedChannels.state());
+  QList<LockPickerSection> sections = lockPickerSections(
+      catalog, l10n, stores.filters.lockAdult.state(), stores.filters.lockedCategories.state(),
+      stores.filters.lockedChannels.state());
   if (sections.isEmpty()) {
     TransientNotice::showIn(page, l10n.t(QStringLiteral("select_category")));
     co_return;

@@ -30,6 +30,7 @@
 #include "features/settings/speed_test_card.h"
 #include "state/settings/dead_stream_scan.h"
 #include "state/settings/settings_actions.h"
+#include "state/app_settings.h"
 #include "state/catalog_controller.h"
 #include "state/dead_streams_controller.h"
 #include "state/history_controller.h"
@@ -197,15 +198,17 @@ SettingsScreen::SettingsScreen(SettingsDeps deps, QWidget* parent)
     if (source) connect(source, signal, this, [this] { scheduleRebuild(); });
   };
   on(deps_.l10n, &L10nProvider::l10nChanged);
+  const AppSettings& s = *deps_.settings;
   for (SettingNotifier* n : std::initializer_list<SettingNotifier*>{
-           deps_.locale, deps_.accent, deps_.epgEnabled, deps_.streamFormat, deps_.bufferProfile,
-           deps_.audioBoost, deps_.hideDeadStreams, deps_.compactChannels, deps_.hwDecode,
-           deps_.autoplayNext, deps_.resumePlayback, deps_.screenLayout, deps_.autoHideControls,
-           deps_.sleepTimer})
+           &s.locale(), &s.accent(), &s.epgEnabled(), &s.streamFormat(), &s.bufferProfile(),
+           &s.audioBoost(), &s.flag(settings::hideDeadStreams), &s.flag(settings::compactChannels),
+           &s.flag(settings::hwDecode), &s.flag(settings::autoplayNext),
+           &s.flag(settings::resumePlayback), &s.screenLayout(), &s.autoHideControls(),
+           &s.sleepTimer()})
     on(n, &SettingNotifier::valueChanged);
   if (deps_.parental) {
-    on(&deps_.parental->lockAdult, &SettingNotifier::valueChanged);
-    on(&deps_.parental->hideAdult, &SettingNotifier::valueChanged);
+    on(&deps_.parental->filters.lockAdult, &SettingNotifier::valueChanged);
+    on(&deps_.parental->filters.hideAdult, &SettingNotifier::valueChanged);
   }
   on(deps_.playlists, &PlaylistsController::playlistsChanged);
   on(deps_.deadStreams, &DeadStreamsController::deadKeysChanged);
@@ -444,7 +447,7 @@ QWidget* SettingsScreen::displaySection() {
   QPointer<SettingsScreen> self(this);
   QList<QWidget*> parts;
   const QStringList codes = {QStringLiteral("tr"), QStringLiteral("en"), QStringLiteral("de"), QStringLiteral("ar")};
-  LocaleController* locale = deps_.locale;
+  LocaleController* locale = &deps_.settings->locale();
   parts << heading(t("language"))
         << new OptionPair(QStringLiteral("language"),
                           {t("turkish"), t("english"), QStringLiteral("Deutsch"), QStringLiteral("العربية")},
@@ -452,17 +455,17 @@ QWidget* SettingsScreen::displaySection() {
                           [locale, codes](int i) {
                             if (locale) fireAndForget(locale->setLocale(codes.at(i)), "locale");
                           });
-  AccentController* accent = deps_.accent;
+  AccentController* accent = &deps_.settings->accent();
   parts << heading(t("theme_accent"))
         << accentSwatches(accent ? accent->state() : 0, [accent](int i) {
              if (accent) fireAndForget(accent->setIndex(i), "accent");
            });
-  EpgEnabledController* epg = deps_.epgEnabled;
+  EpgEnabledController* epg = &deps_.settings->epgEnabled();
   parts << prefSwitch(QStringLiteral("epgEnabled"), t("epg_enabled"), t("epg_enabled_hint"),
                       epg && epg->state(), [epg](bool v) {
                         if (epg) fireAndForget(epg->setEnabled(v), "epg");
                       });
-  BoolSettingController* hideDead = deps_.hideDeadStreams;
+  BoolSettingController* hideDead = &deps_.settings->flag(settings::hideDeadStreams);
   parts << prefSwitch(QStringLiteral("hideDeadStreams"), t("hide_dead_streams"), t("hide_dead_streams_hint"),
                       hideDead && hideDead->state(), [hideDead](bool v) {
                         if (hideDead) fireAndForget(hideDead->setEnabled(v), "hide dead");
@@ -482,12 +485,12 @@ QWidget* SettingsScreen::displaySection() {
                fireAndForget(dead->clearCurrentPlaylist(), "clear dead streams");
              });
   }
-  BoolSettingController* compact = deps_.compactChannels;
+  BoolSettingController* compact = &deps_.settings->flag(settings::compactChannels);
   parts << prefSwitch(QStringLiteral("compactChannels"), t("compact_channels"), t("compact_channels_hint"),
                       compact && compact->state(), [compact](bool v) {
                         if (compact) fireAndForget(compact->setEnabled(v), "compact");
                       });
-  ScreenLayoutController* layout = deps_.screenLayout;
+  ScreenLayoutController* layout = &deps_.settings->screenLayout();
   const QStringList layouts = {QStringLiteral("auto"), QStringLiteral("portrait"), QStringLiteral("landscape")};
   parts << heading(t("screen_orientation"), t("screen_orientation_hint"))
         << new OptionPair(QStringLiteral("screenLayout"),
@@ -500,8 +503,8 @@ QWidget* SettingsScreen::displaySection() {
 
 QWidget* SettingsScreen::parentalSection() {
   QPointer<SettingsScreen> self(this);
-  const bool lock = deps_.parental && deps_.parental->lockAdult.state();
-  const bool hide = deps_.parental && deps_.parental->hideAdult.state();
+  const bool lock = deps_.parental && deps_.parental->filters.lockAdult.state();
+  const bool hide = deps_.parental && deps_.parental->filters.hideAdult.state();
   const auto run = [self](std::function<QCoro::Task<void>(ParentalLockFlows&)> flow, const char* what) {
     return [self, flow, what] {
       if (self && self->parental_) self->launch(flow(*self->parental_), what);
@@ -526,7 +529,7 @@ QWidget* SettingsScreen::parentalSection() {
 QWidget* SettingsScreen::playbackSection() {
   QPointer<SettingsScreen> self(this);
   QList<QWidget*> parts;
-  StreamFormatController* format = deps_.streamFormat;
+  StreamFormatController* format = &deps_.settings->streamFormat();
   const QList<StreamFormat> formats = {StreamFormat::m3u8, StreamFormat::ts};
   parts << heading(t("stream_format"), t("stream_format_hint"))
         << new OptionPair(QStringLiteral("streamFormat"), {QStringLiteral("HLS"), QStringLiteral("TS")},
@@ -542,32 +545,34 @@ QWidget* SettingsScreen::playbackSection() {
                           controller ? indexOf(values, controller->state()) : std::nullopt,
                           [values, set](int i) { fireAndForget(set(values.at(i)), "setting"); });
   };
-  SleepTimerController* sleep = deps_.sleepTimer;
+  SleepTimerController* sleep = &deps_.settings->sleepTimer();
   parts << heading(t("sleep_timer"))
         << intChoice("sleepTimer", {0, 15, 30, 60, 90},
                      {t("sleep_timer_off"), t("sleep_15"), t("sleep_30"), t("sleep_60"), t("sleep_90")}, sleep,
                      [sleep](int v) { return sleep->setMinutes(v); });
-  BufferProfileController* buffer = deps_.bufferProfile;
+  BufferProfileController* buffer = &deps_.settings->bufferProfile();
   const QStringList buffers = {QStringLiteral("low"), QStringLiteral("normal"), QStringLiteral("high")};
   parts << heading(t("buffer_profile"))
         << new OptionPair(QStringLiteral("bufferProfile"), {t("buffer_low"), t("buffer_normal"), t("buffer_high")},
                           buffer ? indexOf(buffers, buffer->state()) : std::nullopt, [buffer, buffers](int i) {
                             if (buffer) fireAndForget(buffer->setProfile(buffers.at(i)), "buffer");
                           });
-  AudioBoostController* boost = deps_.audioBoost;
+  AudioBoostController* boost = &deps_.settings->audioBoost();
   parts << heading(t("audio_boost"), t("audio_boost_hint"))
         << intChoice("audioBoost", {100, 125, 150, 200},
                      {t("audio_boost_off"), QStringLiteral("+25%"), QStringLiteral("+50%"), QStringLiteral("+100%")},
                      boost, [boost](int v) { return boost->setBoost(v); });
-  const auto flag = [&](const char* name, const char* title, const char* hint, BoolSettingController* c) {
-    return prefSwitch(QLatin1String(name), t(title), t(hint), c && c->state(), [c](bool v) {
-      if (c) fireAndForget(c->setEnabled(v), "flag");
-    });
+  const auto flag = [&](const char* name, const char* title, const char* hint,
+                        const Setting<bool>& setting) {
+    BoolSettingController* c = &deps_.settings->flag(setting);
+    return prefSwitch(QLatin1String(name), t(title), t(hint), c->state(),
+                      [c](bool v) { fireAndForget(c->setEnabled(v), "flag"); });
   };
-  parts << flag("hwDecode", "hw_decode", "hw_decode_hint", deps_.hwDecode)
-        << flag("autoplayNext", "autoplay_next", "autoplay_next_hint", deps_.autoplayNext)
-        << flag("resumePlayback", "resume_playback", "resume_playback_hint", deps_.resumePlayback);
-  AutoHideControlsController* hideControls = deps_.autoHideControls;
+  parts << flag("hwDecode", "hw_decode", "hw_decode_hint", settings::hwDecode)
+        << flag("autoplayNext", "autoplay_next", "autoplay_next_hint", settings::autoplayNext)
+        << flag("resumePlayback", "resume_playback", "resume_playback_hint",
+                settings::resumePlayback);
+  AutoHideControlsController* hideControls = &deps_.settings->autoHideControls();
   parts << heading(t("auto_hide_controls"), t("auto_hide_controls_hint"))
         << intChoice("autoHideControls", {3, 4, 5, 8},
                      {QStringLiteral("3s"), QStringLiteral("4s"), QStringLiteral("5s"), QStringLiteral("8s")},

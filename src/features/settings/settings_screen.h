@@ -21,26 +21,17 @@ class QVBoxLayout;
 
 namespace orvane {
 
-class AccentController;
 class AppRouter;
-class AudioBoostController;
-class AutoHideControlsController;
+class AppSettings;
 class BackendApi;
-class BoolSettingController;
-class BufferProfileController;
 class CatalogRepository;
 class DeadStreamsController;
-class EpgEnabledController;
 class HistoryController;
 class L10nProvider;
-class LocaleController;
 class NetworkSpeedTest;
 class PlaybackController;
 class PlaylistsController;
-class ScreenLayoutController;
-class SleepTimerController;
 class SpeedTestCard;
-class StreamFormatController;
 
 namespace settings_ui {
 class JumpRow;
@@ -50,22 +41,9 @@ class JumpRow;
 // the page; the functions stand for platform facilities so tests can stand in for them.
 struct SettingsDeps {
   L10nProvider* l10n = nullptr;
-  LocaleController* locale = nullptr;
-  AccentController* accent = nullptr;
-  EpgEnabledController* epgEnabled = nullptr;
-  StreamFormatController* streamFormat = nullptr;
+  AppSettings* settings = nullptr;  // required: the page shows and changes them
   PlaylistsController* playlists = nullptr;
-  BufferProfileController* bufferProfile = nullptr;
-  AudioBoostController* audioBoost = nullptr;
-  BoolSettingController* hideDeadStreams = nullptr;
-  BoolSettingController* compactChannels = nullptr;
-  BoolSettingController* hwDecode = nullptr;
-  BoolSettingController* autoplayNext = nullptr;
-  BoolSettingController* resumePlayback = nullptr;
   DeadStreamsController* deadStreams = nullptr;
-  ScreenLayoutController* screenLayout = nullptr;
-  AutoHideControlsController* autoHideControls = nullptr;
-  SleepTimerController* sleepTimer = nullptr;
   HistoryController* history = nullptr;
   PlaybackController* playback = nullptr;  // none: no mini player
   std::shared_ptr<CatalogRepository> repository;

@@ -9,6 +9,7 @@
 #include "player/playback_controller.h"
 #include "features/vod/vod_screen_deps.h"
 #include "state/catalog_controller.h"
+#include "state/content_filters.h"
 #include "state/flag_provider.h"
 #include "state/history_controller.h"
 #include "state/l10n_provider.h"
@@ -117,10 +118,10 @@ void watchDetailInputs(QObject* context, const VodScreenDeps& d,
   QObject::connect(d.history, &HistoryController::entriesChanged, context, changed);
   QObject::connect(d.watchlist, &SavedListController::entriesChanged, context, changed);
   QObject::connect(d.catalog, &CatalogController::catalogChanged, context, changed);
-  QObject::connect(d.hideAdult, &SettingNotifier::valueChanged, context, changed);
-  QObject::connect(d.lockAdult, &SettingNotifier::valueChanged, context, changed);
-  QObject::connect(d.lockedCategories, &SettingNotifier::valueChanged, context, changed);
-  QObject::connect(d.parentalUnlocked, &FlagProvider::flagChanged, context, changed);
+  QObject::connect(&d.filters->hideAdult, &SettingNotifier::valueChanged, context, changed);
+  QObject::connect(&d.filters->lockAdult, &SettingNotifier::valueChanged, context, changed);
+  QObject::connect(&d.filters->lockedCategories, &SettingNotifier::valueChanged, context, changed);
+  QObject::connect(&d.filters->parentalUnlocked, &FlagProvider::flagChanged, context, changed);
   if (d.playback)
     QObject::connect(d.playback, &PlaybackController::snapshotChanged, context, changed);
 }

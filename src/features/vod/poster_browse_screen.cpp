@@ -16,7 +16,9 @@
 #include "features/navigation/catalog_nav.h"
 #include "player/playback_controller.h"
 #include "models/media_matching.h"
+#include "state/app_settings.h"
 #include "state/catalog_controller.h"
+#include "state/content_filters.h"
 #include "state/dead_streams_controller.h"
 #include "state/flag_provider.h"
 #include "state/history_controller.h"
@@ -105,11 +107,11 @@ PosterBrowseScreen::PosterBrowseScreen(PosterPageKind page, VodScreenDeps deps, 
   connect(d_.history, &HistoryController::entriesChanged, this,
           &PosterBrowseScreen::scheduleWatchRefresh);
   connect(d_.extrasLoading, &FlagProvider::flagChanged, this, queue);
-  connect(d_.parentalUnlocked, &FlagProvider::flagChanged, this, queue);
-  connect(d_.hideAdult, &SettingNotifier::valueChanged, this, queue);
-  connect(d_.lockAdult, &SettingNotifier::valueChanged, this, queue);
-  connect(d_.lockedCategories, &SettingNotifier::valueChanged, this, queue);
-  connect(d_.visible, &VisibleCatalog::visibilityChanged, this, queue);
+  connect(&d_.filters->parentalUnlocked, &FlagProvider::flagChanged, this, queue);
+  connect(&d_.filters->hideAdult, &SettingNotifier::valueChanged, this, queue);
+  connect(&d_.filters->lockAdult, &SettingNotifier::valueChanged, this, queue);
+  connect(&d_.filters->lockedCategories, &SettingNotifier::valueChanged, this, queue);
+  connect(&d_.filters->visible, &VisibleCatalog::visibilityChanged, this, queue);
   // Only another playing title concerns the page, not the session's other changes.
   playingId_ = playingItem() ? std::optional<QString>(playingItem()->id) : std::nullopt;
   if (d_.playback)
@@ -162,13 +164,13 @@ void PosterBrowseScreen::refresh() {
   }
   PosterBrowseInputs in;
   in.catalog = *catalog;
-  in.visibleTitles = d_.visible->items(page_.kind);
-  in.hideDeadStreams = d_.hideDeadStreams->state();
-  in.deadStreamKeys = d_.deadStreams->state().size();
-  in.hideAdult = d_.hideAdult->state();
-  in.lockAdult = d_.lockAdult->state();
-  in.lockedCategoryIds = d_.lockedCategories->state();
-  in.parentalUnlocked = d_.parentalUnlocked->state();
+  in.visibleTitles = d_.filters->visible.items(page_.kind);
+  in.hideDeadStreams = d_.filters->hideDeadStreams.state();
+  in.deadStreamKeys = d_.filters->deadStreams.state().size();
+  in.hideAdult = d_.filters->hideAdult.state();
+  in.lockAdult = d_.filters->lockAdult.state();
+  in.lockedCategoryIds = d_.filters->lockedCategories.state();
+  in.parentalUnlocked = d_.filters->parentalUnlocked.state();
   in.history = d_.history->state();
   in.playing = playingItem();
   model_->update(std::move(in));  // renders through viewChanged
@@ -243,10 +245,10 @@ void PosterBrowseScreen::renderData() {
   const PosterBrowseModel::View& v = model_->view();
   if (shown_ != Shown::data) setContent(nullptr, Shown::data);
 
-  const QLocale locale(d_.locale ? d_.locale->state() : QStringLiteral("en"));
+  const QLocale locale(d_.settings ? d_.settings->locale().state() : QStringLiteral("en"));
   const QString count = upperCaseIn(
       locale.toString(qlonglong(v.shown.size())) + QLatin1Char(' ') + t(look_.countWord),
-      d_.locale ? d_.locale->state() : QString());
+      d_.settings ? d_.settings->locale().state() : QString());
   // What the rail shows; a change rebuilds it around the kept grid.
   const QString railKey = QStringList{v.groups.join(QChar(1)), v.group.value_or(QString()),
                                       QString::number(v.group.has_value()),

@@ -12,6 +12,7 @@
 #include "features/vod/detail_page_parts.h"
 #include "models/media_matching.h"
 #include "state/catalog_controller.h"
+#include "state/content_filters.h"
 #include "state/flag_provider.h"
 #include "state/history_controller.h"
 #include "state/l10n_provider.h"
@@ -57,8 +58,8 @@ QCoro::Task<void> VodDetailScreen::load() {
 
 AdultRules VodDetailScreen::adultRules() const {
   return AdultRules::of(d_.catalog->state().valueOrNull(), ContentType::vod,
-                        d_.hideAdult->state(), d_.lockAdult->state(),
-                        d_.lockedCategories->state(), d_.parentalUnlocked->state());
+                        d_.filters->hideAdult.state(), d_.filters->lockAdult.state(),
+                        d_.filters->lockedCategories.state(), d_.filters->parentalUnlocked.state());
 }
 
 VodDetailValues VodDetailScreen::values() const {

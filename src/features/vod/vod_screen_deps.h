@@ -5,19 +5,16 @@
 namespace orvane {
 
 class AppRouter;
+class AppSettings;
 class AppStorage;
-class BoolSettingController;
 class CatalogController;
 class CatalogRepository;
-class DeadStreamsController;
 class FlagProvider;
 class HistoryController;
 class L10nProvider;
-class LocaleController;
-class LockedCategoriesController;
 class PlaybackController;
-class VisibleCatalog;
 class WatchlistController;
+struct ContentFilters;
 struct ParentalGate;
 
 // What the movie and series pages and their detail pages read and change. Every object belongs
@@ -27,17 +24,11 @@ struct VodScreenDeps {
   std::shared_ptr<CatalogRepository> repository;
   std::shared_ptr<AppStorage> storage;
   L10nProvider* l10n = nullptr;
-  LocaleController* locale = nullptr;
+  AppSettings* settings = nullptr;  // the language
   HistoryController* history = nullptr;
   WatchlistController* watchlist = nullptr;
   FlagProvider* extrasLoading = nullptr;
-  FlagProvider* parentalUnlocked = nullptr;
-  BoolSettingController* hideAdult = nullptr;
-  BoolSettingController* lockAdult = nullptr;
-  BoolSettingController* hideDeadStreams = nullptr;
-  LockedCategoriesController* lockedCategories = nullptr;
-  DeadStreamsController* deadStreams = nullptr;
-  VisibleCatalog* visible = nullptr;  // the titles without hidden dead streams
+  const ContentFilters* filters = nullptr;
   PlaybackController* playback = nullptr;
   ParentalGate* gate = nullptr;
   AppRouter* router = nullptr;

@@ -42,7 +42,8 @@ const QString kLiveStatus = QStringLiteral("CANLI");
 WatchlistScreen::WatchlistScreen(Inputs inputs, QWidget* parent)
     : QWidget(parent), in_(std::move(inputs)) {
   setObjectName(QStringLiteral("WatchlistScreen"));
-  visible_ = new VisibleStreams(in_.deadStreams, in_.hideDeadStreams, in_.storage, this);
+  visible_ =
+      new VisibleStreams(in_.filters.deadStreams, in_.filters.hideDeadStreams, in_.storage, this);
 
   auto* page = new QWidget();
   auto* column = new QVBoxLayout(page);
@@ -122,10 +123,10 @@ WatchlistScreen::WatchlistScreen(Inputs inputs, QWidget* parent)
   const auto repaint = [this] {
     for (CatalogView* view : {liveList_, movieRail_, seriesRail_}) view->marksChanged();
   };
-  connect(&in_.gate.lockedChannels, &SettingNotifier::valueChanged, this, repaint);
-  connect(&in_.gate.lockedCategories, &SettingNotifier::valueChanged, this, repaint);
-  connect(&in_.gate.lockAdult, &SettingNotifier::valueChanged, this, repaint);
-  connect(&in_.gate.parentalUnlocked, &FlagProvider::flagChanged, this, repaint);
+  connect(&in_.filters.lockedChannels, &SettingNotifier::valueChanged, this, repaint);
+  connect(&in_.filters.lockedCategories, &SettingNotifier::valueChanged, this, repaint);
+  connect(&in_.filters.lockAdult, &SettingNotifier::valueChanged, this, repaint);
+  connect(&in_.filters.parentalUnlocked, &FlagProvider::flagChanged, this, repaint);
   rebuildNow();
 }
 

@@ -8,6 +8,7 @@
 
 #include "models/media_item.h"
 #include "state/saved_items.h"
+#include "state/content_filters.h"
 
 class QStackedWidget;
 class QVBoxLayout;
@@ -16,10 +17,8 @@ namespace orvane {
 
 class AppRouter;
 class AppStorage;
-class BoolSettingController;
 class CatalogController;
 class CatalogView;
-class DeadStreamsController;
 class EmptyView;
 class L10nProvider;
 class VisibleStreams;
@@ -38,8 +37,7 @@ class WatchlistScreen : public QWidget {
     WatchlistController& watchlist;
     CatalogController& catalog;
     L10nProvider& l10n;
-    DeadStreamsController& deadStreams;
-    BoolSettingController& hideDeadStreams;
+    ContentFilters filters;
     std::shared_ptr<AppStorage> storage;
     ParentalGate& gate;
     AppRouter& router;

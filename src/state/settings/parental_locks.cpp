@@ -89,22 +89,22 @@ std::optional<CatalogSnapshot> ParentalLockStores::currentCatalog() const {
 }
 
 QCoro::Task<void> applyAdultLockState(ParentalLockStores stores, bool enabled) {
-  const SessionUnlockReset resetUnlock(stores.parentalUnlocked);
+  const SessionUnlockReset resetUnlock(stores.filters.parentalUnlocked);
   const QStringList adult = adultCategoryIdsInOrder(stores.currentCatalog());
-  LockedIdSet ids(stores.lockedCategories.state());
+  LockedIdSet ids(stores.filters.lockedCategories.state());
   if (enabled) {
     for (const QString& id : adult) ids.add(id);
   } else {
     for (const QString& id : adult) ids.remove(id);
-    co_await stores.hideAdult.setEnabled(false);
+    co_await stores.filters.hideAdult.setEnabled(false);
   }
-  co_await stores.lockedCategories.setIds(ids.ids());
-  co_await stores.lockAdult.setEnabled(enabled);
+  co_await stores.filters.lockedCategories.setIds(ids.ids());
+  co_await stores.filters.lockAdult.setEnabled(enabled);
 }
 
 QCoro::Task<void> applyHideAdult(ParentalLockStores stores, bool hide) {
-  const SessionUnlockReset resetUnlock(stores.parentalUnlocked);
-  co_await stores.hideAdult.setEnabled(hide);
+  const SessionUnlockReset resetUnlock(stores.filters.parentalUnlocked);
+  co_await stores.filters.hideAdult.setEnabled(hide);
   if (hide) co_await applyAdultLockState(stores, true);
 }
 
@@ -177,17 +177,17 @@ LockPickerResult initialLockChoice(const QList<LockPickerSection>& sections) {
 
 QCoro::Task<void> saveLockChoice(ParentalLockStores stores, std::optional<CatalogSnapshot> catalog,
                                  LockPickerResult initial, LockPickerResult result) {
-  const SessionUnlockReset resetUnlock(stores.parentalUnlocked);
+  const SessionUnlockReset resetUnlock(stores.filters.parentalUnlocked);
   if (sameChoice(initial, result)) co_return;
   const QStringList savedCats = idsOf(result, QStringLiteral("cats"));
   const QStringList savedChs = idsOf(result, QStringLiteral("chs"));
   const bool hasCats = catalog && !catalog->liveCategories.isEmpty();
   const bool hasChs = catalog && !catalog->liveStreams.isEmpty();
   // Without a category section the stored category ids stay, and still count below.
-  const QStringList cats = hasCats ? savedCats : stores.lockedCategories.state();
-  const bool wasOn = stores.lockAdult.state();
-  if (hasCats) co_await stores.lockedCategories.setIds(savedCats);
-  if (hasChs) co_await stores.lockedChannels.setIds(savedChs);
+  const QStringList cats = hasCats ? savedCats : stores.filters.lockedCategories.state();
+  const bool wasOn = stores.filters.lockAdult.state();
+  if (hasCats) co_await stores.filters.lockedCategories.setIds(savedCats);
+  if (hasChs) co_await stores.filters.lockedChannels.setIds(savedChs);
 
   const QSet<QString> allAdult = allAdultCategoryIds(catalog);
   const QList<MediaItem> noChannels;
@@ -200,8 +200,8 @@ QCoro::Task<void> saveLockChoice(ParentalLockStores stores, std::optional<Catalo
       anyAdultCategory(droppedIds(initial, result, QStringLiteral("cats")), allAdult) ||
       anyAdultChannel(droppedIds(initial, result, QStringLiteral("chs")), channels, allAdult);
   const bool lockAdult = adultLocked || (wasOn && !adultUnlocked);
-  co_await stores.lockAdult.setEnabled(lockAdult);
-  if (!lockAdult) co_await stores.hideAdult.setEnabled(false);
+  co_await stores.filters.lockAdult.setEnabled(lockAdult);
+  if (!lockAdult) co_await stores.filters.hideAdult.setEnabled(false);
 }
 
 }  // namespace orvane

@@ -13,25 +13,18 @@
 #include "core/utils/l10n.h"
 #include "state/settings/lock_picker_section.h"
 #include "models/catalog_snapshot.h"
+#include "state/content_filters.h"
 
 namespace orvane {
 
-class BoolSettingController;
 class CatalogController;
-class FlagProvider;
-class LockedCategoriesController;
-class LockedChannelsController;
 
 // The stored parental state that the settings page edits. The objects belong to the app's state
 // and outlive the page. Every store is awaited before the next, so watchers never see half a
 // change; every completed change of a lock ends with the session unlock cleared.
 struct ParentalLockStores {
   CatalogController& catalog;
-  LockedCategoriesController& lockedCategories;
-  LockedChannelsController& lockedChannels;
-  BoolSettingController& lockAdult;
-  BoolSettingController& hideAdult;
-  FlagProvider& parentalUnlocked;
+  ContentFilters filters;  // the adult settings, the locks and the run's unlock
 
   std::optional<CatalogSnapshot> currentCatalog() const;
 };

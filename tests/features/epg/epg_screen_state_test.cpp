@@ -93,12 +93,9 @@ class EpgScreenStateTest : public ScopeTest {
     StateScope& st = *scope_;
     state_ = std::make_unique<EpgScreenState>(EpgScreenState::Inputs{
         .catalog = st.catalog(),
-        .hideDeadStreams = st.hideDeadStreams(),
-        .deadStreams = st.deadStreams(),
-        .visible = st.visibleCatalog(),
-        .epgEnabled = st.epgEnabled(),
+        .filters = st.contentFilters(),
+        .settings = st.appSettings(),
         .l10n = st.l10n(),
-        .parentalUnlocked = st.parentalUnlocked(),
         .storage = storage_,
         .clock = clock_,
         .loadDay =

@@ -48,12 +48,9 @@ class EpgScreenTest : public SavedScreenTest {
     StateScope& s = *scope_;
     EpgScreenState::Inputs state{
         .catalog = s.catalog(),
-        .hideDeadStreams = s.hideDeadStreams(),
-        .deadStreams = s.deadStreams(),
-        .visible = s.visibleCatalog(),
-        .epgEnabled = s.epgEnabled(),
+        .filters = s.contentFilters(),
+        .settings = s.appSettings(),
         .l10n = s.l10n(),
-        .parentalUnlocked = s.parentalUnlocked(),
         .storage = storage_,
         .clock = clock_,
         .loadDay = [this](MediaItem,

@@ -29,10 +29,9 @@ class FavoritesScreenTest : public SavedScreenTest {
  protected:
   FavoritesScreen* makeScreen() {
     StateScope& s = *scope_;
-    auto* screen = new FavoritesScreen(FavoritesScreen::Inputs{
-        s.favorites(), s.catalog(), s.history(), s.l10n(),
-        s.compactChannels(), s.deadStreams(), s.hideDeadStreams(),
-        storage_, *gate_, router_, nullptr});
+    auto* screen = new FavoritesScreen(
+        FavoritesScreen::Inputs{s.favorites(), s.catalog(), s.history(), s.l10n(), s.appSettings(),
+                                s.contentFilters(), storage_, *gate_, router_, nullptr});
     show(screen);
     return screen;
   }

@@ -25,9 +25,8 @@ class SavedScreenTest : public ScopeTest {
   void SetUp() override {
     ScopeTest::SetUp();
     StateScope& s = makeScope();
-    gate_ = std::make_unique<ParentalGate>(ParentalGate{
-        s.catalog(), s.lockedChannels(), s.lockedCategories(),
-        s.lockAdult(), s.parentalUnlocked(), storage_, s.l10n()});
+    gate_ = std::make_unique<ParentalGate>(
+        ParentalGate{s.catalog(), s.contentFilters(), storage_, s.l10n()});
     window_ = std::make_unique<QWidget>();
     window_->resize(1280, 900);
     new QVBoxLayout(window_.get());

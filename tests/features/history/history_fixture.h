@@ -23,10 +23,8 @@ class HistoryFlowTest : public ScopeTest {
   void SetUp() override {
     ScopeTest::SetUp();
     StateScope& scope = makeScope(maps());
-    gate_ = std::make_unique<ParentalGate>(ParentalGate{
-        scope.catalog(), scope.lockedChannels(), scope.lockedCategories(),
-        scope.lockAdult(), scope.parentalUnlocked(), storage_,
-        scope.l10n()});
+    gate_ = std::make_unique<ParentalGate>(
+        ParentalGate{scope.catalog(), scope.contentFilters(), storage_, scope.l10n()});
     window_ = std::make_unique<QWidget>();
     window_->resize(900, 700);
     window_->show();
@@ -55,7 +53,7 @@ class HistoryFlowTest : public ScopeTest {
     return m;
   }
 
-  WatchResumeDeps resumeDeps() { return {*gate_, scope_->hideAdult(), &router_}; }
+  WatchResumeDeps resumeDeps() { return {*gate_, &router_}; }
   HistoryController& history() { return scope_->history(); }
 
   static WatchProgress entry(const QString& id, ContentType type, qint64 minute,

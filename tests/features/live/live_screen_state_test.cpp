@@ -87,15 +87,8 @@ class LiveScreenStateTest : public ScopeTest {
         .favorites = st.favorites(),
         .history = st.history(),
         .watchHistory = *watchHistory_,
-        .lockedCategories = st.lockedCategories(),
-        .lockedChannels = st.lockedChannels(),
-        .parentalUnlocked = st.parentalUnlocked(),
-        .hideAdult = st.hideAdult(),
-        .lockAdult = st.lockAdult(),
-        .hideDeadStreams = st.hideDeadStreams(),
-        .deadStreams = st.deadStreams(),
-        .visible = st.visibleCatalog(),
-        .epgEnabled = st.epgEnabled(),
+        .filters = st.contentFilters(),
+        .settings = st.appSettings(),
         .l10n = st.l10n(),
         .storage = storage_,
         .clock = clock_,
@@ -318,9 +311,7 @@ TEST_F(LiveScreenStateTest, AWrongPinOpensNothingAndWritesNoHistory) {
   runTask(storage_->profiles().setParentalPin(QStringLiteral("1234")));
   runTask(scope_->lockedChannels().setIds({channels[2].id}));
   StateScope& st = *scope_;
-  ParentalGate gate{st.catalog(), st.lockedChannels(),
-                    st.lockedCategories(), st.lockAdult(),
-                    st.parentalUnlocked(), storage_, st.l10n()};
+  ParentalGate gate{st.catalog(), st.contentFilters(), storage_, st.l10n()};
   window_ = std::make_unique<QWidget>();
   window_->resize(800, 600);
   QPointer<QWidget> context = new QWidget(window_.get());

@@ -76,9 +76,8 @@ class LiveScreenTest : public ScopeTest {
                                  return std::make_unique<FakeMediaEngine>();
                                },
                                QDBusConnection(QStringLiteral("orvane-no-bus"))});
-    gate_ = std::make_unique<ParentalGate>(ParentalGate{
-        st.catalog(), st.lockedChannels(), st.lockedCategories(),
-        st.lockAdult(), st.parentalUnlocked(), storage_, st.l10n()});
+    gate_ = std::make_unique<ParentalGate>(
+        ParentalGate{st.catalog(), st.contentFilters(), storage_, st.l10n()});
   }
 
   void TearDown() override {
@@ -95,15 +94,8 @@ class LiveScreenTest : public ScopeTest {
         .favorites = st.favorites(),
         .history = st.history(),
         .watchHistory = player_->watchHistory(),
-        .lockedCategories = st.lockedCategories(),
-        .lockedChannels = st.lockedChannels(),
-        .parentalUnlocked = st.parentalUnlocked(),
-        .hideAdult = st.hideAdult(),
-        .lockAdult = st.lockAdult(),
-        .hideDeadStreams = st.hideDeadStreams(),
-        .deadStreams = st.deadStreams(),
-        .visible = st.visibleCatalog(),
-        .epgEnabled = st.epgEnabled(),
+        .filters = st.contentFilters(),
+        .settings = st.appSettings(),
         .l10n = st.l10n(),
         .storage = storage_,
         .clock = clock_,

@@ -65,9 +65,9 @@ class MainShellTest : public ScopeTest {
     }
     router_->setShell(std::move(branches), [this](QWidget* container) {
       StateScope& state = *scope_;
-      shell_ = new MainShell(MainShell::Inputs{state.catalog(), state.l10n(),
-                                               state.epgEnabled(), *online_, *router_},
-                             container);
+      shell_ = new MainShell(
+          MainShell::Inputs{state.catalog(), state.l10n(), state.appSettings(), *online_, *router_},
+          container);
       return shell_.data();
     });
     router_->addRoute(QStringLiteral("/search"), [](const RouteContext&) { return new QWidget(); });

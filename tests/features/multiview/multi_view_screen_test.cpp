@@ -57,10 +57,9 @@ class MultiViewScreenTest : public SavedScreenTest {
         .friendlyError =
             [l10n](const QString& text) { return PlayerSession::friendlyError(text, l10n->state()); },
     };
-    auto* screen = new MultiViewScreen(MultiViewScreen::Inputs{
-        s.catalog(), s.hideAdult(), s.hideDeadStreams(),
-        s.deadStreams(), storage_, s.l10n(), *gate_,
-        root_->playbackController(), std::move(engines), [] {}});
+    auto* screen = new MultiViewScreen(
+        MultiViewScreen::Inputs{s.catalog(), s.contentFilters(), storage_, s.l10n(), *gate_,
+                                root_->playbackController(), std::move(engines), [] {}});
     show(screen);
     return screen;
   }

@@ -35,10 +35,8 @@ class ParentalGateFlowTest : public ScopeTest {
     // The count-down's text with its number, the other texts as their keys.
     StateScope& scope = makeScope(
         {{QStringLiteral("en"), {{QStringLiteral("pin_wait"), QStringLiteral("wait {n} s")}}}});
-    gate_ = std::make_unique<ParentalGate>(ParentalGate{
-        scope.catalog(), scope.lockedChannels(), scope.lockedCategories(),
-        scope.lockAdult(), scope.parentalUnlocked(), storage_,
-        scope.l10n()});
+    gate_ = std::make_unique<ParentalGate>(
+        ParentalGate{scope.catalog(), scope.contentFilters(), storage_, scope.l10n()});
     window_ = std::make_unique<QWidget>();
     window_->resize(800, 600);
     context_ = new QWidget(window_.get());

@@ -21,10 +21,10 @@ class PlayerScreenTest : public PlayerCoreTest {
   }
 
   PlayerScreen& open(PlayerArgs args, QSize size = {1280, 720}) {
-    screen = std::make_unique<PlayerScreen>(PlayerScreen::Inputs{
-        std::move(args), deps(), scope_->favorites(), scope_->autoHideControls(),
-        scope_->epgEnabled(), scope_->playlistAlerts(),
-        scope_->playlistAlertFingerprint(), scope_->l10n(), clock_, [this] { ++leaves; }});
+    screen = std::make_unique<PlayerScreen>(
+        PlayerScreen::Inputs{std::move(args), deps(), scope_->favorites(), scope_->appSettings(),
+                             scope_->playlistAlerts(), scope_->playlistAlertFingerprint(),
+                             scope_->l10n(), clock_, [this] { ++leaves; }});
     screen->resize(size);
     screen->show();
     settle();

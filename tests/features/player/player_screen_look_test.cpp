@@ -61,11 +61,10 @@ class PlayerScreenLook : public PlayerCoreTest {
   }
 
   PlayerScreen& open(PlayerArgs args) {
-    screen = std::make_unique<PlayerScreen>(PlayerScreen::Inputs{
-        std::move(args), deps(&Clock::system()), scope_->favorites(),
-        scope_->autoHideControls(), scope_->epgEnabled(),
-        scope_->playlistAlerts(), scope_->playlistAlertFingerprint(),
-        *texts, Clock::system(), [] {}});
+    screen = std::make_unique<PlayerScreen>(
+        PlayerScreen::Inputs{std::move(args), deps(&Clock::system()), scope_->favorites(),
+                             scope_->appSettings(), scope_->playlistAlerts(),
+                             scope_->playlistAlertFingerprint(), *texts, Clock::system(), [] {}});
     screen->resize(1280, 720);
     screen->show();
     return *screen;

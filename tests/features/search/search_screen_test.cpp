@@ -19,8 +19,7 @@ class SearchScreenTest : public SavedScreenTest {
   SearchScreen* makeScreen() {
     StateScope& s = *scope_;
     auto* screen = new SearchScreen(SearchScreen::Inputs{
-        s.catalog(), s.l10n(), s.hideAdult(), s.deadStreams(),
-        s.hideDeadStreams(), storage_, *gate_, router_, clock_, nullptr});
+        s.catalog(), s.l10n(), s.contentFilters(), storage_, *gate_, router_, clock_, nullptr});
     show(screen);
     return screen;
   }

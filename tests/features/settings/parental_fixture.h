@@ -56,9 +56,7 @@ class ParentalScopeTest : public ScopeTest {
   }
 
   ParentalLockStores stores() {
-    return ParentalLockStores{scope_->catalog(),   scope_->lockedCategories(),
-                              scope_->lockedChannels(), scope_->lockAdult(),
-                              scope_->hideAdult(), scope_->parentalUnlocked()};
+    return ParentalLockStores{scope_->catalog(), scope_->contentFilters()};
   }
   QStringList lockedCats() { return scope_->lockedCategories().state(); }
   QStringList lockedChs() { return scope_->lockedChannels().state(); }

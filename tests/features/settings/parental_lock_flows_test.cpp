@@ -17,10 +17,8 @@ class ParentalLockFlowsTest : public ParentalScopeTest {
  protected:
   void SetUp() override {
     ParentalScopeTest::SetUp();
-    gate_ = std::make_unique<ParentalGate>(ParentalGate{
-        scope_->catalog(), scope_->lockedChannels(),
-        scope_->lockedCategories(), scope_->lockAdult(),
-        scope_->parentalUnlocked(), storage_, scope_->l10n()});
+    gate_ = std::make_unique<ParentalGate>(
+        ParentalGate{scope_->catalog(), scope_->contentFilters(), storage_, scope_->l10n()});
     window_ = std::make_unique<QWidget>();
     window_->resize(900, 800);
     page_ = new QWidget(window_.get());

@@ -59,10 +59,8 @@ class SettingsScreenTest : public ParentalScopeTest {
     router_.addRoute(QStringLiteral("/settings"), [](const RouteContext&) { return new QWidget(); });
     router_.addRoute(QStringLiteral("/onboarding"), [](const RouteContext&) { return new QWidget(); });
     router_.go(QStringLiteral("/settings"));
-    gate_ = std::make_unique<ParentalGate>(ParentalGate{
-        scope_->catalog(), scope_->lockedChannels(),
-        scope_->lockedCategories(), scope_->lockAdult(),
-        scope_->parentalUnlocked(), storage_, scope_->l10n()});
+    gate_ = std::make_unique<ParentalGate>(
+        ParentalGate{scope_->catalog(), scope_->contentFilters(), storage_, scope_->l10n()});
   }
 
   void TearDown() override {
@@ -75,22 +73,9 @@ class SettingsScreenTest : public ParentalScopeTest {
     StateScope& st = *scope_;
     SettingsDeps d;
     d.l10n = &st.l10n();
-    d.locale = &st.locale();
-    d.accent = &st.accent();
-    d.epgEnabled = &st.epgEnabled();
-    d.streamFormat = &st.streamFormat();
+    d.settings = &st.appSettings();
     d.playlists = &st.playlists();
-    d.bufferProfile = &st.bufferProfile();
-    d.audioBoost = &st.audioBoost();
-    d.hideDeadStreams = &st.hideDeadStreams();
-    d.compactChannels = &st.compactChannels();
-    d.hwDecode = &st.hwDecode();
-    d.autoplayNext = &st.autoplayNext();
-    d.resumePlayback = &st.resumePlayback();
     d.deadStreams = &st.deadStreams();
-    d.screenLayout = &st.screenLayout();
-    d.autoHideControls = &st.autoHideControls();
-    d.sleepTimer = &st.sleepTimer();
     d.history = &st.history();
     d.repository = st.sharedRepository();
     d.storage = storage_;
@@ -130,9 +115,7 @@ class SettingsScreenTest : public ParentalScopeTest {
     gate_.reset();
     makeScope(runTask(loadI18nMaps()));
     gate_ = std::make_unique<ParentalGate>(
-        ParentalGate{scope_->catalog(), scope_->lockedChannels(),
-                     scope_->lockedCategories(), scope_->lockAdult(),
-                     scope_->parentalUnlocked(), storage_, scope_->l10n()});
+        ParentalGate{scope_->catalog(), scope_->contentFilters(), storage_, scope_->l10n()});
   }
 
   template <typename T>

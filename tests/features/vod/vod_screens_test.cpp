@@ -48,9 +48,8 @@ class VodScreensTest : public ScopeTest {
   void SetUp() override {
     ScopeTest::SetUp();
     StateScope& s = makeScope();
-    gate_ = std::make_unique<ParentalGate>(ParentalGate{
-        s.catalog(), s.lockedChannels(), s.lockedCategories(),
-        s.lockAdult(), s.parentalUnlocked(), storage_, s.l10n()});
+    gate_ = std::make_unique<ParentalGate>(
+        ParentalGate{s.catalog(), s.contentFilters(), storage_, s.l10n()});
   }
 
   VodScreenDeps deps() {
@@ -60,17 +59,11 @@ class VodScreensTest : public ScopeTest {
     d.repository = s.sharedRepository();
     d.storage = storage_;
     d.l10n = &s.l10n();
-    d.locale = &s.locale();
+    d.settings = &s.appSettings();
     d.history = &s.history();
     d.watchlist = &s.watchlist();
     d.extrasLoading = &s.catalogExtrasLoading();
-    d.parentalUnlocked = &s.parentalUnlocked();
-    d.hideAdult = &s.hideAdult();
-    d.lockAdult = &s.lockAdult();
-    d.hideDeadStreams = &s.hideDeadStreams();
-    d.lockedCategories = &s.lockedCategories();
-    d.deadStreams = &s.deadStreams();
-    d.visible = &s.visibleCatalog();
+    d.filters = &s.contentFilters();
     d.gate = gate_.get();
     d.router = &router_;
     return d;

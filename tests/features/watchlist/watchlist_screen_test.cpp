@@ -17,8 +17,7 @@ class WatchlistScreenTest : public SavedScreenTest {
   WatchlistScreen* makeScreen() {
     StateScope& s = *scope_;
     auto* screen = new WatchlistScreen(WatchlistScreen::Inputs{
-        s.watchlist(), s.catalog(), s.l10n(), s.deadStreams(),
-        s.hideDeadStreams(), storage_, *gate_, router_});
+        s.watchlist(), s.catalog(), s.l10n(), s.contentFilters(), storage_, *gate_, router_});
     show(screen);
     return screen;
   }
