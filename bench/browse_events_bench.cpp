@@ -24,6 +24,7 @@
 #include "features/live/live_screen.h"
 #include "features/navigation/parental_gate.h"
 #include "player/player_root.h"
+#include "player/watch_history.h"
 #include "features/vod/poster_browse_screen.h"
 #include "features/vod/vod_routes.h"
 #include "run_to_end.h"
@@ -108,6 +109,7 @@ struct BrowseRig {
   std::unique_ptr<ParentalGate> gate = std::make_unique<ParentalGate>(ParentalGate{
       st.catalog(), st.lockedChannels(), st.lockedCategories(),
       st.lockAdult(), st.parentalUnlocked(), rig.storage, st.l10n()});
+  WatchHistory watchHistory{st.history(), st.clock()};
   AppRouter router;
   QWidget window;
 
@@ -180,6 +182,7 @@ struct BrowseRig {
         .catalog = st.catalog(),
         .favorites = st.favorites(),
         .history = st.history(),
+        .watchHistory = watchHistory,
         .lockedCategories = st.lockedCategories(),
         .lockedChannels = st.lockedChannels(),
         .parentalUnlocked = st.parentalUnlocked(),
