@@ -2,6 +2,7 @@
 
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -27,6 +28,20 @@ struct SpinnerClock {
   }
 };
 
+// Repaints `widget` on every tick of the clock while it turns; `turning` keeps its state.
+void joinClock(QWidget* widget, bool& turning, bool turn) {
+  if (turn == turning) return;
+  turning = turn;
+  SpinnerClock& clock = SpinnerClock::instance();
+  if (turn) {
+    QObject::connect(&clock.timer, &QTimer::timeout, widget, qOverload<>(&QWidget::update));
+    if (clock.turning++ == 0) clock.timer.start();
+  } else {
+    QObject::disconnect(&clock.timer, &QTimer::timeout, widget, nullptr);
+    if (--clock.turning == 0) clock.timer.stop();
+  }
+}
+
 }  // namespace
 
 BusySpinner::BusySpinner(double size, const QColor& color, double stroke, QWidget* parent)
@@ -39,18 +54,7 @@ BusySpinner::BusySpinner(double size, const QColor& color, double stroke, QWidge
 
 BusySpinner::~BusySpinner() { setTurning(false); }
 
-void BusySpinner::setTurning(bool turning) {
-  if (turning == turning_) return;
-  turning_ = turning;
-  SpinnerClock& clock = SpinnerClock::instance();
-  if (turning) {
-    connect(&clock.timer, &QTimer::timeout, this, qOverload<>(&QWidget::update));
-    if (clock.turning++ == 0) clock.timer.start();
-  } else {
-    disconnect(&clock.timer, &QTimer::timeout, this, nullptr);
-    if (--clock.turning == 0) clock.timer.stop();
-  }
-}
+void BusySpinner::setTurning(bool turning) { joinClock(this, turning_, turning); }
 
 void BusySpinner::setColor(const QColor& color) {
   if (color == color_) return;
@@ -82,6 +86,41 @@ void BusySpinner::paintEvent(QPaintEvent*) {
   const double span = -(90.0 + 150.0 * (0.5 - 0.5 * std::cos(t * std::numbers::pi / 2)));
   p.setPen(QPen(color_, stroke_, Qt::SolidLine, Qt::RoundCap));
   p.drawArc(circle, int(start * 16), int(span * 16));
+}
+
+BusyBar::BusyBar(QWidget* parent) : QWidget(parent) {
+  setFixedHeight(2);
+  setAttribute(Qt::WA_TransparentForMouseEvents);
+  clock_.start();
+}
+
+BusyBar::~BusyBar() { joinClock(this, turning_, false); }
+
+void BusyBar::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  joinClock(this, turning_, true);
+}
+
+void BusyBar::hideEvent(QHideEvent* event) {
+  QWidget::hideEvent(event);
+  joinClock(this, turning_, false);
+}
+
+void BusyBar::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(Qt::NoPen);
+  const double radius = height() / 2.0;
+  p.setBrush(QColor::fromRgba(kThemeProgressTrack));
+  p.drawRoundedRect(QRectF(rect()), radius, radius);
+  // A stretch of a third of the bar enters at the left and leaves at the right.
+  const double t = double(clock_.elapsed() % kSweepMs) / kSweepMs;
+  const double stretch = width() / 3.0;
+  const double left = std::max(0.0, -stretch + t * (width() + stretch));
+  const double right = std::min(double(width()), -stretch + t * (width() + stretch) + stretch);
+  if (right <= left) return;
+  p.setBrush(paletteAccent(palette()));
+  p.drawRoundedRect(QRectF(left, 0, right - left, height()), radius, radius);
 }
 
 }  // namespace orvane

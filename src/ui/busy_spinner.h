@@ -12,8 +12,10 @@ namespace orvane {
 //
 // Every spinner moves on one shared clock of kFrameMs: a frame of any widget makes the toolkit
 // compose the whole window again (through OpenGL, which the window uses for the player's
-// picture), so spinners shown together move in one frame, and a wait that may last minutes (a
-// sign-in, a buffering stream) costs a few frames a second, not sixty.
+// picture), however small the part that changed, so spinners shown together move in one frame,
+// and a wait that may last minutes (a sign-in, a catalogue load, a buffering stream) costs eight
+// frames a second, not sixty. Without a graphics driver each such frame costs about as much CPU
+// as painting the whole window.
 class BusySpinner : public QWidget {
   Q_OBJECT
  public:
@@ -25,7 +27,7 @@ class BusySpinner : public QWidget {
   bool isTurning() const { return turning_; }
 
   static constexpr int kTurnMs = 1000;
-  static constexpr int kFrameMs = 80;
+  static constexpr int kFrameMs = 125;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -37,6 +39,28 @@ class BusySpinner : public QWidget {
   double stroke_;
   void setTurning(bool turning);
 
+  QElapsedTimer clock_;
+  bool turning_ = false;
+};
+
+// A thin bar with a lit stretch that sweeps along it while the bar is visible: a wait of
+// unknown length. It moves on the spinners' clock, so with a spinner it costs no frame of its own.
+class BusyBar : public QWidget {
+  Q_OBJECT
+ public:
+  explicit BusyBar(QWidget* parent = nullptr);
+  ~BusyBar() override;
+
+  bool isTurning() const { return turning_; }
+
+  static constexpr int kSweepMs = 1500;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
+
+ private:
   QElapsedTimer clock_;
   bool turning_ = false;
 };

@@ -6,8 +6,11 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
+#include <QThreadPool>
 #include <QTimer>
 
+#include <algorithm>
+#include <atomic>
 #include <coroutine>
 #include <memory>
 #include <utility>
@@ -18,14 +21,59 @@ namespace orvane {
 
 namespace {
 
-// How far the network thread may read ahead of the reply's reader.
-constexpr qint64 kReadAhead = qint64(4) << 20;
+// How far the network thread may read ahead of the reply's reader; also about the most the
+// reader takes in one turn of the UI thread's event loop.
+constexpr qint64 kReadAhead = qint64(1) << 20;
+
+// Takes the page faults of a large body's room on a worker, a stretch ahead of the thread that
+// writes the body (the UI thread): on a busy machine the system's clearing of one fresh huge page
+// can take tens of milliseconds. The worker never reads or writes a byte, so it runs while the
+// room is written. Once the room moves or goes, its work stops; a step already under way then
+// faults, at most, pages that are no longer the body's, which changes nothing in them.
+class RoomPrefault {
+ public:
+  static constexpr qsizetype kAhead = qsizetype(16) << 20;
+  static constexpr qsizetype kStep = qsizetype(2) << 20;
+
+  RoomPrefault() = default;
+  RoomPrefault(const RoomPrefault&) = delete;
+  RoomPrefault& operator=(const RoomPrefault&) = delete;
+  ~RoomPrefault() { reset(); }
+
+  // The room at `base` holds `filled` bytes of `capacity`: keep up to kAhead beyond them faulted.
+  void keepAhead(char* base, qsizetype filled, qsizetype capacity) {
+    if (done_ - filled > kAhead / 2) return;
+    const qsizetype from = std::max(done_, filled);
+    const qsizetype to = std::min(capacity, filled + kAhead);
+    if (to <= from) return;
+    done_ = to;
+    if (!stop_) stop_ = std::make_shared<std::atomic<bool>>(false);
+    QThreadPool::globalInstance()->start([stop = stop_, begin = base + from, bytes = to - from] {
+      for (qsizetype at = 0; at < bytes && !stop->load(std::memory_order_relaxed); at += kStep) {
+        if (!prefaultForWriting(begin + at, size_t(std::min(kStep, bytes - at)))) return;
+      }
+    });
+  }
+
+  // The room is about to move or go.
+  void reset() {
+    if (stop_) stop_->store(true, std::memory_order_relaxed);
+    stop_.reset();
+    done_ = 0;
+  }
+
+ private:
+  std::shared_ptr<std::atomic<bool>> stop_;
+  qsizetype done_ = 0;  // faulted, or handed to a worker, up to here
+};
 
 // Watches one reply: collects the body, runs the time-outs of the phase the request is in,
 // honours the byte limit and the cancel token. Lives in the coroutine frame of HttpClient::send.
 class ReplyWatch : public QObject {
  public:
   static constexpr qsizetype kLargeBody = 4 << 20;
+  // Above the largest block the allocator serves from its heap (32 MiB), so always mapped.
+  static constexpr qsizetype kLargeRoom = 64 << 20;
   enum class Phase { Connecting, Sending, Receiving };
 
   struct Limits {
@@ -102,6 +150,9 @@ class ReplyWatch : public QObject {
   qint64 bodyLength() const { return bodyLength_; }
   QByteArray takeBody() {
     onReadyRead();
+    // Room taken ahead and not filled goes back; a mapped buffer shrinks in place.
+    prefault_.reset();
+    if (body_.capacity() > body_.size() && body_.capacity() >= kLargeBody) body_.squeeze();
     return std::move(body_);
   }
 
@@ -151,16 +202,49 @@ class ReplyWatch : public QObject {
     failure_ = kind;
     timer_.stop();
     total_.stop();
+    prefault_.reset();
     body_ = QByteArray();
     if (reply_) reply_->abort();
   }
 
-  // A length over the cap is refused before a byte of the body is kept.
+  // A length over the cap is refused before a byte of the body is kept. One within the cap is
+  // the room the body takes at once.
   void checkAnnouncedLength() {
+    announced_ = 0;  // each hop of a redirect announces its own
     if (maxAnswerBytes_ < 0) return;
     bool ok = false;
     const qint64 announced = reply_->header(QNetworkRequest::ContentLengthHeader).toLongLong(&ok);
-    if (ok && announced > maxAnswerBytes_) fail(HttpFailureKind::TooLarge);
+    if (!ok || announced < 0) return;
+    if (announced > maxAnswerBytes_) {
+      fail(HttpFailureKind::TooLarge);
+      return;
+    }
+    announced_ = announced;
+    // A large body's room is taken now, so that it is ready before the first bytes arrive.
+    if (!discardBody_ && announced_ > kLargeBody) makeRoom(announced_);
+  }
+
+  // Room for `needed` bytes of body. A catalogue list runs to a hundred megabytes, received on the
+  // UI thread: growing the body by copying it into fresh memory would hold that thread for the
+  // copy and a page fault per 4 KiB of it. So a large body takes what the answer announced at
+  // once, or else steps of at least kLargeRoom, which the allocator maps on its own and grows by
+  // remapping, never by copying; and its room is backed by huge pages before it is written.
+  void makeRoom(qsizetype needed) {
+    if (needed > body_.capacity()) {
+      qsizetype room = std::max(needed, 2 * body_.capacity());
+      if (announced_ >= needed) {
+        room = announced_;
+      } else if (needed > kLargeBody) {
+        room = std::max(room, kLargeRoom);
+      }
+      if (maxBodyBytes_ >= 0) room = std::max(needed, std::min(room, qsizetype(maxBodyBytes_)));
+      if (maxAnswerBytes_ >= 0) room = std::max(needed, std::min(room, qsizetype(maxAnswerBytes_)));
+      prefault_.reset();
+      body_.reserve(room);
+      if (room > kLargeBody) adviseLargeBuffer(body_.data(), size_t(body_.capacity()));
+    }
+    if (body_.capacity() > kLargeBody)
+      prefault_.keepAhead(body_.data(), body_.size(), body_.capacity());
   }
 
   void onReadyRead() {
@@ -177,12 +261,15 @@ class ReplyWatch : public QObject {
       restart();
       return;
     }
-    const qsizetype capacity = body_.capacity();
-    body_.append(reply_->readAll());
-    // A catalogue list runs to tens of megabytes: each time the body's room grows, the new room
-    // is backed by huge pages before it is written, instead of one page fault per 4 KiB.
-    if (body_.capacity() != capacity && body_.capacity() >= kLargeBody)
-      adviseLargeBuffer(body_.data(), size_t(body_.capacity()));
+    // Read straight into the body: no chunk of its own to allocate and copy again.
+    const qint64 available = reply_->bytesAvailable();
+    if (available > 0) {
+      const qsizetype at = body_.size();
+      makeRoom(at + available);
+      body_.resize(at + available);
+      const qint64 got = reply_->read(body_.data() + at, available);
+      body_.resize(at + std::max<qint64>(got, 0));
+    }
     bodyLength_ = body_.size();
     if (maxBodyBytes_ >= 0 && body_.size() >= maxBodyBytes_) {
       body_.truncate(maxBodyBytes_);
@@ -198,6 +285,7 @@ class ReplyWatch : public QObject {
   QPointer<QNetworkReply> reply_;
   bool discardBody_;
   qint64 bodyLength_ = 0;
+  qint64 announced_ = 0;  // the length the answer announced, when within the cap
   QTimer timer_;
   Phase phase_ = Phase::Connecting;
   milliseconds connectTimeout_, sendTimeout_, receiveTimeout_;
@@ -209,6 +297,7 @@ class ReplyWatch : public QObject {
   std::optional<HttpFailureKind> failure_;
   QMetaObject::Connection cancelled_;
   QByteArray body_;
+  RoomPrefault prefault_;
 };
 
 // The end of a reply: true once it has finished, false once it was destroyed unfinished (its

@@ -3,9 +3,7 @@
 #include "data/catalog/xtream_client.h"
 
 #include <QFile>
-#include <QtConcurrent/QtConcurrentRun>
 
-#include <QCoroFuture>
 
 #include <algorithm>
 #include <array>
@@ -22,6 +20,7 @@
 #include "core/errors/network_exception.h"
 #include "core/errors/parse_exception.h"
 #include "core/platform/memory_advice.h"
+#include "core/utils/background.h"
 #include "core/utils/http_client.h"
 #include "core/utils/playlist_url_resolver.h"
 #include "core/utils/spread_work.h"
@@ -790,20 +789,21 @@ QCoro::Task<CatalogSnapshot> download(std::shared_ptr<HttpClient> http, QString 
   }
   const bool closeDelimited =
       !response.hasHeader("content-length") && !response.hasHeader("transfer-encoding");
-  // Large playlists take a while to read: keep the caller's event loop free meanwhile.
+  // Large playlists take a while to read: keep the caller's event loop free meanwhile. The
+  // outcome is taken out of the future, not copied: a copy left in the future would hold the
+  // records until its watcher goes, and free them on this thread.
   // Named, not a temporary inside co_await: GCC 12 destroys such temporaries twice.
-  QFuture<ParseOutcome> parsing =
-      QtConcurrent::run([body = std::move(response.body), closeDelimited] {
-        return downloadOutcome(body, closeDelimited);
-      });
-  ParseOutcome outcome = co_await parsing;
+  auto parse = [body = std::move(response.body), closeDelimited] {
+    return downloadOutcome(body, closeDelimited);
+  };
+  ParseOutcome outcome = co_await runInBackground(std::move(parse));
   if (outcome.error) std::rethrow_exception(outcome.error);
   co_return std::move(*outcome.snapshot);
 }
 
 QCoro::Task<CatalogSnapshot> readFile(QString path) {
-  QFuture<ParseOutcome> reading = QtConcurrent::run([path] { return readFileOutcome(path); });
-  ParseOutcome outcome = co_await reading;
+  auto read = [path] { return readFileOutcome(path); };
+  ParseOutcome outcome = co_await runInBackground(std::move(read));
   if (!outcome.snapshot)
     throw ParseException(QStringLiteral("Could not read M3U file"), ErrorKind::fileUnreadable);
   co_return std::move(*outcome.snapshot);

@@ -4,13 +4,13 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
-#include <QProgressBar>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
 #include <algorithm>
 
+#include "ui/busy_spinner.h"
 #include "ui/hub_chrome.h"
 #include "ui/focus/focusable_tile.h"
 #include "ui/hub_icon_button.h"
@@ -571,10 +571,9 @@ Footer::Footer(QWidget* parent) : QWidget(parent) {
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(4);
-  bar_ = new QProgressBar(this);
-  bar_->setRange(0, 0);
-  bar_->setTextVisible(false);
-  bar_->setFixedHeight(2);
+  // A catalogue load may take minutes: the bar moves on the spinners' few frames a second (a
+  // busy QProgressBar repaints at the style's rate, about thirty).
+  bar_ = new BusyBar(this);
   bar_->hide();
   column->addWidget(bar_);
   first_ = new KitLabel(QString(), kitFont(type::captionSemibold),

@@ -13,11 +13,11 @@
 #include "ui/kit_icons.h"
 
 class QHBoxLayout;
-class QProgressBar;
 class QScrollArea;
 
 namespace orvane {
 
+class BusyBar;
 class FocusableTile;
 class HubIconButton;
 class KitLabel;
@@ -200,7 +200,7 @@ class Footer : public QWidget {
   QString text() const;
 
  private:
-  QProgressBar* bar_ = nullptr;
+  BusyBar* bar_ = nullptr;
   KitLabel* first_ = nullptr;
   KitLabel* second_ = nullptr;
 };

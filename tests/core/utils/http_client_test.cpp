@@ -247,6 +247,39 @@ TEST_F(HttpClientTest, ByteLimitStopsReadingAndReportsProgress) {
   EXPECT_EQ(lastReceived, 1 << 20);
 }
 
+// Large bodies are read into room taken ahead (all the announced length at once, or in growing
+// steps without one); every byte must land where it belongs, whichever way the room grew.
+TEST_F(HttpClientTest, LargeAnswersArriveWholeWithOrWithoutAnAnnouncedLength) {
+  constexpr qsizetype kMiB = 1 << 20;
+  QByteArray pattern(67 * kMiB, Qt::Uninitialized);
+  for (qsizetype i = 0; i < pattern.size(); ++i) pattern[i] = char((i * 7 + i / 4093) & 0xff);
+  struct Case {
+    const char* name;
+    qsizetype size;
+    bool announced;
+    qint64 cap;
+  };
+  const Case cases[] = {
+      {"past the first large room, no length", 67 * kMiB, false, qint64(256) * kMiB},
+      {"past the first large room, announced", 67 * kMiB, true, qint64(256) * kMiB},
+      {"announced but no cap to trust it", 6 * kMiB, true, -1},
+      {"a few megabytes, no length", 3 * kMiB + 17, false, -1},
+      {"announced and exactly at the cap", 5 * kMiB, true, 5 * kMiB},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptedResponse answer = ScriptedResponse::text(200, pattern.first(c.size));
+    answer.noContentLength = !c.announced;
+    server.route("/large", answer);
+    HttpRequest request;
+    request.maxAnswerBytes = c.cap;
+    const HttpResponse response = get("/large", request);
+    ASSERT_EQ(response.body.size(), c.size);
+    EXPECT_EQ(response.bodyLength, c.size);
+    EXPECT_TRUE(response.body == pattern.first(c.size));
+  }
+}
+
 TEST_F(HttpClientTest, AnswersPastTheSizeCapOrTheOverallBoundFailWithNothingKept) {
   HttpRequest capped;
   capped.maxAnswerBytes = 16 * 1024;
