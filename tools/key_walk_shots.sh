@@ -172,11 +172,14 @@ sleep 3
 keys Escape
 shot leaving-player 2
 
-# The chooser from the header's back button, a profile's remove button and its dialog.
+# The chooser from the header's back button (it opens on its own back button), the active
+# profile's card below it, the card's remove button and its dialog.
 keys Up
 shot hub-back-button
 keys Return
 shot chooser-again 2
+keys Down
+shot chooser-card
 keys Up
 shot chooser-remove-button
 keys Return

@@ -1,5 +1,8 @@
 #include "app/app_entry.h"
 
+#include <QApplication>
+#include <QEvent>
+#include <QWindow>
 #include <QOpenGLContext>
 #include <QOpenGLWidget>
 #include <QPalette>
@@ -13,6 +16,31 @@
 
 namespace orvane {
 
+namespace {
+
+// Without a window manager the X server sends the keys to the window under the pointer, and that
+// window never hears it is active: its focus widget then takes the keys but shows no ring. A key
+// for the window makes it the active one first, before the window hands the key to a widget.
+class KeysActivateWindow : public QObject {
+ public:
+  explicit KeysActivateWindow(QWidget* window) : QObject(window), window_(window) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::KeyPress || !watched->isWindowType()) return false;
+    if (watched != static_cast<QObject*>(window_->windowHandle()) || window_->isActiveWindow())
+      return false;
+    QApplication::setActiveWindow(window_);
+    window_->activateWindow();
+    return false;
+  }
+
+ private:
+  QWidget* window_;
+};
+
+}  // namespace
+
 void prepareAppWindow(QWidget* window) {
   QPalette palette = window->palette();
   palette.setColor(QPalette::Window, QColor::fromRgba(kAppBackground));
@@ -23,6 +51,7 @@ void prepareAppWindow(QWidget* window) {
   // makes Qt replace the window's native window, and the keyboard focus is lost with the old one
   // where no window manager hands it on. A window holding one from the start is made for OpenGL.
   if (QOpenGLContext::globalShareContext()) (new QOpenGLWidget(window))->hide();
+  qApp->installEventFilter(new KeysActivateWindow(window));
 }
 
 void startApp(QWidget* window, const QStringList& arguments) {

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/app_entry.h"
 #include "app/app_root.h"
 #include "app/router_provider.h"
 #include "storage/profile_store.h"
@@ -16,6 +17,9 @@
 #include "state/scope_fixture.h"
 #include "state/session_ready_provider.h"
 #include "state/setting_controllers.h"
+#include "ui/auth/auth_profile_tile.h"
+#include "ui/focus/focus_rings.h"
+#include "ui/focus/focusable_tile.h"
 #include "ui/theme/app_theme.h"
 
 using namespace orvane;
@@ -189,6 +193,37 @@ TEST_F(OrvaneAppTest, WithTheLastProfileRemovedNoBackKeyLeavesTheChooser) {
     QTest::keyClick(focused && chooser->isAncestorOf(focused) ? focused : chooser, key);
     orvane::testkit::spin(10);
     EXPECT_EQ(router.currentRoutePath(), QStringLiteral("/playlists"));
+  }
+}
+
+// With no window manager the keys reach the window under the pointer, which was never told it is
+// active: the first key still shows the ring, whole, on the chooser's only card.
+TEST_F(OrvaneAppTest, TheFirstKeyOnAnInactiveWindowShowsTheAddCardsRing) {
+  for (const Qt::Key key : {Qt::Key_Down, Qt::Key_Tab}) {
+    AppRoot& root = makeRoot();
+    AppRouter& router = root.router();
+    QWidget window;
+    prepareAppWindow(&window);
+    (new QVBoxLayout(&window))->addWidget(root.widget());
+    window.resize(1280, 720);
+    window.show();
+    root.start();
+    router.go(QStringLiteral("/playlists"));
+    ASSERT_TRUE(orvane::testkit::spinUntil([&] {
+      auto* chooser = qobject_cast<PlaylistSwitchScreen*>(router.shownPage());
+      return chooser && chooser->isVisible() && chooser->tiles().size() == 1;
+    }));
+    auto* chooser = qobject_cast<PlaylistSwitchScreen*>(router.shownPage());
+    auto* card = chooser->tiles().first()->findChild<FocusableTile*>(QStringLiteral("authProfileCard"));
+    ASSERT_NE(card, nullptr);
+    QApplication::setActiveWindow(nullptr);
+    ASSERT_FALSE(window.isActiveWindow());
+    // Straight to the window, as the X server hands it over, and looked at before anything
+    // queued runs: where no window manager is, nothing else would make the window active.
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(window.windowHandle(), &press);
+    EXPECT_TRUE(window.isActiveWindow());
+    EXPECT_TRUE(orvane::testing::showsOneFocusRing(&window, card)) << "key " << int(key);
   }
 }
 

@@ -325,7 +325,9 @@ ContinueTile::ContinueTile(const WatchProgress& entry, const QString& badge,
                            std::function<void()> onResume, std::function<void()> onRemove,
                            QWidget* parent)
     : QWidget(parent) {
-  setFixedSize(int(size.width) + 4, int(size.height) + 4);
+  // The ring lies inside the tile's size: the strip is as high as its tiles and scrolls sideways
+  // only, so a ring past that height would be cut.
+  setFixedSize(int(size.width), int(size.height));
   tile_ = wrapTile(new ContinueFace(entry, badge, category, nullptr), std::move(onResume), 16, 2,
                    false, this);
   // Keys reach the remove button's action from the tile too (Delete, menu, held select).
@@ -407,7 +409,7 @@ void ContinueStrip::setEntries(const QList<WatchProgress>& entries, const QStrin
     x += tile->width() + gap;
     tiles_.append(tile);
   }
-  row_->resize(std::max(0, x - gap), int(size.height) + 4);
+  row_->resize(std::max(0, x - gap), int(size.height));
   if (focusedAt >= 0 && !tiles_.isEmpty())
     tiles_[std::min<int>(focusedAt, int(tiles_.size()) - 1)]->tile()->setFocus(Qt::OtherFocusReason);
 }

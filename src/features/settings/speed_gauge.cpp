@@ -5,7 +5,6 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
-#include <QRegion>
 
 #include <algorithm>
 #include <cmath>
@@ -62,7 +61,6 @@ SpeedGauge::SpeedGauge(double size, QWidget* parent) : QWidget(parent), size_(si
   const QFontMetricsF fm(figureFont_);
   for (char d = '0'; d <= '9'; ++d)
     digitAdvance_ = std::max(digitAdvance_, fm.horizontalAdvance(QLatin1Char(d)));
-  for (QChar ch : QStringLiteral("0123456789.")) glyphBounds_.insert(ch, fm.tightBoundingRect(QString(ch)));
 }
 
 SpeedGauge::~SpeedGauge() = default;
@@ -279,12 +277,13 @@ void SpeedGauge::paintEvent(QPaintEvent*) {
     }
   }
 
-  // Needle: a soft halo, then the blade; it passes behind the figure (at 0 it points to the
-  // lower left, across the figure's first digits).
-  const Figure figure = layoutFigure(g);
+  // The figure under the needle: at the dial's two ends the needle crosses the figure's outer
+  // digits, and it stays whole there.
+  paintFigure(p, g, layoutFigure(g));
+
+  // Needle: a soft halo, then the blade.
   ensureNeedleShadow(g, dpr);
   p.save();
-  p.setClipRegion(QRegion(rect()).subtracted(figure.keepClear));
   p.translate(g.c);
   p.rotate(degrees(e));
   p.drawImage(needleShadowOffset_, needleShadow_);
@@ -299,8 +298,6 @@ void SpeedGauge::paintEvent(QPaintEvent*) {
   p.drawEllipse(g.c, 0.28 * g.s, 0.28 * g.s);
   p.setBrush(withOpacity(accent, 0.9));
   p.drawEllipse(g.c, 0.14 * g.s, 0.14 * g.s);
-
-  paintFigure(p, g, figure);
 }
 
 // The figure with tabular digits (each in a cell of the widest digit, so it does not jitter as
@@ -321,12 +318,6 @@ SpeedGauge::Figure SpeedGauge::layoutFigure(const Geometry& g) const {
     const double advance = ch.isDigit() ? digitAdvance_ : fm.horizontalAdvance(ch);
     const QPointF at(x + (advance - fm.horizontalAdvance(ch)) / 2, baseline);
     f.origins.append(at);
-    // The needle keeps this far from the glyphs, so the figure stays clean above it.
-    const double gap = 0.015 * size_;
-    f.keepClear += glyphBounds_.value(ch)
-                       .translated(at)
-                       .adjusted(-gap, -gap, gap, gap)
-                       .toAlignedRect();
     x += advance;
   }
   return f;

@@ -2,12 +2,10 @@
 
 #include <QColor>
 #include <QFont>
-#include <QHash>
 #include <QImage>
 #include <QPixmap>
 #include <QList>
 #include <QPointF>
-#include <QRegion>
 #include <QString>
 #include <QTimer>
 #include <QWidget>
@@ -82,7 +80,6 @@ class SpeedGauge : public QWidget {
   struct Figure {
     QString text;
     QList<QPointF> origins;  // baseline origin of each character
-    QRegion keepClear;       // where the needle is not drawn
     double unitRow = 0;
     double bottom = 0;
   };
@@ -120,7 +117,6 @@ class SpeedGauge : public QWidget {
   QFont figureFont_;
   QFont unitFont_;
   double digitAdvance_ = 0;
-  QHash<QChar, QRectF> glyphBounds_;
 };
 
 }  // namespace orvane

@@ -254,7 +254,15 @@ void AppRouter::push(const QString& location, RouteExtra extra) {
   navigator();
   rememberFocus();
   stack_.push_back(makeEntry(target, std::move(extra)));
+  // Hiding the page that holds the focus hands it to the window's next tab stop, which can lie
+  // outside the pages (the mini player's buttons); the new page's autofocus then defers to it.
+  // The focus leaves with the old page instead, and the new one takes it as it is shown.
+  QWidget* focused = view_->window()->focusWidget();
+  QWidget* leaving = view_->currentWidget();
+  const bool focusLeaves = focused && leaving && leaving->isAncestorOf(focused);
+  if (focusLeaves) focused->clearFocus();
   showTop();
+  if (focusLeaves) restoreFocus(nullptr);
 }
 
 void AppRouter::pop() {

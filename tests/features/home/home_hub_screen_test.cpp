@@ -224,6 +224,16 @@ TEST_F(HomeHubScreenTest, TheArrowsStepFromTheHeaderToTheDoorsBelowIt) {
     EXPECT_EQ(press(Qt::Key_Down), hub->actionTile(0));
     EXPECT_TRUE(showsOneFocusRing(window_.get(), hub->actionTile(0)));
     EXPECT_EQ(press(Qt::Key_Down), hub->continueTiles()[0]);
+    EXPECT_TRUE(showsOneFocusRing(window_.get(), hub->continueTiles()[0]));
+    // The strip scrolls sideways only: the ring fits its height.
+    const QRectF ring = orvane::testing::drawnRect(hub->continueTiles()[0]);
+    QWidget* viewport = hub->continueTiles()[0];
+    while (viewport && !qobject_cast<QAbstractScrollArea*>(viewport->parentWidget()))
+      viewport = viewport->parentWidget();
+    ASSERT_NE(viewport, nullptr);
+    const QRectF strip = focus::windowRect(viewport);
+    EXPECT_GE(ring.top(), strip.top() - 0.5);
+    EXPECT_LE(ring.bottom(), strip.bottom() + 0.5);
     delete hub;
   }
 }

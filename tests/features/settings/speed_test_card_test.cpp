@@ -7,6 +7,9 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include <cmath>
+#include <numbers>
+
 #include "core/utils/l10n.h"
 #include "features/settings/speed_gauge.h"
 #include "features/settings/speed_test_card.h"
@@ -92,6 +95,34 @@ TEST(SpeedGaugeNeedle, FigureIsClampedToTheDial) {
   gauge.setNeedle(1500);
   EXPECT_EQ(gauge.mbps(), 1000);
   EXPECT_EQ(SpeedGauge::mbpsToT(gauge.mbps()), 1);
+}
+
+// At the dial's two ends the needle crosses the figure's outer digits: the blade is drawn whole
+// there, from the hub out, over the digits and never with a gap around them.
+TEST(SpeedGaugeNeedle, IsDrawnWholeAcrossTheFigure) {
+  loadPackagedFonts();
+  SpeedGauge gauge;
+  gauge.resize(gauge.sizeHint());
+  const double size = gauge.gaugeSize();
+  const double h = 0.78 * size;
+  const QPointF c(gauge.width() / 2.0, (gauge.height() - h) / 2 + 0.58 * h);
+  const double r = 0.42 * std::min(size, 1.35 * h);
+  const double s = 0.14 * r;
+  const double length = r - 0.15 * s;
+  for (const double mbps : {0.0, 1000.0}) {
+    gauge.setNeedle(mbps);
+    QImage image(gauge.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(QColor::fromRgba(kThemeBackground));
+    gauge.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    const double e = std::numbers::pi * (0.75 + 1.5 * SpeedGauge::mbpsToT(mbps));
+    // From past the hub to where the blade is still wider than a pixel on each side.
+    int dark = 0;
+    for (double d = 0.4 * s; d < 0.55 * length; d += 1) {
+      const QPointF at = c + d * QPointF(std::cos(e), std::sin(e));
+      if (qGray(image.pixel(at.toPoint())) < 150) ++dark;
+    }
+    EXPECT_EQ(dark, 0) << "needle at " << mbps << " has a gap";
+  }
 }
 
 class SpeedTestCardTest : public ::testing::Test {

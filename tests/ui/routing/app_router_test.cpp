@@ -1,5 +1,6 @@
 #include "ui/routing/app_router.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "run_task.h"
+#include "ui/focus/focusable_tile.h"
 
 using namespace orvane;
 
@@ -173,4 +175,49 @@ TEST(AppRouterFocusTest, PagesShownAgainGetTheirFocusBack) {
   EXPECT_EQ(focused(), QStringLiteral("second@/live"));
   router.go(QStringLiteral("/home"));
   EXPECT_EQ(focused(), QStringLiteral("first@/home"));
+}
+
+// A page pushed while something outside the pages can take the keys (the mini player's buttons):
+// its own autofocus still gets them, and a page without one gets its first tab stop.
+TEST(AppRouterFocusTest, APushedPageTakesTheFocusEvenWithControlsOutsideThePages) {
+  AppRouter router;
+  router.addRoute(QStringLiteral("/pick"), buttonsPage);
+  router.addRoute(QStringLiteral("/search"), [](const RouteContext&) {
+    auto* page = new QWidget();
+    auto* layout = new QVBoxLayout(page);
+    auto* back = new QPushButton(QStringLiteral("back"), page);
+    back->setObjectName(QStringLiteral("back"));
+    layout->addWidget(back);
+    FocusableTile::Options options;
+    options.autofocus = true;
+    auto* field = new FocusableTile(new QLabel(QStringLiteral("field")), options, page);
+    field->setObjectName(QStringLiteral("field"));
+    layout->addWidget(field);
+    return page;
+  });
+  std::vector<AppRouter::Branch> branches;
+  branches.push_back({QStringLiteral("/home"), buttonsPage});
+  router.setShell(std::move(branches), [](QWidget* container) { return container; });
+  QWidget window;
+  auto* column = new QVBoxLayout(&window);
+  column->addWidget(router.navigator());
+  auto* outside = new QPushButton(QStringLiteral("mini player"), &window);
+  outside->setObjectName(QStringLiteral("outside"));
+  column->addWidget(outside);
+  window.resize(400, 300);
+  window.show();
+  QApplication::setActiveWindow(&window);
+
+  router.go(QStringLiteral("/home"));
+  router.branchPage(0)->findChild<QPushButton*>(QStringLiteral("second"))->setFocus();
+  router.push(QStringLiteral("/search"));
+  ASSERT_NE(QApplication::focusWidget(), nullptr);
+  EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("field"));
+
+  router.pop();
+  router.push(QStringLiteral("/pick"));
+  QWidget* focused = QApplication::focusWidget();
+  ASSERT_NE(focused, nullptr);
+  EXPECT_EQ(focused->objectName(), QStringLiteral("first"));
+  EXPECT_EQ(focused->parentWidget(), static_cast<QStackedWidget*>(router.navigator())->currentWidget());
 }
