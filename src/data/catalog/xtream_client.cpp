@@ -1,6 +1,5 @@
 #include "data/catalog/xtream_client.h"
 
-#include <QCoroTimer>
 #include <QDateTime>
 #include <QTimer>
 #include <QUrl>
@@ -236,13 +235,25 @@ namespace {
 
 using StatePtr = std::shared_ptr<XtreamClient::State>;
 
-// The retry waits are short; a coarse timer would cut them by up to a twentieth.
-QCoro::Task<> pause(std::chrono::milliseconds duration) {
+// A retry's wait: `duration`, or less once `cancel` is cancelled (the caller then stops through
+// ensureAlive()). The retry waits are short; a coarse timer would cut them by up to a twentieth.
+QCoro::Task<> pause(std::chrono::milliseconds duration, std::shared_ptr<HttpCancelToken> cancel) {
+  if (cancel && cancel->isCancelled()) co_return;
+  const auto end = std::make_shared<DoneLatch>();
+  // Each way out ends the wait from the event loop, holding the latch: never inside a signal of
+  // what it waits on, which the waiter's next steps may destroy.
+  const auto endSoon = [weak = std::weak_ptr<DoneLatch>(end)] {
+    if (const std::shared_ptr<DoneLatch> held = weak.lock())
+      QMetaObject::invokeMethod(
+          held.get(), [held] { held->finish(); }, Qt::QueuedConnection);
+  };
   QTimer timer;
   timer.setSingleShot(true);
   timer.setTimerType(Qt::PreciseTimer);
+  QObject::connect(&timer, &QTimer::timeout, end.get(), endSoon);
+  if (cancel) QObject::connect(cancel.get(), &HttpCancelToken::cancelled, end.get(), endSoon);
   timer.start(duration);
-  co_await timer;
+  co_await end->wait();
 }
 
 QCoro::Task<std::optional<boost::json::value>> viaProxy(StatePtr s, QueryParams extra) {
@@ -281,7 +292,7 @@ QCoro::Task<PanelAnswer> getApi(StatePtr s, QueryParams extra, bool useProxy, in
   std::optional<HttpException> last;
   for (int attempt = 0; attempt < tries; ++attempt) {
     if (attempt > 0) {
-      co_await pause(kRetryWaits[std::min(attempt - 1, 1)]);
+      co_await pause(kRetryWaits[std::min(attempt - 1, 1)], s->cancel);
       s->ensureAlive();
     }
     HttpRequest request;

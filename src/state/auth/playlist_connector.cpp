@@ -409,15 +409,25 @@ QCoro::Task<PlaylistProfile> xtreamProfileAfterLogin(XtreamLoginRequest request,
     relay = backendXtreamRelay(backend);
   }
   auto client = std::make_shared<XtreamClient>(base, request.username, request.password, relay);
-  client->setCancelToken(request.cancel);
+  // The login's own token: the connect's cancel reaches it, and a login that lost the race to
+  // the bound is cancelled rather than left waiting on the panel with its client.
+  const auto loginCancel = std::make_shared<HttpCancelToken>();
+  if (const std::shared_ptr<HttpCancelToken>& outer = request.cancel) {
+    if (outer->isCancelled()) loginCancel->cancel(outer->reason());
+    QObject::connect(
+        outer.get(), &HttpCancelToken::cancelled, loginCancel.get(),
+        [login = loginCancel.get(), from = outer.get()] { login->cancel(from->reason()); });
+  }
+  client->setCancelToken(loginCancel);
 
   auto race = std::make_unique<LoginRace>();
   QPointer<LoginRace> guard(race.get());
   if (!fallback.isEmpty()) {
-    clock.callLater(kLoginBound, race.get(), [guard] {
+    clock.callLater(kLoginBound, race.get(), [guard, loginCancel] {
       if (guard && !guard->settled) {
         guard->timedOut = true;
         guard->settle();
+        loginCancel->cancel(QStringLiteral("login bound"));
       }
     });
   }
