@@ -180,6 +180,7 @@ struct BrowseRig {
         .catalog = st.catalog(),
         .favorites = st.favorites(),
         .history = st.history(),
+        .watchHistory = player->watchHistory(),
         .lockedCategories = st.lockedCategories(),
         .lockedChannels = st.lockedChannels(),
         .parentalUnlocked = st.parentalUnlocked(),
