@@ -44,7 +44,10 @@ CatalogSnapshot liveCatalog(int channels) {
 // dead streams is on, as by default). The engine plays nothing: only the player's own work on the
 // UI thread is timed. Each arrow key is posted alone (apart enough to zap at once) or in a quick
 // series (summed, with the preview), and the UI thread's longest stretch of its own CPU time is
-// taken while the key and all it starts is handled.
+// taken while the key and all it starts is handled. On a shared virtual machine a stretch also
+// holds the time the host took the processor away (the guest counts it to the running thread),
+// which makes single maxima of tens of milliseconds with no work of ours in them: the 90th
+// percentile is reported beside the maximum.
 void BM_ZapKeyOnBigCatalogue(benchmark::State& state) {
   const int channels = int(state.range(0));
   bench::CatalogScopeRig rig(liveCatalog(channels));
@@ -84,8 +87,10 @@ void BM_ZapKeyOnBigCatalogue(benchmark::State& state) {
     std::sort(single.begin(), single.end());
     std::sort(series.begin(), series.end());
     state.counters["zap_key_median_cpu_ms"] = single[single.size() / 2];
+    state.counters["zap_key_p90_cpu_ms"] = single[single.size() * 9 / 10];
     state.counters["zap_key_max_cpu_ms"] = single.back();
     state.counters["series_key_median_cpu_ms"] = series[series.size() / 2];
+    state.counters["series_key_p90_cpu_ms"] = series[series.size() * 9 / 10];
     state.counters["series_key_max_cpu_ms"] = series.back();
     state.counters["moved_to_index"] = screen->core().playlistIndex();
   }

@@ -1,5 +1,7 @@
 #include "ui/kit_parts.h"
 
+#include <QAbstractAnimation>
+#include <QEvent>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
@@ -218,6 +220,37 @@ void KitClampedText::paintEvent(QPaintEvent*) {
     painter.drawText(0, y, line);
     y += metrics.lineSpacing();
   }
+}
+
+namespace {
+
+// A child of the widget, so it goes with it; it watches the widget's show and hide events.
+class ShownOnly : public QObject {
+ public:
+  ShownOnly(QWidget* widget, QAbstractAnimation* animation)
+      : QObject(widget), animation_(animation) {
+    widget->installEventFilter(this);
+  }
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Show) resume();
+    if (event->type() == QEvent::Hide && animation_->state() == QAbstractAnimation::Running)
+      animation_->pause();
+    return false;
+  }
+  void resume() {
+    if (animation_->state() == QAbstractAnimation::Paused) animation_->resume();
+    else if (animation_->state() == QAbstractAnimation::Stopped) animation_->start();
+  }
+
+ private:
+  QAbstractAnimation* animation_;
+};
+
+}  // namespace
+
+void runWhileShown(QWidget* widget, QAbstractAnimation* animation) {
+  auto* watch = new ShownOnly(widget, animation);
+  if (widget->isVisible()) watch->resume();
 }
 
 }  // namespace orvane

@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QWidget>
 
+class QAbstractAnimation;
+
 #include <functional>
 #include <optional>
 
@@ -136,5 +138,10 @@ QFont kitFont(const KitType& type, double letterSpacing = 0);
 // The kit's font at a size worked out at run time: Manrope for body text, Sora for headings.
 // Fixed sizes use a role.
 QFont kitFont(double size, int weight, double letterSpacing = 0, bool heading = false);
+
+// Runs an endless animation of `widget` only while the widget is shown: hidden (itself or with its
+// page), it pauses, so that no timer wakes the app for a picture nobody sees; shown again, it
+// goes on from where it was. The animation is started here.
+void runWhileShown(QWidget* widget, QAbstractAnimation* animation);
 
 }  // namespace orvane

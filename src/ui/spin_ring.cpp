@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QVariantAnimation>
 
+#include "ui/kit_parts.h"
 #include "ui/theme/app_theme.h"
 
 namespace orvane {
@@ -20,7 +21,7 @@ SpinRing::SpinRing(double size, double stroke, QWidget* parent)
     angle_ = v.toDouble();
     update();
   });
-  turn_->start();
+  runWhileShown(this, turn_);
 }
 
 QSize SpinRing::sizeHint() const { return size(); }

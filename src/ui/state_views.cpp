@@ -74,7 +74,7 @@ LoadingView::LoadingView(const QString& title, std::optional<QString> hint,
   ctrl_->setLoopCount(-1);
   connect(ctrl_, &QVariantAnimation::valueChanged, this,
           [this](const QVariant& v) { setValue(v.toDouble()); });
-  ctrl_->start();
+  runWhileShown(this, ctrl_);
 }
 
 void LoadingView::setTexts(const QString& title, std::optional<QString> hint) {

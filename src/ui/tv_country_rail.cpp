@@ -112,7 +112,7 @@ class RailLoadingPanel : public QWidget {
       t_ = v.toDouble();
       update();
     });
-    ctrl_->start();
+    runWhileShown(this, ctrl_);
   }
 
   static double barAlpha(double t, int j) { return 0.06 + 0.14 * std::fmod(t + 0.11 * j, 1.0); }

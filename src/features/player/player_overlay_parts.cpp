@@ -3,6 +3,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmapCache>
 #include <QVariantAnimation>
 
 #include <algorithm>
@@ -32,8 +33,8 @@ QColor accentOr(const QColor& accent, const QWidget* w) {
 
 }  // namespace
 
-void paintOverlayPanel(QPainter& p, const QRectF& rect, double radius, const QColor& border,
-                       double borderWidth) {
+void paintOverlayPanelShapes(QPainter& p, const QRectF& rect, double radius, const QColor& border,
+                             double borderWidth) {
   p.save();
   p.setRenderHint(QPainter::Antialiasing);
   p.setPen(Qt::NoPen);
@@ -46,6 +47,60 @@ void paintOverlayPanel(QPainter& p, const QRectF& rect, double radius, const QCo
   const double inset = border.isValid() ? borderWidth / 2 : 0;
   p.drawRoundedRect(rect.adjusted(inset, inset, -inset, -inset), radius, radius);
   p.restore();
+}
+
+void paintOverlayPanel(QPainter& p, const QRectF& rect, double radius, const QColor& border,
+                       double borderWidth) {
+  // Filling four antialiased shapes again on every repaint of a head-up box (each zap key repaints
+  // one, at a new width) is costly, so a small panel is drawn once per look and stretched: its
+  // corners are kept and its straight middle rows and columns are all alike.
+  const QTransform& t = p.worldTransform();
+  const double dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
+  // The shadow reaches 3 px beyond the sides and the top and 6 px below; the corners lie within
+  // `edge` of the padded panel's sides.
+  constexpr int kPad = 3, kBelow = 6, kMiddle = 8;
+  const int edge = int(std::ceil(radius)) + 8;
+  const QRectF padded = rect.adjusted(-kPad, -kPad, kPad, kBelow);
+  const auto whole = [](double v) { return v == std::floor(v); };
+  if (t.type() > QTransform::TxTranslate || !whole(dpr) || !whole(t.dx()) || !whole(t.dy()) ||
+      !whole(rect.x()) || !whole(rect.y()) || !whole(rect.width()) || !whole(rect.height()) ||
+      padded.width() < 2 * edge + kMiddle || padded.height() < 2 * edge + kMiddle) {
+    paintOverlayPanelShapes(p, rect, radius, border, borderWidth);
+    return;
+  }
+  const QString key = QStringLiteral("orvane-panel:%1:%2:%3:%4:%5")
+                          .arg(radius)
+                          .arg(border.isValid() ? border.rgba() : 0u)
+                          .arg(border.isValid())
+                          .arg(borderWidth)
+                          .arg(dpr);
+  QPixmap panel;
+  if (!QPixmapCache::find(key, &panel)) {
+    const int side = 2 * edge + kMiddle;
+    panel = QPixmap(QSize(side, side) * int(dpr));
+    panel.setDevicePixelRatio(dpr);
+    panel.fill(Qt::transparent);
+    QPainter q(&panel);
+    paintOverlayPanelShapes(q, QRectF(kPad, kPad, side - 2 * kPad, side - kPad - kBelow), radius,
+                            border, borderWidth);
+    q.end();
+    QPixmapCache::insert(key, panel);
+  }
+  // Nine parts: the corners as they are, the sides and the middle stretched along their length.
+  const double cuts[2][4] = {{0, double(edge), padded.width() - edge, padded.width()},
+                             {0, double(edge), padded.height() - edge, padded.height()}};
+  const double side = 2 * edge + kMiddle;
+  const double from[4] = {0, double(edge), side - edge, side};
+  for (int row = 0; row < 3; ++row) {
+    for (int column = 0; column < 3; ++column) {
+      const QRectF target(padded.x() + cuts[0][column], padded.y() + cuts[1][row],
+                          cuts[0][column + 1] - cuts[0][column], cuts[1][row + 1] - cuts[1][row]);
+      const QRectF source(from[column] * dpr, from[row] * dpr,
+                          (from[column + 1] - from[column]) * dpr,
+                          (from[row + 1] - from[row]) * dpr);
+      p.drawPixmap(target, panel, source);
+    }
+  }
 }
 
 // ---------------------------------------------------------------- OverlayButton

@@ -268,8 +268,12 @@ class OverlayText : public QWidget {
   bool wrap_ = false;
 };
 
-// Paints a rounded dark panel with a border and a soft shadow below it.
+// Paints a rounded dark panel with a border and a soft shadow below it. On whole pixels it is
+// copied from a panel drawn once per look; elsewhere (and in paintOverlayPanelShapes) each shape
+// is filled in place.
 void paintOverlayPanel(QPainter& painter, const QRectF& rect, double radius, const QColor& border,
                        double borderWidth = 1);
+void paintOverlayPanelShapes(QPainter& painter, const QRectF& rect, double radius,
+                             const QColor& border, double borderWidth = 1);
 
 }  // namespace orvane

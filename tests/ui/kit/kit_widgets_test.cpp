@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QTest>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 #include "run_task.h"
 #include "models/media_item.h"
@@ -21,6 +22,7 @@
 #include "ui/hub_chrome.h"
 #include "ui/hub_icon_button.h"
 #include "ui/last_watched_hero.h"
+#include "ui/spin_ring.h"
 #include "ui/state_views.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/app_theme_host.h"
@@ -492,4 +494,34 @@ TEST(HubChrome, TheAccentFrameFollowsItsTileAndStaysBeneathIt) {
   door->show();
   EXPECT_TRUE(frame->isVisible());
   applyAppTheme(startupAppTheme(), ThemeChange::Immediate);
+}
+
+// Endless loading animations tick only while they can be seen: a page left with one hidden
+// inside would otherwise wake the app sixty times a second for nothing.
+TEST(LoadingAnimations, RunOnlyWhileTheirWidgetIsShown) {
+  struct Case {
+    const char* name;
+    std::function<QWidget*(QWidget*)> make;
+  };
+  const Case cases[] = {
+      {"spin ring", [](QWidget* page) { return new SpinRing(18, 2, page); }},
+      {"loading view",
+       [](QWidget* page) { return new LoadingView(QStringLiteral("Loading"), std::nullopt,
+                                                  LoadingVariant{}, page); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QWidget window;
+    auto* page = new QWidget(&window);
+    QWidget* widget = c.make(page);
+    auto* animation = widget->findChild<QVariantAnimation*>();
+    ASSERT_NE(animation, nullptr);
+    EXPECT_NE(animation->state(), QAbstractAnimation::Running);  // not shown yet
+    window.show();
+    EXPECT_EQ(animation->state(), QAbstractAnimation::Running);
+    page->hide();  // the page goes, the widget with it
+    EXPECT_NE(animation->state(), QAbstractAnimation::Running);
+    page->show();
+    EXPECT_EQ(animation->state(), QAbstractAnimation::Running);
+  }
 }
