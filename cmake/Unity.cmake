@@ -1,8 +1,10 @@
 # Layers and test binaries compile as a few larger units instead of one per source: most of a
 # unit's time goes to parsing the Qt, Boost and coroutine headers, which a batch parses once.
-# ORVANE_UNITY=OFF compiles each source alone (for finding a missing include).
+# ORVANE_UNITY=OFF compiles each source alone (for finding a missing include). Batches of 32 put
+# every layer but the UI kit and the features in one unit; each unit also loads a precompiled
+# header of some 170 MB and compiles the Qt, Boost and coroutine templates its sources use again.
 option(ORVANE_UNITY "Compile layers and tests in batches of sources" ON)
-set(ORVANE_UNITY_BATCH 16 CACHE STRING "Sources per batch when ORVANE_UNITY is on")
+set(ORVANE_UNITY_BATCH 32 CACHE STRING "Sources per batch when ORVANE_UNITY is on")
 
 function(orvane_unity target)
   if(ORVANE_UNITY)
