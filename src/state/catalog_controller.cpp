@@ -140,6 +140,7 @@ QCoro::Task<void> CatalogController::backgroundRefreshIfNeeded() {
   const std::optional<QString> active = in_.storage->profiles().activePlaylistId();
   auto shortfall = std::make_shared<std::optional<CatalogShortfall>>();
   std::optional<CatalogSnapshot> fresh;
+  const quint64 binding = binding_;
   try {
     fresh = co_await guarded(this, repo->refreshIfNeeded(shortfallCollector(shortfall)));
   } catch (const OwnerGone&) {
@@ -150,7 +151,7 @@ QCoro::Task<void> CatalogController::backgroundRefreshIfNeeded() {
       setIssue(CatalogRefreshIssue{std::current_exception(), {}, true});
     co_return;
   }
-  if (!fresh) co_return;
+  if (!fresh || binding != binding_) co_return;
   publish(State::data(*fresh));
   reportShortfall(*shortfall);
   reloadPlaylists();
@@ -169,9 +170,16 @@ QCoro::Task<void> CatalogController::forceRefresh() {
   if (!keepVisible) publish(State::loading());
   in_.extrasLoading.set(keepVisible);
   auto shortfall = std::make_shared<std::optional<CatalogShortfall>>();
+  const quint64 binding = binding_;
   try {
     const std::optional<CatalogSnapshot> fresh =
         co_await guarded(this, repo->refresh(partialPublisher(), shortfallCollector(shortfall)));
+    // Another profile was bound meanwhile (this one removed or switched away from): what this
+    // refresh brought is not shown.
+    if (binding != binding_) {
+      in_.extrasLoading.set(false);
+      co_return;
+    }
     const CatalogSnapshot result = fresh.value_or(CatalogSnapshot::empty());
     boundPlaylistId_ = active ? active : result.playlistId;
     publish(State::data(result));
@@ -182,6 +190,10 @@ QCoro::Task<void> CatalogController::forceRefresh() {
   } catch (const OwnerGone&) {
     throw;
   } catch (...) {
+    if (binding != binding_) {
+      in_.extrasLoading.set(false);
+      co_return;
+    }
     const bool sameProfile = current && (!current->playlistId || current->playlistId == active);
     publish(sameProfile ? State::data(*current) : State::failure(AsyncError::current()));
     // The catalogue kept in view is last time's: say why it was not renewed.
@@ -211,6 +223,7 @@ QCoro::Task<void> CatalogController::bindPlaylist(QString playlistId) {
   const std::shared_ptr<CatalogRepository> repo = in_.repo;
   repo->resetXtream();
   boundPlaylistId_ = playlistId;
+  ++binding_;
   setIssue(std::nullopt);
   const std::optional<CatalogSnapshot> cached =
       co_await guarded(this, repo->loadCachedAsync(playlistId));

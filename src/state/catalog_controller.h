@@ -98,6 +98,8 @@ class CatalogController : public QObject {
   bool started_ = false;
   bool bootstrapping_ = false;
   std::optional<QString> boundPlaylistId_;
+  // Counts bindings to another profile: a refresh that ends after one has nothing to show.
+  quint64 binding_ = 0;
 };
 
 }  // namespace orvane

@@ -388,3 +388,28 @@ TEST_F(CatalogControllerTest, BindPlaylistShowsTheCachedCatalogueOrLoading) {
 }
 
 }  // namespace
+
+TEST_F(CatalogControllerTest, ARefreshThatEndsAfterAnotherProfileWasBoundShowsNothing) {
+  storeActive();
+  runTask(
+      storage_->catalogCache().saveCatalog(cachedCatalog(QStringLiteral("p1"), DateTime::now())));
+  CatalogSnapshot other = cachedCatalog(QStringLiteral("p2"), DateTime::now());
+  other.liveStreams = {item("live_7", ContentType::live)};
+  runTask(storage_->catalogCache().saveCatalog(other));
+  makeScope();
+  CatalogController& c = catalog();
+  ASSERT_TRUE(settled(c));
+  // The panel's answer comes only after the viewer has moved on to another profile.
+  panel.server.route(kCatalogApi, [](const RecordedRequest&) {
+    ScriptedResponse slow = ScriptedResponse::json(R"({"user_info":{"auth":1},"server_info":{}})");
+    slow.delayMs = 300;
+    return slow;
+  });
+  auto refresh = c.forceRefresh();
+  runTask(c.bindPlaylist(QStringLiteral("p2")));
+  runTask(std::move(refresh), seconds(20));
+  ASSERT_GT(panel.hits(), 0);
+  EXPECT_EQ(c.boundPlaylistId(), QStringLiteral("p2"));
+  EXPECT_EQ(c.state().value().playlistId, QStringLiteral("p2"));
+  EXPECT_EQ(c.state().value().liveStreams.size(), 1);
+}
