@@ -9,6 +9,18 @@
 #include <type_traits>
 #include <utility>
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ORVANE_LEAK_CHECK 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) && !defined(ORVANE_LEAK_CHECK)
+#define ORVANE_LEAK_CHECK 1
+#endif
+#ifdef ORVANE_LEAK_CHECK
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace orvane {
 
 template <typename T>
@@ -187,6 +199,15 @@ inline void PackedText::release() noexcept {
   const QString::DataPointer adopted(data(), chars(), size());
 }
 
+// A packed word keeps the only pointer to its text's data with the length in its top bits, where
+// the leak checker cannot see it: the data is marked as held, so that a record still alive at
+// exit is not reported as a leak of its texts. Nothing outside the leak-check build.
+inline void markHeldInWord([[maybe_unused]] const void* data) {
+#ifdef ORVANE_LEAK_CHECK
+  __lsan_ignore_object(data);
+#endif
+}
+
 inline quintptr PackedText::pack(QString&& text) {
   if (text.isEmpty()) return kEmpty;  // whatever is given as a value is present
   QString::DataPointer& p = text.data_ptr();
@@ -194,6 +215,7 @@ inline quintptr PackedText::pack(QString&& text) {
   if (fits && p.d && p.freeSpaceAtBegin() == 0 &&
       (reinterpret_cast<quintptr>(p.d) & ~kAddressMask) == 0) {
     const quintptr bits = reinterpret_cast<quintptr>(p.d) | (quintptr(p.size) << kSizeShift);
+    markHeldInWord(p.d);
     // Keeps the text's reference: the QString lets go of its data without releasing it.
     p.d = nullptr;
     p.ptr = nullptr;
@@ -205,6 +227,7 @@ inline quintptr PackedText::pack(QString&& text) {
       (at & ~quintptr(kBlockBytes - 1)) == reinterpret_cast<quintptr>(p.d)) {
     // A text inside a block: its address leads back to the block, whose reference it keeps.
     const quintptr bits = at | kView | (quintptr(p.size) << kSizeShift);
+    markHeldInWord(p.d);
     p.d = nullptr;
     p.ptr = nullptr;
     p.size = 0;
