@@ -1,17 +1,15 @@
 // What the app's pages cost while nobody touches them: the whole app (`AppRoot` over real storage
 // holding a cached 150,000-entry catalogue, a continue list and the translation tables, pictures
-// from a server on 127.0.0.1) in a top-level window made as the program makes it (for OpenGL
-// where contexts are shared), at 1280 × 720 and 1920 × 1080. Each page is opened, a key press
-// stands for the viewer's last touch, and after the page has settled (pictures in, fades done)
-// the process is left alone for a span: `cpu_percent` is the share of one core the whole process
-// used over that span (CPU time over wall time, every thread), `frames_per_s` how often per second
-// the window was repainted (each one a composition of the whole window) and `paints_per_s` the
-// paint events the UI thread delivered per second. The span is cut in two at `kRestAfterMs` of the
-// viewer's inactivity: `moving_cpu_percent` is before it (the backdrop in motion),
-// `resting_cpu_percent` after it.
+// from a server on 127.0.0.1) in a top-level window made as the program makes it, at 1280 × 720
+// and 1920 × 1080. Each page is opened, a key press stands for the viewer's last touch, and after
+// the page has settled (pictures in, fades done) the process is left alone for a span:
+// `cpu_percent` is the share of one core the whole process used over that span (CPU time over wall
+// time, every thread), `frames_per_s` how often per second the window was put on screen and
+// `paints_per_s` the paint events the UI thread delivered per second. The span is cut in two at
+// `kRestAfterMs` of the viewer's inactivity: `moving_cpu_percent` is before it (the backdrop in
+// motion), `resting_cpu_percent` after it.
 //
-// The figures that count come from a real X server with software OpenGL, as on a machine without a
-// graphics driver, where each repaint costs the composition of the whole window:
+// The figures that count come from a real X server, as on a machine without a graphics driver:
 //   QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1920x1080x24"
 //     build/bench/orvane_bench --benchmark_filter=IdlePage
 // ORVANE_IDLE_SECONDS sets the span (60 by default).
@@ -33,6 +31,10 @@
 #include "app/app_root.h"
 #include "bench_catalog.h"
 #include "catalog/adult_content.h"
+#include "core/utils/l10n.h"
+#include "picture_server.h"
+#include "run_to_end.h"
+#include "state/session_ready_provider.h"
 #include "storage/app_storage.h"
 #include "storage/box_store.h"
 #include "storage/catalog_cache.h"
@@ -40,10 +42,6 @@
 #include "storage/memory_secret_store.h"
 #include "storage/preference_store.h"
 #include "storage/profile_store.h"
-#include "core/utils/l10n.h"
-#include "picture_server.h"
-#include "run_to_end.h"
-#include "state/session_ready_provider.h"
 #include "ui/cinematic_background.h"
 #include "ui/images/network_image_loader.h"
 #include "ui/routing/app_router.h"

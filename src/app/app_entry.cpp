@@ -2,13 +2,12 @@
 
 #include <QApplication>
 #include <QEvent>
-#include <QWindow>
-#include <QOpenGLContext>
-#include <QOpenGLWidget>
 #include <QPalette>
 #include <QPixmapCache>
+#include <QPlatformSurfaceEvent>
 #include <QVBoxLayout>
 #include <QWidget>
+#include <QWindow>
 
 #include "app/app_root.h"
 #include "app/boot_gate.h"
@@ -21,22 +20,61 @@ namespace {
 // Without a window manager the X server sends the keys to the window under the pointer, and that
 // window never hears it is active: its focus widget then takes the keys but shows no ring. A key
 // for the window makes it the active one first, before the window hands the key to a widget.
-class KeysActivateWindow : public QObject {
+// The player's first OpenGL view makes Qt replace the window's native window, and where no window
+// manager hands the focus on it is lost with the old one: an active window asks for it again.
+class KeepWindowActive : public QObject {
  public:
-  explicit KeysActivateWindow(QWidget* window) : QObject(window), window_(window) {}
+  explicit KeepWindowActive(QWidget* window) : QObject(window), window_(window) {}
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() != QEvent::KeyPress || !watched->isWindowType()) return false;
-    if (watched != static_cast<QObject*>(window_->windowHandle()) || window_->isActiveWindow())
+    if (watched == window_) {
+      windowEvent(event);
       return false;
-    QApplication::setActiveWindow(window_);
-    window_->activateWindow();
+    }
+    if (event->type() == QEvent::KeyPress && !window_->isActiveWindow() &&
+        watched == static_cast<QObject*>(window_->windowHandle())) {
+      QApplication::setActiveWindow(window_);
+      window_->activateWindow();
+    }
     return false;
   }
 
  private:
+  // Qt deactivates the window as it destroys the old native window, in the same turn.
+  void windowEvent(QEvent* event) {
+    switch (event->type()) {
+      case QEvent::WindowDeactivate:
+        justDeactivated_ = true;
+        QMetaObject::invokeMethod(
+            this, [this] { justDeactivated_ = false; }, Qt::QueuedConnection);
+        break;
+      case QEvent::PlatformSurface:
+        if (static_cast<QPlatformSurfaceEvent*>(event)->surfaceEventType() ==
+                QPlatformSurfaceEvent::SurfaceAboutToBeDestroyed &&
+            justDeactivated_)
+          reactivate_ = true;
+        break;
+      case QEvent::WinIdChange:
+        if (!window_->internalWinId() || !reactivate_) break;
+        reactivate_ = false;
+        // Asked once the new window is shown; until then the request would be lost.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+              if (window_->isVisible() && window_->windowHandle())
+                window_->windowHandle()->requestActivate();
+            },
+            Qt::QueuedConnection);
+        break;
+      default:
+        break;
+    }
+  }
+
   QWidget* window_;
+  bool justDeactivated_ = false;
+  bool reactivate_ = false;
 };
 
 }  // namespace
@@ -47,11 +85,9 @@ void prepareAppWindow(QWidget* window) {
   window->setPalette(palette);
   window->setAutoFillBackground(true);
   QPixmapCache::setCacheLimit(static_cast<int>(kImageCacheMaxBytes / 1024));
-  // The player draws its picture with OpenGL where it can. The first such view to join a window
-  // makes Qt replace the window's native window, and the keyboard focus is lost with the old one
-  // where no window manager hands it on. A window holding one from the start is made for OpenGL.
-  if (QOpenGLContext::globalShareContext()) (new QOpenGLWidget(window))->hide();
-  qApp->installEventFilter(new KeysActivateWindow(window));
+  // The window stays a plain one until the player's picture needs OpenGL: composing every frame
+  // of the pages through software OpenGL costs a good share of a core.
+  qApp->installEventFilter(new KeepWindowActive(window));
 }
 
 void startApp(QWidget* window, const QStringList& arguments) {

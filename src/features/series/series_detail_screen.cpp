@@ -198,7 +198,7 @@ void SeriesDetailScreen::chooseSeason(int season) {
 AdultRules SeriesDetailScreen::adultRules() const {
   return AdultRules::of(d_.catalog->state().valueOrNull(), ContentType::series,
                         d_.filters->hideAdult.state(), d_.filters->lockAdult.state(),
-                        d_.filters->lockedCategories.state(), d_.filters->parentalUnlocked.state());
+                        d_.filters->parentalUnlocked.state());
 }
 
 std::optional<MediaItem> SeriesDetailScreen::playingItem() const {

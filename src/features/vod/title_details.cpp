@@ -74,7 +74,7 @@ QList<MediaItem> episodeItemsOf(const SeriesInfo& info, const QString& key,
 }  // namespace
 
 AdultRules AdultRules::of(const CatalogSnapshot* catalog, ContentType kind, bool hideAdult,
-                          bool lockAdult, const QStringList& lockedCategoryIds, bool unlocked) {
+                          bool lockAdult, bool unlocked) {
   AdultRules r;
   if (catalog) {
     r.adultCategoryIds = adultCategoryIdsFor(*catalog, kind);

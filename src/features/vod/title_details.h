@@ -26,7 +26,7 @@ struct AdultRules {
   bool unlocked = false;
 
   static AdultRules of(const CatalogSnapshot* catalog, ContentType kind, bool hideAdult,
-                       bool lockAdult, const QStringList& lockedCategoryIds, bool unlocked);
+                       bool lockAdult, bool unlocked);
   bool hides(const MediaItem& item) const;
   bool locks(const MediaItem& item) const;
 };

@@ -59,7 +59,7 @@ QCoro::Task<void> VodDetailScreen::load() {
 AdultRules VodDetailScreen::adultRules() const {
   return AdultRules::of(d_.catalog->state().valueOrNull(), ContentType::vod,
                         d_.filters->hideAdult.state(), d_.filters->lockAdult.state(),
-                        d_.filters->lockedCategories.state(), d_.filters->parentalUnlocked.state());
+                        d_.filters->parentalUnlocked.state());
 }
 
 VodDetailValues VodDetailScreen::values() const {
