@@ -145,7 +145,10 @@ Spread spreadOf(std::vector<double> values) {
 
 // The player on one of two loopback live channels changes to the other, and a bare engine does
 // the same, in turn, so both see the same load. A zap counts once the new channel's own colour
-// is drawn (and, for the player, once it counts the picture as shown); one that takes longer
+// is drawn (and, for the player, once it counts the picture as shown). The colour alone tells
+// the new channel's picture from the old one: the bare engine's count does not also wait for its
+// restart event, which reaches the event loop after the first new picture has been drawn and
+// so used to add a frame's time (40 ms) to most of its zaps. One that takes longer
 // than 8 s is a miss and is counted, never aborting the run. Arg 0: zaps; arg 1: 0 for
 // MPEG-2/MP2, 1 for H.264/AAC. Run it in several fresh processes (bench/zap_runs.sh).
 void BM_ZapToFirstFrame(benchmark::State& state) {
@@ -164,7 +167,7 @@ void BM_ZapToFirstFrame(benchmark::State& state) {
     for (int i = 0; i < runs; ++i) {
       ours.push_back(rig.zap());
       const bool toBlue = i % 2 == 0;
-      plain.push_back(bare.load(zapServer(h264).url(toBlue ? "/zap/2.ts" : "/zap/1.ts"), true,
+      plain.push_back(bare.load(zapServer(h264).url(toBlue ? "/zap/2.ts" : "/zap/1.ts"), false,
                                 kColours[toBlue ? 1 : 0], kZapLimit));
     }
     const Spread o = spreadOf(ours);
@@ -208,7 +211,7 @@ void BM_ZapAlone(benchmark::State& state) {
       const bool toBlue = i % 2 == 0;
       zaps.push_back(player ? rig.zap()
                             : bare.load(zapServer(h264).url(toBlue ? "/zap/2.ts" : "/zap/1.ts"),
-                                        true, kColours[toBlue ? 1 : 0], kZapLimit));
+                                        false, kColours[toBlue ? 1 : 0], kZapLimit));
     }
     const Spread z = spreadOf(zaps);
     state.counters["median_ms"] = z.median;

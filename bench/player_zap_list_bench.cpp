@@ -47,7 +47,8 @@ CatalogSnapshot liveCatalog(int channels) {
 // taken while the key and all it starts is handled. On a shared virtual machine a stretch also
 // holds the time the host took the processor away (the guest counts it to the running thread),
 // which makes single maxima of tens of milliseconds with no work of ours in them: the 90th
-// percentile is reported beside the maximum.
+// percentile is reported beside the maximum, and a fixed piece of work timed the same way after
+// each key shows how much such a stretch grows without any more work in it.
 void BM_ZapKeyOnBigCatalogue(benchmark::State& state) {
   const int channels = int(state.range(0));
   bench::CatalogScopeRig rig(liveCatalog(channels));
@@ -68,6 +69,15 @@ void BM_ZapKeyOnBigCatalogue(benchmark::State& state) {
   spinFor(500);
 
   bench::StretchMeter meter;
+  // The same fixed work (about 2 ms of arithmetic) timed the same way after every key: how far it
+  // spreads shows what the host's taking the processor away adds to a stretch with no more work.
+  const auto fixedWorkCpuMs = [] {
+    const double before = bench::StretchMeter::threadCpuMs();
+    volatile double x = 1.0;
+    for (int i = 0; i < 400'000; ++i) x = x * 1.0000001 + 1e-9;
+    return bench::StretchMeter::threadCpuMs() - before;
+  };
+  std::vector<double> fixed;
   const auto press = [&](int gapMs) {
     meter.start();
     QCoreApplication::postEvent(screen.get(),
@@ -76,6 +86,7 @@ void BM_ZapKeyOnBigCatalogue(benchmark::State& state) {
                                 new QKeyEvent(QEvent::KeyRelease, Qt::Key_Right, Qt::NoModifier));
     spinFor(gapMs);
     meter.stop();
+    fixed.push_back(fixedWorkCpuMs());
     return meter.longestCpuMs();
   };
   for (auto _ : state) {
@@ -92,6 +103,9 @@ void BM_ZapKeyOnBigCatalogue(benchmark::State& state) {
     state.counters["series_key_median_cpu_ms"] = series[series.size() / 2];
     state.counters["series_key_p90_cpu_ms"] = series[series.size() * 9 / 10];
     state.counters["series_key_max_cpu_ms"] = series.back();
+    std::sort(fixed.begin(), fixed.end());
+    state.counters["fixed_work_median_cpu_ms"] = fixed[fixed.size() / 2];
+    state.counters["fixed_work_max_cpu_ms"] = fixed.back();
     state.counters["moved_to_index"] = screen->core().playlistIndex();
   }
   screen.reset();

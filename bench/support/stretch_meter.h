@@ -30,6 +30,8 @@ class StretchMeter {
   }
   double longestWallMs() const { return double(longestWall_) / 1e6; }
   double longestCpuMs() const { return double(longestCpu_) / 1e6; }
+  // The calling thread's CPU time so far.
+  static double threadCpuMs() { return double(threadCpuNs()) / 1e6; }
 
  private:
   static qint64 threadCpuNs() {

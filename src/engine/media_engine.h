@@ -86,7 +86,9 @@ class MediaEngine : public QObject {
   virtual QCoro::Task<void> setTrack(TrackKind kind, QString id) = 0;
   // Adds and selects a subtitle track from a local file the viewer chose.
   virtual QCoro::Task<void> addSubtitle(QString fileUri, QString title) = 0;
-  // One engine property as text; fails (EngineException) when the engine refuses it.
+  // One engine option as text; fails (EngineException) when the engine refuses it. For options
+  // that only the app changes: a value equal to the one the engine last took here need not be
+  // sent again.
   virtual QCoro::Task<void> setProperty(QString name, QString value) = 0;
   // Stops and lets go of the engine without blocking the caller; afterwards commands do nothing
   // and no signal comes. Free every render context first.

@@ -451,10 +451,15 @@ QCoro::Task<void> MpvEngine::addSubtitle(QString fileUri, QString title) {
 
 QCoro::Task<void> MpvEngine::setProperty(QString name, QString value) {
   if (!handle_) throw EngineException(QStringLiteral("The media engine has been closed"));
+  // Every open sets the same options again. Each set waits for the engine's playback thread to
+  // take it, so an unchanged value is not sent: a zap then hands over only its address.
+  const auto held = optionsSet_.constFind(name);
+  if (held != optionsSet_.cend() && *held == value) co_return;
   const QByteArray key = name.toUtf8();
-  throwOnError(mpv_set_property_string(handle_, key.constData(), value.toUtf8().constData()),
-               QStringLiteral("The engine refused %1").arg(name));
-  co_return;
+  const int error = mpv_set_property_string(handle_, key.constData(), value.toUtf8().constData());
+  if (error < 0) optionsSet_.remove(name);
+  throwOnError(error, QStringLiteral("The engine refused %1").arg(name));
+  optionsSet_.insert(name, value);
 }
 
 QString MpvEngine::propertyText(const char* name) const {

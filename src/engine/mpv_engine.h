@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QByteArrayView>
+#include <QHash>
+#include <QString>
 #include <QStringView>
 #include <QtGlobal>
 
@@ -105,6 +107,8 @@ class MpvEngine final : public MediaEngine {
   double duration_ = 0;
   VideoParams videoParams_;
   MediaTracks tracks_;
+  // What setProperty last gave the engine, by name: options that only the app changes.
+  QHash<QString, QString> optionsSet_;
 };
 
 }  // namespace orvane

@@ -64,7 +64,7 @@ void paintOverlayPanel(QPainter& p, const QRectF& rect, double radius, const QCo
   const auto whole = [](double v) { return v == std::floor(v); };
   if (t.type() > QTransform::TxTranslate || !whole(dpr) || !whole(t.dx()) || !whole(t.dy()) ||
       !whole(rect.x()) || !whole(rect.y()) || !whole(rect.width()) || !whole(rect.height()) ||
-      padded.width() < 2 * edge + kMiddle || padded.height() < 2 * edge + kMiddle) {
+      padded.width() < 2 * edge || padded.height() < 2 * edge) {
     paintOverlayPanelShapes(p, rect, radius, border, borderWidth);
     return;
   }
@@ -86,7 +86,8 @@ void paintOverlayPanel(QPainter& p, const QRectF& rect, double radius, const QCo
     q.end();
     QPixmapCache::insert(key, panel);
   }
-  // Nine parts: the corners as they are, the sides and the middle stretched along their length.
+  // Nine parts: the corners as they are, the sides and the middle stretched along their length
+  // (or narrowed: all the middle's rows and columns are alike).
   const double cuts[2][4] = {{0, double(edge), padded.width() - edge, padded.width()},
                              {0, double(edge), padded.height() - edge, padded.height()}};
   const double side = 2 * edge + kMiddle;
@@ -324,8 +325,9 @@ QRectF EdgeLevelRail::trackRect() const {
 void EdgeLevelRail::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
-  const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-  paintOverlayPanel(p, r, 18, themeColor(kThemeGlass, 36));
+  // On whole pixels the panel is copied, not filled shape by shape at every repaint (both rails
+  // repaint with the picture under them at each zap while the controls show).
+  paintOverlayPanel(p, QRectF(rect()), 18, themeColor(kThemeGlass, 36));
   paintPlayerIcon(p, icon_, QRectF(0, 6, width(), 22), 20, Qt::white);
   const QRectF track = trackRect();
   p.setPen(Qt::NoPen);

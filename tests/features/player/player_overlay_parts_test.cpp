@@ -50,6 +50,8 @@ TEST(OverlayPanel, TheCopiedPanelMatchesTheShapesDrawnInPlace) {
   const Case cases[] = {
       {QRect(10, 8, 420, 64), 12, QColor(255, 255, 255, 40), 1, 1},  // the zap box
       {QRect(7, 5, 61, 59), 16, QColor(0, 170, 255, 140), 1, 1},     // barely big enough
+      {QRect(5, 6, 48, 320), 18, QColor(255, 255, 255, 36), 1, 1},   // a level rail, narrower
+                                                                     // than the copy's middle
       {QRect(12, 9, 300, 180), 22, QColor(), 1, 1},                  // no border
       {QRect(6, 4, 240, 90), 12, QColor(255, 120, 0, 200), 2, 2},    // twice the density
   };
