@@ -14,6 +14,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <array>
 #include <ctime>
 #include <memory>
 #include <optional>
@@ -61,6 +62,11 @@ std::pair<double, double> nodeParseMs(const QString& file) {
   const QList<QByteArray> parts = node.readAllStandardOutput().trimmed().split(' ');
   if (parts.size() != 2) return {-1, -1};
   return {parts[0].toDouble(), parts[1].toDouble()};
+}
+
+std::array<const void*, 3> listAddresses(const std::optional<CatalogSnapshot>& s) {
+  if (!s) return {};
+  return {s->liveStreams.constData(), s->vodStreams.constData(), s->seriesList.constData()};
 }
 
 struct Fixture {
@@ -150,8 +156,9 @@ BENCHMARK(BM_LoadCatalogAsync150k)->Unit(benchmark::kMillisecond)->Iterations(5)
 
 // Start from the cache as the repository does it: the stored catalogue read from disk and put in
 // adult-last order for the screens by the repository (`load_ms` and `ordering_ms` apart), freed at
-// the end of each round. `items_copied` counts the lists the ordering copied instead of sharing
-// the cache's memory copy; node's JSON.parse of the same text is the yardstick. The catalogue is
+// the end of each round. `items_copied` counts the lists the ordering copied instead of ordering
+// the cache's memory copy where it lies (a list that moved to new memory, or that the screens and
+// the memory copy no longer share); node's JSON.parse of the same text is the yardstick. The catalogue is
 // stored in adult-last order, as every load stores it, or (`...StoredUnordered`) in the order it
 // was generated in, as a cache written by other means or an older build may hold it.
 void startFromCache(benchmark::State& state, bool storedInOrder) {
@@ -177,6 +184,8 @@ void startFromCache(benchmark::State& state, bool storedInOrder) {
     phase.start();
     const bool loaded = runToEnd(storage->catalogCache().loadCatalogAsync(id)).has_value();
     loadMs.push_back(double(phase.nsecsElapsed()) / 1e6);
+    // Only the addresses: a copy of the lists held here would make the ordering copy them.
+    const std::array<const void*, 3> before = listAddresses(storage->catalogCache().loadCatalog(id));
     phase.restart();
     std::optional<CatalogSnapshot> shown = loaded ? repository->loadCached(id) : std::nullopt;
     orderMs.push_back(double(phase.nsecsElapsed()) / 1e6);
@@ -184,10 +193,11 @@ void startFromCache(benchmark::State& state, bool storedInOrder) {
       state.SkipWithError("catalogue did not load back");
       break;
     }
-    const auto kept = storage->catalogCache().loadCatalog(id);
-    copied = double(kept->liveStreams.constData() != shown->liveStreams.constData()) +
-             double(kept->vodStreams.constData() != shown->vodStreams.constData()) +
-             double(kept->seriesList.constData() != shown->seriesList.constData());
+    const auto kept = listAddresses(storage->catalogCache().loadCatalog(id));
+    const auto seen = listAddresses(shown);
+    double round = 0;
+    for (std::size_t i = 0; i < kept.size(); ++i) round += kept[i] != seen[i] || kept[i] != before[i];
+    copied = std::max(copied, round);
     shown.reset();
     repository.reset();
     storage.reset();  // the storage's memory copy goes with it: freeing is timed

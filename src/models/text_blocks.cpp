@@ -5,6 +5,7 @@
 #include <new>
 #include <utility>
 
+#include "core/platform/memory_advice.h"
 #include "core/utils/utf8_text.h"
 #include "models/packed_text.h"
 
@@ -29,6 +30,9 @@ QArrayData* newBlock() {
 #else
   void* room = std::aligned_alloc(PackedText::kBlockBytes, PackedText::kBlockBytes);
   if (!room) return nullptr;
+  // One huge page where the system allows: a block is filled whole, and a fault per 4 KiB of it
+  // is most of what writing a big catalogue's texts costs on some machines.
+  adviseLargeBuffer(room, PackedText::kBlockBytes);
   auto* d = static_cast<QArrayData*>(room);
   d->ref_.storeRelaxed(1);
   d->flags = {};

@@ -445,7 +445,9 @@ std::vector<std::pair<qsizetype, qsizetype>> sliceBounds(QByteArrayView entries,
 // that is not one (inside a text or a nested list) leaves a slice that does not parse, and the
 // caller then reads the whole body. Every slice is checked in full, so the body parses exactly
 // when all slices do. A first round counts each slice's entries, so that the second can write
-// every record straight into its place in the one list the screens get.
+// every record straight into its place in the one list the screens get; the count only walks the
+// slice's structure (no tree is built), and the second round, which parses it in full, refuses a
+// slice whose entries differ from it.
 template <typename Layout>
 bool recordsInSlices(QByteArrayView text, QList<typename Layout::Record>& out,
                      qsizetype sliceBytes) {
@@ -457,6 +459,7 @@ bool recordsInSlices(QByteArrayView text, QList<typename Layout::Record>& out,
   struct Scratch {
     explicit Scratch(bool inBlocks) : interner(inBlocks) {}
     dom::parser parser;
+    simdjson::ondemand::parser counter;
     simdjson::padded_string slice;
     Interner interner;
   };
@@ -465,7 +468,8 @@ bool recordsInSlices(QByteArrayView text, QList<typename Layout::Record>& out,
   // slice they would take fresh memory, and its page faults, again and again.
   size_t largest = 0;
   for (const auto& [begin, end] : bounds) largest = std::max(largest, size_t(end - begin) + 2);
-  const auto parseSlice = [&](qsizetype i, int worker) -> std::optional<dom::array> {
+  // The slice as a small list in the worker's padded buffer; its length, or none.
+  const auto sliceText = [&](qsizetype i, int worker) -> std::optional<size_t> {
     auto& own = scratch[size_t(worker)];
     if (!own) {
       // A list of many slices keeps its entries' texts in blocks; a small one is not worth one.
@@ -479,10 +483,35 @@ bool recordsInSlices(QByteArrayView text, QList<typename Layout::Record>& out,
     buf[0] = '[';
     std::memcpy(buf + 1, part.data(), size_t(part.size()));
     buf[part.size() + 1] = ']';
+    return size_t(part.size()) + 2;
+  };
+  const auto parseSlice = [&](qsizetype i, int worker) -> std::optional<dom::array> {
+    const auto length = sliceText(i, worker);
+    if (!length) return std::nullopt;
     dom::array list;
-    if (own->parser.parse(buf, size_t(part.size()) + 2, false).get_array().get(list))
+    if (scratch[size_t(worker)]->parser.parse(scratch[size_t(worker)]->slice.data(), *length, false)
+            .get_array()
+            .get(list))
       return std::nullopt;
     return list;
+  };
+  // The objects among a slice's entries, found by walking its structure only.
+  const auto countSlice = [&](qsizetype i, int worker) -> std::optional<qsizetype> {
+    const auto length = sliceText(i, worker);
+    if (!length) return std::nullopt;
+    Scratch& own = *scratch[size_t(worker)];
+    simdjson::ondemand::document doc;
+    simdjson::ondemand::array list;
+    if (own.counter.iterate(own.slice.data(), *length, own.slice.size() + simdjson::SIMDJSON_PADDING).get(doc) ||
+        doc.get_array().get(list))
+      return std::nullopt;
+    qsizetype objects = 0;
+    for (auto entry : list) {
+      simdjson::ondemand::json_type type;
+      if (entry.type().get(type)) return std::nullopt;
+      objects += type == simdjson::ondemand::json_type::object;
+    }
+    return objects;
   };
 
   if (bounds.size() == 1) {
@@ -498,11 +527,9 @@ bool recordsInSlices(QByteArrayView text, QList<typename Layout::Record>& out,
   std::atomic<bool> failed{false};
   spreadWork(qsizetype(bounds.size()), [&](qsizetype i, int worker) {
     if (failed.load(std::memory_order_relaxed)) return;
-    const auto list = parseSlice(i, worker);
-    if (!list) return failed.store(true, std::memory_order_relaxed);
-    qsizetype objects = 0;
-    for (dom::element entry : *list) objects += entry.is_object();
-    offsets[size_t(i) + 1] = objects;
+    const auto objects = countSlice(i, worker);
+    if (!objects) return failed.store(true, std::memory_order_relaxed);
+    offsets[size_t(i) + 1] = *objects;
   });
   if (failed.load()) return false;
   for (size_t i = 1; i < offsets.size(); ++i) offsets[i] += offsets[i - 1];
@@ -513,8 +540,12 @@ bool recordsInSlices(QByteArrayView text, QList<typename Layout::Record>& out,
   out.resize(offsets.back());
   Record* const records = out.data();
   spreadWork(qsizetype(bounds.size()), [&](qsizetype i, int worker) {
-    const auto list = parseSlice(i, worker);  // parsed once already; only memory can fail it
+    const auto list = parseSlice(i, worker);
     if (!list) return failed.store(true, std::memory_order_relaxed);
+    qsizetype objects = 0;
+    for (dom::element entry : *list) objects += entry.is_object();
+    if (objects != offsets[size_t(i) + 1] - offsets[size_t(i)])
+      return failed.store(true, std::memory_order_relaxed);
     Record* at = records + offsets[size_t(i)];
     for (dom::element entry : *list) {
       dom::object obj;

@@ -425,6 +425,47 @@ TEST(XtreamMappingTest, BigListsMapEveryEntryInOrder) {
   }
 }
 
+// Slices are counted from their structure alone and parsed in full afterwards: a value that breaks
+// the JSON inside an entry (the structure around it intact), in any slice, must come out as the
+// whole body read at once does, never as a list with a hole or a shifted entry.
+TEST(XtreamMappingTest, BadValuesInsideSlicesReadAsTheWholeBodyDoes) {
+  struct Outcome {
+    QList<MediaItem> items;
+    QString error;
+    bool operator==(const Outcome&) const = default;
+  };
+  const auto read = [](const QByteArray& bytes, bool whole) {
+    Outcome out;
+    try {
+      out.items = whole ? XtreamMapping::liveStreams(XtreamJson::decodeText(bytes))
+                        : XtreamMapping::liveStreams(bytes, 1024);
+    } catch (const AppException& e) {
+      out.error = e.message();
+    }
+    return out;
+  };
+  for (const int badAt : {0, 1999, 3999}) {
+    for (const char* bad : {"tru", "01", "-", "nul", "[1,]"}) {
+      SCOPED_TRACE(badAt);
+      SCOPED_TRACE(bad);
+      QByteArray bytes = "[";
+      for (int i = 0; i < 4000; ++i) {
+        if (i) bytes.append(", ");
+        bytes.append("{\"num\": ");
+        bytes.append(i == badAt ? QByteArray(bad) : QByteArray::number(i));
+        bytes.append(", \"name\": \"Ch ").append(QByteArray::number(i));
+        bytes.append("\", \"stream_id\": ").append(QByteArray::number(100000 + i)).append("}");
+      }
+      bytes.append("]");
+      const Outcome whole = read(bytes, true);
+      const Outcome sliced = read(bytes, false);
+      EXPECT_EQ(sliced.error, whole.error);
+      EXPECT_EQ(sliced.items.size(), whole.items.size());
+      EXPECT_TRUE(sliced == whole);
+    }
+  }
+}
+
 // Panels write the same list compact, with blanks after commas and colons, pretty-printed with
 // line breaks (LF or CRLF) and indents, and with escaped slashes; every form maps to the same
 // records, read in many slices.
