@@ -502,8 +502,8 @@ bool recordsInSlices(QByteArrayView text, QList<typename Layout::Record>& out,
     Scratch& own = *scratch[size_t(worker)];
     simdjson::ondemand::document doc;
     simdjson::ondemand::array list;
-    if (own.counter.iterate(own.slice.data(), *length, own.slice.size() + simdjson::SIMDJSON_PADDING).get(doc) ||
-        doc.get_array().get(list))
+    const size_t room = own.slice.size() + simdjson::SIMDJSON_PADDING;
+    if (own.counter.iterate(own.slice.data(), *length, room).get(doc) || doc.get_array().get(list))
       return std::nullopt;
     qsizetype objects = 0;
     for (auto entry : list) {
