@@ -55,7 +55,7 @@ PlaylistProfile m3uUrlProfile(const QString& id) {
   return p;
 }
 
-FavoriteEntry favorite(const QString& id) {
+FavoriteEntry storedFavorite(const QString& id) {
   return FavoriteEntry{id, ContentType::live, DateTime::utc(2025, 3, 1), std::nullopt,
                        QStringLiteral("p1")};
 }
@@ -122,13 +122,13 @@ TEST_F(StorageFailureTest, ASettingOnAFullDiskLeavesThePreferencesWholeAndSaysSo
 
 TEST_F(StorageFailureTest, AFavouriteOnAFullDiskIsNotShownAsSaved) {
   AppStorage& storage = start();
-  runTask(storage.library().toggleFavorite(favorite(QStringLiteral("live_1"))));
+  runTask(storage.library().toggleFavorite(storedFavorite(QStringLiteral("live_1"))));
   notices();
   {
     SmallDisk full(0);
-    EXPECT_EQ(faultOf(storage.library().toggleFavorite(favorite(QStringLiteral("live_2")))),
+    EXPECT_EQ(faultOf(storage.library().toggleFavorite(storedFavorite(QStringLiteral("live_2")))),
               StorageFault::diskFull);
-    EXPECT_EQ(faultOf(storage.library().toggleFavorite(favorite(QStringLiteral("live_1")))),
+    EXPECT_EQ(faultOf(storage.library().toggleFavorite(storedFavorite(QStringLiteral("live_1")))),
               StorageFault::diskFull);
     // Both toggles undone in memory: the list reads as the disk holds it.
     const QList<FavoriteEntry> shown = storage.library().getFavorites();
@@ -136,7 +136,7 @@ TEST_F(StorageFailureTest, AFavouriteOnAFullDiskIsNotShownAsSaved) {
     EXPECT_EQ(shown[0].id, QStringLiteral("live_1"));
     EXPECT_EQ(notices().size(), 2);
   }
-  runTask(storage.library().toggleFavorite(favorite(QStringLiteral("live_2"))));
+  runTask(storage.library().toggleFavorite(storedFavorite(QStringLiteral("live_2"))));
   EXPECT_EQ(restart().library().getFavorites().size(), 2);
 }
 
@@ -161,7 +161,7 @@ TEST_F(StorageFailureTest, AFailedWriteIsLoggedWithoutTheStreamAddressOrItsPassw
 
 TEST_F(StorageFailureTest, ACatalogueThatDoesNotFitIsStillServedAndTheDiskGetsItsRoomBack) {
   AppStorage& storage = start();
-  runTask(storage.library().toggleFavorite(favorite(QStringLiteral("live_1"))));
+  runTask(storage.library().toggleFavorite(storedFavorite(QStringLiteral("live_1"))));
   notices();
   const CatalogSnapshot big = catalogOf(QStringLiteral("p1"), 20000);
   {
@@ -177,7 +177,7 @@ TEST_F(StorageFailureTest, ACatalogueThatDoesNotFitIsStillServedAndTheDiskGetsIt
     EXPECT_LT(QFileInfo(walFile()).size(), 64 * 1024);
     EXPECT_GT(*diskspace::freeBytes(), 400 * 1024);
     // Small changes still fit.
-    runTask(storage.library().toggleFavorite(favorite(QStringLiteral("live_2"))));
+    runTask(storage.library().toggleFavorite(storedFavorite(QStringLiteral("live_2"))));
     EXPECT_EQ(storage.library().getFavorites().size(), 2);
   }
   // Not cached: the next start downloads it again.
@@ -219,7 +219,7 @@ TEST_F(StorageFailureTest, ADamagedDatabaseIsSetAsideAndWhatStillReadsIsKept) {
     QDir(boxFolder()).removeRecursively();
     AppStorage& storage = start();
     for (int n = 0; n < 400; ++n)
-      runTask(storage.library().toggleFavorite(favorite(QStringLiteral("live_%1").arg(n))));
+      runTask(storage.library().toggleFavorite(storedFavorite(QStringLiteral("live_%1").arg(n))));
     runTask(storage.settings().setSetting(QStringLiteral("hide_adult"), true));
     runTask(storage.catalogCache().saveCatalog(catalogOf(QStringLiteral("p1"), 3000)));
     storage_.reset();
@@ -261,7 +261,7 @@ TEST_F(StorageFailureTest, ADamagedDatabaseIsSetAsideAndWhatStillReadsIsKept) {
                   notice.lost.contains(QStringLiteral("catalog_cache")));
     }
     // The fresh file works and the notice is not told again.
-    runTask(run->library().toggleFavorite(favorite(QStringLiteral("after"))));
+    runTask(run->library().toggleFavorite(storedFavorite(QStringLiteral("after"))));
     AppStorage& later = restart();
     EXPECT_TRUE(notices().isEmpty());
     EXPECT_GE(later.library().getFavorites().size(), 1);
@@ -388,7 +388,7 @@ TEST_F(StorageFailureTest, APasswordAnOlderRunLeftInTheListLeavesTheFileAtStart)
 
 TEST_F(StorageFailureTest, TheDataFilesAndTheirFoldersAreTheOwnersOnly) {
   AppStorage& storage = start();
-  runTask(storage.library().toggleFavorite(favorite(QStringLiteral("live_1"))));
+  runTask(storage.library().toggleFavorite(storedFavorite(QStringLiteral("live_1"))));
   runTask(storage.settings().writeSetting(settings::accentIndex, 2));
   const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
                                     QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;

@@ -93,9 +93,9 @@ class EpisodeThumb : public QWidget {
 };
 
 // A thin bar of the watched share.
-class ProgressLine : public QWidget {
+class WatchedShareLine : public QWidget {
  public:
-  ProgressLine(double share, QWidget* parent) : QWidget(parent), share_(share) {
+  WatchedShareLine(double share, QWidget* parent) : QWidget(parent), share_(share) {
     setFixedHeight(4);
   }
 
@@ -154,7 +154,7 @@ QWidget* episodeFace(const SeriesEpisode& e, const QString& image, bool highligh
     column->addWidget(plot);
   }
   if (progress && progress->positionMs > 2'000) {
-    column->addWidget(new ProgressLine(progress->fraction(), face));
+    column->addWidget(new WatchedShareLine(progress->fraction(), face));
   }
   column->addStretch(1);
   row->addLayout(column, 1);

@@ -6,8 +6,8 @@ using namespace orvane;
 
 namespace {
 
-MediaItem item(const QString& id, ContentType type = ContentType::live,
-               std::optional<QString> streamId = std::nullopt, QString name = {}) {
+MediaItem hubItem(const QString& id, ContentType type = ContentType::live,
+                  std::optional<QString> streamId = std::nullopt, QString name = {}) {
   MediaItem m;
   m.id = id;
   m.type = type;
@@ -16,8 +16,8 @@ MediaItem item(const QString& id, ContentType type = ContentType::live,
   return m;
 }
 
-WatchProgress progress(const QString& id, ContentType type, qint64 positionMs = 0,
-                       qint64 durationMs = 0) {
+WatchProgress hubProgress(const QString& id, ContentType type, qint64 positionMs = 0,
+                          qint64 durationMs = 0) {
   WatchProgress p;
   p.id = id;
   p.type = type;
@@ -27,7 +27,7 @@ WatchProgress progress(const QString& id, ContentType type, qint64 positionMs = 
   return p;
 }
 
-L10n texts() {
+L10n hubTexts() {
   return L10n({{QStringLiteral("remaining_m"), QStringLiteral("{n} min")},
                {QStringLiteral("remaining_hm"), QStringLiteral("{h}h{m}")},
                {QStringLiteral("percent_done"), QStringLiteral("done {n}")},
@@ -73,7 +73,7 @@ TEST(HomeHubLogic, LayoutArithmeticForWideAndStackedWindows) {
 }
 
 TEST(HomeHubLogic, BadgesRoundTheTimeLeftToWholeMinutes) {
-  const L10n l10n = texts();
+  const L10n l10n = hubTexts();
   struct Case {
     ContentType type;
     qint64 position;
@@ -88,9 +88,9 @@ TEST(HomeHubLogic, BadgesRoundTheTimeLeftToWholeMinutes) {
       {ContentType::live, 5'000, 0, QStringLiteral("ON AIR")},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(continueBadge(progress(QStringLiteral("x"), c.type, c.position, c.duration), l10n),
+    EXPECT_EQ(continueBadge(hubProgress(QStringLiteral("x"), c.type, c.position, c.duration), l10n),
               c.badge);
-  WatchProgress episode = progress(QStringLiteral("ep_1"), ContentType::series);
+  WatchProgress episode = hubProgress(QStringLiteral("ep_1"), ContentType::series);
   EXPECT_EQ(continueCategory(episode, l10n), QStringLiteral("series"));
   episode.seasonNumber = 2;
   episode.episodeNumber = 5;
@@ -100,10 +100,10 @@ TEST(HomeHubLogic, BadgesRoundTheTimeLeftToWholeMinutes) {
 }
 
 TEST(HomeHubLogic, HeroRulesInOrder) {
-  const QList<MediaItem> live = {item(QStringLiteral("a"), ContentType::live, std::nullopt,
-                                      QStringLiteral("XXX Night")),
-                                 item(QStringLiteral("b")), item(QStringLiteral("c"), ContentType::live,
-                                                                 QStringLiteral("42"))};
+  const QList<MediaItem> live = {
+      hubItem(QStringLiteral("a"), ContentType::live, std::nullopt, QStringLiteral("XXX Night")),
+      hubItem(QStringLiteral("b")),
+      hubItem(QStringLiteral("c"), ContentType::live, QStringLiteral("42"))};
   const auto heroId = [&](const QList<WatchProgress>& history, const QList<FavoriteEntry>& favs,
                           std::optional<MediaItem> playing) {
     const std::optional<MediaItem> hero = pickLiveHero(live, history, favs, playing);
@@ -112,12 +112,13 @@ TEST(HomeHubLogic, HeroRulesInOrder) {
   FavoriteEntry fav;
   fav.id = QStringLiteral("b");
   fav.type = ContentType::vod;  // the kind plays no part
-  const QList<WatchProgress> history = {progress(QStringLiteral("vod_1"), ContentType::vod),
-                                        progress(QStringLiteral("ep_42"), ContentType::live)};
+  const QList<WatchProgress> history = {hubProgress(QStringLiteral("vod_1"), ContentType::vod),
+                                        hubProgress(QStringLiteral("ep_42"), ContentType::live)};
   // The playing channel wins over a later history entry.
-  EXPECT_EQ(heroId(history, {fav}, item(QStringLiteral("b"))), QStringLiteral("b"));
+  EXPECT_EQ(heroId(history, {fav}, hubItem(QStringLiteral("b"))), QStringLiteral("b"));
   // A playing movie does not count; the newest live entry matches by resolved stream id.
-  EXPECT_EQ(heroId(history, {fav}, item(QStringLiteral("c"), ContentType::vod)), QStringLiteral("c"));
+  EXPECT_EQ(heroId(history, {fav}, hubItem(QStringLiteral("c"), ContentType::vod)),
+            QStringLiteral("c"));
   EXPECT_EQ(heroId({}, {fav}, std::nullopt), QStringLiteral("b"));
   // Only the fallback looks at adult labels.
   EXPECT_EQ(heroId({}, {}, std::nullopt), QStringLiteral("b"));
@@ -127,18 +128,20 @@ TEST(HomeHubLogic, HeroRulesInOrder) {
 
 TEST(HomeHubLogic, CatalogueMatchesAndPosters) {
   CatalogSnapshot catalog;
-  catalog.vodStreams = {item(QStringLiteral("vod_7"), ContentType::vod, QStringLiteral("7")),
-                        item(QStringLiteral("42"), ContentType::vod)};
-  catalog.seriesList = {item(QStringLiteral("series_1"), ContentType::series, QStringLiteral("900"))};
+  catalog.vodStreams = {hubItem(QStringLiteral("vod_7"), ContentType::vod, QStringLiteral("7")),
+                        hubItem(QStringLiteral("42"), ContentType::vod)};
+  catalog.seriesList = {
+      hubItem(QStringLiteral("series_1"), ContentType::series, QStringLiteral("900"))};
   const CatalogIdSets sets(catalog);
   struct Case {
     WatchProgress entry;
     bool in;
   } cases[] = {
-      {progress(QStringLiteral("vod_7"), ContentType::vod), true},
-      {progress(QStringLiteral("ep_42"), ContentType::series), true},  // resolved id equals an id
-      {progress(QStringLiteral("ep_900"), ContentType::series), true},  // equals a stream id
-      {progress(QStringLiteral("ep_5"), ContentType::series), false},
+      {hubProgress(QStringLiteral("vod_7"), ContentType::vod), true},
+      // The resolved id equals an id.
+      {hubProgress(QStringLiteral("ep_42"), ContentType::series), true},
+      {hubProgress(QStringLiteral("ep_900"), ContentType::series), true},  // equals a stream id
+      {hubProgress(QStringLiteral("ep_5"), ContentType::series), false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(progressInCatalog(c.entry, &sets), c.in) << c.entry.id.toStdString();
@@ -146,7 +149,8 @@ TEST(HomeHubLogic, CatalogueMatchesAndPosters) {
   }
 
   QList<MediaItem> movies;
-  for (const char* id : {"m1", "m2", "m3", "m4", "m5"}) movies << item(QLatin1String(id), ContentType::vod);
+  for (const char* id : {"m1", "m2", "m3", "m4", "m5"})
+    movies << hubItem(QLatin1String(id), ContentType::vod);
   movies[0].cover = QStringLiteral(" ");  // present but blank: skipped, the logo not tried
   movies[0].logo = QStringLiteral("http://127.0.0.1/logo0");
   movies[1].name = QStringLiteral("Adult films");
@@ -154,9 +158,9 @@ TEST(HomeHubLogic, CatalogueMatchesAndPosters) {
   movies[2].logo = QStringLiteral("http://127.0.0.1/logo2");
   movies[3].cover = QStringLiteral("http://127.0.0.1/h");
   movies[4].cover = QStringLiteral("http://127.0.0.1/late");
-  WatchProgress watched = progress(QStringLiteral("m9"), ContentType::vod);
+  WatchProgress watched = hubProgress(QStringLiteral("m9"), ContentType::vod);
   watched.imageUrl = QStringLiteral(" http://127.0.0.1/h ");
-  WatchProgress other = progress(QStringLiteral("s9"), ContentType::series);
+  WatchProgress other = hubProgress(QStringLiteral("s9"), ContentType::series);
   other.imageUrl = QStringLiteral("http://127.0.0.1/series");
   EXPECT_EQ(pickPosters(movies, {other, watched}, ContentType::vod),
             (QStringList{QStringLiteral("http://127.0.0.1/h"), QStringLiteral("http://127.0.0.1/logo2"),
@@ -165,7 +169,7 @@ TEST(HomeHubLogic, CatalogueMatchesAndPosters) {
 
 TEST(HomeHubLogic, ContinueEntriesAndProfile) {
   QList<WatchProgress> matched;
-  for (int i = 0; i < 14; ++i) matched << progress(QString::number(i), ContentType::vod);
+  for (int i = 0; i < 14; ++i) matched << hubProgress(QString::number(i), ContentType::vod);
   matched[1].title = QStringLiteral("XXX late show");
   EXPECT_EQ(continueEntries(matched, false).size(), 10);
   const QList<WatchProgress> kept = continueEntries(matched, true);

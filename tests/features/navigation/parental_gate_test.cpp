@@ -6,7 +6,7 @@ using namespace orvane;
 
 namespace {
 
-MediaItem item(const char* id, std::optional<QString> category, const char* name = "News") {
+MediaItem gatedItem(const char* id, std::optional<QString> category, const char* name = "News") {
   MediaItem m;
   m.id = QLatin1String(id);
   m.name = QLatin1String(name);
@@ -26,15 +26,19 @@ TEST(ParentalGate, LockRulesInOrder) {
     bool want;
   };
   const Case cases[] = {
-      {"plain entry", item("a", QStringLiteral("1")), true, false, false},
-      {"locked id", item("locked", QStringLiteral("1")), false, false, true},
-      {"session unlock passes everything", item("locked", QStringLiteral("7")), true, true, false},
-      {"own category locked", item("b", QStringLiteral("7")), false, false, true},
-      {"empty category never locked by category", item("c", QString()), false, false, false},
-      {"no category", item("c", std::nullopt), false, false, false},
-      {"adult category with lock in force", item("d", QStringLiteral("99")), true, false, true},
-      {"adult category without the lock", item("d", QStringLiteral("99")), false, false, false},
-      {"adult name with lock in force", item("e", QStringLiteral("2"), "XXX Night"), true, false, true},
+      {"plain entry", gatedItem("a", QStringLiteral("1")), true, false, false},
+      {"locked id", gatedItem("locked", QStringLiteral("1")), false, false, true},
+      {"session unlock passes everything", gatedItem("locked", QStringLiteral("7")), true, true,
+       false},
+      {"own category locked", gatedItem("b", QStringLiteral("7")), false, false, true},
+      {"empty category never locked by category", gatedItem("c", QString()), false, false, false},
+      {"no category", gatedItem("c", std::nullopt), false, false, false},
+      {"adult category with lock in force", gatedItem("d", QStringLiteral("99")), true, false,
+       true},
+      {"adult category without the lock", gatedItem("d", QStringLiteral("99")), false, false,
+       false},
+      {"adult name with lock in force", gatedItem("e", QStringLiteral("2"), "XXX Night"), true,
+       false, true},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(isMediaLocked(adultCats, c.entry, c.adultLock, lockedCats, lockedIds, c.unlocked), c.want)

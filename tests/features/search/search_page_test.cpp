@@ -11,8 +11,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
-MediaItem pageItem(const QString& id, ContentType type, const QString& name,
-               std::optional<QString> category = std::nullopt) {
+MediaItem searchItem(const QString& id, ContentType type, const QString& name,
+                     std::optional<QString> category = std::nullopt) {
   MediaItem m;
   m.id = id;
   m.type = type;
@@ -21,35 +21,35 @@ MediaItem pageItem(const QString& id, ContentType type, const QString& name,
   return m;
 }
 
-Category category(const QString& id, const QString& name) {
+Category searchCategory(const QString& id, const QString& name) {
   Category c;
   c.id = id;
   c.name = name;
   return c;
 }
 
-
 // Channels and movies named "Kanal ..." with an adult category of each kind, an adult channel
 // inside it and an adult-looking channel outside it.
 CatalogSnapshot adultCatalog() {
   CatalogSnapshot c;
-  c.liveCategories = {category(QStringLiteral("1"), QStringLiteral("Haber")),
-                      category(QStringLiteral("9"), QStringLiteral("Adult"))};
-  c.liveStreams = {pageItem(QStringLiteral("a1"), ContentType::live, QStringLiteral("Kanal Adult Bir"),
-                        QStringLiteral("9")),
-                   pageItem(QStringLiteral("l1"), ContentType::live, QStringLiteral("Kanal Bir"),
-                        QStringLiteral("1")),
-                   pageItem(QStringLiteral("x1"), ContentType::live, QStringLiteral("Kanal XXX Gece"),
-                        QStringLiteral("1")),
-                   pageItem(QStringLiteral("l2"), ContentType::live, QStringLiteral("Kanal İki"),
-                        QStringLiteral("1"))};
-  c.vodCategories = {category(QStringLiteral("v1"), QStringLiteral("Aksiyon")),
-                     category(QStringLiteral("v9"), QStringLiteral("XXX"))};
-  c.vodStreams = {pageItem(QStringLiteral("m9"), ContentType::vod, QStringLiteral("Kanal Film Gizli"),
-                       QStringLiteral("v9")),
-                  pageItem(QStringLiteral("m1"), ContentType::vod, QStringLiteral("Kanal Film Açık"),
-                       QStringLiteral("v1"))};
-  c.seriesList = {pageItem(QStringLiteral("s1"), ContentType::series, QStringLiteral("Kanal Dizi"))};
+  c.liveCategories = {searchCategory(QStringLiteral("1"), QStringLiteral("Haber")),
+                      searchCategory(QStringLiteral("9"), QStringLiteral("Adult"))};
+  c.liveStreams = {searchItem(QStringLiteral("a1"), ContentType::live,
+                              QStringLiteral("Kanal Adult Bir"), QStringLiteral("9")),
+                   searchItem(QStringLiteral("l1"), ContentType::live, QStringLiteral("Kanal Bir"),
+                              QStringLiteral("1")),
+                   searchItem(QStringLiteral("x1"), ContentType::live,
+                              QStringLiteral("Kanal XXX Gece"), QStringLiteral("1")),
+                   searchItem(QStringLiteral("l2"), ContentType::live, QStringLiteral("Kanal İki"),
+                              QStringLiteral("1"))};
+  c.vodCategories = {searchCategory(QStringLiteral("v1"), QStringLiteral("Aksiyon")),
+                     searchCategory(QStringLiteral("v9"), QStringLiteral("XXX"))};
+  c.vodStreams = {searchItem(QStringLiteral("m9"), ContentType::vod,
+                             QStringLiteral("Kanal Film Gizli"), QStringLiteral("v9")),
+                  searchItem(QStringLiteral("m1"), ContentType::vod,
+                             QStringLiteral("Kanal Film Açık"), QStringLiteral("v1"))};
+  c.seriesList = {
+      searchItem(QStringLiteral("s1"), ContentType::series, QStringLiteral("Kanal Dizi"))};
   c.fetchedAt = DateTime::local(2024, 5, 1, 10);
   return c;
 }

@@ -28,7 +28,7 @@ using testing::reach;
 using testing::SpeedService;
 using Kind = SpeedService::Kind;
 
-const L10n& english() {
+const L10n& englishTexts() {
   static const L10n l10n = [] {
     const I18nMaps maps = testkit::runTask(loadI18nMaps());
     return L10n::forLanguage(maps, QStringLiteral("en"));
@@ -169,7 +169,7 @@ class SpeedTestCardTest : public ::testing::Test {
   ManualClock clock;
   std::shared_ptr<NetworkSpeedTest> tester =
       std::make_shared<NetworkSpeedTest>(service.config(), clock);
-  SpeedTestCard card{english(), tester};
+  SpeedTestCard card{englishTexts(), tester};
 };
 
 TEST_F(SpeedTestCardTest, RunShowsPhasesThenFiguresLatencyAndGrade) {
@@ -231,7 +231,7 @@ TEST_F(SpeedTestCardTest, FailedRunShowsOnlyTheFailureText) {
   EXPECT_FALSE(card.result());
   ASSERT_TRUE(card.error());
   EXPECT_TRUE(shown("speedError"));
-  EXPECT_EQ(text("speedError"), english().t(QStringLiteral("speed_test_failed")));
+  EXPECT_EQ(text("speedError"), englishTexts().t(QStringLiteral("speed_test_failed")));
   EXPECT_FALSE(shown("speedDownload"));
   EXPECT_FALSE(shown("speedLatencyChip"));
   EXPECT_TRUE(startTile()->isEnabled());
@@ -330,7 +330,7 @@ TEST(SpeedTestCardLifetime, ClosingTheCardMidRunCancelsTheRun) {
   ManualClock clock;
   auto tester = std::make_shared<NetworkSpeedTest>(service.config(), clock);
   service.plan(Kind::download, {200, 0});  // every chunk hangs: three in flight
-  auto card = std::make_unique<SpeedTestCard>(english(), tester);
+  auto card = std::make_unique<SpeedTestCard>(englishTexts(), tester);
   card->start();
   ASSERT_TRUE(reach([&] { return service.hits(Kind::download) == 3; }));
   card.reset();
@@ -375,7 +375,7 @@ TEST(SpeedTestCardLook, RendersEachPhase) {
     service.plan(Kind::latency, {200, 3});
     ManualClock clock;
     auto tester = std::make_shared<NetworkSpeedTest>(service.config(), clock);
-    auto* card = new SpeedTestCard(english(), tester);
+    auto* card = new SpeedTestCard(englishTexts(), tester);
     SectionHost host(card);
     host.resize(size);
     host.show();
