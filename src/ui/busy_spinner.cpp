@@ -12,15 +12,15 @@ namespace orvane {
 
 namespace {
 
-// The one clock of all spinners; it runs while any of them turns.
-struct SpinnerClock {
+// The one clock of all waits; it runs while any of them turns.
+struct WaitClock {
   QTimer timer;
   int turning = 0;
 
-  static SpinnerClock& instance() {
-    static SpinnerClock* clock = [] {
-      auto* c = new SpinnerClock;
-      c->timer.setInterval(BusySpinner::kFrameMs);
+  static WaitClock& instance() {
+    static WaitClock* clock = [] {
+      auto* c = new WaitClock;
+      c->timer.setInterval(ClockedWidget::kFrameMs);
       c->timer.setTimerType(Qt::PreciseTimer);
       return c;
     }();
@@ -28,48 +28,48 @@ struct SpinnerClock {
   }
 };
 
-// Repaints `widget` on every tick of the clock while it turns; `turning` keeps its state.
-void joinClock(QWidget* widget, bool& turning, bool turn) {
-  if (turn == turning) return;
-  turning = turn;
-  SpinnerClock& clock = SpinnerClock::instance();
-  if (turn) {
-    QObject::connect(&clock.timer, &QTimer::timeout, widget, qOverload<>(&QWidget::update));
-    if (clock.turning++ == 0) clock.timer.start();
-  } else {
-    QObject::disconnect(&clock.timer, &QTimer::timeout, widget, nullptr);
-    if (--clock.turning == 0) clock.timer.stop();
-  }
-}
-
 }  // namespace
 
-BusySpinner::BusySpinner(double size, const QColor& color, double stroke, QWidget* parent)
-    : QWidget(parent), color_(color), stroke_(stroke) {
-  const int side = int(std::ceil(size));
-  setFixedSize(side, side);
+ClockedWidget::ClockedWidget(QWidget* parent) : QWidget(parent) {
   setAttribute(Qt::WA_TransparentForMouseEvents);
   clock_.start();
 }
 
-BusySpinner::~BusySpinner() { setTurning(false); }
+ClockedWidget::~ClockedWidget() { setTurning(false); }
 
-void BusySpinner::setTurning(bool turning) { joinClock(this, turning_, turning); }
+void ClockedWidget::setTurning(bool turning) {
+  if (turning == turning_) return;
+  turning_ = turning;
+  WaitClock& clock = WaitClock::instance();
+  if (turning) {
+    connect(&clock.timer, &QTimer::timeout, this, qOverload<>(&QWidget::update));
+    if (clock.turning++ == 0) clock.timer.start();
+  } else {
+    disconnect(&clock.timer, &QTimer::timeout, this, nullptr);
+    if (--clock.turning == 0) clock.timer.stop();
+  }
+}
+
+void ClockedWidget::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  setTurning(true);
+}
+
+void ClockedWidget::hideEvent(QHideEvent* event) {
+  QWidget::hideEvent(event);
+  setTurning(false);
+}
+
+BusySpinner::BusySpinner(double size, const QColor& color, double stroke, QWidget* parent)
+    : ClockedWidget(parent), color_(color), stroke_(stroke) {
+  const int side = int(std::ceil(size));
+  setFixedSize(side, side);
+}
 
 void BusySpinner::setColor(const QColor& color) {
   if (color == color_) return;
   color_ = color;
   update();
-}
-
-void BusySpinner::showEvent(QShowEvent* event) {
-  QWidget::showEvent(event);
-  setTurning(true);
-}
-
-void BusySpinner::hideEvent(QHideEvent* event) {
-  QWidget::hideEvent(event);
-  setTurning(false);
 }
 
 void BusySpinner::paintEvent(QPaintEvent*) {
@@ -81,30 +81,14 @@ void BusySpinner::paintEvent(QPaintEvent*) {
   p.setPen(QPen(withOpacity(color_, 0.2 * color_.alphaF()), stroke_, Qt::SolidLine, Qt::RoundCap));
   p.drawEllipse(circle);
   // The arc turns once a second and breathes between a quarter and most of the circle.
-  const double t = double(clock_.elapsed() % (4 * kTurnMs)) / kTurnMs;
+  const double t = double(elapsedMs() % (4 * kTurnMs)) / kTurnMs;
   const double start = -360.0 * t + 90.0;
   const double span = -(90.0 + 150.0 * (0.5 - 0.5 * std::cos(t * std::numbers::pi / 2)));
   p.setPen(QPen(color_, stroke_, Qt::SolidLine, Qt::RoundCap));
   p.drawArc(circle, int(start * 16), int(span * 16));
 }
 
-BusyBar::BusyBar(QWidget* parent) : QWidget(parent) {
-  setFixedHeight(2);
-  setAttribute(Qt::WA_TransparentForMouseEvents);
-  clock_.start();
-}
-
-BusyBar::~BusyBar() { joinClock(this, turning_, false); }
-
-void BusyBar::showEvent(QShowEvent* event) {
-  QWidget::showEvent(event);
-  joinClock(this, turning_, true);
-}
-
-void BusyBar::hideEvent(QHideEvent* event) {
-  QWidget::hideEvent(event);
-  joinClock(this, turning_, false);
-}
+BusyBar::BusyBar(QWidget* parent) : ClockedWidget(parent) { setFixedHeight(2); }
 
 void BusyBar::paintEvent(QPaintEvent*) {
   QPainter p(this);
@@ -114,7 +98,7 @@ void BusyBar::paintEvent(QPaintEvent*) {
   p.setBrush(QColor::fromRgba(kThemeProgressTrack));
   p.drawRoundedRect(QRectF(rect()), radius, radius);
   // A stretch of a third of the bar enters at the left and leaves at the right.
-  const double t = double(clock_.elapsed() % kSweepMs) / kSweepMs;
+  const double t = double(elapsedMs() % kSweepMs) / kSweepMs;
   const double stretch = width() / 3.0;
   const double left = std::max(0.0, -stretch + t * (width() + stretch));
   const double right = std::min(double(width()), -stretch + t * (width() + stretch) + stretch);
