@@ -323,6 +323,9 @@ std::unique_ptr<MpvEngine> MpvEngine::create(qint64 demuxerMaxBytes) {
       {"save-position-on-quit", "no", false},
       {"vo", "libmpv", false},
       {"title", "Orvane", false},
+      // Without a sound device the stream plays on without sound instead of stopping (which,
+      // before the picture has started, takes the picture with it).
+      {"audio-fallback-to-null", "yes", true},
       {"demuxer-max-bytes", QByteArray::number(demuxerMaxBytes), false},
       {"demuxer-lavf-o", kProtocolWhitelist, false},
   };
@@ -350,6 +353,7 @@ MpvEngine::MpvEngine(mpv_handle* handle) : handle_(handle), sink_(std::make_shar
   mpv_observe_property(handle_, 0, "duration", MPV_FORMAT_DOUBLE);
   mpv_observe_property(handle_, 0, "video-params", MPV_FORMAT_NODE);
   mpv_observe_property(handle_, 0, "track-list", MPV_FORMAT_NODE);
+  mpv_observe_property(handle_, 0, "current-ao", MPV_FORMAT_STRING);
   sink_->target = this;
   mpv_set_wakeup_callback(handle_, &onWakeup, sink_.get());
 }
@@ -660,6 +664,14 @@ void MpvEngine::onProperty(const mpv_event_property& property) {
   } else if (name == "track-list") {
     tracks_ = readTracks(has ? static_cast<mpv_node*>(property.data) : nullptr, tracks_);
     Q_EMIT tracksChanged();
+  } else if (name == "current-ao") {
+    // The engine's null output where the app did not ask for it: no sound device opened.
+    const bool fellBack = has && qstrcmp(*static_cast<char**>(property.data), "null") == 0 &&
+                          optionsSet_.value(QStringLiteral("ao")) != u"null";
+    if (!fellBack || soundUnavailableReported_) return;
+    soundUnavailableReported_ = true;
+    qCWarning(lcPlayer, "no sound device could be opened: playing without sound");
+    Q_EMIT soundUnavailable();
   }
 }
 

@@ -116,6 +116,7 @@ class MpvEngine final : public MediaEngine {
   qint64 currentEntry_ = -1;  // playlist entry of the latest open
   bool currentStarted_ = false;  // the engine began loading it (older files' events come first)
   bool audioOnlyReported_ = false;
+  bool soundUnavailableReported_ = false;
 
   bool paused_ = false;
   bool idle_ = true;

@@ -124,6 +124,10 @@ QCoro::Task<void> MultiViewSlots::attempt(int index, quint64 generation, MediaIt
       if (ours()) slots_[index].lastError.reset();
     };
     connect(raw, &MediaEngine::videoParamsChanged, this, forget);
+    connect(raw, &MediaEngine::soundUnavailable, this, [this] {
+      if (std::exchange(soundUnavailableReported_, true)) return;
+      Q_EMIT soundUnavailable();
+    });
     connect(raw, &MediaEngine::completed, this, forget);
     connect(raw, &MediaEngine::playingChanged, this, [this, index, ours](bool playing) {
       if (playing || !ours() || !slots_[index].lastError) return;

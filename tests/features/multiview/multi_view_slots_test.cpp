@@ -1,4 +1,5 @@
 #include <QPointer>
+#include <QSignalSpy>
 #include <QTimer>
 
 #include <vector>
@@ -113,6 +114,28 @@ TEST_F(MultiViewSlotsTest, FourTilesPlayAndShrinkingToTwoStopsTheThirdAndFourth)
   runTask(slots_->setGrid(4));
   EXPECT_FALSE(slots_->slot(2).item.has_value());
   EXPECT_FALSE(slots_->slot(3).loading);
+}
+
+// On a machine without a sound device every tile keeps its picture, and the viewer is told once.
+TEST_F(MultiViewSlotsTest, WithoutASoundDeviceEveryTileKeepsItsPicture) {
+  MultiViewSlots::Deps d = deps();
+  d.makeEngine = [] { return engineWithoutSoundDevice(); };
+  slots_ = std::make_unique<MultiViewSlots>(d);
+  QSignalSpy sound(slots_.get(), &MultiViewSlots::soundUnavailable);
+  for (int i = 0; i < 4; ++i) pick(i, channel(QString::number(i), QStringLiteral("/blue.ts")));
+  const auto drawing = [&](int i) {
+    const MultiViewSlots::Slot s = slots_->slot(i);
+    return s.controller && centreLooksLike(s.controller->currentFrame(), Qt::blue);
+  };
+  ASSERT_TRUE(spinUntil([&] { return drawing(0) && drawing(1) && drawing(2) && drawing(3); },
+                        std::chrono::seconds(20)));
+  ASSERT_TRUE(spinUntil([&] { return sound.count() > 0; }));
+  testkit::spin(300);
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_FALSE(slots_->slot(i).message.has_value()) << i;
+    EXPECT_TRUE(playing(i)) << i;
+  }
+  EXPECT_EQ(sound.count(), 1);
 }
 
 // A second pick on a tile whose first attempt is still opening: whichever attempt finishes
