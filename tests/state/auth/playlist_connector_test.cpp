@@ -248,6 +248,29 @@ TEST_F(PlaylistConnectorTest, AnXtreamConnectStoresBindsGoesHomeAndRefreshes) {
   EXPECT_EQ(catalog().state().value().liveStreams.size(), 1);
 }
 
+// A panel on an IPv6 address keeps its bracketed host and port from the form to the stored
+// profile, and its catalogue loads from there.
+TEST_F(PlaylistConnectorTest, APanelOnAnIpv6AddressSignsIn) {
+  Panel six(LoopbackServer::Family::IPv6);
+  const QString base = six.server.base();
+  ASSERT_TRUE(base.startsWith(QLatin1String("http://[::1]:")));
+  XtreamFormFields written;
+  const QString typed = base.mid(7) + "/get.php?username=u&password=p&type=m3u_plus";
+  runTask(connector().connectXtream({typed, QString(), QString(), QStringLiteral("Six")},
+                                    [&](const XtreamFormFields& f) { written = f; }, target()),
+          seconds(20));
+  EXPECT_EQ(written, (XtreamFormFields{base, "u", "p", "Six"}));
+  const QList<PlaylistProfile> saved = stored();
+  ASSERT_EQ(saved.size(), 1);
+  EXPECT_EQ(saved[0].type, PlaylistType::xtream);
+  EXPECT_EQ(saved[0].host, base);
+  EXPECT_EQ(saved[0].m3uUrl, base + "/get.php?username=u&password=p&type=m3u_plus&output=ts");
+  ASSERT_TRUE(testkit::spinUntil([&] { return catalog().state().hasValue(); }, seconds(20)));
+  EXPECT_EQ(catalog().state().value().liveStreams.size(), 1);
+  EXPECT_GT(six.catalogueCalls(), 0);
+  EXPECT_EQ(panel.hits(kApi), 0);
+}
+
 // A panel sign-in that stores the panel's export instead of the account says so, and why.
 TEST_F(PlaylistConnectorTest, ASignInThatFellBackToTheExportSaysWhy) {
   // The login answer stops halfway: the account cannot be read, the export can.
