@@ -198,8 +198,9 @@ QCoro::Task<void> CatalogController::forceRefresh() {
     const bool sameProfile = current && (!current->playlistId || current->playlistId == active);
     publish(sameProfile ? State::data(*current) : State::failure(AsyncError::current()));
     // The catalogue kept in view is last time's: say why it was not renewed.
-    setIssue(sameProfile ? std::optional(CatalogRefreshIssue{std::current_exception(), {}, true, false})
-                         : std::nullopt);
+    setIssue(sameProfile
+                 ? std::optional(CatalogRefreshIssue{std::current_exception(), {}, true, false})
+                 : std::nullopt);
   }
   in_.extrasLoading.set(false);
 }

@@ -305,9 +305,7 @@ struct XtreamLoad {
     set(kind, categoriesOf(from, kind), itemsOf(from, kind));
     return true;
   }
-  void noteArrived(ContentType kind) {
-    arrived[size_t(kind)] = !itemsOf(lists, kind).isEmpty();
-  }
+  void noteArrived(ContentType kind) { arrived[size_t(kind)] = !itemsOf(lists, kind).isEmpty(); }
 
   CatalogSnapshot snapOf() const {
     CatalogSnapshot snap = lists;
@@ -443,7 +441,7 @@ QCoro::Task<CatalogSnapshot> loadXtream(StatePtr s, PlaylistProfile profile,
 
   // Kinds that came empty or failed: the panel's own playlist export often has them.
   QList<ContentType> wanting;
-  for (const ContentType kind : {ContentType::live, ContentType::vod, ContentType::series}) {
+  for (const ContentType kind : kKinds) {
     if (itemsOf(load->lists, kind).isEmpty() || run->failed(kind)) wanting.append(kind);
   }
   if (wanting.isEmpty()) co_return load->snapOf();

@@ -195,7 +195,8 @@ class Interner {
   QString forced(const Scalar& v) { return own(v).value_or(QStringLiteral("null")); }
   QString name(const Scalar& v) {
     if (!blocks_) return trimmedName(v);
-    return safeNameOf(v, kNameLength, [this](QByteArrayView bytes) { return blocks_->utf8(bytes); });
+    return safeNameOf(v, kNameLength,
+                      [this](QByteArrayView bytes) { return blocks_->utf8(bytes); });
   }
   QString joined(QStringView head, QStringView tail) {
     return blocks_ ? blocks_->joined(head, tail) : head.toString() + tail;

@@ -183,11 +183,11 @@ TEST(PlaylistUrlResolverText, FromResolved) {
       (ResolvedPlaylistUrl{"https://h", "https://h/get.php?type=m3u_plus&output=ts", "", ""}));
   EXPECT_EQ(R::fromResolved("  ", "p", "u"), (ResolvedPlaylistUrl{"", "", "p", "u"}));
   // An IPv6 panel round-trips: its base and its export keep the bracketed host and the port.
-  EXPECT_EQ(R::fromResolved("http://[::1]:25461", "p", "u"),
-            (ResolvedPlaylistUrl{
-                "http://[::1]:25461",
-                "http://[::1]:25461/get.php?username=u&password=p&type=m3u_plus&output=ts", "p",
-                "u"}));
+  EXPECT_EQ(
+      R::fromResolved("http://[::1]:25461", "p", "u"),
+      (ResolvedPlaylistUrl{
+          "http://[::1]:25461",
+          "http://[::1]:25461/get.php?username=u&password=p&type=m3u_plus&output=ts", "p", "u"}));
   EXPECT_EQ(R::tryParseCredentials("http://[::1]:25461/get.php?username=u&password=p"),
             R::fromResolved("http://[::1]:25461", "p", "u"));
 }

@@ -279,11 +279,16 @@ TEST(M3uParser, TextAndBytesReadAlike) {
 TEST(M3uParser, NamesAndGroupsAreMadeSafeAsTheyEnter) {
   const QByteArray huge(1 << 20, 'N');
   const QString cut = QString(kNameLength - 1, u'N') + QChar(0x2026);
-  const QByteArray playlist = "#EXTM3U\n"
-                              "#EXTINF:-1 group-title=\"\xE2\x80\xAE" "sweN\",\xE2\x80\xAE" "exe.evil\n"
-                              "http://h/live/u/p/1.ts\n"
-                              "#EXTINF:-1 group-title=\"" + huge + "\"," + huge + "\n"
-                              "http://h/live/u/p/2.ts\n";
+  const QByteArray playlist =
+      "#EXTM3U\n"
+      "#EXTINF:-1 group-title=\"\xE2\x80\xAE"
+      "sweN\",\xE2\x80\xAE"
+      "exe.evil\n"
+      "http://h/live/u/p/1.ts\n"
+      "#EXTINF:-1 group-title=\"" +
+      huge + "\"," + huge +
+      "\n"
+      "http://h/live/u/p/2.ts\n";
   M3uParser parser;
   for (const CatalogSnapshot& s :
        {parser.parseUtf8(playlist), parser.parse(QString::fromUtf8(playlist))}) {

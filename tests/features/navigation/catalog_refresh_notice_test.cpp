@@ -49,7 +49,8 @@ class CatalogRefreshNoticeTest : public ScopeTest {
       return ScriptedResponse::json("[]");
     });
     panel.route(kExport, ScriptedResponse::text(200, kExportBody, "audio/x-mpegurl"));
-    PlaylistProfile profile = xtreamProfile(QStringLiteral("p1"), panel.base(), QStringLiteral("u"));
+    PlaylistProfile profile =
+        xtreamProfile(QStringLiteral("p1"), panel.base(), QStringLiteral("u"));
     runTask(storage_->profiles().savePlaylists({profile}));
     runTask(storage_->profiles().setActivePlaylistId(profile.id));
   }
@@ -65,7 +66,8 @@ TEST_F(CatalogRefreshNoticeTest, ACutLoginKeepsWhatTheExportLacksAndSaysSo) {
   c.start();
   // The first load, whole.
   ASSERT_TRUE(testkit::spinUntil(
-      [&] { return c.state().hasValue() && c.state().value().seriesList.size() == 1; }, seconds(10)));
+      [&] { return c.state().hasValue() && c.state().value().seriesList.size() == 1; },
+      seconds(10)));
   ASSERT_TRUE(testkit::spinUntil([&] { return BootProgress::progress() >= 0.9; }));
   FavoritesController& favorites = scope_->favorites();
   runTask(favorites.toggle(c.state().value().seriesList.first()));
@@ -84,8 +86,8 @@ TEST_F(CatalogRefreshNoticeTest, ACutLoginKeepsWhatTheExportLacksAndSaysSo) {
   EXPECT_EQ(shown.seriesList.first().id, QStringLiteral("series_20"));
   EXPECT_GT(panel.hits(kExport), 0);
   // What was saved is what is shown: a restart shows the series too.
-  const std::optional<CatalogSnapshot> saved = runTask(storage_->catalogCache().loadCatalogAsync(
-      QStringLiteral("p1")));
+  const std::optional<CatalogSnapshot> saved =
+      runTask(storage_->catalogCache().loadCatalogAsync(QStringLiteral("p1")));
   ASSERT_TRUE(saved);
   EXPECT_EQ(saved->seriesList.size(), 1);
 
@@ -101,7 +103,8 @@ TEST_F(CatalogRefreshNoticeTest, ACutLoginKeepsWhatTheExportLacksAndSaysSo) {
   CatalogRefreshNotice notice(c, scope_->l10n(), &window);
   const L10n& en = scope_->l10n().state();
   const QString text = notice.text();
-  EXPECT_TRUE(text.startsWith(en.t(QStringLiteral("catalog_login_failed_export")))) << qPrintable(text);
+  EXPECT_TRUE(text.startsWith(en.t(QStringLiteral("catalog_login_failed_export"))))
+      << qPrintable(text);
   EXPECT_TRUE(text.contains(en.t(QStringLiteral("catalog_parts_not_loaded"))
                                 .replace(QLatin1String("{parts}"), en.t(QStringLiteral("series")))))
       << qPrintable(text);

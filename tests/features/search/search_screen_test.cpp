@@ -137,10 +137,11 @@ class BusyPool {
 TEST_F(SearchScreenTest, TheFirstSearchOfALargeCatalogueShowsPreparingUntilItsIndexIsReady) {
   CatalogSnapshot catalog;
   for (int i = 0; i < 150'000; ++i) {
-    const ContentType kind = i % 3 == 0 ? ContentType::live : i % 3 == 1 ? ContentType::vod
-                                                                          : ContentType::series;
+    const ContentType kind = i % 3 == 0   ? ContentType::live
+                             : i % 3 == 1 ? ContentType::vod
+                                          : ContentType::series;
     MediaItem m = item(QStringLiteral("i%1").arg(i), kind, QStringLiteral("Title %1").arg(i));
-    (kind == ContentType::live ? catalog.liveStreams
+    (kind == ContentType::live  ? catalog.liveStreams
      : kind == ContentType::vod ? catalog.vodStreams
                                 : catalog.seriesList)
         .append(m);

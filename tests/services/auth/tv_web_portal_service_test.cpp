@@ -291,8 +291,8 @@ TEST_F(PortalServiceTest, SubmissionsBecomePayloads) {
        xtream(QStringLiteral("gnp.exe"), QStringLiteral("http://panel.example"), std::nullopt,
               std::nullopt)},
       {"{\"name\":\"" + QByteArray(5000, 'n') + "\",\"host\":\"panel.example\"}",
-       xtream(QString(kNameLength - 1, u'n') + QChar(0x2026), QStringLiteral("http://panel.example"),
-              std::nullopt, std::nullopt)},
+       xtream(QString(kNameLength - 1, u'n') + QChar(0x2026),
+              QStringLiteral("http://panel.example"), std::nullopt, std::nullopt)},
       // A quick link is a panel only when it carries both credentials: a plain list with a
       // host stays a list.
       {R"({"type":"quick","name":"List","quickLink":"http://lists.example:8000/tv.m3u"})",

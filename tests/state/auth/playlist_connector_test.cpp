@@ -256,8 +256,9 @@ TEST_F(PlaylistConnectorTest, APanelOnAnIpv6AddressSignsIn) {
   ASSERT_TRUE(base.startsWith(QLatin1String("http://[::1]:")));
   XtreamFormFields written;
   const QString typed = base.mid(7) + "/get.php?username=u&password=p&type=m3u_plus";
-  runTask(connector().connectXtream({typed, QString(), QString(), QStringLiteral("Six")},
-                                    [&](const XtreamFormFields& f) { written = f; }, target()),
+  runTask(connector().connectXtream(
+              {typed, QString(), QString(), QStringLiteral("Six")},
+              [&](const XtreamFormFields& f) { written = f; }, target()),
           seconds(20));
   EXPECT_EQ(written, (XtreamFormFields{base, "u", "p", "Six"}));
   const QList<PlaylistProfile> saved = stored();
