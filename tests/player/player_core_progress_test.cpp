@@ -4,8 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "storage/library_store.h"
 #include "player_core_fixture.h"
+#include "state/flag_provider.h"
+#include "storage/library_store.h"
 
 using namespace orvane;
 using namespace orvane::testing;
@@ -226,7 +227,7 @@ TEST_F(PlayerProgressTest, ZappingWrapsAroundAndSkipsLockedChannels) {
   EXPECT_EQ(zapped.count(), 2);
 
   // The session's unlock lets locked channels through.
-  unlocked = true;
+  scope_->parentalUnlocked().set(true);
   runTask(player.changeChannel(-1));
   EXPECT_EQ(player.playlistIndex(), 2);
 }

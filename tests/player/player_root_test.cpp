@@ -49,9 +49,8 @@ TEST_F(PlayerRootTest, SessionAndCoreWorkOverTheStateScope) {
   EXPECT_EQ(&deps.playback, &playback);
   EXPECT_EQ(&deps.clock, &static_cast<Clock&>(clock_));
   EXPECT_FALSE(deps.catalog().has_value());
-  EXPECT_FALSE(deps.parentalUnlocked());
-  scope_->parentalUnlocked().set(true);
-  EXPECT_TRUE(deps.parentalUnlocked());
+  EXPECT_EQ(&deps.filters.parentalUnlocked, &scope_->parentalUnlocked());
+  EXPECT_EQ(&deps.settings, &scope_->appSettings());
 }
 
 }  // namespace
