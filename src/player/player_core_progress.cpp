@@ -40,7 +40,9 @@ QCoro::Task<void> PlayerCore::saveProgress() {
 }
 
 QCoro::Task<void> PlayerCore::saveProgressFor(WatchHistory::Moment moment) {
-  if (isLive() || resume_.blocksSaving()) co_return;
+  // Before this item shows its picture the position is nothing of its own (the previous item's,
+  // or the start).
+  if (isLive() || resume_.blocksSaving() || !opener_.videoReady()) co_return;
   QPointer<MediaEngine> engine = player_;
   QPointer<WatchHistory> writer = watchHistory_;
   if (!engine || !writer) co_return;

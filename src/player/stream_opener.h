@@ -102,6 +102,8 @@ class StreamOpener : public QObject {
   bool buffering() const { return buffering_; }
   bool videoReady() const { return videoReady_; }
   bool direct() const { return direct_; }
+  // The engine has taken the current open's address (what it plays is this open's stream).
+  bool engineHasCurrent() const { return engineGeneration_ == generation_; }
   const std::optional<QString>& errorText() const { return errorText_; }
   std::optional<double> videoAspect() const { return videoAspect_; }
 
@@ -143,7 +145,6 @@ class StreamOpener : public QObject {
   void onPicture();
   void markReady();
   void reportLost(const char* why);
-  bool engineHasCurrent() const { return engineGeneration_ == generation_; }
   QString friendly(const QString& text) const;
 
   Deps deps_;

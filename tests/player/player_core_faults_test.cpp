@@ -177,6 +177,7 @@ TEST_F(PlayerFaultsTest, ACatchUpSoonAfterTheStartIsNotRememberedAsTheLiveChanne
 
 TEST_F(PlayerFaultsTest, ClosingWithoutMinimisingSavesByTheSameRuleAsTheMiniPlayer) {
   PlayerCore& player = startPlayer(argsFor(movie(1)));
+  engine().showPicture();
   engine().setDuration(3'600'000);
   engine().setPosition(5000);  // 2 to 20 s in
   Q_UNUSED(player);

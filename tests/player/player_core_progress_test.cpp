@@ -117,6 +117,7 @@ TEST_F(PlayerProgressTest, SavesFromTwentySecondsAndRemovesFinishedItems) {
                         {"92 %", 92'000, 100'000, false},
                         {"no duration", 40'000, 0, true}};
   PlayerCore& player = startPlayer(argsFor(movie(1)));
+  engine().showPicture();
   for (const Case& c : cases) {
     runTask(history().save(entryOf(movie(1), 5000, 100'000)));
     engine().setDuration(c.duration);
