@@ -3,7 +3,6 @@
 #include <initializer_list>
 
 #include "backend/backend_api.h"
-#include "core/errors/app_exception.h"
 #include "core/utils/background.h"
 #include "core/utils/guarded_task.h"
 #include "core/utils/log.h"
@@ -134,13 +133,21 @@ QStringList StreamOpener::buildPlayQueue(const QString& resolved) const {
   return queue;
 }
 
-QCoro::Task<void> StreamOpener::handOver(QString url, std::optional<qint64> startMs) {
+QCoro::Task<std::optional<QString>> StreamOpener::handOver(QString url,
+                                                           std::optional<qint64> startMs) {
   QPointer<MediaEngine> engine = engine_;
-  if (!engine)
-    throw AppException(QStringLiteral("The player has closed"), QStringLiteral("engine"));
+  if (!engine) co_return QStringLiteral("The player has closed");
   const PlaybackUrls::Headers headers = PlaybackUrls::httpHeaders(url);
-  QCoro::Task<void> opening = engine->open(url, headers, startMs, !startPaused_);
-  co_await std::move(opening);
+  try {
+    QCoro::Task<void> opening = engine->open(url, headers, startMs, !startPaused_);
+    co_await guarded(this, std::move(opening));
+  } catch (const OwnerGone&) {
+    throw;
+  } catch (...) {
+    const QString refusal = AsyncError::messageOf(std::current_exception());
+    co_return refusal;
+  }
+  co_return std::nullopt;
 }
 
 QCoro::Task<void> StreamOpener::play(Ticket ticket, QString resolved,
@@ -157,27 +164,21 @@ QCoro::Task<void> StreamOpener::play(Ticket ticket, QString resolved,
   qCDebug(lcPlayer, "open %s (%s, %d candidates)", safe(target).constData(),
           live_ ? "live" : "on demand", int(playQueue_.size()));
 
-  std::optional<QString> refused;
-  try {
-    QCoro::Task<void> opening = handOver(target, startMs);
-    co_await guarded(this, std::move(opening));
-  } catch (const OwnerGone&) {
-    throw;
-  } catch (...) {
-    if (!current(ticket)) co_return;
-    refused = AsyncError::messageOf(std::current_exception());
-    // The others may still play.
-    if (playQueue_.size() <= 1) {
-      watchdog_.stop();
-      buffering_ = false;
-      showError(friendly(*refused), QStringLiteral("the engine refused it: ") + *refused);
-      co_return;
-    }
-  }
+  QCoro::Task<std::optional<QString>> opening = handOver(target, startMs);
+  const std::optional<QString> refused = co_await std::move(opening);
   if (!current(ticket)) co_return;
+  // The others may still play.
+  if (refused && playQueue_.size() <= 1) {
+    watchdog_.stop();
+    buffering_ = false;
+    showError(friendly(*refused), QStringLiteral("the engine refused it: ") + *refused);
+    co_return;
+  }
   engineGeneration_ = ticket;
   if (refused) {
-    co_await tryFallback(QStringLiteral("the engine refused the first candidate: ") + *refused);
+    QCoro::Task<void> falling =
+        tryFallback(QStringLiteral("the engine refused the first candidate: ") + *refused);
+    co_await std::move(falling);
     if (!current(ticket)) co_return;
   } else {
     tookAddress(ticket, false);
@@ -193,19 +194,14 @@ QCoro::Task<void> StreamOpener::playDirect(Ticket ticket, QString url) {
   address_ = url;
   currentUrl_ = url;
   qCDebug(lcPlayer, "open %s alone (catch-up)", safe(url).constData());
-  try {
-    QCoro::Task<void> opening = handOver(url, std::nullopt);
-    co_await guarded(this, std::move(opening));
-  } catch (const OwnerGone&) {
-    throw;
-  } catch (...) {
-    if (!current(ticket)) co_return;
-    const QString why = AsyncError::messageOf(std::current_exception());
+  QCoro::Task<std::optional<QString>> opening = handOver(url, std::nullopt);
+  const std::optional<QString> refused = co_await std::move(opening);
+  if (!current(ticket)) co_return;
+  if (refused) {
     buffering_ = false;
-    showError(friendly(why), QStringLiteral("the engine refused it: ") + why);
+    showError(friendly(*refused), QStringLiteral("the engine refused it: ") + *refused);
     co_return;
   }
-  if (!current(ticket)) co_return;
   engineGeneration_ = ticket;
   tookAddress(ticket, false);
   opening_ = false;
@@ -249,20 +245,6 @@ void StreamOpener::showError(const QString& text, const QString& why) {
 
 // ---------------------------------------------------------------- fallbacks and watchdog
 
-QCoro::Task<std::optional<QString>> StreamOpener::openCandidate(Ticket ticket, QString url) {
-  try {
-    QCoro::Task<void> opening = handOver(url, std::nullopt);
-    co_await guarded(this, std::move(opening));
-  } catch (const OwnerGone&) {
-    throw;
-  } catch (...) {
-    const QString refusal = AsyncError::messageOf(std::current_exception());
-    co_return refusal;
-  }
-  if (current(ticket)) tookAddress(ticket, true);
-  co_return std::nullopt;
-}
-
 QCoro::Task<void> StreamOpener::tryFallback(QString why) {
   if (!active_ || videoReady_ || direct_ || fallbackInFlightFor_ == generation_ ||
       !engineHasCurrent())
@@ -285,8 +267,9 @@ QCoro::Task<void> StreamOpener::tryFallback(QString why) {
     currentUrl_ = next;
     qCDebug(lcPlayer, "fallback to candidate %d of %d, %s: %s", nextQueueIndex_,
             int(playQueue_.size()), safe(next).constData(), safe(why).constData());
-    QCoro::Task<std::optional<QString>> opening = openCandidate(ticket, next);
+    QCoro::Task<std::optional<QString>> opening = handOver(next, std::nullopt);
     const std::optional<QString> refusal = co_await std::move(opening);
+    if (!refusal && current(ticket)) tookAddress(ticket, true);
     if (!refusal || !current(ticket)) {
       done();
       co_return;
@@ -304,9 +287,11 @@ QCoro::Task<void> StreamOpener::tryFallback(QString why) {
       done();
       co_return;
     }
-    QCoro::Task<std::optional<QString>> opening = openCandidate(ticket, *currentUrl_);
+    QCoro::Task<std::optional<QString>> opening = handOver(*currentUrl_, std::nullopt);
     const std::optional<QString> refusal = co_await std::move(opening);
-    if (refusal && current(ticket)) {
+    if (current(ticket) && !refusal) {
+      tookAddress(ticket, true);
+    } else if (current(ticket)) {
       buffering_ = false;
       showError(friendly(*refusal),
                 QStringLiteral("the engine refused it in software decoding: ") + *refusal);

@@ -124,12 +124,10 @@ class StreamOpener : public QObject {
   void subscribe();
   void unsubscribe();
   QStringList buildPlayQueue(const QString& resolved) const;
-  // Hands `url` to the engine; fails as the engine does.
-  QCoro::Task<void> handOver(QString url, std::optional<qint64> startMs);
+  // Hands `url` to the engine; gives the engine's refusal, none once it took it.
+  QCoro::Task<std::optional<QString>> handOver(QString url, std::optional<qint64> startMs);
   void tookAddress(Ticket ticket, bool fallback);
   QCoro::Task<void> tryFallback(QString why);
-  // Hands a fallback candidate over; gives the engine's refusal, none once it took it.
-  QCoro::Task<std::optional<QString>> openCandidate(Ticket ticket, QString url);
   void failToStart(const QString& why);
   void showError(const QString& text, const QString& why);
   void armWatchdog();
