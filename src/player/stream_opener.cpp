@@ -216,6 +216,8 @@ void StreamOpener::adopt(Ticket ticket, QString address) {
   opening_ = false;
   videoReady_ = true;
   buffering_ = false;
+  // A live picture that stood still while nobody watched it is caught from here on.
+  armLiveStall();
   Q_EMIT changed();
 }
 
