@@ -80,7 +80,7 @@ class StreamOpener : public QObject {
   QCoro::Task<void> play(Ticket ticket, QString resolved, std::optional<qint64> startMs);
   // Opens `url` alone: no queue, fallback or watchdog stands behind it.
   QCoro::Task<void> playDirect(Ticket ticket, QString url);
-  // The engine already shows `address`: nothing opens and nothing needs watching to start.
+  // The engine already shows `address`: nothing opens; a live picture is watched for stalls.
   void adopt(Ticket ticket, QString address);
   // The open cannot go on (`text` says why, in the engine's or the app's words).
   void fail(Ticket ticket, const QString& text);
@@ -102,8 +102,6 @@ class StreamOpener : public QObject {
   bool buffering() const { return buffering_; }
   bool videoReady() const { return videoReady_; }
   bool direct() const { return direct_; }
-  // The engine has taken the current open's address (what it plays is this open's stream).
-  bool engineHasCurrent() const { return engineGeneration_ == generation_; }
   const std::optional<QString>& errorText() const { return errorText_; }
   std::optional<double> videoAspect() const { return videoAspect_; }
 
@@ -143,6 +141,8 @@ class StreamOpener : public QObject {
   void onPicture();
   void markReady();
   void reportLost(const char* why);
+  // The engine has taken the current open's address (what it plays is this open's stream).
+  bool engineHasCurrent() const { return engineGeneration_ == generation_; }
   QString friendly(const QString& text) const;
 
   Deps deps_;
