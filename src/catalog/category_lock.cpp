@@ -80,8 +80,7 @@ QStringList categoryLocksInStoredForm(const QStringList& locks,
   };
   QSet<QString> adultOf[3];
   if (catalog)
-    for (ContentType kind : kLockKinds)
-      adultOf[int(kind)] = adultCategoryIdsFor(*catalog, kind);
+    for (ContentType kind : kLockKinds) adultOf[int(kind)] = adultCategoryIdsFor(*catalog, kind);
   for (const QString& lock : locks) {
     if (!catalog || isKeyed(lock)) {
       add(lock);

@@ -66,9 +66,9 @@ TEST_F(AppStorageTest, TheDataAndConfigFoldersThemselvesAreTheOwnersOnly) {
   const auto ownerOnly = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
   for (const QString& folder : {data, config, QString(data + QStringLiteral("/boxes"))}) {
     // Only the owner's bits (Qt also reports them as the user's).
-    const QFile::Permissions others = QFileInfo(folder).permissions() &
-                                      (QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
-                                       QFile::ReadOther | QFile::WriteOther | QFile::ExeOther);
+    const QFile::Permissions others =
+        QFileInfo(folder).permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
+                                           QFile::ReadOther | QFile::WriteOther | QFile::ExeOther);
     EXPECT_EQ(others, QFile::Permissions()) << folder.toStdString();
     EXPECT_EQ(QFileInfo(folder).permissions() & ownerOnly, ownerOnly) << folder.toStdString();
   }

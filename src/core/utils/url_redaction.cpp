@@ -93,9 +93,9 @@ bool queryCarriesCredentials(QStringView query) {
     for (QStringView piece : part.tokenize(u';')) {
       const qsizetype equals = piece.indexOf(u'=');
       if (equals <= 0 || equals + 1 == piece.size()) continue;
-      if (isOneOf(piece.left(equals), {"username", "password", "pass", "pwd", "user", "token",
-                                       "access_token", "auth", "key", "sig", "signature", "u",
-                                       "device_id"}))
+      if (isOneOf(piece.left(equals),
+                  {"username", "password", "pass", "pwd", "user", "token", "access_token", "auth",
+                   "key", "sig", "signature", "u", "device_id"}))
         return true;
     }
   }

@@ -82,8 +82,8 @@ M3uUrlLoginScreen::M3uUrlLoginScreen(SignInDeps deps, const QHash<QString, QStri
       deps_.passwordsKept, t.t(signin::passwordKeepingKey(deps_.passwordsKept))));
   // A password the address holds where none can be told apart (deep in its path) is not
   // withheld: the link is stored as typed, and the form says so.
-  keptAsTyped_ = signin::label(t.t(QStringLiteral("m3u_link_kept_as_typed")),
-                               authBody(13, authMuted()));
+  keptAsTyped_ =
+      signin::label(t.t(QStringLiteral("m3u_link_kept_as_typed")), authBody(13, authMuted()));
   keptAsTyped_->setObjectName(QStringLiteral("linkKeptAsTyped"));
   keptAsTyped_->setWordWrap(true);
   column->addWidget(keptAsTyped_);

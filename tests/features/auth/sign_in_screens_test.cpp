@@ -240,7 +240,8 @@ TEST_F(SignInScreensTest, TheM3uFormSaysWhenALinkIsKeptAsTyped) {
   EXPECT_EQ(note->text(), QStringLiteral("AS TYPED"));
   for (const auto& c : cases) {
     form->urlField()->setText(QString::fromLatin1(c.link));
-    EXPECT_EQ(M3uUrlLoginScreen::keepsLinkAsTyped(QString::fromLatin1(c.link)), c.asTyped) << c.link;
+    EXPECT_EQ(M3uUrlLoginScreen::keepsLinkAsTyped(QString::fromLatin1(c.link)), c.asTyped)
+        << c.link;
     EXPECT_EQ(note->isVisible(), c.asTyped) << c.link;
   }
 }
