@@ -109,7 +109,7 @@ QCoro::Task<void> CatalogController::bootstrap() {
     boundPlaylistId_ = active;
     BootProgress::set(0.72);
     const std::optional<CatalogSnapshot> cached =
-        co_await guarded(this, repo->loadCachedAsync(active));
+        co_await guarded(this, repo->loadCachedAsync(active, this));
     if (cached) {
       BootProgress::set(0.9);
       publish(State::data(*cached));
@@ -228,7 +228,7 @@ QCoro::Task<void> CatalogController::bindPlaylist(QString playlistId) {
   ++binding_;
   setIssue(std::nullopt);
   const std::optional<CatalogSnapshot> cached =
-      co_await guarded(this, repo->loadCachedAsync(playlistId));
+      co_await guarded(this, repo->loadCachedAsync(playlistId, this));
   publish(cached ? State::data(*cached) : State::loading());
 }
 

@@ -225,6 +225,23 @@ TEST_F(CatalogControllerTest, ACachedCatalogueShowsAtOnceAndIsCheckedLaterWhenNo
   EXPECT_EQ(clock_.pending(), 0);
 }
 
+TEST_F(CatalogControllerTest, AStartStillWaitingWhenItsOwnerGoesEndsAndFreesTheStorage) {
+  storeActive();
+  runTask(
+      storage_->catalogCache().saveCatalog(cachedCatalog(QStringLiteral("p1"), DateTime::now())));
+  restart();  // no memory copy: the start waits for its turn before the disk
+  makeScope();
+  catalog();
+  ASSERT_TRUE(scope_->catalog().state().isLoading());
+  const std::weak_ptr<AppStorage> held = storage_;
+  scope_.reset();
+  storage_.reset();
+  // What a closing drain runs: posted events only, no timer, no time passing.
+  for (int round = 0; round < 3; ++round) QCoreApplication::sendPostedEvents();
+  EXPECT_TRUE(held.expired());
+  EXPECT_FALSE(events.contains(QStringLiteral("data 2/1/0")));
+}
+
 TEST_F(CatalogControllerTest, AFreshCacheIsNotDownloadedAgain) {
   storeActive();
   runTask(

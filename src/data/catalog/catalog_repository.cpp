@@ -114,10 +114,11 @@ std::optional<CatalogSnapshot> acceptCached(CatalogCache& cache,
 }
 
 QCoro::Task<std::optional<CatalogSnapshot>> loadCachedAsyncOf(StatePtr s,
-                                                              std::optional<QString> playlistId) {
+                                                              std::optional<QString> playlistId,
+                                                              const QObject* owner = nullptr) {
   if (!playlistId) playlistId = s->storage->profiles().activePlaylistId();
   std::optional<CatalogSnapshot> stored =
-      co_await s->storage->catalogCache().loadCatalogAsync(playlistId);
+      co_await s->storage->catalogCache().loadCatalogAsync(playlistId, owner);
   co_return acceptCached(s->storage->catalogCache(), std::move(stored), playlistId);
 }
 
@@ -918,8 +919,8 @@ std::optional<CatalogSnapshot> CatalogRepository::loadCached(
 }
 
 QCoro::Task<std::optional<CatalogSnapshot>> CatalogRepository::loadCachedAsync(
-    std::optional<QString> playlistId) {
-  return loadCachedAsyncOf(state_, std::move(playlistId));
+    std::optional<QString> playlistId, const QObject* owner) {
+  return loadCachedAsyncOf(state_, std::move(playlistId), owner);
 }
 
 QCoro::Task<void> CatalogRepository::clearCache() { return state_->storage->clearAllCaches(); }

@@ -92,9 +92,10 @@ class CatalogRepository {
   void endRefreshes();
   // No id: the active profile's. The in-memory catalogue only.
   std::optional<CatalogSnapshot> loadCached(std::optional<QString> playlistId = std::nullopt) const;
-  // Memory, else disk; an unreadable stored catalogue counts as none.
+  // Memory, else disk; an unreadable stored catalogue counts as none. A load for an `owner` that
+  // goes before the disk is read ends with OwnerGone and frees what it holds.
   QCoro::Task<std::optional<CatalogSnapshot>> loadCachedAsync(
-      std::optional<QString> playlistId = std::nullopt);
+      std::optional<QString> playlistId = std::nullopt, const QObject* owner = nullptr);
   // The catalogue cache, then the guide cache.
   QCoro::Task<void> clearCache();
 
