@@ -23,5 +23,5 @@ fi
 echo "== load average at start: $(cut -d' ' -f1-3 /proc/loadavg)${cores:+, pinned to cores $cores}"
 DISPLAY=":$display" QT_QPA_PLATFORM=xcb LIBGL_ALWAYS_SOFTWARE=1 \
   "${pin[@]}" "$build/bench/orvane_bench" --benchmark_filter="$filter" \
-  --benchmark_format=console 2>&1 | grep -vE '^(QStandardPaths|libva|Cannot load libcuda|Failed to open VDPAU|\[)' || true
+  --benchmark_format=console 2>&1 | grep -vE '^(QStandardPaths|libva|Cannot load libcuda|Failed to open VDPAU|ALSA lib|orvane\.panel|\[)' || true
 echo "== load average at end: $(cut -d' ' -f1-3 /proc/loadavg)"

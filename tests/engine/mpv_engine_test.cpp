@@ -271,8 +271,9 @@ TEST_F(MpvEngineTest, WithoutASoundDeviceThePicturePlaysOnAndItSaysSoOnce) {
     auto video = std::make_unique<VideoController>(*engine, true);
     QSignalSpy sound(engine.get(), &MediaEngine::soundUnavailable);
     QSignalSpy failed(engine.get(), &MediaEngine::failed);
-    for (const auto& [path, colour] : {std::pair{"/red.ts", QColor(Qt::red)},
-                                       std::pair{"/blue.ts", QColor(Qt::blue)}}) {
+    for (const auto& [path, expected] : {std::pair{"/red.ts", QColor(Qt::red)},
+                                         std::pair{"/blue.ts", QColor(Qt::blue)}}) {
+      const QColor colour = expected;  // a lambda may not capture a structured binding here
       runTask(engine->open(url(QString::fromLatin1(path)), kHeaders, std::nullopt, true));
       EXPECT_TRUE(spinUntil([&] { return centreLooksLike(video->currentFrame(), colour); }))
           << path;
