@@ -81,6 +81,12 @@ QCoro::Task<bool> PlayerCore::changeChannelTo(int index) {
   co_return co_await moveWithin(std::move(list), index, 1, true);
 }
 
+bool PlayerCore::isLockedEntry(const MediaItem& item) const {
+  return isMediaLocked(adultCategoryIdsFor(deps_.catalog(), item.type), item,
+                       adultLockActive(deps_.lockAdult.state()), deps_.lockedCategories.state(),
+                       deps_.lockedChannels.state(), deps_.parentalUnlocked());
+}
+
 QCoro::Task<bool> PlayerCore::moveWithin(QList<MediaItem> list, int start, int skip, bool wrap) {
   if (!isLive()) {
     co_await guarded(this, saveProgress());
@@ -88,22 +94,13 @@ QCoro::Task<bool> PlayerCore::moveWithin(QList<MediaItem> list, int start, int s
   }
 
   const int size = int(list.size());
-  const bool unlocked = deps_.parentalUnlocked();
-  const QStringList lockedChannels = deps_.lockedChannels.state();
-  const QStringList lockedCategories = deps_.lockedCategories.state();
-  const std::optional<CatalogSnapshot> catalog = deps_.catalog();
-  const bool adultActive = adultLockActive(deps_.lockAdult.state());
-
   int index = start;
   std::optional<int> found;
   for (int tries = 0; tries < size; ++tries) {
     // Without wrapping (the next episode after the last one ends), the list simply ends.
     if (!wrap && (index < 0 || index >= size)) break;
     index = wrapIndex(index, size);
-    const MediaItem& candidate = list.at(index);
-    const QSet<QString> adultIds = adultCategoryIdsFor(catalog, candidate.type);
-    if (!isMediaLocked(adultIds, candidate, adultActive, lockedCategories, lockedChannels,
-                       unlocked)) {
+    if (!isLockedEntry(list.at(index))) {
       found = index;
       break;
     }
