@@ -25,12 +25,21 @@ bool KeyPressOwner::eventFilter(QObject* watched, QEvent* event) {
   auto* key = static_cast<QKeyEvent*>(event);
   if (!isOwnedKey(key->key())) return false;
   auto* receiver = static_cast<QWidget*>(watched);
+  Held& held = keys_[key->key()];
+  const quint64 at = key->timestamp();
   if (type == QEvent::KeyPress && !key->isAutoRepeat()) {
-    owners_.insert(key->key(), receiver);
-    return false;
+    // X11 repeats a held key as a release and a press of the same moment, which the toolkit
+    // does not always mark as a repeat: after a release held back here, the key never came up.
+    if (at != 0 && at == held.heldBackAt) {
+      held.owner = held.heldBackOwner;
+    } else {
+      held = {receiver, nullptr, 0};
+      return false;
+    }
   }
-  const bool pressedHere = owners_.value(key->key()) == receiver;
-  if (type == QEvent::KeyRelease && !key->isAutoRepeat()) owners_.remove(key->key());
+  const bool pressedHere = held.owner == receiver;
+  if (type == QEvent::KeyRelease && !key->isAutoRepeat())
+    held = {nullptr, pressedHere ? nullptr : held.owner.data(), pressedHere ? 0 : at};
   if (pressedHere) return false;
   // Accepted, so that no ancestor hears it either.
   key->accept();

@@ -29,8 +29,13 @@ class KeyPressOwner : public QObject {
  private:
   using QObject::QObject;
 
-  // The widget that received each held key's press.
-  QHash<int, QPointer<QWidget>> owners_;
+  struct Held {
+    QPointer<QWidget> owner;  // received the key's press; none once the key came up
+    // A release held back from another widget: its owner and the moment it came.
+    QPointer<QWidget> heldBackOwner;
+    quint64 heldBackAt = 0;
+  };
+  QHash<int, Held> keys_;
 };
 
 }  // namespace orvane

@@ -59,9 +59,10 @@ inline QWidget* pressFrom(QWidget* from, Qt::Key key, Qt::KeyboardModifiers mods
 
 // Hands a key event to `window` as the platform does: the window gives it to its focus widget.
 inline void windowKey(QWidget* window, QEvent::Type type, Qt::Key key, bool autoRepeat = false,
-                      Qt::KeyboardModifiers mods = Qt::NoModifier) {
+                      Qt::KeyboardModifiers mods = Qt::NoModifier, quint64 timestamp = 0) {
   QKeyEvent event(type, key, mods, key == Qt::Key_Space ? QStringLiteral(" ") : QString(),
                   autoRepeat);
+  event.setTimestamp(timestamp);
   QApplication::sendEvent(window->windowHandle(), &event);
 }
 

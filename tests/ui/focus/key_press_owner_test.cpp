@@ -109,6 +109,32 @@ TEST(KeyPressOwner, RepeatsAndReleaseOfAKeyPressedOnTheDoorNeverActOnThePageItOp
   }
 }
 
+// X11 repeats a held key as a release and a press of the same moment, and the toolkit does not
+// always mark the pair as a repeat: such a pair is still the held key, not a new press.
+TEST(KeyPressOwner, AnUnmarkedRepeatOfTheHeldKeyIsNoNewPress) {
+  for (const PageControl kind : {PageControl::tile, PageControl::holdTile}) {
+    SCOPED_TRACE(controlName(kind));
+    DoorAndPage s(kind);
+    QWidget* window = s.window.get();
+    const Qt::Key key = Qt::Key_Return;
+    windowKey(window, QEvent::KeyPress, key, false, Qt::NoModifier, 1000);
+    ASSERT_EQ(QApplication::focusWidget(), s.first);
+    for (quint64 at = 1660; at < 1800; at += 40) {
+      const bool marked = (at / 40) % 2;
+      windowKey(window, QEvent::KeyRelease, key, marked, Qt::NoModifier, at);
+      windowKey(window, QEvent::KeyPress, key, marked, Qt::NoModifier, at);
+    }
+    windowKey(window, QEvent::KeyRelease, key, false, Qt::NoModifier, 1900);
+    EXPECT_EQ(s.firstActs, 0);
+    EXPECT_EQ(s.firstLongPresses, 0);
+    // The next press, a moment later, is a press of its own.
+    windowKey(window, QEvent::KeyPress, key, false, Qt::NoModifier, 2500);
+    windowKey(window, QEvent::KeyRelease, key, false, Qt::NoModifier, 2560);
+    EXPECT_EQ(s.firstActs, 1);
+    EXPECT_EQ(s.doorTaps, 1);
+  }
+}
+
 // A select key held on a control with a long press still runs it once the hold time is up; the
 // sheet the long press opens takes none of the same key's later repeats or its release.
 TEST(KeyPressOwner, AHeldSelectKeyLongPressesWhereItWentDownAndNothingAfter) {
