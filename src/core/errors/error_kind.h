@@ -38,10 +38,22 @@ enum class ErrorKind {
   cancelled,
 };
 
-// What a message may name besides its kind: the server's host, the status it answered with.
+// What a message may name besides its kind: the server's host, the status it answered with, the
+// time limit that ran out. Facts need no language; they make the line under a headline.
 struct ErrorFacts {
   QString host;
   int status = 0;
+  int seconds = 0;
+};
+
+// A failure of a layer above this one that knows what went wrong (storage knows a full disk from
+// damaged data) without being an AppException: describeError reads its kind through this.
+class FailureWithKind {
+ public:
+  virtual ErrorKind errorKind() const noexcept = 0;
+
+ protected:
+  ~FailureWithKind() = default;
 };
 
 }  // namespace orvane

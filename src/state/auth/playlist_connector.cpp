@@ -13,7 +13,6 @@
 #include "data/auth/backend_xtream_relay.h"
 #include "data/catalog/m3u_parser.h"
 #include "data/catalog/xtream_client.h"
-#include "state/async_value.h"
 #include "state/catalog_controller.h"
 #include "state/playlists_controller.h"
 
@@ -206,7 +205,8 @@ QCoro::Task<void> runBounded(Deps deps, ConnectTarget target, QString host,
       throw NetworkException(QStringLiteral("No answer from %1 within %2 s")
                                  .arg(host.isEmpty() ? QStringLiteral("the server") : host)
                                  .arg(deps.connectBound.count() / 1000),
-                             ErrorKind::panelNotAnswering, ErrorFacts{host, 0});
+                             ErrorKind::panelNotAnswering,
+                             ErrorFacts{host, 0, int(deps.connectBound.count() / 1000)});
     }
     throw NetworkException(QStringLiteral("The connect was cancelled"), ErrorKind::cancelled);
   }
@@ -470,8 +470,6 @@ QCoro::Task<PlaylistProfile> xtreamProfileAfterLogin(XtreamLoginRequest request,
 bool isHardXtreamAuthFailure(const AuthException& error) {
   return error.kind() == ErrorKind::wrongCredentials;
 }
-
-QString connectErrorMessage(const std::exception_ptr& error) { return AsyncError::messageOf(error); }
 
 QString mapPlaylistConnectError(const std::exception_ptr& error, const L10n& l10n) {
   return describeError(error, l10n).headline;
