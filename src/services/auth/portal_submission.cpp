@@ -13,9 +13,10 @@ namespace orvane {
 
 namespace {
 
-// Thrown while reading a submission; its text goes back in the 400 body.
+// Thrown while reading a submission; the text of its key goes back in the 400 body, in the
+// phone's language.
 struct SubmissionError {
-  QString text;
+  const char* key;
 };
 
 // A field's text form, trimmed unless asked otherwise; null and absent are absent.
@@ -37,11 +38,11 @@ std::optional<QString> webLink(const std::optional<QString>& text) {
   if (!text || text->isEmpty()) return text;
   const QString scheme = AddressReading::schemeOf(*text);
   if (!scheme.isEmpty() && !AddressReading::isWebScheme(scheme))
-    throw SubmissionError{QStringLiteral("Only http and https links are accepted")};
+    throw SubmissionError{"phone_err_web_only"};
   if (!scheme.isEmpty()) {
     // A web scheme without a host ("http:x") is no address either.
     if (QUrl(*text, QUrl::TolerantMode).host().isEmpty())
-      throw SubmissionError{QStringLiteral("The link names no server")};
+      throw SubmissionError{"phone_err_no_server"};
     return text;
   }
   const std::optional<QUrl> url = AddressReading::webAddress(*text);
@@ -53,14 +54,14 @@ std::optional<QString> webLink(const std::optional<QString>& text) {
 TvPortalPayload payloadFrom(const QByteArray& raw) {
   QStringDecoder strict(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
   (void)QString(strict.decode(raw));
-  if (strict.hasError()) throw SubmissionError{QStringLiteral("Body is not UTF-8")};
+  if (strict.hasError()) throw SubmissionError{"phone_err_unreadable"};
   boost::json::value json;
   try {
     json = parseJsonText(std::string_view(raw.constData(), size_t(raw.size())));
   } catch (const ParseException&) {
-    throw SubmissionError{QStringLiteral("Body is not JSON")};
+    throw SubmissionError{"phone_err_unreadable"};
   }
-  if (!json.is_object()) throw SubmissionError{QStringLiteral("Body is not a JSON object")};
+  if (!json.is_object()) throw SubmissionError{"phone_err_unreadable"};
   const boost::json::object& body = json.as_object();
 
   const QString type = field(body, "type", false).value_or(QStringLiteral("xtream"));
@@ -117,7 +118,7 @@ PortalSubmission readPortalSubmission(const QByteArray& body) {
   try {
     return {payloadFrom(body), {}};
   } catch (const SubmissionError& e) {
-    return {std::nullopt, e.text};
+    return {std::nullopt, QString::fromLatin1(e.key)};
   }
 }
 

@@ -12,7 +12,7 @@ namespace orvane {
 // What the portal makes of a submitted form: the payload, or why it was refused.
 struct PortalSubmission {
   std::optional<TvPortalPayload> payload;
-  QString error;  // set when there is no payload
+  QString error;  // set when there is no payload: the translation key of the reason
 };
 
 // Reads the body of POST "/api/submit": a JSON object in strict UTF-8 with the page's keys

@@ -19,6 +19,7 @@
 #include "features/auth/tv_web_portal_screen.h"
 #include "loopback_server.h"
 #include "state/catalog_controller.h"
+#include "state/l10n_provider.h"
 #include "state/playlists_controller.h"
 #include "state/scope_fixture.h"
 #include "ui/confirm_dialog.h"
@@ -72,7 +73,8 @@ class PortalScreenTest : public ScopeTest {
  protected:
   void SetUp() override {
     ScopeTest::SetUp();
-    makeScope();
+    // The app's own tables, in Turkish (the default language).
+    makeScope(runTask(loadI18nMaps()));
     runTask(scope_->playlists().reload());
     for (const char* path : {"/home", "/playlists", "/login/tv-portal"})
       router.addRoute(QLatin1String(path), [](const RouteContext&) { return new QWidget; });
@@ -88,6 +90,7 @@ class PortalScreenTest : public ScopeTest {
 
   SignInDeps deps() {
     SignInDeps d;
+    d.l10n = scope_->l10n().state();
     d.router = &router;
     d.sessionReady = [] { return false; };
     PlaylistConnector::Deps c;
@@ -134,6 +137,8 @@ class PortalScreenTest : public ScopeTest {
   }
 
   // The dialog now open (a closed one stays around until it is deleted later).
+  QString t(const char* key) const { return scope_->l10n().t(QLatin1String(key)); }
+
   ConfirmDialog* dialog() const {
     for (ConfirmDialog* d : window->findChildren<ConfirmDialog*>())
       if (d->isVisible()) return d;
@@ -247,7 +252,7 @@ TEST_F(PortalScreenTest, OnlyTheFirstOfTwoSubmissionsIsOfferedAndARejectionStore
   const QString message = dialog()->findChild<QLabel*>(QStringLiteral("confirmDialogMessage"))->text();
   EXPECT_FALSE(message.contains(QStringLiteral("s3cret")));
   // Where the password will be kept, in the one sentence the forms use too.
-  EXPECT_TRUE(message.contains(QStringLiteral("password_kept_encrypted")));
+  EXPECT_TRUE(message.contains(t("password_kept_encrypted")));
   // Anyone on the network can send a form: one press of select must not store it.
   EXPECT_TRUE(dialog()->cancelButton()->hasFocus());
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
@@ -268,8 +273,8 @@ TEST_F(PortalScreenTest, WithoutAKeyStoreTheAcceptanceSaysThePasswordIsNotKept) 
   send(*screen, xtreamBody("Den", "alice"));
   ASSERT_TRUE(spinUntil([&] { return dialog() != nullptr; }));
   const QString message = dialog()->findChild<QLabel*>(QStringLiteral("confirmDialogMessage"))->text();
-  EXPECT_TRUE(message.contains(QStringLiteral("password_not_kept")));
-  EXPECT_FALSE(message.contains(QStringLiteral("password_kept_encrypted")));
+  EXPECT_TRUE(message.contains(t("password_not_kept")));
+  EXPECT_FALSE(message.contains(t("password_kept_encrypted")));
   answer(*screen, false);
 }
 
@@ -301,7 +306,8 @@ TEST_F(PortalScreenTest, AFifthSourceFailsOnTheStatusLineAndThePortalKeepsWaitin
   ASSERT_TRUE(spinUntil([&] { return dialog() != nullptr; }));
   answer(*screen, true);
   ASSERT_TRUE(spinUntil([&] { return !screen->isProcessing(); }));
-  EXPECT_EQ(screen->statusText(), QStringLiteral("Giriş hatası: You can create up to 4 profiles."));
+  // The reason in the app's words, never the exception's English.
+  EXPECT_EQ(screen->statusText(), QStringLiteral("Giriş hatası: ") + t("max_profiles"));
   EXPECT_EQ(stored().size(), 4);
   EXPECT_EQ(screen->phase(), TvWebPortalScreen::Phase::waiting);
   // The next submission is handled normally.
@@ -341,6 +347,8 @@ class Browser {
                                 QStringLiteral("--remote-debugging-address=127.0.0.1"),
                                 QStringLiteral("--remote-debugging-port=0"),
                                 QStringLiteral("--remote-allow-origins=*"),
+                                // The phone's language picks the page's: Turkish here.
+                                QStringLiteral("--accept-lang=tr-TR,tr"),
                                 QStringLiteral("--user-data-dir=") + profile_.path(), url});
   }
   ~Browser() {
@@ -472,7 +480,7 @@ TEST_F(PortalScreenTest, ThePageScriptInABrowserSendsTheFormAndShowsTheAnswer) {
                                                       .arg(QLatin1String(kStatusOnce))));
   EXPECT_EQ(refused,
             QStringLiteral(
-                "error | ❌ Hata: Only http and https links are accepted | TV'ye Gönder 🚀 | false"));
+                "error | ❌ Hata: Yalnızca http ve https bağlantıları kabul edilir | TV'ye Gönder 🚀 | false"));
   testkit::spin(50);
   EXPECT_EQ(dialog(), nullptr);
 
@@ -533,6 +541,7 @@ TEST_F(PortalScreenTest, ThePageScriptInABrowserSendsTheFormAndShowsTheAnswer) {
 }
 
 TEST(PortalSubmissionSummary, NeverShowsAPasswordAndIsolatesWhatThePhoneSent) {
+  const L10n turkish = L10n::forLanguage(runTask(loadI18nMaps()), QStringLiteral("tr"));
   const auto xtream = [](QString host) {
     return TvPortalPayload{PlaylistType::xtream, QStringLiteral("<b>Den</b>"), host, QStringLiteral("alice"),
                            QStringLiteral("s3cret"), std::nullopt};
@@ -557,27 +566,27 @@ TEST(PortalSubmissionSummary, NeverShowsAPasswordAndIsolatesWhatThePhoneSent) {
       {xtream(QStringLiteral("http://panel.example:8080/alice/s3cret/")),
        QStringLiteral("Sunucu: %1http://panel.example:8080/••••/••••/%2")},
       {m3u(QStringLiteral("http://p.example/live/alice/s3cret/1.ts")),
-       QStringLiteral("Playlist: %1http://p.example/••••/••••/••••/••••%2")},
+       QStringLiteral("Liste adresi: %1http://p.example/••••/••••/••••/••••%2")},
       {m3u(QStringLiteral("http://p.example/get.php?username=alice&password=s3cret&type=m3u")),
        QStringLiteral(
-           "Playlist: %1http://p.example/get.php?username=alice&password=••••&type=m3u%2")},
+           "Liste adresi: %1http://p.example/get.php?username=alice&password=••••&type=m3u%2")},
       {m3u(QStringLiteral("http://p.example/list.m3u?PASS=s3cret")),
-       QStringLiteral("Playlist: %1http://p.example/list.m3u?PASS=••••%2")},
+       QStringLiteral("Liste adresi: %1http://p.example/list.m3u?PASS=••••%2")},
   };
   for (const auto& c : cases) {
-    const QString summary = portalSubmissionSummary(c.payload);
+    const QString summary = portalSubmissionSummary(c.payload, turkish);
     EXPECT_TRUE(summary.contains(c.shows.arg(fsi, pdi))) << summary.toStdString();
     EXPECT_FALSE(summary.contains(QStringLiteral("s3cret"))) << summary.toStdString();
   }
-  EXPECT_TRUE(portalSubmissionSummary(xtream(QStringLiteral("http://x")))
+  EXPECT_TRUE(portalSubmissionSummary(xtream(QStringLiteral("http://x")), turkish)
                   .contains(QStringLiteral("Profil: %1<b>Den</b>%2").arg(fsi, pdi)));
-  EXPECT_TRUE(portalSubmissionSummary(xtream(QStringLiteral("http://x"))).contains(QStringLiteral("Tür: Xtream")));
+  EXPECT_TRUE(portalSubmissionSummary(xtream(QStringLiteral("http://x")), turkish).contains(QStringLiteral("Tür: Xtream")));
 
   // A user name with a right-to-left override cannot turn the question around: the override is
   // gone and the name sits in an isolate.
   TvPortalPayload reversed = xtream(QStringLiteral("http://x"));
   reversed.username = QStringLiteral("ali\u202E?niş mi\u202C");
-  const QString summary = portalSubmissionSummary(reversed);
+  const QString summary = portalSubmissionSummary(reversed, turkish);
   EXPECT_FALSE(summary.contains(QChar(0x202E)));
   EXPECT_FALSE(summary.contains(QChar(0x202C)));
   EXPECT_TRUE(summary.contains(QStringLiteral("Kullanıcı: %1ali?niş mi%2").arg(fsi, pdi)));
