@@ -118,6 +118,14 @@ QString AppPreparingScreen::defaultHint(const QLocale& locale) {
   }
 }
 
+void AppPreparingScreen::setLanguage(const QString& code) {
+  const QLocale next = code.isEmpty() ? QLocale::system() : QLocale(code);
+  if (next.language() == language_.language()) return;
+  language_ = next;
+  layoutColumn();
+  update();
+}
+
 void AppPreparingScreen::advanceShown() {
   const double target = safeClamp(std::max(progress_.value_or(0.0), bootProgress()), 0.0, 1.0);
   if (target > shown_) shown_ = target;
@@ -249,7 +257,8 @@ void AppPreparingScreen::paintPill(QPainter& p, const QRectF& pill) {
   const double textRight =
       rtl ? spinner.left() - kPillGap : pill.right() - kPillPadH - percentWidth - kPillGap;
   const QRectF textBox(textLeft, pill.top(), std::max(0.0, textRight - textLeft), pill.height());
-  const QString message = mfm.elidedText(defaultMessage(), Qt::ElideRight, textBox.width());
+  const QString message =
+      mfm.elidedText(defaultMessage(language_), Qt::ElideRight, textBox.width());
   p.setPen(QColor::fromRgba(kThemeTextLight));
   p.drawText(textBox, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft), message);
 }
