@@ -22,6 +22,8 @@ enum class ErrorKind {
   webPage,            // a web page where a panel answer or a playlist belongs
   notPlaylist,        // an answer or file that holds no playlist entry
   unreadableAnswer,   // an answer that is not what was asked for (broken JSON, random bytes)
+  malformedAnswer,    // an answer in the right format but of a shape no server sends (nested
+                      // past any depth a panel uses)
   cutShort,           // an answer that ended before it was complete
   tooLarge,           // an answer over the size cap
   downloadTooLong,    // a download still running at its overall time bound

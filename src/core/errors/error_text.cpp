@@ -30,6 +30,7 @@ constexpr KindKey kErrorTexts[] = {
     {ErrorKind::webPage, "error_web_page"},
     {ErrorKind::notPlaylist, "error_not_playlist"},
     {ErrorKind::unreadableAnswer, "error_unreadable_answer"},
+    {ErrorKind::malformedAnswer, "error_malformed_answer"},
     {ErrorKind::cutShort, "error_cut_short"},
     {ErrorKind::tooLarge, "error_too_large"},
     {ErrorKind::downloadTooLong, "error_download_too_long"},

@@ -89,6 +89,9 @@ class SettingsScreenTest : public ParentalScopeTest {
     d.router = &router_;
     d.siteOrigin = backend_.base();
     d.version = QStringLiteral("1.4.0");
+    if (!deviceLabel_.isEmpty()) {
+      d.deviceLabel = [label = deviceLabel_]() -> QCoro::Task<QString> { co_return label; };
+    }
     d.playback = playback_;
     d.openUrl = [this](const QUrl& url) {
       opened_.append(url);
@@ -125,6 +128,7 @@ class SettingsScreenTest : public ParentalScopeTest {
     return nullptr;
   }
 
+  QString deviceLabel_;  // the name the device line shows; none when empty
   std::unique_ptr<QWidget> window_;
   std::unique_ptr<ParentalGate> gate_;
   AppRouter router_;
@@ -498,6 +502,26 @@ TEST_F(SettingsScreenTest, ThePlaylistsSectionSpeaksTheAppsLanguage) {
       EXPECT_TRUE(titles.contains(QString::fromUtf8(c.parentalTitle)))
           << titles.join(" | ").toStdString();
     delete screen;
+  }
+}
+
+// The device line is made again when the language changes, like every other text of the page,
+// and the device's own name keeps its place in a right-to-left line.
+TEST_F(SettingsScreenTest, TheDeviceLineFollowsAChangeOfLanguage) {
+  useAppTables();
+  deviceLabel_ = QStringLiteral("Salon PC");
+  SettingsScreen* screen = open();
+  const auto line = [&] {
+    const QLabel* l = screen->findChild<QLabel*>(QStringLiteral("deviceLine"));
+    return l ? l->text() : QString();
+  };
+  for (const char* language : {"tr", "en", "de", "ar", "tr"}) {
+    SCOPED_TRACE(language);
+    runTask(scope_->locale().setLocale(QLatin1String(language)));
+    const QString expected =
+        scope_->l10n().t(QStringLiteral("device_info")) + QStringLiteral(": \u2068Salon PC\u2069");
+    ASSERT_TRUE(testkit::spinUntil([&] { return line().contains(expected); }))
+        << line().toStdString();
   }
 }
 
