@@ -97,7 +97,7 @@ QString AppPreparingScreen::defaultMessage(const QLocale& locale) {
     case QLocale::Turkish:
       return QStringLiteral("Uygulamanız hazırlanıyor");
     case QLocale::German:
-      return QStringLiteral("Ihre App wird vorbereitet");
+      return QStringLiteral("Deine App wird vorbereitet");
     case QLocale::Arabic:
       return QStringLiteral("جاري تجهيز التطبيق");
     default:
