@@ -63,7 +63,7 @@ constexpr char kPage[] = R"PAGE(<!DOCTYPE html>
     <input id="name" name="name" placeholder="{{phone_name_placeholder}}" value="IPTV">
     <div class="panel active" data-panel="xtream">
       <label for="host">{{phone_host_label}}</label>
-      <input id="host" name="host" placeholder="http://panel.example.com:8080" inputmode="url">
+      <input id="host" name="host" placeholder="http://panel.example.com:8080" inputmode="url" dir="ltr">
       <div class="hint">{{phone_host_hint}}</div>
       <label for="username">{{phone_user_label}}</label>
       <input id="username" name="username" placeholder="{{phone_user_placeholder}}">
@@ -72,13 +72,13 @@ constexpr char kPage[] = R"PAGE(<!DOCTYPE html>
     </div>
     <div class="panel" data-panel="m3u">
       <label for="m3uUrl">M3U / M3U Plus URL</label>
-      <input id="m3uUrl" name="m3uUrl" inputmode="url"
+      <input id="m3uUrl" name="m3uUrl" inputmode="url" dir="ltr"
              placeholder="{{phone_m3u_placeholder}}">
       <div class="hint">{{phone_m3u_hint}}</div>
     </div>
     <div class="panel" data-panel="quick">
       <label for="quickLink">{{phone_quick_label}}</label>
-      <input id="quickLink" name="quickLink" inputmode="url"
+      <input id="quickLink" name="quickLink" inputmode="url" dir="ltr"
              placeholder="{{phone_quick_placeholder}}">
       <div class="hint">{{phone_quick_hint}}</div>
     </div>
