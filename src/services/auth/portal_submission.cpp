@@ -38,7 +38,7 @@ std::optional<QString> webLink(const std::optional<QString>& text) {
   if (!text || text->isEmpty()) return text;
   const QString scheme = AddressReading::schemeOf(*text);
   if (!scheme.isEmpty() && !AddressReading::isWebScheme(scheme))
-    throw SubmissionError{"phone_err_web_only"};
+    throw SubmissionError{"portal_error_not_web_address"};
   if (!scheme.isEmpty()) {
     // A web scheme without a host ("http:x") is no address either.
     if (QUrl(*text, QUrl::TolerantMode).host().isEmpty())

@@ -57,11 +57,12 @@ Reply jsonReply(int status, const boost::json::object& body) {
   return {status, "application/json; charset=utf-8", QByteArray(text.data(), qsizetype(text.size()))};
 }
 
-Reply failure(int status, const QString& text) {
-  // The phone's script shows the text as it is: in Arabic it reads right to left.
+// `text` is in the phone's language, ready to show; `code` names the failure whatever the language.
+Reply failure(int status, const QString& text, const QString& code) {
   boost::json::object body;
   body["ok"] = false;
   body["error"] = toJsonString(text);
+  body["code"] = toJsonString(code);
   return jsonReply(status, body);
 }
 
@@ -157,7 +158,7 @@ class TvWebPortalService::Connection : public QObject {
   // Answers a failure in the phone's words, as far as its request told them.
   void refuse(int status, const QString& key) {
     const L10n texts = service_.phoneTexts(reader_.partialRequest().acceptLanguage);
-    answer(failure(status, texts.directed(texts.t(key))));
+    answer(failure(status, texts.directed(texts.t(key)), key));
   }
   void refuse(int status, const char* key) { refuse(status, QString::fromLatin1(key)); }
 

@@ -375,12 +375,15 @@ TEST_F(PortalServiceTest, ThePageAndItsAnswersFollowThePhonesLanguage) {
       EXPECT_EQ(reason.back(), QChar(0x200F));
       reason = reason.mid(1).chopped(1);
     }
-    EXPECT_EQ(reason, phoneText(c.language, "phone_err_web_only"));
+    EXPECT_EQ(reason, phoneText(c.language, "portal_error_not_web_address"));
+    // Named the same in every language.
+    EXPECT_EQ(QJsonDocument::fromJson(refused.body).object().value(QStringLiteral("code")),
+              QStringLiteral("portal_error_not_web_address"));
     const RawReply wrongToken = exchange(port, post("/api/submit?k=x", "{}", header));
     EXPECT_EQ(wrongToken.status, 403);
     EXPECT_TRUE(errorOf(wrongToken).contains(phoneText(c.language, "phone_err_wrong_address")));
   }
-  EXPECT_EQ(phoneText("en", "phone_err_web_only"),
+  EXPECT_EQ(phoneText("en", "portal_error_not_web_address"),
             QStringLiteral("Only http and https links are accepted"));
 }
 
