@@ -3,19 +3,19 @@
 #include <QCoreApplication>
 #include <QTimer>
 
-#include "ui/theme/app_theme_host.h"
 #include "core/errors/app_exception.h"
 #include "core/errors/error_text.h"
+#include "core/utils/boot_progress.h"
+#include "core/utils/clock.h"
+#include "core/utils/guarded_task.h"
 #include "storage/app_storage.h"
 #include "storage/box_exception.h"
 #include "storage/keychain_secret_store.h"
 #include "storage/preference_store.h"
-#include "core/utils/boot_progress.h"
-#include "core/utils/clock.h"
-#include "core/utils/guarded_task.h"
 #include "ui/app_preparing_screen.h"
 #include "ui/confirm_dialog.h"
 #include "ui/theme/app_theme.h"
+#include "ui/theme/app_theme_host.h"
 
 namespace orvane {
 

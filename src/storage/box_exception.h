@@ -21,9 +21,12 @@ class BoxException : public std::runtime_error, public FailureWithKind {
   // What the viewer is told: a full disk and damaged data by name, anything else in general.
   ErrorKind errorKind() const noexcept override {
     switch (fault_) {
-      case StorageFault::diskFull: return ErrorKind::diskFull;
-      case StorageFault::damaged: return ErrorKind::damagedData;
-      case StorageFault::other: break;
+      case StorageFault::diskFull:
+        return ErrorKind::diskFull;
+      case StorageFault::damaged:
+        return ErrorKind::damagedData;
+      case StorageFault::other:
+        break;
     }
     return ErrorKind::unknown;
   }

@@ -615,10 +615,9 @@ QCoro::Task<HttpResponse> HttpClient::transfer(HttpRequest request) {
   const QNetworkReply::NetworkError error = reply->error();
   // A chain of hops that ends without an answer of its own (Qt ends a redirect loop it follows
   // for us with no error and a status of 100) went round in a loop.
-  const bool redirectRefused =
-      reply->property(kRedirectRefused).toBool() ||
-      (reply->property(kRedirectHops).toInt() > 0 &&
-       (response.status < 200 || isRedirectStatus(response.status)));
+  const bool redirectRefused = reply->property(kRedirectRefused).toBool() ||
+                               (reply->property(kRedirectHops).toInt() > 0 &&
+                                (response.status < 200 || isRedirectStatus(response.status)));
   reply->deleteLater();
 
   if (redirectRefused) {

@@ -18,7 +18,8 @@ QString languageName(QStringView code, const QString& viewerLanguage) {
   QString known = QLocale::languageToCode(language, QLocale::ISO639Part1);
   if (known.isEmpty()) known = QLocale::languageToCode(language);
   const QByteArray locale = known.toLatin1();
-  const QByteArray viewer = (viewerLanguage.isEmpty() ? QStringLiteral("en") : viewerLanguage).toLatin1();
+  const QByteArray viewer =
+      (viewerLanguage.isEmpty() ? QStringLiteral("en") : viewerLanguage).toLatin1();
   UChar name[128];
   UErrorCode status = U_ZERO_ERROR;
   const int32_t length =

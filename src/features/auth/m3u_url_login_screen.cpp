@@ -39,8 +39,7 @@ M3uUrlLoginScreen::M3uUrlLoginScreen(SignInDeps deps, const QHash<QString, QStri
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(16);
   column->addWidget(signin::hintStrip(t.t(QStringLiteral("m3u_phone_title")),
-                                      t.t(QStringLiteral("m3u_phone_hint")),
-                                      [self] {
+                                      t.t(QStringLiteral("m3u_phone_hint")), [self] {
                                         if (self && self->deps_.router)
                                           self->deps_.router->push(QStringLiteral("/login/tv-portal"));
                                       }));
@@ -123,9 +122,9 @@ void M3uUrlLoginScreen::pasteIntoUrl() {
 }
 
 QCoro::Task<void> M3uUrlLoginScreen::scanQr() {
-  const std::optional<QString> text = co_await guarded(
-      this, showQrScanner(this, deps_.l10n.t(QStringLiteral("m3u_qr_hint")),
-                          deps_.l10n.t(QStringLiteral("m3u_qr_title"))));
+  const std::optional<QString> text =
+      co_await guarded(this, showQrScanner(this, deps_.l10n.t(QStringLiteral("m3u_qr_hint")),
+                                           deps_.l10n.t(QStringLiteral("m3u_qr_title"))));
   if (!text) co_return;
   applyQrText(*text);
 }

@@ -137,8 +137,8 @@ OnboardingScreen::OnboardingScreen(SignInDeps deps, QWidget* parent)
        }},
       {AuthIcon::television, t.t(QStringLiteral("method_phone")),
        t.t(QStringLiteral("method_phone_hint")), push("/login/tv-portal")},
-      {AuthIcon::lock, t.t(QStringLiteral("xtream_login")), t.t(QStringLiteral("method_xtream_hint")),
-       push("/login/xtream")},
+      {AuthIcon::lock, t.t(QStringLiteral("xtream_login")),
+       t.t(QStringLiteral("method_xtream_hint")), push("/login/xtream")},
       {AuthIcon::link, t.t(QStringLiteral("m3u_url")), t.t(QStringLiteral("method_m3u_url_hint")),
        push("/login/m3u")},
       {AuthIcon::plus, t.t(QStringLiteral("m3u_file")), t.t(QStringLiteral("method_m3u_file_hint")),
@@ -197,9 +197,9 @@ void OnboardingScreen::back() {
 }
 
 QCoro::Task<void> OnboardingScreen::scanAndHandleQr() {
-  const std::optional<QString> text = co_await guarded(
-      this, showQrScanner(this, deps_.l10n.t(QStringLiteral("qr_sign_in_hint")),
-                          deps_.l10n.t(QStringLiteral("qr_sign_in_title"))));
+  const std::optional<QString> text =
+      co_await guarded(this, showQrScanner(this, deps_.l10n.t(QStringLiteral("qr_sign_in_hint")),
+                                           deps_.l10n.t(QStringLiteral("qr_sign_in_title"))));
   if (!text) co_return;
   handleQrText(*text);
 }

@@ -131,13 +131,15 @@ QString portalSubmissionSummary(const TvPortalPayload& p, const L10n& t) {
     return t.directed(t.t(QLatin1String(label)) + QStringLiteral(": ") + value);
   };
   QStringList lines;
-  lines << line("portal_offer_profile", isolatedText(p.name)) << line("portal_offer_kind", kindOf(p));
+  lines << line("portal_offer_profile", isolatedText(p.name))
+        << line("portal_offer_kind", kindOf(p));
   if (p.type == PlaylistType::xtream) {
     lines << line("portal_offer_server",
                   isolatedText(maskUrlCredentials(p.host.value_or(QString()))));
     lines << line("portal_offer_user", isolatedText(p.username.value_or(QString())));
   } else {
-    lines << line("portal_offer_list", isolatedText(maskUrlCredentials(p.m3uUrl.value_or(QString()))));
+    lines << line("portal_offer_list",
+                  isolatedText(maskUrlCredentials(p.m3uUrl.value_or(QString()))));
   }
   return lines.join(u'\n');
 }
@@ -243,19 +245,19 @@ QWidget* TvWebPortalScreen::buildFailed() {
                                Qt::AlignHCenter);
   heading->setObjectName(QStringLiteral("portalFailedTitle"));
   column->addWidget(heading);
-  column->addWidget(plainLabel(deps_.l10n.directed(deps_.l10n.t(QStringLiteral("portal_ports_busy_hint"))
-                                                       .replace(QLatin1String("{ports}"),
-                                                                isolatedText(range))),
-                               authBody(14), Qt::AlignHCenter));
+  column->addWidget(
+      plainLabel(deps_.l10n.directed(deps_.l10n.t(QStringLiteral("portal_ports_busy_hint"))
+                                         .replace(QLatin1String("{ports}"), isolatedText(range))),
+                 authBody(14), Qt::AlignHCenter));
   column->addSpacing(8);
   QPointer<TvWebPortalScreen> self(this);
-  column->addWidget(signin::outlinedButton(QStringLiteral("portalRetry"),
-                                           deps_.l10n.t(QStringLiteral("portal_retry")),
-                                           AuthIcon::refresh,
-                                           [self] {
-                                             if (self) self->startServer();
-                                           }),
-                    0, Qt::AlignHCenter);
+  column->addWidget(
+      signin::outlinedButton(QStringLiteral("portalRetry"),
+                             deps_.l10n.t(QStringLiteral("portal_retry")), AuthIcon::refresh,
+                             [self] {
+                               if (self) self->startServer();
+                             }),
+      0, Qt::AlignHCenter);
   return view;
 }
 
@@ -361,7 +363,8 @@ TvWebPortalScreen::Phase TvWebPortalScreen::phase() const {
 }
 
 QString TvWebPortalScreen::statusText() const {
-  if (processing_) return statusMessage_.value_or(deps_.l10n.t(QStringLiteral("portal_signing_in")));
+  if (processing_)
+    return statusMessage_.value_or(deps_.l10n.t(QStringLiteral("portal_signing_in")));
   if (statusMessage_) return *statusMessage_;
   return deps_.l10n.t(QStringLiteral("portal_waiting"));
 }
@@ -417,11 +420,11 @@ QCoro::Task<void> TvWebPortalScreen::handleIncomingPayload(TvPortalPayload paylo
   refresh();
 
   const QString keeping = t.t(signin::passwordKeepingKey(deps_.passwordsKept));
-  ConfirmDialogTexts texts{t.t(QStringLiteral("portal_offer_title")),
-                           portalSubmissionSummary(payload, t) + QStringLiteral("\n\n") + keeping +
-                               QStringLiteral("\n\n") + t.t(QStringLiteral("portal_offer_question")),
-                           t.t(QStringLiteral("portal_offer_reject")),
-                           t.t(QStringLiteral("portal_offer_accept"))};
+  ConfirmDialogTexts texts{
+      t.t(QStringLiteral("portal_offer_title")),
+      portalSubmissionSummary(payload, t) + QStringLiteral("\n\n") + keeping +
+          QStringLiteral("\n\n") + t.t(QStringLiteral("portal_offer_question")),
+      t.t(QStringLiteral("portal_offer_reject")), t.t(QStringLiteral("portal_offer_accept"))};
   // Anyone on the network can send a form: the dialog opens on the safe choice.
   QPointer<ConfirmDialog> dialog = new ConfirmDialog(this, texts);
   dialog->cancelButton()->setFocus(Qt::OtherFocusReason);
@@ -463,9 +466,9 @@ QCoro::Task<void> TvWebPortalScreen::handleIncomingPayload(TvPortalPayload paylo
   processing_ = false;
   // The reason is the failure's kind in the app's words, never the exception's English.
   const L10n& words = deps_.l10n;
-  statusMessage_ = words.directed(words.t(QStringLiteral("portal_sign_in_failed"))
-                                      .replace(QLatin1String("{reason}"),
-                                               describeError(failure, words).headline));
+  statusMessage_ = words.directed(
+      words.t(QStringLiteral("portal_sign_in_failed"))
+          .replace(QLatin1String("{reason}"), describeError(failure, words).headline));
   refresh();
 }
 

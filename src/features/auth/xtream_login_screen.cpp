@@ -62,13 +62,12 @@ XtreamLoginScreen::XtreamLoginScreen(SignInDeps deps, const QHash<QString, QStri
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(14);
   column->addWidget(signin::kicker(t.t(QStringLiteral("xtream_kicker"))));
-  column->addWidget(signin::label(t.t(QStringLiteral("xtream_heading")), authHeading(layout.titleSize)));
+  column->addWidget(
+      signin::label(t.t(QStringLiteral("xtream_heading")), authHeading(layout.titleSize)));
   column->addWidget(signin::label(t.t(QStringLiteral("xtream_intro")), authBody(15)));
-  column->addWidget(signin::hintStrip(t.t(QStringLiteral("xtream_phone_hint")),
-                                      QString(), [self] {
-                                        if (self && self->deps_.router)
-                                          self->deps_.router->push(QStringLiteral("/login/tv-portal"));
-                                      }));
+  column->addWidget(signin::hintStrip(t.t(QStringLiteral("xtream_phone_hint")), QString(), [self] {
+    if (self && self->deps_.router) self->deps_.router->push(QStringLiteral("/login/tv-portal"));
+  }));
 
   auto* fields = new QWidget;
   auto* fieldColumn = new QVBoxLayout(fields);
@@ -127,10 +126,10 @@ XtreamLoginScreen::XtreamLoginScreen(SignInDeps deps, const QHash<QString, QStri
   fieldColumn->addWidget(passBox_);
   column->addWidget(new AuthGlassCard(fields, QMargins(20, 20, 20, 20)));
 
-  auto* qrButton = signin::outlinedButton(QStringLiteral("qrButton"), t.t(QStringLiteral("scan_qr_button")),
-                                          AuthIcon::qrCode, [self] {
-                                            if (self) self->scanQr();
-                                          });
+  auto* qrButton = signin::outlinedButton(
+      QStringLiteral("qrButton"), t.t(QStringLiteral("scan_qr_button")), AuthIcon::qrCode, [self] {
+        if (self) self->scanQr();
+      });
   column->addWidget(qrButton, 0, Qt::AlignLeft);
   errorLabel_ = signin::errorLabel();
   column->addWidget(errorLabel_);
@@ -243,9 +242,9 @@ void XtreamLoginScreen::toggleObscure() {
 }
 
 QCoro::Task<void> XtreamLoginScreen::scanQr() {
-  const std::optional<QString> text = co_await guarded(
-      this, showQrScanner(this, deps_.l10n.t(QStringLiteral("xtream_qr_hint")),
-                          deps_.l10n.t(QStringLiteral("xtream_qr_title"))));
+  const std::optional<QString> text =
+      co_await guarded(this, showQrScanner(this, deps_.l10n.t(QStringLiteral("xtream_qr_hint")),
+                                           deps_.l10n.t(QStringLiteral("xtream_qr_title"))));
   if (!text) co_return;
   const ParsedQrPayload payload = ParsedQrPayload::parse(*text);
   if (payload.isXtream) {

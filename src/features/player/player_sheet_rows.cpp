@@ -98,7 +98,8 @@ QList<ChoiceItem<QString>> audioRows(const MediaTracks& tracks, const L10n& l10n
                   tracks.audioInUse == u"auto"});
   for (const MediaTrack& track : tracks.audio) {
     if (isPseudo(track)) continue;
-    rows.push_back({track.id, trackLabel(track, l10n), std::nullopt, tracks.audioInUse == track.id});
+    rows.push_back(
+        {track.id, trackLabel(track, l10n), std::nullopt, tracks.audioInUse == track.id});
   }
   return rows;
 }

@@ -140,9 +140,12 @@ constexpr struct {
   const char* name;
   const char* key;
 } kScriptTexts[] = {
-    {"send", "phone_send"},           {"sending", "phone_sending"},
-    {"sent", "phone_sent"},           {"done", "phone_done"},
-    {"error", "phone_error"},         {"sendFailed", "phone_send_failed"},
+    {"send", "phone_send"},
+    {"sending", "phone_sending"},
+    {"sent", "phone_sent"},
+    {"done", "phone_done"},
+    {"error", "phone_error"},
+    {"sendFailed", "phone_send_failed"},
     {"noConnection", "phone_no_connection"},
 };
 

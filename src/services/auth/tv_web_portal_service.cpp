@@ -292,7 +292,8 @@ void TvWebPortalService::handleRequest(Connection& c) {
   if (r.method == "GET" && (r.path == "/" || r.path.isEmpty()))
     return c.answer({200, "text/html; charset=utf-8", pageFor(r.acceptLanguage)});
   if (r.method != "POST" || r.path != kSubmitPath) return c.answer(notFound());
-  if (!sameToken(queryValue(r.query, kTokenKey), token_)) return c.refuse(403, "phone_err_wrong_address");
+  if (!sameToken(queryValue(r.query, kTokenKey), token_))
+    return c.refuse(403, "phone_err_wrong_address");
   const PortalSubmission submission = readPortalSubmission(r.body);
   if (!submission.payload) return c.refuse(400, submission.error);
   QTimer::singleShot(0, this, [this, payload = *submission.payload] {

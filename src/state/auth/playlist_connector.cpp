@@ -7,7 +7,6 @@
 #include "core/errors/error_text.h"
 #include "core/errors/network_exception.h"
 #include "core/errors/parse_exception.h"
-#include "storage/profile_store.h"
 #include "core/utils/guarded_task.h"
 #include "core/utils/text_rules.h"
 #include "data/auth/backend_xtream_relay.h"
@@ -15,6 +14,7 @@
 #include "data/catalog/xtream_client.h"
 #include "state/catalog_controller.h"
 #include "state/playlists_controller.h"
+#include "storage/profile_store.h"
 
 namespace orvane {
 

@@ -60,7 +60,8 @@ TEST(ErrorText, TheHeadlineFollowsTheKindAndTheDetailHoldsOnlyFacts) {
       {of(NetworkException(QStringLiteral("Invalid username"), ErrorKind::timeout)),
        {QStringLiteral("Zu langsam"), QString()}},
       {of(NetworkException(QStringLiteral("No answer from panel.example within 120 s"),
-                           ErrorKind::panelNotAnswering, {QStringLiteral("panel.example"), 0, 120})),
+                           ErrorKind::panelNotAnswering,
+                           {QStringLiteral("panel.example"), 0, 120})),
        {fsi + QStringLiteral("panel.example") + pdi + QStringLiteral(" schweigt"),
         QStringLiteral("120 s gewartet")}},
       // Without the host it names, the plainer time-out text stands in.
@@ -72,9 +73,9 @@ TEST(ErrorText, TheHeadlineFollowsTheKindAndTheDetailHoldsOnlyFacts) {
       // A host and a status the headline does not name go to the second line.
       {of(NetworkException(QStringLiteral("IPTV panel is temporarily unavailable (503)."),
                            ErrorKind::panelUnavailable, {QStringLiteral("panel.example"), 503, 0})),
-       {QStringLiteral("Panel weg"),
-        fsi + QStringLiteral("panel.example") + pdi + QStringLiteral(" · ") + fsi +
-            QStringLiteral("HTTP 503") + pdi}},
+       {QStringLiteral("Panel weg"), fsi + QStringLiteral("panel.example") + pdi +
+                                         QStringLiteral(" · ") + fsi + QStringLiteral("HTTP 503") +
+                                         pdi}},
       {of(HttpException(HttpFailureKind::ReceiveTimeout, QStringLiteral("Waiting timed out"))),
        {QStringLiteral("Zu langsam"), QString()}},
       {of(std::runtime_error("step: database or disk is full")),
@@ -96,8 +97,8 @@ TEST(ErrorText, ArabicLinesKeepTheirPunctuationAtTheirEnd) {
   ASSERT_FALSE(ar.isEmpty());
   const L10n l10n(ar, QStringLiteral("ar"));
   const QChar rlm(0x200F);
-  const ErrorText text = describeError(
-      ErrorKind::panelNotAnswering, ErrorFacts{QStringLiteral("127.0.0.1"), 0, 120}, l10n);
+  const ErrorText text = describeError(ErrorKind::panelNotAnswering,
+                                       ErrorFacts{QStringLiteral("127.0.0.1"), 0, 120}, l10n);
   for (const QString& line : {text.headline, text.detail}) {
     ASSERT_FALSE(line.isEmpty());
     EXPECT_EQ(line.front(), rlm) << line.toStdString();

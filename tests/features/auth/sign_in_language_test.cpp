@@ -38,8 +38,8 @@ namespace {
 QStringList visibleTexts(QWidget* root) {
   QStringList out;
   const auto add = [&out](const QString& text) {
-    const QString plain = text.contains(u'<') ? QTextDocumentFragment::fromHtml(text).toPlainText()
-                                              : text;
+    const QString plain =
+        text.contains(u'<') ? QTextDocumentFragment::fromHtml(text).toPlainText() : text;
     for (const QString& line : plain.split(u'\n'))
       if (!line.trimmed().isEmpty()) out << line.trimmed();
   };
@@ -64,8 +64,8 @@ QStringList visibleTexts(QWidget* root) {
 // and services are the same in every language.
 QString wordsOf(QString text) {
   static const QRegularExpression addresses(QStringLiteral("(https?://\\S*|\\S+\\.php|\\S+:\\d+)"));
-  static const QRegularExpression names(QStringLiteral(
-      "\\b(Orvane|Xtream Codes|Xtream|M3U Plus|M3U|QR|IPTV|TinyURL|Wi-Fi|TV)\\b"));
+  static const QRegularExpression names(
+      QStringLiteral("\\b(Orvane|Xtream Codes|Xtream|M3U Plus|M3U|QR|IPTV|TinyURL|Wi-Fi|TV)\\b"));
   text.remove(addresses);
   text.remove(names);
   text.remove(QRegularExpression(QStringLiteral("[\\d\\W_]")));
@@ -168,10 +168,10 @@ TEST_F(SignInLanguageTest, TheChooserAndTheFormsSayEverythingInTheViewersLanguag
     std::function<void(QWidget&)> act;
   } pages[] = {
       {"chooser", [](SignInDeps d, QWidget* p) { return new OnboardingScreen(std::move(d), p); }},
-      {"xtream", [](SignInDeps d, QWidget* p) { return new XtreamLoginScreen(std::move(d), {}, p); }},
+      {"xtream",
+       [](SignInDeps d, QWidget* p) { return new XtreamLoginScreen(std::move(d), {}, p); }},
       {"m3u", [](SignInDeps d, QWidget* p) { return new M3uUrlLoginScreen(std::move(d), {}, p); }},
-      {"m3u file",
-       [](SignInDeps d, QWidget* p) { return new M3uFileLoginScreen(std::move(d), p); },
+      {"m3u file", [](SignInDeps d, QWidget* p) { return new M3uFileLoginScreen(std::move(d), p); },
        [](QWidget& page) { static_cast<M3uFileLoginScreen&>(page).pick(); }},
   };
   for (const bool kept : {true, false}) {
@@ -189,16 +189,17 @@ TEST_F(SignInLanguageTest, TheChooserAndTheFormsSayEverythingInTheViewersLanguag
 
 // The Turkish texts are the ones the pages have always had, word for word.
 TEST_F(SignInLanguageTest, TheTurkishTextsStayAsTheyWere) {
-  const QStringList chooser =
-      visibleTexts(show<OnboardingScreen>([&](QWidget* p) { return new OnboardingScreen(deps("tr"), p); }));
+  const QStringList chooser = visibleTexts(
+      show<OnboardingScreen>([&](QWidget* p) { return new OnboardingScreen(deps("tr"), p); }));
   for (const char16_t* text :
        {u"Kamera ile QR Kod Tara", u"TV ekranındaki QR kodu veya IPTV sağlayıcı kodunu okutun",
         u"Telefondan Kolay Giriş (QR Kod)", u"TV kumandasıyla yazmadan telefonunuzdan aktarın",
         u"Kullanıcı adı, şifre ve sunucu adresi", u"M3U veya M3U Plus bağlantı linki",
         u"Cihazdaki .m3u dosyasını seçin"})
-    EXPECT_TRUE(chooser.contains(QString::fromUtf16(text))) << QString::fromUtf16(text).toStdString();
-  const QStringList xtream = visibleTexts(
-      show<XtreamLoginScreen>([&](QWidget* p) { return new XtreamLoginScreen(deps("tr"), {}, p); }));
+    EXPECT_TRUE(chooser.contains(QString::fromUtf16(text)))
+        << QString::fromUtf16(text).toStdString();
+  const QStringList xtream = visibleTexts(show<XtreamLoginScreen>(
+      [&](QWidget* p) { return new XtreamLoginScreen(deps("tr"), {}, p); }));
   for (const char16_t* text :
        {u"İLK BAĞLANTI", u"Yayınını ekle",
         u"Panel adresi, get.php veya TinyURL yapıştır — kullanıcı ve şifre otomatik dolar.",
@@ -207,10 +208,10 @@ TEST_F(SignInLanguageTest, TheTurkishTextsStayAsTheyWere) {
         u"QR kod tara", u"Bağlantı bilgilerin şifrelenerek saklanır."})
     EXPECT_TRUE(xtream.join(u'\n').contains(QString::fromUtf16(text)))
         << QString::fromUtf16(text).toStdString();
-  const QStringList m3u = visibleTexts(
-      show<M3uUrlLoginScreen>([&](QWidget* p) { return new M3uUrlLoginScreen(deps("tr"), {}, p); }));
-  for (const char16_t* text : {u"Kumandayla yazmak zor mu?",
-                               u"Telefonunuzdan QR kod ile saniyeler içinde aktarın"})
+  const QStringList m3u = visibleTexts(show<M3uUrlLoginScreen>(
+      [&](QWidget* p) { return new M3uUrlLoginScreen(deps("tr"), {}, p); }));
+  for (const char16_t* text :
+       {u"Kumandayla yazmak zor mu?", u"Telefonunuzdan QR kod ile saniyeler içinde aktarın"})
     EXPECT_TRUE(m3u.contains(QString::fromUtf16(text))) << QString::fromUtf16(text).toStdString();
 }
 
@@ -222,19 +223,22 @@ TEST_F(SignInLanguageTest, TheQrDialogsSpeakTheViewersLanguage) {
     std::function<QCoro::Task<void>()> scan;
     switch (which) {
       case 0: {
-        auto* p = show<OnboardingScreen>([&](QWidget* w) { return new OnboardingScreen(deps(language), w); });
+        auto* p = show<OnboardingScreen>(
+            [&](QWidget* w) { return new OnboardingScreen(deps(language), w); });
         page = p;
         scan = [p] { return p->scanAndHandleQr(); };
         break;
       }
       case 1: {
-        auto* p = show<XtreamLoginScreen>([&](QWidget* w) { return new XtreamLoginScreen(deps(language), {}, w); });
+        auto* p = show<XtreamLoginScreen>(
+            [&](QWidget* w) { return new XtreamLoginScreen(deps(language), {}, w); });
         page = p;
         scan = [p] { return p->scanQr(); };
         break;
       }
       default: {
-        auto* p = show<M3uUrlLoginScreen>([&](QWidget* w) { return new M3uUrlLoginScreen(deps(language), {}, w); });
+        auto* p = show<M3uUrlLoginScreen>(
+            [&](QWidget* w) { return new M3uUrlLoginScreen(deps(language), {}, w); });
         page = p;
         scan = [p] { return p->scanQr(); };
         break;
@@ -299,7 +303,8 @@ TEST_F(SignInLanguageTest, ThePhonePortalPageAndItsQuestionSpeakTheViewersLangua
                                      .arg(token)));
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
     QNetworkReply* reply = network.post(
-        request, R"({"type":"xtream","name":"Den","host":"127.0.0.1:9","username":"alice","password":"p"})");
+        request,
+        R"({"type":"xtream","name":"Den","host":"127.0.0.1:9","username":"alice","password":"p"})");
     QObject::connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
     spinUntil([&] { return window_->findChild<ConfirmDialog*>() != nullptr; });
   };
@@ -316,7 +321,9 @@ TEST_F(SignInLanguageTest, ThePhonePortalPageAndItsQuestionSpeakTheViewersLangua
       {"waiting, narrow", [] {}, [](TvWebPortalScreen&) {}, QSize(560, 900),
        u"1. Telefon kamerasıyla QR kodu okutun"},
       {"this computer only",
-       [&] { interfaces = {{QStringLiteral("lo"), {{QHostAddress(QStringLiteral("127.0.0.1")), 8}}}}; },
+       [&] {
+         interfaces = {{QStringLiteral("lo"), {{QHostAddress(QStringLiteral("127.0.0.1")), 8}}}};
+       },
        [](TvWebPortalScreen&) {}, QSize(1280, 720),
        u"Yerel ağ IP adresi bulunamadı: bu adres yalnızca bu bilgisayarda açılır. Telefonla giriş "
        u"için cihazı Wi-Fi veya yerel ağa bağlayın."},
@@ -334,8 +341,8 @@ TEST_F(SignInLanguageTest, ThePhonePortalPageAndItsQuestionSpeakTheViewersLangua
     SCOPED_TRACE(s.state);
     window_.reset();  // the page before lets its ports go
     s.before();
-    const auto [turkish, english] = bothLanguages<TvWebPortalScreen>(
-        make, s.act, s.size, [&](TvWebPortalScreen& screen) {
+    const auto [turkish, english] =
+        bothLanguages<TvWebPortalScreen>(make, s.act, s.size, [&](TvWebPortalScreen& screen) {
           // The question is answered, so that the page goes with nothing pending.
           if (ConfirmDialog* d = window_->findChild<ConfirmDialog*>()) {
             d->finish(false);

@@ -348,7 +348,8 @@ TEST_F(SignInScreensTest, AFailureShowsItsTextAndOnlyFactsBelow) {
     QStringList facts;  // what the second line names; none: there is no second line
   } cases[] = {
       {ScriptedResponse::json(R"({"user_info":{"auth":0}})"), "auth_err_credentials", {}},
-      {ScriptedResponse::text(502, "Bad Gateway"), "error_panel_unavailable",
+      {ScriptedResponse::text(502, "Bad Gateway"),
+       "error_panel_unavailable",
        {QStringLiteral("127.0.0.1"), QStringLiteral("HTTP 502")}},
   };
   for (const auto& c : cases) {

@@ -15,13 +15,13 @@
 
 #include <memory>
 
-#include "storage/profile_store.h"
 #include "features/auth/tv_web_portal_screen.h"
 #include "loopback_server.h"
 #include "state/catalog_controller.h"
 #include "state/l10n_provider.h"
 #include "state/playlists_controller.h"
 #include "state/scope_fixture.h"
+#include "storage/profile_store.h"
 #include "ui/confirm_dialog.h"
 #include "ui/focus/focusable_tile.h"
 #include "ui/qr_code_view.h"
@@ -338,18 +338,18 @@ TEST_F(PortalScreenTest, NarrowPagesStackTheSmallerCode) {
 class Browser {
  public:
   explicit Browser(const QString& executable, const QString& url) {
-    process_.start(executable, {QStringLiteral("--headless=new"), QStringLiteral("--no-sandbox"),
-                                QStringLiteral("--disable-gpu"), QStringLiteral("--no-first-run"),
-                                // Nothing but the page: no update checks or other traffic.
-                                QStringLiteral("--disable-background-networking"),
-                                QStringLiteral("--disable-component-update"),
-                                QStringLiteral("--disable-extensions"), QStringLiteral("--disable-sync"),
-                                QStringLiteral("--remote-debugging-address=127.0.0.1"),
-                                QStringLiteral("--remote-debugging-port=0"),
-                                QStringLiteral("--remote-allow-origins=*"),
-                                // The phone's language picks the page's: Turkish here.
-                                QStringLiteral("--accept-lang=tr-TR,tr"),
-                                QStringLiteral("--user-data-dir=") + profile_.path(), url});
+    process_.start(
+        executable,
+        {QStringLiteral("--headless=new"), QStringLiteral("--no-sandbox"),
+         QStringLiteral("--disable-gpu"), QStringLiteral("--no-first-run"),
+         // Nothing but the page: no update checks or other traffic.
+         QStringLiteral("--disable-background-networking"),
+         QStringLiteral("--disable-component-update"), QStringLiteral("--disable-extensions"),
+         QStringLiteral("--disable-sync"), QStringLiteral("--remote-debugging-address=127.0.0.1"),
+         QStringLiteral("--remote-debugging-port=0"), QStringLiteral("--remote-allow-origins=*"),
+         // The phone's language picks the page's: Turkish here.
+         QStringLiteral("--accept-lang=tr-TR,tr"),
+         QStringLiteral("--user-data-dir=") + profile_.path(), url});
   }
   ~Browser() {
     socket_.close();
@@ -478,9 +478,8 @@ TEST_F(PortalScreenTest, ThePageScriptInABrowserSendsTheFormAndShowsTheAnswer) {
     document.getElementById('send').click();
     %1)JS")
                                                       .arg(QLatin1String(kStatusOnce))));
-  EXPECT_EQ(refused,
-            QStringLiteral(
-                "error | ❌ Hata: Yalnızca http ve https bağlantıları kabul edilir | TV'ye Gönder 🚀 | false"));
+  EXPECT_EQ(refused, QStringLiteral("error | ❌ Hata: Yalnızca http ve https bağlantıları kabul "
+                                    "edilir | TV'ye Gönder 🚀 | false"));
   testkit::spin(50);
   EXPECT_EQ(dialog(), nullptr);
 
@@ -580,7 +579,8 @@ TEST(PortalSubmissionSummary, NeverShowsAPasswordAndIsolatesWhatThePhoneSent) {
   }
   EXPECT_TRUE(portalSubmissionSummary(xtream(QStringLiteral("http://x")), turkish)
                   .contains(QStringLiteral("Profil: %1<b>Den</b>%2").arg(fsi, pdi)));
-  EXPECT_TRUE(portalSubmissionSummary(xtream(QStringLiteral("http://x")), turkish).contains(QStringLiteral("Tür: Xtream")));
+  EXPECT_TRUE(portalSubmissionSummary(xtream(QStringLiteral("http://x")), turkish)
+                  .contains(QStringLiteral("Tür: Xtream")));
 
   // A user name with a right-to-left override cannot turn the question around: the override is
   // gone and the name sits in an isolate.

@@ -9,19 +9,18 @@
 
 #include <algorithm>
 
-#include "storage/profile_store.h"
 #include "loopback_server.h"
 #include "state/catalog_controller.h"
-#include "ui/focus/focus_rings.h"
-#include "ui/focus/focusable_tile.h"
-#include "ui/routing/app_router.h"
-#include "ui/theme/app_theme_host.h"
 #include "state/connectivity.h"
 #include "state/l10n_provider.h"
 #include "state/scope_fixture.h"
 #include "state/setting_controllers.h"
+#include "storage/profile_store.h"
+#include "ui/focus/focus_rings.h"
+#include "ui/focus/focusable_tile.h"
 #include "ui/layout/viewport_sync.h"
 #include "ui/routing/app_router.h"
+#include "ui/theme/app_theme_host.h"
 #include "ui/transient_notice.h"
 
 using namespace orvane;
@@ -337,7 +336,8 @@ TEST_F(MainShellTest, TheRailCountersFitTheRailInEveryLanguage) {
     const L10n& l10n = scope_->l10n().state();
     int words = 0;
     for (int i = 0; i < 3; ++i) {
-      const QWidget* chip = shell_->rail()->findChild<QWidget*>(QStringLiteral("statChip%1").arg(i));
+      const QWidget* chip =
+          shell_->rail()->findChild<QWidget*>(QStringLiteral("statChip%1").arg(i));
       ASSERT_NE(chip, nullptr);
       for (const QLabel* label : chip->findChildren<QLabel*>()) {
         if (label->text().isEmpty()) continue;  // the icon

@@ -64,11 +64,11 @@ TEST(PlayerSheetRows, TrackLanguagesAreNamedInTheViewersLanguage) {
     const char* viewer;
     const char* shown;
   } cases[] = {
-      {"tur", "tr", "Türkçe"},     {"tur", "en", "Turkish"},     {"tur", "de", "Türkisch"},
-      {"tur", "ar", "التركية"},    {"tr", "en", "Turkish"},      {"eng", "tr", "İngilizce"},
-      {"ger", "de", "Deutsch"},    {"deu", "en", "German"},      {"ara", "tr", "Arapça"},
+      {"tur", "tr", "Türkçe"},      {"tur", "en", "Turkish"},      {"tur", "de", "Türkisch"},
+      {"tur", "ar", "التركية"},     {"tr", "en", "Turkish"},       {"eng", "tr", "İngilizce"},
+      {"ger", "de", "Deutsch"},     {"deu", "en", "German"},       {"ara", "tr", "Arapça"},
       {"fre", "de", "Französisch"}, {"pt-BR", "en", "Portuguese"}, {"ENG", "en", "English"},
-      {"und", "en", "und"},        {"mul", "tr", "mul"},         {"qaa", "de", "qaa"},
+      {"und", "en", "und"},         {"mul", "tr", "mul"},          {"qaa", "de", "qaa"},
       {"zz", "ar", "zz"},
   };
   for (const auto& c : cases) {

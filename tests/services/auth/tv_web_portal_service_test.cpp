@@ -364,8 +364,8 @@ TEST_F(PortalServiceTest, ThePageAndItsAnswersFollowThePhonesLanguage) {
         EXPECT_FALSE(html.contains(phoneText("tr", key).toHtmlEscaped())) << key;
 
     // The server's reasons are in the same language.
-    const RawReply refused =
-        exchange(port, post(submitTarget(), R"({"type":"m3u","m3uUrl":"file:0/etc/passwd"})", header));
+    const RawReply refused = exchange(
+        port, post(submitTarget(), R"({"type":"m3u","m3uUrl":"file:0/etc/passwd"})", header));
     EXPECT_EQ(refused.status, 400);
     QString reason = errorOf(refused);
     if (rtl) {

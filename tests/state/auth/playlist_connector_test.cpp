@@ -8,13 +8,10 @@
 #include "core/errors/error_text.h"
 #include "core/errors/network_exception.h"
 #include "core/errors/parse_exception.h"
-#include "storage/catalog_cache.h"
-#include "storage/library_store.h"
-#include "storage/profile_store.h"
 #include "core/utils/guarded_task.h"
 #include "features/auth/loopback_panel.h"
-#include "state/auth/autofill_generations.h"
 #include "loopback_server.h"
+#include "state/auth/autofill_generations.h"
 #include "state/catalog_controller.h"
 #include "state/favorites_controller.h"
 #include "state/flag_provider.h"
@@ -22,6 +19,9 @@
 #include "state/playlists_controller.h"
 #include "state/scope_fixture.h"
 #include "state/watchlist_controller.h"
+#include "storage/catalog_cache.h"
+#include "storage/library_store.h"
+#include "storage/profile_store.h"
 #include "storage/small_disk.h"
 
 using namespace orvane;
@@ -522,8 +522,9 @@ TEST_F(PlaylistConnectorTest, EachFailureIsNamedByItsOwnKind) {
       {&deepAndLarge, "error_malformed_answer"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(failureOf(connector().connectXtream({c.server->base(), "u", "p", "Den"}, {}, target())),
-              QLatin1String(c.expected));
+    EXPECT_EQ(
+        failureOf(connector().connectXtream({c.server->base(), "u", "p", "Den"}, {}, target())),
+        QLatin1String(c.expected));
   }
   EXPECT_TRUE(stored().isEmpty());
 
@@ -533,9 +534,9 @@ TEST_F(PlaylistConnectorTest, EachFailureIsNamedByItsOwnKind) {
   makeScope({}, BackendConfig{backend.base(), backend.base()});
   {
     SmallDisk full(0);
-    EXPECT_EQ(failureOf(connector().connectXtream({panel.server.base(), "u", "p", "Den"}, {},
-                                                  target())),
-              QStringLiteral("error_disk_full"));
+    EXPECT_EQ(
+        failureOf(connector().connectXtream({panel.server.base(), "u", "p", "Den"}, {}, target())),
+        QStringLiteral("error_disk_full"));
   }
   EXPECT_EQ(wentHome, 0);
 }
