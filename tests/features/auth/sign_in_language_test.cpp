@@ -267,21 +267,10 @@ TEST_F(SignInLanguageTest, TheQrDialogsSpeakTheViewersLanguage) {
   }
 }
 
-// Ports the system just gave out on loopback.
-QList<quint16> portalPorts(int n) {
-  QList<quint16> ports;
-  std::vector<std::unique_ptr<QTcpServer>> held;
-  for (int i = 0; i < n; ++i) {
-    held.push_back(std::make_unique<QTcpServer>());
-    held.back()->listen(QHostAddress::LocalHost, 0);
-    ports << held.back()->serverPort();
-  }
-  return ports;
-}
 
 // The phone-portal page in each of its states, and its acceptance dialog.
 TEST_F(SignInLanguageTest, ThePhonePortalPageAndItsQuestionSpeakTheViewersLanguage) {
-  const QList<quint16> ports = portalPorts(5);
+  const QList<quint16> ports = LoopbackServer::freePorts(5);
   QList<PortalInterface> interfaces{
       {QStringLiteral("wlan0"), {{QHostAddress(QStringLiteral("192.168.1.20")), 24}}}};
   const auto make = [&](SignInDeps d, QWidget* parent) {

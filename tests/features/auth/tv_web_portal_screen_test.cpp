@@ -35,16 +35,6 @@ using testkit::spinUntil;
 
 namespace {
 
-QList<quint16> freePorts(int n) {
-  QList<quint16> ports;
-  std::vector<std::unique_ptr<QTcpServer>> held;
-  for (int i = 0; i < n; ++i) {
-    held.push_back(std::make_unique<QTcpServer>());
-    held.back()->listen(QHostAddress::LocalHost, 0);
-    ports << held.back()->serverPort();
-  }
-  return ports;
-}
 
 // A loopback port where nothing listens, the same for the whole run.
 quint16 deadPort() {
@@ -80,7 +70,7 @@ class PortalScreenTest : public ScopeTest {
       router.addRoute(QLatin1String(path), [](const RouteContext&) { return new QWidget; });
     router.go(QStringLiteral("/playlists"));
     router.push(QStringLiteral("/login/tv-portal"));
-    ports = freePorts(5);
+    ports = LoopbackServer::freePorts(5);
   }
 
   void TearDown() override {

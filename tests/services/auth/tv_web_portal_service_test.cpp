@@ -10,11 +10,13 @@
 #include <memory>
 
 #include "services/auth/tv_web_portal_service.h"
+#include "loopback_server.h"
 #include "manual_clock.h"
 #include "run_task.h"
 
 using namespace orvane;
 using std::chrono::seconds;
+using testkit::LoopbackServer;
 using testkit::ManualClock;
 using testkit::runTask;
 using testkit::spinUntil;
@@ -77,17 +79,6 @@ QString phoneText(const char* language, const char* key) {
   return L10n::forLanguage(maps, QLatin1String(language)).t(QLatin1String(key));
 }
 
-// Ports the system just gave out on loopback: free unless a test holds them.
-QList<quint16> freePorts(int n) {
-  QList<quint16> ports;
-  std::vector<std::unique_ptr<QTcpServer>> held;
-  for (int i = 0; i < n; ++i) {
-    held.push_back(std::make_unique<QTcpServer>());
-    held.back()->listen(QHostAddress::LocalHost, 0);
-    ports << held.back()->serverPort();
-  }
-  return ports;
-}
 
 const QHostAddress kLan(QStringLiteral("192.168.1.20"));
 const PortalAddress kLanAddress{kLan, 24};
@@ -105,7 +96,7 @@ class PortalServiceTest : public ::testing::Test {
 
   // A running portal on loopback; its token as the submission needs it.
   void startPortal(std::optional<TvWebPortalService::Options> o = std::nullopt) {
-    service = std::make_unique<TvWebPortalService>(o ? *o : options(freePorts(5)));
+    service = std::make_unique<TvWebPortalService>(o ? *o : options(LoopbackServer::freePorts(5)));
     const std::optional<QString> url = runTask(service->start());
     ASSERT_TRUE(url.has_value());
     token = url->section(QStringLiteral("?k="), 1).toLatin1();
@@ -121,7 +112,7 @@ class PortalServiceTest : public ::testing::Test {
 };
 
 TEST_F(PortalServiceTest, BindsTheFirstFreePortAndYieldsNothingWhenAllAreBusy) {
-  const QList<quint16> ports = freePorts(5);
+  const QList<quint16> ports = LoopbackServer::freePorts(5);
   QTcpServer busy1, busy2;
   ASSERT_TRUE(busy1.listen(QHostAddress::LocalHost, ports[0]));
   ASSERT_TRUE(busy2.listen(QHostAddress::LocalHost, ports[1]));
@@ -194,7 +185,7 @@ TEST_F(PortalServiceTest, AdvertisesAnAddressWhoseNetworkCanHoldAPhone) {
 }
 
 TEST_F(PortalServiceTest, WithoutANetworkItServesThisComputerAlone) {
-  TvWebPortalService::Options o = options(freePorts(5));
+  TvWebPortalService::Options o = options(LoopbackServer::freePorts(5));
   o.bindAddress = QHostAddress::AnyIPv4;
   o.interfaces = [] {
     return QList<PortalInterface>{
@@ -469,7 +460,7 @@ TEST_F(PortalServiceTest, TheHeadCapHoldsHoweverTheHeadArrivesAndOneLengthFrames
 // One device may hold only a few connections, and one that says nothing gives its slot back
 // soon: a phone keeping many connections open cannot keep another phone out.
 TEST_F(PortalServiceTest, OnePeerCannotHoldEverySlot) {
-  TvWebPortalService::Options o = options(freePorts(5));
+  TvWebPortalService::Options o = options(LoopbackServer::freePorts(5));
   o.bindAddress = QHostAddress::AnyIPv4;
   startPortal(o);
   const QHostAddress hog(QStringLiteral("127.0.0.2"));
@@ -504,7 +495,7 @@ TEST_F(PortalServiceTest, OnePeerCannotHoldEverySlot) {
 }
 
 TEST_F(PortalServiceTest, ConnectionsBeyondTheCapAreDropped) {
-  TvWebPortalService::Options o = options(freePorts(5));
+  TvWebPortalService::Options o = options(LoopbackServer::freePorts(5));
   o.maxConnections = 2;
   startPortal(o);
   QTcpSocket a, b;
