@@ -1,21 +1,20 @@
-#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QRegularExpression>
 #include <QTcpServer>
-#include <QTextDocumentFragment>
 
 #include <functional>
 #include <memory>
 
 #include "features/auth/loopback_panel.h"
+#include "features/page_texts.h"
 #include "features/auth/m3u_file_login_screen.h"
 #include "features/auth/m3u_url_login_screen.h"
 #include "features/auth/onboarding_screen.h"
+#include "features/auth/playlist_switch_screen.h"
 #include "features/auth/tv_web_portal_screen.h"
 #include "features/auth/xtream_login_screen.h"
 #include "state/catalog_controller.h"
@@ -32,60 +31,6 @@ using std::chrono::seconds;
 using testkit::spinUntil;
 
 namespace {
-
-// Every text a viewer can see or hear on a page: labels (rich text read as plain), placeholders,
-// button texts, tooltips, accessible names and the texts of actions, of the visible widgets only.
-QStringList visibleTexts(QWidget* root) {
-  QStringList out;
-  const auto add = [&out](const QString& text) {
-    const QString plain =
-        text.contains(u'<') ? QTextDocumentFragment::fromHtml(text).toPlainText() : text;
-    for (const QString& line : plain.split(u'\n'))
-      if (!line.trimmed().isEmpty()) out << line.trimmed();
-  };
-  QList<QWidget*> widgets = root->findChildren<QWidget*>();
-  widgets.prepend(root);
-  for (QWidget* w : widgets) {
-    if (!w->isVisibleTo(root->window()) && w != root) continue;
-    if (const auto* label = qobject_cast<QLabel*>(w)) add(label->text());
-    if (const auto* edit = qobject_cast<QLineEdit*>(w)) add(edit->placeholderText());
-    if (const auto* button = qobject_cast<QAbstractButton*>(w)) add(button->text());
-    add(w->toolTip());
-    add(w->accessibleName());
-    for (const QAction* action : w->actions()) {
-      add(action->text());
-      add(action->toolTip());
-    }
-  }
-  return out;
-}
-
-// What a text says once the names, numbers and addresses in it are taken out: names of formats
-// and services are the same in every language.
-QString wordsOf(QString text) {
-  static const QRegularExpression addresses(QStringLiteral("(https?://\\S*|\\S+\\.php|\\S+:\\d+)"));
-  static const QRegularExpression names(
-      QStringLiteral("\\b(Orvane|Xtream Codes|Xtream|M3U Plus|M3U|QR|IPTV|TinyURL|Wi-Fi|TV)\\b"));
-  text.remove(addresses);
-  text.remove(names);
-  text.remove(QRegularExpression(QStringLiteral("[\\d\\W_]")));
-  return text;
-}
-
-// The texts both languages show alike that are more than names and numbers: literals outside
-// the tables. `extraNames` are the test's own names (a profile, a path).
-QStringList sameInBoth(const QStringList& turkish, const QStringList& english,
-                       const QStringList& extraNames = {}) {
-  QStringList same;
-  for (const QString& text : turkish) {
-    if (!english.contains(text)) continue;
-    QString words = text;
-    for (const QString& name : extraNames) words.remove(name);
-    if (!wordsOf(words).isEmpty()) same << text;
-  }
-  same.removeDuplicates();
-  return same;
-}
 
 class SignInLanguageTest : public ScopeTest {
  protected:
@@ -173,7 +118,14 @@ TEST_F(SignInLanguageTest, TheChooserAndTheFormsSayEverythingInTheViewersLanguag
       {"m3u", [](SignInDeps d, QWidget* p) { return new M3uUrlLoginScreen(std::move(d), {}, p); }},
       {"m3u file", [](SignInDeps d, QWidget* p) { return new M3uFileLoginScreen(std::move(d), p); },
        [](QWidget& page) { static_cast<M3uFileLoginScreen&>(page).pick(); }},
+      {"profile chooser",
+       [this](SignInDeps d, QWidget* p) {
+         return new PlaylistSwitchScreen(std::move(d), &scope_->playlists(), storage_, p);
+       },
+       [](QWidget&) { testkit::spin(50); }},
   };
+  runTask(scope_->playlists().add(
+      xtreamProfile(QStringLiteral("p1"), QStringLiteral("http://127.0.0.1:9"))));
   for (const bool kept : {true, false}) {
     passwordsKept_ = kept;
     for (const auto& page : pages) {
@@ -181,7 +133,9 @@ TEST_F(SignInLanguageTest, TheChooserAndTheFormsSayEverythingInTheViewersLanguag
       const auto [turkish, english] = bothLanguages<QWidget>(
           page.make, page.act ? page.act : std::function<void(QWidget&)>([](QWidget&) {}));
       ASSERT_GE(turkish.size(), 4);
-      EXPECT_EQ(sameInBoth(turkish, english, {QStringLiteral("/tmp/list.m3u")}), QStringList())
+      EXPECT_EQ(sameInBoth(turkish, english,
+                           {QStringLiteral("/tmp/list.m3u"), QStringLiteral("Panel p1"), QStringLiteral("alice")}),
+                QStringList())
           << turkish.join(" | ").toStdString();
     }
   }

@@ -13,6 +13,7 @@
 #include "storage/box_store.h"
 #include "storage/profile_store.h"
 #include "core/utils/l10n.h"
+#include "features/page_texts.h"
 #include "features/navigation/pin_dialog_script.h"
 #include "engine/fake_media_engine.h"
 #include "player/playback_controller.h"
@@ -523,6 +524,29 @@ TEST_F(SettingsScreenTest, TheDeviceLineFollowsAChangeOfLanguage) {
     ASSERT_TRUE(testkit::spinUntil([&] { return line().contains(expected); }))
         << line().toStdString();
   }
+}
+
+// Every text the settings page shows reads differently in Turkish and English but for names and
+// numbers: nothing on it is a literal outside the tables.
+TEST_F(SettingsScreenTest, EveryTextOfThePageFollowsTheLanguage) {
+  useAppTables();
+  deviceLabel_ = QStringLiteral("Salon PC");
+  runTask(scope_->playlists().add(fileProfile(QStringLiteral("f0"), tempPath("0.m3u"))));
+  QStringList shown[2];
+  for (int i = 0; i < 2; ++i) {
+    runTask(scope_->locale().setLocale(QLatin1String(i == 0 ? "tr" : "en")));
+    SettingsScreen* screen = open();
+    ASSERT_TRUE(testkit::spinUntil(
+        [&] { return screen->findChild<QLabel*>(QStringLiteral("deviceLine")) != nullptr; }));
+    shown[i] = orvane::testing::visibleTexts(screen);
+    delete screen;
+  }
+  ASSERT_GE(shown[0].size(), 20);
+  EXPECT_EQ(orvane::testing::sameInBoth(shown[0], shown[1],
+                                        {QStringLiteral("Salon PC"), QStringLiteral("f0"),
+                                         QStringLiteral("1.4.0")}),
+            QStringList())
+      << shown[0].join(" | ").toStdString();
 }
 
 TEST_F(SettingsScreenTest, TheCastRowOffersTheDestinationsFirst) {
