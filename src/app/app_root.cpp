@@ -90,7 +90,12 @@ QWidget* signInScreen(const StateScope& s, AppRouter& router, const QString& pat
   if (path == QLatin1String("/login/xtream")) return new XtreamLoginScreen(std::move(deps), args);
   if (path == QLatin1String("/login/m3u")) return new M3uUrlLoginScreen(std::move(deps), args);
   if (path == QLatin1String("/login/m3u-file")) return new M3uFileLoginScreen(std::move(deps));
-  if (path == QLatin1String("/login/tv-portal")) return new TvWebPortalScreen(std::move(deps));
+  if (path == QLatin1String("/login/tv-portal")) {
+    // The phone's page speaks the phone's language, from the same tables as the app.
+    TvWebPortalService::Options portal;
+    portal.texts = s.l10n().maps();
+    return new TvWebPortalScreen(std::move(deps), std::move(portal));
+  }
   return new PlaylistSwitchScreen(std::move(deps), &s.playlists(), s.sharedStorage());
 }
 
@@ -243,14 +248,16 @@ AppRoot::AppRoot(StateScope::Inputs inputs)
     QPointer<AppRouter> router(&this->router());
     return new PlayerScreen(PlayerScreen::Inputs{
         args, player_->playerCoreDeps(), st.favorites(), st.appSettings(), st.playlistAlerts(),
-        st.playlistAlertFingerprint(), st.l10n(), st.clock(), [router] {
+        st.playlistAlertFingerprint(), st.l10n(), st.clock(),
+        [router] {
           if (!router) return;
           if (router->canPop()) {
             router->pop();
           } else {
             router->go(QStringLiteral("/live"));
           }
-        }});
+        },
+        gate_.get()});
   };
   deps.search = [this](const RouteContext&) -> QWidget* {
     StateScope& st = *state_;

@@ -118,7 +118,7 @@ QString panelHttpMessage(int status) {
     throw AuthException(kInvalidCredentials);
   }
   throw NetworkException(panelHttpMessage(status), panelStatusKind(status),
-                         ErrorFacts{response.url.host(), status});
+                         ErrorFacts{response.url.host(), status, 0});
 }
 
 // Messages never carry the URL: its query holds the credentials.
@@ -495,7 +495,7 @@ NetworkException panelFailure(const HttpException& e, const QString& fallback) {
   if (e.kind() == HttpFailureKind::BadResponse && e.response() && e.response()->status != 0) {
     const int status = e.response()->status;
     return NetworkException(panelHttpMessage(status), panelStatusKind(status),
-                            ErrorFacts{e.response()->url.host(), status});
+                            ErrorFacts{e.response()->url.host(), status, 0});
   }
   return NetworkException(e.message().isEmpty() ? fallback : e.message(), kind);
 }
