@@ -133,6 +133,11 @@ QCoro::Task<void> MultiViewSlots::attempt(int index, quint64 generation, MediaIt
       if (playing || !ours() || !slots_[index].lastError) return;
       fail(index, *slots_[index].lastError);
     });
+    // The engine ending the stream with an error fails the tile too: a stream that fails at once
+    // may never be reported as playing, so no stop follows.
+    connect(raw, &MediaEngine::failed, this, [this, index, ours](const QString& text) {
+      if (ours()) fail(index, text);
+    });
     Q_EMIT slotChanged(index);
     co_return;
   }

@@ -222,7 +222,8 @@ TEST_F(MultiViewSlotsTest, FailuresShowTheirTextAndKeepTheChannel) {
 }
 
 // The engine's complaints decide nothing while it plays on; once it stops, the latest one is
-// what the tile shows. A picture or a normal end forgets earlier ones.
+// what the tile shows. A picture or a normal end forgets earlier ones. The engine ending the
+// stream with an error fails it whether or not a stop follows.
 TEST_F(MultiViewSlotsTest, OnlyAComplaintFollowedByAStopFailsATile) {
   QList<QPointer<FakeMediaEngine>> scripted;
   MultiViewSlots::Deps d = deps();
@@ -259,6 +260,9 @@ TEST_F(MultiViewSlotsTest, OnlyAComplaintFollowedByAStopFailsATile) {
          e.setPlayingState(false);
        },
        false},
+      {"the stream ends with an error, no stop reported",
+       [](FakeMediaEngine& e) { e.stopOnFailure(QStringLiteral("HTTP error 404")); },
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
