@@ -43,7 +43,7 @@ PlayerCore::PlayerCore(PlayerArgs args, Deps deps, QObject* parent)
       deps_(std::move(deps)),
       resume_(deps_.clock),
       sleep_(deps_.clock),
-      zap_(deps_.deadStreams, deps_.hideDeadStreams, deps_.storage),
+      zap_(deps_.visibleCatalog),
       watchdog_(deps_.clock),
       progressTimer_(deps_.clock),
       liveStall_(deps_.clock) {

@@ -44,6 +44,7 @@ class LockedCategoriesController;
 class LockedChannelsController;
 class PlaybackController;
 class SleepTimerController;
+class VisibleCatalog;
 
 // The full-screen player without its widgets: it takes the playback session, opens the item
 // through the play queue of candidate URLs with fallbacks, software decoding and the stall
@@ -71,6 +72,8 @@ class PlayerCore : public QObject {
     const BoolSettingController& resumePlayback;
     const BoolSettingController& autoplayNext;
     const BoolSettingController& hideDeadStreams;
+    // The app's dead-stream memo: the zap list filters through it.
+    const VisibleCatalog& visibleCatalog;
     const BoolSettingController& lockAdult;
     const EpgEnabledController& epgEnabled;
     const BufferProfileController& bufferProfile;

@@ -40,6 +40,7 @@ PlayerCore::Deps PlayerRoot::playerCoreDeps() const {
                           s.resumePlayback(),
                           s.autoplayNext(),
                           s.hideDeadStreams(),
+                          s.visibleCatalog(),
                           s.lockAdult(),
                           s.epgEnabled(),
                           s.bufferProfile(),

@@ -45,6 +45,7 @@ class PlayerCoreTest : public PlaybackTest {
                             scope_->resumePlayback(),
                             scope_->autoplayNext(),
                             scope_->hideDeadStreams(),
+                            scope_->visibleCatalog(),
                             scope_->lockAdult(),
                             scope_->epgEnabled(),
                             scope_->bufferProfile(),

@@ -19,8 +19,8 @@ QStringList idsOf(const QList<MediaItem>& items) {
   return ids;
 }
 
-TEST_F(ZapListTest, HidesDeadStreamsOnceAndKeepsTheResultUntilTheKeysChange) {
-  ZapList zap(scope_->deadStreams(), scope_->hideDeadStreams(), *storage_);
+TEST_F(ZapListTest, HidesDeadStreamsOnceAndKeepsTheResultUntilTheMemoChanges) {
+  ZapList zap(scope_->visibleCatalog());
   MediaItem noAddress = channel(4);
   noAddress.streamUrl.reset();
   const QList<MediaItem> list{channel(1), channel(2), channel(3), noAddress};
@@ -30,6 +30,7 @@ TEST_F(ZapListTest, HidesDeadStreamsOnceAndKeepsTheResultUntilTheKeysChange) {
 
   runTask(scope_->deadStreams().markDead(channel(2)));
   runTask(scope_->deadStreams().markDead(noAddress));
+  ASSERT_TRUE(memoSettled());
   const QList<MediaItem> shown = zap.visible(list);
   EXPECT_EQ(idsOf(shown), QStringList({QStringLiteral("live_1"), QStringLiteral("live_3")}));
   // Asked again, for the list or for what it gave: the same list, not filtered anew.
@@ -39,6 +40,7 @@ TEST_F(ZapListTest, HidesDeadStreamsOnceAndKeepsTheResultUntilTheKeysChange) {
   EXPECT_EQ(zap.indexOf(shown, QStringLiteral("live_2")), std::nullopt);
 
   runTask(scope_->deadStreams().markAlive(channel(2)));
+  ASSERT_TRUE(memoSettled());
   EXPECT_EQ(
       idsOf(zap.visible(list)),
       QStringList({QStringLiteral("live_1"), QStringLiteral("live_2"), QStringLiteral("live_3")}));

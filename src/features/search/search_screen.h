@@ -24,7 +24,7 @@ class EmptyView;
 class L10nProvider;
 class PlaybackController;
 class TextController;
-class VisibleStreams;
+class VisibleCatalog;
 struct ParentalGate;
 
 // The page at "/search": the active catalogue's channels, movies and series searched together as
@@ -80,7 +80,7 @@ class SearchScreen : public QWidget {
   SearchQuery* query_ = nullptr;
   SearchIndexCache cache_;
   SearchResults results_;
-  VisibleStreams* visible_ = nullptr;
+  VisibleCatalog* visible_ = nullptr;
   TextController* text_ = nullptr;
 
   QWidget* header_ = nullptr;
