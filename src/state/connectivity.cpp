@@ -36,6 +36,8 @@ QCoro::Task<bool> probeOnline(ProbeOptions options) {
   http.maxBodyBytes = 0;  // the status is all we want; stop at the first body byte
   http.validateStatus = [](int) { return true; };
   http.headers = {{"User-Agent", "Orvane/1.0"}};
+  // The health endpoint is the backend's.
+  http.logCategory = lcBackend;
   // Deleted on the next turn of the loop: the reply that resumes us belongs to it.
   std::unique_ptr<HttpClient, LaterDelete> client(new HttpClient(std::move(http)));
   try {

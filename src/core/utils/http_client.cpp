@@ -459,6 +459,23 @@ const char* failureKindName(HttpFailureKind kind) {
 
 bool defaultStatusCheck(int status) { return status >= 200 && status <= 299; }
 
+// Why a request failed, in the log: the transport's own kind where it has one (a refused port
+// reads as refused, not as a status of 0), else the status, else the failure's kind.
+QByteArray logReason(const HttpException& e) {
+  switch (e.errorKind()) {
+    case ErrorKind::connectionRefused:
+      return "connection refused";
+    case ErrorKind::hostNotFound:
+      return "host not found";
+    case ErrorKind::cutShort:
+      return "answer cut short";
+    default:
+      break;
+  }
+  if (e.status() != 0) return "status " + QByteArray::number(e.status());
+  return failureKindName(e.kind());
+}
+
 }  // namespace
 
 void HttpCancelToken::cancel(QString reason) {
@@ -500,18 +517,18 @@ QCoro::Task<HttpResponse> HttpClient::post(QUrl url, QByteArray body, HttpHeader
 QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request) {
   const QByteArray method = request.method;
   const QString address = logSafe(request.url.toString());
+  const LogCategory category = options_.logCategory;
   try {
     HttpResponse response = co_await transfer(std::move(request));
-    qCDebug(lcPanel, "%s %s: %d, %lld bytes", method.constData(), qUtf8Printable(address),
+    qCDebug(category, "%s %s: %d, %lld bytes", method.constData(), qUtf8Printable(address),
             response.status, qlonglong(response.bodyLength));
     co_return response;
   } catch (const HttpException& e) {
     if (e.kind() == HttpFailureKind::Cancelled) {
-      qCDebug(lcPanel, "%s %s: cancelled", method.constData(), qUtf8Printable(address));
+      qCDebug(category, "%s %s: cancelled", method.constData(), qUtf8Printable(address));
     } else {
-      qCWarning(lcPanel, "%s %s failed (%s, status %d): %s", method.constData(),
-                qUtf8Printable(address), failureKindName(e.kind()),
-                e.response() ? e.response()->status : 0, qUtf8Printable(logSafe(e.message())));
+      qCWarning(category, "%s %s failed: %s (%s)", method.constData(), qUtf8Printable(address),
+                logReason(e).constData(), qUtf8Printable(logSafe(e.message())));
     }
     throw;
   }

@@ -18,8 +18,18 @@ Q_DECLARE_LOGGING_CATEGORY(lcApp)
 
 namespace orvane {
 
-// Every text that goes to the log passes through here: web addresses keep their scheme and
-// host only (paths carry stream ids and panel logins), and credential pairs lose their values.
+// A layer's category, as the declarations above name them: lcPanel, lcPlayer, ...
+using LogCategory = const QLoggingCategory& (*)();
+
+// Gives every log line its time, level and category ("2024-05-01 21:04:05.120 warning
+// orvane.backend: ..."). The program calls it first thing; calling it again changes nothing.
+void installLogFormat();
+
+// Every text that goes to the log passes through here. A web address keeps its scheme, its host
+// and what names the endpoint: its first path segment ("/live/…", "/auth/…"), or a script with
+// the panel action it was asked for ("/player_api.php?action=get_live_streams"). Nothing that can
+// carry a credential stays: user information, the rest of the path (panel stream paths hold the
+// account), other query values; credential pairs written outside an address lose their values.
 QString logSafe(const QString& text);
 
 }  // namespace orvane

@@ -12,20 +12,35 @@ using namespace orvane::testkit;
 
 namespace {
 
-TEST(LogSafeTest, KeepsOnlySchemeAndHostOfAddressesAndDropsCredentials) {
+TEST(LogSafeTest, AddressesKeepTheirEndpointAndLoseEveryCredential) {
   const struct {
     const char* in;
     const char* out;
   } cases[] = {
       {"GET http://panel.example:8080/live/viewer42/s3cret/1000.ts failed",
-       "GET http://panel.example:8080/… failed"},
+       "GET http://panel.example:8080/live/… failed"},
+      {"http://panel.example/viewer42/s3cret/1000.ts", "http://panel.example/…"},
+      {"http://panel.example/viewer42/s3cret/1000", "http://panel.example/…"},
       {"http://panel.example/get.php?username=viewer42&password=s3cret&type=m3u",
-       "http://panel.example/…"},
-      {"opening rtsp://viewer42:s3cret@cam.example/stream", "opening rtsp://cam.example/…"},
-      {"\"https://cdn.example/movie/1.mkv\" refused", "\"https://cdn.example/…\" refused"},
+       "http://panel.example/get.php?…"},
+      {"http://panel.example/player_api.php?username=viewer42&password=s3cret",
+       "http://panel.example/player_api.php?…"},
+      {"http://panel.example/player_api.php?username=viewer42&password=s3cret&action=get_vod_info"
+       "&vod_id=7",
+       "http://panel.example/player_api.php?action=get_vod_info"},
+      {"http://panel.example/panel/player_api.php?action=get_live_streams&password=s3cret",
+       "http://panel.example/panel/…?…"},
+      {"https://api.example/proxy/stream?u=http%3A%2F%2Fviewer42%3As3cret%40p.example",
+       "https://api.example/proxy/…?…"},
+      {"https://api.example/auth/playlists", "https://api.example/auth/…"},
+      {"https://health.example/health failed", "https://health.example/health failed"},
+      {"opening rtsp://viewer42:s3cret@cam.example/stream", "opening rtsp://cam.example/stream"},
+      {"\"https://cdn.example/movie/1.mkv\" refused", "\"https://cdn.example/movie/…\" refused"},
+      {"http://p.example/a%2Fviewer42:s3cret/x", "http://p.example/…"},
       {"form sent username=viewer42&password=s3cret", "form sent username=***&password=***"},
       {"no address here", "no address here"},
       {"http://host.example", "http://host.example"},
+      {"http://host.example/", "http://host.example/"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(logSafe(QString::fromUtf8(c.in)).toStdString(), c.out) << c.in;
@@ -45,7 +60,8 @@ TEST(LogTest, AFailingPanelRequestIsLoggedWithoutItsCredentialsOrStreamAddress) 
     EXPECT_TRUE(line.startsWith(u"orvane.panel: GET " + server.base())) << line.toStdString();
   }
   EXPECT_TRUE(log.lines()[0].contains(u"500")) << log.text().toStdString();
-  for (const char* secret : {"viewer42", "s3cret", "1000", "live/"})
+  EXPECT_TRUE(log.lines()[1].contains(u"/live/…")) << log.text().toStdString();
+  for (const char* secret : {"viewer42", "s3cret", "1000"})
     EXPECT_FALSE(log.text().contains(QLatin1String(secret))) << secret;
 }
 
