@@ -47,6 +47,7 @@ QCoro::Task<bool> probeOnline(ProbeOptions options) {
     // Headers that arrived before the failure still tell the server's state.
     co_return onlineStatus(e.status());
   } catch (...) {
+    // Any other failure means offline, which is the answer given below.
   }
   co_return false;
 }

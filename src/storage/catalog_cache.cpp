@@ -13,6 +13,7 @@
 #include "storage/store_helpers.h"
 #include "core/utils/background.h"
 #include "core/utils/json_rules.h"
+#include "core/utils/log.h"
 #include "core/utils/text_rules.h"
 
 namespace orvane {
@@ -133,6 +134,7 @@ QCoro::Task<void> CatalogCache::saveCatalog(CatalogSnapshot snapshot) {
     encoded = co_await runInBackground(std::move(job));
     encodedInWorker = true;
   } catch (...) {
+    // The worker could not do it: it is encoded here instead.
   }
   if (!encodedInWorker) encoded = encodeSnapshot(snapshot, hasOwnKey, unkept);
   if (encoded.holdsUnkeptSecret) co_return;
@@ -184,6 +186,7 @@ QCoro::Task<std::optional<CatalogSnapshot>> CatalogCache::readOlderCatalog(
       encoded = co_await runInBackground(std::move(job));
       encodedInWorker = true;
     } catch (...) {
+      // The worker could not do it: it is encoded here instead.
     }
     if (!encodedInWorker) encoded = encodeMap(*shared);
     auto writeBack = catalog_->put(catalogKey(id), std::move(encoded.stored));  // not awaited
@@ -221,6 +224,8 @@ QCoro::Task<std::optional<CatalogSnapshot>> CatalogCache::loadCatalogAsync(
       };
       parsed = co_await runInBackground(std::move(job));
     } catch (...) {
+      qCWarning(lcStorage, "the kept catalogue did not read: %s",
+                qUtf8Printable(failureText(std::current_exception())));
     }
     co_return finishCatalog(std::move(parsed), id);
   }

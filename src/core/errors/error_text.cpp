@@ -66,6 +66,7 @@ Described describedOf(const std::exception_ptr& error) {
   } catch (const std::exception& e) {
     return {ErrorKind::unknown, {}, QString::fromUtf8(e.what())};
   } catch (...) {
+    // Of no known type: described as unknown below.
   }
   return {};
 }

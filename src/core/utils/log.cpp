@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "core/errors/app_exception.h"
+#include "core/utils/http_exception.h"
 #include "core/utils/url_redaction.h"
 
 Q_LOGGING_CATEGORY(lcCore, "orvane.core", QtWarningMsg)
@@ -114,6 +116,21 @@ QString logSafe(const QString& text) {
   // Credentials written outside an address ("password=...", "/live/user/pass/1").
   out.replace(credentialPair(), QStringLiteral("\\1***"));
   return redactUrlSecrets(out);
+}
+
+QString failureText(const std::exception_ptr& failure) {
+  try {
+    if (failure) std::rethrow_exception(failure);
+  } catch (const AppException& e) {
+    return logSafe(e.message());
+  } catch (const HttpException& e) {
+    return logSafe(e.message());
+  } catch (const std::exception& e) {
+    return logSafe(QString::fromUtf8(e.what()));
+  } catch (...) {
+    // Of no type that carries a text: named as unknown below.
+  }
+  return QStringLiteral("unknown failure");
 }
 
 }  // namespace orvane

@@ -3,6 +3,8 @@
 #include <QLoggingCategory>
 #include <QString>
 
+#include <exception>
+
 // One category per layer. Debug and info are off unless asked for
 // (QT_LOGGING_RULES="orvane.*.debug=true"); warnings are on.
 Q_DECLARE_LOGGING_CATEGORY(lcCore)
@@ -31,5 +33,9 @@ void installLogFormat();
 // carry a credential stays: user information, the rest of the path (panel stream paths hold the
 // account), other query values; credential pairs written outside an address lose their values.
 QString logSafe(const QString& text);
+
+// A failure's own text, fit for the log (through logSafe): an app failure's or an HTTP failure's
+// message, another exception's what(), "unknown failure" for anything else.
+QString failureText(const std::exception_ptr& failure);
 
 }  // namespace orvane

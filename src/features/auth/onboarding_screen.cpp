@@ -133,7 +133,7 @@ OnboardingScreen::OnboardingScreen(SignInDeps deps, QWidget* parent)
       {AuthIcon::qrCode, QStringLiteral("Kamera ile QR Kod Tara"),
        QStringLiteral("TV ekranındaki QR kodu veya IPTV sağlayıcı kodunu okutun"),
        [self] {
-         if (self) self->scanAndHandleQr();
+         if (self) fireAndForget(self->scanAndHandleQr(), "scanning a QR code");
        }},
       {AuthIcon::television, QStringLiteral("Telefondan Kolay Giriş (QR Kod)"),
        QStringLiteral("TV kumandasıyla yazmadan telefonunuzdan aktarın"), push("/login/tv-portal")},

@@ -86,7 +86,7 @@ XtreamLoginScreen::XtreamLoginScreen(SignInDeps deps, const QHash<QString, QStri
   hostOptions.keyboardType = KeyboardType::Url;
   hostOptions.footnote = QStringLiteral("Bağlantı bulunduğunda bilgiler otomatik alınır.");
   hostOptions.onSubmitted = [self](const QString&) {
-    if (self) self->autofillFromHost();
+    if (self) fireAndForget(self->autofillFromHost(), "filling the form from its host");
   };
   auto* hostTrailing = new QWidget;
   auto* trailingRow = new QHBoxLayout(hostTrailing);
@@ -97,7 +97,7 @@ XtreamLoginScreen::XtreamLoginScreen(SignInDeps deps, const QHash<QString, QStri
   });
   paste->setObjectName(QStringLiteral("pasteButton"));
   auto* qr = iconButton(AuthIcon::qrCode, QStringLiteral("QR Kod Tara"), [self] {
-    if (self) self->scanQr();
+    if (self) fireAndForget(self->scanQr(), "scanning a QR code");
   });
   trailingRow->addWidget(paste);
   trailingRow->addWidget(qr);
@@ -117,7 +117,7 @@ XtreamLoginScreen::XtreamLoginScreen(SignInDeps deps, const QHash<QString, QStri
   passOptions.obscure = true;
   passOptions.textInputAction = TextInputAction::Done;
   passOptions.onSubmitted = [self](const QString&) {
-    if (self) self->connectProfile();
+    if (self) fireAndForget(self->connectProfile(), "connecting the profile");
   };
   auto* eye = iconButton(AuthIcon::eye, QString(), [self] {
     if (self) self->toggleObscure();
@@ -131,7 +131,8 @@ XtreamLoginScreen::XtreamLoginScreen(SignInDeps deps, const QHash<QString, QStri
 
   auto* qrButton = signin::outlinedButton(QStringLiteral("qrButton"), QStringLiteral("QR kod tara"),
                                           AuthIcon::qrCode, [self] {
-                                            if (self) self->scanQr();
+                                            if (self)
+                                              fireAndForget(self->scanQr(), "scanning a QR code");
                                           });
   column->addWidget(qrButton, 0, Qt::AlignLeft);
   errorLabel_ = signin::errorLabel();
@@ -158,7 +159,7 @@ XtreamLoginScreen::XtreamLoginScreen(SignInDeps deps, const QHash<QString, QStri
   cta.label = t.t(QStringLiteral("connect"));
   cta.icon = authIcon(AuthIcon::arrowForward);
   cta.onPressed = [self] {
-    if (self) self->connectProfile();
+    if (self) fireAndForget(self->connectProfile(), "connecting the profile");
   };
   cta_ = new AuthCta(cta);
   cta_->setObjectName(QStringLiteral("connectButton"));
@@ -186,10 +187,11 @@ XtreamLoginScreen::XtreamLoginScreen(SignInDeps deps, const QHash<QString, QStri
   debounce_.setTimerType(Qt::PreciseTimer);
   debounce_.setInterval(kAutofillDelay);
   connect(&debounce_, &QTimer::timeout, this, [this] {
-    if (!applyingAutofill_) autofillFromHost();
+    if (!applyingAutofill_) fireAndForget(autofillFromHost(), "filling the form from its host");
   });
   if (!host_->text().isEmpty()) {
-    QTimer::singleShot(0, this, [this] { autofillFromHost(); });
+    QTimer::singleShot(
+        0, this, [this] { fireAndForget(autofillFromHost(), "filling the form from its host"); });
   }
 }
 
@@ -237,7 +239,7 @@ void XtreamLoginScreen::pasteIntoHost() {
   const QString clip = deps_.clipboardText ? deps_.clipboardText() : QString();
   if (isBlankText(clip)) return;
   host_->setText(PlaylistUrlResolver::forceHttp(trimText(clip)));
-  autofillFromHost();
+  fireAndForget(autofillFromHost(), "filling the form from its host");
 }
 
 void XtreamLoginScreen::toggleObscure() {
@@ -256,7 +258,7 @@ QCoro::Task<void> XtreamLoginScreen::scanQr() {
                   payload.password.value_or(QString()), generations_.begin());
   } else if (payload.raw) {
     host_->setText(*payload.raw);
-    autofillFromHost();
+    fireAndForget(autofillFromHost(), "filling the form from its host");
   }
 }
 

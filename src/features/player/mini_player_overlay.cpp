@@ -505,6 +505,7 @@ QCoro::Task<void> MiniPlayerOverlay::expandToPlayer() {
     QCoro::Task<void> awake = playback->holdScreenOn();
     co_await std::move(awake);
   } catch (...) {
+    // The session logs its own failure to hold the screen; the player plays on.
   }
 }
 

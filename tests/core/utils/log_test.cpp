@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "core/errors/network_exception.h"
+#include "core/utils/background.h"
+#include "core/utils/guarded_task.h"
 #include "core/utils/http_client.h"
 #include "log_capture.h"
 #include "loopback_server.h"
@@ -63,6 +66,49 @@ TEST(LogTest, AFailingPanelRequestIsLoggedWithoutItsCredentialsOrStreamAddress) 
   EXPECT_TRUE(log.lines()[1].contains(u"/live/…")) << log.text().toStdString();
   for (const char* secret : {"viewer42", "s3cret", "1000"})
     EXPECT_FALSE(log.text().contains(QLatin1String(secret))) << secret;
+}
+
+QCoro::Task<int> failingWith(QString message) {
+  throw NetworkException(std::move(message));
+  co_return 0;
+}
+
+QCoro::Task<void> endingWithOwnerGone() {
+  throw OwnerGone();
+  co_return;
+}
+
+// A task nobody waits for logs its failure under the category of the layer whose code started
+// it (by the source's folder), named by what it does or else by where it started, its text
+// through logSafe; a task whose owner went away ends without a line.
+TEST(DetachedTaskLogTest, AFailureIsLoggedUnderTheStartingLayerAndAnOwnerGoneIsNot) {
+  const struct {
+    const char* file;
+    const char* category;
+  } layers[] = {
+      {"/w/src/features/live/live_screen.cpp", "orvane.features"},
+      {"../src/data/catalog/xtream_client.cpp", "orvane.panel"},
+      {"src/storage/box.cpp", "orvane.storage"},
+      {"/w/src/engine/mpv_engine.cpp", "orvane.player"},
+      {"/w/build/layers/player/player/zap_list.h", "orvane.player"},
+      {"/w/src/backend/backend_api.cpp", "orvane.backend"},
+      {"/w/tests/core/utils/log_test.cpp", "orvane.core"},
+      {"/w/mysrc/features/x.cpp", "orvane.core"},
+  };
+  for (const auto& layer : layers)
+    EXPECT_STREQ(layerCategoryOf(layer.file)().categoryName(), layer.category) << layer.file;
+
+  LogCapture log;
+  const QString address = QStringLiteral("http://panel.example/live/viewer42/s3cret/1.ts");
+  fireAndForget(failingWith(address + QStringLiteral(" refused")), "loading the guide");
+  runDetached(failingWith(address));
+  fireAndForget(endingWithOwnerGone(), "closing");
+  ASSERT_EQ(log.lines().size(), 2) << log.text().toStdString();
+  EXPECT_EQ(log.lines()[0],
+            "orvane.core: loading the guide failed: http://panel.example/live/… refused");
+  EXPECT_TRUE(log.lines()[1].startsWith(u"orvane.core: the task started at log_test.cpp:"))
+      << log.lines()[1].toStdString();
+  EXPECT_FALSE(log.text().contains(u"viewer42"));
 }
 
 }  // namespace
