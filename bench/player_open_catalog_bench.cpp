@@ -56,11 +56,12 @@ double sorted(std::vector<double>& v, double at) {
 // The full-screen player opened (as the route opens it: screen, core, start) on a channel
 // without a list of its own, so it zaps through the catalogue's 150,000 channels, while 200
 // address-based dead-stream keys are stored and hidden. The engine plays nothing: only the
-// player's own work on the UI thread is timed, as the UI thread's CPU time (a stretch the thread
-// spent descheduled on a busy machine is not work of ours). Counted per open: the open itself
-// (screen made, core started) and the longest stretch of the UI thread until the events it
-// started have run. The dead-stream memo is built once, on the worker pool, before the opens: its
-// wall time is reported beside them.
+// player's own work on the UI thread is timed, as the UI thread's CPU time. Counted per open
+// (after one open that also loads what any first screen loads): the open itself (screen made,
+// core started) and the longest stretch of the UI thread until the events it started have run,
+// with a fixed piece of work timed the same way after each open to show what a busy host adds.
+// The dead-stream memo is built once, on the worker pool, before the opens: its wall time is
+// reported beside them. The row of 15,000 channels shows what does not grow with the catalogue.
 void BM_PlayerOpenOverBigCatalogueWithDeadKeys(benchmark::State& state) {
   const int channels = int(state.range(0));
   const int marks = int(state.range(1));
@@ -85,11 +86,21 @@ void BM_PlayerOpenOverBigCatalogueWithDeadKeys(benchmark::State& state) {
   bench::StretchMeter meter;
   std::vector<double> openCpu;
   std::vector<double> stretch;
+  // The same fixed work (about 2 ms of arithmetic) timed the same way after every open: how far
+  // it spreads shows what the host's taking the processor away adds to a stretch.
+  std::vector<double> fixed;
+  const auto fixedWorkCpuMs = [] {
+    const double before = bench::StretchMeter::threadCpuMs();
+    volatile double x = 1.0;
+    for (int i = 0; i < 400'000; ++i) x = x * 1.0000001 + 1e-9;
+    return bench::StretchMeter::threadCpuMs() - before;
+  };
   int zapSize = 0;
   for (auto _ : state) {
-    for (int i = 0; i < 15; ++i) {
+    // The first open also loads what any first screen loads (fonts, icons): it is not counted.
+    for (int i = -1; i < 15; ++i) {
       PlayerArgs args;
-      args.item = shown.at(qsizetype(5000 + i * 7001) % shown.size());
+      args.item = shown.at(qsizetype(5000 + (i + 1) * 7001) % shown.size());
       args.title = args.item.name;
       meter.start();
       const double before = bench::StretchMeter::threadCpuMs();
@@ -98,10 +109,14 @@ void BM_PlayerOpenOverBigCatalogueWithDeadKeys(benchmark::State& state) {
           s.playlistAlertFingerprint(), s.l10n(), s.clock(), [] {}});
       screen->resize(1280, 720);
       screen->show();
-      openCpu.push_back(bench::StretchMeter::threadCpuMs() - before);
+      const double opened = bench::StretchMeter::threadCpuMs() - before;
       spinMs(300);
       meter.stop();
-      stretch.push_back(meter.longestCpuMs());
+      if (i >= 0) {
+        openCpu.push_back(opened);
+        stretch.push_back(meter.longestCpuMs());
+        fixed.push_back(fixedWorkCpuMs());
+      }
       zapSize = int(screen->core().zapList().size());
       screen.reset();
       spinMs(100);
@@ -111,7 +126,10 @@ void BM_PlayerOpenOverBigCatalogueWithDeadKeys(benchmark::State& state) {
   state.counters["open_p90_cpu_ms"] = sorted(openCpu, 0.9);
   state.counters["open_max_cpu_ms"] = openCpu.back();
   state.counters["stretch_median_cpu_ms"] = sorted(stretch, 0.5);
+  state.counters["stretch_p90_cpu_ms"] = sorted(stretch, 0.9);
   state.counters["stretch_max_cpu_ms"] = stretch.back();
+  state.counters["fixed_work_median_cpu_ms"] = sorted(fixed, 0.5);
+  state.counters["fixed_work_max_cpu_ms"] = fixed.back();
   state.counters["memo_build_wall_ms"] = memoMs;
   state.counters["zap_list_size"] = zapSize;
   state.counters["cores"] = QThread::idealThreadCount();
@@ -120,6 +138,7 @@ void BM_PlayerOpenOverBigCatalogueWithDeadKeys(benchmark::State& state) {
 }
 BENCHMARK(BM_PlayerOpenOverBigCatalogueWithDeadKeys)
     ->Args({150000, 200})
+    ->Args({15000, 200})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
