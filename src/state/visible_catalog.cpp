@@ -38,6 +38,12 @@ const QList<MediaItem>& listOf(const CatalogSnapshot& catalog, ContentType kind)
   return catalog.seriesList;
 }
 
+bool sameLists(const DeadStreamMemo::Lists& a, const DeadStreamMemo::Lists& b) {
+  for (std::size_t k = 0; k < a.size(); ++k)
+    if (!sameList(a[k], b[k])) return false;
+  return true;
+}
+
 DeadStreamMemo::Lists listsOf(const CatalogSnapshot* catalog) {
   if (!catalog) return {};
   return {catalog->liveStreams, catalog->vodStreams, catalog->seriesList};
@@ -55,11 +61,13 @@ VisibleCatalog::VisibleCatalog(CatalogController& catalog, DeadStreamsController
       storage_(std::move(storage)),
       hide_(hideDeadStreams_.state()),
       revision_(nextRevision()) {
-  // The stored marks count from the start, for saved lists too; only the marks are read here.
-  const Stamp start = wanted();
+  // The stored marks count from the start, for saved lists too; only the marks are read here
+  // (no catalogue is shown before the app starts).
+  Stamp start = wanted();
+  start.lists = {};
   memo_ = DeadStreamMemo::build(
       {{}, start.hide ? deadStreams_.state() : QSet<QString>(), start.playlistId, nullptr});
-  if (sameStamp(start, Stamp{{}, start.marks, start.hide, start.playlistId})) memoStamp_ = start;
+  memoStamp_ = std::move(start);
   // The old catalogue's lists are let go at once; its marks still serve other lists.
   connect(&catalog_, &CatalogController::catalogChanged, this, [this] {
     memo_ = memo_->withoutLists();
@@ -91,9 +99,8 @@ VisibleCatalog::Stamp VisibleCatalog::wanted() const {
 }
 
 bool VisibleCatalog::sameStamp(const Stamp& a, const Stamp& b) {
-  for (std::size_t k = 0; k < a.lists.size(); ++k)
-    if (!sameList(a.lists[k], b.lists[k])) return false;
-  return a.marks == b.marks && a.hide == b.hide && a.playlistId == b.playlistId;
+  return sameLists(a.lists, b.lists) && a.marks == b.marks && a.hide == b.hide &&
+         a.playlistId == b.playlistId;
 }
 
 bool VisibleCatalog::settled() const { return memoStamp_ && sameStamp(*memoStamp_, wanted()); }
@@ -164,9 +171,11 @@ QCoro::Task<void> VisibleCatalog::rebuild() {
       auto job = [in = std::move(in)]() mutable { return DeadStreamMemo::build(std::move(in)); };
       QCoro::Task<std::shared_ptr<const DeadStreamMemo>> building = runInBackground(std::move(job));
       std::shared_ptr<const DeadStreamMemo> built = co_await guarded(this, std::move(building));
-      changing([this, &built, &stamp] {
-        memo_ = std::move(built);
-        memoStamp_ = stamp;
+      // A memo of a catalogue replaced meanwhile keeps only its marks.
+      const bool sameCatalogue = sameLists(stamp.lists, wanted().lists);
+      changing([this, &built, &stamp, sameCatalogue] {
+        memo_ = sameCatalogue ? std::move(built) : built->withoutLists();
+        if (sameCatalogue) memoStamp_ = stamp;
       });
       Q_EMIT landed();
     }

@@ -10,7 +10,6 @@
 
 #include <coroutine>
 #include <exception>
-#include <source_location>
 #include <type_traits>
 #include <utility>
 
@@ -81,9 +80,9 @@ QCoro::Task<std::invoke_result_t<F>> runInBackground(F fn) {
 // logged with the file and line that started it, under that layer's category. No caller is left
 // to act on it; the task's own code reports what the viewer must see.
 template <typename T>
-void runDetached(QCoro::Task<T> task,
-                 std::source_location where = std::source_location::current()) {
-  fireAndForget(std::move(task), nullptr, where);
+void runDetached(QCoro::Task<T> task, const char* file = __builtin_FILE(),
+                 int line = __builtin_LINE()) {
+  fireAndForget(std::move(task), nullptr, file, line);
 }
 
 }  // namespace orvane

@@ -13,8 +13,8 @@ namespace orvane {
 
 namespace {
 
-QCoro::Task<void> runReporting(QCoro::Task<void> task, const char* what,
-                               std::source_location where) {
+QCoro::Task<void> runReporting(QCoro::Task<void> task, const char* what, const char* file,
+                               int line) {
   try {
     co_await std::move(task);
   } catch (...) {
@@ -23,9 +23,9 @@ QCoro::Task<void> runReporting(QCoro::Task<void> task, const char* what,
     if (isOwnerGone(failure)) co_return;
     const QString name = what ? QString::fromUtf8(what)
                               : QStringLiteral("the task started at %1:%2")
-                                    .arg(QFileInfo(QString::fromUtf8(where.file_name())).fileName())
-                                    .arg(where.line());
-    qCWarning(layerCategoryOf(where.file_name()), "%s failed: %s", qUtf8Printable(name),
+                                    .arg(QFileInfo(QString::fromUtf8(file)).fileName())
+                                    .arg(line);
+    qCWarning(layerCategoryOf(file), "%s failed: %s", qUtf8Printable(name),
               qUtf8Printable(failureText(failure)));
   }
 }
@@ -84,9 +84,9 @@ LogCategory layerCategoryOf(const char* file) {
   return lcCore;
 }
 
-void fireAndForget(QCoro::Task<void> task, const char* what, std::source_location where) {
+void fireAndForget(QCoro::Task<void> task, const char* what, const char* file, int line) {
   // The wrapper runs on by itself; QCoro frees it once it has finished.
-  auto running = runReporting(std::move(task), what, where);
+  auto running = runReporting(std::move(task), what, file, line);
 }
 
 }  // namespace orvane

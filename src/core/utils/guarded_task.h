@@ -8,7 +8,6 @@
 #include <coroutine>
 #include <exception>
 #include <optional>
-#include <source_location>
 #include <type_traits>
 #include <utility>
 
@@ -76,17 +75,19 @@ LogCategory layerCategoryOf(const char* file);
 
 // Starts `task` without waiting for it. A failure is logged as a warning under the category of
 // the layer whose code started it, naming `what` (or, without one, the file and line of the
-// start); a task whose owner went away ends quietly. `what` must be a literal.
+// start); a task whose owner went away ends quietly. `what` must be a literal. `file` and `line`
+// are the caller's (the builtins std::source_location is made of; the sanitizer build's Clang
+// has no std::source_location).
 void fireAndForget(QCoro::Task<void> task, const char* what = nullptr,
-                   std::source_location where = std::source_location::current());
+                   const char* file = __builtin_FILE(), int line = __builtin_LINE());
 
 template <typename T>
   requires(!std::is_void_v<T>)
 void fireAndForget(QCoro::Task<T> task, const char* what = nullptr,
-                   std::source_location where = std::source_location::current()) {
+                   const char* file = __builtin_FILE(), int line = __builtin_LINE()) {
   // The result goes nowhere; only a failure is of interest.
   auto resultless = [](QCoro::Task<T> t) -> QCoro::Task<void> { co_await std::move(t); };
-  fireAndForget(resultless(std::move(task)), what, where);
+  fireAndForget(resultless(std::move(task)), what, file, line);
 }
 
 }  // namespace orvane

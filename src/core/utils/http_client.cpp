@@ -623,8 +623,9 @@ QCoro::Task<HttpResponse> HttpClient::transfer(HttpRequest request) {
   const QNetworkReply::NetworkError error = reply->error();
   reply->deleteLater();
 
-  if (response.bodyLimitReached && !watch.failure()) {
-    // Reading stopped on purpose; the status still decides.
+  if (response.bodyLimitReached && !watch.failure() && response.status != 0) {
+    // Reading stopped on purpose; the status still decides. (Without a status nothing answered:
+    // a limit of no bytes is "reached" by a refused connection too.)
   } else if (auto kind = watch.failure()) {
     std::optional<HttpResponse> partial;
     if (response.status != 0) partial = response;

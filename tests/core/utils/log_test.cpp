@@ -68,6 +68,33 @@ TEST(LogTest, AFailingPanelRequestIsLoggedWithoutItsCredentialsOrStreamAddress) 
     EXPECT_FALSE(log.text().contains(QLatin1String(secret))) << secret;
 }
 
+// A port nobody listens on reads as refused, in the failure's kind and in the log, also for a
+// request that wants no body (the health probe's): never as a status of 0.
+TEST(LogTest, ARefusedPortReadsAsRefused) {
+  const QUrl closed(QStringLiteral("http://127.0.0.1:%1/health").arg(LoopbackServer::closedPort()));
+  for (const qint64 maxBody : {qint64(-1), qint64(0)}) {
+    SCOPED_TRACE(maxBody);
+    HttpOptions options;
+    options.maxBodyBytes = maxBody;
+    options.validateStatus = [](int) { return true; };
+    options.logCategory = lcBackend;
+    HttpClient client(options);
+    LogCapture log;
+    try {
+      runTask(client.get(closed));
+      ADD_FAILURE() << "no failure";
+    } catch (const HttpException& e) {
+      EXPECT_EQ(e.errorKind(), ErrorKind::connectionRefused);
+      EXPECT_EQ(e.status(), 0);
+    }
+    ASSERT_EQ(log.lines().size(), 1) << log.text().toStdString();
+    EXPECT_TRUE(log.lines()[0].startsWith(u"orvane.backend: GET " + closed.toString() +
+                                          u" failed: connection refused"))
+        << log.text().toStdString();
+    EXPECT_FALSE(log.text().contains(u"status")) << log.text().toStdString();
+  }
+}
+
 QCoro::Task<int> failingWith(QString message) {
   throw NetworkException(std::move(message));
   co_return 0;
