@@ -313,7 +313,7 @@ AppRoot::AppRoot(StateScope::Inputs inputs)
   root_ = new OrvaneApp(router(), s.accent(), s.locale(), nullptr,
                         mini);
   new WindowLifecycleWatcher(root_, s.sharedAppLifecycle());
-  new StorageNoticePresenter(root_, s.appStorage().notices(), s.l10n(), s.clock());
+  new StorageNoticePresenter(root_, s.appStorage().notices(), s.l10n());
 }
 
 AppRoot::~AppRoot() {

@@ -15,6 +15,7 @@
 #include "features/player/player_screen.h"
 #include "features/player/player_sheet_rows.h"
 #include "player/playback_controller.h"
+#include "state/app_settings.h"
 #include "state/setting_controllers.h"
 #include "ui/choice_picker.h"
 #include "ui/transient_notice.h"
@@ -176,7 +177,7 @@ QCoro::Task<void> PlayerScreen::showSleepTimerSheet() {
       this, ps::sleepRows(core_->sleepDeadline().has_value(), l10n_), t("sleep_timer"));
   const std::optional<int> minutes = co_await guarded(this, std::move(asking));
   if (!minutes) co_return;
-  QCoro::Task<void> storing = in_.core.sleepTimerMinutes.setMinutes(*minutes);
+  QCoro::Task<void> storing = in_.core.settings.sleepTimer().setMinutes(*minutes);
   co_await guarded(this, std::move(storing));
   core_->armSleepTimer(*minutes);
 }
