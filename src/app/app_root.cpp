@@ -243,14 +243,16 @@ AppRoot::AppRoot(StateScope::Inputs inputs)
     QPointer<AppRouter> router(&this->router());
     return new PlayerScreen(PlayerScreen::Inputs{
         args, player_->playerCoreDeps(), st.favorites(), st.appSettings(), st.playlistAlerts(),
-        st.playlistAlertFingerprint(), st.l10n(), st.clock(), [router] {
+        st.playlistAlertFingerprint(), st.l10n(), st.clock(),
+        [router] {
           if (!router) return;
           if (router->canPop()) {
             router->pop();
           } else {
             router->go(QStringLiteral("/live"));
           }
-        }});
+        },
+        gate_.get()});
   };
   deps.search = [this](const RouteContext&) -> QWidget* {
     StateScope& st = *state_;

@@ -141,6 +141,8 @@ class PlayerCore : public QObject {
   QCoro::Task<bool> changeChannel(int step, bool wrap = true);
   // Moves straight to the entry `index` of the zap list (the first unlocked one from there on).
   QCoro::Task<bool> changeChannelTo(int index);
+  // Whether the parental locks keep the entry from playing now (the rule the moves skip by).
+  bool isLockedEntry(const MediaItem& item) const;
   // Sets the engine's rate; fallbacks apply it again.
   QCoro::Task<void> setRate(double rate);
   // A video track (its id) or "auto" (the engine's own choice) chosen in the quality sheet.

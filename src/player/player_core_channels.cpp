@@ -85,25 +85,22 @@ QCoro::Task<bool> PlayerCore::changeChannelTo(int index) {
   co_return co_await moveWithin(std::move(list), index, 1, true);
 }
 
+bool PlayerCore::isLockedEntry(const MediaItem& item) const {
+  const ContentFilters& filters = deps_.filters;
+  return isMediaLocked(adultCategoryIdsFor(deps_.catalog(), item.type), item,
+                       adultLockActive(filters.lockAdult.state()), filters.lockedCategories.state(),
+                       filters.lockedChannels.state(), filters.parentalUnlocked.state());
+}
+
 QCoro::Task<bool> PlayerCore::moveWithin(QList<MediaItem> list, int start, int skip, bool wrap) {
   const int size = int(list.size());
-  const ContentFilters& filters = deps_.filters;
-  const bool unlocked = filters.parentalUnlocked.state();
-  const QStringList lockedChannels = filters.lockedChannels.state();
-  const QStringList lockedCategories = filters.lockedCategories.state();
-  const std::optional<CatalogSnapshot> catalog = deps_.catalog();
-  const bool adultActive = adultLockActive(filters.lockAdult.state());
-
   int index = start;
   std::optional<int> found;
   for (int tries = 0; tries < size; ++tries) {
     // Without wrapping (the next episode after the last one ends), the list simply ends.
     if (!wrap && (index < 0 || index >= size)) break;
     index = wrapIndex(index, size);
-    const MediaItem& candidate = list.at(index);
-    const QSet<QString> adultIds = adultCategoryIdsFor(catalog, candidate.type);
-    if (!isMediaLocked(adultIds, candidate, adultActive, lockedCategories, lockedChannels,
-                       unlocked)) {
+    if (!isLockedEntry(list.at(index))) {
       found = index;
       break;
     }
