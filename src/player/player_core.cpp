@@ -130,10 +130,10 @@ void PlayerCore::start() {
   runDetached(deps_.playback.holdScreenOn());
 
   QPointer<PlayerCore> self(this);
-  [](QPointer<PlayerCore> me) -> QCoro::Task<void> {
+  runDetached([](QPointer<PlayerCore> me) -> QCoro::Task<void> {
     const bool available = co_await guarded(me, PlayerNative::castAvailable());
     me->castAvailable_ = available;
-  }(self);
+  }(self));
   runDetached([](QPointer<PlayerCore> me, AppStorage& storage) -> QCoro::Task<void> {
     QCoro::Task<std::optional<PlaylistProfile>> reading = storage.profiles().getActivePlaylist();
     const std::optional<PlaylistProfile> profile = co_await guarded(me, std::move(reading));
