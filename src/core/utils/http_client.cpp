@@ -476,6 +476,11 @@ QByteArray logReason(const HttpException& e) {
   return failureKindName(e.kind());
 }
 
+// Set on a reply whose redirect the client refused (past the limit, or not to a web address).
+constexpr const char* kRedirectRefused = "orvaneRedirectRefused";
+// The hops a reply whose redirects the client checks itself has taken.
+constexpr const char* kRedirectHops = "orvaneRedirectHops";
+
 }  // namespace
 
 void HttpCancelToken::cancel(QString reason) {
@@ -569,12 +574,16 @@ QCoro::Task<HttpResponse> HttpClient::transfer(HttpRequest request) {
     reply = nam_->sendCustomRequest(nr, request.method, request.body);
   }
   if (policy == QNetworkRequest::UserVerifiedRedirectPolicy) {
-    // Qt still counts these hops against the limit; only web addresses are followed.
-    connect(reply, &QNetworkReply::redirected, reply, [reply](const QUrl& next) {
+    // Only web addresses are followed, and only up to the limit.
+    const int limit = nr.maximumRedirectsAllowed();
+    connect(reply, &QNetworkReply::redirected, reply, [reply, limit](const QUrl& next) {
+      const int hops = reply->property(kRedirectHops).toInt() + 1;
+      reply->setProperty(kRedirectHops, hops);
       const QString scheme = next.scheme();
-      if (scheme == QLatin1String("http") || scheme == QLatin1String("https")) {
+      if (hops <= limit && (scheme == QLatin1String("http") || scheme == QLatin1String("https"))) {
         Q_EMIT reply->redirectAllowed();
       } else {
+        reply->setProperty(kRedirectRefused, true);
         reply->abort();
       }
     });
@@ -621,7 +630,20 @@ QCoro::Task<HttpResponse> HttpClient::transfer(HttpRequest request) {
   response.bodyLength = watch.bodyLength();
   response.bodyLimitReached = watch.limitReached();
   const QNetworkReply::NetworkError error = reply->error();
+  // A chain of hops that ends without an answer of its own (Qt ends a redirect loop it follows
+  // for us with no error and a status of 100) went round in a loop.
+  const bool redirectRefused = reply->property(kRedirectRefused).toBool() ||
+                               (reply->property(kRedirectHops).toInt() > 0 &&
+                                (response.status < 200 || isRedirectStatus(response.status)));
   reply->deleteLater();
+
+  if (redirectRefused) {
+    std::optional<HttpResponse> partial;
+    if (response.status != 0) partial = response;
+    throw HttpException(HttpFailureKind::TooManyRedirects,
+                        failureMessage(HttpFailureKind::TooManyRedirects, url), std::move(partial),
+                        ErrorKind::tooManyRedirects);
+  }
 
   if (response.bodyLimitReached && !watch.failure() && response.status != 0) {
     // Reading stopped on purpose; the status still decides. (Without a status nothing answered:

@@ -138,7 +138,8 @@ class RefreshRun : public QObject {
     return NetworkException(QStringLiteral("No complete answer from %1 within %2 s")
                                 .arg(host_.isEmpty() ? QStringLiteral("the server") : host_)
                                 .arg(bound.count() / 1000),
-                            ErrorKind::panelNotAnswering, ErrorFacts{host_, 0});
+                            ErrorKind::panelNotAnswering,
+                            ErrorFacts{host_, 0, int(bound.count() / 1000)});
   }
 
   // A list of `part` failed: the first failure is the one the viewer reads.

@@ -7,7 +7,6 @@
 #include "core/errors/error_text.h"
 #include "core/errors/network_exception.h"
 #include "core/errors/parse_exception.h"
-#include "storage/profile_store.h"
 #include "core/utils/guarded_task.h"
 #include "core/utils/text_rules.h"
 #include "data/auth/backend_xtream_relay.h"
@@ -19,6 +18,7 @@
 #include "state/async_value.h"
 #include "state/catalog_controller.h"
 #include "state/playlists_controller.h"
+#include "storage/profile_store.h"
 
 namespace orvane {
 
@@ -213,7 +213,8 @@ QCoro::Task<void> runBounded(Deps deps, ConnectTarget target, QString host,
       throw NetworkException(QStringLiteral("No answer from %1 within %2 s")
                                  .arg(host.isEmpty() ? QStringLiteral("the server") : host)
                                  .arg(deps.connectBound.count() / 1000),
-                             ErrorKind::panelNotAnswering, ErrorFacts{host, 0});
+                             ErrorKind::panelNotAnswering,
+                             ErrorFacts{host, 0, int(deps.connectBound.count() / 1000)});
     }
     throw NetworkException(QStringLiteral("The connect was cancelled"), ErrorKind::cancelled);
   }
@@ -549,8 +550,6 @@ QCoro::Task<PlaylistProfile> xtreamProfileAfterLogin(XtreamLoginRequest request,
 bool isHardXtreamAuthFailure(const AuthException& error) {
   return error.kind() == ErrorKind::wrongCredentials;
 }
-
-QString connectErrorMessage(const std::exception_ptr& error) { return AsyncError::messageOf(error); }
 
 QString mapPlaylistConnectError(const std::exception_ptr& error, const L10n& l10n) {
   return describeError(error, l10n).headline;

@@ -9,15 +9,12 @@
 #include "core/errors/error_text.h"
 #include "core/errors/network_exception.h"
 #include "core/errors/parse_exception.h"
-#include "storage/catalog_cache.h"
-#include "storage/library_store.h"
-#include "storage/profile_store.h"
 #include "core/utils/guarded_task.h"
 #include "core/utils/log.h"
 #include "features/auth/loopback_panel.h"
-#include "state/auth/autofill_generations.h"
 #include "log_capture.h"
 #include "loopback_server.h"
+#include "state/auth/autofill_generations.h"
 #include "state/catalog_controller.h"
 #include "state/favorites_controller.h"
 #include "state/flag_provider.h"
@@ -25,6 +22,10 @@
 #include "state/playlists_controller.h"
 #include "state/scope_fixture.h"
 #include "state/watchlist_controller.h"
+#include "storage/catalog_cache.h"
+#include "storage/library_store.h"
+#include "storage/profile_store.h"
+#include "storage/small_disk.h"
 
 using namespace orvane;
 using namespace orvane::testing;
@@ -603,6 +604,48 @@ TEST_F(PlaylistConnectorTest, SwitchingProfilesAndBackKeepsEveryList) {
   scope_.reset();
   restart();
   everyListKept("after a restart");
+}
+
+}  // namespace
+
+namespace {
+
+// Each failure is named by its own kind: a redirect loop is no server error, a nesting past any
+// panel's is not a cut download, and a full disk is said as such.
+TEST_F(PlaylistConnectorTest, EachFailureIsNamedByItsOwnKind) {
+  LoopbackServer loop;
+  loop.route(kApi, ScriptedResponse::redirect(302, kApi));
+  LoopbackServer deep;
+  deep.route(kApi, ScriptedResponse::json(QByteArray(5000, '[') + QByteArray(5000, ']')));
+  LoopbackServer deepAndLarge;
+  deepAndLarge.route(kApi,
+                     ScriptedResponse::json(QByteArray(300'000, '[') + QByteArray(300'000, ']')));
+  const struct {
+    LoopbackServer* server;
+    const char* expected;
+  } cases[] = {
+      {&loop, "error_redirects"},
+      {&deep, "error_malformed_answer"},
+      {&deepAndLarge, "error_malformed_answer"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(
+        failureOf(connector().connectXtream({c.server->base(), "u", "p", "Den"}, {}, target())),
+        QLatin1String(c.expected));
+  }
+  EXPECT_TRUE(stored().isEmpty());
+
+  // Adding a profile on a full disk.
+  SmallDisk::countGrowthFromNow();
+  restart();
+  makeScope({}, BackendConfig{backend.base(), backend.base()});
+  {
+    SmallDisk full(0);
+    EXPECT_EQ(
+        failureOf(connector().connectXtream({panel.server.base(), "u", "p", "Den"}, {}, target())),
+        QStringLiteral("error_disk_full"));
+  }
+  EXPECT_EQ(wentHome, 0);
 }
 
 }  // namespace
