@@ -162,6 +162,7 @@ QCoro::Task<bool> BootGate::askWayForward(std::exception_ptr failure) {
   } catch (const std::exception& e) {
     reason = QString::fromUtf8(e.what());
   } catch (...) {
+    // Of no type that carries a text: the reason stays unnamed.
   }
   // Before the tables load there is only English to say it in.
   const L10n t = texts();

@@ -4,6 +4,7 @@
 
 #include <QCoroTask>
 
+#include "core/utils/guarded_task.h"
 #include "engine/video_renderer.h"
 #include "engine/video_view.h"
 
@@ -20,13 +21,8 @@ VideoController::VideoController(MediaEngine& engine, bool hardwareAcceleration,
     : QObject(parent), engine_(engine), hardwareAcceleration_(hardwareAcceleration) {
   if (!hardwareAcceleration_) {
     // Set before any stream opens; the open's own settings may set it again.
-    [](MediaEngine& e) -> QCoro::Task<void> {
-      try {
-        co_await e.setProperty(QStringLiteral("hwdec"), QStringLiteral("no"));
-      } catch (...) {
-        // An engine without the option decodes in software anyway.
-      }
-    }(engine_);
+    fireAndForget(engine_.setProperty(QStringLiteral("hwdec"), QStringLiteral("no")),
+                  "turning hardware decoding off");
   }
   renderer_ = std::make_unique<VideoRenderer>(engine_, [this] {
     // The drawing thread: only queue. The renderer ends its thread before this object goes, and

@@ -1,9 +1,12 @@
 #include <QApplication>
 
 #include "app/app_entry.h"
+#include "core/utils/log.h"
 #include "runner/runner_window.h"
 
 int main(int argc, char** argv) {
+  // Qt's own first lines too carry their time.
+  orvane::installLogFormat();
   // The player draws its pictures with OpenGL where the application has it: the global share
   // context this makes is the sign of it and gives the player's context its format.
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);

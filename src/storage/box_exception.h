@@ -49,6 +49,7 @@ inline StorageFault storageFaultOf(const std::exception_ptr& failure) {
   } catch (const BoxException& e) {
     return e.fault();
   } catch (...) {
+    // Not a storage failure: another fault.
   }
   return StorageFault::other;
 }

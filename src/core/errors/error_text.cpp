@@ -64,6 +64,7 @@ Described describedOf(const std::exception_ptr& error) {
     if (const auto* known = dynamic_cast<const FailureWithKind*>(&e))
       return {known->errorKind(), {}};
   } catch (...) {
+    // Of no known type: described as unknown below.
   }
   return {};
 }

@@ -382,6 +382,7 @@ HttpOptions resolverOptions() {
   // Shorteners answer with all sorts of statuses; a 5xx is still read for a target.
   options.validateStatus = [](int status) { return status < 500; };
   options.headers = {{"User-Agent", kPanelUserAgent}, {"Accept", "*/*"}};
+  options.logCategory = lcCore;
   return options;
 }
 

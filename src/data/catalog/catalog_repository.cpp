@@ -508,6 +508,7 @@ QCoro::Task<std::optional<CatalogSnapshot>> downloadPlaylist(StatePtr s, QString
     CatalogSnapshot proxied = s->m3uParser.parse(text);
     if (hasItems(proxied)) co_return proxied;
   } catch (...) {
+    // The relay was the last way round: the download's own failure is the one reported.
   }
   co_return std::nullopt;
 }
@@ -615,6 +616,7 @@ QCoro::Task<CatalogSnapshot> loadM3uPlaylist(StatePtr s, PlaylistProfile profile
     } catch (const AppException&) {
       throw;
     } catch (...) {
+      // Not one of the app's failures: the download failure below stands for it.
     }
   }
   throw NetworkException(kM3uDownloadFailed);

@@ -110,6 +110,7 @@ QString panelHttpMessage(int status) {
     } catch (const AppException&) {
       throw;
     } catch (...) {
+      // Not an explanation of the panel's: its status tells below.
     }
   }
   const QString body = response.text();
@@ -477,6 +478,7 @@ QCoro::Task<boost::json::object> loginImpl(StatePtr s) {
     } catch (const AppException&) {
       throw;
     } catch (...) {
+      // Not one of the app's failures: the time-out below stands for it.
     }
   }
   throw NetworkException(kTimedOut, ErrorKind::timeout);

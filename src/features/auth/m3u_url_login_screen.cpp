@@ -60,12 +60,13 @@ M3uUrlLoginScreen::M3uUrlLoginScreen(SignInDeps deps, const QHash<QString, QStri
   urlOptions.textInputAction = TextInputAction::Done;
   urlOptions.autofocus = true;
   urlOptions.onSubmitted = [self](const QString&) {
-    if (self) self->connectProfile();
+    if (self) fireAndForget(self->connectProfile(), "connecting the profile");
   };
   auto* qrAction = new QAction(t.t(QStringLiteral("scan_qr_title")), this);
   qrAction->setToolTip(t.t(QStringLiteral("scan_qr_title")));
   qrAction->setIcon(authIcon(AuthIcon::qrCode, authTeal()));
-  connect(qrAction, &QAction::triggered, this, [this] { scanQr(); });
+  connect(qrAction, &QAction::triggered, this,
+          [this] { fireAndForget(scanQr(), "scanning a QR code"); });
   auto* pasteAction = new QAction(t.t(QStringLiteral("paste_from_clipboard")), this);
   pasteAction->setToolTip(t.t(QStringLiteral("paste_from_clipboard")));
   pasteAction->setIcon(authIcon(AuthIcon::link, authTeal()));
@@ -92,7 +93,7 @@ M3uUrlLoginScreen::M3uUrlLoginScreen(SignInDeps deps, const QHash<QString, QStri
   cta.label = t.t(QStringLiteral("connect"));
   cta.icon = authIcon(AuthIcon::arrowForward);
   cta.onPressed = [self] {
-    if (self) self->connectProfile();
+    if (self) fireAndForget(self->connectProfile(), "connecting the profile");
   };
   auto* connectButton = new AuthCta(cta);
   connectButton->setObjectName(QStringLiteral("connectButton"));
@@ -105,7 +106,7 @@ M3uUrlLoginScreen::M3uUrlLoginScreen(SignInDeps deps, const QHash<QString, QStri
     glyph->setPixmap(paintAuthIcon(AuthIcon::qrCode, 22, authTeal(), 2.0));
     FocusableTile::Options o;
     o.onTap = [self] {
-      if (self) self->scanQr();
+      if (self) fireAndForget(self->scanQr(), "scanning a QR code");
     };
     o.borderRadius = CornerRadii::all(16);
     auto* tile = new FocusableTile(glyph, o);

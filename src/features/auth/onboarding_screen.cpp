@@ -133,7 +133,7 @@ OnboardingScreen::OnboardingScreen(SignInDeps deps, QWidget* parent)
       {AuthIcon::qrCode, t.t(QStringLiteral("method_qr_camera")),
        t.t(QStringLiteral("method_qr_camera_hint")),
        [self] {
-         if (self) self->scanAndHandleQr();
+         if (self) fireAndForget(self->scanAndHandleQr(), "scanning a QR code");
        }},
       {AuthIcon::television, t.t(QStringLiteral("method_phone")),
        t.t(QStringLiteral("method_phone_hint")), push("/login/tv-portal")},

@@ -208,7 +208,7 @@ TvWebPortalScreen::TvWebPortalScreen(SignInDeps deps, TvWebPortalService::Option
   QWidget* column = signin::scrollColumn(bar, card, 720, 24, int(AuthLayout::of(this).sidePadding));
   outer->addWidget(new AuthScene(QStringLiteral("scene-tv-portal"), column));
   refresh();
-  startServer();
+  fireAndForget(startServer(), "starting the phone portal");
 }
 
 TvWebPortalScreen::~TvWebPortalScreen() {
@@ -255,7 +255,8 @@ QWidget* TvWebPortalScreen::buildFailed() {
       signin::outlinedButton(QStringLiteral("portalRetry"),
                              deps_.l10n.t(QStringLiteral("portal_retry")), AuthIcon::refresh,
                              [self] {
-                               if (self) self->startServer();
+                               if (self)
+                                 fireAndForget(self->startServer(), "starting the phone portal");
                              }),
       0, Qt::AlignHCenter);
   return view;
@@ -407,8 +408,10 @@ QCoro::Task<void> TvWebPortalScreen::startServer() {
   url_ = url;
   starting_ = false;
   disconnect(subscription_);
-  subscription_ = connect(service_, &TvWebPortalService::payloadReceived, this,
-                          [this](const TvPortalPayload& payload) { handleIncomingPayload(payload); });
+  subscription_ = connect(
+      service_, &TvWebPortalService::payloadReceived, this, [this](const TvPortalPayload& payload) {
+        fireAndForget(handleIncomingPayload(payload), "taking the phone's sign-in");
+      });
   refresh();
 }
 

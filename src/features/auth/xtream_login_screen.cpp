@@ -83,7 +83,7 @@ XtreamLoginScreen::XtreamLoginScreen(SignInDeps deps, const QHash<QString, QStri
   hostOptions.keyboardType = KeyboardType::Url;
   hostOptions.footnote = t.t(QStringLiteral("xtream_host_note"));
   hostOptions.onSubmitted = [self](const QString&) {
-    if (self) self->autofillFromHost();
+    if (self) fireAndForget(self->autofillFromHost(), "filling the form from its host");
   };
   auto* hostTrailing = new QWidget;
   auto* trailingRow = new QHBoxLayout(hostTrailing);
@@ -94,7 +94,7 @@ XtreamLoginScreen::XtreamLoginScreen(SignInDeps deps, const QHash<QString, QStri
   });
   paste->setObjectName(QStringLiteral("pasteButton"));
   auto* qr = iconButton(AuthIcon::qrCode, t.t(QStringLiteral("scan_qr_title")), [self] {
-    if (self) self->scanQr();
+    if (self) fireAndForget(self->scanQr(), "scanning a QR code");
   });
   trailingRow->addWidget(paste);
   trailingRow->addWidget(qr);
@@ -114,7 +114,7 @@ XtreamLoginScreen::XtreamLoginScreen(SignInDeps deps, const QHash<QString, QStri
   passOptions.obscure = true;
   passOptions.textInputAction = TextInputAction::Done;
   passOptions.onSubmitted = [self](const QString&) {
-    if (self) self->connectProfile();
+    if (self) fireAndForget(self->connectProfile(), "connecting the profile");
   };
   auto* eye = iconButton(AuthIcon::eye, QString(), [self] {
     if (self) self->toggleObscure();
@@ -128,7 +128,7 @@ XtreamLoginScreen::XtreamLoginScreen(SignInDeps deps, const QHash<QString, QStri
 
   auto* qrButton = signin::outlinedButton(
       QStringLiteral("qrButton"), t.t(QStringLiteral("scan_qr_button")), AuthIcon::qrCode, [self] {
-        if (self) self->scanQr();
+        if (self) fireAndForget(self->scanQr(), "scanning a QR code");
       });
   column->addWidget(qrButton, 0, Qt::AlignLeft);
   errorLabel_ = signin::errorLabel();
@@ -154,7 +154,7 @@ XtreamLoginScreen::XtreamLoginScreen(SignInDeps deps, const QHash<QString, QStri
   cta.label = t.t(QStringLiteral("connect"));
   cta.icon = authIcon(AuthIcon::arrowForward);
   cta.onPressed = [self] {
-    if (self) self->connectProfile();
+    if (self) fireAndForget(self->connectProfile(), "connecting the profile");
   };
   cta_ = new AuthCta(cta);
   cta_->setObjectName(QStringLiteral("connectButton"));
@@ -182,10 +182,11 @@ XtreamLoginScreen::XtreamLoginScreen(SignInDeps deps, const QHash<QString, QStri
   debounce_.setTimerType(Qt::PreciseTimer);
   debounce_.setInterval(kAutofillDelay);
   connect(&debounce_, &QTimer::timeout, this, [this] {
-    if (!applyingAutofill_) autofillFromHost();
+    if (!applyingAutofill_) fireAndForget(autofillFromHost(), "filling the form from its host");
   });
   if (!host_->text().isEmpty()) {
-    QTimer::singleShot(0, this, [this] { autofillFromHost(); });
+    QTimer::singleShot(
+        0, this, [this] { fireAndForget(autofillFromHost(), "filling the form from its host"); });
   }
 }
 
@@ -233,7 +234,7 @@ void XtreamLoginScreen::pasteIntoHost() {
   const QString clip = deps_.clipboardText ? deps_.clipboardText() : QString();
   if (isBlankText(clip)) return;
   host_->setText(PlaylistUrlResolver::forceHttp(trimText(clip)));
-  autofillFromHost();
+  fireAndForget(autofillFromHost(), "filling the form from its host");
 }
 
 void XtreamLoginScreen::toggleObscure() {
@@ -252,7 +253,7 @@ QCoro::Task<void> XtreamLoginScreen::scanQr() {
                   payload.password.value_or(QString()), generations_.begin());
   } else if (payload.raw) {
     host_->setText(*payload.raw);
-    autofillFromHost();
+    fireAndForget(autofillFromHost(), "filling the form from its host");
   }
 }
 

@@ -225,7 +225,7 @@ QCoro::Task<void> bindActiveAndRefreshWith(Deps deps) {
   const std::optional<QString> active = deps.storage->profiles().activePlaylistId();
   if (!active || !deps.catalog) co_return;
   co_await deps.catalog->bindPlaylist(*active);
-  if (deps.catalog) deps.catalog->forceRefresh();
+  if (deps.catalog) fireAndForget(deps.catalog->forceRefresh(), "refreshing the catalogue");
 }
 
 // The names the app gives when the viewer gives none.
@@ -319,7 +319,7 @@ QCoro::Task<void> storeAndOpenWith(Deps deps, PlaylistProfile profile, ConnectTa
   co_await guarded(target.form.data(), deps.catalog->bindPlaylist(id));
   if (!deps.catalog) co_return;
   if (target.goHome) target.goHome();
-  if (!kept) deps.catalog->forceRefresh();
+  if (!kept) fireAndForget(deps.catalog->forceRefresh(), "refreshing the catalogue");
 }
 
 QCoro::Task<void> connectXtreamWith(Deps deps, XtreamFormFields fields,
@@ -421,7 +421,7 @@ QCoro::Task<void> selectProfileWith(Deps deps, QString id, ConnectTarget target)
   if (target.goHome) target.goHome();
   const CatalogSnapshot* shown = deps.catalog->state().valueOrNull();
   if (shown && !shown->liveStreams.isEmpty()) {
-    deps.catalog->forceRefresh();
+    fireAndForget(deps.catalog->forceRefresh(), "refreshing the catalogue");
   } else {
     co_await deps.catalog->forceRefresh();
   }

@@ -2,6 +2,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTimer>
 
 #include "core/errors/app_exception.h"
@@ -9,7 +10,9 @@
 #include "core/errors/network_exception.h"
 #include "core/errors/parse_exception.h"
 #include "core/utils/guarded_task.h"
+#include "core/utils/log.h"
 #include "features/auth/loopback_panel.h"
+#include "log_capture.h"
 #include "loopback_server.h"
 #include "state/auth/autofill_generations.h"
 #include "state/catalog_controller.h"
@@ -184,6 +187,40 @@ TEST_F(PlaylistConnectorTest, ALoginGivesAnXtreamProfileOnTheBaseThatAnswered) {
   EXPECT_EQ(p.m3uUrl, panel.server.base() + "/get.php?username=u&password=p&type=m3u_plus&output=ts");
   EXPECT_EQ(p.id.size(), 36);
   EXPECT_EQ(panel.hits(kExport), 0);
+}
+
+// A sign-in that fails, read as the viewer would send the log: every line carries its time, the
+// panel's requests are filed under orvane.panel and the backend's relay under orvane.backend,
+// each line names its endpoint, none holds the account, and the port nobody listens on reads as
+// refused.
+TEST_F(PlaylistConnectorTest, AFailingSignInsLogNamesEachEndpointUnderItsLayerWithoutTheAccount) {
+  installLogFormat();
+  testkit::LogCapture log;
+  backend.fallback([](const RecordedRequest&) { return ScriptedResponse::text(503, "down"); });
+  XtreamLoginRequest request;
+  request.backend = scope_->sharedBackend();
+  request.server = QStringLiteral("http://127.0.0.1:%1").arg(LoopbackServer::closedPort());
+  request.username = QStringLiteral("viewer42");
+  request.password = QStringLiteral("s3cret");
+  EXPECT_NE(failureOf(xtreamProfileAfterLogin(request, clock_)), QStringLiteral("(no failure)"));
+
+  const QString panelLogin = request.server + QStringLiteral("/player_api.php?… failed: ");
+  const QString relay = backend.base() + QStringLiteral("/xtream/… failed: status 503");
+  bool refusedLogin = false;
+  bool relayed = false;
+  ASSERT_FALSE(log.formattedLines().isEmpty());
+  static const QRegularExpression timed(
+      QStringLiteral(R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3} warning orvane\.[a-z]+: )"));
+  for (const QString& line : log.formattedLines()) {
+    EXPECT_TRUE(timed.match(line).hasMatch()) << line.toStdString();
+    for (const char* secret : {"viewer42", "s3cret", "status 0"})
+      EXPECT_FALSE(line.contains(QLatin1String(secret))) << line.toStdString();
+    if (line.contains(u"orvane.panel: GET " + panelLogin + u"connection refused"))
+      refusedLogin = true;
+    if (line.contains(u"orvane.backend: POST " + relay)) relayed = true;
+  }
+  EXPECT_TRUE(refusedLogin) << log.formattedLines().join(u'\n').toStdString();
+  EXPECT_TRUE(relayed) << log.formattedLines().join(u'\n').toStdString();
 }
 
 TEST_F(PlaylistConnectorTest, RefusedCredentialsDownloadNoExport) {
