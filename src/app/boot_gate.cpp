@@ -14,6 +14,7 @@
 #include "core/utils/guarded_task.h"
 #include "ui/app_preparing_screen.h"
 #include "ui/confirm_dialog.h"
+#include "ui/focus/focus_tree.h"
 #include "ui/theme/app_theme.h"
 
 namespace orvane {
@@ -79,10 +80,16 @@ void BootGate::resizeEvent(QResizeEvent*) {
 
 void BootGate::syncCover() {
   cover_->setGeometry(rect());
+  // The cover hands the keys to the page it uncovered, at the page's own entry control: hidden
+  // with them, it would give them to the next tab stop (a page's scroll area, its back button).
+  const bool handsOver = !BootProgress::cover() && window()->focusWidget() == cover_ && root_;
+  if (handsOver) cover_->clearFocus();
   cover_->setVisible(BootProgress::cover());
   if (BootProgress::cover()) {
     cover_->raise();
     cover_->setFocus();
+  } else if (handsOver) {
+    if (QWidget* entry = focus::entryFocus(root_)) entry->setFocus(Qt::OtherFocusReason);
   }
 }
 

@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "ui/focus/focus_tree.h"
+#include "ui/focus/scroll_into_view.h"
 #include "ui/text_controller.h"
 
 namespace orvane {
@@ -74,6 +75,7 @@ AdaptiveTextField::AdaptiveTextField(TextController* controller, Options options
   connect(edit_, &QLineEdit::cursorPositionChanged, this, &AdaptiveTextField::pushToController);
   connect(edit_, &QLineEdit::selectionChanged, this, &AdaptiveTextField::pushToController);
   connect(edit_, &QLineEdit::returnPressed, this, &AdaptiveTextField::submit);
+  edit_->installEventFilter(this);
   applyOptions();
   setController(controller);
 }
@@ -100,6 +102,7 @@ void AdaptiveTextField::applyOptions() {
     hints |= Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText;
   }
   edit_->setInputMethodHints(hints);
+  focus::setEntryFocus(edit_, options_.autofocus);
   if (options_.font) edit_->setFont(*options_.font);
   if (options_.color) {
     QPalette palette = edit_->palette();
@@ -161,6 +164,13 @@ void AdaptiveTextField::submit() {
     const auto submitted = options_.onSubmitted;
     submitted(text);
   }
+}
+
+// A field the keys arrive at scrolls into view as a tile does: never left under a pinned button.
+bool AdaptiveTextField::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == edit_ && event->type() == QEvent::FocusIn)
+    focus::scrollIntoView(this, QRectF(rect()));
+  return QWidget::eventFilter(watched, event);
 }
 
 void AdaptiveTextField::showEvent(QShowEvent* event) {

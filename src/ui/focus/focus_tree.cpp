@@ -15,6 +15,7 @@ constexpr const char* kEdgeProperty = "focusEdge";
 constexpr const char* kDescendantsFocusable = "descendantsFocusable";
 constexpr const char* kDescendantsTraversable = "descendantsTraversable";
 constexpr const char* kTrapProperty = "focusTrap";
+constexpr const char* kEntryProperty = "focusEntry";
 
 bool flagOff(const QWidget* widget, const char* name) {
   const QVariant value = widget->property(name);
@@ -242,6 +243,12 @@ int closestInDirection(const QRectF& from, const QList<QRectF>& rects, FocusDire
 
 QList<QWidget*> readingOrder(QList<QWidget*> nodes) {
   QList<QWidget*> ordered;
+  for (const QList<QWidget*>& row : readingRows(std::move(nodes))) ordered.append(row);
+  return ordered;
+}
+
+QList<QList<QWidget*>> readingRows(QList<QWidget*> nodes) {
+  QList<QList<QWidget*>> ordered;
   if (nodes.isEmpty()) return ordered;
   const bool rightToLeft = nodes.first()->layoutDirection() == Qt::RightToLeft;
   while (!nodes.isEmpty()) {
@@ -263,7 +270,7 @@ QList<QWidget*> readingOrder(QList<QWidget*> nodes) {
       return rightToLeft ? windowRect(a).right() > windowRect(b).right()
                          : windowRect(a).left() < windowRect(b).left();
     });
-    ordered.append(row);
+    ordered.append(std::move(row));
   }
   return ordered;
 }
@@ -303,6 +310,19 @@ void requestAutofocus(QWidget* widget) {
   if (focused && !focused->isVisible()) focused = nullptr;
   if (focused && scope && (focused == scope || scope->isAncestorOf(focused))) return;
   widget->setFocus(Qt::OtherFocusReason);
+}
+
+void setEntryFocus(QWidget* node, bool entry) {
+  if (node) node->setProperty(kEntryProperty, entry ? QVariant(true) : QVariant());
+}
+
+QWidget* entryFocus(QWidget* page) {
+  if (!page) return nullptr;
+  for (QWidget* node : page->findChildren<QWidget*>()) {
+    if (node->property(kEntryProperty).toBool() && node->isVisible() && canTakeFocus(node))
+      return node;
+  }
+  return nullptr;
 }
 
 }  // namespace orvane::focus
