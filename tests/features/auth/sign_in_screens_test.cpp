@@ -22,6 +22,7 @@
 #include "ui/auth/auth_icon_field.h"
 #include "ui/auth/auth_profile_tile.h"
 #include "ui/confirm_dialog.h"
+#include "ui/focus/focus_rings.h"
 #include "ui/focus/focusable_tile.h"
 #include "ui/routing/app_router.h"
 #include "ui/text_controller.h"
@@ -235,7 +236,9 @@ TEST_F(SignInScreensTest, ARefusedSignInShowsItsErrorWhereTheViewerLooks) {
   auto* error = form->findChild<QLabel*>(QStringLiteral("signInError"));
   ASSERT_NE(error, nullptr);
   EXPECT_TRUE(error->isVisible());
-  EXPECT_TRUE(error->hasFocus());
+  // The keys go to the button that tries again, with its ring; the text never takes them.
+  EXPECT_EQ(error->focusPolicy(), Qt::NoFocus);
+  EXPECT_TRUE(showsOneFocusRing(&window, form->cta()->tile()));
   // Whole inside the part of the page that the connect button leaves in view.
   const QRect onWindow(error->mapTo(&window, QPoint(0, 0)), error->size());
   const QWidget* cta = form->findChild<QWidget*>(QStringLiteral("authCtaPanel"));
@@ -248,7 +251,6 @@ TEST_F(SignInScreensTest, ARefusedSignInShowsItsErrorWhereTheViewerLooks) {
   panel.setLogin(Panel::Login::ok);
   runTask(form->connectProfile(), seconds(20));
   EXPECT_FALSE(error->isVisible());
-  EXPECT_EQ(error->focusPolicy(), Qt::NoFocus);
 }
 
 // The M3U link of a stored panel account, sent through the M3U form with its name left as it
