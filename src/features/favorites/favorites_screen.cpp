@@ -579,12 +579,11 @@ QCoro::Task<void> FavoritesScreen::unfavorite(MediaItem item) {
   }
   FavoritesController* favorites = &in_.favorites;
   const std::optional<QString> folder = remembered->folder;
-  TransientNotice::showIn(this, text,
-                          NoticeAction{t("undo"), [favorites, item, folder] {
-                                         // Saved again now, so it returns at the top.
-                                         fireAndForget(favorites->toggle(item, folder),
-                                                       "undo unfavourite");
-                                       }});
+  TransientNotice::offerUndo(
+      this, text, NoticeAction{t("undo"), [favorites, item, folder] {
+                                 // Saved again now, so it returns at the top.
+                                 fireAndForget(favorites->toggle(item, folder), "undo unfavourite");
+                               }});
 }
 
 QCoro::Task<void> FavoritesScreen::assignFolder(FavoriteEntry entry) {
