@@ -1,10 +1,12 @@
 #include "ui/adaptive_text_field.h"
 
 #include <QAction>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
 
+#include "ui/focus/directional_focus.h"
 #include "ui/focus/focus_tree.h"
 #include "ui/focus/scroll_into_view.h"
 #include "ui/text_controller.h"
@@ -167,10 +169,20 @@ void AdaptiveTextField::submit() {
 }
 
 // A field the keys arrive at scrolls into view as a tile does: never left under a pinned button.
+// Left and Right move the caret; at the end of the text they move on to the button beside the
+// field (paste, show password), as from any control.
 bool AdaptiveTextField::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == edit_ && event->type() == QEvent::FocusIn)
-    focus::scrollIntoView(this, QRectF(rect()));
-  return QWidget::eventFilter(watched, event);
+  if (watched != edit_) return QWidget::eventFilter(watched, event);
+  if (event->type() == QEvent::FocusIn) focus::scrollIntoView(this, QRectF(rect()));
+  if (event->type() != QEvent::KeyPress) return QWidget::eventFilter(watched, event);
+  const auto direction = DirectionalFocus::directionOf(*static_cast<QKeyEvent*>(event));
+  if (direction != FocusDirection::Left && direction != FocusDirection::Right)
+    return QWidget::eventFilter(watched, event);
+  // The caret's visual end in the key's direction.
+  const bool towardsEnd = (direction == FocusDirection::Right) != edit_->isRightToLeft();
+  const int edge = towardsEnd ? int(edit_->text().size()) : 0;
+  if (edit_->hasSelectedText() || edit_->cursorPosition() != edge) return false;
+  return DirectionalFocus::move(edit_, *direction);
 }
 
 void AdaptiveTextField::showEvent(QShowEvent* event) {

@@ -13,6 +13,7 @@
 #include "storage/profile_store.h"
 #include "features/auth/onboarding_screen.h"
 #include "features/auth/playlist_switch_screen.h"
+#include "features/home/home_hub_screen.h"
 #include "state/playlists_controller.h"
 #include "state/scope_fixture.h"
 #include "state/session_ready_provider.h"
@@ -240,6 +241,54 @@ TEST_F(OrvaneAppTest, DestroyingTheRootWithWorkInFlightIsSafe) {
   orvane::testkit::spin(200);
   clock_.advance(std::chrono::minutes(1));
   SUCCEED();
+}
+
+}  // namespace
+
+namespace {
+
+// A profile chosen by keys in the chooser opens the hub on its live door, ring and all, whatever
+// the hub had before; at both window sizes.
+TEST_F(OrvaneAppTest, AProfileChosenByKeysOpensTheHubOnItsLiveDoor) {
+  runTask(storage_->profiles().savePlaylists(
+      {orvane::testing::xtreamProfile(QStringLiteral("p"), QStringLiteral("http://127.0.0.1:1"))}));
+  for (const QSize size : {QSize(1280, 720), QSize(1920, 1080)}) {
+    SCOPED_TRACE(size.width());
+    AppRoot& root = makeRoot();
+    AppRouter& router = root.router();
+    QWidget window;
+    prepareAppWindow(&window);
+    (new QVBoxLayout(&window))->addWidget(root.widget());
+    window.resize(size);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    root.start();
+    ASSERT_TRUE(orvane::testkit::spinUntil([&] { return root.state().sessionReady().state(); }));
+    // The hub once left from its settings action: that is what it would give back.
+    router.go(QStringLiteral("/home"));
+    auto* hub = qobject_cast<HomeHubScreen*>(router.shownPage());
+    ASSERT_NE(hub, nullptr);
+    hub->actionTile(2)->setFocus(Qt::TabFocusReason);
+    router.go(QStringLiteral("/playlists"));
+    PlaylistSwitchScreen* chooser = nullptr;
+    ASSERT_TRUE(orvane::testkit::spinUntil([&] {
+      chooser = qobject_cast<PlaylistSwitchScreen*>(router.shownPage());
+      return chooser && chooser->isVisible() && !chooser->tiles().isEmpty();
+    }));
+    auto* card =
+        chooser->tiles().first()->findChild<FocusableTile*>(QStringLiteral("authProfileCard"));
+    ASSERT_NE(card, nullptr);
+    card->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(card, Qt::Key_Return);
+    ASSERT_TRUE(orvane::testkit::spinUntil(
+        [&] { return router.currentRoutePath() == QStringLiteral("/home"); }));
+    orvane::testkit::spin(20);
+    EXPECT_EQ(router.shownPage(), hub);
+    QTest::qWait(int(FocusableTile::kHighlightDuration.count()) + 40);
+    EXPECT_TRUE(orvane::testing::showsOneFocusRing(&window, hub->doorTile(0)));
+    root_.reset();
+  }
 }
 
 }  // namespace

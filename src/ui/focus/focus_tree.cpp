@@ -247,18 +247,20 @@ QList<QWidget*> readingOrder(QList<QWidget*> nodes) {
   return ordered;
 }
 
-QList<QList<QWidget*>> readingRows(QList<QWidget*> nodes) {
+QList<QList<QWidget*>> readingRows(QList<QWidget*> nodes,
+                                   const std::function<QRectF(const QWidget*)>& rectOf) {
   QList<QList<QWidget*>> ordered;
   if (nodes.isEmpty()) return ordered;
+  const auto rect = [&rectOf](const QWidget* w) { return rectOf ? rectOf(w) : windowRect(w); };
   const bool rightToLeft = nodes.first()->layoutDirection() == Qt::RightToLeft;
   while (!nodes.isEmpty()) {
-    auto top = std::min_element(nodes.begin(), nodes.end(), [](QWidget* a, QWidget* b) {
-      return windowRect(a).top() < windowRect(b).top();
+    auto top = std::min_element(nodes.begin(), nodes.end(), [&rect](QWidget* a, QWidget* b) {
+      return rect(a).top() < rect(b).top();
     });
-    const QRectF band = windowRect(*top);
+    const QRectF band = rect(*top);
     QList<QWidget*> row;
     for (auto it = nodes.begin(); it != nodes.end();) {
-      const QRectF c = windowRect(*it);
+      const QRectF c = rect(*it);
       if (*it == *top || (c.top() < band.bottom() && c.bottom() > band.top())) {
         row.append(*it);
         it = nodes.erase(it);
@@ -266,9 +268,8 @@ QList<QList<QWidget*>> readingRows(QList<QWidget*> nodes) {
         ++it;
       }
     }
-    std::stable_sort(row.begin(), row.end(), [rightToLeft](QWidget* a, QWidget* b) {
-      return rightToLeft ? windowRect(a).right() > windowRect(b).right()
-                         : windowRect(a).left() < windowRect(b).left();
+    std::stable_sort(row.begin(), row.end(), [rightToLeft, &rect](QWidget* a, QWidget* b) {
+      return rightToLeft ? rect(a).right() > rect(b).right() : rect(a).left() < rect(b).left();
     });
     ordered.append(std::move(row));
   }

@@ -2,6 +2,8 @@
 
 #include <QList>
 #include <QRectF>
+
+#include <functional>
 #include <QWidget>
 
 #include "ui/focus/focus_direction.h"
@@ -83,8 +85,10 @@ int closestInDirection(const QRectF& from, const QList<QRectF>& rects, FocusDire
 
 // Rows from top to bottom, within a row in the reading direction of the first node.
 QList<QWidget*> readingOrder(QList<QWidget*> nodes);
-// The same rows apart: a row holds the top-most node left and every node beside it.
-QList<QList<QWidget*>> readingRows(QList<QWidget*> nodes);
+// The same rows apart: a row holds the top-most node left and every node beside it, measured by
+// `rectOf` (by default where each node is in its window).
+QList<QList<QWidget*>> readingRows(QList<QWidget*> nodes,
+                                   const std::function<QRectF(const QWidget*)>& rectOf = {});
 
 // The standard directional move: the closest eligible node lying wholly in the direction inside
 // the current node's scope; a scope whose edge is ParentScope hands the search to its enclosing

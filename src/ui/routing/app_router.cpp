@@ -255,16 +255,19 @@ void AppRouter::go(const QString& location, RouteExtra extra) {
   // hidden page's widget, the header's back button), so they leave with it and the page shown
   // next takes them.
   const QPointer<QWidget> released = releaseFocusIn(view_->currentWidget());
+  // A tab gets back the keys it had when the viewer moves between tabs; entered from outside
+  // the shell (a sign-in, a profile chosen) it starts anew at its entry control.
+  const bool betweenTabs = !stack_.empty() && stack_.back().shell;
   Entry entry = makeEntry(target, std::move(extra));
   clearStack();
   stack_.push_back(std::move(entry));
   showTop();
-  if (branchRevisited_ && currentBranch_ >= 0) {
+  if (branchRevisited_ && currentBranch_ >= 0 && betweenTabs) {
     restoreFocus(branchFocus_[size_t(currentBranch_)]);
   } else if (released && released->isVisible() && released->isEnabled()) {
     // It stays (the shell's rail, the same page): the keys go back to it.
     released->setFocus(Qt::OtherFocusReason);
-  } else if (released) {
+  } else if (released || branchRevisited_) {
     restoreFocus(nullptr);
   }
   branchRevisited_ = false;
