@@ -141,6 +141,11 @@ FavoritesScreen::FavoritesScreen(Inputs inputs, QWidget* parent)
 
   body_ = new QStackedWidget(page);
   column->addWidget(body_, 1);
+  // What the keys do, the folder dialog's key included: it has no button of its own.
+  auto* footer = new QWidget(page);
+  footerSlot_ = new QVBoxLayout(footer);
+  footerSlot_->setContentsMargins(0, 0, 0, 0);
+  column->addWidget(footer);
 
   loading_ = new QWidget(body_);
   auto* loadingBox = new QVBoxLayout(loading_);
@@ -283,6 +288,9 @@ void FavoritesScreen::rebuildNow() {
       focused && isAncestorOf(focused) ? focused->objectName() : QString();
 
   rebuildHeader();
+  clearSlot(footerSlot_);
+  if (page_.body == FavoritesPage::Body::content)
+    footerSlot_->addWidget(new CatalogHintFooter(t("fav_keys_hint"), QString()));
   switch (page_.body) {
     case FavoritesPage::Body::loading:
       body_->setCurrentWidget(loading_);

@@ -404,6 +404,55 @@ TEST_F(SettingsScreenTest, ActionsKeepTheFocusOnTheirControlAndThePageInPlace) {
   EXPECT_TRUE(showsOneFocusRing(window_.get(), control("clearHistory")));
 }
 
+// A jump pill takes the keys down to its section's first control, scrolled into view with its
+// ring, and a language chosen by keys keeps the keys on the chip that chose it while every text
+// of the page changes; at both window sizes.
+TEST_F(SettingsScreenTest, JumpPillsAndALanguageChangeLeaveTheKeysOnAControlWithItsRing) {
+  useAppTables();
+  runTask(scope_->playlists().add(fileProfile(QStringLiteral("f0"), tempPath("0.m3u"))));
+  for (const QSize size : {QSize(1280, 720), QSize(1920, 1080)}) {
+    SCOPED_TRACE(size.width());
+    window_ = std::make_unique<QWidget>();
+    window_->resize(size);
+    SettingsScreen* screen = open();
+    window_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+    QScrollBar* bar = screen->scrollArea()->verticalScrollBar();
+    const auto settle = [&] {
+      testkit::spin(10);
+      testkit::spinUntil(
+          [&] { return !bar->findChild<QPropertyAnimation*>(QStringLiteral("focusScroll")); });
+      QTest::qWait(int(FocusableTile::kHighlightDuration.count()) + 40);
+    };
+    const QList<FocusableTile*> pills = screen->findChild<settings_ui::JumpRow*>()->tiles();
+    const QStringList keys = {"playlists", "playback", "display", "parental_pin",
+                              "library",   "network",  "about"};
+    ASSERT_EQ(pills.size(), keys.size());
+    for (qsizetype i = 0; i < pills.size(); ++i) {
+      SCOPED_TRACE(keys[i].toStdString());
+      screen->findChild<settings_ui::JumpRow*>()->tiles()[i]->setFocus(Qt::TabFocusReason);
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+      QWidget* section = screen->findChild<QWidget*>(QStringLiteral("section_") + keys[i]);
+      ASSERT_NE(section, nullptr);
+      ASSERT_TRUE(
+          testkit::spinUntil([&] { return section->isAncestorOf(QApplication::focusWidget()); }));
+      settle();
+      EXPECT_TRUE(showsOneFocusRing(window_.get(), QApplication::focusWidget()));
+    }
+
+    // English from the language chips, by keys.
+    screen->findChild<QWidget*>(QStringLiteral("language_1"))->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_TRUE(testkit::spinUntil([&] { return scope_->locale().state() == "en"; }));
+    testkit::spin(30);
+    settle();
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("language_1"));
+    EXPECT_TRUE(showsOneFocusRing(window_.get(), QApplication::focusWidget()));
+    runTask(scope_->locale().setLocale(QStringLiteral("tr")));
+  }
+}
+
 TEST_F(SettingsScreenTest, ChoicesWrapBelow560PixelsWhenTheyHaveMoreThanTwoOptions) {
   struct Case {
     int options;
