@@ -11,6 +11,7 @@
 #include "state/l10n_provider.h"
 #include "state/setting_controllers.h"
 #include "ui/adaptive_text_field.h"
+#include "ui/catalog_chrome.h"
 #include "ui/catalog_pills.h"
 #include "ui/catalog_view/channel_row_delegate.h"
 #include "ui/focus/focus_marks.h"
@@ -96,6 +97,8 @@ TEST_F(FavoritesScreenTest, RemovingOffersAnUndoThatRestoresTheFolderAtTheTop) {
   ASSERT_TRUE(notice);
   EXPECT_EQ(notice->text(), QStringLiteral("removed_from_favorites"));
   ASSERT_TRUE(notice->actionTile());
+  // The undo holds the keys: it is reached without the pointer.
+  EXPECT_EQ(window_->focusWidget(), notice->actionTile());
   clock_.advance(std::chrono::seconds(1));
   QTest::mouseClick(notice->actionTile(), Qt::LeftButton);
   ASSERT_TRUE(testkit::spinUntil([&] { return savedEntry(QStringLiteral("m")).has_value(); }));
@@ -200,6 +203,10 @@ TEST_F(FavoritesScreenTest, TheRailsAndTheirFolderDialogAreReachedByKeysAtBothSi
     ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
     testkit::spin(20);
 
+    // The page says which keys open the folder dialog.
+    auto* hint = screen->findChild<CatalogHintFooter*>();
+    ASSERT_NE(hint, nullptr);
+    EXPECT_TRUE(hint->isVisible());
     CatalogView* list = screen->liveList();
     list->setFocus(Qt::TabFocusReason);
     const auto press = [](Qt::Key key) {
