@@ -191,4 +191,88 @@ shot remove-dialog-left
 keys Escape
 shot remove-dialog-closed
 
+# ---- Block two: where the keys land after an action, the undo notices, the jump pills, a
+# language change, the sign-in forms and the phone portal.
+
+# The chooser's card chosen by keys: the hub opens on its live door, whatever it had before.
+keys Down
+shot chooser-card-again
+keys Return
+shot hub-after-choice 4
+
+# A continue tile removed with Delete: the undo holds the keys with its ring; Return puts the
+# tile back and the keys on it; removed again and closed with Escape, the keys go to what now
+# stands in its place.
+keys Down Down
+shot hub-continue-tile
+keys Delete
+shot hub-undo-notice 0.4
+keys Return
+shot hub-undone
+keys Delete
+sleep 0.4
+keys Escape
+shot hub-notice-escaped
+
+# Settings from the hub's settings action: the display pill takes the keys to the language
+# chips; English is chosen and the keys stay on its chip; back to Turkish.
+keys Up Up Up Left Left
+keys Down Right Right
+shot hub-settings-action-again
+keys Return
+shot settings-again 2
+keys Down Down
+shot settings-display-pill
+keys Return
+shot settings-display-section 1.5
+keys Right Return
+shot settings-english 2
+keys Left Return
+shot settings-turkish 2
+
+# The playlist row's ×: one key removes the only profile (the onboarding opens), the undo holds
+# the keys, Return brings the profile back and the keys onto the ×.
+keys Up Up Up
+shot settings-playlist-row
+keys Right
+shot settings-playlist-remove
+keys Return
+shot profile-removed-undo 0.8
+keys Return
+shot profile-restored 3
+
+# The add-playlist page from the settings button under the list: Down from its back button
+# lands on the first card.
+keys Down Down
+shot settings-add-playlist
+keys Return
+shot add-playlist 1.5
+keys Up
+shot add-playlist-back
+keys Down
+shot add-playlist-first-card
+
+# The phone portal: its copy button holds the keys, Up reaches back.
+keys Down Return
+shot portal 2
+keys Up
+shot portal-back
+keys Down
+shot portal-copy
+keys Escape
+shot portal-left 1.5
+
+# The Xtream form, row by row, and a connect that fails: the keys go to the connect button.
+keys Down Return
+shot xtream-form-again 1.5
+for step in 1 2 3 4 5 6 7; do
+  keys Down
+  shot "xtream-row-$step" 0.5
+done
+xdotool type --delay 5 "x"
+keys Up Up Up Up
+xdotool type --delay 5 "http://127.0.0.1:1"
+keys Down Down Down Down Return
+shot xtream-failed 6
+
 echo "saved $n shots in $OUT"
