@@ -13,6 +13,7 @@
 #include "catalog_scope_rig.h"
 #include "storage/app_storage.h"
 #include "core/utils/clock.h"
+#include "data/catalog/xtream_mapping.h"
 #include "features/live/live_screen_state.h"
 #include "features/live/live_tv_browse.h"
 #include "player/watch_history.h"
@@ -43,6 +44,7 @@ struct LiveRig {
       std::make_unique<WatchHistory>(scope->history(), scope->clock());
 
   explicit LiveRig(int channels) : rig(liveCatalog(channels)) {}
+  explicit LiveRig(CatalogSnapshot catalog) : rig(std::move(catalog)) {}
 
   static CatalogSnapshot liveCatalog(int channels) {
     const bench::BenchItems live = bench::benchLivePanel(channels, 400);
@@ -114,9 +116,7 @@ void prepareApp() {
 // From making the page's state (a new catalogue key, nothing remembered) to the first painted
 // rows of the channel list; the skeleton lists the channels while the index builds. Then the
 // longest stretch of the UI thread until the built index is shown.
-void liveFirstRows(benchmark::State& state, int channels) {
-  prepareApp();
-  LiveRig rig(channels);
+void liveFirstRowsOf(benchmark::State& state, LiveRig& rig, int channels) {
   double longestWall = 0;
   double longestCpu = 0;
   for (auto _ : state) {
@@ -158,9 +158,57 @@ void liveFirstRows(benchmark::State& state, int channels) {
   state.counters["longest_stretch_cpu_ms"] = longestCpu;
 }
 
+void liveFirstRows(benchmark::State& state, int channels) {
+  prepareApp();
+  LiveRig rig(channels);
+  liveFirstRowsOf(state, rig, channels);
+}
+
+// A panel whose first `huge` channels carry names of a megabyte each, among `channels`: as the
+// panel sends them (a body the mapping reads, which bounds every name where it enters), or, to
+// compare, with the names kept whole as they were before that bound.
+CatalogSnapshot hugeNameCatalog(int channels, int huge, bool whole) {
+  const QByteArray hugeName(1 << 20, 'N');
+  QByteArray body = "[";
+  for (int i = 0; i < channels; ++i) {
+    QByteArray name = hugeName;
+    if (i >= huge) name = "Kanal " + QByteArray::number(i);
+    body += (i ? "," : "") + QByteArray(R"({"stream_id":)") + QByteArray::number(i) +
+            R"(,"category_id":")" + QByteArray::number(i % 40) + R"(","name":")" + name + "\"}";
+  }
+  body += "]";
+  CatalogSnapshot snapshot;
+  for (int c = 0; c < 40; ++c)
+    snapshot.liveCategories.append(
+        Category{QString::number(c), QStringLiteral("TR | Pack %1").arg(c), std::nullopt});
+  snapshot.liveStreams = XtreamMapping::liveStreams(body);
+  if (whole) {
+    for (int i = 0; i < huge; ++i) snapshot.liveStreams[i].name = QString::fromLatin1(hugeName);
+  }
+  snapshot.fetchedAt = DateTime::now();
+  snapshot.playlistId = QStringLiteral("bench-huge-names-%1").arg(whole);
+  return snapshot;
+}
+
+void liveFirstRowsHugeNames(benchmark::State& state, int channels, int huge, bool whole) {
+  prepareApp();
+  LiveRig rig(hugeNameCatalog(channels, huge, whole));
+  liveFirstRowsOf(state, rig, channels);
+  state.counters["megabyte_names"] = huge;
+}
+
 }  // namespace
 
 BENCHMARK_CAPTURE(liveFirstRows, live_50k, 50'000)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
+// Names of a megabyte, as the panel's mapping keeps them (bounded), and whole for comparison.
+BENCHMARK_CAPTURE(liveFirstRowsHugeNames, live_20k_40_mb_names, 20'000, 40, false)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+BENCHMARK_CAPTURE(liveFirstRowsHugeNames, live_20k_40_mb_names_whole, 20'000, 40, true)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);

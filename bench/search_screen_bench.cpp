@@ -104,6 +104,8 @@ void searchAnswer(benchmark::State& state, QString query, QString before) {
   SearchRig rig(150'000, QSize(1280, 720));
   rig.type(before);
   rig.answer();
+  // The first answer may be the preparing state: the index is built on a worker.
+  while (rig.screen->showsPreparing()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
   for (auto _ : state) {
     state.PauseTiming();
     rig.type(before);
@@ -117,8 +119,10 @@ void searchAnswer(benchmark::State& state, QString query, QString before) {
 }
 
 // The first search of a freshly opened page, `typingMs` after it opened (the page builds the
-// catalogue's index on a worker meanwhile; an answer before it is ready waits for the rest).
+// catalogue's index on a worker meanwhile; an answer before it is ready is the preparing state,
+// shown at once, and the results follow when the index is).
 void firstSearchAnswer(benchmark::State& state, QString query, int typingMs) {
+  int preparing = 0;
   for (auto _ : state) {
     state.PauseTiming();
     auto rig = std::make_unique<SearchRig>(150'000, QSize(1280, 720));
@@ -130,9 +134,11 @@ void firstSearchAnswer(benchmark::State& state, QString query, int typingMs) {
     rig->answer();
     state.PauseTiming();
     state.counters["shown"] = double(rig->shown());
+    preparing += rig->screen->showsPreparing() ? 1 : 0;
     rig.reset();
     state.ResumeTiming();
   }
+  state.counters["answered_preparing"] = preparing;
 }
 
 }  // namespace

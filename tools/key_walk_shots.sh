@@ -274,5 +274,83 @@ keys Up Up Up Up
 xdotool type --delay 5 "http://127.0.0.1:1"
 keys Down Down Down Down Return
 shot xtream-failed 6
+# Back out of the form and the add-playlist page to settings, for the block below.
+keys Escape Escape
+shot forms-left 1.5
+
+# ---- Keys act where they went down, layers answer Escape, and the live page follows the size.
+# hold KEY [SECONDS]: holds the key down (the X server repeats it) in one go, so that a key
+# without a key code of its own (the remote's select key) keeps the one it was given.
+hold() {
+  xdotool keydown "$1" sleep "${2:-1.5}" keyup "$1"
+  sleep 0.25
+}
+# resize W H: the window to that size, wherever its native window went.
+resize() {
+  window=$(xdotool search --onlyvisible --name '^Orvane$' | head -1)
+  xdotool windowsize "$window" "$1" "$2"
+}
+# to_live_door: back to the hub from the pages above it, then up to its header's back button
+# and down onto the live door, from wherever the hub's focus was.
+to_live_door() {
+  keys Escape Escape
+  sleep 1
+  keys Up Up Up Left Left Left Down
+}
+# rail_item DOWNS: settings from the hub's actions row, then the rail's brand tile at its top and
+# the item that many below the live tab.
+rail_item() {
+  keys Down Right Right Return
+  sleep 2
+  keys Left Up Up Up Up Up Up Down
+  for _ in $(seq "$1"); do keys Down; done
+}
+
+to_live_door
+shot keys-hub-live-door
+# A held Return opens the live page; its repeats and release play nothing there.
+hold Return
+shot keys-held-return-live 2
+# The live page laid out for each size in turn.
+resize 640 480
+shot keys-live-640x480 1.5
+resize "${SIZE%x*}" "${SIZE#*x}"
+shot keys-live-back-to-size 1.5
+# The remote's select key held on the live door.
+to_live_door
+hold XF86Select
+shot keys-held-select-live 2
+# A tap on the first row plays it; Escape leaves it in the mini player.
+keys Return
+shot keys-player 5
+keys Escape
+shot keys-mini-player 2
+# The rail's live and favourites tabs, from settings, each held.
+to_live_door
+rail_item 0
+shot keys-rail-live-tab
+hold Return
+shot keys-rail-held-live 2
+to_live_door
+rail_item 3
+shot keys-rail-favourites-tab
+hold Return
+shot keys-rail-held-favourites 2
+# History from the rail: its clear question dims the mini player too.
+to_live_door
+rail_item 8
+shot keys-rail-history
+keys Return
+shot keys-history 2
+keys Return
+shot keys-history-clear-dialog-over-mini 1
+keys Escape
+# Selection by the Delete key, then Escape ends it before it leaves the page.
+keys Down Delete
+shot keys-history-selecting
+keys Escape
+shot keys-history-selection-ended
+keys Escape
+shot keys-history-left 1.5
 
 echo "saved $n shots in $OUT"

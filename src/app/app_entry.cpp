@@ -11,6 +11,7 @@
 
 #include "app/app_root.h"
 #include "app/boot_gate.h"
+#include "ui/focus/key_press_owner.h"
 #include "ui/theme/app_theme_host.h"
 
 namespace orvane {
@@ -88,6 +89,8 @@ void prepareAppWindow(QWidget* window) {
   // The window stays a plain one until the player's picture needs OpenGL: composing every frame
   // of the pages through software OpenGL costs a good share of a core.
   qApp->installEventFilter(new KeepWindowActive(window));
+  // A key acts only where it was pressed, on every control of the app, tiles or not.
+  KeyPressOwner::ensureInstalled();
 }
 
 void startApp(QWidget* window, const QStringList& arguments) {

@@ -243,14 +243,16 @@ AppRoot::AppRoot(StateScope::Inputs inputs)
     QPointer<AppRouter> router(&this->router());
     return new PlayerScreen(PlayerScreen::Inputs{
         args, player_->playerCoreDeps(), st.favorites(), st.appSettings(), st.playlistAlerts(),
-        st.playlistAlertFingerprint(), st.l10n(), st.clock(), [router] {
+        st.playlistAlertFingerprint(), st.l10n(), st.clock(),
+        [router] {
           if (!router) return;
           if (router->canPop()) {
             router->pop();
           } else {
             router->go(QStringLiteral("/live"));
           }
-        }});
+        },
+        gate_.get()});
   };
   deps.search = [this](const RouteContext&) -> QWidget* {
     StateScope& st = *state_;
@@ -313,7 +315,7 @@ AppRoot::AppRoot(StateScope::Inputs inputs)
   root_ = new OrvaneApp(router(), s.accent(), s.locale(), nullptr,
                         mini);
   new WindowLifecycleWatcher(root_, s.sharedAppLifecycle());
-  new StorageNoticePresenter(root_, s.appStorage().notices(), s.l10n(), s.clock());
+  new StorageNoticePresenter(root_, s.appStorage().notices(), s.l10n());
 }
 
 AppRoot::~AppRoot() {

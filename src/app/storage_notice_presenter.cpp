@@ -5,7 +5,6 @@
 #include <QWidget>
 
 #include "core/utils/boot_progress.h"
-#include "core/utils/clock.h"
 #include "state/l10n_provider.h"
 #include "ui/transient_notice.h"
 
@@ -80,8 +79,8 @@ QString StorageNoticePresenter::textOf(const StorageNotices::Notice& notice, con
 }
 
 StorageNoticePresenter::StorageNoticePresenter(QWidget* root, StorageNotices& notices,
-                                               L10nProvider& l10n, Clock& clock)
-    : QObject(root), root_(root), notices_(notices), l10n_(l10n), clock_(clock) {
+                                               L10nProvider& l10n)
+    : QObject(root), root_(root), notices_(notices), l10n_(l10n) {
   connect(&notices_, &StorageNotices::raised, this, &StorageNoticePresenter::showPending,
           Qt::QueuedConnection);
   connect(&BootProgress::instance(), &BootProgress::coverChanged, this,
@@ -118,10 +117,8 @@ void StorageNoticePresenter::showPending() {
   if (!deferred_) return;
   const QString text = textOf(*deferred_, t);
   deferred_.reset();
-  const std::chrono::microseconds now = clock_.steadyNow();
-  if (text == lastText_ && lastShownAt_ && now - *lastShownAt_ < kQuietRepeat) return;
-  lastText_ = text;
-  lastShownAt_ = now;
+  // Shown again even when the same words are up: the notice takes the place of the one showing,
+  // with its full time, so a failure that keeps coming back stays in view.
   TransientNotice::showIn(root_, text);
 }
 

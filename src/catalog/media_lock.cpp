@@ -1,6 +1,7 @@
 #include "catalog/media_lock.h"
 
 #include "catalog/adult_content.h"
+#include "catalog/category_lock.h"
 
 namespace orvane {
 
@@ -9,7 +10,9 @@ bool isMediaLocked(const QSet<QString>& adultCategoryIds, const MediaItem& item,
                    const QStringList& lockedChannelIds, bool sessionUnlocked) {
   if (sessionUnlocked) return false;
   if (!lockedChannelIds.isEmpty() && lockedChannelIds.contains(item.id)) return true;
-  if (item.categoryId && !item.categoryId->isEmpty() && lockedCategoryIds.contains(*item.categoryId))
+  // A category lock holds for the entry's own kind only (category_lock.h).
+  if (item.categoryId &&
+      isCategoryLocked(lockedCategoryIds, item.type, *item.categoryId, adultCategoryIds))
     return true;
   return adultLockInForce && isAdultContent(item, adultCategoryIds);
 }

@@ -1,6 +1,7 @@
 #include "player/playback_controller.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <QPointer>
 
@@ -55,11 +56,24 @@ void PlaybackController::ensurePlayer() {
         next.playing = playing;
         setState(std::move(next));
       });
+  // Also while only the mini player shows it, nobody watching: a stream that stopped is no
+  // picture to keep.
+  for (const QMetaObject::Connection& c : std::exchange(streamSubscriptions_, {})) disconnect(c);
+  streamSubscriptions_ << connect(player_.get(), &MediaEngine::failed, this,
+                                  [this] { pictureShown_ = false; });
+  streamSubscriptions_ << connect(player_.get(), &MediaEngine::completed, this, [this] {
+    if (state_.args && state_.args->item.type == ContentType::live) pictureShown_ = false;
+  });
+}
+
+void PlaybackController::setPlayingAddress(std::optional<QString> address) {
+  playingAddress_ = std::move(address);
+  pictureShown_ = false;
 }
 
 PlaybackController::Session PlaybackController::acquire(PlayerArgs args) {
   ensurePlayer();
-  const bool sameMedia = state_.args && state_.args->item.id == args.item.id;
+  if (deps_.activeProfileId) profileId_ = deps_.activeProfileId();
   const int generation = ++generation_;
   // Applied to the snapshot as it stands when the write runs, so a playing change that came in
   // between is kept.
@@ -74,11 +88,8 @@ PlaybackController::Session PlaybackController::acquire(PlayerArgs args) {
         setState(std::move(next));
       },
       Qt::QueuedConnection);
-  if (!sameMedia) levels_ = PlayerLevels{};
-  const bool reused = sameMedia && player_;
-  if (reused && !player_->isPlaying()) ignoreErrors(player_->play());
   ignoreErrors(holdScreenOn());
-  return {videoController_.get(), player_.get(), reused};
+  return {videoController_.get(), player_.get()};
 }
 
 QCoro::Task<void> PlaybackController::stop() { return stopSession(true); }
@@ -118,6 +129,10 @@ PlaybackController::Detached PlaybackController::detachSession() {
   Detached detached;
   deps_.activity.setSessionActive(false);
   disconnect(playingSubscription_);
+  for (const QMetaObject::Connection& c : std::exchange(streamSubscriptions_, {})) disconnect(c);
+  playingAddress_.reset();
+  pictureShown_ = false;
+  profileId_.reset();
   detached.videoController = std::move(videoController_);
   detached.player = std::move(player_);
   // The output's render context goes while its engine still lives.

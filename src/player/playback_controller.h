@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QMetaObject>
 #include <QObject>
 #include <QPointF>
@@ -65,14 +66,14 @@ class PlaybackController : public QObject {
     ScreenKeepAwake& keepAwake;
     AppLifecycle& lifecycle;
     Clock& clock;
+    // The playlist profile active now, if any; the session remembers the one it plays from.
+    std::function<std::optional<QString>()> activeProfileId = {};
   };
 
-  // What acquire hands the full-screen player. `reused` is true when the session already held
-  // the same item: the player then opens nothing.
+  // What acquire hands the full-screen player.
   struct Session {
     VideoController* videoController = nullptr;
     MediaEngine* player = nullptr;
-    bool reused = false;
   };
 
   explicit PlaybackController(Deps deps, QObject* parent = nullptr);
@@ -86,10 +87,20 @@ class PlaybackController : public QObject {
   int generation() const { return generation_; }
 
   // Takes the session for the full-screen player, making the engine when there is none. Fails
-  // only when the engine cannot be made. Another item starts from the default levels.
+  // only when the engine cannot be made. The player decides whether the engine plays on as it
+  // is (playingAddress, pictureShown) or opens anew.
   Session acquire(PlayerArgs args);
   const PlayerLevels& levels() const { return levels_; }
   void setLevels(PlayerLevels levels) { levels_ = levels; }
+  // The address the engine was last given, as the player resolved it (never an item's id: ids
+  // repeat across profiles), and whether its picture shows now. An open under way, a failed
+  // stream and a live stream that ended show none: only a shown address may be kept as it is.
+  const std::optional<QString>& playingAddress() const { return playingAddress_; }
+  bool pictureShown() const { return pictureShown_; }
+  void setPlayingAddress(std::optional<QString> address);
+  void setPictureShown(bool shown) { pictureShown_ = shown && playingAddress_ && player_; }
+  // The profile that was active when the session was last taken.
+  const std::optional<QString>& profileId() const { return profileId_; }
   // Saves on-demand progress, lets the engine go and shows nothing.
   QCoro::Task<void> stop();
   void shrinkToMini();
@@ -136,6 +147,10 @@ class PlaybackController : public QObject {
   std::unique_ptr<MediaEngine> player_;
   std::unique_ptr<VideoController> videoController_;
   QMetaObject::Connection playingSubscription_;
+  QList<QMetaObject::Connection> streamSubscriptions_;
+  std::optional<QString> playingAddress_;
+  bool pictureShown_ = false;
+  std::optional<QString> profileId_;
   bool softDecode_ = false;
   int generation_ = 0;
   bool backgrounding_ = false;

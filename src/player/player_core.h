@@ -19,44 +19,39 @@
 #include "core/utils/l10n.h"
 #include "engine/media_engine.h"
 #include "engine/video_controller.h"
-#include "player/player_picture_fill.h"
-#include "player/player_resume.h"
-#include "player/player_sleep_timer.h"
-#include "player/watch_history.h"
-#include "player/zap_list.h"
 #include "models/catalog_snapshot.h"
 #include "models/epg_program.h"
 #include "models/player_args.h"
 #include "models/watch_progress.h"
+#include "player/player_picture_fill.h"
+#include "player/player_resume.h"
+#include "player/player_sleep_timer.h"
+#include "player/stream_opener.h"
+#include "player/watch_history.h"
+#include "player/zap_list.h"
+#include "state/content_filters.h"
 
 namespace orvane {
 
+class AppSettings;
 class AppStorage;
-class AudioBoostController;
 class BackendApi;
-class BoolSettingController;
-class BufferProfileController;
 class CatalogRepository;
-class DeadStreamsController;
-class EpgEnabledController;
 class HistoryController;
-class LockedCategoriesController;
-class LockedChannelsController;
 class PlaybackController;
-class SleepTimerController;
 
-// The full-screen player without its widgets: it takes the playback session, opens the item
-// through the play queue of candidate URLs with fallbacks, software decoding and the stall
-// watchdog (player_core.cpp), resumes on-demand items and saves progress (PlayerResume,
+// The full-screen player without its widgets: it takes the playback session, keeps the engine
+// when it already shows the address asked for and otherwise resolves the item's address and has
+// the StreamOpener open it, resumes on-demand items and saves progress (PlayerResume,
 // WatchHistory; player_core_progress.cpp), changes channels through the zap list (ZapList;
 // player_core_channels.cpp), runs the sleep timer (PlayerSleepTimer) and hands the session on
 // when it closes. The player screen draws its state (changed) and forwards input to it.
 //
 // "Mounted" runs from start() to dispose(); timers, engine events and awaited steps that come
-// back later change nothing. Each open carries its generation: a superseded open, its fallbacks,
-// its failure, its resume, its guide and its live-watch memory stop at their next check. A
-// stream that dies after its picture (ends, fails or stalls) is opened again through the same
-// rules. All on the UI thread; timers run on the injected clock.
+// back later change nothing. Each open holds the opener's ticket: a superseded open, its resume,
+// its guide and its live-watch memory stop at their next check. A stream that dies after its
+// picture (ends, fails or stalls) is opened again through the same rules. All on the UI thread;
+// timers run on the injected clock.
 class PlayerCore : public QObject {
   Q_OBJECT
  public:
@@ -66,39 +61,26 @@ class PlayerCore : public QObject {
     BackendApi& backend;
     HistoryController& history;
     WatchHistory& watchHistory;
-    DeadStreamsController& deadStreams;
     AppStorage& storage;
-    const BoolSettingController& resumePlayback;
-    const BoolSettingController& autoplayNext;
-    const BoolSettingController& hideDeadStreams;
-    const BoolSettingController& lockAdult;
-    const EpgEnabledController& epgEnabled;
-    const BufferProfileController& bufferProfile;
-    const AudioBoostController& audioBoost;
-    SleepTimerController& sleepTimerMinutes;
-    const LockedChannelsController& lockedChannels;
-    const LockedCategoriesController& lockedCategories;
-    // The catalogue shown now, none while it loads; the session's parental unlock; the
-    // translations of the current language.
+    // The locks, the run's unlock and the dead-stream marks, as every page filters by them.
+    ContentFilters filters;
+    // Resume, autoplay, guide, buffer, audio boost and sleep timer settings.
+    AppSettings& settings;
+    // The catalogue shown now, none while it loads; the translations of the current language.
     std::function<std::optional<CatalogSnapshot>()> catalog;
-    std::function<bool()> parentalUnlocked;
     std::function<L10n()> l10n;
     AppLifecycle& lifecycle;
     Clock& clock;
   };
 
-  static constexpr std::chrono::milliseconds kLiveWatchdog{5000};
-  static constexpr std::chrono::milliseconds kOnDemandWatchdog{12000};
   static constexpr std::chrono::milliseconds kProgressEvery{12000};
   static constexpr std::chrono::milliseconds kLiveWatchAfter{1800};
-  // A live picture that stands still this long while playing is a stalled stream.
-  static constexpr std::chrono::milliseconds kLiveStall{5000};
 
   PlayerCore(PlayerArgs args, Deps deps, QObject* parent = nullptr);
   ~PlayerCore() override;
 
-  // Takes the session and opens the item (or, for the item the session already plays, opens
-  // nothing).
+  // Takes the session and opens the item (or, when the engine already shows its address,
+  // opens nothing).
   void start();
   // Closing: saves progress by the player's rule and hands the session to the mini player or
   // lets it stop.
@@ -109,14 +91,14 @@ class PlayerCore : public QObject {
   const MediaItem& media() const { return media_; }
   const QString& title() const { return title_; }
   bool isLive() const;
-  bool opening() const { return opening_; }
+  bool opening() const { return opener_.opening(); }
   // From an open until its first picture (or first sound without a picture), unless it failed:
   // what the spinner shows.
-  bool loading() const { return !errorText_ && (opening_ || !videoReady_); }
-  bool buffering() const { return buffering_; }
-  const std::optional<QString>& errorText() const { return errorText_; }
-  bool videoReady() const { return videoReady_; }
-  std::optional<double> videoAspect() const { return videoAspect_; }
+  bool loading() const { return !errorText() && (opening() || !videoReady()); }
+  bool buffering() const { return opener_.buffering(); }
+  const std::optional<QString>& errorText() const { return opener_.errorText(); }
+  bool videoReady() const { return opener_.videoReady(); }
+  std::optional<double> videoAspect() const { return opener_.videoAspect(); }
   const QList<EpgProgram>& shortEpg() const { return shortEpg_; }
   PlayerAspectMode aspectMode() const { return aspectMode_; }
   std::optional<qint64> requestedResumeMs() const { return resume_.requested(); }
@@ -125,8 +107,8 @@ class PlayerCore : public QObject {
   std::optional<DateTime> sleepDeadline() const { return sleep_.deadline(); }
   const std::optional<QList<MediaItem>>& playlistItems() const { return playlistItems_; }
   int playlistIndex() const { return playlistIndex_; }
-  const std::optional<QString>& currentUrl() const { return currentUrl_; }
-  const QStringList& playQueue() const { return playQueue_; }
+  const std::optional<QString>& currentUrl() const { return opener_.currentUrl(); }
+  const QStringList& playQueue() const { return opener_.playQueue(); }
   bool castAvailable() const { return castAvailable_; }
   // The active profile is a panel account: only there can a stream id be turned into a URL of
   // another container.
@@ -159,6 +141,8 @@ class PlayerCore : public QObject {
   QCoro::Task<bool> changeChannel(int step, bool wrap = true);
   // Moves straight to the entry `index` of the zap list (the first unlocked one from there on).
   QCoro::Task<bool> changeChannelTo(int index);
+  // Whether the parental locks keep the entry from playing now (the rule the moves skip by).
+  bool isLockedEntry(const MediaItem& item) const;
   // Sets the engine's rate; fallbacks apply it again.
   QCoro::Task<void> setRate(double rate);
   // A video track (its id) or "auto" (the engine's own choice) chosen in the quality sheet.
@@ -197,36 +181,25 @@ class PlayerCore : public QObject {
 
  private:
   void rebuild() { Q_EMIT changed(); }
+  void wireOpener();
   void subscribe();
   void unsubscribe();
-  QCoro::Task<void> openingStep(bool reused);
-  QCoro::Task<void> configureNativeFor(bool live);
-  QStringList buildPlayQueue(const QString& resolved) const;
-  QCoro::Task<void> openUrl(QString url, std::optional<qint64> startMs);
-  // The open of `generation` handed its address to the engine: rate and volume follow it.
-  QCoro::Task<void> afterEngineOpen(int generation, bool fallback);
+  QCoro::Task<void> openingStep();
+  // A new open: the session shows no picture of it until its first one.
+  StreamOpener::Ticket beginOpen();
+  // The item's address as the repository makes it (the override, the chosen container).
+  QCoro::Task<QString> resolveAddress();
   void scheduleProgressSave();
-  QCoro::Task<void> loadShortEpg(int generation, MediaItem item);
+  QCoro::Task<void> loadShortEpg(StreamOpener::Ticket ticket, MediaItem item);
   void startWatch();
 
-  void onEngineError(const QString& text);
-  void onEngineFailed(const QString& text);
-  void onBuffering(bool buffering);
+  void onFirstPicture();
   void onPlaying(bool playing);
-  void onPosition(qint64 position);
-  void onVideoParams(const VideoParams& params);
-  void onAudioOnly();
   void onCompleted();
-  QCoro::Task<void> tryFallback();
-  void armStallWatchdog();
-  void markVideoReady(bool force);
-  void failToStart();
   // What plays stopped after its picture: it goes through the open's rules again.
   void reopenAfterLoss();
-  void armLiveStall();
 
   void checkResume();
-  void onResumeSettled();
   WatchHistory::Watched watched() const;
   QCoro::Task<void> saveProgressFor(WatchHistory::Moment moment);
   QCoro::Task<void> rememberLiveWatch(int watchGeneration);
@@ -234,12 +207,12 @@ class PlayerCore : public QObject {
   QCoro::Task<void> onSleepElapsed();
   void onNativeEvent(const QVariantMap& event);
   void reloadCast();
+  void applyRate();
   void applyVolume();
   void storeLevels();
   // The zap list with `playlistItems_` and `playlistIndex_` made to follow it.
   QList<MediaItem> alignToZapList();
   QCoro::Task<bool> moveWithin(QList<MediaItem> list, int start, int skip, bool wrap);
-  QString friendly(const QString& text) const;
   QString t(const char* key) const;
 
   PlayerArgs args_;
@@ -260,24 +233,10 @@ class PlayerCore : public QObject {
   std::optional<QString> streamUrlOverride_;
   std::optional<QString> formatOverride_;
   QString qualityChoice_ = QStringLiteral("auto");
-  std::optional<QString> currentUrl_;
-  QStringList playQueue_;
-  int nextQueueIndex_ = 0;
-  int openGeneration_ = 0;
-  // The open whose address the engine has: errors before that belong to what it replaces.
-  int engineOpenGeneration_ = -1;
-  bool opening_ = true;
-  bool buffering_ = false;
-  std::optional<QString> errorText_;
-  bool videoReady_ = false;
-  bool pictureSeen_ = false;  // a picture (or sound without one) arrived during this open
-  int fallbackRounds_ = 0;
-  bool softDecodeTried_ = false;
-  // The open generation whose fallback runs; a newer open's fallback is not held up by it.
-  std::optional<int> fallbackInFlightFor_;
-  DateTime lastFallbackAt_ = DateTime::local(2000);
+  // What plays is a catch-up archive; `catchUpUrl_` while it is one opened in the player.
+  bool catchUp_ = false;
+  std::optional<QString> catchUpUrl_;
   QList<EpgProgram> shortEpg_;
-  std::optional<double> videoAspect_;
   PlayerAspectMode aspectMode_ = PlayerAspectMode::r16_9;
   double rate_ = 1.0;
   double volume_ = 100;
@@ -285,8 +244,6 @@ class PlayerCore : public QObject {
   bool muted_ = false;
   bool castAvailable_ = false;
   bool panelProfile_ = false;
-  // The current open is a catch-up archive: no queue, fallback or watchdog stands behind it.
-  bool directOpen_ = false;
   std::optional<QString> castDevice_;
   bool pausedForCast_ = false;
   bool minimising_ = false;
@@ -294,14 +251,12 @@ class PlayerCore : public QObject {
   // Counts the items the player moves to (start, channel change, catch-up): the live-watch
   // memory of one is dropped once another plays.
   int watchGeneration_ = 0;
-  qint64 lastLivePosition_ = -1;
 
   PlayerResume resume_;
+  StreamOpener opener_;
   PlayerSleepTimer sleep_;
   mutable ZapList zap_;
-  ClockTimer watchdog_;
   ClockTimer progressTimer_;
-  ClockTimer liveStall_;
 };
 
 }  // namespace orvane

@@ -10,7 +10,9 @@
 #include "core/utils/background.h"
 #include "core/utils/guarded_task.h"
 #include "player/playback_controller.h"
+#include "state/app_settings.h"
 #include "state/async_value.h"
+#include "state/flag_provider.h"
 #include "state/history_controller.h"
 #include "state/setting_controllers.h"
 
@@ -47,7 +49,9 @@ PlayerArgs PlayerCore::currentArgs() const {
   args.playlist = playlistItems_;
   args.index = playlistIndex_;
   if (!isLive() && player_) args.startPositionMs = player_->positionMs();
-  args.catchUp = args_.catchUp;
+  args.catchUp = catchUp_;
+  // A catch-up opened here is what plays: the mini player and its expansion keep it.
+  if (catchUpUrl_) args.streamUrl = catchUpUrl_;
   return args;
 }
 
@@ -81,29 +85,22 @@ QCoro::Task<bool> PlayerCore::changeChannelTo(int index) {
   co_return co_await moveWithin(std::move(list), index, 1, true);
 }
 
+bool PlayerCore::isLockedEntry(const MediaItem& item) const {
+  const ContentFilters& filters = deps_.filters;
+  return isMediaLocked(adultCategoryIdsFor(deps_.catalog(), item.type), item,
+                       adultLockActive(filters.lockAdult.state()), filters.lockedCategories.state(),
+                       filters.lockedChannels.state(), filters.parentalUnlocked.state());
+}
+
 QCoro::Task<bool> PlayerCore::moveWithin(QList<MediaItem> list, int start, int skip, bool wrap) {
-  if (!isLive()) {
-    co_await guarded(this, saveProgress());
-    if (!mounted_) co_return false;
-  }
-
   const int size = int(list.size());
-  const bool unlocked = deps_.parentalUnlocked();
-  const QStringList lockedChannels = deps_.lockedChannels.state();
-  const QStringList lockedCategories = deps_.lockedCategories.state();
-  const std::optional<CatalogSnapshot> catalog = deps_.catalog();
-  const bool adultActive = adultLockActive(deps_.lockAdult.state());
-
   int index = start;
   std::optional<int> found;
   for (int tries = 0; tries < size; ++tries) {
     // Without wrapping (the next episode after the last one ends), the list simply ends.
     if (!wrap && (index < 0 || index >= size)) break;
     index = wrapIndex(index, size);
-    const MediaItem& candidate = list.at(index);
-    const QSet<QString> adultIds = adultCategoryIdsFor(catalog, candidate.type);
-    if (!isMediaLocked(adultIds, candidate, adultActive, lockedCategories, lockedChannels,
-                       unlocked)) {
+    if (!isLockedEntry(list.at(index))) {
       found = index;
       break;
     }
@@ -111,24 +108,27 @@ QCoro::Task<bool> PlayerCore::moveWithin(QList<MediaItem> list, int start, int s
   }
   if (!found) co_return false;
 
+  // The item left behind is saved where it stands (read now, before anything moves), and the
+  // move happens at once: a second press counts from the new place, on a film as on a channel.
+  if (!isLive()) fireAndForget(saveProgress(), "progress save before a move");
   playlistIndex_ = *found;
   media_ = list.at(*found);
   title_ = media_.name;
   streamUrlOverride_ = media_.streamUrl;
   formatOverride_ = media_.containerExtension;
   qualityChoice_ = QStringLiteral("auto");
+  catchUp_ = false;
+  catchUpUrl_.reset();
   // The resume point was chosen for the item the player started with.
   resume_.takePending();
   startWatch();
-  opening_ = true;
-  errorText_.reset();
   shortEpg_.clear();
   rebuild();
   Q_EMIT channelChanged();
   deps_.playback.updateSessionMeta(currentArgs(), title_);
 
   std::optional<qint64> resume;
-  if (!isLive() && deps_.resumePlayback.state()) {
+  if (!isLive() && deps_.settings.flag(settings::resumePlayback).state()) {
     for (const WatchProgress& entry : deps_.history.state()) {
       if (entry.id != media_.id) continue;
       resume = WatchHistory::resumePointOf(entry);
@@ -141,7 +141,7 @@ QCoro::Task<bool> PlayerCore::moveWithin(QList<MediaItem> list, int start, int s
 
 QCoro::Task<void> PlayerCore::onPlaybackCompleted() {
   if (!mounted_ || isLive() || completing_) co_return;
-  if (!deps_.autoplayNext.state()) {
+  if (!deps_.settings.flag(settings::autoplayNext).state()) {
     Q_EMIT notice(t("playback_finished"));
     co_return;
   }
@@ -185,41 +185,17 @@ QCoro::Task<void> PlayerCore::openCatchUp(QString url, QString title) {
   if (!mounted_) co_return;
   // A new open: whatever the previous one still has running stops at its next check, and the
   // live channel's pending memory with it.
-  const int generation = ++openGeneration_;
+  const StreamOpener::Ticket ticket = beginOpen();
   ++watchGeneration_;
-  directOpen_ = true;
-  watchdog_.stop();
-  liveStall_.stop();
-  playQueue_.clear();
-  nextQueueIndex_ = 0;
-  fallbackInFlightFor_.reset();
   resume_.takePending();
   resume_.begin(std::nullopt);
   title_ = std::move(title);
-  currentUrl_ = url;
-  opening_ = true;
-  errorText_.reset();
-  videoReady_ = false;
-  pictureSeen_ = false;
+  catchUp_ = true;
+  catchUpUrl_ = url;
+  if (playback_) playback_->setPlayingAddress(url);
   rebuild();
-  try {
-    QCoro::Task<void> opening = openUrl(url, std::nullopt);
-    co_await guarded(this, std::move(opening));
-    if (generation != openGeneration_ || !mounted_) co_return;
-    engineOpenGeneration_ = generation;
-    co_await afterEngineOpen(generation, false);
-    if (generation != openGeneration_ || !mounted_) co_return;
-    opening_ = false;
-    rebuild();
-  } catch (const OwnerGone&) {
-    throw;
-  } catch (...) {
-    if (generation != openGeneration_ || !mounted_) co_return;
-    opening_ = false;
-    buffering_ = false;
-    errorText_ = friendly(AsyncError::messageOf(std::current_exception()));
-    rebuild();
-  }
+  QCoro::Task<void> playing = opener_.playDirect(ticket, std::move(url));
+  co_await guarded(this, std::move(playing));
 }
 
 }  // namespace orvane

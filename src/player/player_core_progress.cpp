@@ -4,8 +4,6 @@
 
 #include <algorithm>
 
-#include "storage/app_storage.h"
-#include "storage/settings_store.h"
 #include "core/utils/background.h"
 #include "core/utils/guarded_task.h"
 #include "core/utils/text_rules.h"
@@ -13,7 +11,10 @@
 #include "data/player/player_native.h"
 #include "engine/player_session.h"
 #include "player/playback_controller.h"
+#include "state/app_settings.h"
 #include "state/setting_controllers.h"
+#include "storage/app_storage.h"
+#include "storage/settings_store.h"
 
 namespace orvane {
 
@@ -24,12 +25,6 @@ void PlayerCore::checkResume() {
   resume_.check(player_);
 }
 
-void PlayerCore::onResumeSettled() {
-  // Reaching the point is no picture: before the first one arrives the watchdog keeps watching,
-  // and that picture then counts at once.
-  if (mounted_ && pictureSeen_) markVideoReady(true);
-}
-
 void PlayerCore::clearResumeRequest() { resume_.clearRequest(); }
 
 void PlayerCore::restartFromStart() { resume_.restartFromStart(player_); }
@@ -37,7 +32,7 @@ void PlayerCore::restartFromStart() { resume_.restartFromStart(player_); }
 // ---------------------------------------------------------------- progress
 
 WatchHistory::Watched PlayerCore::watched() const {
-  return WatchHistory::Watched{media_, title_, currentUrl_, formatOverride_};
+  return WatchHistory::Watched{media_, title_, opener_.currentUrl(), formatOverride_};
 }
 
 QCoro::Task<void> PlayerCore::saveProgress() {
@@ -45,7 +40,9 @@ QCoro::Task<void> PlayerCore::saveProgress() {
 }
 
 QCoro::Task<void> PlayerCore::saveProgressFor(WatchHistory::Moment moment) {
-  if (isLive() || resume_.blocksSaving()) co_return;
+  // Before this item shows its picture the position is nothing of its own (the previous item's,
+  // or the start).
+  if (isLive() || resume_.blocksSaving() || !opener_.videoReady()) co_return;
   QPointer<MediaEngine> engine = player_;
   QPointer<WatchHistory> writer = watchHistory_;
   if (!engine || !writer) co_return;
@@ -65,7 +62,7 @@ void PlayerCore::startWatch() {
 
 QCoro::Task<void> PlayerCore::rememberLiveWatch(int generation) {
   QPointer<WatchHistory> writer = watchHistory_;
-  if (!isLive() || directOpen_ || generation != watchGeneration_ || !writer) co_return;
+  if (!isLive() || opener_.direct() || generation != watchGeneration_ || !writer) co_return;
   QCoro::Task<void> remembering = writer->rememberLive(watched());
   co_await std::move(remembering);
 }
@@ -76,10 +73,14 @@ void PlayerCore::storeLevels() {
   if (playback_) playback_->setLevels(PlayerLevels{rate_, volume_, volumeBeforeMute_, muted_});
 }
 
+void PlayerCore::applyRate() {
+  if (player_) runDetached(player_->setRate(rate_));
+}
+
 void PlayerCore::applyVolume() {
   if (!player_) return;
   const double volume =
-      muted_ ? 0 : PlayerSession::effectiveVolume(deps_.audioBoost.state(), volume_);
+      muted_ ? 0 : PlayerSession::effectiveVolume(deps_.settings.audioBoost().state(), volume_);
   runDetached(player_->setVolume(volume));
 }
 
@@ -178,6 +179,8 @@ void PlayerCore::onNativeEvent(const QVariantMap& event) {
         if (player_) runDetached(player_->play());
       }
     }
+    // While the picture goes to the receiver, what opens here loads paused.
+    opener_.setStartPaused(castDevice_.has_value());
     rebuild();
   } else if (type == u"castFailed") {
     Q_EMIT notice(t("cast_failed"));
@@ -185,8 +188,8 @@ void PlayerCore::onNativeEvent(const QVariantMap& event) {
 }
 
 void PlayerCore::reloadCast() {
-  QString url =
-      currentUrl_.value_or(streamUrlOverride_.value_or(media_.streamUrl.value_or(QString())));
+  QString url = opener_.currentUrl().value_or(
+      streamUrlOverride_.value_or(media_.streamUrl.value_or(QString())));
   url = PlaybackUrls::preferredCastUrl(url);
   if (url.isEmpty()) return;
   runDetached([](bool live, QString u, QString title) -> QCoro::Task<void> {

@@ -1,12 +1,17 @@
 #include "player/player_root.h"
 
+#include "core/utils/guarded_task.h"
+#include "core/utils/log.h"
 #include "engine/player_session.h"
 #include "player/screen_keep_awake.h"
 #include "player/watch_history.h"
 #include "state/catalog_controller.h"
 #include "state/flag_provider.h"
 #include "state/l10n_provider.h"
+#include "state/playlists_controller.h"
 #include "state/state_scope.h"
+#include "storage/app_storage.h"
+#include "storage/profile_store.h"
 
 namespace orvane {
 
@@ -17,10 +22,26 @@ PlayerRoot::PlayerRoot(StateScope& state, Inputs inputs)
   if (!makeEngine) {
     makeEngine = [](const QString& profile) { return PlayerSession::createPlayer(profile); };
   }
-  playback_ = std::make_unique<PlaybackController>(
-      PlaybackController::Deps{std::move(makeEngine), state.bufferProfile(),
-                               state.hwDecode(), *watchHistory_, state.playbackActivity(),
-                               *keepAwake_, state.appLifecycle(), state.clock()});
+  const ProfileStore* profiles = &state.appStorage().profiles();
+  playback_ = std::make_unique<PlaybackController>(PlaybackController::Deps{
+      std::move(makeEngine), state.bufferProfile(), state.hwDecode(), *watchHistory_,
+      state.playbackActivity(), *keepAwake_, state.appLifecycle(), state.clock(),
+      [profiles] { return profiles->activePlaylistId(); }});
+  QObject::connect(&state.playlists(), &PlaylistsController::playlistsChanged, playback_.get(),
+                   [this] { stopIfProfileGone(); });
+}
+
+void PlayerRoot::stopIfProfileGone() {
+  const std::optional<QString> id = playback_->profileId();
+  if (!id || playback_->mode() == PlaybackMode::idle) return;
+  // While the list loads or failed to load, nothing is known to be gone.
+  const QList<PlaylistProfile>* profiles = state_.playlists().state().valueOrNull();
+  if (!profiles) return;
+  for (const PlaylistProfile& profile : *profiles) {
+    if (profile.id == *id) return;
+  }
+  qCDebug(lcPlayer, "the profile the session plays from was removed: playback stops");
+  fireAndForget(playback_->stop(), "stop the playback of a removed profile");
 }
 
 PlayerRoot::~PlayerRoot() = default;
@@ -28,31 +49,20 @@ PlayerRoot::~PlayerRoot() = default;
 PlayerCore::Deps PlayerRoot::playerCoreDeps() const {
   const StateScope& s = state_;
   const CatalogController* catalog = &s.catalog();
-  const FlagProvider* unlocked = &s.parentalUnlocked();
   const L10nProvider* l10n = &s.l10n();
   return PlayerCore::Deps{*playback_,
                           s.catalogRepository(),
                           s.backendApi(),
                           s.history(),
                           *watchHistory_,
-                          s.deadStreams(),
                           s.appStorage(),
-                          s.resumePlayback(),
-                          s.autoplayNext(),
-                          s.hideDeadStreams(),
-                          s.lockAdult(),
-                          s.epgEnabled(),
-                          s.bufferProfile(),
-                          s.audioBoost(),
-                          s.sleepTimer(),
-                          s.lockedChannels(),
-                          s.lockedCategories(),
+                          s.contentFilters(),
+                          s.appSettings(),
                           [catalog]() -> std::optional<CatalogSnapshot> {
                             const CatalogSnapshot* snapshot = catalog->state().valueOrNull();
                             if (!snapshot) return std::nullopt;
                             return *snapshot;
                           },
-                          [unlocked] { return unlocked->state(); },
                           [l10n] { return l10n->state(); },
                           s.appLifecycle(),
                           s.clock()};

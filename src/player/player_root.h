@@ -15,7 +15,8 @@ class WatchHistory;
 
 // The player's objects over the app's state, made once at boot in dependency order: the
 // display's keep-awake request, the one writer of history entries and the one playback session.
-// A full-screen player's core takes its dependencies from here.
+// A full-screen player's core takes its dependencies from here. The session ends when the
+// profile it plays from is removed.
 class PlayerRoot {
  public:
   struct Inputs {
@@ -37,6 +38,9 @@ class PlayerRoot {
   PlayerCore::Deps playerCoreDeps() const;
 
  private:
+  // Playback from a profile that was removed stops, the mini player's too.
+  void stopIfProfileGone();
+
   StateScope& state_;
   std::unique_ptr<ScreenKeepAwake> keepAwake_;
   std::unique_ptr<WatchHistory> watchHistory_;

@@ -79,7 +79,8 @@ void CatalogController::reportShortfall(const std::optional<CatalogShortfall>& s
     setIssue(std::nullopt);
     return;
   }
-  setIssue(CatalogRefreshIssue{shortfall->cause, shortfall->parts, shortfall->keptSaved});
+  setIssue(CatalogRefreshIssue{shortfall->cause, shortfall->parts, shortfall->keptSaved,
+                               shortfall->loginFailed});
 }
 
 void CatalogController::reloadPlaylists() {
@@ -108,7 +109,7 @@ QCoro::Task<void> CatalogController::bootstrap() {
     boundPlaylistId_ = active;
     BootProgress::set(0.72);
     const std::optional<CatalogSnapshot> cached =
-        co_await guarded(this, repo->loadCachedAsync(active));
+        co_await guarded(this, repo->loadCachedAsync(active, this));
     if (cached) {
       BootProgress::set(0.9);
       publish(State::data(*cached));
@@ -148,7 +149,7 @@ QCoro::Task<void> CatalogController::backgroundRefreshIfNeeded() {
   } catch (...) {
     // A background check never disturbs what is shown, but the viewer hears why it is old.
     if (boundPlaylistId_ == active)
-      setIssue(CatalogRefreshIssue{std::current_exception(), {}, true});
+      setIssue(CatalogRefreshIssue{std::current_exception(), {}, true, false});
     co_return;
   }
   if (!fresh || binding != binding_) co_return;
@@ -197,8 +198,9 @@ QCoro::Task<void> CatalogController::forceRefresh() {
     const bool sameProfile = current && (!current->playlistId || current->playlistId == active);
     publish(sameProfile ? State::data(*current) : State::failure(AsyncError::current()));
     // The catalogue kept in view is last time's: say why it was not renewed.
-    setIssue(sameProfile ? std::optional(CatalogRefreshIssue{std::current_exception(), {}, true})
-                         : std::nullopt);
+    setIssue(sameProfile
+                 ? std::optional(CatalogRefreshIssue{std::current_exception(), {}, true, false})
+                 : std::nullopt);
   }
   in_.extrasLoading.set(false);
 }
@@ -226,7 +228,7 @@ QCoro::Task<void> CatalogController::bindPlaylist(QString playlistId) {
   ++binding_;
   setIssue(std::nullopt);
   const std::optional<CatalogSnapshot> cached =
-      co_await guarded(this, repo->loadCachedAsync(playlistId));
+      co_await guarded(this, repo->loadCachedAsync(playlistId, this));
   publish(cached ? State::data(*cached) : State::loading());
 }
 

@@ -30,6 +30,7 @@ struct CatalogRefreshIssue {
   std::exception_ptr error;     // the first failure
   QList<ContentType> parts;     // the kinds that failed; empty when the whole refresh failed
   bool savedCopyShown = false;  // a catalogue of this profile (or kept kinds of it) is still shown
+  bool loginFailed = false;     // the panel's login failed and its playlist export stood in
 };
 
 // The active profile's catalogue. Once started it shows the cached copy at once (checking its

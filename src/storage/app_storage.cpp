@@ -1,6 +1,8 @@
 #include "storage/app_storage.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QPointer>
 #include <QStandardPaths>
 
@@ -52,6 +54,13 @@ AppStorage::AppStorage(std::shared_ptr<PreferenceStore> prefs,
 }
 
 AppStorage::~AppStorage() = default;
+
+void AppStorage::ownDataFolder() const {
+  // The box folder's own folder is the app's data folder: the owner's only, like everything in it.
+  const QString data = QFileInfo(QDir(boxFolder_).absolutePath()).absolutePath();
+  if (QDir().mkpath(data))
+    QFile::setPermissions(data, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
 
 void AppStorage::makeStores() {
   sealing_ = std::make_unique<BoxSealing>();
@@ -145,6 +154,7 @@ QCoro::Task<void> AppStorage::init(std::function<void(double)> onProgress) {
 QCoro::Task<void> AppStorage::openAll(const std::function<void(double)>& mark) {
   co_await yieldUi();
   mark(0.08);
+  ownDataFolder();
   co_await BoxStore::instance().initFolder(boxFolder_);
   co_await yieldUi();
   mark(0.18);

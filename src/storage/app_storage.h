@@ -24,7 +24,9 @@ class StorageNotices;
 // cache (guide_cache.h), the viewer's lists (library_store.h) and the settings
 // (settings_store.h), all in one box database plus the preference store. While the vault
 // persists, the history and the catalogue cache (which hold stream URLs with the account inside)
-// are sealed with the vault's cipher too. Include the header of the store you use.
+// are sealed with the vault's cipher too; without it, no account inside a stream address is
+// written to them. The data folder, the box folder and the preferences' folder are the owner's
+// only. Include the header of the store you use.
 //
 // Made once per start attempt; `init` opens everything, after which the object serves the app
 // until it exits. Everything runs on the UI thread; the owner keeps the object alive while any
@@ -65,6 +67,8 @@ class AppStorage {
 
  private:
   void makeStores();
+  // Makes the app's data folder, which holds the box folder, readable by its owner only.
+  void ownDataFolder() const;
   QCoro::Task<void> openAll(const std::function<void(double)>& mark);
   QCoro::Task<void> openBoxes(const std::function<void(double)>& mark);
   void listenForWriteFailures();

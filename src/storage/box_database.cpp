@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QHash>
 #include <QRegularExpression>
+#include <QSet>
+#include <QStringDecoder>
 
 #include <cerrno>
 
@@ -508,6 +510,56 @@ bool readRowsUntilDamage(sqlite3* db, const QString& table, bool backwards,
   }
 }
 
+// A box of a damaged file; whether it is sealed is none when its marker did not read.
+struct SalvagedBox {
+  QString name;
+  std::optional<bool> encrypted;
+};
+
+// The boxes of a damaged file: its markers, and where they do not all read, the box tables the
+// file's schema still lists (a box whose marker is lost is not lost with it).
+std::vector<SalvagedBox> boxesOf(sqlite3* db) {
+  std::vector<SalvagedBox> boxes;
+  QSet<QString> named;
+  try {
+    Statement markers(db, QStringLiteral("SELECT name, encrypted FROM box_markers"));
+    while (markers.step()) {
+      boxes.push_back({markers.textColumn(0), markers.intColumn(1) != 0});
+      named.insert(boxes.back().name);
+    }
+    return boxes;
+  } catch (const BoxException&) {
+  }
+  try {
+    Statement tables(db, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND "
+                                        "substr(name, 1, 4) = 'box_' AND name <> 'box_markers'"));
+    while (tables.step()) {
+      const QString box = tables.textColumn(0).mid(4);
+      if (!named.contains(box)) boxes.push_back({box, std::nullopt});
+    }
+  } catch (const BoxException&) {
+    // Not even the schema reads: nothing can be told apart, and every box starts afresh.
+  }
+  return boxes;
+}
+
+// Whether a box whose marker is lost was sealed: a plain box holds nothing but JSON and UTF-8
+// text, which sealed bytes (a random nonce, then ciphertext) practically never are.
+bool holdsSealedRows(const QHash<QString, SalvagedRow>& rows) {
+  for (const SalvagedRow& row : rows) {
+    if (row.kind == kTextKind) {
+      QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+      const QString text = utf8.decode(row.value);  // decoding happens on the conversion
+      if (utf8.hasError()) return true;
+      continue;
+    }
+    boost::system::error_code ec;
+    (void)boost::json::parse(std::string_view(row.value.constData(), size_t(row.value.size())), ec);
+    if (ec) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 BoxSalvage BoxDatabase::salvageFrom(const QString& damagedPath) {
@@ -524,21 +576,16 @@ BoxSalvage BoxDatabase::salvageFrom(const QString& damagedPath) {
   }
   // The damaged file is kept as it was found: its log is not folded into it on close.
   sqlite3_db_config(old, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-  std::vector<std::pair<QString, bool>> boxes;
-  try {
-    Statement markers(old, QStringLiteral("SELECT name, encrypted FROM box_markers"));
-    while (markers.step()) boxes.emplace_back(markers.textColumn(0), markers.intColumn(1) != 0);
-    out.markersRead = true;
-  } catch (const BoxException&) {
-    // Without the list of boxes nothing can be told apart: every box starts afresh.
-  }
-  for (const auto& [box, encrypted] : boxes) {
+  std::vector<SalvagedBox> boxes = boxesOf(old);
+  out.markersRead = !boxes.empty();
+  for (const auto& [box, markedEncrypted] : boxes) {
     if (!isValidBoxName(box)) continue;
     QHash<QString, SalvagedRow> rows;
     const QString table = tableOf(box);
     const bool whole = readRowsUntilDamage(old, table, false, rows);
     // Read from the other end too: the rows past the damage are still there.
     if (!whole) readRowsUntilDamage(old, table, true, rows);
+    const bool encrypted = markedEncrypted ? *markedEncrypted : holdsSealedRows(rows);
     try {
       createBox(box, encrypted);
       // Stored bytes are copied as they are: a sealed value stays sealed under the same key.

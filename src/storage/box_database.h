@@ -20,7 +20,7 @@ using BoxEntry = std::pair<QString, BoxValue>;
 
 // What could be copied out of a damaged database file, box by box.
 struct BoxSalvage {
-  bool markersRead = false;  // false: not even the list of boxes could be read
+  bool markersRead = false;  // false: not even the list of boxes could be read (nor rebuilt)
   QStringList kept;          // read to the end
   QStringList partlyLost;    // read in part
   QStringList lost;          // nothing read

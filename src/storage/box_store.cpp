@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <openssl/crypto.h>
 
@@ -48,10 +49,19 @@ void makeOwnFolder(const QString& path) {
   QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
+// A database file that is there but empty, with no log that holds anything either: what it held
+// is gone, and opening it would quietly start it afresh.
+bool isEmptyFile(const QString& file) {
+  const QFileInfo main(file);
+  const QFileInfo log(file + QStringLiteral("-wal"));
+  return main.exists() && main.size() == 0 && (!log.exists() || log.size() == 0);
+}
+
 // Opens the database; one that a failure marked as damaged must pass SQLite's quick check.
 std::shared_ptr<BoxDatabase> openDatabase(const QString& folder) {
   makeOwnFolder(folder);
   const QString file = databaseFileIn(folder);
+  if (isEmptyFile(file)) throw BoxException("the box database is empty", StorageFault::damaged);
   auto db = std::make_shared<BoxDatabase>(file);
   const QString marker = BoxDatabase::checkMarkerOf(file);
   if (QFile::exists(marker)) {

@@ -1,10 +1,6 @@
 #include "storage/catalog_cache.h"
 
-#include <QCoroTimer>
-
 #include <boost/json.hpp>
-
-#include <chrono>
 
 #include "storage/box.h"
 #include "storage/box_exception.h"
@@ -12,13 +8,14 @@
 #include "storage/box_store.h"
 #include "storage/store_helpers.h"
 #include "core/utils/background.h"
+#include "core/utils/guarded_task.h"
 #include "core/utils/json_rules.h"
 #include "core/utils/text_rules.h"
+#include "core/utils/url_redaction.h"
 
 namespace orvane {
 
 namespace json = boost::json;
-using namespace std::chrono_literals;
 using namespace storehelpers;
 
 namespace {
@@ -46,8 +43,20 @@ struct EncodedCatalog {
   bool holdsUnkeptSecret = false;
 };
 
+// Whether a stream address of the catalogue carries an account (a panel's "/live/USER/PASS/..."
+// and the like), whatever the source: such a catalogue is not written to an unsealed box.
+bool carriesAccounts(const CatalogSnapshot& snapshot) {
+  for (const QList<MediaItem>* list :
+       {&snapshot.liveStreams, &snapshot.vodStreams, &snapshot.seriesList}) {
+    for (const MediaItem& item : *list)
+      if (item.streamUrl && carriesUrlSecrets(item.streamUrl.view())) return true;
+  }
+  return false;
+}
+
 EncodedCatalog encodeSnapshot(const CatalogSnapshot& snapshot, bool ownKey,
-                              const QStringList& unkept) {
+                              const QStringList& unkept, bool unsealed) {
+  if (unsealed && carriesAccounts(snapshot)) return {{}, {}, true};
   const std::string text = snapshot.toJsonText();
   if (!unkept.isEmpty() && BoxSealing::holdsSecret(text, unkept)) return {{}, {}, true};
   EncodedCatalog out{json::string(text), std::nullopt};
@@ -123,18 +132,22 @@ QCoro::Task<void> CatalogCache::saveCatalog(CatalogSnapshot snapshot) {
   co_await open();
   const QString ownKey = catalogKey(snapshot.playlistId);
   const bool hasOwnKey = ownKey != q(kLatestSnapshotKey);
-  // Passwords a vault in memory holds never reach the disk inside stream addresses: such a
-  // catalogue is kept for this run only (the memory copy above) and fetched again next time.
+  // Passwords a vault in memory holds never reach the disk inside stream addresses, nor do
+  // accounts in stream addresses of any source where the box is not sealed: such a catalogue is
+  // kept for this run only (the memory copy above) and fetched again next time.
   const QStringList unkept = catalog_->isPersistent() ? sealing_.unkeptSecrets() : QStringList();
+  const bool unsealed = catalog_->isPersistent() && !catalog_->isEncrypted();
   EncodedCatalog encoded;
   bool encodedInWorker = false;
   try {
-    auto job = [snapshot, hasOwnKey, unkept]() { return encodeSnapshot(snapshot, hasOwnKey, unkept); };
+    auto job = [snapshot, hasOwnKey, unkept, unsealed]() {
+      return encodeSnapshot(snapshot, hasOwnKey, unkept, unsealed);
+    };
     encoded = co_await runInBackground(std::move(job));
     encodedInWorker = true;
   } catch (...) {
   }
-  if (!encodedInWorker) encoded = encodeSnapshot(snapshot, hasOwnKey, unkept);
+  if (!encodedInWorker) encoded = encodeSnapshot(snapshot, hasOwnKey, unkept, unsealed);
   if (encoded.holdsUnkeptSecret) co_return;
   co_await catalog_->put(q(kLatestSnapshotKey), std::move(encoded.latest));
   if (hasOwnKey) co_await catalog_->put(ownKey, std::move(*encoded.own));
@@ -197,14 +210,14 @@ QCoro::Task<std::optional<CatalogSnapshot>> CatalogCache::readOlderCatalog(
 }
 
 QCoro::Task<std::optional<CatalogSnapshot>> CatalogCache::loadCatalogAsync(
-    std::optional<QString> id) {
+    std::optional<QString> id, const QObject* owner) {
   // A copy: QCoro's return_value moves from an lvalue, which would empty the memory copy.
   if (id && !id->isEmpty() && lastCatalog_ && lastCatalog_->playlistId == *id) {
     co_return std::optional<CatalogSnapshot>(lastCatalog_);
   }
   if (!id && lastCatalog_) co_return std::optional<CatalogSnapshot>(lastCatalog_);
   co_await open();
-  co_await QCoro::sleepFor(0ms);  // one turn of the event loop before the disk
+  co_await nextTurn(owner);  // one turn of the event loop before the disk
 
   std::optional<BoxValue> value;
   try {

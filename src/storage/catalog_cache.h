@@ -13,6 +13,8 @@
 #include "storage/box_database.h"
 #include "models/catalog_snapshot.h"
 
+class QObject;
+
 namespace orvane {
 
 class BoxSealing;
@@ -21,8 +23,9 @@ class LazyBox;
 // The lazy box "catalog_cache" (sealed while the vault persists): the latest catalogue under
 // "snapshot" and each profile's own under "snap_<id>", plus a memory copy of the last one read
 // or saved. Texts are encoded and parsed on a worker. Without a persistent vault, a catalogue
-// whose stream addresses carry a password it holds is kept in memory only. Opened by
-// AppStorage; UI thread only.
+// whose stream addresses carry a password it holds, or any account at all (a panel's
+// "/live/USER/PASS/...", whatever the source), is kept in memory only. Opened by AppStorage; UI
+// thread only.
 class CatalogCache {
  public:
   static constexpr const char* kBoxName = "catalog_cache";
@@ -34,8 +37,10 @@ class CatalogCache {
   QCoro::Task<void> open();
 
   QCoro::Task<void> saveCatalog(CatalogSnapshot snapshot);
-  // None for "no id given"; an empty id counts as given.
-  QCoro::Task<std::optional<CatalogSnapshot>> loadCatalogAsync(std::optional<QString> playlistId);
+  // None for "no id given"; an empty id counts as given. With an `owner`, a load whose owner
+  // goes while it waits for its turn before the disk ends there with OwnerGone.
+  QCoro::Task<std::optional<CatalogSnapshot>> loadCatalogAsync(std::optional<QString> playlistId,
+                                                               const QObject* owner = nullptr);
   // The memory copy when it fits; never touches the disk.
   std::optional<CatalogSnapshot> loadCatalog(const std::optional<QString>& playlistId) const;
   // Puts the memory copy (if any) in another order of the same entries: `reorder` gets it handed

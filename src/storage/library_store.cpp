@@ -11,6 +11,7 @@
 #include "storage/settings_store.h"
 #include "storage/store_helpers.h"
 #include "core/utils/json_rules.h"
+#include "core/utils/url_redaction.h"
 
 namespace orvane {
 
@@ -133,6 +134,11 @@ QCoro::Task<void> LibraryStore::saveProgress(WatchProgress progress) {
     const QByteArray url = progress.streamUrl->toUtf8();
     if (BoxSealing::holdsSecret({url.constData(), size_t(url.size())}, sealing_.unkeptSecrets()))
       progress.streamUrl.reset();
+  }
+  // Nor does an account inside an address, whatever its source, where the box is not sealed.
+  if (history_->isPersistent() && !history_->isEncrypted()) {
+    if (progress.streamUrl && carriesUrlSecrets(*progress.streamUrl)) progress.streamUrl.reset();
+    if (progress.imageUrl && carriesUrlSecrets(*progress.imageUrl)) progress.imageUrl.reset();
   }
   co_await history_->put(progress.id, progress.toJson());
   co_await history_->flush();

@@ -53,6 +53,10 @@ QString PreferenceStore::defaultFilePath() {
 }
 
 std::shared_ptr<PreferenceStore> PreferenceStore::load(const QString& filePath) {
+  // The folder itself is the owner's only, not just the files in it (writes keep it so too).
+  const QString folder = QFileInfo(filePath).absolutePath();
+  if (QFileInfo(folder).isDir())
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
   std::optional<boost::json::object> values;
   std::optional<Recovery> recovery;
   bool fileIsGood = true;

@@ -16,6 +16,7 @@
 #include "core/utils/json_rules.h"
 #include "core/utils/parental_pin_record.h"
 #include "core/utils/text_rules.h"
+#include "core/utils/url_redaction.h"
 
 namespace orvane {
 
@@ -31,6 +32,9 @@ constexpr const char* kActivePlaylistId = "active_playlist_id";
 constexpr const char* kPlaylistsLocal = "playlists_local";
 constexpr const char* kTombstones = "playlist_tombstones_v1";
 constexpr const char* kOlderParentalPin = "parental_pin_local";
+// The PIN record (a salted digest, no secret in itself) beside the vault's copy: read by every run,
+// also one whose vault lives in memory, so a lock never outlives its PIN.
+constexpr const char* kParentalPinRecord = "parental_pin_record_v1";
 constexpr const char* kSecretsMigrated = "secrets_migrated_v1";
 
 // Vault keys.
@@ -74,12 +78,34 @@ QString withoutCredentials(const QString& url) {
   return parsed.toString(QUrl::FullyEncoded);
 }
 
-// The passwords an address carries: in its user information and as values of "password".
+// The password of a panel account in the address's path ("/live/USER/PASS/...",
+// "/USER/PASS/123"), percent-encoded as the path holds it; empty when there is none or it was
+// withheld.
+QString pathPasswordOf(const QUrl& parsed) {
+  const QString path = parsed.path(QUrl::FullyEncoded);
+  const std::optional<qsizetype> at = panelPasswordSegment(path);
+  return at ? path.split(QLatin1Char('/')).value(*at) : QString();
+}
+
+// The address with the password of a panel account in its path emptied.
+void withholdPathPassword(QUrl& parsed) {
+  const QString path = parsed.path(QUrl::FullyEncoded);
+  const std::optional<qsizetype> at = panelPasswordSegment(path);
+  if (!at) return;
+  QStringList segments = path.split(QLatin1Char('/'));
+  segments[*at].clear();
+  parsed.setPath(segments.join(QLatin1Char('/')), QUrl::StrictMode);
+}
+
+// The passwords an address carries: in its user information, in its path as a panel's account
+// and as values of "password".
 QStringList passwordsOf(const QString& url) {
   QStringList out;
   const QUrl parsed(url);
   if (!parsed.isValid()) return out;
   if (!parsed.password().isEmpty()) out.append(parsed.password(QUrl::FullyDecoded));
+  if (const QString inPath = pathPasswordOf(parsed); !inPath.isEmpty())
+    out.append(QUrl::fromPercentEncoding(inPath.toUtf8()));
   const QString query = parsed.query(QUrl::FullyEncoded);
   for (const QStringView part : QStringView(query).split(QLatin1Char('&'))) {
     if (!isPasswordKey(part)) continue;
@@ -104,6 +130,7 @@ QString ProfileStore::withheldPassword(const QString& url) {
   QUrl parsed(url);
   if (!parsed.isValid()) return url;
   if (!parsed.password().isEmpty()) parsed.setPassword(QString());
+  withholdPathPassword(parsed);
   const QString query = parsed.query(QUrl::FullyEncoded);
   if (!query.isEmpty()) {
     QStringList parts;
@@ -129,6 +156,8 @@ bool ProfileStore::lacksPassword(const PlaylistProfile& profile) {
       if (!profile.m3uUrl) return false;
       const QUrl parsed(*profile.m3uUrl);
       if (!parsed.userName().isEmpty() && parsed.password().isEmpty()) return true;
+      if (panelPasswordSegment(parsed.path(QUrl::FullyEncoded)) && pathPasswordOf(parsed).isEmpty())
+        return true;
       const QString query = parsed.query(QUrl::FullyEncoded);
       for (const QStringView part : QStringView(query).split(QLatin1Char('&'))) {
         if (isPasswordKey(part) && queryValueOf(part).isEmpty()) return true;
@@ -494,6 +523,9 @@ QCoro::Task<bool> ProfileStore::sealTombstones() {
 // ---------------------------------------------------------------- parental PIN
 
 QCoro::Task<std::optional<QString>> ProfileStore::parentalPin() {
+  // The preference first: it holds the PIN set last, whether or not that run's vault persisted.
+  const std::optional<QString> record = prefs_->getString(q(kParentalPinRecord));
+  if (record && !record->isEmpty()) co_return record;
   const std::optional<BoxValue> stored = secrets_->get(q(kParentalPin));
   if (stored && stored->is_string() && !stored->get_string().empty()) {
     co_return jsonText(stored->get_string());
@@ -510,9 +542,8 @@ QCoro::Task<bool> ProfileStore::parentalPinMatches(QString typedPin) {
   const std::optional<QString> stored = co_await parentalPin();
   if (!stored || stored->isEmpty()) co_return false;
   if (!parentalPinRecordMatches(*stored, typedPin)) co_return false;
-  // An older plain PIN is kept as a salted record from now on (only where the vault persists,
-  // so the PIN is never lost).
-  if (!stored->startsWith(QLatin1String("v1:")) && secretsPersistent_) {
+  // An older plain PIN is kept as a salted record from now on.
+  if (!stored->startsWith(QLatin1String("v1:"))) {
     co_await setParentalPin(trimText(typedPin));
   }
   co_return true;
@@ -520,9 +551,12 @@ QCoro::Task<bool> ProfileStore::parentalPinMatches(QString typedPin) {
 
 QCoro::Task<void> ProfileStore::setParentalPin(std::optional<QString> pin) {
   if (pin && !pin->isEmpty()) {
-    co_await secrets_->put(q(kParentalPin), toJsonString(hashParentalPin(*pin)));
+    const QString record = hashParentalPin(*pin);
+    co_await secrets_->put(q(kParentalPin), toJsonString(record));
+    co_await prefs_->setString(q(kParentalPinRecord), record);
   } else {
     co_await secrets_->remove(q(kParentalPin));
+    co_await prefs_->remove(q(kParentalPinRecord));
   }
   co_await prefs_->remove(q(kOlderParentalPin));
 }

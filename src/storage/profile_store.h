@@ -26,8 +26,9 @@ class SecretStore;
 // the passwords, URLs that carry a password and the parental PIN in the encrypted box
 // "secrets_vault", whose key lives in the OS secret store; the list keeps such a URL with the
 // password's value emptied. Without a usable key the vault of this run lives in memory only,
-// and no password reaches the disk: the viewer gives it again after a restart. Opened by
-// AppStorage; UI thread only.
+// and no password reaches the disk: the viewer gives it again after a restart. The PIN's salted
+// record is kept in the preferences too, so that a run without the vault still asks for the PIN
+// its locks were set under. Opened by AppStorage; UI thread only.
 class ProfileStore {
  public:
   // Name of the OS secret-store entry that holds the vault's key (Base64 of 32 bytes).
@@ -48,7 +49,8 @@ class ProfileStore {
   // any other form either; empty while the vault persists.
   QStringList unkeptSecrets() const;
 
-  // Whether a URL carries a password (in its user information or a "password" value).
+  // Whether a URL carries a password (in its user information, a "password" value or a panel
+  // account in its path: "/live/USER/PASS/...", "/USER/PASS/123").
   static bool carriesPassword(const QString& url);
   // The URL as the profile list keeps it: the password's value emptied, all else as it was.
   static QString withheldPassword(const QString& url);

@@ -187,8 +187,11 @@ QList<int> searchablePickerHits(const QStringList& labels, const QString& query)
 // The shown rows: positions into the labels, the labels themselves never copied per row.
 class SearchablePickerDialog::Model : public QAbstractListModel {
  public:
-  Model(QStringList labels, QList<bool> selected, QObject* parent)
-      : QAbstractListModel(parent), labels_(std::move(labels)), selected_(std::move(selected)) {
+  Model(QStringList labels, QList<bool> selected, QList<bool> locked, QObject* parent)
+      : QAbstractListModel(parent),
+        labels_(std::move(labels)),
+        selected_(std::move(selected)),
+        locked_(std::move(locked)) {
     shown_ = searchablePickerHits(labels_, QString());
   }
   int rowCount(const QModelIndex& parent) const override {
@@ -200,6 +203,7 @@ class SearchablePickerDialog::Model : public QAbstractListModel {
     if (role == Qt::DisplayRole) return labels_.at(at);
     if (role == Qt::UserRole) return at;
     if (role == Qt::CheckStateRole) return at < selected_.size() && selected_.at(at);
+    if (role == LockedRole) return at < locked_.size() && locked_.at(at);
     return {};
   }
   void filter(const QString& query) {
@@ -220,13 +224,15 @@ class SearchablePickerDialog::Model : public QAbstractListModel {
  private:
   QStringList labels_;
   QList<bool> selected_;
+  QList<bool> locked_;
   QList<int> shown_;
 };
 
 namespace {
 
-// One result row: the label, semi-bold on one line, the check mark of the chosen item and the
-// accent ring on the current row while the list has the focus, or under the pointer.
+// One result row: the label, semi-bold on one line, the check mark of the chosen item, the lock
+// mark of a locked one and the accent ring on the current row while the list has the focus, or
+// under the pointer.
 class PickerRowDelegate : public QStyledItemDelegate {
  public:
   PickerRowDelegate(QColor accent, QFont font, QObject* parent)
@@ -251,13 +257,24 @@ class PickerRowDelegate : public QStyledItemDelegate {
       FocusableTile::paintRing(*p, box, CornerRadii::all(12), 3, accent_);
     }
     const bool chosen = index.data(Qt::CheckStateRole).toBool();
-    QRectF text = box.adjusted(16, 0, chosen ? -44 : -16, 0);
+    const bool locked = index.data(SearchablePickerDialog::LockedRole).toBool();
+    // Trailing marks from the right edge: the check, then the lock.
+    double trailing = box.right() - 14;
+    if (chosen) {
+      paintCheck(*p, QRectF(trailing - 22, box.center().y() - 11, 22, 22), accent_);
+      trailing -= 30;
+    }
+    if (locked) {
+      paintKitIcon(*p, KitIcon::lock, QRectF(trailing - 16, box.center().y() - 8, 16, 16), 16,
+                   QColor::fromRgba(kThemeTextMuted));
+      trailing -= 24;
+    }
+    QRectF text = box.adjusted(16, 0, -(box.right() - trailing) - 2, 0);
     p->setFont(font_);
     p->setPen(QColor::fromRgba(kThemeTextLight));
     const QString label = QFontMetricsF(font_).elidedText(index.data().toString(), Qt::ElideRight,
                                                           text.width());
     p->drawText(text, Qt::AlignVCenter | Qt::AlignLeft, label);
-    if (chosen) paintCheck(*p, QRectF(box.right() - 36, box.center().y() - 11, 22, 22), accent_);
     p->restore();
   }
 
@@ -278,7 +295,8 @@ QIcon searchIcon(const QColor& colour) {
 }  // namespace
 
 SearchablePickerDialog::SearchablePickerDialog(QWidget* context, const QString& title,
-                                               QStringList labels, QList<bool> selected)
+                                               QStringList labels, QList<bool> selected,
+                                               QList<bool> locked)
     : ModalOverlay(context, true) {
   setObjectName(QStringLiteral("searchablePicker"));
   const QColor accent = paletteAccent(parentWidget()->palette());
@@ -304,7 +322,7 @@ SearchablePickerDialog::SearchablePickerDialog(QWidget* context, const QString& 
   field_->setObjectName(QStringLiteral("pickerSearch"));
   column->addWidget(field_);
 
-  model_ = new Model(std::move(labels), std::move(selected), this);
+  model_ = new Model(std::move(labels), std::move(selected), std::move(locked), this);
   list_ = new QListView(card_);
   list_->setObjectName(QStringLiteral("pickerList"));
   list_->setModel(model_);
@@ -381,10 +399,10 @@ void SearchablePickerDialog::resizeEvent(QResizeEvent*) {
 }
 
 QCoro::Task<int> showSearchableDialog(QWidget* context, QString title, QStringList labels,
-                                      QList<bool> selected) {
-  DialogReply<int> answer(
-      new SearchablePickerDialog(context, title, std::move(labels), std::move(selected)),
-      &SearchablePickerDialog::closed);
+                                      QList<bool> selected, QList<bool> locked) {
+  DialogReply<int> answer(new SearchablePickerDialog(context, title, std::move(labels),
+                                                     std::move(selected), std::move(locked)),
+                          &SearchablePickerDialog::closed);
   const int index = co_await answer;
   co_return index;
 }

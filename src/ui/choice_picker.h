@@ -82,14 +82,18 @@ QList<int> searchablePickerHits(const QStringList& labels, const QString& query)
 
 // A dialog over the window of `context`: the title, a search field and the labels that match it
 // in a scrolling list (model/view: lists may hold a whole catalogue). The first shown row holds
-// the focus when it opens. Activating a row answers with its index in `labels`; Escape, Back and
-// a click beside the dialog answer -1. Answers once.
+// the focus when it opens. Rows marked in `locked` show the lock mark of the app's lists; what a
+// choice of one means is the caller's. Activating a row answers with its index in `labels`;
+// Escape, Back and a click beside the dialog answer -1. Answers once.
 class SearchablePickerDialog : public ModalOverlay {
   Q_OBJECT
  public:
   SearchablePickerDialog(QWidget* context, const QString& title, QStringList labels,
-                         QList<bool> selected);
+                         QList<bool> selected, QList<bool> locked = {});
   ~SearchablePickerDialog() override;
+
+  // The list model's role that tells whether a row shows the lock mark.
+  static constexpr int LockedRole = Qt::UserRole + 1;
 
   AdaptiveTextField* searchField() const { return field_; }
   QListView* list() const { return list_; }
@@ -117,7 +121,7 @@ class SearchablePickerDialog : public ModalOverlay {
 };
 
 QCoro::Task<int> showSearchableDialog(QWidget* context, QString title, QStringList labels,
-                                      QList<bool> selected);
+                                      QList<bool> selected, QList<bool> locked = {});
 
 // Lets the viewer search `items` by label and pick one; none when dismissed. `selected` marks the
 // rows equal to it.

@@ -80,7 +80,7 @@ class StorageNoticePresenterTest : public orvane::testing::ScopeTest {
     makeScope(runTask(loadI18nMaps()));
     window.resize(800, 600);
     window.show();
-    new StorageNoticePresenter(&window, storage_->notices(), scope_->l10n(), clock_);
+    new StorageNoticePresenter(&window, storage_->notices(), scope_->l10n());
     BootProgress::hide();
   }
   void TearDown() override {
@@ -96,22 +96,43 @@ class StorageNoticePresenterTest : public orvane::testing::ScopeTest {
   QWidget window;
 };
 
-TEST_F(StorageNoticePresenterTest, AFailureIsShownOnceWhileItKeepsComingBack) {
+TEST_F(StorageNoticePresenterTest, EveryFailedSaveIsToldAndRepeatsMergeIntoOneNotice) {
   const L10n& t = scope_->l10n().state();
+  const QString full = t.t(QStringLiteral("storage_not_saved_full"));
+  const auto notices = [this] {
+    int visible = 0;
+    for (TransientNotice* n :
+         window.findChildren<TransientNotice*>(QString(), Qt::FindDirectChildrenOnly))
+      visible += n->isVisible() ? 1 : 0;
+    return visible;
+  };
   BootProgress::show();
   storage_->notices().raise(notice(Kind::changeNotSaved, StorageFault::diskFull));
   EXPECT_EQ(shown(), nullptr);  // not over the start-up cover
   BootProgress::hide();
   ASSERT_NE(shown(), nullptr);
-  EXPECT_EQ(shown()->text(), t.t(QStringLiteral("storage_not_saved_full")));
+  EXPECT_EQ(shown()->text(), full);
   EXPECT_TRUE(shown()->closesByItself());
-  delete shown();
 
+  // Failures that come together, and a repeat while the notice is up: one notice, in view.
   storage_->notices().raise(notice(Kind::changeNotSaved, StorageFault::diskFull));
-  EXPECT_EQ(shown(), nullptr);
-  clock_.advance(StorageNoticePresenter::kQuietRepeat + std::chrono::seconds(1));
   storage_->notices().raise(notice(Kind::changeNotSaved, StorageFault::diskFull));
   ASSERT_NE(shown(), nullptr);
+  EXPECT_EQ(shown()->text(), full);
+  EXPECT_EQ(notices(), 1);
+
+  // Gone, then the next save fails at once (well within the time a notice lasts): told again.
+  delete shown();
+  ASSERT_EQ(shown(), nullptr);
+  storage_->notices().raise(notice(Kind::changeNotSaved, StorageFault::diskFull));
+  ASSERT_NE(shown(), nullptr);
+  EXPECT_EQ(shown()->text(), full);
+  // A notice of another page in between does not swallow the next failure either.
+  TransientNotice::showIn(&window, QStringLiteral("something else"));
+  storage_->notices().raise(notice(Kind::changeNotSaved, StorageFault::diskFull));
+  ASSERT_NE(shown(), nullptr);
+  EXPECT_EQ(shown()->text(), full);
+  EXPECT_EQ(notices(), 1);
 }
 
 TEST_F(StorageNoticePresenterTest, ADamagedFileIsReportedUntilDismissedBeforeAnythingElse) {

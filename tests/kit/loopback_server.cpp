@@ -76,7 +76,7 @@ class LoopbackServer::Core : public QObject {
  public:
   explicit Core(LoopbackServer* owner) : owner_(owner) {}
 
-  quint16 listen(Scheme scheme) {
+  quint16 listen(Scheme scheme, Family family) {
     if (scheme == Scheme::Https) {
       auto* tls = new QSslServer(this);
       QSslConfiguration config = QSslConfiguration::defaultConfiguration();
@@ -87,7 +87,9 @@ class LoopbackServer::Core : public QObject {
     } else {
       server_ = new QTcpServer(this);
     }
-    if (!server_->listen(QHostAddress::LocalHost, 0)) return 0;
+    const QHostAddress address =
+        family == Family::IPv6 ? QHostAddress::LocalHostIPv6 : QHostAddress::LocalHost;
+    if (!server_->listen(address, 0)) return 0;
     // A TLS server queues a connection only once its handshake is done.
     connect(server_, &QTcpServer::pendingConnectionAvailable, this, [this] {
       while (QTcpSocket* socket = server_->nextPendingConnection()) accept(socket);
@@ -283,7 +285,8 @@ ScriptedResponse& ScriptedResponse::header(QByteArray name, QByteArray value) {
   return *this;
 }
 
-LoopbackServer::LoopbackServer(Scheme scheme) : scheme_(scheme) {
+LoopbackServer::LoopbackServer(Scheme scheme, Family family) : scheme_(scheme), family_(family) {
+  Q_ASSERT(family == Family::IPv4 || scheme == Scheme::Http);
   // Made and trusted here, on the test's thread, before any client asks for it.
   if (scheme == Scheme::Https) tlsIdentity();
   thread_.setObjectName(QStringLiteral("loopback-server"));
@@ -291,7 +294,8 @@ LoopbackServer::LoopbackServer(Scheme scheme) : scheme_(scheme) {
   core_ = new Core(this);
   core_->moveToThread(&thread_);
   QMetaObject::invokeMethod(
-      core_, [this, scheme] { port_ = core_->listen(scheme); }, Qt::BlockingQueuedConnection);
+      core_, [this, scheme, family] { port_ = core_->listen(scheme, family); },
+      Qt::BlockingQueuedConnection);
   Q_ASSERT(port_ != 0);
 }
 
@@ -302,6 +306,7 @@ LoopbackServer::~LoopbackServer() {
 }
 
 QString LoopbackServer::base() const {
+  if (family_ == Family::IPv6) return QStringLiteral("http://[::1]:%1").arg(port_);
   return (scheme_ == Scheme::Https ? QStringLiteral("https://127.0.0.1:%1")
                                    : QStringLiteral("http://127.0.0.1:%1"))
       .arg(port_);

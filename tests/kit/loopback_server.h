@@ -60,21 +60,24 @@ struct ScriptedResponse {
 
 using Handler = std::function<ScriptedResponse(const RecordedRequest&)>;
 
-// An HTTP/1.1 server on 127.0.0.1 (port chosen by the system), running in its own thread so it
-// answers while a test blocks its own event loop. Every request is recorded.
+// An HTTP/1.1 server on 127.0.0.1 (or on ::1; port chosen by the system), running in its own
+// thread so it answers while a test blocks its own event loop. Every request is recorded.
 class LoopbackServer {
  public:
   enum class Scheme { Http, Https };
+  enum class Family { IPv4, IPv6 };
 
   // Https serves a certificate for 127.0.0.1 made for this test run (with the openssl program)
   // and adds it to the process's trusted certificates, so clients verify it the standard way.
-  explicit LoopbackServer(Scheme scheme = Scheme::Http);
+  // IPv6 listens on ::1 only, over plain HTTP.
+  explicit LoopbackServer(Scheme scheme = Scheme::Http, Family family = Family::IPv4);
   ~LoopbackServer();
   LoopbackServer(const LoopbackServer&) = delete;
   LoopbackServer& operator=(const LoopbackServer&) = delete;
 
   quint16 port() const { return port_; }
-  QString base() const;  // "http://127.0.0.1:PORT" or "https://127.0.0.1:PORT"
+  // "http://127.0.0.1:PORT", "https://127.0.0.1:PORT" or "http://[::1]:PORT"
+  QString base() const;
   QUrl url(const QString& pathAndQuery) const;
 
   // Routes match the request's path exactly (query ignored). Later routes replace earlier ones.
@@ -108,6 +111,7 @@ class LoopbackServer {
   QThread thread_;
   Core* core_ = nullptr;
   Scheme scheme_;
+  Family family_;
   quint16 port_ = 0;
 };
 

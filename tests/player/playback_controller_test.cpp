@@ -19,14 +19,13 @@ const MediaItem kMovie =
 const MediaItem kOtherMovie = mediaItem(QStringLiteral("vod_2"), ContentType::vod);
 const MediaItem kChannel = mediaItem(QStringLiteral("live_1"), ContentType::live);
 
-TEST_F(PlaybackControllerTest, AcquireMakesOneEngineAndReusesItForTheSameItem) {
+TEST_F(PlaybackControllerTest, AcquireMakesOneEngineAndKeepsItForEveryItem) {
   playback.reset();
   runTask(storage_->settings().writeSetting(settings::bufferProfile, QStringLiteral("high")));
   makeScope();
   playback = makeController();
 
   const PlaybackController::Session first = playback->acquire(argsFor(kMovie));
-  EXPECT_FALSE(first.reused);
   EXPECT_TRUE(activity.sessionActive());
   EXPECT_EQ(profiles, QStringList{"high"});
   // The write is deferred to the next turn.
@@ -35,24 +34,47 @@ TEST_F(PlaybackControllerTest, AcquireMakesOneEngineAndReusesItForTheSameItem) {
   EXPECT_EQ(playback->mode(), PlaybackMode::fullscreen);
   EXPECT_EQ(playback->state().title, kMovie.name);
 
-  // Minimised and paused, then expanded into a new player for the same item.
+  // Minimised, then expanded into a new player: the same engine; opening is the player's call.
   playback->shrinkToMini();
-  runTask(engine().pause());
-  EXPECT_FALSE(playback->state().playing);
   playback->expandToFullscreen();
   const PlaybackController::Session again = playback->acquire(argsFor(kMovie));
-  EXPECT_TRUE(again.reused);
   EXPECT_EQ(again.player, first.player);
-  EXPECT_TRUE(engine().isPlaying());
   EXPECT_TRUE(engine().opens.isEmpty());
-  settle();
-  EXPECT_TRUE(playback->state().playing);
 
-  // Another item keeps the engine but is not a reuse.
   const PlaybackController::Session other = playback->acquire(argsFor(kOtherMovie));
-  EXPECT_FALSE(other.reused);
   EXPECT_EQ(other.player, first.player);
   EXPECT_EQ(engines.size(), 1);
+}
+
+TEST_F(PlaybackControllerTest, APictureCountsAsShownOnlyWhileItsStreamPlays) {
+  const QString address = QStringLiteral("http://cdn.test/m/1.mp4");
+  struct Case {
+    const char* name;
+    MediaItem item;
+    std::function<void()> then;
+    bool shown;
+  };
+  const Case cases[] = {
+      {"playing on", kMovie, [] {}, true},
+      {"failed", kMovie, [this] { engine().stopOnFailure(QStringLiteral("reset")); }, false},
+      {"film ended", kMovie, [this] { engine().finish(); }, true},
+      {"live stream ended", kChannel, [this] { engine().finish(); }, false},
+      {"another address", kMovie,
+       [this] { playback->setPlayingAddress(QStringLiteral("http://cdn.test/m/2.mp4")); }, false},
+      {"stopped", kMovie, [this] { runTask(playback->stop()); }, false},
+  };
+  for (const Case& c : cases) {
+    playback->acquire(argsFor(c.item));
+    settle();
+    playback->setPictureShown(true);  // no address yet: nothing shows
+    EXPECT_FALSE(playback->pictureShown()) << c.name;
+    playback->setPlayingAddress(address);
+    playback->setPictureShown(true);
+    c.then();
+    EXPECT_EQ(playback->pictureShown(), c.shown) << c.name;
+    runTask(playback->stop());
+    EXPECT_EQ(playback->playingAddress(), std::nullopt) << c.name;
+  }
 }
 
 TEST_F(PlaybackControllerTest, StopSavesOnDemandProgressByItsThresholds) {

@@ -2,10 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <QLoggingCategory>
+
 #include "catalog/dead_streams.h"
-#include "engine/mpv_engine.h"
+#include "core/utils/background.h"
+#include "data/catalog/m3u_parser.h"
 #include "engine/media_fixture.h"
+#include "engine/mpv_engine.h"
+#include "log_capture.h"
 #include "player_core_fixture.h"
+#include "storage/library_store.h"
 
 using namespace orvane;
 using namespace orvane::testing;
@@ -26,6 +32,39 @@ class PlayerOnEngineTest : public PlayerCoreTest {
   PlayerCore& play(PlayerArgs args) { return startPlayer(std::move(args), &Clock::system()); }
   MediaItem served(const QString& id, ContentType type, const QString& path) {
     return mediaItem(id, type, server.url(path).toString());
+  }
+  QString at(const QByteArray& path) const {
+    return server.url(QString::fromLatin1(path)).toString();
+  }
+  // The address the engine plays now.
+  QString enginePath() const {
+    return static_cast<MpvEngine*>(playback->player())->propertyText("path");
+  }
+  // Starts a player on the manual clock and waits for its picture.
+  PlayerCore& playToPicture(PlayerArgs args) {
+    PlayerCore& player = startPlayer(std::move(args));
+    EXPECT_TRUE(spinUntil([&] { return player.videoReady(); }, 20s))
+        << player.errorText().value_or(QString()).toStdString();
+    return player;
+  }
+  // A live channel whose candidates show no picture: the last of them ("/….m3u8") hangs. Each
+  // watchdog run moves on: the second candidate, software decoding, the failure.
+  void giveUp() {
+    const QString second = core->playQueue().value(1);
+    ASSERT_FALSE(second.isEmpty());
+    const QByteArray twin = QUrl(second).path(QUrl::FullyEncoded).toLatin1();
+    if (server.hits(twin) == 0) advance(StreamOpener::kLiveWatchdog);
+    ASSERT_TRUE(spinUntil([&] { return server.hits(twin) == 1; }, 20s));
+    advance(StreamOpener::kLiveWatchdog);
+    ASSERT_TRUE(spinUntil([&] { return server.hits(twin) == 2; }, 20s));
+    advance(StreamOpener::kLiveWatchdog);
+  }
+  // The viewer minimises: the mini player holds the session.
+  void minimise() {
+    runTask(core->minify());
+    core.reset();
+    settle();
+    ASSERT_EQ(playback->mode(), PlaybackMode::mini);
   }
 
   testkit::LoopbackServer server;
@@ -54,9 +93,8 @@ TEST_F(PlayerOnEngineTest, AStreamThatNeverShowsAPictureIsMarkedDead) {
   ASSERT_TRUE(spinUntil([&] { return player.errorText().has_value(); }, 20s));
   EXPECT_EQ(player.errorText(), QStringLiteral("stream_start_failed"));
   EXPECT_TRUE(playback->softDecode());
-  ASSERT_TRUE(spinUntil([&] {
-    return scope_->deadStreams().state().contains(deadStreamKey(QString(), silent));
-  }));
+  ASSERT_TRUE(spinUntil(
+      [&] { return scope_->deadStreams().state().contains(deadStreamKey(QString(), silent)); }));
 }
 
 TEST_F(PlayerOnEngineTest, ARadioChannelPlaysFromItsFirstSound) {
@@ -168,6 +206,164 @@ TEST_F(PlayerOnEngineTest, AServedMovieResumesWithinTolerance) {
   const qint64 position = player.player()->positionMs();
   EXPECT_GE(position, 25'000 - 5000);
   EXPECT_LT(position, 25'000 + 6000);
+}
+
+// ---- The mini player's engine is kept only for the address it shows
+
+TEST_F(PlayerOnEngineTest, ACatchUpOfTheMiniPlayersChannelPlaysTheProgramme) {
+  const QByteArray live = "/live/u/p/7.ts";
+  const QByteArray archive = "/timeshift/u/p/60/2024-05-01:20-00/7.ts";
+  server.route(live, tsResponse(clipBytes({.seconds = 30, .color = "red"})));
+  server.route(archive, tsResponse(clipBytes({.seconds = 30, .color = "blue"})));
+  const MediaItem channel =
+      served(QStringLiteral("live_7"), ContentType::live, QString::fromLatin1(live));
+  playToPicture(argsFor(channel));
+  minimise();
+
+  PlayerArgs catchUp = argsFor(channel);
+  catchUp.title = QStringLiteral("Evening news");
+  catchUp.streamUrl = at(archive);
+  catchUp.catchUp = true;
+  PlayerCore& programme = playToPicture(catchUp);
+  EXPECT_EQ(enginePath(), at(archive));
+  EXPECT_EQ(server.hits(archive), 1);
+  EXPECT_EQ(programme.title(), QStringLiteral("Evening news"));
+
+  // The programme expanded again plays on; the live channel chosen again is the live stream.
+  minimise();
+  PlayerCore& expanded = startPlayer(*playback->state().args);
+  EXPECT_TRUE(expanded.videoReady());
+  EXPECT_EQ(server.hits(archive), 1);
+  minimise();
+  playToPicture(argsFor(channel));
+  EXPECT_EQ(enginePath(), at(live));
+  EXPECT_EQ(server.hits(live), 2);
+}
+
+TEST_F(PlayerOnEngineTest, ACatchUpOpenedInThePlayerStaysWithTheMiniPlayer) {
+  const QByteArray archive = "/timeshift/u/p/30/2024-05-01:21-00/3.ts";
+  server.route("/live/u/p/3.ts", tsResponse(clipBytes({.seconds = 30, .color = "red"})));
+  server.route(archive, tsResponse(clipBytes({.seconds = 30, .color = "blue"})));
+  PlayerCore& player = playToPicture(argsFor(
+      served(QStringLiteral("live_3"), ContentType::live, QStringLiteral("/live/u/p/3.ts"))));
+  runTask(player.openCatchUp(at(archive), QStringLiteral("Late show")));
+  ASSERT_TRUE(spinUntil([&] { return player.videoReady(); }, 20s));
+  minimise();
+  ASSERT_TRUE(playback->state().args->catchUp);
+
+  PlayerCore& expanded = startPlayer(*playback->state().args);
+  EXPECT_TRUE(expanded.videoReady());
+  EXPECT_EQ(expanded.title(), QStringLiteral("Late show"));
+  EXPECT_EQ(enginePath(), at(archive));
+  EXPECT_EQ(server.hits(archive), 1);
+}
+
+TEST_F(PlayerOnEngineTest, AFailedChannelChosenAgainIsOpenedAgain) {
+  const QByteArray clip = clipBytes({.seconds = 30, .color = "green"});
+  auto up = std::make_shared<bool>(false);
+  server.route("/live/u/p/8.ts", [clip, up](const testkit::RecordedRequest&) {
+    return *up ? tsResponse(clip) : testkit::ScriptedResponse::hang();
+  });
+  server.route("/live/u/p/8.m3u8", testkit::ScriptedResponse::hang());
+  const MediaItem channel =
+      served(QStringLiteral("live_8"), ContentType::live, QStringLiteral("/live/u/p/8.ts"));
+  PlayerCore& failing = startPlayer(argsFor(channel));
+  giveUp();
+  ASSERT_EQ(failing.errorText(), QStringLiteral("stream_start_failed"));
+  minimise();  // the mini player holds the failed channel
+
+  *up = true;
+  const int before = server.hits("/live/u/p/8.ts");
+  PlayerCore& again = startPlayer(argsFor(channel));
+  EXPECT_TRUE(again.loading());
+  ASSERT_TRUE(spinUntil([&] { return again.videoReady(); }, 20s))
+      << again.errorText().value_or(QString()).toStdString();
+  EXPECT_EQ(server.hits("/live/u/p/8.ts"), before + 1);
+  EXPECT_EQ(again.errorText(), std::nullopt);
+}
+
+TEST_F(PlayerOnEngineTest, TwoM3uProfilesWithTheSameRowNumbersPlayTheirOwnStreams) {
+  server.route("/a/news.ts", tsResponse(clipBytes({.seconds = 30, .color = "red"})));
+  server.route("/b/music.ts", tsResponse(clipBytes({.seconds = 30, .color = "blue"})));
+  const M3uParser parser;
+  const auto firstRow = [&](const QString& name, const QByteArray& path) {
+    return parser.parse(QStringLiteral("#EXTM3U\n#EXTINF:-1,%1\n%2\n").arg(name, at(path)))
+        .liveStreams.value(0);
+  };
+  const MediaItem news = firstRow(QStringLiteral("News"), "/a/news.ts");
+  const MediaItem music = firstRow(QStringLiteral("Music"), "/b/music.ts");
+  ASSERT_EQ(news.id, music.id);  // row numbers, not addresses
+
+  playToPicture(argsFor(news));
+  minimise();
+  PlayerCore& other = playToPicture(argsFor(music));
+  EXPECT_EQ(enginePath(), at("/b/music.ts"));
+  EXPECT_EQ(server.hits("/b/music.ts"), 1);
+  EXPECT_EQ(other.title(), QStringLiteral("Music"));
+  EXPECT_EQ(playback->state().title, QStringLiteral("Music"));
+}
+
+// ---- Moving through a list
+
+TEST_F(PlayerOnEngineTest, TwoQuickNextPressesOnAFilmMoveTwoItems) {
+  QList<MediaItem> films;
+  for (int n = 1; n <= 3; ++n) {
+    const QString path = QStringLiteral("/movie/u/p/%1.ts").arg(n);
+    server.route(path.toLatin1(),
+                 tsResponse(clipBytes({.seconds = 40, .color = n == 3 ? "blue" : "red"})));
+    films << served(QStringLiteral("vod_%1").arg(n), ContentType::vod, path);
+  }
+  // Far enough in that leaving saves the place, which takes a storage write.
+  PlayerArgs args = playlistArgs(films, 0);
+  args.startPositionMs = 25'000;
+  PlayerCore& player = playToPicture(args);
+  ASSERT_TRUE(player.resumeApplied());
+
+  runDetached(player.changeChannel(+1));
+  runDetached(player.changeChannel(+1));
+  EXPECT_EQ(player.playlistIndex(), 2);
+  EXPECT_EQ(player.media().id, films.at(2).id);
+  ASSERT_TRUE(spinUntil([&] { return player.videoReady(); }, 20s));
+  EXPECT_EQ(enginePath(), films.at(2).streamUrl);
+  EXPECT_EQ(playback->state().args->item.id, films.at(2).id);
+  // The film left behind keeps its place; the one skipped over gets none of it.
+  ASSERT_TRUE(spinUntil([&] { return !storage_->library().getHistory().isEmpty(); }));
+  testkit::spin(200);
+  const QList<WatchProgress> history = storage_->library().getHistory();
+  ASSERT_EQ(history.size(), 1);
+  EXPECT_EQ(history.first().id, films.at(0).id);
+  EXPECT_GE(history.first().positionMs, 20'000);
+}
+
+// ---- What the player logs
+
+TEST_F(PlayerOnEngineTest, AStreamThatFailsLeavesItsOpenFallbacksAndErrorInTheLog) {
+  QLoggingCategory::setFilterRules(QStringLiteral("orvane.player.debug=true"));
+  const auto restore = qScopeGuard([] { QLoggingCategory::setFilterRules(QString()); });
+  testkit::LogCapture log;
+  const QByteArray path = "/live/viewer/s3cret/7.ts";
+  server.route(path, testkit::ScriptedResponse::text(404, "gone"));
+  server.route("/live/viewer/s3cret/7.m3u8", testkit::ScriptedResponse::hang());
+  PlayerCore& player = startPlayer(
+      argsFor(served(QStringLiteral("live_7"), ContentType::live, QString::fromLatin1(path))));
+  // The engine's 404 moves on to the second candidate at once.
+  ASSERT_TRUE(spinUntil([&] { return server.hits("/live/viewer/s3cret/7.m3u8") == 1; }, 20s));
+  giveUp();
+  ASSERT_EQ(player.errorText(), QStringLiteral("stream_start_failed"));
+
+  const QStringList lines = log.lines().filter(QStringLiteral("orvane.player: "));
+  const auto has = [&](const QString& text) { return !lines.filter(text).isEmpty(); };
+  const QString host = server.base();
+  EXPECT_TRUE(has(QStringLiteral("open ") + host)) << log.text().toStdString();
+  EXPECT_TRUE(has(QStringLiteral("fallback to candidate 2 of 2, ") + host))
+      << log.text().toStdString();
+  EXPECT_TRUE(has(QStringLiteral("the engine reported: ")));
+  EXPECT_TRUE(has(QStringLiteral("in software decoding"))) << log.text().toStdString();
+  EXPECT_TRUE(has(QStringLiteral("showing \"stream_start_failed\" for ") + host))
+      << log.text().toStdString();
+  // The panel's user and password, in the path, never reach the log.
+  EXPECT_FALSE(log.text().contains(QStringLiteral("s3cret")));
+  EXPECT_FALSE(log.text().contains(QStringLiteral("viewer")));
 }
 
 }  // namespace

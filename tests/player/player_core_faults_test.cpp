@@ -69,7 +69,7 @@ TEST_F(PlayerFaultsTest, ALiveStreamThatDiesAfterItsPictureIsOpenedAgain) {
       {"fails", [](FakeMediaEngine& e) { e.stopOnFailure(QStringLiteral("Connection reset")); }},
       {"ends", [](FakeMediaEngine& e) { e.finish(); }},
       // Playing while the picture stands still for the stall limit.
-      {"stalls", [this](FakeMediaEngine&) { advance(PlayerCore::kLiveStall); }},
+      {"stalls", [this](FakeMediaEngine&) { advance(StreamOpener::kLiveStall); }},
   };
   for (const Case& c : cases) {
     PlayerCore& player = startPlayer(argsFor(channel(1)));
@@ -81,7 +81,7 @@ TEST_F(PlayerFaultsTest, ALiveStreamThatDiesAfterItsPictureIsOpenedAgain) {
     EXPECT_EQ(engine().lastUrl(), QStringLiteral("http://cdn.test/ch/1.ts")) << c.name;
     EXPECT_TRUE(player.loading()) << c.name;
     // It goes through the same rules: no picture again, then the next candidate.
-    advance(PlayerCore::kLiveWatchdog);
+    advance(StreamOpener::kLiveWatchdog);
     EXPECT_EQ(engine().lastUrl(), QStringLiteral("http://cdn.test/ch/1.m3u8")) << c.name;
     engine().showPicture();
     EXPECT_FALSE(player.loading()) << c.name;
@@ -93,6 +93,7 @@ TEST_F(PlayerFaultsTest, ALiveStreamThatDiesAfterItsPictureIsOpenedAgain) {
 TEST_F(PlayerFaultsTest, AReusedEngineKeepsItsLevelsAndTheScreenShowsThem) {
   runTask(scope_->audioBoost().setBoost(150));
   PlayerCore& first = startPlayer(argsFor(movie(1)));
+  engine().showPicture();
   // The boost applies at the open, not only once the volume is touched.
   EXPECT_TRUE(engine().calls.contains(QStringLiteral("volume 150")));
   runTask(first.setRate(2.0));
@@ -176,6 +177,7 @@ TEST_F(PlayerFaultsTest, ACatchUpSoonAfterTheStartIsNotRememberedAsTheLiveChanne
 
 TEST_F(PlayerFaultsTest, ClosingWithoutMinimisingSavesByTheSameRuleAsTheMiniPlayer) {
   PlayerCore& player = startPlayer(argsFor(movie(1)));
+  engine().showPicture();
   engine().setDuration(3'600'000);
   engine().setPosition(5000);  // 2 to 20 s in
   Q_UNUSED(player);

@@ -40,20 +40,10 @@ class PlayerCoreTest : public PlaybackTest {
                             *backend,
                             history(),
                             *watchHistory,
-                            scope_->deadStreams(),
                             *storage_,
-                            scope_->resumePlayback(),
-                            scope_->autoplayNext(),
-                            scope_->hideDeadStreams(),
-                            scope_->lockAdult(),
-                            scope_->epgEnabled(),
-                            scope_->bufferProfile(),
-                            scope_->audioBoost(),
-                            scope_->sleepTimer(),
-                            scope_->lockedChannels(),
-                            scope_->lockedCategories(),
+                            scope_->contentFilters(),
+                            scope_->appSettings(),
                             [this] { return catalog; },
-                            [this] { return unlocked; },
                             [] { return L10n(); },
                             lifecycle,
                             clock ? *clock : static_cast<Clock&>(clock_)};
@@ -84,7 +74,6 @@ class PlayerCoreTest : public PlaybackTest {
   std::unique_ptr<BackendApi> backend;
   std::unique_ptr<PlayerCore> core;
   std::optional<CatalogSnapshot> catalog;
-  bool unlocked = false;
 };
 
 inline MediaItem channel(int n, const QString& host = QStringLiteral("http://cdn.test")) {

@@ -131,6 +131,7 @@ TEST_F(PlayerOpenTest, TheFirstPictureEndsTheWatchAndMarksTheStreamAlive) {
 TEST_F(PlayerOpenTest, TheSessionsOwnItemOpensNothingAndIsNotWatched) {
   const QList<MediaItem> list = {movie(1), movie(2)};
   startPlayer(playlistArgs(list, 0), nullptr);
+  engine().showPicture();
   runTask(core->minify());
   core.reset();
   settle();

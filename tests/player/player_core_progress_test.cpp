@@ -4,8 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "storage/library_store.h"
 #include "player_core_fixture.h"
+#include "state/flag_provider.h"
+#include "storage/library_store.h"
 
 using namespace orvane;
 using namespace orvane::testing;
@@ -116,6 +117,7 @@ TEST_F(PlayerProgressTest, SavesFromTwentySecondsAndRemovesFinishedItems) {
                         {"92 %", 92'000, 100'000, false},
                         {"no duration", 40'000, 0, true}};
   PlayerCore& player = startPlayer(argsFor(movie(1)));
+  engine().showPicture();
   for (const Case& c : cases) {
     runTask(history().save(entryOf(movie(1), 5000, 100'000)));
     engine().setDuration(c.duration);
@@ -226,7 +228,7 @@ TEST_F(PlayerProgressTest, ZappingWrapsAroundAndSkipsLockedChannels) {
   EXPECT_EQ(zapped.count(), 2);
 
   // The session's unlock lets locked channels through.
-  unlocked = true;
+  scope_->parentalUnlocked().set(true);
   runTask(player.changeChannel(-1));
   EXPECT_EQ(player.playlistIndex(), 2);
 }

@@ -6,14 +6,19 @@
 #include <QPointer>
 
 #include "core/platform/app_lifecycle.h"
-#include "storage/settings_store.h"
 #include "engine/fake_media_engine.h"
+#include "engine/media_fixture.h"
 #include "state/flag_provider.h"
 #include "state/playback_activity.h"
+#include "state/playlists_controller.h"
 #include "state/scope_fixture.h"
+#include "storage/profile_store.h"
+#include "storage/settings_store.h"
 
 namespace orvane::testing {
 namespace {
+
+using namespace std::chrono_literals;
 
 using PlayerRootTest = ScopeTest;
 
@@ -24,14 +29,14 @@ TEST_F(PlayerRootTest, SessionAndCoreWorkOverTheStateScope) {
   makeScope();
   QStringList profiles;
   QPointer<FakeMediaEngine> engine;
-  PlayerRoot root(*scope_, PlayerRoot::Inputs{
-                               [&](const QString& profile) -> std::unique_ptr<MediaEngine> {
-                                 profiles << profile;
-                                 auto made = std::make_unique<FakeMediaEngine>();
-                                 engine = made.get();
-                                 return made;
-                               },
-                               QDBusConnection(QStringLiteral("orvane-no-bus"))});
+  PlayerRoot root(*scope_,
+                  PlayerRoot::Inputs{[&](const QString& profile) -> std::unique_ptr<MediaEngine> {
+                                       profiles << profile;
+                                       auto made = std::make_unique<FakeMediaEngine>();
+                                       engine = made.get();
+                                       return made;
+                                     },
+                                     QDBusConnection(QStringLiteral("orvane-no-bus"))});
   PlaybackController& playback = root.playbackController();
 
   PlayerArgs args;
@@ -49,9 +54,54 @@ TEST_F(PlayerRootTest, SessionAndCoreWorkOverTheStateScope) {
   EXPECT_EQ(&deps.playback, &playback);
   EXPECT_EQ(&deps.clock, &static_cast<Clock&>(clock_));
   EXPECT_FALSE(deps.catalog().has_value());
-  EXPECT_FALSE(deps.parentalUnlocked());
-  scope_->parentalUnlocked().set(true);
-  EXPECT_TRUE(deps.parentalUnlocked());
+  EXPECT_EQ(&deps.filters.parentalUnlocked, &scope_->parentalUnlocked());
+  EXPECT_EQ(&deps.settings, &scope_->appSettings());
+}
+
+// The mini player plays a channel of the active profile on real libmpv; the profile goes.
+TEST_F(PlayerRootTest, RemovingTheProfileTheSessionPlaysFromStopsTheMiniPlayer) {
+  ASSERT_FALSE(clipPath({}).isEmpty()) << "ffmpeg could not make the test clip";
+  testkit::LoopbackServer server;
+  server.route("/a/1.ts", tsResponse(clipBytes({.seconds = 30, .color = "red"})));
+  QList<PlaylistProfile> profiles;
+  for (const char* id : {"a", "b"}) {
+    PlaylistProfile p;
+    p.id = QString::fromLatin1(id);
+    p.name = p.id;
+    p.type = PlaylistType::m3uUrl;
+    p.m3uUrl = server.url(QStringLiteral("/%1.m3u").arg(p.id)).toString();
+    profiles << p;
+  }
+  runTask(storage_->profiles().savePlaylists(profiles));
+  runTask(storage_->profiles().setActivePlaylistId(QStringLiteral("a")));
+  makeScope();
+  runTask(scope_->playlists().reload());
+  PlayerRoot root(*scope_,
+                  PlayerRoot::Inputs{[](const QString& profile) { return quietEngine(profile); },
+                                     QDBusConnection(QStringLiteral("orvane-no-bus"))});
+  PlaybackController& playback = root.playbackController();
+
+  PlayerArgs args;
+  args.item = mediaItem(QStringLiteral("m3u_0"), ContentType::live,
+                        server.url(QStringLiteral("/a/1.ts")).toString());
+  args.title = args.item.name;
+  auto player = std::make_unique<PlayerCore>(args, root.playerCoreDeps());
+  player->start();
+  ASSERT_TRUE(testkit::spinUntil([&] { return player->videoReady(); }, 20s));
+  runTask(player->minify());
+  player.reset();
+  testkit::spin(0);
+  ASSERT_EQ(playback.mode(), PlaybackMode::mini);
+
+  // Another profile going changes nothing; the session's own profile going ends it.
+  runTask(scope_->playlists().remove(QStringLiteral("b")));
+  testkit::spin(50);
+  EXPECT_EQ(playback.mode(), PlaybackMode::mini);
+  EXPECT_TRUE(playback.player()->isPlaying());
+  runTask(scope_->playlists().remove(QStringLiteral("a")));
+  EXPECT_TRUE(testkit::spinUntil([&] { return playback.mode() == PlaybackMode::idle; }));
+  EXPECT_EQ(playback.player(), nullptr);
+  EXPECT_FALSE(scope_->playbackActivity().sessionActive());
 }
 
 }  // namespace

@@ -64,6 +64,11 @@ class CatalogPanel {
       return ScriptedResponse::json("[]");
     });
   }
+  // The movie list answers only after `ms`: the other lists arrive first.
+  void slowMovies(int ms) {
+    moviesDelayMs_ = ms;
+    serve();
+  }
   int hits() const { return server.hits(kCatalogApi); }
 
   PlaylistProfile profile(const QString& id) const {
@@ -76,6 +81,7 @@ class CatalogPanel {
   void serve() {
     const QByteArray live = live_, movies = movies_, series = series_;
     const bool refused = refused_;
+    const int moviesDelayMs = moviesDelayMs_;
     server.route(kCatalogApi, [=](const RecordedRequest& r) {
       const QString action = r.queryValue(QStringLiteral("action"));
       if (action.isEmpty()) {
@@ -84,12 +90,17 @@ class CatalogPanel {
                     : R"({"user_info":{"auth":1,"status":"Active"},"server_info":{}})");
       }
       if (action == QLatin1String("get_live_streams")) return ScriptedResponse::json(live);
-      if (action == QLatin1String("get_vod_streams")) return ScriptedResponse::json(movies);
+      if (action == QLatin1String("get_vod_streams")) {
+        ScriptedResponse answer = ScriptedResponse::json(movies);
+        answer.delayMs = moviesDelayMs;
+        return answer;
+      }
       if (action == QLatin1String("get_series")) return ScriptedResponse::json(series);
       return ScriptedResponse::json("[]");
     });
   }
 
+  int moviesDelayMs_ = 0;
   QByteArray live_ = R"([{"stream_id":1,"name":"News One","category_id":"1"},
                          {"stream_id":2,"name":"Sport Two","category_id":"1"}])";
   QByteArray movies_ =
@@ -212,6 +223,23 @@ TEST_F(CatalogControllerTest, ACachedCatalogueShowsAtOnceAndIsCheckedLaterWhenNo
   ASSERT_TRUE(testkit::spinUntil([&] { return events.last() == QLatin1String("data 2/1/1"); }));
   EXPECT_GT(panel.hits(), 0);
   EXPECT_EQ(clock_.pending(), 0);
+}
+
+TEST_F(CatalogControllerTest, AStartStillWaitingWhenItsOwnerGoesEndsAndFreesTheStorage) {
+  storeActive();
+  runTask(
+      storage_->catalogCache().saveCatalog(cachedCatalog(QStringLiteral("p1"), DateTime::now())));
+  restart();  // no memory copy: the start waits for its turn before the disk
+  makeScope();
+  catalog();
+  ASSERT_TRUE(scope_->catalog().state().isLoading());
+  const std::weak_ptr<AppStorage> held = storage_;
+  scope_.reset();
+  storage_.reset();
+  // What a closing drain runs: posted events only, no timer, no time passing.
+  for (int round = 0; round < 3; ++round) QCoreApplication::sendPostedEvents();
+  EXPECT_TRUE(held.expired());
+  EXPECT_FALSE(events.contains(QStringLiteral("data 2/1/0")));
 }
 
 TEST_F(CatalogControllerTest, AFreshCacheIsNotDownloadedAgain) {
@@ -345,6 +373,34 @@ TEST_F(CatalogControllerTest, ASilentPanelBehindACacheIsToldWhileTheCacheStays) 
   runTask(c.forceRefresh(), seconds(20));
   EXPECT_FALSE(c.refreshIssue());
   EXPECT_EQ(c.state().value().seriesList.size(), 1);
+}
+
+// Over a stored catalogue a refresh replaces each list once its new copy has arrived: while the
+// movie list is still on its way, the stored movies stay in view beside the new channels.
+TEST_F(CatalogControllerTest, ARefreshOverAStoredCatalogueNeverShowsAListEmptyWhileItLoads) {
+  storeActive();
+  makeScope();
+  CatalogController& c = catalog();
+  ASSERT_TRUE(testkit::spinUntil([&] { return events.contains(QStringLiteral("0.9")); }));
+  panel.setLive(R"([{"stream_id":1,"name":"News One","category_id":"1"},
+                    {"stream_id":2,"name":"Sport Two","category_id":"1"},
+                    {"stream_id":3,"name":"Kids Three","category_id":"1"}])");
+  panel.setMovies(R"([{"stream_id":10,"name":"A Film","category_id":"2"},
+                      {"stream_id":11,"name":"B Film","category_id":"2"}])");
+  panel.setSeries(R"([{"series_id":20,"name":"A Show","category_id":"3"},
+                      {"series_id":21,"name":"B Show","category_id":"3"}])");
+  panel.slowMovies(400);
+  events.clear();
+  runTask(c.forceRefresh(), seconds(20));
+  // The new channels came first, beside the stored movies and series; the new movies last.
+  ASSERT_FALSE(events.isEmpty());
+  EXPECT_EQ(events.first(), QStringLiteral("data 3/1/1")) << events.join(", ").toStdString();
+  EXPECT_EQ(events.last(), QStringLiteral("data 3/2/2")) << events.join(", ").toStdString();
+  for (const QString& e : std::as_const(events)) {
+    EXPECT_TRUE(e.startsWith(QLatin1String("data "))) << e.toStdString();
+    EXPECT_NE(e.section(u'/', 1, 1), QStringLiteral("0")) << events.join(", ").toStdString();
+  }
+  EXPECT_FALSE(c.refreshIssue());
 }
 
 // A list cut short keeps its last good copy and the viewer hears which kind it is.

@@ -76,21 +76,27 @@ int runChildUntilKilled(const QString& dir, const char* childTest, int enough) {
   static const QRegularExpression kSaved(QStringLiteral("^saved (\\d+)$"));
   int lastSaved = -1;
   QByteArray pending;
+  const auto readReports = [&] {
+    pending += child.readAllStandardOutput();
+    qsizetype newline;
+    while ((newline = pending.indexOf('\n')) >= 0) {
+      const auto m = kSaved.match(QString::fromUtf8(pending.left(newline)));
+      if (m.hasMatch()) lastSaved = m.captured(1).toInt();
+      pending.remove(0, newline + 1);
+    }
+  };
   EXPECT_TRUE(testkit::spinUntil(
       [&] {
-        pending += child.readAllStandardOutput();
-        qsizetype newline;
-        while ((newline = pending.indexOf('\n')) >= 0) {
-          const auto m = kSaved.match(QString::fromUtf8(pending.left(newline)));
-          if (m.hasMatch()) lastSaved = m.captured(1).toInt();
-          pending.remove(0, newline + 1);
-        }
+        readReports();
         return lastSaved >= enough || child.state() == QProcess::NotRunning;
       },
       std::chrono::seconds(60)));
   EXPECT_EQ(child.state(), QProcess::Running) << child.readAllStandardError().toStdString();
   child.kill();  // SIGKILL, in the middle of the burst
   EXPECT_TRUE(child.waitForFinished());
+  // The child goes on writing between the last read and the kill: what it reported before it
+  // died is still in the pipe.
+  readReports();
   return lastSaved;
 }
 

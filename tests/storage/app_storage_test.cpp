@@ -1,5 +1,9 @@
 #include "storage/app_storage.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
 #include "app_storage_fixture.h"
 
 using namespace orvane;
@@ -45,4 +49,27 @@ TEST_F(AppStorageTest, LaterStartTakesOverBoxesLeftOpenAndReopensCatalogueLazily
   storage_.reset();
   start();
   EXPECT_EQ(BoxStore::instance().lazyBox(QStringLiteral("catalog_cache")), lazy);
+}
+
+TEST_F(AppStorageTest, TheDataAndConfigFoldersThemselvesAreTheOwnersOnly) {
+  const QString data = tempPath(QStringLiteral("data"));
+  const QString config = tempPath(QStringLiteral("config"));
+  const auto open = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
+                    QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;  // 755, as made before
+  for (const QString& folder : {data, config}) {
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(QFile::setPermissions(folder, open));
+  }
+  prefs_ = PreferenceStore::load(config + QStringLiteral("/prefs.json"));
+  storage_ = std::make_shared<AppStorage>(prefs_, secrets_, data + QStringLiteral("/boxes"));
+  runTask(storage_->init());
+  const auto ownerOnly = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+  for (const QString& folder : {data, config, QString(data + QStringLiteral("/boxes"))}) {
+    // Only the owner's bits (Qt also reports them as the user's).
+    const QFile::Permissions others =
+        QFileInfo(folder).permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
+                                           QFile::ReadOther | QFile::WriteOther | QFile::ExeOther);
+    EXPECT_EQ(others, QFile::Permissions()) << folder.toStdString();
+    EXPECT_EQ(QFileInfo(folder).permissions() & ownerOnly, ownerOnly) << folder.toStdString();
+  }
 }

@@ -178,7 +178,8 @@ TEST_F(SealedBoxesTest, AFailureWhileSealingLeavesTheBoxPlainAndWhole) {
 }
 
 TEST_F(SealedBoxesTest, WithoutAPersistentVaultTheBoxesStayAsTheyAre) {
-  // No usable key: the history and the cache are written plain, as before.
+  // No usable key: the history and the cache are written plain, but no account inside a stream
+  // address reaches them, whatever its source (here no profile holds the password at all).
   secrets_->setReadFails(true);
   AppStorage& memoryOnly = start();
   ASSERT_FALSE(memoryOnly.profiles().secretsPersistent());
@@ -186,12 +187,29 @@ TEST_F(SealedBoxesTest, WithoutAPersistentVaultTheBoxesStayAsTheyAre) {
   runTask(memoryOnly.catalogCache().saveCatalog(catalogue_));
   EXPECT_FALSE(sealedOnDisk(kHistoryBox));
   EXPECT_FALSE(sealedOnDisk(kCatalogBox));
-  expectEverythingReads(restart());
+  // This run still has the catalogue; the disk has neither it nor any copy of the account.
+  EXPECT_EQ(runTask(memoryOnly.catalogCache().loadCatalogAsync(kProfile)), catalogue_);
+  EXPECT_FALSE(filesOnDisk().contains(kAccount));
+  AppStorage& plainAgain = restart();
+  EXPECT_EQ(runTask(plainAgain.catalogCache().loadCatalogAsync(kProfile)), std::nullopt);
+  QList<WatchProgress> withoutAddresses = history();
+  for (WatchProgress& p : withoutAddresses) p.streamUrl.reset();  // resumed by id and catalogue
+  EXPECT_EQ(plainAgain.library().getHistory(), withoutAddresses);
+  // Addresses without an account are kept as they are.
+  CatalogSnapshot plain = catalogue(kProfile, 3);
+  for (MediaItem& m : plain.liveStreams)
+    m.streamUrl = QStringLiteral("http://127.0.0.1:9/hls/") + m.id + QStringLiteral("/index.m3u8");
+  runTask(plainAgain.catalogCache().saveCatalog(plain));
+  EXPECT_EQ(runTask(restart().catalogCache().loadCatalogAsync(kProfile)), plain);
 
-  // A run with the key seals them.
+  // A run with the key seals them, and keeps accounts inside them.
   secrets_->setReadFails(false);
+  AppStorage& sealed = restart();
+  for (int n = 1; n <= 3; ++n) runTask(sealed.library().saveProgress(watched(n)));
+  runTask(sealed.catalogCache().saveCatalog(catalogue_));
   expectEverythingReads(restart());
   EXPECT_TRUE(sealedOnDisk(kHistoryBox));
+  EXPECT_TRUE(sealedOnDisk(kCatalogBox));
 
   // Without the key again, the sealed boxes cannot be read: that run starts with neither, keeps
   // what it writes in memory and leaves the disk alone.

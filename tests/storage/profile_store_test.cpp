@@ -5,6 +5,8 @@
 #include "app_storage_fixture.h"
 #include "core/errors/parse_exception.h"
 #include "storage/app_storage.h"
+#include "storage/settings_store.h"
+#include "core/utils/parental_pin_record.h"
 
 using namespace orvane;
 using orvane::testing::AppStorageTest;
@@ -71,6 +73,7 @@ TEST_F(AppStorageTest, WithoutAUsableKeyTheVaultLivesInMemoryAndDiskIsUntouched)
        [](MemorySecretStore& s) { s.setEntry(kKeyEntry, QStringLiteral("*")); }},
       {"store unreadable", [](MemorySecretStore& s) { s.setReadFails(true); }},
   };
+  QString lastPin = QStringLiteral("1111");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     secrets_ = std::make_shared<MemorySecretStore>();
@@ -80,18 +83,49 @@ TEST_F(AppStorageTest, WithoutAUsableKeyTheVaultLivesInMemoryAndDiskIsUntouched)
     AppStorage& storage = restart();
     EXPECT_FALSE(storage.profiles().secretsPersistent());
     EXPECT_EQ(secrets_->entries().value(kKeyEntry), before);  // a bad entry is not replaced
-    EXPECT_FALSE(runTask(storage.profiles().hasParentalPin()));
-    runTask(storage.profiles().setParentalPin(QStringLiteral("9999")));
-    EXPECT_TRUE(runTask(storage.profiles().parentalPinMatches(QStringLiteral("9999"))));
+    // The PIN's record outlives the vault: the PIN set last is still the one asked.
+    EXPECT_TRUE(runTask(storage.profiles().parentalPinMatches(lastPin)));
+    lastPin = QStringLiteral("9999");
+    runTask(storage.profiles().setParentalPin(lastPin));
+    EXPECT_TRUE(runTask(storage.profiles().parentalPinMatches(lastPin)));
   }
 
-  // Back with the right key: the vault on disk still holds the first PIN.
+  // Back with the right key: the vault on disk still holds the first PIN's record untouched,
+  // and the PIN set last is the one that counts.
   secrets_ = std::make_shared<MemorySecretStore>();
   secrets_->setEntry(kKeyEntry, goodKey);
   AppStorage& storage = restart();
   EXPECT_TRUE(storage.profiles().secretsPersistent());
-  EXPECT_TRUE(runTask(storage.profiles().parentalPinMatches(QStringLiteral("1111"))));
-  EXPECT_FALSE(runTask(storage.profiles().parentalPinMatches(QStringLiteral("9999"))));
+  const std::optional<BoxValue> inVault =
+      BoxStore::instance().box(QStringLiteral("secrets_vault"))->get(QStringLiteral("parental_pin"));
+  ASSERT_TRUE(inVault && inVault->is_string());
+  EXPECT_TRUE(parentalPinRecordMatches(QString::fromStdString(std::string(inVault->get_string())),
+                                       QStringLiteral("1111")));
+  EXPECT_TRUE(runTask(storage.profiles().parentalPinMatches(QStringLiteral("9999"))));
+  EXPECT_FALSE(runTask(storage.profiles().parentalPinMatches(QStringLiteral("1111"))));
+}
+
+TEST_F(AppStorageTest, WithoutASecretStoreTheLocksAskForTheirPinAfterARestart) {
+  secrets_->setReadFails(true);
+  AppStorage& storage = start();
+  ASSERT_FALSE(storage.profiles().secretsPersistent());
+  runTask(storage.settings().writeSetting(settings::lockAdult, true));
+  runTask(storage.profiles().setParentalPin(QStringLiteral(" 2580 ")));
+  const QString record = runTask(storage.profiles().parentalPin()).value();
+
+  AppStorage& again = restart();  // new storage objects over the same files
+  EXPECT_TRUE(again.settings().setting(settings::lockAdult));
+  EXPECT_TRUE(runTask(again.profiles().hasParentalPin()));
+  EXPECT_EQ(runTask(again.profiles().parentalPin()), record);
+  EXPECT_TRUE(runTask(again.profiles().parentalPinMatches(QStringLiteral("2580"))));
+  EXPECT_FALSE(runTask(again.profiles().parentalPinMatches(QStringLiteral("0000"))));
+  // A salted record, never the PIN itself.
+  EXPECT_TRUE(record.startsWith(QLatin1String("v1:")));
+  EXPECT_FALSE(filesOnDisk().contains("2580"));
+
+  // Removing the PIN removes its record too.
+  runTask(again.profiles().setParentalPin(std::nullopt));
+  EXPECT_FALSE(runTask(restart().profiles().hasParentalPin()));
 }
 
 TEST_F(AppStorageTest, KeyThatCannotBeWrittenLeavesAMemoryVault) {
@@ -383,10 +417,12 @@ TEST_F(AppStorageTest, WithoutAKeyTheOlderPreferencePinStillCounts) {
   AppStorage& storage = start();
   EXPECT_TRUE(runTask(storage.profiles().hasParentalPin()));
   EXPECT_TRUE(runTask(storage.profiles().parentalPinMatches(QStringLiteral("1212"))));
-  // Nothing is moved into a vault that does not outlive this run.
-  EXPECT_EQ(prefs_->getString(QStringLiteral("parental_pin_local")), QStringLiteral("1212"));
-  runTask(storage.profiles().setParentalPin(QString()));
-  EXPECT_FALSE(runTask(storage.profiles().hasParentalPin()));
+  // The plain PIN gives way to its salted record, which outlives the run without a vault.
+  EXPECT_FALSE(prefs_->containsKey(QStringLiteral("parental_pin_local")));
+  EXPECT_TRUE(runTask(restart().profiles().parentalPinMatches(QStringLiteral("1212"))));
+  EXPECT_FALSE(filesOnDisk().contains("1212"));
+  runTask(storage_->profiles().setParentalPin(QString()));
+  EXPECT_FALSE(runTask(storage_->profiles().hasParentalPin()));
   EXPECT_FALSE(prefs_->containsKey(QStringLiteral("parental_pin_local")));
 }
 
@@ -441,4 +477,45 @@ TEST_F(AppStorageTest, PasswordsOfARunWithoutAPersistentVaultAreNotKept) {
   runTask(restart().profiles().savePlaylists({m3uProfile(QStringLiteral("m"), plain)}));
   secrets_->setReadFails(false);
   EXPECT_EQ(storedUrl(restart()), plain);
+}
+
+TEST_F(AppStorageTest, APanelAccountInALinksPathIsKeptLikeAnyOtherPassword) {
+  const struct {
+    const char* link;
+    const char* withheld;
+  } cases[] = {
+      {"http://lists.example:8080/live/u/pw-path/list.m3u8",
+       "http://lists.example:8080/live/u//list.m3u8"},
+      {"http://lists.example/u/pw-path/1234", "http://lists.example/u//1234"},
+  };
+  start();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.link);
+    const QString link = QString::fromLatin1(c.link);
+    const QString withheld = QString::fromLatin1(c.withheld);
+    const PlaylistProfile profile = m3uProfile(QStringLiteral("m"), link);
+    EXPECT_TRUE(ProfileStore::carriesPassword(link));
+    EXPECT_EQ(ProfileStore::withheldPassword(link), withheld);
+    EXPECT_FALSE(ProfileStore::tombstoneOf(*profile.sourceKey()).contains(QLatin1String("pw-path")));
+    const auto storedUrl = [&](AppStorage& s) {
+      const QList<PlaylistProfile> loaded = runTask(s.profiles().loadPlaylists());
+      return loaded.size() == 1 ? loaded[0].m3uUrl : std::nullopt;
+    };
+
+    // Without a vault that outlives the run: never on disk, asked for again next time.
+    secrets_->setReadFails(true);
+    AppStorage& memoryRun = restart();
+    runTask(memoryRun.profiles().savePlaylists({profile}));
+    EXPECT_EQ(storedUrl(memoryRun), link);
+    EXPECT_FALSE(filesOnDisk().contains("pw-path"));
+    EXPECT_EQ(storedUrl(restart()), withheld);
+    EXPECT_TRUE(ProfileStore::lacksPassword(m3uProfile(QStringLiteral("m"), withheld)));
+    EXPECT_FALSE(ProfileStore::lacksPassword(profile));
+
+    // With one, the list keeps the link without it and the vault the whole link.
+    secrets_->setReadFails(false);
+    runTask(restart().profiles().savePlaylists({profile}));
+    EXPECT_EQ(storedUrl(restart()), link);
+    EXPECT_FALSE(filesOnDisk().contains("pw-path"));
+  }
 }

@@ -60,6 +60,32 @@ FavoriteEntry storedFavorite(const QString& id) {
                        QStringLiteral("p1")};
 }
 
+WatchProgress progressOf(const QString& id) {
+  WatchProgress p;
+  p.id = id.isEmpty() ? QStringLiteral("vod_7") : id;
+  p.title = QStringLiteral("A film");
+  p.streamUrl = QStringLiteral("http://s.example/movie/7.mp4");
+  return p;
+}
+
+// Where a table's first page starts in the database file.
+qsizetype rootPageOffset(const QString& file, const char* table) {
+  sqlite3* db = nullptr;
+  qsizetype offset = -1;
+  if (sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* st = nullptr;
+    const char* sql = "SELECT rootpage FROM sqlite_master WHERE name = ?1";
+    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK) {
+      sqlite3_bind_text(st, 1, table, -1, SQLITE_STATIC);
+      if (sqlite3_step(st) == SQLITE_ROW) offset = (sqlite3_column_int64(st, 0) - 1) * 4096;
+    }
+    sqlite3_finalize(st);
+  }
+  sqlite3_close(db);
+  EXPECT_GT(offset, 0);
+  return offset;
+}
+
 CatalogSnapshot catalogOf(const QString& playlistId, int channels) {
   CatalogSnapshot c = CatalogSnapshot::empty();
   c.playlistId = playlistId;
@@ -193,8 +219,19 @@ TEST_F(StorageFailureTest, ADamagedDatabaseIsSetAsideAndWhatStillReadsIsKept) {
     std::function<QByteArray(QByteArray)> damage;
     std::optional<bool> nothingReads;
     bool foundOnUse;  // the start does not touch the damage; reading the catalogue does
+    bool keepsTheLists = false;  // favourites, watchlist, history, settings and PIN all kept
   };
+  const QString file = dbFile();
   const Case cases[] = {
+      // The table of contents: which boxes there are and which are sealed.
+      {"the box markers garbled",
+       [file](QByteArray b) {
+         const qsizetype page = rootPageOffset(file, "box_markers");
+         for (qsizetype i = page; i < page + 4096; ++i) b[i] = char(0xFF);
+         return b;
+       },
+       false, false, true},
+      {"0 bytes", [](const QByteArray&) { return QByteArray(); }, true, false},
       {"header garbled",
        [](QByteArray b) {
          for (int i = 0; i < 100; ++i) b[i] = char(0xA5 ^ i);
@@ -221,6 +258,9 @@ TEST_F(StorageFailureTest, ADamagedDatabaseIsSetAsideAndWhatStillReadsIsKept) {
     for (int n = 0; n < 400; ++n)
       runTask(storage.library().toggleFavorite(storedFavorite(QStringLiteral("live_%1").arg(n))));
     runTask(storage.settings().setSetting(QStringLiteral("hide_adult"), true));
+    runTask(storage.library().toggleWatchlist(storedFavorite(QStringLiteral("vod_7"))));
+    runTask(storage.library().saveProgress(progressOf(QStringLiteral("vod_7"))));
+    runTask(storage.profiles().setParentalPin(QStringLiteral("8642")));
     runTask(storage.catalogCache().saveCatalog(catalogOf(QStringLiteral("p1"), 3000)));
     storage_.reset();
     runTask(BoxStore::instance().closeAll());  // the log is folded into the file
@@ -254,6 +294,19 @@ TEST_F(StorageFailureTest, ADamagedDatabaseIsSetAsideAndWhatStillReadsIsKept) {
     }
     if (whole("settings_box")) {
       EXPECT_EQ(run->settings().getSetting<bool>(QStringLiteral("hide_adult")), true);
+    }
+    if (c.keepsTheLists) {
+      for (const char* box : {"favorites", "watchlist", "watch_history", "settings_box",
+                              "secrets_vault"})
+        EXPECT_TRUE(whole(box)) << box;
+      EXPECT_EQ(run->library().getFavorites().size(), 400);
+      ASSERT_EQ(run->library().getWatchlist().size(), 1);
+      ASSERT_EQ(run->library().getHistory().size(), 1);
+      EXPECT_EQ(run->library().getHistory()[0].streamUrl, progressOf(QString()).streamUrl);
+      EXPECT_TRUE(runTask(run->profiles().parentalPinMatches(QStringLiteral("8642"))));
+      // Sealed boxes stay sealed in the fresh file.
+      EXPECT_TRUE(BoxStore::instance().box(QStringLiteral("watch_history"))->isEncrypted());
+      EXPECT_FALSE(filesOnDisk().contains("s.example"));
     }
     if (c.foundOnUse) {
       EXPECT_TRUE(whole("favorites"));

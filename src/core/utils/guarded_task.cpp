@@ -39,6 +39,22 @@ void resumeSoon(std::coroutine_handle<> waiter) {
 
 }  // namespace detail
 
+namespace {
+
+struct PostedTurn {
+  bool await_ready() const noexcept { return false; }
+  void await_suspend(std::coroutine_handle<> waiter) const { detail::resumeSoon(waiter); }
+  void await_resume() const noexcept {}
+};
+
+}  // namespace
+
+QCoro::Task<void> nextTurn(const QObject* owner) {
+  const QPointer<const QObject> alive(owner);
+  co_await PostedTurn{};
+  if (owner && !alive) throw OwnerGone();
+}
+
 bool isOwnerGone(const std::exception_ptr& failure) {
   if (!failure) return false;
   try {

@@ -63,6 +63,12 @@ QCoro::Task<T> guarded(const QObject* owner, QCoro::Task<T> task) {
   }
 }
 
+// Gives the event loop one turn: a posted call, which every loop and a closing drain of posted
+// events run, unlike a timer, which needs time to pass (a coroutine left on a timer when the loop
+// stops never ends, and never frees what its frames hold). With an `owner`, ends with OwnerGone
+// when the owner went away meanwhile, so the work it waited for stops there.
+QCoro::Task<void> nextTurn(const QObject* owner = nullptr);
+
 // Whether a failure is only the end of a task whose owner went away.
 bool isOwnerGone(const std::exception_ptr& failure);
 

@@ -124,6 +124,24 @@ bool hasHost(const QUrl& url) { return url.isValid() && !url.host().isEmpty(); }
 
 QString encodedPath(const QUrl& url) { return url.path(QUrl::FullyEncoded); }
 
+// A URL's host as an address writes it: an IPv6 literal keeps its brackets.
+QString urlHost(const QUrl& url) {
+  const QString host = url.host();
+  return host.contains(u':') ? u'[' + host + u']' : host;
+}
+
+// An authority's host and the text after it: "[::1]:80" is "[::1]" and ":80", "host:80" is
+// "host" and ":80".
+std::pair<QStringView, QStringView> splitAuthority(QStringView authority) {
+  if (authority.startsWith(u'[')) {
+    const qsizetype close = authority.indexOf(u']');
+    if (close > 0) return {authority.left(close + 1), authority.mid(close + 1)};
+  }
+  const qsizetype colon = authority.indexOf(u':');
+  if (colon < 0) return {authority, {}};
+  return {authority.left(colon), authority.mid(colon)};
+}
+
 // ---- a parsed URL to the record
 
 ResolvedPlaylistUrl partsFromUri(const QUrl& url) {
@@ -140,7 +158,7 @@ ResolvedPlaylistUrl partsFromUri(const QUrl& url) {
   QString base = text;
   if (!url.host().isEmpty()) {
     base = (url.scheme().isEmpty() ? QStringLiteral("http") : url.scheme()) +
-           QStringLiteral("://") + url.host() +
+           QStringLiteral("://") + urlHost(url) +
            (url.port() >= 0 ? QStringLiteral(":") + QString::number(url.port()) : QString()) + path;
   }
   parts.host = PlaylistUrlResolver::normalizeXtreamHost(base);
@@ -395,11 +413,11 @@ QString PlaylistUrlResolver::normalizeXtreamHost(const QString& input) {
     ++authorityEnd;
   QStringView authority = rest.left(authorityEnd);
   authority = authority.mid(authority.lastIndexOf(u'@') + 1);
-  const qsizetype colon = authority.indexOf(u':');
-  const QString host = trimText(colon < 0 ? authority : authority.left(colon));
-  if (host.isEmpty()) return {};
+  const auto [hostPart, afterHost] = splitAuthority(authority);
+  const QString host = trimText(hostPart);
+  if (host.isEmpty() || host == u"[]") return {};
   const std::optional<int> port =
-      colon < 0 ? std::nullopt : parsePort(trimText(authority.mid(colon + 1)));
+      afterHost.startsWith(u':') ? parsePort(trimText(afterHost.mid(1))) : std::nullopt;
 
   // A path only where the authority ends in "/": a "/" inside the query or fragment is part of
   // those (often of a password), never of the panel's address.
@@ -424,6 +442,8 @@ QString PlaylistUrlResolver::forceHttp(const QString& url) {
   if (text.isEmpty() || isShortener(text) || isShortenerHost(text)) return text;
   if (text.startsWith(u"https://", Qt::CaseInsensitive)) {
     qsizetype i = 8;
+    // An IPv6 literal's colons are no port.
+    if (i < text.size() && text[i] == u'[') i = std::max(text.indexOf(u']', i), i);
     while (i < text.size() && text[i] != u':' && text[i] != u'/') ++i;
     const bool port443 = QStringView(text).mid(i, 4) == u":443";
     if (port443 && (i + 4 == text.size() || text[i + 4] == u'/')) text.remove(i, 4);
@@ -526,7 +546,7 @@ QStringList PlaylistUrlResolver::loginHostCandidates(const QString& hostText) {
   if (!hasHost(url)) return base.isEmpty() ? QStringList() : QStringList{base};
   if (url.scheme() == u"https") return {base};
 
-  const QString http = QStringLiteral("http://") + url.host();
+  const QString http = QStringLiteral("http://") + urlHost(url);
   const int port = url.port(80);
   QStringList raw;
   if (port == 80 || port == 443) {

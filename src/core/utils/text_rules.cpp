@@ -2,6 +2,8 @@
 
 #include <QChar>
 
+#include <algorithm>
+
 namespace orvane {
 
 bool isTrimSpace(char16_t c) {
@@ -72,6 +74,32 @@ QString withoutBidiControls(QStringView text) {
   for (const QChar c : text)
     if (!isBidiControl(c.unicode())) out.append(c);
   return out;
+}
+
+QString outsideName(QString text, qsizetype limit, bool cutBefore) {
+  bool controls = false;
+  for (const QChar c : std::as_const(text)) {
+    if (isBidiControl(c.unicode())) {
+      controls = true;
+      break;
+    }
+  }
+  if (controls) text = withoutBidiControls(text);
+  if (text.size() <= limit && !cutBefore) return text;
+  // Room for the ellipsis; a cut never leaves half of a surrogate pair.
+  qsizetype keep = std::min(text.size(), std::max<qsizetype>(limit - 1, 0));
+  if (keep > 0 && keep < text.size() && text[keep - 1].isHighSurrogate()) --keep;
+  return text.left(keep) + QChar(0x2026);
+}
+
+QByteArrayView utf8NameHead(QByteArrayView bytes, qsizetype limit) {
+  // Every character takes at most three bytes per UTF-16 unit: this many bytes hold more than
+  // `limit` units whatever they are.
+  const qsizetype enough = 3 * (limit + 1);
+  if (bytes.size() <= enough) return bytes;
+  qsizetype cut = enough;
+  while (cut > 0 && (static_cast<unsigned char>(bytes[cut]) & 0xC0) == 0x80) --cut;
+  return bytes.first(cut);
 }
 
 QString isolatedText(QStringView text) {

@@ -41,6 +41,23 @@ QString withoutBidiControls(QStringView text);
 // direction reorders the sentence it is put in.
 QString isolatedText(QStringView text);
 
+// The longest name a catalogue keeps for its lists (channels, movies, series, categories, guide
+// titles, profiles): longer ones come from broken or hostile sources and would only stall every
+// list and search that reads them.
+inline constexpr qsizetype kNameLength = 256;
+// The longest name a details page keeps (a movie's or a series' own record).
+inline constexpr qsizetype kDetailNameLength = 4096;
+
+// A name from outside (a panel, a playlist, a phone) as the app keeps it, made safe once where it
+// enters: direction controls removed (withoutBidiControls) and at most `limit` characters, a
+// longer one cut (never inside a surrogate pair) and ended with "…". `cutBefore` says the text
+// is already the head of a longer one (utf8NameHead), so it ends with "…" too. A name that needs
+// nothing is handed back as it is, shared rather than copied.
+QString outsideName(QString text, qsizetype limit = kNameLength, bool cutBefore = false);
+// The first bytes of a UTF-8 name that hold enough characters for outsideName to bound it, cut
+// between two characters: a name of megabytes is not decoded whole only to be cut.
+QByteArrayView utf8NameHead(QByteArrayView bytes, qsizetype limit = kNameLength);
+
 // True when the text is empty after trimming.
 bool isBlankText(QStringView text);
 

@@ -3,6 +3,7 @@
 #include <QScopeGuard>
 #include <QUrl>
 
+#include <array>
 #include <exception>
 
 #include "catalog/adult_content.h"
@@ -113,10 +114,11 @@ std::optional<CatalogSnapshot> acceptCached(CatalogCache& cache,
 }
 
 QCoro::Task<std::optional<CatalogSnapshot>> loadCachedAsyncOf(StatePtr s,
-                                                              std::optional<QString> playlistId) {
+                                                              std::optional<QString> playlistId,
+                                                              const QObject* owner = nullptr) {
   if (!playlistId) playlistId = s->storage->profiles().activePlaylistId();
   std::optional<CatalogSnapshot> stored =
-      co_await s->storage->catalogCache().loadCatalogAsync(playlistId);
+      co_await s->storage->catalogCache().loadCatalogAsync(playlistId, owner);
   co_return acceptCached(s->storage->catalogCache(), std::move(stored), playlistId);
 }
 
@@ -174,7 +176,16 @@ class RefreshRun : public QObject {
     return saved_ ? saved_->fetchedAt : std::nullopt;
   }
 
-  CatalogShortfall shortfall() const { return {failedParts_, keptSaved(), firstFailure_}; }
+  // The login failed and the panel's export stood in: every kind it lacks is noted as failed
+  // with the login's failure.
+  void noteLoginFailed(std::exception_ptr error) {
+    loginFailed_ = true;
+    firstFailure_ = std::move(error);
+  }
+
+  CatalogShortfall shortfall() const {
+    return {failedParts_, keptSaved(), firstFailure_, loginFailed_};
+  }
 
   // The account state a login reported; written to the stored profile only once the whole
   // refresh has succeeded.
@@ -197,9 +208,57 @@ class RefreshRun : public QObject {
   std::shared_ptr<DoneLatch> savedRead_;
   std::optional<CatalogSnapshot> saved_;
   QList<ContentType> keptParts_;
+  bool loginFailed_ = false;
 };
 
 using Run = std::shared_ptr<RefreshRun>;
+
+const QList<MediaItem>& itemsOf(const CatalogSnapshot& s, ContentType kind) {
+  switch (kind) {
+    case ContentType::vod:
+      return s.vodStreams;
+    case ContentType::series:
+      return s.seriesList;
+    case ContentType::live:
+      break;
+  }
+  return s.liveStreams;
+}
+
+const QList<Category>& categoriesOf(const CatalogSnapshot& s, ContentType kind) {
+  switch (kind) {
+    case ContentType::vod:
+      return s.vodCategories;
+    case ContentType::series:
+      return s.seriesCategories;
+    case ContentType::live:
+      break;
+  }
+  return s.liveCategories;
+}
+
+// Puts `kind`'s two lists of `from` into `into`.
+void replaceKind(CatalogSnapshot& into, ContentType kind, const CatalogSnapshot& from) {
+  switch (kind) {
+    case ContentType::live:
+      into.liveCategories = from.liveCategories;
+      into.liveStreams = from.liveStreams;
+      return;
+    case ContentType::vod:
+      into.vodCategories = from.vodCategories;
+      into.vodStreams = from.vodStreams;
+      return;
+    case ContentType::series:
+      into.seriesCategories = from.seriesCategories;
+      into.seriesList = from.seriesList;
+      return;
+  }
+}
+
+constexpr ContentType kKinds[] = {ContentType::live, ContentType::vod, ContentType::series};
+
+// The run's saved catalogue; the read holds the run, so that it may be left running.
+QCoro::Task<const CatalogSnapshot*> savedOf(Run run) { co_return co_await run->saved(); }
 
 // ---------------------------------------------------------------- panel load
 
@@ -210,6 +269,11 @@ struct XtreamLoad {
   CatalogPartial onPartial;
   Run run;
   CatalogSnapshot lists;
+  // The profile's stored catalogue, which partials complete; none on a first load.
+  const CatalogSnapshot* stored = nullptr;
+  // Kinds whose new lists came with items: they replace the stored ones in partials. A kind that
+  // came empty may still come from the export; its stored copy stays in view until the end.
+  std::array<bool, 3> arrived{};
 
   template <auto Categories, auto Items>
   void setKind(QList<Category> categories, QList<MediaItem> items) {
@@ -242,29 +306,7 @@ struct XtreamLoad {
     set(kind, categoriesOf(from, kind), itemsOf(from, kind));
     return true;
   }
-
-  static const QList<MediaItem>& itemsOf(const CatalogSnapshot& s, ContentType kind) {
-    switch (kind) {
-      case ContentType::vod:
-        return s.vodStreams;
-      case ContentType::series:
-        return s.seriesList;
-      case ContentType::live:
-        break;
-    }
-    return s.liveStreams;
-  }
-  static const QList<Category>& categoriesOf(const CatalogSnapshot& s, ContentType kind) {
-    switch (kind) {
-      case ContentType::vod:
-        return s.vodCategories;
-      case ContentType::series:
-        return s.seriesCategories;
-      case ContentType::live:
-        break;
-    }
-    return s.liveCategories;
-  }
+  void noteArrived(ContentType kind) { arrived[size_t(kind)] = !itemsOf(lists, kind).isEmpty(); }
 
   CatalogSnapshot snapOf() const {
     CatalogSnapshot snap = lists;
@@ -275,9 +317,24 @@ struct XtreamLoad {
     snap.playlistId = playlistId;
     return snap;
   }
+  // Over a stored catalogue a partial is that catalogue with the kinds that have arrived in
+  // place of theirs; nothing is published before one has.
   void publishPartial() const {
-    if (!onPartial || !hasItems(lists)) return;
-    onPartial(snapOf());
+    if (!onPartial) return;
+    if (!stored) {
+      if (hasItems(lists)) onPartial(snapOf());
+      return;
+    }
+    CatalogSnapshot partial = *stored;
+    bool replaced = false;
+    for (const ContentType kind : kKinds) {
+      if (!arrived[size_t(kind)]) continue;
+      replaceKind(partial, kind, lists);
+      replaced = true;
+    }
+    if (!replaced) return;
+    partial.playlistId = playlistId;
+    onPartial(partial);
   }
 };
 
@@ -309,6 +366,7 @@ QCoro::Task<void> loadKind(ContentType kind, QCoro::Task<QList<Category>> catego
   Outcome<MediaItem> items = co_await std::move(itemsTask);
   if (!categories.error && !items.error) {
     load->set(kind, std::move(*categories.value), std::move(*items.value));
+    load->noteArrived(kind);
     co_return;
   }
   load->run->noteFailed(kind, items.error ? items.error : categories.error);
@@ -316,6 +374,7 @@ QCoro::Task<void> loadKind(ContentType kind, QCoro::Task<QList<Category>> catego
   const CatalogSnapshot* saved = load->run->timedOut() ? nullptr : co_await load->run->saved();
   if (saved && load->takeFrom(kind, *saved)) {
     load->run->noteKeptSaved(kind);
+    load->noteArrived(kind);
     co_return;
   }
   // Without its items a kind's categories mean nothing.
@@ -361,10 +420,14 @@ QCoro::Task<CatalogSnapshot> loadXtream(StatePtr s, PlaylistProfile profile,
   s->holdXtream(client, profile);
   client->setCancelToken(run->cancel());
   const auto untie = qScopeGuard([client] { client->setCancelToken(nullptr); });
+  // Partials complete the stored catalogue, read meanwhile (from memory, as a rule).
+  std::optional<QCoro::Task<const CatalogSnapshot*>> storedRead;
+  if (onPartial) storedRead.emplace(savedOf(run));
   const boost::json::object answer = co_await client->login();
   run->panelStatus = parseXtreamPanelExpiry(answer);
 
   auto load = std::make_shared<XtreamLoad>(XtreamLoad{profile.id, std::move(onPartial), run, {}});
+  if (storedRead) load->stored = co_await std::move(*storedRead);
   auto liveCategories = client->getLiveCategories();
   auto liveStreams = client->getLiveStreams();
   auto live = loadKind(ContentType::live, std::move(liveCategories), std::move(liveStreams), load);
@@ -379,8 +442,8 @@ QCoro::Task<CatalogSnapshot> loadXtream(StatePtr s, PlaylistProfile profile,
 
   // Kinds that came empty or failed: the panel's own playlist export often has them.
   QList<ContentType> wanting;
-  for (const ContentType kind : {ContentType::live, ContentType::vod, ContentType::series}) {
-    if (XtreamLoad::itemsOf(load->lists, kind).isEmpty() || run->failed(kind)) wanting.append(kind);
+  for (const ContentType kind : kKinds) {
+    if (itemsOf(load->lists, kind).isEmpty() || run->failed(kind)) wanting.append(kind);
   }
   if (wanting.isEmpty()) co_return load->snapOf();
 
@@ -567,8 +630,22 @@ QCoro::Task<CatalogSnapshot> loadXtreamOrExport(StatePtr s, PlaylistProfile prof
   }
   std::optional<CatalogSnapshot> exported;
   if (!cancelledRun(run)) exported = co_await tryM3uCatalog(s, profile, nullptr, run);
-  if (exported) co_return adultLastCatalog(std::move(*exported));
-  std::rethrow_exception(failure);
+  if (!exported) std::rethrow_exception(failure);
+  // The export stands in for the lists it holds; a kind it lacks keeps its stored copy, and the
+  // viewer hears that the login failed and which lists are old.
+  CatalogSnapshot result = adultLastCatalog(std::move(*exported));
+  run->noteLoginFailed(failure);
+  for (const ContentType kind : kKinds) {
+    if (!itemsOf(result, kind).isEmpty()) continue;
+    run->noteFailed(kind, failure);
+    const CatalogSnapshot* saved = co_await run->saved();
+    if (!saved || itemsOf(*saved, kind).isEmpty()) continue;
+    replaceKind(result, kind, *saved);
+    run->noteKeptSaved(kind);
+  }
+  // As fresh as its oldest list: a kind kept from the saved copy keeps its age.
+  if (run->keptSaved() && run->savedFetchedAt()) result.fetchedAt = run->savedFetchedAt();
+  co_return result;
 }
 
 QCoro::Task<CatalogSnapshot> loadFile(StatePtr s, PlaylistProfile profile) {
@@ -673,7 +750,7 @@ QCoro::Task<std::optional<CatalogSnapshot>> refreshOf(StatePtr s, CatalogPartial
     }
   }
   const CatalogShortfall shortfall = run->shortfall();
-  if (onShortfall && !shortfall.parts.isEmpty()) onShortfall(shortfall);
+  if (onShortfall && (!shortfall.parts.isEmpty() || shortfall.loginFailed)) onShortfall(shortfall);
   co_return catalog;
 }
 
@@ -842,8 +919,8 @@ std::optional<CatalogSnapshot> CatalogRepository::loadCached(
 }
 
 QCoro::Task<std::optional<CatalogSnapshot>> CatalogRepository::loadCachedAsync(
-    std::optional<QString> playlistId) {
-  return loadCachedAsyncOf(state_, std::move(playlistId));
+    std::optional<QString> playlistId, const QObject* owner) {
+  return loadCachedAsyncOf(state_, std::move(playlistId), owner);
 }
 
 QCoro::Task<void> CatalogRepository::clearCache() { return state_->storage->clearAllCaches(); }

@@ -32,11 +32,13 @@ using M3uProxyFetch = std::function<QCoro::Task<QString>(QString url)>;
 using CatalogPartial = std::function<void(const CatalogSnapshot& partial)>;
 
 // What a refresh that succeeded could still not bring: the kinds whose lists failed (cut short,
-// too large, not answered); the last good copy of each stands in when there is one.
+// too large, not answered, or missing from the panel's export that stood in for a failed login);
+// the last good copy of each stands in when there is one.
 struct CatalogShortfall {
   QList<ContentType> parts;
   bool keptSaved = false;    // some failed kind shows its last good copy
   std::exception_ptr cause;  // the first of the failures
+  bool loginFailed = false;  // the panel refused or broke off the login: its export stood in
 };
 using CatalogShortfallSink = std::function<void(const CatalogShortfall& shortfall)>;
 
@@ -69,7 +71,11 @@ class CatalogRepository {
 
   // ---- Catalogue
   // The active profile's fresh catalogue, saved as the cached one; none without an active
-  // profile. `onPartial` receives the partial catalogues of panels and playlist URLs;
+  // profile. `onPartial` receives the partial catalogues of panels and playlist URLs: over a
+  // stored catalogue of the profile each partial is that catalogue with the lists that have
+  // arrived in place of theirs, so that no list shows less while another still loads. A panel
+  // whose login fails falls back to its playlist export, which replaces only the lists it holds;
+  // the others keep their stored copy and are reported as a shortfall.
   // `onShortfall` hears of the lists a successful refresh could not load. The whole refresh is
   // bounded (CatalogRefreshLimits): past the bound it fails as the panel not answering, naming
   // its host. A failed refresh leaves the stored profile, the saved catalogue and the one in
@@ -86,9 +92,10 @@ class CatalogRepository {
   void endRefreshes();
   // No id: the active profile's. The in-memory catalogue only.
   std::optional<CatalogSnapshot> loadCached(std::optional<QString> playlistId = std::nullopt) const;
-  // Memory, else disk; an unreadable stored catalogue counts as none.
+  // Memory, else disk; an unreadable stored catalogue counts as none. A load for an `owner` that
+  // goes before the disk is read ends with OwnerGone and frees what it holds.
   QCoro::Task<std::optional<CatalogSnapshot>> loadCachedAsync(
-      std::optional<QString> playlistId = std::nullopt);
+      std::optional<QString> playlistId = std::nullopt, const QObject* owner = nullptr);
   // The catalogue cache, then the guide cache.
   QCoro::Task<void> clearCache();
 

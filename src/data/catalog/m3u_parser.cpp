@@ -611,7 +611,7 @@ class PlaylistReader {
     if (const auto it = groupIndex_.find(raw); it != groupIndex_.end()) return it->second;
     const Bytes key = groupKeys_.emplace_back(raw);
     const int index = static_cast<int>(groups_.size());
-    groups_.push_back({toQString(raw), lowerContainsAny(raw, {"series", "dizi", "sezon"}),
+    groups_.push_back({safeName(raw, toQString), lowerContainsAny(raw, {"series", "dizi", "sezon"}),
                        lowerContainsAny(raw, {"movie", "film", "sinema", "vod"})});
     kinds_.push_back(0);
     groupIndex_.emplace(key, index);
@@ -640,7 +640,7 @@ class PlaylistReader {
     };
     const Bytes streamId = streamIdFromUrl(url);
     item.id = entryId(index, texts);
-    item.name = l.name.data() ? text(l.name) : unknown_;
+    item.name = l.name.data() ? safeName(l.name, text) : unknown_;
     item.type = l.type;
     if (streamId.empty())
       item.streamId = item.id;
@@ -655,6 +655,16 @@ class PlaylistReader {
         hasExplicitHttpsPort443(url) ? PlaylistUrlResolver::forceHttp(toQString(url)) : text(url);
     item.containerExtension = extension(extFromUrl(url), filler.extensions);
     item.epgChannelId = optional(l.attrs.tvgId);
+  }
+
+  // A name (an entry's or a group's) is outside text: made safe here, where it enters, without
+  // decoding more of it than is kept.
+  template <typename Decode>
+  static QString safeName(Bytes raw, Decode&& decode) {
+    const QByteArrayView bytes(raw.data(), static_cast<qsizetype>(raw.size()));
+    const QByteArrayView head = utf8NameHead(bytes);
+    return outsideName(decode(Bytes(head.data(), size_t(head.size()))), kNameLength,
+                       head.size() < bytes.size());
   }
 
   // Extensions repeat across a playlist: entries share one text per distinct extension (per run).

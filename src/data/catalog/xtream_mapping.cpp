@@ -77,10 +77,24 @@ QString forcedText(const Scalar& v) { return text(v).value_or(QStringLiteral("nu
 QString nameText(const Scalar& v) { return text(v).value_or(QString()); }
 
 // Names of channels, movies, series and categories: panels pad them with blanks and byte-order
-// marks that the viewer never sees; trimmed on the bytes, before they are decoded.
-QString trimmedName(const Scalar& v) {
-  if (v.kind != Scalar::Kind::String) return nameText(v);
-  return utf8Text(trimBodyBytes(v.bytes()));
+// marks that the viewer never sees; trimmed on the bytes, before they are decoded. A name is
+// outside text: it is made safe here, where it enters (outsideName), and a name of megabytes is
+// not decoded whole.
+template <typename Decode>
+QString safeNameOf(const Scalar& v, qsizetype limit, Decode&& decode) {
+  if (v.kind != Scalar::Kind::String) return outsideName(nameText(v), limit);
+  const QByteArrayView bytes = trimBodyBytes(v.bytes());
+  const QByteArrayView head = utf8NameHead(bytes, limit);
+  return outsideName(decode(head), limit, head.size() < bytes.size());
+}
+
+QString trimmedName(const Scalar& v, qsizetype limit = kNameLength) {
+  return safeNameOf(v, limit, [](QByteArrayView bytes) { return utf8Text(bytes); });
+}
+
+std::optional<QString> safeName(std::optional<QString> name, qsizetype limit = kNameLength) {
+  if (name) name = outsideName(std::move(*name), limit);
+  return name;
 }
 
 std::optional<int> toInt(std::optional<qint64> n) {
@@ -180,8 +194,9 @@ class Interner {
   }
   QString forced(const Scalar& v) { return own(v).value_or(QStringLiteral("null")); }
   QString name(const Scalar& v) {
-    if (!blocks_ || v.kind != Scalar::Kind::String) return trimmedName(v);
-    return blocks_->utf8(trimBodyBytes(v.bytes()));
+    if (!blocks_) return trimmedName(v);
+    return safeNameOf(v, kNameLength,
+                      [this](QByteArrayView bytes) { return blocks_->utf8(bytes); });
   }
   QString joined(QStringView head, QStringView tail) {
     return blocks_ ? blocks_->joined(head, tail) : head.toString() + tail;
@@ -656,7 +671,7 @@ QList<SeriesSeason> readSeasons(const Slot& seasons) {
     const Scalar number = at(obj, "season_number");
     SeriesSeason& season = out.emplace_back();
     season.number = smallInteger(isNull(number) ? at(obj, "id") : number).value_or(0);
-    season.name = text(at(obj, "name"));
+    season.name = safeName(text(at(obj, "name")));
     season.cover = text(at(obj, "cover"));
     season.episodeCount = smallInteger(at(obj, "episode_count"));
   }
@@ -669,8 +684,8 @@ SeriesEpisode readEpisode(const Slot& entry, int season) {
   const Scalar num = at(obj, "episode_num");
   SeriesEpisode episode;
   episode.id = forcedText(at(obj, "id"));
-  episode.title =
-      text(at(obj, "title")).value_or(QStringLiteral("Episode ") + text(num).value_or(QString()));
+  episode.title = outsideName(
+      text(at(obj, "title")).value_or(QStringLiteral("Episode ") + text(num).value_or(QString())));
   episode.season = season;
   episode.episodeNum = smallInteger(num).value_or(0);
   episode.containerExtension = text(at(obj, "container_extension")).value_or(QStringLiteral("mp4"));
@@ -775,7 +790,7 @@ SeriesInfo XtreamMapping::seriesInfo(const XtreamJson& answer, const MediaItem& 
   item.categoryId = series.categoryId;
   item.type = ContentType::series;
   const Scalar name = at(info, "name");
-  item.name = isNull(name) ? series.name : trimmedName(name);
+  item.name = isNull(name) ? series.name : trimmedName(name, kDetailNameLength);
   item.logo = orElse<QString>(infoText("cover"), series.logo);
   item.cover = orElse<QString>(infoText("cover"), series.cover);
   item.plot = orElse<QString>(infoText("plot"), series.plot);
@@ -808,7 +823,7 @@ MediaItem XtreamMapping::vodInfo(const XtreamJson& answer, const MediaItem& movi
     if (backdrops && backdrops->size() > 0) image = text(scalarOf(backdrops->at(0).value_unsafe()));
   }
   MediaItemChanges changes;
-  changes.name = orElse(pick({in("name")}), pick({at(data, "name")}));
+  changes.name = safeName(orElse(pick({in("name")}), pick({at(data, "name")})), kDetailNameLength);
   changes.logo = image;
   changes.cover = image;
   changes.plot = pick({in("plot"), in("description")});
@@ -851,11 +866,13 @@ QList<EpgProgram> guideEntries(const XtreamJson& answer, const QString& streamId
     program.description = plainText(at(obj, "description"));
     program.channelId = streamId;
   }
-  if (encoded) {
-    for (EpgProgram& program : out) {
+  for (EpgProgram& program : out) {
+    if (encoded) {
       program.title = XtreamMapping::decodeMaybeBase64(program.title);
       program.description = XtreamMapping::decodeMaybeBase64(*program.description);
     }
+    // A title is a name the guide lists: made safe as it enters.
+    program.title = outsideName(std::move(program.title));
   }
   return out;
 }

@@ -4,13 +4,16 @@
 #include <QLabel>
 #include <QPointer>
 #include <QStackedWidget>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include "core/utils/guarded_task.h"
 #include "core/utils/http_client.h"
 #include "core/utils/parsed_qr_payload.h"
+#include "core/utils/playlist_url_resolver.h"
 #include "core/utils/text_rules.h"
 #include "features/auth/sign_in_parts.h"
+#include "storage/profile_store.h"
 #include "ui/adaptive_text_field.h"
 #include "ui/auth/auth_cta.h"
 #include "ui/auth/auth_layout.h"
@@ -77,6 +80,15 @@ M3uUrlLoginScreen::M3uUrlLoginScreen(SignInDeps deps, const QHash<QString, QStri
   column->addWidget(errorLabel_);
   column->addWidget(signin::passwordKeepingLine(
       deps_.passwordsKept, t.t(signin::passwordKeepingKey(deps_.passwordsKept))));
+  // A password the address holds where none can be told apart (deep in its path) is not
+  // withheld: the link is stored as typed, and the form says so.
+  keptAsTyped_ =
+      signin::label(t.t(QStringLiteral("m3u_link_kept_as_typed")), authBody(13, authMuted()));
+  keptAsTyped_->setObjectName(QStringLiteral("linkKeptAsTyped"));
+  keptAsTyped_->setWordWrap(true);
+  column->addWidget(keptAsTyped_);
+  showWhetherKeptAsTyped();
+  connect(url_, &TextController::valueChanged, this, &M3uUrlLoginScreen::showWhetherKeptAsTyped);
   AuthCta::Options cta;
   cta.label = t.t(QStringLiteral("connect"));
   cta.icon = authIcon(AuthIcon::arrowForward);
@@ -115,6 +127,17 @@ M3uUrlLoginScreen::M3uUrlLoginScreen(SignInDeps deps, const QHash<QString, QStri
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
   outer->addWidget(signin::formRows(new AuthScene(QStringLiteral("scene-m3u"), body_)));
+}
+
+bool M3uUrlLoginScreen::keepsLinkAsTyped(const QString& link) {
+  const QUrl url(PlaylistUrlResolver::forceHttp(trimText(link)));
+  if (!url.isValid() || ProfileStore::carriesPassword(url.toString())) return false;
+  // Two or more segments after the host could hold an account that nothing tells apart.
+  return url.path().split(QLatin1Char('/'), Qt::SkipEmptyParts).size() >= 2;
+}
+
+void M3uUrlLoginScreen::showWhetherKeptAsTyped() {
+  keptAsTyped_->setVisible(keepsLinkAsTyped(url_->text()));
 }
 
 void M3uUrlLoginScreen::pasteIntoUrl() {

@@ -46,9 +46,15 @@ class M3uUrlLoginScreen : public QWidget {
   QCoro::Task<void> scanQr();
   // What a scanned text puts into the address field.
   void applyQrText(const QString& text);
+  // Whether a link is stored as typed: it carries no password that can be told apart (after
+  // "password=", in its user information or as a panel's account) yet has a path deep enough
+  // to hold one.
+  static bool keepsLinkAsTyped(const QString& link);
+  QLabel* keptAsTypedNote() const { return keptAsTyped_; }
 
  private:
   void setBusy(bool busy);
+  void showWhetherKeptAsTyped();
 
   SignInDeps deps_;
   TextController* url_;
@@ -56,6 +62,7 @@ class M3uUrlLoginScreen : public QWidget {
   AdaptiveTextField* urlInput_ = nullptr;
   QLabel* errorLabel_ = nullptr;
   AuthCta* connectButton_ = nullptr;
+  QLabel* keptAsTyped_ = nullptr;
   QStackedWidget* body_ = nullptr;
   bool busy_ = false;
   std::shared_ptr<HttpCancelToken> connecting_;  // the running connect's cancel

@@ -489,7 +489,8 @@ QCoro::Task<void> TvWebPortalScreen::handleIncomingPayload(TvPortalPayload paylo
   }
   if (!failure) co_return;
   processing_ = false;
-  statusMessage_ = QStringLiteral("Giriş hatası: ") + connectErrorMessage(failure);
+  // Told as the forms tell it, in the viewer's language (a playlist with no entry, say).
+  statusMessage_ = QStringLiteral("Giriş hatası: ") + mapPlaylistConnectError(failure, deps_.l10n);
   refresh();
 }
 

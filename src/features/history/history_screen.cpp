@@ -1,5 +1,6 @@
 #include "features/history/history_screen.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -7,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "core/utils/guarded_task.h"
+#include "features/history/history_row_delegate.h"
 #include "features/navigation/parental_gate.h"
 #include "state/history_controller.h"
 #include "state/l10n_provider.h"
@@ -14,6 +16,7 @@
 #include "ui/catalog_view/catalog_view.h"
 #include "ui/confirm_dialog.h"
 #include "ui/focus/focusable_tile.h"
+#include "ui/focus/remote_keys.h"
 #include "ui/gesture_input.h"
 #include "ui/hub_icon_button.h"
 #include "ui/kit_parts.h"
@@ -21,7 +24,6 @@
 #include "ui/state_views.h"
 #include "ui/theme/app_theme.h"
 #include "ui/transient_notice.h"
-#include "features/history/history_row_delegate.h"
 
 namespace orvane {
 
@@ -317,6 +319,18 @@ QCoro::Task<void> HistoryScreen::clearAll() {
 
 QCoro::Task<void> HistoryScreen::resume(WatchProgress entry) {
   co_await resumeWatchProgress(this, deps_.resume, std::move(entry));
+}
+
+// Escape and Back end the selection before they leave the page.
+void HistoryScreen::keyPressEvent(QKeyEvent* event) {
+  if (!selecting_ || !isBackKey(event->key())) return QWidget::keyPressEvent(event);
+  event->accept();
+  if (event->isAutoRepeat()) return;
+  // The header's controls are made again without the selection's actions: a focus among them
+  // goes to the list, where the selection was made.
+  const bool inHeader = header_ && header_->isAncestorOf(QApplication::focusWidget());
+  stopSelecting();
+  if (inHeader && list_ && list_->isVisible()) list_->setFocus(Qt::OtherFocusReason);
 }
 
 bool HistoryScreen::eventFilter(QObject* watched, QEvent* event) {

@@ -21,9 +21,9 @@ class L10nProvider;
 // The watch history at "/history", newest first. A row resumes its entry; its remove button
 // (pointer, or the right arrow and select) removes it with an undo notice, and dragging it
 // towards the start edge removes it without one. A long press (a held select key, Delete or the
-// context-menu key) starts selection mode, in which
-// rows toggle and the header deletes the selection after a question. A tile above the list
-// clears the whole history after a question. The list follows the history controller.
+// context-menu key) starts selection mode, in which rows toggle and the header deletes the
+// selection after a question; Escape or Back ends it. A tile above the list clears the whole
+// history after a question. The list follows the history controller.
 class HistoryScreen : public QWidget {
   Q_OBJECT
  public:
@@ -65,6 +65,7 @@ class HistoryScreen : public QWidget {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void rebuild();

@@ -77,6 +77,10 @@ bool isPlayerRoute(const AppRouter* router) noexcept {
 QCoro::Task<void> pushPlayerStep(QPointer<QWidget> context, QPointer<AppRouter> router,
                                  PlayerArgs args) {
   if (!context || !router) co_return;
+  // One player at a time: a second activation of a choice that is opening (a select key whose
+  // release lands on the list once the PIN dialog closed) finds the player shown and stops. A
+  // player stacked on another would leave a page without its picture when the top one closes.
+  if (isPlayerRoute(router)) co_return;
   router->push(QStringLiteral("/player"), RouteExtra(std::move(args)));
   const std::function<bool()> shown = [context, router] {
     return !context || isPlayerRoute(router);

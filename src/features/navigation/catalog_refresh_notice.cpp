@@ -41,6 +41,8 @@ QString CatalogRefreshNotice::text() const {
   const L10n& l10n = l10n_.state();
   const QString reason = issue->error ? describeError(issue->error, l10n).headline : QString();
   QStringList sentences;
+  // The lists came from the panel's playlist export: say so first, then which lists are old.
+  if (issue->loginFailed) sentences.append(l10n.t(QStringLiteral("catalog_login_failed_export")));
   if (!issue->parts.isEmpty()) {
     QStringList names;
     for (const ContentType part : issue->parts) names.append(partName(part, l10n));
@@ -51,7 +53,8 @@ QString CatalogRefreshNotice::text() const {
     if (!reason.isEmpty()) sentences.append(reason);
   } else {
     sentences.append(reason);
-    if (issue->savedCopyShown) sentences.append(l10n.t(QStringLiteral("catalog_saved_copy_kept")));
+    if (issue->savedCopyShown && !issue->loginFailed)
+      sentences.append(l10n.t(QStringLiteral("catalog_saved_copy_kept")));
   }
   return sentences.join(QLatin1Char(' ')).trimmed();
 }

@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+#include <map>
 #include <tuple>
 
 #include "catalog/adult_content.h"
@@ -99,13 +100,29 @@ QCoro::Task<std::optional<QString>> promptPin(QWidget* context, ParentalGate& ga
 }  // namespace
 
 bool isMediaLockedFromRef(const ParentalGate& gate, const MediaItem& item) {
-  std::optional<CatalogSnapshot> catalog;
-  if (const CatalogSnapshot* value = gate.catalog.state().valueOrNull()) catalog = *value;
+  return lockedFlagsFromRef(gate, {item}).value(0);
+}
+
+QList<bool> lockedFlagsFromRef(const ParentalGate& gate, const QList<MediaItem>& items) {
+  const CatalogSnapshot* catalog = gate.catalog.state().valueOrNull();
   const QStringList& lockedCategories = gate.filters.lockedCategories.state();
+  const QStringList& lockedChannels = gate.filters.lockedChannels.state();
   const bool adultInForce = adultLockActive(gate.filters.lockAdult.state());
-  return isMediaLocked(adultCategoryIdsFor(catalog, item.type), item, adultInForce,
-                       lockedCategories, gate.filters.lockedChannels.state(),
-                       gate.filters.parentalUnlocked.state());
+  const bool unlocked = gate.filters.parentalUnlocked.state();
+  // The adult categories of each kind, found once for the whole list.
+  std::map<ContentType, QSet<QString>> adultIds;
+  QList<bool> flags;
+  flags.reserve(items.size());
+  for (const MediaItem& item : items) {
+    auto at = adultIds.find(item.type);
+    if (at == adultIds.end()) {
+      QSet<QString> ids = catalog ? adultCategoryIdsFor(*catalog, item.type) : QSet<QString>();
+      at = adultIds.emplace(item.type, std::move(ids)).first;
+    }
+    flags.push_back(
+        isMediaLocked(at->second, item, adultInForce, lockedCategories, lockedChannels, unlocked));
+  }
+  return flags;
 }
 
 QCoro::Task<bool> ensureContentUnlocked(QWidget* context, ParentalGate& gate, MediaItem item) {

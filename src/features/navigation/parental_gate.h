@@ -40,6 +40,8 @@ struct ParentalGate {
 
 // Whether the entry is locked now, from the lock settings, the catalogue and the session unlock.
 bool isMediaLockedFromRef(const ParentalGate& gate, const MediaItem& item);
+// The same for each entry of a list (the settings read once).
+QList<bool> lockedFlagsFromRef(const ParentalGate& gate, const QList<MediaItem>& items);
 
 // True when the entry may open: at once when it is not locked, else after the right PIN.
 QCoro::Task<bool> ensureContentUnlocked(QWidget* context, ParentalGate& gate, MediaItem item);

@@ -22,6 +22,7 @@
 #include "ui/focus/remote_keys.h"
 #include "ui/kit_icons.h"
 #include "ui/kit_parts.h"
+#include "ui/modal_overlay.h"
 #include "ui/routing/app_router.h"
 #include "ui/theme/app_theme.h"
 
@@ -413,6 +414,21 @@ void MiniPlayerOverlay::sync() {
                  in_.playback.player());
   placeCard();
   card_->show();
+  stackCard();
+}
+
+// Above the pages and their notices, beneath every open dialog and sheet, whose dimming then
+// covers the card as it covers the page.
+void MiniPlayerOverlay::stackCard() {
+  if (!card_) return;
+  const QObjectList siblings = card_->parentWidget()->children();
+  for (QObject* sibling : siblings) {
+    auto* layer = qobject_cast<ModalOverlay*>(sibling);
+    if (layer && layer->isVisible()) {
+      card_->stackUnder(layer);
+      return;
+    }
+  }
   card_->raise();
 }
 
@@ -451,12 +467,10 @@ void MiniPlayerOverlay::watchHost(QWidget* host) {
 }
 
 bool MiniPlayerOverlay::eventFilter(QObject* watched, QEvent* event) {
-  // Dialogs and sheets open on the window too: the card stays above them.
-  if (watched == host_ && event->type() == QEvent::ChildAdded && card_) {
-    QTimer::singleShot(0, this, [this] {
-      if (card_) card_->raise();
-    });
-  }
+  // Notices, dialogs and sheets open on the window too: the card goes back to its place among
+  // them once the new one shows.
+  if (watched == host_ && event->type() == QEvent::ChildAdded && card_)
+    QTimer::singleShot(0, this, [this] { stackCard(); });
   return QWidget::eventFilter(watched, event);
 }
 

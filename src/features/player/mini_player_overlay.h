@@ -52,6 +52,7 @@ class MiniPlayerOverlay : public QWidget {
   void sync();
   void closeCard();
   void placeCard();
+  void stackCard();
   void onDrag(QPointF delta);
   void onDragEnd();
   void watchHost(QWidget* host);

@@ -30,6 +30,7 @@ class L10nProvider;
 class LevelHud;
 class OverlayButton;
 class OverlayText;
+struct ParentalGate;
 class PlaylistAlertController;
 class PlaylistAlertFpProvider;
 class PlaylistAlertVoteRow;
@@ -59,6 +60,9 @@ class PlayerScreen : public QWidget {
     Clock& clock;
     // The route goes (the session went to the mini player).
     std::function<void()> leave;
+    // Asks for the PIN before a locked channel of the channel list opens; without it a locked
+    // channel is only named locked.
+    ParentalGate* gate = nullptr;
   };
 
   explicit PlayerScreen(Inputs inputs, QWidget* parent = nullptr);
@@ -133,6 +137,7 @@ class PlayerScreen : public QWidget {
   QCoro::Task<void> showSleepTimerSheet();
   QCoro::Task<void> showCatchUp();
   QCoro::Task<void> showChannelListSheet();
+  QCoro::Task<void> openPickedChannel(MediaItem picked);
   QCoro::Task<void> pickAspectMode();
   QCoro::Task<void> castOrShareStream();
   QCoro::Task<void> mirrorToTv();

@@ -8,6 +8,7 @@
 #include "core/utils/guarded_task.h"
 #include "data/catalog/catalog_repository.h"
 #include "engine/media_engine.h"
+#include "features/navigation/parental_gate.h"
 #include "features/player/cast_destination_sheet.h"
 #include "features/player/player_frame_picker.h"
 #include "features/player/player_overlay_parts.h"
@@ -15,6 +16,8 @@
 #include "features/player/player_screen.h"
 #include "features/player/player_sheet_rows.h"
 #include "player/playback_controller.h"
+#include "state/app_settings.h"
+#include "state/session_unlock_reset.h"
 #include "state/setting_controllers.h"
 #include "ui/choice_picker.h"
 #include "ui/transient_notice.h"
@@ -176,7 +179,7 @@ QCoro::Task<void> PlayerScreen::showSleepTimerSheet() {
       this, ps::sleepRows(core_->sleepDeadline().has_value(), l10n_), t("sleep_timer"));
   const std::optional<int> minutes = co_await guarded(this, std::move(asking));
   if (!minutes) co_return;
-  QCoro::Task<void> storing = in_.core.sleepTimerMinutes.setMinutes(*minutes);
+  QCoro::Task<void> storing = in_.core.settings.sleepTimer().setMinutes(*minutes);
   co_await guarded(this, std::move(storing));
   core_->armSleepTimer(*minutes);
 }
@@ -218,16 +221,37 @@ QCoro::Task<void> PlayerScreen::showChannelListSheet() {
     labels.push_back(item.name);
     marks.push_back(item.id == current);
   }
-  QCoro::Task<int> asking = showSearchableDialog(
-      this, ps::listTitle(core_->isLive(), int(list.size()), l10n_), labels, marks);
+  QList<bool> locks = in_.gate ? lockedFlagsFromRef(*in_.gate, list) : QList<bool>();
+  QCoro::Task<int> asking =
+      showSearchableDialog(this, ps::listTitle(core_->isLive(), int(list.size()), l10n_), labels,
+                           marks, std::move(locks));
   const int index = co_await guarded(this, std::move(asking));
   if (index < 0 || index >= list.size()) co_return;
-  const QString picked = list.at(index).id;
-  if (picked == core_->media().id) co_return;
-  // Straight to the picked entry, found by id in the list the player moves through now.
+  const MediaItem picked = list.at(index);
+  if (picked.id == core_->media().id) co_return;
+  QCoro::Task<void> opening = openPickedChannel(picked);
+  co_await std::move(opening);
+}
+
+// The move through the list passes over locked entries to the next open one: a locked pick
+// opens only once the PIN unlocked it, and then that very entry.
+QCoro::Task<void> PlayerScreen::openPickedChannel(MediaItem picked) {
+  std::optional<SessionUnlockReset> resetUnlock;
+  if (core_->isLockedEntry(picked)) {
+    if (!in_.gate) {
+      TransientNotice::showIn(this, l10n_.t(QStringLiteral("locked")));
+      co_return;
+    }
+    // A PIN given here opens this channel only.
+    resetUnlock.emplace(in_.gate->filters.parentalUnlocked);
+    QCoro::Task<bool> asking = askParentalPin(this, *in_.gate);
+    if (!co_await guarded(this, std::move(asking))) co_return;
+  }
+  // Found by id in the list the player moves through now.
   const QList<MediaItem> now = core_->zapList();
   for (int i = 0; i < now.size(); ++i) {
-    if (now.at(i).id != picked) continue;
+    if (now.at(i).id != picked.id) continue;
+    if (core_->isLockedEntry(now.at(i))) co_return;
     QCoro::Task<bool> moving = core_->changeChannelTo(i);
     co_await std::move(moving);
     co_return;

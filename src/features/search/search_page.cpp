@@ -31,34 +31,71 @@ void SearchQuery::clear() {
   Q_EMIT queryChanged();
 }
 
+namespace {
+
+// Folds every name of the index now, so that its first search costs no more than the next.
+void warm(const CatalogSearchIndex& index) {
+  (void)index.live(u"a");
+  (void)index.vod(u"a");
+  (void)index.series(u"a");
+}
+
+}  // namespace
+
+SearchIndexCache::SearchIndexCache() = default;
+
+SearchIndexCache::~SearchIndexCache() { dropPending(); }
+
+void SearchIndexCache::dropPending() {
+  pendingSignature_.reset();
+  if (!pending_) return;
+  // The worker runs on to its end; what it builds is dropped with its future.
+  QFutureWatcher<Built>* watcher = pending_.release();
+  QObject::disconnect(watcher, nullptr, nullptr, nullptr);
+  watcher->deleteLater();
+}
+
+bool SearchIndexCache::adopt() {
+  if (!pending_ || !pendingSignature_ || !pending_->future().isFinished()) return false;
+  const QFuture<Built> future = pending_->future();
+  dropPending();
+  if (future.resultCount() == 0) return false;
+  index_.emplace(std::move(*future.result()));
+  return true;
+}
+
 void SearchIndexCache::prepare(const CatalogSnapshot& catalog) {
   const int signature = CatalogSearchIndex::signatureOf(catalog);
   if ((index_ && index_->signature() == signature) || pendingSignature_ == signature) return;
-  // The worker has its own copy of the lists (shared, not copied) and hands the index over whole.
-  pending_ = QtConcurrent::run([catalog] {
-    auto index = std::make_shared<CatalogSearchIndex>(catalog);
-    (void)index->live(u"a");
-    (void)index->vod(u"a");
-    (void)index->series(u"a");
-    return index;
-  });
-  pendingSignature_ = signature;
+  dropPending();
   ++builds_;
+  const qsizetype items =
+      catalog.liveStreams.size() + catalog.vodStreams.size() + catalog.seriesList.size();
+  if (items < kInlineItems) {
+    index_.emplace(catalog);
+    warm(*index_);
+    return;
+  }
+  pending_ = std::make_unique<QFutureWatcher<Built>>();
+  QObject::connect(pending_.get(), &QFutureWatcherBase::finished, pending_.get(), [this] {
+    if (adopt() && onReady_) onReady_();
+  });
+  // The worker has its own copy of the lists (shared, not copied) and hands the index over whole.
+  pending_->setFuture(QtConcurrent::run([catalog] {
+    auto index = std::make_shared<CatalogSearchIndex>(catalog);
+    warm(*index);
+    return index;
+  }));
+  pendingSignature_ = signature;
 }
 
-const CatalogSearchIndex& SearchIndexCache::indexFor(const CatalogSnapshot& catalog) {
+const CatalogSearchIndex* SearchIndexCache::indexFor(const CatalogSnapshot& catalog) {
   const int signature = CatalogSearchIndex::signatureOf(catalog);
-  if (index_ && index_->signature() == signature) return *index_;
-  if (pendingSignature_ == signature) {
-    pending_.waitForFinished();
-    index_.emplace(std::move(*pending_.result()));
-  } else {
-    index_.emplace(catalog);
-    ++builds_;
-  }
-  pending_ = {};
-  pendingSignature_.reset();
-  return *index_;
+  if (index_ && index_->signature() == signature) return &*index_;
+  if (pendingSignature_ != signature) prepare(catalog);
+  // Done, though its word has not arrived yet: taken now.
+  if (pendingSignature_ == signature) adopt();
+  return index_ && index_->signature() == signature ? &*index_ : nullptr;
 }
 
 namespace {
@@ -84,10 +121,14 @@ SearchResults searchCatalog(const QString& query, const SearchInputs& inputs,
   const QSet<QString> seriesAdult = adultCategoryIdsFor(
       inputs.catalog ? *inputs.catalog : CatalogSnapshot::empty(), ContentType::series);
   if (inputs.catalog && !trimmed.isEmpty()) {
-    const CatalogSearchIndex& index = cache.indexFor(*inputs.catalog);
-    results.live = withoutStrayAdultLive(index.live(trimmed), liveAdult);
-    results.movies = index.vod(trimmed);
-    results.series = index.series(trimmed);
+    const CatalogSearchIndex* index = cache.indexFor(*inputs.catalog);
+    if (!index) {
+      results.preparing = true;
+      return results;
+    }
+    results.live = withoutStrayAdultLive(index->live(trimmed), liveAdult);
+    results.movies = index->vod(trimmed);
+    results.series = index->series(trimmed);
     if (inputs.hideAdult && adultLockActive(inputs.lockAdult)) {
       results.live = withoutAdult(results.live, liveAdult);
       results.movies = withoutAdult(results.movies, vodAdult);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFuture>
+#include <QFutureWatcher>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -46,21 +47,39 @@ class SearchQuery : public QObject {
 };
 
 // Keeps one search index for the catalogue searched last and builds a new one only when the
-// catalogue's signature (fetch time and list sizes) changes.
+// catalogue's signature (fetch time and list sizes) changes. A large catalogue's index is built
+// on a worker, and nothing ever waits for it: a search asked meanwhile is told it is preparing.
 class SearchIndexCache {
  public:
-  // Starts building the index of `catalog` on a worker (every name folded), unless it is built
-  // or on its way: a large catalogue's first search then finds it ready.
+  // Catalogues with fewer entries than this are indexed at once, on the caller's thread: that
+  // costs less than a hand-over to a worker.
+  static constexpr qsizetype kInlineItems = 5'000;
+
+  SearchIndexCache();
+  ~SearchIndexCache();
+  SearchIndexCache(const SearchIndexCache&) = delete;
+  SearchIndexCache& operator=(const SearchIndexCache&) = delete;
+
+  // Runs, on the thread that made the cache, once an index built on a worker is ready.
+  void setOnReady(std::function<void()> onReady) { onReady_ = std::move(onReady); }
+  // Builds the index of `catalog` (every name folded), on a worker for a large one, unless it is
+  // built or on its way.
   void prepare(const CatalogSnapshot& catalog);
-  // The index of `catalog`: the kept one, the prepared one (waiting for the rest of its build),
-  // or a new one built here.
-  const CatalogSearchIndex& indexFor(const CatalogSnapshot& catalog);
+  // The index of `catalog`, or null while a worker still builds it (then onReady tells when it
+  // is there). A catalogue nobody prepared is prepared here. Never waits.
+  const CatalogSearchIndex* indexFor(const CatalogSnapshot& catalog);
   int builds() const { return builds_; }
 
  private:
+  using Built = std::shared_ptr<CatalogSearchIndex>;
+  // Takes the worker's index; false when there is none to take.
+  bool adopt();
+  void dropPending();
+
   std::optional<CatalogSearchIndex> index_;
-  QFuture<std::shared_ptr<CatalogSearchIndex>> pending_;
+  std::unique_ptr<QFutureWatcher<Built>> pending_;
   std::optional<int> pendingSignature_;
+  std::function<void()> onReady_;
   int builds_ = 0;
 };
 
@@ -70,6 +89,8 @@ struct SearchResults {
   QList<MediaItem> series;
   // The query is not blank and nothing matched.
   bool noResults = false;
+  // The query is not blank but the catalogue's index is still being built: nothing is listed yet.
+  bool preparing = false;
 
   bool isEmpty() const { return live.isEmpty() && movies.isEmpty() && series.isEmpty(); }
 };

@@ -88,6 +88,10 @@ SearchScreen::SearchScreen(Inputs inputs, QWidget* parent)
   body_->addWidget(blank_);
   noResults_ = makeNoResults();
   body_->addWidget(noResults_);
+  // A large catalogue's index is built on a worker: the first search shows this meanwhile.
+  preparing_ = new LoadingView(t("loading"), std::nullopt, LoadingVariant::simple, body_);
+  preparing_->setObjectName(QStringLiteral("searchPreparing"));
+  body_->addWidget(preparing_);
 
   auto* scroll = new QScrollArea(body_);
   scroll->setObjectName(QStringLiteral("searchContent"));
@@ -168,7 +172,9 @@ SearchScreen::SearchScreen(Inputs inputs, QWidget* parent)
           &SearchScreen::repaintRows);
   if (in_.playback)
     connect(in_.playback, &PlaybackController::snapshotChanged, this, &SearchScreen::repaintRows);
-  // The index of a large catalogue is built while the user types.
+  // The index of a large catalogue is built while the user types; the results follow once it is
+  // there. The cache is the screen's own, so the call never outlives it.
+  cache_.setOnReady([this] { rebuild(); });
   prepareIndex();
   rebuild();
 }
@@ -211,6 +217,7 @@ void SearchScreen::retranslate() {
   if (shown) body_->setCurrentWidget(noResults_);
   body_->removeWidget(old);
   old->deleteLater();
+  preparing_->setTexts(t("loading"), std::nullopt);
   static_cast<KitLabel*>(liveTitle_)->setText(t("live"));
   static_cast<KitLabel*>(movieTitle_)->setText(t("movies"));
   static_cast<KitLabel*>(seriesTitle_)->setText(t("series"));
@@ -224,6 +231,8 @@ void SearchScreen::prepareIndex() {
 QString SearchScreen::t(const char* key) const { return in_.l10n.t(QLatin1String(key)); }
 
 bool SearchScreen::showsNoResults() const { return body_->currentWidget() == noResults_; }
+
+bool SearchScreen::showsPreparing() const { return body_->currentWidget() == preparing_; }
 
 void SearchScreen::rebuild() {
   const SearchInputs inputs{in_.catalog.state().valueOrNull(), in_.filters.hideAdult.state(),
@@ -242,7 +251,9 @@ void SearchScreen::rebuild() {
   seriesRail_->setItems(results_.series);
   seriesRail_->setVisible(!results_.series.isEmpty());
 
-  if (results_.noResults) {
+  if (results_.preparing) {
+    body_->setCurrentWidget(preparing_);
+  } else if (results_.noResults) {
     body_->setCurrentWidget(noResults_);
   } else if (results_.isEmpty()) {
     body_->setCurrentWidget(blank_);

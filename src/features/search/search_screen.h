@@ -22,6 +22,7 @@ class CatalogView;
 class Clock;
 class EmptyView;
 class L10nProvider;
+class LoadingView;
 class PlaybackController;
 class TextController;
 class VisibleStreams;
@@ -59,6 +60,8 @@ class SearchScreen : public QWidget {
   CatalogView* seriesRail() const { return seriesRail_; }
   EmptyView* noResultsView() const { return noResults_; }
   bool showsNoResults() const;
+  // Whether the page waits for the catalogue's index (a first search of a large catalogue).
+  bool showsPreparing() const;
 
   void clearSearch();
   QCoro::Task<void> openItem(MediaItem item);
@@ -89,6 +92,7 @@ class SearchScreen : public QWidget {
   QWidget* blank_ = nullptr;
   QWidget* content_ = nullptr;
   EmptyView* noResults_ = nullptr;
+  LoadingView* preparing_ = nullptr;
   QWidget* liveTitle_ = nullptr;
   QWidget* movieTitle_ = nullptr;
   QWidget* seriesTitle_ = nullptr;

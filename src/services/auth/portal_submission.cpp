@@ -13,10 +13,17 @@ namespace orvane {
 
 namespace {
 
-// Thrown while reading a submission; its text goes back in the 400 body.
+// Thrown while reading a submission; its text (and code, when it has one) goes back in the 400
+// body.
 struct SubmissionError {
   QString text;
+  QString code = {};
 };
+
+SubmissionError notWebAddress() {
+  return {QStringLiteral("Only http and https links are accepted"),
+          QString::fromLatin1(PortalSubmission::kNotWebAddress)};
+}
 
 // A field's text form, trimmed unless asked otherwise; null and absent are absent.
 std::optional<QString> field(const boost::json::object& body, std::string_view key,
@@ -28,7 +35,32 @@ std::optional<QString> field(const boost::json::object& body, std::string_view k
 }
 
 QString nameOr(const std::optional<QString>& name, const char* fallback) {
-  return name && !name->isEmpty() ? *name : QString::fromLatin1(fallback);
+  const QString safe = name ? trimText(outsideName(*name)) : QString();
+  return safe.isEmpty() ? QString::fromLatin1(fallback) : safe;
+}
+
+// A panel's server address as typed: "host:port" is a host and a port whatever the host's name
+// ("panel:8080", "[::1]:25461"), and a bare address gets "http://" in front. Any other scheme
+// ("file:", "ftp://", "javascript:") is refused.
+QString serverAddress(QString host) {
+  if (host.isEmpty() || host.startsWith(u"http://", Qt::CaseInsensitive) ||
+      host.startsWith(u"https://", Qt::CaseInsensitive))
+    return host;
+  const QString scheme = AddressReading::schemeOf(host);
+  if (!scheme.isEmpty() && !AddressReading::isWebScheme(scheme)) {
+    // The text after the colon: a port of 1 to 65535 and nothing else, or a path after it.
+    const QStringView rest = QStringView(host).mid(scheme.size() + 1);
+    qsizetype digits = 0;
+    while (digits < rest.size() && rest[digits].isDigit() && rest[digits].unicode() < 0x80)
+      ++digits;
+    const int port = digits > 0 && digits <= 5 ? rest.left(digits).toInt() : 0;
+    const bool hostAndPort =
+        port > 0 && port <= 65535 && (digits == rest.size() || rest[digits] == u'/');
+    if (!hostAndPort) throw notWebAddress();
+  }
+  // A name that begins with the letters http ("httpserver.lan") is a host too.
+  if (!host.startsWith(u"http")) host.prepend(QStringLiteral("http://"));
+  return host;
 }
 
 // A profile address as it will be used: a web address, with "http://" put in front of an
@@ -36,8 +68,7 @@ QString nameOr(const std::optional<QString>& name, const char* fallback) {
 std::optional<QString> webLink(const std::optional<QString>& text) {
   if (!text || text->isEmpty()) return text;
   const QString scheme = AddressReading::schemeOf(*text);
-  if (!scheme.isEmpty() && !AddressReading::isWebScheme(scheme))
-    throw SubmissionError{QStringLiteral("Only http and https links are accepted")};
+  if (!scheme.isEmpty() && !AddressReading::isWebScheme(scheme)) throw notWebAddress();
   if (!scheme.isEmpty()) {
     // A web scheme without a host ("http:x") is no address either.
     if (QUrl(*text, QUrl::TolerantMode).host().isEmpty())
@@ -95,11 +126,7 @@ TvPortalPayload payloadFrom(const QByteArray& raw) {
     p.name = nameOr(name, "M3U");
     p.m3uUrl = field(body, "m3uUrl");
   } else {
-    QString host = field(body, "host").value_or(QString());
-    // A bare address gets a scheme; "httpserver.lan" is a bare address too.
-    if (!host.isEmpty() && !host.startsWith(u"http://", Qt::CaseInsensitive) &&
-        !host.startsWith(u"https://", Qt::CaseInsensitive))
-      host.prepend(QStringLiteral("http://"));
+    const QString host = serverAddress(field(body, "host").value_or(QString()));
     p.type = PlaylistType::xtream;
     p.name = nameOr(name, "Xtream");
     p.host = host;
@@ -108,6 +135,10 @@ TvPortalPayload payloadFrom(const QByteArray& raw) {
   }
   p.host = webLink(p.host);
   p.m3uUrl = webLink(p.m3uUrl);
+  const std::optional<QString>& address = p.type == PlaylistType::xtream ? p.host : p.m3uUrl;
+  if (!address || address->isEmpty())
+    throw SubmissionError{QStringLiteral("No server or playlist address was given"),
+                          QString::fromLatin1(PortalSubmission::kNoAddress)};
   return p;
 }
 
@@ -115,9 +146,9 @@ TvPortalPayload payloadFrom(const QByteArray& raw) {
 
 PortalSubmission readPortalSubmission(const QByteArray& body) {
   try {
-    return {payloadFrom(body), {}};
+    return {payloadFrom(body), {}, {}};
   } catch (const SubmissionError& e) {
-    return {std::nullopt, e.text};
+    return {std::nullopt, e.text, e.code};
   }
 }
 

@@ -11,16 +11,24 @@ namespace orvane {
 
 // What the portal makes of a submitted form: the payload, or why it was refused.
 struct PortalSubmission {
+  // Stable names of some refusals, for the phone to tell them in its own language.
+  static constexpr const char* kNotWebAddress = "portal_error_not_web_address";
+  static constexpr const char* kNoAddress = "portal_error_no_address";
+
   std::optional<TvPortalPayload> payload;
   QString error;  // set when there is no payload
+  QString code;   // one of the names above, or empty
 };
 
 // Reads the body of POST "/api/submit": a JSON object in strict UTF-8 with the page's keys
 // ("type", "name", "host", "username", "password", "m3uUrl", "quickLink"), every one optional.
 // A quick link is a panel account only when it carries both panel credentials or the form's
-// user name and password fill what it lacks; any other link is an M3U address. Addresses reach the HTTP client and the player, so only web addresses are
-// taken: a text that names another scheme is refused, and one that names none reads as
-// "http://" followed by the text when it is an address. Never throws.
+// user name and password fill what it lacks; any other link is an M3U address. Addresses reach
+// the HTTP client and the player, so only web addresses are taken: a text that names another
+// scheme is refused (also as a panel's server address), and one that names none reads as
+// "http://" followed by the text when it is an address. A form with no address at all (no
+// server, no playlist) is refused too: there is nothing to sign in to. The name is made safe as
+// every outside name is (outsideName). Never throws.
 PortalSubmission readPortalSubmission(const QByteArray& body);
 
 }  // namespace orvane

@@ -56,10 +56,12 @@ Reply jsonReply(int status, const boost::json::object& body) {
   return {status, "application/json; charset=utf-8", QByteArray(text.data(), qsizetype(text.size()))};
 }
 
-Reply failure(int status, const QString& text) {
+// `code`, when given, names the failure for the page to tell in the phone's language.
+Reply failure(int status, const QString& text, const QString& code = {}) {
   boost::json::object body;
   body["ok"] = false;
   body["error"] = toJsonString(text);
+  if (!code.isEmpty()) body["code"] = toJsonString(code);
   return jsonReply(status, body);
 }
 
@@ -285,7 +287,7 @@ void TvWebPortalService::handleRequest(Connection& c) {
   if (!sameToken(queryValue(r.query, kTokenKey), token_))
     return c.answer(failure(403, QStringLiteral("Open the address shown on the TV")));
   const PortalSubmission submission = readPortalSubmission(r.body);
-  if (!submission.payload) return c.answer(failure(400, submission.error));
+  if (!submission.payload) return c.answer(failure(400, submission.error, submission.code));
   QTimer::singleShot(0, this, [this, payload = *submission.payload] {
     if (!disposed_) Q_EMIT payloadReceived(payload);
   });

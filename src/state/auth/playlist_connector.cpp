@@ -13,6 +13,9 @@
 #include "data/auth/backend_xtream_relay.h"
 #include "data/catalog/m3u_parser.h"
 #include "data/catalog/xtream_client.h"
+#include "catalog/adult_content.h"
+#include "storage/box_exception.h"
+#include "storage/catalog_cache.h"
 #include "state/async_value.h"
 #include "state/catalog_controller.h"
 #include "state/playlists_controller.h"
@@ -110,11 +113,15 @@ QCoro::Task<void> runLogin(std::shared_ptr<XtreamClient> client, QPointer<LoginR
   }
 }
 
+bool hasEntries(const CatalogSnapshot& s) {
+  return !s.liveStreams.isEmpty() || !s.vodStreams.isEmpty() || !s.seriesList.isEmpty();
+}
+
 QCoro::Task<bool> exportHasEntries(QString url, std::shared_ptr<HttpCancelToken> cancel) {
   try {
     M3uParser parser;
     const CatalogSnapshot s = co_await parser.fromUrl(url, std::move(cancel));
-    co_return !s.liveStreams.isEmpty() || !s.vodStreams.isEmpty() || !s.seriesList.isEmpty();
+    co_return hasEntries(s);
   } catch (...) {
     co_return false;
   }
@@ -238,7 +245,62 @@ QCoro::Task<void> keepStoredName(Deps deps, PlaylistProfile& profile) {
   }
 }
 
-QCoro::Task<void> storeAndOpenWith(Deps deps, PlaylistProfile profile, ConnectTarget target) {
+ParseException noEntries() {
+  return ParseException(QStringLiteral("The playlist holds no entries"), ErrorKind::notPlaylist);
+}
+
+// A playlist address's catalogue, fetched before anything is stored: one with no entry (an empty
+// answer, a header alone) holds no playlist. Fetched directly, else through the backend's relay
+// as the catalogue load does; the direct failure is the one told.
+QCoro::Task<CatalogSnapshot> playlistWithEntries(Deps deps, QString url,
+                                                 std::shared_ptr<HttpCancelToken> cancel) {
+  std::exception_ptr failure;
+  try {
+    M3uParser parser;
+    CatalogSnapshot direct = co_await parser.fromUrl(url, cancel);
+    if (hasEntries(direct)) co_return direct;
+    failure = std::make_exception_ptr(noEntries());
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (deps.backend && !cancelled(cancel)) {
+    try {
+      const QString text = co_await deps.backend->fetchPlaylistViaProxy(url);
+      M3uParser parser;
+      CatalogSnapshot relayed = parser.parse(text);
+      if (hasEntries(relayed)) co_return relayed;
+    } catch (...) {
+      // The relay is a second chance only: the direct failure says what is wrong.
+    }
+  }
+  std::rethrow_exception(failure);
+}
+
+// Whether a playlist address is checked for entries before it is stored. A panel link with its
+// credentials is not: the catalogue load reaches the panel behind it when its export fails.
+bool checkedBeforeStoring(const PlaylistProfile& profile) {
+  return profile.type == PlaylistType::m3uUrl &&
+         !PlaylistUrlResolver::looksLikeXtreamPortal(profile.m3uUrl.value_or(QString()));
+}
+
+// Keeps the catalogue a connect has already read as the profile's stored one, so that the
+// profile opens with it at once and nothing is fetched twice. False when it could not be saved:
+// the catalogue is then loaded as usual.
+QCoro::Task<bool> keepChecked(Deps deps, QString id, CatalogSnapshot checked) {
+  CatalogSnapshot catalog = adultLastCatalog(std::move(checked));
+  catalog.playlistId = id;
+  try {
+    co_await deps.storage->catalogCache().saveCatalog(std::move(catalog));
+  } catch (const BoxException&) {
+    co_return false;
+  }
+  co_return true;
+}
+
+// `checked`: the catalogue the connect read from the source before storing (a playlist address
+// or file), kept as the profile's, which then needs no refresh.
+QCoro::Task<void> storeAndOpenWith(Deps deps, PlaylistProfile profile, ConnectTarget target,
+                                   std::optional<CatalogSnapshot> checked = std::nullopt) {
   if (!deps.playlists || !deps.catalog) co_return;
   co_await keepStoredName(deps, profile);
   if (!deps.playlists || !deps.catalog) co_return;
@@ -247,11 +309,16 @@ QCoro::Task<void> storeAndOpenWith(Deps deps, PlaylistProfile profile, ConnectTa
     throw NetworkException(QStringLiteral("The connect was cancelled"), ErrorKind::cancelled);
   co_await deps.playlists->add(profile);
   const QString id = deps.storage->profiles().activePlaylistId().value_or(profile.id);
+  bool kept = false;
+  if (checked) kept = co_await keepChecked(deps, id, std::move(*checked));
   if (!deps.catalog) co_return;
+  // A profile already bound (the same source added again) keeps showing what it showed: only a
+  // refresh brings the new catalogue in.
+  if (deps.catalog->boundPlaylistId() == id) kept = false;
   co_await guarded(target.form.data(), deps.catalog->bindPlaylist(id));
   if (!deps.catalog) co_return;
   if (target.goHome) target.goHome();
-  deps.catalog->forceRefresh();
+  if (!kept) deps.catalog->forceRefresh();
 }
 
 QCoro::Task<void> connectXtreamWith(Deps deps, XtreamFormFields fields,
@@ -317,19 +384,31 @@ QCoro::Task<void> connectM3uUrlWith(Deps deps, M3uUrlFormFields fields,
   }
   PlaylistProfile profile = newProfile(PlaylistType::m3uUrl, nameOr(fields.name, "M3U"), *deps.clock);
   profile.m3uUrl = link;
-  co_await storeAndOpenWith(deps, profile, target);
+  std::optional<CatalogSnapshot> checked;
+  if (checkedBeforeStoring(profile))
+    checked = co_await playlistWithEntries(deps, link, target.cancel);
+  co_await storeAndOpenWith(deps, profile, target, std::move(checked));
 }
 
 QCoro::Task<void> connectM3uFileWith(Deps deps, QString path, ConnectTarget target) {
   // Read before anything is stored: a file with no entry is no playlist.
   M3uParser parser;
-  const CatalogSnapshot read = co_await parser.fromFile(path);
-  if (read.liveStreams.isEmpty() && read.vodStreams.isEmpty() && read.seriesList.isEmpty())
+  CatalogSnapshot read = co_await parser.fromFile(path);
+  if (!hasEntries(read))
     throw ParseException(QStringLiteral("The playlist file holds no entries"),
                          ErrorKind::notPlaylist);
   PlaylistProfile profile = newProfile(PlaylistType::m3uFile, nameOr({}, "M3U File"), *deps.clock);
   profile.m3uPath = path;
-  co_await storeAndOpenWith(deps, std::move(profile), std::move(target));
+  co_await storeAndOpenWith(deps, std::move(profile), std::move(target), std::move(read));
+}
+
+// A profile made elsewhere (the phone portal): a playlist address is fetched first, and one with
+// no entry is refused before anything is stored.
+QCoro::Task<void> storeCheckedWith(Deps deps, PlaylistProfile profile, ConnectTarget target) {
+  std::optional<CatalogSnapshot> checked;
+  if (checkedBeforeStoring(profile))
+    checked = co_await playlistWithEntries(deps, profile.m3uUrl.value_or(QString()), target.cancel);
+  co_await storeAndOpenWith(deps, std::move(profile), std::move(target), std::move(checked));
 }
 
 QCoro::Task<void> selectProfileWith(Deps deps, QString id, ConnectTarget target) {
@@ -505,7 +584,13 @@ QCoro::Task<void> PlaylistConnector::connectM3uFile(QString path, ConnectTarget 
 
 QCoro::Task<void> PlaylistConnector::storeAndOpen(PlaylistProfile profile,
                                                   ConnectTarget target) const {
-  return storeAndOpenWith(deps_, std::move(profile), std::move(target));
+  if (!checkedBeforeStoring(profile))
+    return storeAndOpenWith(deps_, std::move(profile), std::move(target));
+  const QString host = hostOfAddress(profile.m3uUrl.value_or(QString()));
+  const Deps deps = deps_;
+  return runBounded(deps_, std::move(target), host, [deps, profile](ConnectTarget t) {
+    return storeCheckedWith(deps, profile, std::move(t));
+  });
 }
 
 QCoro::Task<void> PlaylistConnector::selectProfile(QString id, ConnectTarget target) const {

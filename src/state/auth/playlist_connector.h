@@ -112,16 +112,19 @@ class PlaylistConnector {
   QCoro::Task<void> connectXtream(XtreamFormFields fields,
                                   std::function<void(const XtreamFormFields&)> writeFields,
                                   ConnectTarget target) const;
-  // The M3U URL form's connect; panel links become panel accounts.
+  // The M3U URL form's connect; panel links become panel accounts. Any other playlist address is
+  // fetched first: one with no entry holds no playlist, and nothing is stored. What was fetched
+  // is kept as the profile's catalogue.
   QCoro::Task<void> connectM3uUrl(M3uUrlFormFields fields,
                                   std::function<void(const M3uUrlFormFields&)> writeFields,
                                   ConnectTarget target) const;
   // The M3U file form's connect. The file is read first: one with no entry holds no playlist,
-  // and nothing is stored.
+  // and nothing is stored. What was read is kept as the profile's catalogue.
   QCoro::Task<void> connectM3uFile(QString path, ConnectTarget target) const;
 
   // Stores the profile, binds the catalogue to the active profile, goes home while the form
-  // lives and then refreshes the catalogue in the background.
+  // lives and then refreshes the catalogue in the background. A playlist address (not a panel
+  // link) is fetched first, within the connect's bound, and refused when it holds no entry.
   QCoro::Task<void> storeAndOpen(PlaylistProfile profile, ConnectTarget target) const;
 
   // Makes a stored profile active and opens it: home at once, the catalogue refreshed behind a

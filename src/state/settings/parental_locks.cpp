@@ -8,6 +8,7 @@
 
 #include "catalog/adult_content.h"
 #include "catalog/category_labels.h"
+#include "catalog/category_lock.h"
 #include "state/catalog_controller.h"
 #include "state/flag_provider.h"
 #include "state/session_unlock_reset.h"
@@ -33,12 +34,14 @@ bool isAdultChannel(const MediaItem& channel, const QSet<QString>& adultCategori
   return isAdultItem(channel);
 }
 
-// The adult category ids of live, movie and series categories, in that order.
-QStringList adultCategoryIdsInOrder(const std::optional<CatalogSnapshot>& catalog) {
-  if (!catalog) return {};
-  return adultCategoryIds(catalog->liveCategories) + adultCategoryIds(catalog->vodCategories) +
-         adultCategoryIds(catalog->seriesCategories);
+// The stored locks, every older bare id in the stored form (category_lock.h), so whatever a
+// change writes back is in that form.
+QStringList storedCategoryLocks(const ParentalLockStores& stores,
+                                const std::optional<CatalogSnapshot>& catalog) {
+  return categoryLocksInStoredForm(stores.filters.lockedCategories.state(), catalog);
 }
+
+QSet<QString> setOf(const QStringList& list) { return QSet<QString>(list.begin(), list.end()); }
 
 // Whether both choices lock the same ids in every section, in whatever order.
 bool sameChoice(const LockPickerResult& a, const LockPickerResult& b) {
@@ -90,8 +93,9 @@ std::optional<CatalogSnapshot> ParentalLockStores::currentCatalog() const {
 
 QCoro::Task<void> applyAdultLockState(ParentalLockStores stores, bool enabled) {
   const SessionUnlockReset resetUnlock(stores.filters.parentalUnlocked);
-  const QStringList adult = adultCategoryIdsInOrder(stores.currentCatalog());
-  LockedIdSet ids(stores.filters.lockedCategories.state());
+  const std::optional<CatalogSnapshot> catalog = stores.currentCatalog();
+  const QStringList adult = adultCategoryLockKeys(catalog);
+  LockedIdSet ids(storedCategoryLocks(stores, catalog));
   if (enabled) {
     for (const QString& id : adult) ids.add(id);
   } else {
@@ -143,11 +147,17 @@ QList<LockPickerSection> lockPickerSections(const std::optional<CatalogSnapshot>
     section.title = l10n.t(QStringLiteral("categories"));
     section.searchHint = l10n.t(QStringLiteral("search_categories_lock"));
     section.icon = LockPickerIcon::folder;
-    section.items.reserve(cats.size());
-    for (const Category& c : cats)
+    // Rows, choices and what is saved name live categories by their stored form (kind and id).
+    QList<Category> keyed = cats;
+    for (Category& c : keyed) c.id = categoryLockKey(ContentType::live, c.id);
+    section.items.reserve(keyed.size());
+    for (const Category& c : keyed)
       section.items.append({c.id, formatCategoryLabel(c.name), isAdultCategory(c.name)});
-    section.initiallyLocked = mergedLockedCategoryIds(cats, lockAdult, lockedCategories);
-    section.adultPicker = [adultCats]() -> QCoro::Task<QSet<QString>> { co_return adultCats; };
+    section.initiallyLocked = mergedLockedCategoryIds(
+        keyed, lockAdult, categoryLocksInStoredForm(lockedCategories, catalog));
+    const QSet<QString> adultKeys =
+        setOf(categoryLockKeys(ContentType::live, QStringList(adultCats.begin(), adultCats.end())));
+    section.adultPicker = [adultKeys]() -> QCoro::Task<QSet<QString>> { co_return adultKeys; };
     section.initialLimit = 0;
     sections.append(std::move(section));
   }
@@ -184,21 +194,23 @@ QCoro::Task<void> saveLockChoice(ParentalLockStores stores, std::optional<Catalo
   const bool hasCats = catalog && !catalog->liveCategories.isEmpty();
   const bool hasChs = catalog && !catalog->liveStreams.isEmpty();
   // Without a category section the stored category ids stay, and still count below.
-  const QStringList cats = hasCats ? savedCats : stores.filters.lockedCategories.state();
+  const QStringList cats = hasCats ? savedCats : storedCategoryLocks(stores, catalog);
   const bool wasOn = stores.filters.lockAdult.state();
   if (hasCats) co_await stores.filters.lockedCategories.setIds(savedCats);
   if (hasChs) co_await stores.filters.lockedChannels.setIds(savedChs);
 
-  const QSet<QString> allAdult = allAdultCategoryIds(catalog);
+  // Categories are told apart by their stored form; channels by their plain category ids.
+  const QSet<QString> adultKeys = setOf(adultCategoryLockKeys(catalog));
+  const QSet<QString> liveAdult = adultCategoryIdsFor(catalog, ContentType::live);
   const QList<MediaItem> noChannels;
   const QList<MediaItem>& channels = hasChs ? catalog->liveStreams : noChannels;
   const bool adultLocked =
-      anyAdultCategory(cats, allAdult) || anyAdultChannel(savedChs, channels, allAdult);
+      anyAdultCategory(cats, adultKeys) || anyAdultChannel(savedChs, channels, liveAdult);
   // The adult lock is the viewer's: a save turns it off only when the viewer unlocked adult
   // content that was locked; adult content known only by name has nothing to unlock here.
   const bool adultUnlocked =
-      anyAdultCategory(droppedIds(initial, result, QStringLiteral("cats")), allAdult) ||
-      anyAdultChannel(droppedIds(initial, result, QStringLiteral("chs")), channels, allAdult);
+      anyAdultCategory(droppedIds(initial, result, QStringLiteral("cats")), adultKeys) ||
+      anyAdultChannel(droppedIds(initial, result, QStringLiteral("chs")), channels, liveAdult);
   const bool lockAdult = adultLocked || (wasOn && !adultUnlocked);
   co_await stores.filters.lockAdult.setEnabled(lockAdult);
   if (!lockAdult) co_await stores.filters.hideAdult.setEnabled(false);

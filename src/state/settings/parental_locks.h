@@ -29,8 +29,10 @@ struct ParentalLockStores {
   std::optional<CatalogSnapshot> currentCatalog() const;
 };
 
-// Turns the adult lock on (adding every adult category id of the catalogue to the locked ids) or
-// off (removing exactly those ids and turning hiding off), stores it and clears the unlock.
+// Turns the adult lock on (adding every adult category of the catalogue to the locked ones) or
+// off (removing exactly those and turning hiding off), stores it and clears the unlock. Locked
+// categories are written in their stored form, kind and id (catalog/category_lock.h); older
+// records are rewritten in it on the way.
 QCoro::Task<void> applyAdultLockState(ParentalLockStores stores, bool enabled);
 
 // Stores hiding; hiding on also turns the adult lock on. Clears the unlock.
@@ -41,8 +43,8 @@ QCoro::Task<void> applyHideAdult(ParentalLockStores stores, bool hide);
 QCoro::Task<QSet<QString>> adultChannelIds(QList<MediaItem> channels, QSet<QString> adultCategories,
                                            std::function<void(qsizetype)> onYield = {});
 
-// The picker's sections for a catalogue: "cats" (live categories) and "chs" (live channels),
-// each only when it has rows. Empty when the catalogue has neither.
+// The picker's sections for a catalogue: "cats" (live categories, by their stored form) and
+// "chs" (live channels), each only when it has rows. Empty when the catalogue has neither.
 QList<LockPickerSection> lockPickerSections(const std::optional<CatalogSnapshot>& catalog,
                                             const L10n& l10n, bool lockAdult,
                                             const QStringList& lockedCategories,

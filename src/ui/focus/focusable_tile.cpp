@@ -223,6 +223,8 @@ void FocusableTile::focusInEvent(QFocusEvent* event) {
 
 void FocusableTile::focusOutEvent(QFocusEvent* event) {
   QWidget::focusOutEvent(event);
+  // The key's release goes where the focus went now: a hold in progress ends here.
+  keys_.cancel();
   // The highlight stays while another window or a popup has the keyboard for a moment.
   if (event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason) {
     return;

@@ -2,6 +2,7 @@
 
 #include <QKeyEvent>
 
+#include "ui/focus/key_press_owner.h"
 #include "ui/focus/remote_keys.h"
 
 namespace orvane {
@@ -17,6 +18,8 @@ void run(const std::function<void()>& action) {
 }  // namespace
 
 TileKeys::TileKeys(QObject* owner) : hold_(new QTimer(owner)) {
+  // Repeats and releases of a key pressed elsewhere never reach an element.
+  KeyPressOwner::ensureInstalled();
   hold_->setObjectName(QStringLiteral("holdTimer"));
   hold_->setSingleShot(true);
   // A coarse timer may fire 5 % early, turning a firm press into a long one too soon.
@@ -46,6 +49,7 @@ bool TileKeys::press(QKeyEvent& event, const Actions& actions) {
   if (actions.onLongPress && isSelectKey(event.key())) {
     event.accept();
     if (!event.isAutoRepeat()) {
+      holding_ = true;
       longPressFired_ = false;
       held_ = actions;
       hold_->start();
@@ -68,15 +72,18 @@ bool TileKeys::release(QKeyEvent& event, const Actions& actions) {
   if (!holdKey) return false;
   event.accept();
   hold_->stop();
-  const bool fired = longPressFired_;
+  // Only the release of a press this element took (and did not turn into a long press) taps.
+  const bool tap = holding_ && !longPressFired_;
+  holding_ = false;
   longPressFired_ = false;
   held_ = {};
-  if (!fired) run(actions.onTap);
+  if (tap) run(actions.onTap);
   return true;
 }
 
 void TileKeys::cancel() {
   hold_->stop();
+  holding_ = false;
   held_ = {};
 }
 

@@ -12,9 +12,10 @@ namespace orvane {
 
 // The key rules of anything selectable: activation keys (Select, Enter, numpad Enter, Space) run
 // the primary action on key down and on every repeat. With a secondary action, a select key acts
-// on its release, or runs the secondary action once it has been held for 520 ms, and the
-// context-menu and Delete keys run the secondary action on key down. Keys it does not take are
-// left unaccepted for enclosing handlers.
+// on the release of a press it took, or runs the secondary action once it has been held for
+// 520 ms, and the context-menu and Delete keys run the secondary action on key down. Keys it does
+// not take are left unaccepted for enclosing handlers. Repeats and releases of a key pressed on
+// another element never arrive (KeyPressOwner).
 class TileKeys {
  public:
   struct Actions {
@@ -41,6 +42,7 @@ class TileKeys {
 
  private:
   QTimer* hold_;
+  bool holding_ = false;  // a select key went down here and has not come up
   bool longPressFired_ = false;
   Actions held_;
 };

@@ -1,5 +1,6 @@
 #include "ui/layout/viewport_sync.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QWindow>
 #include <cmath>
@@ -21,7 +22,7 @@ ViewportSync::ViewportSync(QWidget* child, QWidget* parent) : ScreenMetricsScope
 }
 
 ViewportSync::~ViewportSync() {
-  if (watchedWindow_) watchedWindow_->removeEventFilter(this);
+  if (qApp) qApp->removeEventFilter(this);
 }
 
 ViewportGeneration& ViewportSync::generation() {
@@ -46,11 +47,12 @@ bool ViewportSync::event(QEvent* event) {
   return ScreenMetricsScope::event(event);
 }
 
+// Application-wide: a filter on the window itself would hear its resize only after the window's
+// layout had resized the subtree, which would then lay out by the size before.
 bool ViewportSync::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == watchedWindow_ &&
-      (event->type() == QEvent::Resize || event->type() == QEvent::ScreenChangeInternal)) {
+  const QEvent::Type type = event->type();
+  if ((type == QEvent::Resize || type == QEvent::ScreenChangeInternal) && watched == watchedWindow_)
     onWindowMetricsChanged();
-  }
   return false;
 }
 
@@ -58,9 +60,11 @@ void ViewportSync::watchWindow() {
   QWidget* current = window();
   if (current == this) current = nullptr;
   if (watchedWindow_ == current) return;
-  if (watchedWindow_) watchedWindow_->removeEventFilter(this);
   watchedWindow_ = current;
-  if (watchedWindow_) watchedWindow_->installEventFilter(this);
+  if (watchedWindow_)
+    qApp->installEventFilter(this);
+  else
+    qApp->removeEventFilter(this);
 }
 
 void ViewportSync::onWindowMetricsChanged() {

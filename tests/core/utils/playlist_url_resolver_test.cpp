@@ -57,6 +57,12 @@ TEST(PlaylistUrlResolverText, NormalizeXtreamHost) {
       {"http://host/a///get.php", "http://host/a"},
       {"http://host/a /\t?x=1", "http://host/a"},
       {"host:8080 #x", "http://host:8080"},
+      // An IPv6 literal keeps its brackets, and a port after them is the port.
+      {"http://[::1]:25461", "http://[::1]:25461"},
+      {"[::1]:25461/get.php?username=u", "http://[::1]:25461"},
+      {"http://u:p@[2001:db8::7]:80/panel/", "http://[2001:db8::7]/panel"},
+      {"https://[::1]:443", "https://[::1]"},
+      {"http://[]:80", ""},
   };
   for (const auto& c : cases)
     EXPECT_EQ(R::normalizeXtreamHost(c.input), c.expected) << c.input.toStdString();
@@ -70,6 +76,8 @@ TEST(PlaylistUrlResolverText, ForceHttp) {
       {"https://host:443?x=1", "https://host:443?x=1"},
       {" http://host:443/x ", "http://host:443/x"},
       {" https://bit.ly:443/abc ", "https://bit.ly:443/abc"},
+      {"https://[::1]:443/live/1.ts", "https://[::1]/live/1.ts"},
+      {"https://[::443]:8443/x", "https://[::443]:8443/x"},
       {"", ""},
   };
   for (const auto& c : cases) EXPECT_EQ(R::forceHttp(c.input), c.expected) << c.input.toStdString();
@@ -174,6 +182,14 @@ TEST(PlaylistUrlResolverText, FromResolved) {
       R::fromResolved("https://h:443", "", ""),
       (ResolvedPlaylistUrl{"https://h", "https://h/get.php?type=m3u_plus&output=ts", "", ""}));
   EXPECT_EQ(R::fromResolved("  ", "p", "u"), (ResolvedPlaylistUrl{"", "", "p", "u"}));
+  // An IPv6 panel round-trips: its base and its export keep the bracketed host and the port.
+  EXPECT_EQ(
+      R::fromResolved("http://[::1]:25461", "p", "u"),
+      (ResolvedPlaylistUrl{
+          "http://[::1]:25461",
+          "http://[::1]:25461/get.php?username=u&password=p&type=m3u_plus&output=ts", "p", "u"}));
+  EXPECT_EQ(R::tryParseCredentials("http://[::1]:25461/get.php?username=u&password=p"),
+            R::fromResolved("http://[::1]:25461", "p", "u"));
 }
 
 TEST(PlaylistUrlResolverText, LoginHostCandidates) {
@@ -190,6 +206,8 @@ TEST(PlaylistUrlResolverText, LoginHostCandidates) {
       {"host:8080", {"http://host:8080"}},
       {"http://host:25461", {"http://host:25461", "http://host:8080"}},
       {"https://host:8443/p", {"https://host:8443/p"}},
+      {"http://[::1]:25461", {"http://[::1]:25461", "http://[::1]:8080"}},
+      {"[::1]", {"http://[::1]:8080", "http://[::1]:8880", "http://[::1]"}},
       {"", {}},
   };
   for (const auto& c : cases)

@@ -15,6 +15,7 @@
 
 #include "core/errors/network_exception.h"
 #include "core/errors/parse_exception.h"
+#include "core/utils/text_rules.h"
 #include "loopback_server.h"
 #include "run_task.h"
 #include "models/catalog_text_reader.h"
@@ -271,6 +272,33 @@ TEST(M3uParser, TextAndBytesReadAlike) {
   const CatalogSnapshot fromBytes = parser.parseUtf8(utf8);
   EXPECT_EQ(fullForm(fromBytes), fullForm(parser.parse(QString::fromUtf8(utf8))));
   EXPECT_EQ(fromBytes.liveStreams.last().name, QStringLiteral("Ünlü Kanal"));
+}
+
+// Names and groups are outside text, made safe where they enter: direction controls dropped, a
+// name of a megabyte cut to the bound; a group's id follows its name.
+TEST(M3uParser, NamesAndGroupsAreMadeSafeAsTheyEnter) {
+  const QByteArray huge(1 << 20, 'N');
+  const QString cut = QString(kNameLength - 1, u'N') + QChar(0x2026);
+  const QByteArray playlist =
+      "#EXTM3U\n"
+      "#EXTINF:-1 group-title=\"\xE2\x80\xAE"
+      "sweN\",\xE2\x80\xAE"
+      "exe.evil\n"
+      "http://h/live/u/p/1.ts\n"
+      "#EXTINF:-1 group-title=\"" +
+      huge + "\"," + huge +
+      "\n"
+      "http://h/live/u/p/2.ts\n";
+  M3uParser parser;
+  for (const CatalogSnapshot& s :
+       {parser.parseUtf8(playlist), parser.parse(QString::fromUtf8(playlist))}) {
+    ASSERT_EQ(s.liveStreams.size(), 2);
+    EXPECT_EQ(s.liveStreams[0].name, QStringLiteral("exe.evil"));
+    EXPECT_EQ(s.liveStreams[0].categoryId, QStringLiteral("sweN"));
+    EXPECT_EQ(s.liveStreams[1].name, cut);
+    EXPECT_EQ(s.liveStreams[1].categoryId, cut);
+    EXPECT_EQ(names(s.liveCategories), (QStringList{cut, QStringLiteral("sweN")}));
+  }
 }
 
 // ---- downloads and files

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "core/errors/app_exception.h"
+#include "core/utils/text_rules.h"
 
 using namespace orvane;
 
@@ -97,6 +98,66 @@ TEST(XtreamMappingTest, NamesAreTrimmed) {
   const SeriesInfo info =
       XtreamMapping::seriesInfo(xtreamJson(R"({"info":{"name":"\u00a0Show 2\ufeff"}})"), show);
   EXPECT_EQ(info.item.name, "Show 2");
+}
+
+// Names are outside text, made safe where they enter: direction controls are dropped (an
+// override turns nothing around) and a name of a megabyte is cut to the bound, in every kind of
+// list, in the guide and on the details pages, read from a body or from a document.
+TEST(XtreamMappingTest, NamesAreMadeSafeAsTheyEnter) {
+  const QString huge = QString(1 << 20, u'N');
+  const QString cut = QString(kNameLength - 1, u'N') + QChar(0x2026);
+  const struct {
+    QString sent;
+    QString kept;
+  } names[] = {
+      {QStringLiteral("\u202Eexe.evil"), QStringLiteral("exe.evil")},
+      {QStringLiteral("A\u2066B\u2069\u200F C\u061C"), QStringLiteral("AB C")},
+      {huge, cut},
+      {QStringLiteral("\u202E") + huge, cut},
+      // A bound that falls inside a pair of surrogates keeps the pair out whole.
+      {QString(kNameLength - 2, u'x') + QStringLiteral("\U0001F600\U0001F600"),
+       QString(kNameLength - 2, u'x') + QChar(0x2026)},
+      {QString(kNameLength, u'x'), QString(kNameLength, u'x')},
+  };
+  for (const auto& n : names) {
+    SCOPED_TRACE(n.sent.left(40).toStdString());
+    const QByteArray quoted = "\"" + n.sent.toUtf8() + "\"";
+    const QByteArray list = R"([{"stream_id":1,"series_id":1,"category_id":2,"name":)" + quoted +
+                            R"(,"category_name":)" + quoted + "}]";
+    for (const bool fromBody : {true, false}) {
+      SCOPED_TRACE(fromBody);
+      const auto answer = [&] { return XtreamJson::decodeText(list); };
+      for (const QList<MediaItem>& items :
+           {fromBody ? XtreamMapping::liveStreams(list) : XtreamMapping::liveStreams(answer()),
+            fromBody ? XtreamMapping::vodStreams(list) : XtreamMapping::vodStreams(answer()),
+            fromBody ? XtreamMapping::series(list) : XtreamMapping::series(answer())}) {
+        ASSERT_EQ(items.size(), 1);
+        EXPECT_EQ(items[0].name, n.kept);
+      }
+      const QList<Category> categories = fromBody ? XtreamMapping::categories(list, false)
+                                                  : XtreamMapping::categories(answer(), false);
+      ASSERT_EQ(categories.size(), 1);
+      EXPECT_EQ(categories[0].name, n.kept);
+    }
+    const QByteArray listings = R"({"epg_listings":[{"title":)" + quoted +
+                                R"(,"start_timestamp":1700000000,"stop_timestamp":1700003600}]})";
+    const QList<EpgProgram> guide =
+        XtreamMapping::epgListings(XtreamJson::decodeText(listings), QStringLiteral("1"));
+    ASSERT_EQ(guide.size(), 1);
+    EXPECT_EQ(guide[0].title, n.kept);
+  }
+  // The details pages keep a long name whole, up to their own, larger bound.
+  const QString longName = QString(1000, u'L') + QStringLiteral("\u202E");
+  const QByteArray info =
+      R"({"info":{"name":")" + longName.toUtf8() + R"("},"movie_data":{"name":"x"}})";
+  const MediaItem movie{"vod_1", "Short", ContentType::vod};
+  EXPECT_EQ(XtreamMapping::vodInfo(XtreamJson::decodeText(info), movie).name, QString(1000, u'L'));
+  const MediaItem show{"series_1", "Short", ContentType::series};
+  EXPECT_EQ(XtreamMapping::seriesInfo(XtreamJson::decodeText(info), show).item.name,
+            QString(1000, u'L'));
+  const QByteArray hugeInfo = R"({"info":{"name":")" + huge.toUtf8() + R"("}})";
+  EXPECT_EQ(XtreamMapping::vodInfo(XtreamJson::decodeText(hugeInfo), movie).name.size(),
+            kDetailNameLength);
 }
 
 // One value the strict parser refuses spoils only itself, never the whole list.

@@ -22,7 +22,10 @@ class Panel {
  public:
   enum class Login { ok, refused, hangs };
 
-  Panel() { serve(); }
+  explicit Panel(LoopbackServer::Family family = LoopbackServer::Family::IPv4)
+      : server(LoopbackServer::Scheme::Http, family) {
+    serve();
+  }
   void setLogin(Login login) {
     login_ = login;
     serve();

@@ -216,6 +216,38 @@ TEST_F(SignInScreensTest, FormsSayInOneSentenceWhereThePasswordIsKept) {
   }
 }
 
+// A link whose password nothing tells apart is stored as typed, and the M3U form says so; a link
+// whose password is told apart (and withheld) or that has no room for one gets no such sentence.
+TEST_F(SignInScreensTest, TheM3uFormSaysWhenALinkIsKeptAsTyped) {
+  const struct {
+    const char* link;
+    bool asTyped;
+  } cases[] = {
+      {"http://lists.example:8080/alice/s3cret/m3u_plus", true},
+      {"lists.example/playlist/alice/s3cret", true},
+      {"http://lists.example/tv.m3u", false},
+      {"http://lists.example/get.php?username=alice&password=s3cret", false},
+      {"http://bob:pw@lists.example/tv/all.m3u", false},
+      {"http://lists.example/live/alice/s3cret/list.m3u8", false},
+      {"http://lists.example/alice/s3cret/1234", false},
+      {"", false},
+  };
+  SignInDeps d = deps();
+  d.l10n = L10n({{QStringLiteral("m3u_link_kept_as_typed"), QStringLiteral("AS TYPED")}});
+  QWidget window;
+  auto* form = new M3uUrlLoginScreen(d, {}, &window);
+  window.show();
+  QLabel* note = form->keptAsTypedNote();
+  ASSERT_NE(note, nullptr);
+  EXPECT_EQ(note->text(), QStringLiteral("AS TYPED"));
+  for (const auto& c : cases) {
+    form->urlField()->setText(QString::fromLatin1(c.link));
+    EXPECT_EQ(M3uUrlLoginScreen::keepsLinkAsTyped(QString::fromLatin1(c.link)), c.asTyped)
+        << c.link;
+    EXPECT_EQ(note->isVisible(), c.asTyped) << c.link;
+  }
+}
+
 // At 1280 × 800 the error of a refused sign-in sits below the fields, where the pinned connect
 // button covers the list: it is brought into view above the button and takes the focus.
 TEST_F(SignInScreensTest, ARefusedSignInShowsItsErrorWhereTheViewerLooks) {

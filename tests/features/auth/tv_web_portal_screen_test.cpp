@@ -302,7 +302,8 @@ TEST_F(PortalScreenTest, AFifthSourceFailsOnTheStatusLineAndThePortalKeepsWaitin
   ASSERT_TRUE(spinUntil([&] { return dialog() != nullptr; }));
   answer(*screen, true);
   ASSERT_TRUE(spinUntil([&] { return !screen->isProcessing(); }));
-  EXPECT_EQ(screen->statusText(), QStringLiteral("Giriş hatası: You can create up to 4 profiles."));
+  // The failure in the viewer's words (the test's tables are empty: the key shows).
+  EXPECT_EQ(screen->statusText(), QStringLiteral("Giriş hatası: max_profiles"));
   EXPECT_EQ(stored().size(), 4);
   EXPECT_EQ(screen->phase(), TvWebPortalScreen::Phase::waiting);
   // The next submission is handled normally.
@@ -349,6 +350,27 @@ TEST_F(PortalScreenTest, TheKeysMoveBetweenBackAndCopyWithTheirRings) {
   ASSERT_TRUE(spinUntil([&] { return dialog() != nullptr; }));
   answer(*screen, false);
   EXPECT_TRUE(spinUntil([&] { return QApplication::focusWidget() == shownCopy(); }));
+}
+
+// A quick link (or playlist address) from the phone whose playlist holds no entry is refused on
+// the status line, in the viewer's words, and nothing is stored.
+TEST_F(PortalScreenTest, AQuickLinkToAPlaylistWithNoEntryIsRefused) {
+  LoopbackServer lists;
+  lists.route("/empty.m3u", testkit::ScriptedResponse::text(200, "#EXTM3U\n", "audio/x-mpegurl"));
+  TvWebPortalScreen* screen = open();
+  const QByteArray link = (lists.base() + QStringLiteral("/empty.m3u")).toUtf8();
+  const QList<QByteArray> bodies{R"({"quickLink":")" + link + R"("})",
+                                 R"({"type":"m3u","m3uUrl":")" + link + R"("})"};
+  for (const QByteArray& body : bodies) {
+    send(*screen, body);
+    ASSERT_TRUE(spinUntil([&] { return dialog() != nullptr; }));
+    answer(*screen, true);
+    ASSERT_TRUE(spinUntil([&] { return !screen->isProcessing(); }));
+    EXPECT_EQ(screen->statusText(), QStringLiteral("Giriş hatası: error_not_playlist"));
+    EXPECT_TRUE(stored().isEmpty());
+    EXPECT_EQ(router.currentRoutePath(), QStringLiteral("/login/tv-portal"));
+  }
+  EXPECT_EQ(lists.hits("/empty.m3u"), 2);
 }
 
 TEST_F(PortalScreenTest, NarrowPagesStackTheSmallerCode) {

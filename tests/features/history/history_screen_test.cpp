@@ -9,6 +9,8 @@
 #include "state/flag_provider.h"
 #include "ui/catalog_view/catalog_view.h"
 #include "ui/confirm_dialog.h"
+#include "ui/focus/focus_rings.h"
+#include "ui/focus/focus_test_window.h"
 #include "ui/focus/focusable_tile.h"
 #include "ui/state_views.h"
 #include "ui/transient_notice.h"
@@ -184,6 +186,45 @@ TEST_F(HistoryScreenTest, TheRemoveButtonIsReachedByKeysAndOffersUndoWhileDelete
   QTest::keyClick(list, Qt::Key_Delete);
   ASSERT_TRUE(spinUntil([&] { return screen->selecting(); }));
   EXPECT_EQ(screen->selected(), QStringList{QStringLiteral("vod_2")});
+  EXPECT_EQ(historyIds().size(), 3);
+}
+
+// Escape and Back are layers: the first ends the selection (the focus staying on, or going back
+// to, the list), the next leaves the page, whichever control held the focus.
+TEST_F(HistoryScreenTest, EscapeEndsTheSelectionBeforeItLeavesThePage) {
+  saveThree();
+  window_->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+  // The page's parent stands for the app, which leaves the page on a back key that reaches it.
+  auto* app = new KeyRecorder(window_.get());
+  app->resize(window_->size());
+  app->show();
+  auto* screen = new HistoryScreen({history(), scope_->l10n(), resumeDeps()}, app);
+  screen->resize(app->size());
+  screen->show();
+  CatalogView* list = screen->list();
+  for (const Qt::Key back : {Qt::Key_Escape, Qt::Key_Back}) {
+    for (const bool fromHeader : {false, true}) {
+      SCOPED_TRACE(std::string(fromHeader ? "header" : "list") + " " + std::to_string(back));
+      app->keys.clear();
+      list->setFocus();
+      list->setCurrentRow(1);
+      holdKey(window_.get(), Qt::Key_Delete, 0);
+      ASSERT_TRUE(screen->selecting());
+      if (fromHeader) {
+        screen->selectAllAction()->setFocus();
+        ASSERT_EQ(QApplication::focusWidget(), screen->selectAllAction());
+      }
+      holdKey(window_.get(), back, 0);
+      EXPECT_FALSE(screen->selecting());
+      EXPECT_TRUE(screen->selected().isEmpty());
+      EXPECT_TRUE(app->keys.isEmpty());
+      testkit::spin(5);
+      EXPECT_TRUE(showsOneFocusRing(window_.get(), list));
+      holdKey(window_.get(), back, 0);
+      EXPECT_EQ(app->keys, QList<int>{back});
+    }
+  }
   EXPECT_EQ(historyIds().size(), 3);
 }
 

@@ -8,6 +8,8 @@
 
 #include <memory>
 
+#include "core/utils/text_rules.h"
+#include "data/catalog/xtream_mapping.h"
 #include "storage/catalog_cache.h"
 #include "storage/profile_store.h"
 #include "features/live/live_tv_browse.h"
@@ -19,6 +21,7 @@
 #include "state/scope_fixture.h"
 #include "state/setting_controllers.h"
 #include "state/visible_catalog.h"
+#include "ui/catalog_view/catalog_list_model.h"
 #include "ui/catalog_view/catalog_view.h"
 #include "ui/hub_icon_button.h"
 #include "ui/kit_parts.h"
@@ -162,6 +165,45 @@ TEST_F(LiveScreenTest, ThePaneTextsFollowALanguageChange) {
   runTask(scope_->locale().setLocale(QStringLiteral("de")));
   ASSERT_TRUE(spinUntil([&] { return caption().contains(QStringLiteral("Auf Sendung")); }));
   EXPECT_FALSE(caption().contains(QStringLiteral("On air")));
+}
+
+// A panel sending channel names of a megabyte, and names holding a direction override: what
+// the mapping keeps opens Live TV like any catalogue, every name bounded and the override inert.
+TEST_F(LiveScreenTest, MegabyteNamesAndOverridesFromAPanelOpenLiveTvAsUsual) {
+  QByteArray body = "[";
+  for (int i = 0; i < 150; ++i) {
+    QByteArray name = "Kanal " + QByteArray::number(i);
+    // Names differ: the page lists a name once.
+    if (i % 10 == 0) name += " " + QByteArray("Haberler ").repeated(1 << 17);
+    if (i % 10 == 1) name = "\xE2\x80\xAE" + name + " exe.evil";
+    body += (i ? "," : "") + QByteArray(R"({"stream_id":)") + QByteArray::number(i) +
+            R"(,"category_id":"1","name":")" + name + "\"}";
+  }
+  body += "]";
+  CatalogSnapshot s;
+  s.liveCategories = {Category{QStringLiteral("1"), QStringLiteral("TR | Haber"), std::nullopt}};
+  s.liveStreams = XtreamMapping::liveStreams(body);
+  s.fetchedAt = clock_.now();
+  s.playlistId = QStringLiteral("q");
+  runTask(storage_->catalogCache().saveCatalog(s));
+  runTask(scope_->catalog().bindPlaylist(QStringLiteral("q")));
+
+  LiveScreen* page = makePage();
+  showInWindow(page, QSize(1280, 720));
+  CatalogListModel* rows = page->browse()->pane()->list()->catalogModel();
+  ASSERT_TRUE(spinUntil([&] { return rows->rowCount() == 150; })) << rows->rowCount();
+  int cut = 0, turned = 0;
+  for (int row = 0; row < rows->rowCount(); ++row) {
+    const QString& name = rows->item(row).name;
+    EXPECT_LE(name.size(), kNameLength);
+    cut += name.endsWith(QChar(0x2026)) ? 1 : 0;
+    turned += name.startsWith(u"Kanal ") && name.endsWith(u" exe.evil") ? 1 : 0;
+    for (const QChar c : name) EXPECT_NE(c, QChar(0x202E));
+  }
+  EXPECT_EQ(cut, 15);
+  EXPECT_EQ(turned, 15);
+  // The page paints its rows without trouble.
+  page->browse()->pane()->list()->viewport()->repaint();
 }
 
 }  // namespace

@@ -44,6 +44,7 @@ class ParentalGateFlowTest : public ScopeTest {
     router_.addRoute(QStringLiteral("/start"), [](const RouteContext&) { return new QWidget(); });
     router_.addRoute(QStringLiteral("/player"), [this](const RouteContext& c) {
       playerArgs_ = *c.extraAs<PlayerArgs>();
+      ++playerPages_;
       return new QWidget();
     });
     router_.addRoute(QStringLiteral("/movies/:id"),
@@ -73,6 +74,7 @@ class ParentalGateFlowTest : public ScopeTest {
   QPointer<QWidget> context_;
   AppRouter router_;
   std::optional<PlayerArgs> playerArgs_;
+  int playerPages_ = 0;
 };
 
 TEST_F(ParentalGateFlowTest, OpenEntriesNeverAskWhateverPinIsStored) {
@@ -178,6 +180,23 @@ TEST_F(ParentalGateFlowTest, DetailsKeepTheUnlockUntilTheirRouteCloses) {
   EXPECT_EQ(script.titles.size(), 1);
   router_.pop();
   EXPECT_TRUE(testkit::spinUntil([&] { return finished; }));
+  EXPECT_FALSE(unlocked());
+}
+
+TEST_F(ParentalGateFlowTest, ASecondActivationDuringAnUnlockedOpenShowsOnePlayer) {
+  storePin(QStringLiteral("1234"));
+  // The select key's release reaches the list as the right PIN unlocks: the same entry again.
+  std::optional<QCoro::Task<void>> again;
+  QObject::connect(&scope_->parentalUnlocked(), &FlagProvider::flagChanged, context_, [&] {
+    if (unlocked() && !again) again.emplace(playCatalogItem(context_, *gate_, &router_, locked()));
+  });
+  PinDialogScript script(window_.get(), {{QStringLiteral("1234"), Close::Submit}});
+  runTask(playCatalogItem(context_, *gate_, &router_, locked()));
+  ASSERT_TRUE(again.has_value());
+  runTask(std::move(*again));
+  EXPECT_EQ(playerPages_, 1);
+  EXPECT_EQ(router_.stackLocations().count(QStringLiteral("/player")), 1);
+  EXPECT_EQ(script.titles.size(), 1);
   EXPECT_FALSE(unlocked());
 }
 

@@ -8,6 +8,7 @@
 
 #include "features/player/mini_player_overlay.h"
 #include "player/playback_fixture.h"
+#include "ui/choice_picker.h"
 #include "ui/focus/focus_marks.h"
 #include "ui/routing/app_router.h"
 
@@ -162,6 +163,42 @@ TEST_F(MiniPlayerOverlayTest, BackOnACardButtonClosesItAndElsewhereItPassesOn) {
   QTest::keyClick(close, Qt::Key_Escape);
   ASSERT_TRUE(testkit::spinUntil([&] { return playback->mode() == PlaybackMode::idle; }));
   EXPECT_EQ(playback->player(), nullptr);
+}
+
+// The brightest pixel of `image` inside `area`.
+int miniCardBrightest(const QImage& image, const QRect& area) {
+  int most = 0;
+  for (int y = area.top(); y <= area.bottom(); ++y)
+    for (int x = area.left(); x <= area.right(); ++x)
+      most = std::max(most, QColor(image.pixel(x, y)).lightness());
+  return most;
+}
+
+// A dialog or sheet dims the card as it dims the page, whether the card showed first or came
+// while the layer was open; the card's place among the window's layers comes back when it
+// closes.
+TEST_F(MiniPlayerOverlayTest, AnOpenDialogOrSheetDimsTheCardToo) {
+  for (const bool cardFirst : {true, false}) {
+    SCOPED_TRACE(cardFirst ? "card first" : "sheet first");
+    runTask(playback->stop());
+    settle();
+    if (cardFirst) minimise();
+    auto* sheet = new ChoiceSheet(content, QStringLiteral("Sheet"), {{QStringLiteral("One")}});
+    settle();
+    if (!cardFirst) minimise();
+    ASSERT_NE(card(), nullptr);
+    // Beside the sheet's own card, where only its backdrop lies over the mini player.
+    const QRect beside = cardRect().intersected(QRect(840, 0, 160, 700));
+    ASSERT_FALSE(beside.isEmpty());
+    const QObjectList layers = window->children();
+    EXPECT_LT(layers.indexOf(card()), layers.indexOf(sheet));
+    const int dimmed = miniCardBrightest(window->grab().toImage(), beside);
+    sheet->finish(-1);
+    settle();
+    const int bright = miniCardBrightest(window->grab().toImage(), beside);
+    EXPECT_GT(bright, 150);
+    EXPECT_LT(dimmed, bright * 6 / 10);
+  }
 }
 
 TEST_F(MiniPlayerOverlayTest, PlayPauseTogglesTheEngine) {

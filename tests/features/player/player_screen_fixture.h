@@ -5,6 +5,7 @@
 #include "features/player/player_screen.h"
 #include "player/player_core_fixture.h"
 #include "state/favorites_controller.h"
+#include "state/flag_provider.h"
 #include "state/l10n_provider.h"
 #include "state/setting_controllers.h"
 #include "state/state_scope.h"
@@ -20,11 +21,14 @@ class PlayerScreenTest : public PlayerCoreTest {
     PlayerCoreTest::TearDown();
   }
 
-  PlayerScreen& open(PlayerArgs args, QSize size = {1280, 720}) {
-    screen = std::make_unique<PlayerScreen>(
-        PlayerScreen::Inputs{std::move(args), deps(), scope_->favorites(), scope_->appSettings(),
-                             scope_->playlistAlerts(), scope_->playlistAlertFingerprint(),
-                             scope_->l10n(), clock_, [this] { ++leaves; }});
+  // With a parental gate, the player reads the run's unlock that the gate's PIN sets, as in the
+  // app.
+  PlayerScreen& open(PlayerArgs args, QSize size = {1280, 720}, ParentalGate* gate = nullptr) {
+    PlayerCore::Deps core = deps();
+    if (gate) core.parentalUnlocked = [this] { return scope_->parentalUnlocked().state(); };
+    screen = std::make_unique<PlayerScreen>(PlayerScreen::Inputs{
+        std::move(args), core, scope_->favorites(), scope_->appSettings(), scope_->playlistAlerts(),
+        scope_->playlistAlertFingerprint(), scope_->l10n(), clock_, [this] { ++leaves; }, gate});
     screen->resize(size);
     screen->show();
     settle();

@@ -4,11 +4,14 @@
 #include <QLabel>
 #include <QTest>
 
+#include "features/navigation/parental_gate.h"
+#include "features/navigation/pin_dialog_script.h"
 #include "features/player/player_frame_picker.h"
 #include "features/player/player_keys.h"
 #include "features/player/player_overlay_parts.h"
 #include "player_screen_fixture.h"
 #include "run_task.h"
+#include "state/setting_controllers.h"
 #include "ui/choice_picker.h"
 #include "ui/focus/focusable_tile.h"
 #include "ui/transient_notice.h"
@@ -168,6 +171,62 @@ TEST_F(PlayerSheetsTest, TheChannelListIsTitledWithItsCountAndAPickLandsOnTheCha
   picker->finish(8);
   finish();
   EXPECT_EQ(player.core().media().id, "live_9");
+}
+
+// Locked rows carry the lock mark. A locked pick asks for the PIN and opens that very channel
+// once it is given; refused, nothing else plays in its place (the move through the list would
+// go on to the next open channel). Without a gate the channel is only named locked.
+TEST_F(PlayerSheetsTest, ALockedChannelOfTheListOpensOnlyAfterThePinAndNothingElseInstead) {
+  runTask(storage_->profiles().setParentalPin(QStringLiteral("1234")));
+  runTask(scope_->lockedChannels().setIds({QStringLiteral("live_3")}));
+  runTask(scope_->lockAdult().setEnabled(true));
+  QList<MediaItem> list = channels(6);
+  list[4].name = QStringLiteral("Erotik Gece");  // adult by its name
+  ParentalGate gate{scope_->catalog(), scope_->contentFilters(), storage_, scope_->l10n()};
+  struct Case {
+    const char* name;
+    bool withGate;
+    int row;
+    std::optional<DialogAnswer> answer;
+    const char* lands;
+  };
+  const Case cases[] = {
+      {"cancelled", true, 2, DialogAnswer(QString(), Close::CancelButton), "live_1"},
+      {"wrong pin", true, 4, DialogAnswer(QStringLiteral("0000"), Close::Submit), "live_1"},
+      {"no gate", false, 2, std::nullopt, "live_1"},
+      {"right pin", true, 4, DialogAnswer(QStringLiteral("1234"), Close::Submit), "live_5"},
+      {"open channel", true, 1, std::nullopt, "live_2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PlayerScreen& player = open(playlistArgs(list, 0), {1280, 720}, c.withGate ? &gate : nullptr);
+    auto* picker = openSheet<SearchablePickerDialog>(&PlayerScreen::showChannelListSheet);
+    ASSERT_NE(picker, nullptr);
+    QAbstractItemModel* rows = picker->list()->model();
+    QList<bool> marks;
+    for (int r = 0; r < rows->rowCount(); ++r)
+      marks << rows->index(r, 0).data(SearchablePickerDialog::LockedRole).toBool();
+    EXPECT_EQ(marks, c.withGate ? (QList<bool>{false, false, true, false, true, false})
+                                : QList<bool>(6, false));
+    std::vector<DialogAnswer> answers;
+    if (c.answer) answers.push_back(*c.answer);
+    PinDialogScript script(&player, answers);
+    const QStringList callsBefore = engine().calls;
+    picker->finish(c.row);
+    finish();
+    EXPECT_EQ(player.core().media().id, c.lands);
+    EXPECT_EQ(script.titles.size(), c.answer ? 1 : 0);
+    if (QLatin1String(c.lands) == QLatin1String("live_1")) EXPECT_EQ(engine().calls, callsBefore);
+    // The PIN opened this channel only.
+    EXPECT_FALSE(scope_->parentalUnlocked().state());
+    if (!c.withGate) {
+      TransientNotice* notice = TransientNotice::current(&player);
+      ASSERT_NE(notice, nullptr);
+      EXPECT_EQ(notice->text(), l("locked"));
+    }
+    screen.reset();
+    settle();
+  }
 }
 
 TEST_F(PlayerSheetsTest, TheAspectPanelMarksTheModeInForceAndAChoiceReframesThePicture) {

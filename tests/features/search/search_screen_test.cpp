@@ -1,4 +1,6 @@
 #include <QLineEdit>
+#include <QSemaphore>
+#include <QThreadPool>
 
 #include "features/favorites/saved_screen_fixture.h"
 #include "features/search/search_screen.h"
@@ -103,6 +105,62 @@ TEST_F(SearchScreenTest, DeadStreamsAreLeftOutWhileHidden) {
 
   runTask(scope_->hideDeadStreams().set(false));
   EXPECT_EQ(ids(screen->results().live), (QStringList{"c1", "c2", "c3"}));
+}
+
+// Holds every thread of the global pool until released: work handed to a worker waits.
+class BusyPool {
+ public:
+  BusyPool() {
+    QThreadPool* pool = QThreadPool::globalInstance();
+    for (int i = 0; i < pool->maxThreadCount(); ++i) {
+      pool->start([this] {
+        started_.release();
+        gate_.acquire();
+      });
+    }
+    started_.acquire(QThreadPool::globalInstance()->maxThreadCount());
+  }
+  ~BusyPool() { release(); }
+  void release() {
+    gate_.release(QThreadPool::globalInstance()->maxThreadCount() - released_);
+    released_ = QThreadPool::globalInstance()->maxThreadCount();
+  }
+
+ private:
+  QSemaphore started_;
+  QSemaphore gate_;
+  int released_ = 0;
+};
+
+// The first search of a large catalogue never waits for its index on the UI thread: while the
+// worker builds it the page shows its preparing state, then the results.
+TEST_F(SearchScreenTest, TheFirstSearchOfALargeCatalogueShowsPreparingUntilItsIndexIsReady) {
+  CatalogSnapshot catalog;
+  for (int i = 0; i < 150'000; ++i) {
+    const ContentType kind = i % 3 == 0   ? ContentType::live
+                             : i % 3 == 1 ? ContentType::vod
+                                          : ContentType::series;
+    MediaItem m = item(QStringLiteral("i%1").arg(i), kind, QStringLiteral("Title %1").arg(i));
+    (kind == ContentType::live  ? catalog.liveStreams
+     : kind == ContentType::vod ? catalog.vodStreams
+                                : catalog.seriesList)
+        .append(m);
+  }
+  catalog.liveStreams[7].name = QStringLiteral("Kanal Bir");
+  loadCatalog(catalog);
+  BusyPool busy;  // the index worker cannot start until released
+  SearchScreen* screen = makeScreen();
+  type(screen, QStringLiteral("kanal"));
+  clock_.advance(SearchQuery::kDebounce);
+  EXPECT_TRUE(screen->showsPreparing());
+  EXPECT_TRUE(screen->results().preparing);
+  EXPECT_FALSE(screen->showsNoResults());
+  EXPECT_TRUE(screen->results().isEmpty());
+
+  busy.release();
+  ASSERT_TRUE(testkit::spinUntil([&] { return !screen->showsPreparing(); }, 20s));
+  EXPECT_EQ(ids(screen->results().live), (QStringList{"i21"}));
+  EXPECT_EQ(screen->indexCache().builds(), 1);
 }
 
 }  // namespace

@@ -7,6 +7,10 @@
 #include <algorithm>
 #include <memory>
 
+#include <boost/json.hpp>
+
+#include "core/utils/text_rules.h"
+#include "services/auth/portal_submission.h"
 #include "services/auth/tv_web_portal_service.h"
 #include "manual_clock.h"
 #include "run_task.h"
@@ -264,7 +268,6 @@ TEST_F(PortalServiceTest, SubmissionsBecomePayloads) {
               QStringLiteral("alice"), QStringLiteral("s3cret"))},
       {R"({"name":" Den ","quickLink":" plainword "})",
        m3u(QStringLiteral("Den"), QStringLiteral("plainword"))},
-      {R"({"type":"m3u","name":"   "})", m3u(QStringLiteral("M3U"), std::nullopt)},
       {R"({"type":"m3u","m3uUrl":" https://lists.example/b.m3u8 "})",
        m3u(QStringLiteral("M3U"), QStringLiteral("https://lists.example/b.m3u8"))},
       {R"({"host":"1.2.3.4:8080","username":"u","password":"p"})",
@@ -276,8 +279,20 @@ TEST_F(PortalServiceTest, SubmissionsBecomePayloads) {
       {R"({"host":"httpserver.lan","username":1234,"password":" pw "})",
        xtream(QStringLiteral("Xtream"), QStringLiteral("http://httpserver.lan"),
               QStringLiteral("1234"), QStringLiteral("pw"))},
-      {R"({"type":"xtream","name":"IPTV"})",
-       xtream(QStringLiteral("IPTV"), QString(), std::nullopt, std::nullopt)},
+      // A server named without dots, and one on an IPv6 address, are still hosts and ports.
+      {R"({"host":"panel:8080","username":"u","password":"p"})",
+       xtream(QStringLiteral("Xtream"), QStringLiteral("http://panel:8080"), QStringLiteral("u"),
+              QStringLiteral("p"))},
+      {R"({"host":"[::1]:25461","username":"u","password":"p"})",
+       xtream(QStringLiteral("Xtream"), QStringLiteral("http://[::1]:25461"), QStringLiteral("u"),
+              QStringLiteral("p"))},
+      // A name from the phone loses its direction controls and its length past the bound.
+      {"{\"name\":\"\u202Egnp.exe\",\"host\":\"panel.example\"}",
+       xtream(QStringLiteral("gnp.exe"), QStringLiteral("http://panel.example"), std::nullopt,
+              std::nullopt)},
+      {"{\"name\":\"" + QByteArray(5000, 'n') + "\",\"host\":\"panel.example\"}",
+       xtream(QString(kNameLength - 1, u'n') + QChar(0x2026),
+              QStringLiteral("http://panel.example"), std::nullopt, std::nullopt)},
       // A quick link is a panel only when it carries both credentials: a plain list with a
       // host stays a list.
       {R"({"type":"quick","name":"List","quickLink":"http://lists.example:8000/tv.m3u"})",
@@ -319,6 +334,32 @@ TEST_F(PortalServiceTest, SubmissionsBecomePayloads) {
 TEST_F(PortalServiceTest, BadSubmissionsAre400AndPublishNothing) {
   startPortal();
   QSignalSpy payloads(service.get(), &TvWebPortalService::payloadReceived);
+  // Refusals the phone tells in its own language carry a stable code beside the text.
+  const struct {
+    QByteArray body;
+    QByteArray code;
+  } named[] = {
+      {R"({"host":"file:///etc/passwd","username":"u","password":"p"})",
+       PortalSubmission::kNotWebAddress},
+      {R"({"host":"ftp://panel.example:21","username":"u","password":"p"})",
+       PortalSubmission::kNotWebAddress},
+      {R"J({"type":"xtream","host":"javascript:alert(1)"})J", PortalSubmission::kNotWebAddress},
+      {R"({"type":"m3u","m3uUrl":"ftp://lists.example/tv.m3u"})", PortalSubmission::kNotWebAddress},
+      // Nothing to sign in to.
+      {"{}", PortalSubmission::kNoAddress},
+      {R"({"type":"xtream","name":"IPTV","username":"u","password":"p"})",
+       PortalSubmission::kNoAddress},
+      {R"({"type":"m3u","name":"   "})", PortalSubmission::kNoAddress},
+      {R"({"type":"quick","quickLink":"   ","host":""})", PortalSubmission::kNoAddress},
+  };
+  for (const auto& c : named) {
+    const RawReply r = exchange(port, post(submitTarget(), c.body));
+    EXPECT_EQ(r.status, 400) << c.body.constData();
+    const boost::json::value reply = boost::json::parse(r.body.toStdString());
+    EXPECT_EQ(reply.at("ok"), false) << r.body.constData();
+    EXPECT_FALSE(reply.at("error").as_string().empty()) << r.body.constData();
+    EXPECT_EQ(reply.at("code"), c.code.constData()) << r.body.constData();
+  }
   for (const QByteArray& body :
        {QByteArray(), QByteArray("[1,2]"), QByteArray("{\"name\":"), QByteArray("\"text\""),
         QByteArray("{\"name\":\"\xff\xfe\"}"),
@@ -491,7 +532,7 @@ TEST_F(PortalServiceTest, DisposeStopsAndEndsTheStream) {
   startPortal();
   QSignalSpy payloads(service.get(), &TvWebPortalService::payloadReceived);
   QSignalSpy closedSpy(service.get(), &TvWebPortalService::streamClosed);
-  EXPECT_EQ(exchange(port, post(submitTarget(), "{}")).status, 200);
+  EXPECT_EQ(exchange(port, post(submitTarget(), R"({"host":"panel.example"})")).status, 200);
   ASSERT_TRUE(spinUntil([&] { return payloads.size() == 1; }));
   service->dispose();
   EXPECT_EQ(closedSpy.size(), 1);

@@ -248,6 +248,30 @@ TEST_F(PlaylistConnectorTest, AnXtreamConnectStoresBindsGoesHomeAndRefreshes) {
   EXPECT_EQ(catalog().state().value().liveStreams.size(), 1);
 }
 
+// A panel on an IPv6 address keeps its bracketed host and port from the form to the stored
+// profile, and its catalogue loads from there.
+TEST_F(PlaylistConnectorTest, APanelOnAnIpv6AddressSignsIn) {
+  Panel six(LoopbackServer::Family::IPv6);
+  const QString base = six.server.base();
+  ASSERT_TRUE(base.startsWith(QLatin1String("http://[::1]:")));
+  XtreamFormFields written;
+  const QString typed = base.mid(7) + "/get.php?username=u&password=p&type=m3u_plus";
+  runTask(connector().connectXtream(
+              {typed, QString(), QString(), QStringLiteral("Six")},
+              [&](const XtreamFormFields& f) { written = f; }, target()),
+          seconds(20));
+  EXPECT_EQ(written, (XtreamFormFields{base, "u", "p", "Six"}));
+  const QList<PlaylistProfile> saved = stored();
+  ASSERT_EQ(saved.size(), 1);
+  EXPECT_EQ(saved[0].type, PlaylistType::xtream);
+  EXPECT_EQ(saved[0].host, base);
+  EXPECT_EQ(saved[0].m3uUrl, base + "/get.php?username=u&password=p&type=m3u_plus&output=ts");
+  ASSERT_TRUE(testkit::spinUntil([&] { return catalog().state().hasValue(); }, seconds(20)));
+  EXPECT_EQ(catalog().state().value().liveStreams.size(), 1);
+  EXPECT_GT(six.catalogueCalls(), 0);
+  EXPECT_EQ(panel.hits(kApi), 0);
+}
+
 // A panel sign-in that stores the panel's export instead of the account says so, and why.
 TEST_F(PlaylistConnectorTest, ASignInThatFellBackToTheExportSaysWhy) {
   // The login answer stops halfway: the account cannot be read, the export can.
@@ -309,6 +333,52 @@ TEST_F(PlaylistConnectorTest, AnEmptyPlaylistFileIsRefused) {
       "error_file_unreadable");
   EXPECT_TRUE(stored().isEmpty());
   EXPECT_EQ(wentHome, 0);
+}
+
+// Every way in refuses a playlist with no entry (an empty answer, a header alone): the M3U URL
+// form, the file form, and the profiles the phone portal and its quick links hand over. The
+// viewer reads why; nothing is stored or made active.
+TEST_F(PlaylistConnectorTest, APlaylistWithNoEntryIsRefusedOnEveryWayIn) {
+  LoopbackServer lists;
+  const struct {
+    const char* name;
+    QByteArray body;
+  } playlists[] = {{"empty", ""}, {"header", "#EXTM3U\n"}, {"blank", "#EXTM3U\r\n\r\n  \n"}};
+  for (const auto& list : playlists) {
+    const QByteArray path = "/" + QByteArray(list.name) + ".m3u";
+    lists.route(path, ScriptedResponse::text(200, list.body, "audio/x-mpegurl"));
+    const QString url = lists.base() + QString::fromLatin1(path);
+    QFile file(tempPath(QString::fromLatin1(list.name) + ".m3u"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(list.body);
+    file.close();
+    PlaylistProfile fromPhone;
+    fromPhone.id = QStringLiteral("phone");
+    fromPhone.name = QStringLiteral("M3U");
+    fromPhone.type = PlaylistType::m3uUrl;
+    fromPhone.m3uUrl = url;
+
+    SCOPED_TRACE(list.name);
+    EXPECT_EQ(failureOf(connector().connectM3uUrl({url, QString()}, {}, target())),
+              "error_not_playlist");
+    EXPECT_EQ(failureOf(connector().connectM3uFile(file.fileName(), target())),
+              "error_not_playlist");
+    EXPECT_EQ(failureOf(connector().storeAndOpen(fromPhone, target())), "error_not_playlist");
+  }
+  EXPECT_TRUE(stored().isEmpty());
+  EXPECT_EQ(storedActiveId(), std::nullopt);
+  EXPECT_EQ(wentHome, 0);
+
+  // A playlist with an entry is taken, and what was fetched is shown without a second download.
+  lists.route("/one.m3u", ScriptedResponse::text(200, kPlaylist, "audio/x-mpegurl"));
+  runTask(connector().connectM3uUrl({lists.base() + "/one.m3u", QString()}, {}, target()),
+          seconds(20));
+  ASSERT_EQ(stored().size(), 1);
+  EXPECT_EQ(catalog().boundPlaylistId(), stored()[0].id);
+  ASSERT_TRUE(catalog().state().hasValue());
+  EXPECT_EQ(catalog().state().value().liveStreams.size(), 1);
+  testkit::spin(100);
+  EXPECT_EQ(lists.hits("/one.m3u"), 1);
 }
 
 TEST_F(PlaylistConnectorTest, AFormClosedDuringTheConnectGetsNoNavigationNorRefresh) {

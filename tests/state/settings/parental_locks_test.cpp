@@ -1,5 +1,8 @@
 #include "features/settings/parental_fixture.h"
 
+#include "catalog/adult_content.h"
+#include "catalog/media_lock.h"
+
 using namespace orvane;
 using namespace orvane::testing;
 
@@ -14,42 +17,43 @@ QStringList sorted(QStringList list) {
 
 TEST_F(ParentalLocksTest, HidingTurnsTheLockOnWithEveryAdultCategoryOfTheThreeKinds) {
   showCatalog(mixedLocksCatalog());
+  // An older record (a bare id, a live category) is written back in the stored form.
   runTask(scope_->lockedCategories().setIds({QStringLiteral("news")}));
   scope_->parentalUnlocked().set(true);
   runTask(applyHideAdult(stores(), true));
   EXPECT_TRUE(hideAdult());
   EXPECT_TRUE(lockAdult());
-  EXPECT_EQ(lockedCats(), (QStringList{"news", "lx", "vx", "sx"}));
+  EXPECT_EQ(lockedCats(), (QStringList{"live:news", "live:lx", "vod:vx", "series:sx"}));
   EXPECT_FALSE(unlocked());
 
   // Hiding off leaves the lock and the ids alone.
   runTask(applyHideAdult(stores(), false));
   EXPECT_FALSE(hideAdult());
   EXPECT_TRUE(lockAdult());
-  EXPECT_EQ(lockedCats(), (QStringList{"news", "lx", "vx", "sx"}));
+  EXPECT_EQ(lockedCats(), (QStringList{"live:news", "live:lx", "vod:vx", "series:sx"}));
 }
 
 TEST_F(ParentalLocksTest, LockOffRemovesOnlyAdultIdsAndTurnsHidingOff) {
   showCatalog(mixedLocksCatalog());
-  runTask(scope_->lockedCategories().setIds({"vx", "drama", "lx", "gone"}));
+  runTask(scope_->lockedCategories().setIds({"vod:vx", "vod:drama", "live:lx", "live:gone"}));
   runTask(scope_->hideAdult().setEnabled(true));
   runTask(scope_->lockAdult().setEnabled(true));
   runTask(applyAdultLockState(stores(), false));
-  EXPECT_EQ(lockedCats(), (QStringList{"drama", "gone"}));
+  EXPECT_EQ(lockedCats(), (QStringList{"vod:drama", "live:gone"}));
   EXPECT_FALSE(lockAdult());
   EXPECT_FALSE(hideAdult());
 
   // Without a catalogue no id changes, but the lock is still stored.
   makeScope();
   runTask(applyAdultLockState(stores(), true));
-  EXPECT_EQ(lockedCats(), (QStringList{"drama", "gone"}));
+  EXPECT_EQ(lockedCats(), (QStringList{"vod:drama", "live:gone"}));
   EXPECT_TRUE(lockAdult());
 }
 
 TEST_F(ParentalLocksTest, APickerSaveStoresTheAdultLockAsWhatStaysLockedOrTheViewerLeftOn) {
   const CatalogSnapshot catalog = mixedLocksCatalog();
   // What the picker opens with, with the adult lock on (its live adult category marked) or off.
-  const LockPickerResult on = {{"cats", {"lx"}}, {"chs", {}}};
+  const LockPickerResult on = {{"cats", {"live:lx"}}, {"chs", {}}};
   const LockPickerResult off = {{"cats", {}}, {"chs", {}}};
   struct Case {
     const char* name;
@@ -62,17 +66,18 @@ TEST_F(ParentalLocksTest, APickerSaveStoresTheAdultLockAsWhatStaysLockedOrTheVie
   };
   const Case cases[] = {
       {"the adult category unlocked, only plain locks left: both off", on,
-       {{"cats", {"news"}}, {"chs", {"c1"}}}, true, true, false, false},
+       {{"cats", {"live:news"}}, {"chs", {"c1"}}}, true, true, false, false},
       {"one adult channel by category", off, {{"cats", {}}, {"chs", {"c2"}}}, false, false, true, false},
       {"one adult channel by name keeps hiding", off, {{"cats", {}}, {"chs", {"c3"}}}, false, true, true, true},
-      {"a movie category kept in the category list", {{"cats", {"vx"}}, {"chs", {}}},
-       {{"cats", {"vx", "news"}}, {"chs", {}}}, false, true, true, true},
+      {"a movie category kept in the category list", {{"cats", {"vod:vx"}}, {"chs", {}}},
+       {{"cats", {"vod:vx", "live:news"}}, {"chs", {}}}, false, true, true, true},
       {"a plain change with nothing adult locked leaves the lock on", off,
-       {{"cats", {"news"}}, {"chs", {"c1"}}}, true, true, true, true},
+       {{"cats", {"live:news"}}, {"chs", {"c1"}}}, true, true, true, true},
       {"an untouched save keeps the lock on", on, on, true, true, true, true},
       {"an untouched save keeps the lock off", off, off, false, false, false, false},
-      {"the same ids in another order are untouched", {{"cats", {"news", "lx"}}, {"chs", {}}},
-       {{"cats", {"lx", "news"}}, {"chs", {}}}, true, true, true, true},
+      {"the same ids in another order are untouched",
+       {{"cats", {"live:news", "live:lx"}}, {"chs", {}}},
+       {{"cats", {"live:lx", "live:news"}}, {"chs", {}}}, true, true, true, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -88,8 +93,9 @@ TEST_F(ParentalLocksTest, APickerSaveStoresTheAdultLockAsWhatStaysLockedOrTheVie
     const bool untouched = QString::fromLatin1(c.name).contains(QLatin1String("untouched"));
     EXPECT_EQ(lockedCats() == QStringList{"kept"}, untouched);
   }
-  runTask(saveLockChoice(stores(), catalog, off, {{"cats", {"news", "lx"}}, {"chs", {"c1"}}}));
-  EXPECT_EQ(lockedCats(), (QStringList{"news", "lx"}));
+  runTask(
+      saveLockChoice(stores(), catalog, off, {{"cats", {"live:news", "live:lx"}}, {"chs", {"c1"}}}));
+  EXPECT_EQ(lockedCats(), (QStringList{"live:news", "live:lx"}));
   EXPECT_EQ(lockedChs(), (QStringList{"c1"}));
 }
 
@@ -113,16 +119,17 @@ TEST_F(ParentalLocksTest, LiveChannelsWithoutLiveCategoriesLeaveTheCategoryIdsUn
 TEST_F(ParentalLocksTest, SectionsCarryFormattedLabelsAdultMarksAndTheMergedLocks) {
   const CatalogSnapshot catalog = mixedLocksCatalog();
   const QList<LockPickerSection> sections =
-      lockPickerSections(catalog, L10n(), true, {"vx", "news"}, {"c9"});
+      lockPickerSections(catalog, L10n(), true, {"vod:vx", "live:news"}, {"c9"});
   ASSERT_EQ(sections.size(), 2);
   const LockPickerSection& cats = sections[0];
   EXPECT_EQ(cats.sectionKey, QStringLiteral("cats"));
   EXPECT_EQ(cats.initialLimit, 0);
   // A movie category stays among the locked ids though no row shows it.
-  EXPECT_EQ(cats.initiallyLocked, (QStringList{"vx", "news", "lx"}));
+  EXPECT_EQ(cats.initiallyLocked, (QStringList{"vod:vx", "live:news", "live:lx"}));
+  EXPECT_EQ(cats.items[0].id, QStringLiteral("live:news"));
   EXPECT_EQ(cats.items[1].isAdult, true);
   EXPECT_EQ(cats.items[0].isAdult, false);
-  EXPECT_EQ(runTask(cats.adultPicker()), (QSet<QString>{"lx"}));
+  EXPECT_EQ(runTask(cats.adultPicker()), (QSet<QString>{"live:lx"}));
 
   const LockPickerSection& chs = sections[1];
   EXPECT_EQ(chs.initialLimit, 250);
@@ -133,6 +140,58 @@ TEST_F(ParentalLocksTest, SectionsCarryFormattedLabelsAdultMarksAndTheMergedLock
   EXPECT_EQ(runTask(chs.adultPicker()), (QSet<QString>{"c2", "c3"}));
 
   EXPECT_TRUE(lockPickerSections(std::nullopt, L10n(), true, {}, {}).isEmpty());
+}
+
+// A panel that reuses category ids across the kinds: "5" is news, a drama and a cartoon; "9" is
+// live sports and adult movies.
+TEST_F(ParentalLocksTest, ALockedLiveCategoryLeavesTheFilmCategoryOfTheSameIdOpen) {
+  CatalogSnapshot catalog;
+  catalog.playlistId = QStringLiteral("p1");
+  catalog.liveCategories = {category("5", "News"), category("9", "Sports")};
+  catalog.vodCategories = {category("5", "Drama"), category("9", "Adult Movies")};
+  catalog.seriesCategories = {category("5", "Cartoons")};
+  catalog.liveStreams = {channel("c1", "Morning News", QStringLiteral("5")),
+                         channel("c2", "Match", QStringLiteral("9"))};
+  catalog.vodStreams = {channel("m1", "Quiet Film", QStringLiteral("5"), ContentType::vod),
+                        channel("m2", "Late Film", QStringLiteral("9"), ContentType::vod)};
+  catalog.seriesList = {channel("s1", "Little Show", QStringLiteral("5"), ContentType::series)};
+  const auto lockedNow = [&](const MediaItem& item) {
+    return isMediaLocked(adultCategoryIdsFor(catalog, item.type), item, false, lockedCats(), {},
+                         false);
+  };
+  const auto lockedItems = [&] {
+    QStringList out;
+    for (const QList<MediaItem>* list : {&catalog.liveStreams, &catalog.vodStreams,
+                                         &catalog.seriesList})
+      for (const MediaItem& item : *list)
+        if (lockedNow(item)) out.append(item.id);
+    return out;
+  };
+
+  // An older record on disk: live category 5 locked by the picker, and 9 added by the adult lock
+  // (the adult movies), both as bare ids.
+  runTask(prefs_->setStringList(QStringLiteral("locked_categories"), {"5", "9"}));
+  restart();
+  makeScope();
+  showCatalog(catalog);
+  EXPECT_EQ(lockedItems(), (QStringList{"c1", "c2", "m2"}));
+
+  // The next change writes the stored form, which locks the same entries.
+  runTask(applyAdultLockState(stores(), true));
+  EXPECT_EQ(lockedCats(), (QStringList{"live:5", "live:9", "vod:9"}));
+  restart();
+  makeScope();
+  showCatalog(catalog);
+  EXPECT_EQ(prefs_->getStringList(QStringLiteral("locked_categories")),
+            (QStringList{"live:5", "live:9", "vod:9"}));
+  EXPECT_EQ(lockedItems(), (QStringList{"c1", "c2", "m2"}));
+
+  // Live category 5 alone, chosen in the picker: the film and the show of category 5 stay open.
+  const QList<LockPickerSection> sections = lockPickerSections(catalog, L10n(), false, {}, {});
+  runTask(saveLockChoice(stores(), catalog, initialLockChoice(sections),
+                         {{"cats", {sections[0].items[0].id}}, {"chs", {}}}));
+  EXPECT_EQ(lockedCats(), (QStringList{"live:5"}));
+  EXPECT_EQ(lockedItems(), (QStringList{"c1"}));
 }
 
 TEST(AdultChannelFinder, GivesTheLoopATurnAfterEvery800thChannel) {

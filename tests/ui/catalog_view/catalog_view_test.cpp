@@ -169,9 +169,9 @@ TEST_F(CatalogViewTest, SelectKeyActsOnReleaseOrLongPressesAfterTheHoldTime) {
   // Space still acts at once, and never holds.
   press(view_, Qt::Key_Space);
   EXPECT_EQ(record_.taps, (QList<int>{5, 5}));
-  // A release whose press went elsewhere (focus came while the key was held) taps.
+  // A release whose press went elsewhere (focus came while the key was held) does nothing.
   release(view_, Qt::Key_Return);
-  EXPECT_EQ(record_.taps, (QList<int>{5, 5, 5}));
+  EXPECT_EQ(record_.taps, (QList<int>{5, 5}));
 }
 
 TEST_F(CatalogViewTest, MenuKeysRunTheLongPressOnlyWhenKeysMayLongPress) {

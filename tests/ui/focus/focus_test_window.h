@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QTest>
 #include <QWidget>
+#include <QWindow>
 #include <memory>
 
 #include "ui/focus/focus_marks.h"
@@ -53,6 +55,27 @@ inline QWidget* pressFrom(QWidget* from, Qt::Key key, Qt::KeyboardModifiers mods
   from->setFocus(Qt::OtherFocusReason);
   QTest::keyClick(from, key, mods);
   return QApplication::focusWidget();
+}
+
+// Hands a key event to `window` as the platform does: the window gives it to its focus widget.
+inline void windowKey(QWidget* window, QEvent::Type type, Qt::Key key, bool autoRepeat = false,
+                      Qt::KeyboardModifiers mods = Qt::NoModifier, quint64 timestamp = 0) {
+  QKeyEvent event(type, key, mods, key == Qt::Key_Space ? QStringLiteral(" ") : QString(),
+                  autoRepeat);
+  event.setTimestamp(timestamp);
+  QApplication::sendEvent(window->windowHandle(), &event);
+}
+
+// A key held down on `window`: the press, `repeats` auto-repeats (each a repeat release and a
+// repeat press, as X11 sends them) and the release.
+inline void holdKey(QWidget* window, Qt::Key key, int repeats,
+                    Qt::KeyboardModifiers mods = Qt::NoModifier) {
+  windowKey(window, QEvent::KeyPress, key, false, mods);
+  for (int i = 0; i < repeats; ++i) {
+    windowKey(window, QEvent::KeyRelease, key, true, mods);
+    windowKey(window, QEvent::KeyPress, key, true, mods);
+  }
+  windowKey(window, QEvent::KeyRelease, key, false, mods);
 }
 
 }  // namespace orvane::testing

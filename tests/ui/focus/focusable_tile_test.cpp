@@ -139,10 +139,29 @@ TEST(FocusableTileKeys, SpaceNeverLongPresses) {
   EXPECT_EQ(counts.longPresses, 0);
 }
 
-TEST(FocusableTileKeys, ReleaseOfAKeyPressedElsewhereStillTaps) {
+// A select key acts where it went down: a release whose press went to another control, or whose
+// hold the focus left, taps nothing.
+TEST(FocusableTileKeys, OnlyTheReleaseOfAPressTakenHereTaps) {
   Counts counts;
-  FocusableTile tile(new QLabel, optionsFor(counts, true));
-  up(&tile, kEnter);
+  auto window = std::make_unique<QWidget>();
+  auto* layout = new QVBoxLayout(window.get());
+  auto* tile = new FocusableTile(new QLabel(QStringLiteral("a")), optionsFor(counts, true));
+  auto* other = new FocusableTile(new QLabel(QStringLiteral("b")), {});
+  layout->addWidget(tile);
+  layout->addWidget(other);
+  window = shown(std::move(window));
+  tile->setFocus();
+  up(tile, kEnter);
+  EXPECT_EQ(counts.taps, 0);
+
+  down(tile, kEnter);
+  other->setFocus();
+  tile->setFocus();
+  up(tile, kEnter);
+  EXPECT_EQ(counts.taps, 0);
+
+  down(tile, kEnter);
+  up(tile, kEnter);
   EXPECT_EQ(counts.taps, 1);
 }
 

@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
+#include <QVBoxLayout>
 #include <stdexcept>
 
 #include "ui/layout/layout_queries.h"
@@ -58,6 +59,38 @@ TEST(ViewportSync, FollowsTheWindowAndRebuildsOnBumps) {
   sync->hide();
   ViewportSync::bump();
   EXPECT_EQ(rebuilt.count(), 1);
+}
+
+// Content that lays itself out when it is resized reads the window's new size, not the one
+// before: the metrics change before the window's layout resizes the subtree.
+TEST(ViewportSync, ContentResizedWithTheWindowReadsItsNewSize) {
+  class SizeReader : public QWidget {
+   public:
+    QList<QSizeF> seen;
+
+   protected:
+    void resizeEvent(QResizeEvent*) override { seen << ScreenMetrics::of(this).size; }
+  };
+  QWidget window;
+  auto* reader = new SizeReader;
+  auto* layout = new QVBoxLayout(&window);
+  layout->setContentsMargins(0, 0, 0, 0);
+  // As the app nests it: the size scope the content reads lies inside the one that follows.
+  auto* ambient = new ScreenMetricsScope(reader);
+  auto* sync = new ViewportSync(ambient);
+  QObject::connect(sync, &ViewportSync::rebuilt, ambient,
+                   [sync, ambient] { ambient->setMetrics(sync->metrics()); });
+  layout->addWidget(sync);
+  window.resize(640, 480);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  for (const QSize size : {QSize(1920, 1080), QSize(1280, 720), QSize(640, 480)}) {
+    reader->seen.clear();
+    window.resize(size);
+    ASSERT_TRUE(testkit::spinUntil([&] { return !reader->seen.isEmpty(); })) << size.width();
+    testkit::spin(20);
+    EXPECT_EQ(reader->seen, QList<QSizeF>(reader->seen.size(), QSizeF(size)));
+  }
 }
 
 TEST(ViewportSync, KeepsTheAmbientSizeInAWindowTooSmallToTrust) {

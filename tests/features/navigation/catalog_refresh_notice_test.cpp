@@ -1,0 +1,115 @@
+#include "features/navigation/catalog_refresh_notice.h"
+
+#include <QWidget>
+
+#include "core/errors/error_text.h"
+#include "state/catalog_controller.h"
+#include "state/favorites_controller.h"
+#include "state/l10n_provider.h"
+#include "state/scope_fixture.h"
+#include "storage/catalog_cache.h"
+#include "storage/profile_store.h"
+
+using namespace orvane;
+using namespace orvane::testing;
+using std::chrono::seconds;
+using testkit::LoopbackServer;
+using testkit::RecordedRequest;
+using testkit::ScriptedResponse;
+
+namespace {
+
+const QByteArray kApi = "/player_api.php";
+const QByteArray kExport = "/get.php";
+
+// The panel's export: channels and films, no series at all.
+const QByteArray kExportBody =
+    "#EXTM3U\n"
+    "#EXTINF:-1 group-title=\"News\",News One\nhttp://127.0.0.1:9/live/u/p/1.ts\n"
+    "#EXTINF:-1 group-title=\"News\",Sport Two\nhttp://127.0.0.1:9/live/u/p/2.ts\n"
+    "#EXTINF:-1 group-title=\"Films\",A Film\nhttp://127.0.0.1:9/movie/u/p/10.mp4\n"
+    "#EXTINF:-1 group-title=\"Films\",B Film\nhttp://127.0.0.1:9/movie/u/p/11.mp4\n";
+
+class CatalogRefreshNoticeTest : public ScopeTest {
+ protected:
+  void SetUp() override {
+    ScopeTest::SetUp();
+    I18nMaps all = runTask(loadI18nMaps());
+    makeScope({{QStringLiteral("en"), all.value(QStringLiteral("en"))}});
+    panel.route(kApi, [](const RecordedRequest& r) {
+      const QString action = r.queryValue(QStringLiteral("action"));
+      if (action.isEmpty())
+        return ScriptedResponse::json(R"({"user_info":{"auth":1,"status":"Active"}})");
+      if (action == QLatin1String("get_live_streams"))
+        return ScriptedResponse::json(R"([{"stream_id":1,"name":"News One","category_id":"1"}])");
+      if (action == QLatin1String("get_vod_streams"))
+        return ScriptedResponse::json(R"([{"stream_id":10,"name":"A Film","category_id":"2"}])");
+      if (action == QLatin1String("get_series"))
+        return ScriptedResponse::json(R"([{"series_id":20,"name":"A Show","category_id":"3"}])");
+      return ScriptedResponse::json("[]");
+    });
+    panel.route(kExport, ScriptedResponse::text(200, kExportBody, "audio/x-mpegurl"));
+    PlaylistProfile profile =
+        xtreamProfile(QStringLiteral("p1"), panel.base(), QStringLiteral("u"));
+    runTask(storage_->profiles().savePlaylists({profile}));
+    runTask(storage_->profiles().setActivePlaylistId(profile.id));
+  }
+
+  LoopbackServer panel;
+};
+
+// A stored panel profile whose login answer arrives cut short falls back to the panel's export:
+// the lists the export holds replace theirs, the series it lacks stay as stored, nothing of the
+// viewer's is pruned, and the notice says the login failed and which list is old.
+TEST_F(CatalogRefreshNoticeTest, ACutLoginKeepsWhatTheExportLacksAndSaysSo) {
+  CatalogController& c = scope_->catalog();
+  c.start();
+  // The first load, whole.
+  ASSERT_TRUE(testkit::spinUntil(
+      [&] { return c.state().hasValue() && c.state().value().seriesList.size() == 1; },
+      seconds(10)));
+  ASSERT_TRUE(testkit::spinUntil([&] { return BootProgress::progress() >= 0.9; }));
+  FavoritesController& favorites = scope_->favorites();
+  runTask(favorites.toggle(c.state().value().seriesList.first()));
+  runTask(favorites.toggle(c.state().value().liveStreams.first()));
+
+  ScriptedResponse cut = ScriptedResponse::json(R"({"user_info":{"auth":1,"status":"Ac)");
+  cut.noContentLength = true;
+  panel.route(kApi, cut);
+  runTask(c.forceRefresh(), seconds(30));
+
+  ASSERT_TRUE(c.state().hasValue());
+  const CatalogSnapshot& shown = c.state().value();
+  EXPECT_EQ(shown.liveStreams.size(), 2);
+  EXPECT_EQ(shown.vodStreams.size(), 2);
+  ASSERT_EQ(shown.seriesList.size(), 1);
+  EXPECT_EQ(shown.seriesList.first().id, QStringLiteral("series_20"));
+  EXPECT_GT(panel.hits(kExport), 0);
+  // What was saved is what is shown: a restart shows the series too.
+  const std::optional<CatalogSnapshot> saved =
+      runTask(storage_->catalogCache().loadCatalogAsync(QStringLiteral("p1")));
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(saved->seriesList.size(), 1);
+
+  ASSERT_TRUE(c.refreshIssue());
+  EXPECT_TRUE(c.refreshIssue()->loginFailed);
+  EXPECT_EQ(c.refreshIssue()->parts, QList<ContentType>{ContentType::series});
+  EXPECT_TRUE(c.refreshIssue()->savedCopyShown);
+  EXPECT_EQ(errorKindOf(c.refreshIssue()->error), ErrorKind::cutShort);
+  testkit::spin(100);
+  EXPECT_EQ(favorites.state().size(), 2);  // the export's ids are no reason to prune
+
+  QWidget window;
+  CatalogRefreshNotice notice(c, scope_->l10n(), &window);
+  const L10n& en = scope_->l10n().state();
+  const QString text = notice.text();
+  EXPECT_TRUE(text.startsWith(en.t(QStringLiteral("catalog_login_failed_export"))))
+      << qPrintable(text);
+  EXPECT_TRUE(text.contains(en.t(QStringLiteral("catalog_parts_not_loaded"))
+                                .replace(QLatin1String("{parts}"), en.t(QStringLiteral("series")))))
+      << qPrintable(text);
+  EXPECT_TRUE(text.contains(en.t(QStringLiteral("catalog_saved_parts_shown")))) << qPrintable(text);
+  EXPECT_TRUE(text.contains(en.t(QStringLiteral("error_cut_short")))) << qPrintable(text);
+}
+
+}  // namespace
