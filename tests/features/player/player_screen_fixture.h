@@ -21,11 +21,10 @@ class PlayerScreenTest : public PlayerCoreTest {
     PlayerCoreTest::TearDown();
   }
 
-  // With a parental gate, the player reads the run's unlock that the gate's PIN sets, as in the
+  // With a parental gate, whose PIN sets the run's unlock the player's filters read, as in the
   // app.
   PlayerScreen& open(PlayerArgs args, QSize size = {1280, 720}, ParentalGate* gate = nullptr) {
     PlayerCore::Deps core = deps();
-    if (gate) core.parentalUnlocked = [this] { return scope_->parentalUnlocked().state(); };
     screen = std::make_unique<PlayerScreen>(PlayerScreen::Inputs{
         std::move(args), core, scope_->favorites(), scope_->appSettings(), scope_->playlistAlerts(),
         scope_->playlistAlertFingerprint(), scope_->l10n(), clock_, [this] { ++leaves; }, gate});
