@@ -1,6 +1,7 @@
 // Dialogs and sheets driven by keys alone, over a page that answers the back key itself.
 #include <gtest/gtest.h>
 
+#include <QAbstractAnimation>
 #include <QApplication>
 #include <QListView>
 #include <QPointer>
@@ -282,15 +283,25 @@ TEST_F(DialogKeysTest, AFocusedFilledButtonShowsItsRingApartFromItsFill) {
       const QImage shown = window_->grab().toImage();
       return shown.pixelColor(int(drawn.left() + at * zoom), int(drawn.center().y()));
     };
+    // The ring fades in with the tile's highlight: read once it has ended, however long a busy
+    // machine takes.
+    const auto highlightEnded = [&] {
+      settle();
+      EXPECT_TRUE(testkit::spinUntil([&] {
+        for (const auto* animation : filled->findChildren<QAbstractAnimation*>())
+          if (animation->state() != QAbstractAnimation::Stopped) return false;
+        return true;
+      }));
+    };
     filled->setFocus(Qt::TabFocusReason);
-    settle();
+    highlightEnded();
     EXPECT_LT(colourDistance(across(width / 2), ring), 60);
     const QColor gap = across(width + ButtonLabel::kRingGap / 2.0);
     EXPECT_GT(colourDistance(gap, ring), 120);
     EXPECT_GT(colourDistance(gap, fill), 120);
     EXPECT_LT(colourDistance(across(width + ButtonLabel::kRingGap + 4), fill), 60);
     other->setFocus(Qt::TabFocusReason);
-    settle();
+    highlightEnded();
     EXPECT_GT(colourDistance(across(width / 2), ring), 120);
   };
   {
