@@ -475,6 +475,54 @@ TEST_F(SignInScreensTest, AFailureShowsItsTextAndItsDetailBelow) {
   EXPECT_TRUE(shown->text().contains(QStringLiteral("Invalid username or password")));
 }
 
+// A failed connect hands the keys to the connect button, its retry, with its ring; the error
+// text below the fields never takes them, neither then nor on the way down from the scan button.
+TEST_F(SignInScreensTest, AFailedConnectLeavesTheKeysOnTheConnectButton) {
+  LoopbackServer panel;
+  panel.route("/player_api.php", ScriptedResponse::json(R"({"user_info":{"auth":0}})"));
+  panel.route("/list.m3u", ScriptedResponse::text(404, "gone"));
+  for (const QSize size : {QSize(1280, 720), QSize(1920, 1080)}) {
+    for (const bool xtream : {true, false}) {
+      SCOPED_TRACE(::testing::Message() << size.width() << (xtream ? " xtream" : " m3u"));
+      QWidget window;
+      window.resize(size);
+      XtreamLoginScreen* panelForm = nullptr;
+      M3uUrlLoginScreen* linkForm = nullptr;
+      QWidget* form = nullptr;
+      if (xtream) {
+        form = panelForm = new XtreamLoginScreen(deps(), {}, &window);
+        panelForm->hostField()->setText(panel.base());
+        panelForm->userField()->setText(QStringLiteral("u"));
+        panelForm->passwordField()->setText(QStringLiteral("p"));
+      } else {
+        form = linkForm = new M3uUrlLoginScreen(deps(), {}, &window);
+        linkForm->urlField()->setText(panel.base() + QStringLiteral("/list.m3u"));
+      }
+      form->resize(size);
+      window.show();
+      window.activateWindow();
+      ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+      testkit::spin(20);
+      runTask(xtream ? panelForm->connectProfile() : linkForm->connectProfile(), seconds(20));
+      ASSERT_TRUE(xtream ? panelForm->error().has_value() : linkForm->error().has_value());
+      auto* error = form->findChild<QLabel*>(QStringLiteral("signInError"));
+      ASSERT_TRUE(error && error->isVisible());
+      EXPECT_EQ(error->focusPolicy(), Qt::NoFocus);
+      QWidget* retry = form->findChild<AuthCta*>()->tile();
+      testkit::spin(int(FocusableTile::kScrollDuration.count()) + 40);
+      EXPECT_TRUE(showsOneFocusRing(&window, retry));
+      QTest::keyClick(retry, Qt::Key_Up);
+      testkit::spin(0);
+      QWidget* above = QApplication::focusWidget();
+      EXPECT_NE(above, retry);
+      EXPECT_TRUE(form->isAncestorOf(above));
+      QTest::keyClick(above, Qt::Key_Down);
+      testkit::spin(0);
+      EXPECT_EQ(QApplication::focusWidget(), retry);
+    }
+  }
+}
+
 // A panel sign-in that had to store the panel's export instead says so once it is home.
 TEST_F(SignInScreensTest, ASignInStoredAsTheExportSaysSo) {
   LoopbackServer panel;
