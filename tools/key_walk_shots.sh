@@ -215,7 +215,7 @@ keys Escape
 shot hub-notice-escaped
 
 # Settings from the hub's settings action: the display pill takes the keys to the language
-# chips; English is chosen and the keys stay on its chip; back to Turkish.
+# chips; English is chosen and the keys stay on its chip. The rest is walked in English.
 keys Up Up Up Left Left
 keys Down Right Right
 shot hub-settings-action-again
@@ -227,8 +227,6 @@ keys Return
 shot settings-display-section 1.5
 keys Right Return
 shot settings-english 2
-keys Left Return
-shot settings-turkish 2
 
 # The playlist row's ×: one key removes the only profile (the onboarding opens), the undo holds
 # the keys, Return brings the profile back and the keys onto the ×.
