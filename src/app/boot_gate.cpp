@@ -80,8 +80,8 @@ void BootGate::resizeEvent(QResizeEvent*) {
 
 void BootGate::syncCover() {
   cover_->setGeometry(rect());
-  // The cover hands the keys to the page it uncovered, at the page's own entry control: hidden
-  // with them, it would give them to the next tab stop (a page's scroll area, its back button).
+  // The cover hands the keys to the page it uncovered, at the page's own entry control, else its
+  // first control: hidden with them, it would leave them nowhere or on a hidden widget.
   const bool handsOver = !BootProgress::cover() && window()->focusWidget() == cover_ && root_;
   if (handsOver) cover_->clearFocus();
   cover_->setVisible(BootProgress::cover());
@@ -89,7 +89,7 @@ void BootGate::syncCover() {
     cover_->raise();
     cover_->setFocus();
   } else if (handsOver) {
-    if (QWidget* entry = focus::entryFocus(root_)) entry->setFocus(Qt::OtherFocusReason);
+    if (QWidget* target = focus::pageKeysTarget(root_)) target->setFocus(Qt::OtherFocusReason);
   }
 }
 

@@ -206,42 +206,56 @@ TEST_F(BootGateTest, StopsWhenTheGateIsGone) {
 namespace {
 
 // The page the start-up uncovers takes the keys on its entry control (a form's password field),
-// not on the next tab stop, which here is a scroll area that would only scroll.
+// not on the next tab stop, which here is a scroll area that would only scroll; a page with no
+// entry (the profile chooser) takes them on its first control instead of leaving them nowhere.
 TEST_F(BootGateTest, TheCoverHandsTheKeysToTheUncoveredPagesEntry) {
   class FormApp : public MountedApp {
    public:
-    FormApp() {
+    explicit FormApp(bool withEntry) {
       auto* column = new QVBoxLayout(page_);
-      auto* scroll = new QScrollArea(page_);
-      scroll->setWidget(new QPushButton(QStringLiteral("back")));
-      column->addWidget(scroll);
-      entry_ = new QLineEdit(page_);
-      focus::setEntryFocus(entry_);
-      column->addWidget(entry_);
+      if (withEntry) {
+        auto* scroll = new QScrollArea(page_);
+        scroll->setWidget(new QPushButton(QStringLiteral("back")));
+        column->addWidget(scroll);
+        expected_ = new QLineEdit(page_);
+        focus::setEntryFocus(expected_);
+        column->addWidget(expected_);
+      } else {
+        auto* hidden = new QPushButton(QStringLiteral("hidden"), page_);
+        hidden->hide();
+        column->addWidget(hidden);
+        expected_ = new QPushButton(QStringLiteral("first card"), page_);
+        column->addWidget(expected_);
+        column->addWidget(new QPushButton(QStringLiteral("second card"), page_));
+      }
     }
     QWidget* widget() override { return page_; }
     void start() override {}
-    QLineEdit* entry_ = nullptr;
+    QWidget* expected_ = nullptr;
 
    private:
     QWidget* page_ = new QWidget();
   };
-  FormApp* app = nullptr;
-  BootSteps s = steps();
-  s.buildRoot = [&app](const BootResult&) -> std::unique_ptr<MountedApp> {
-    auto made = std::make_unique<FormApp>();
-    app = made.get();
-    return made;
-  };
-  BootGate gate(s);
-  gate.resize(800, 600);
-  gate.show();
-  gate.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&gate));
-  ASSERT_TRUE(spinUntil([&] { return gate.root() != nullptr; }));
-  EXPECT_TRUE(gate.cover()->hasFocus());
-  BootProgress::hide();
-  EXPECT_EQ(QApplication::focusWidget(), app->entry_);
+  for (const bool withEntry : {true, false}) {
+    SCOPED_TRACE(withEntry);
+    BootProgress::reset();
+    FormApp* app = nullptr;
+    BootSteps s = steps();
+    s.buildRoot = [&app, withEntry](const BootResult&) -> std::unique_ptr<MountedApp> {
+      auto made = std::make_unique<FormApp>(withEntry);
+      app = made.get();
+      return made;
+    };
+    BootGate gate(s);
+    gate.resize(800, 600);
+    gate.show();
+    gate.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&gate));
+    ASSERT_TRUE(spinUntil([&] { return gate.root() != nullptr; }));
+    EXPECT_TRUE(gate.cover()->hasFocus());
+    BootProgress::hide();
+    EXPECT_EQ(QApplication::focusWidget(), app->expected_);
+  }
 }
 
 }  // namespace

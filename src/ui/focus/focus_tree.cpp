@@ -326,4 +326,14 @@ QWidget* entryFocus(QWidget* page) {
   return nullptr;
 }
 
+QWidget* pageKeysTarget(QWidget* page) {
+  if (!page) return nullptr;
+  if (QWidget* entry = entryFocus(page)) return entry;
+  for (QWidget* w = page->nextInFocusChain(); w && w != page; w = w->nextInFocusChain()) {
+    if (!page->isAncestorOf(w)) continue;
+    if ((w->focusPolicy() & Qt::TabFocus) && w->isVisible() && w->isEnabled()) return w;
+  }
+  return nullptr;
+}
+
 }  // namespace orvane::focus

@@ -109,6 +109,9 @@ void requestAutofocus(QWidget* widget);
 void setEntryFocus(QWidget* node, bool entry = true);
 // The first shown, enabled node below `page` marked as its entry, or nullptr.
 QWidget* entryFocus(QWidget* page);
+// Where `page` takes the keys when nothing of it holds them: its entry, else its first shown
+// tab stop, as Tab would pick; nullptr when it has neither.
+QWidget* pageKeysTarget(QWidget* page);
 
 }  // namespace focus
 }  // namespace orvane

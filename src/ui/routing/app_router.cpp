@@ -223,19 +223,8 @@ void AppRouter::restoreFocus(QWidget* remembered) {
   }
   QWidget* focused = page->window()->focusWidget();
   if (focused && focused->isVisible() && page->isAncestorOf(focused)) return;
-  // The remembered widget went away: the page's own entry control, else its first tab stop, as
-  // Tab would pick.
-  if (QWidget* entry = focus::entryFocus(page)) {
-    entry->setFocus(Qt::OtherFocusReason);
-    return;
-  }
-  for (QWidget* w = page->nextInFocusChain(); w && w != page; w = w->nextInFocusChain()) {
-    if (!page->isAncestorOf(w)) continue;
-    if ((w->focusPolicy() & Qt::TabFocus) && w->isVisible() && w->isEnabled()) {
-      w->setFocus(Qt::TabFocusReason);
-      return;
-    }
-  }
+  // The remembered widget went away: the page's own entry control, else its first tab stop.
+  if (QWidget* target = focus::pageKeysTarget(page)) target->setFocus(Qt::OtherFocusReason);
 }
 
 QPointer<QWidget> AppRouter::releaseFocusIn(QWidget* leaving) {
