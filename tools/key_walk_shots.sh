@@ -73,7 +73,8 @@ keys() {
 # The splash first, then the chooser with its add card.
 shot chooser 8
 # Add a profile: the chooser's add card, the Xtream method, a get.php link in the server field
-# (it fills in the user and password), then down to the connect button.
+# (it fills in the user and password), then down the user, password and scan rows to the
+# connect button.
 keys Return
 shot onboarding 1.5
 keys Down Down
@@ -81,7 +82,7 @@ shot onboarding-xtream-focused
 keys Return
 shot xtream-form 1.5
 xdotool type --delay 5 "http://127.0.0.1:$PORT/get.php?username=demo&password=demo"
-keys Down Down Down
+keys Down Down Down Down
 shot xtream-connect
 keys Return
 shot home-hub 10
@@ -159,9 +160,12 @@ shot favourites 2
 keys Escape
 shot favourites-left 1.5
 
-# The player from the live door, its controls, a typed channel number, and back.
+# The player from the live page's first row, its controls, a typed channel number, and back
+# to the hub.
 keys Up
 shot hub-live-door-again
+keys Return
+shot live-again 3
 keys Return
 shot player 5
 keys Return
@@ -171,6 +175,8 @@ shot player-digit 0.4
 sleep 3
 keys Escape
 shot leaving-player 2
+keys Escape
+shot live-left 1.5
 
 # The chooser from the header's back button (it opens on its own back button), the active
 # profile's card below it, the card's remove button and its dialog.
@@ -216,8 +222,7 @@ shot hub-notice-escaped
 
 # Settings from the hub's settings action: the display pill takes the keys to the language
 # chips; English is chosen and the keys stay on its chip. The rest is walked in English.
-keys Up Up Up Left Left
-keys Down Right Right
+keys Up Right Right
 shot hub-settings-action-again
 keys Return
 shot settings-again 2
