@@ -4,6 +4,8 @@
 #
 #   tools/key_walk_shots.sh [WIDTHxHEIGHT] [out-dir] [port]
 #
+# WALK_LOCALE=en (or de, ar) starts the app in that language instead of Turkish.
+#
 # Needs a build in build/ (./dev test or ./dev run), Xvfb, xdotool, ImageMagick and ffmpeg.
 # Starts tools/stand_in_panel.py on 127.0.0.1:<port> and the app with a fresh home folder, adds
 # the panel by keys, then walks the steps below. The shots are named <nn>-<step>.png.
@@ -40,6 +42,10 @@ export HOME="$WORK/home" XDG_CONFIG_HOME="$WORK/home/.config" XDG_DATA_HOME="$WO
 export XDG_CACHE_HOME="$WORK/home/.cache" XDG_RUNTIME_DIR="$WORK/runtime"
 mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
 chmod 700 "$XDG_RUNTIME_DIR"
+if [ -n "${WALK_LOCALE:-}" ]; then
+  mkdir -p "$XDG_CONFIG_HOME/Orvane/Orvane"
+  printf '{"locale":"%s"}\n' "$WALK_LOCALE" >"$XDG_CONFIG_HOME/Orvane/Orvane/preferences.json"
+fi
 "$APP" >"$WORK/app.log" 2>&1 &
 pids+=($!)
 

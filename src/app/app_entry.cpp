@@ -11,6 +11,7 @@
 
 #include "app/app_root.h"
 #include "app/boot_gate.h"
+#include "core/utils/log.h"
 #include "ui/focus/key_press_owner.h"
 #include "ui/theme/app_theme_host.h"
 
@@ -94,6 +95,8 @@ void prepareAppWindow(QWidget* window) {
 }
 
 void startApp(QWidget* window, const QStringList& arguments) {
+  // Whichever program hosts the app, its log lines carry their time.
+  installLogFormat();
   window->setProperty("orvaneArguments", arguments);
   // The start-up look (teal) until the preferences say otherwise.
   applyAppTheme(startupAppTheme(), ThemeChange::Immediate);

@@ -90,7 +90,12 @@ QWidget* signInScreen(const StateScope& s, AppRouter& router, const QString& pat
   if (path == QLatin1String("/login/xtream")) return new XtreamLoginScreen(std::move(deps), args);
   if (path == QLatin1String("/login/m3u")) return new M3uUrlLoginScreen(std::move(deps), args);
   if (path == QLatin1String("/login/m3u-file")) return new M3uFileLoginScreen(std::move(deps));
-  if (path == QLatin1String("/login/tv-portal")) return new TvWebPortalScreen(std::move(deps));
+  if (path == QLatin1String("/login/tv-portal")) {
+    // The phone's page speaks the phone's language, from the same tables as the app.
+    TvWebPortalService::Options portal;
+    portal.texts = s.l10n().maps();
+    return new TvWebPortalScreen(std::move(deps), std::move(portal));
+  }
   return new PlaylistSwitchScreen(std::move(deps), &s.playlists(), s.sharedStorage());
 }
 

@@ -3,19 +3,20 @@
 #include <QCoreApplication>
 #include <QTimer>
 
-#include "ui/theme/app_theme_host.h"
 #include "core/errors/app_exception.h"
+#include "core/errors/error_text.h"
+#include "core/utils/boot_progress.h"
+#include "core/utils/clock.h"
+#include "core/utils/guarded_task.h"
 #include "storage/app_storage.h"
 #include "storage/box_exception.h"
 #include "storage/keychain_secret_store.h"
 #include "storage/preference_store.h"
-#include "core/utils/boot_progress.h"
-#include "core/utils/clock.h"
-#include "core/utils/guarded_task.h"
 #include "ui/app_preparing_screen.h"
 #include "ui/confirm_dialog.h"
 #include "ui/focus/focus_tree.h"
 #include "ui/theme/app_theme.h"
+#include "ui/theme/app_theme_host.h"
 
 namespace orvane {
 
@@ -106,6 +107,8 @@ QCoro::Task<BootResult> BootGate::attempt() {
   result.prefs = steps_.openPreferences();
   if (prefs_) result.prefs->carryRecovery(prefs_->recovery());
   prefs_ = result.prefs;
+  // From here the app's own language is known: the cover speaks it, as the dialogs do.
+  cover_->setLanguage(language());
   result.i18n = co_await guarded(this, steps_.loadTables());
   tables_ = result.i18n;
   co_await mark(0.36);
@@ -150,12 +153,12 @@ QCoro::Task<void> BootGate::run() {
   }
 }
 
-L10n BootGate::texts() const {
-  const QString locale = prefs_ ? prefs_->getString(QStringLiteral("locale")).value_or(
-                                      QStringLiteral("tr"))
-                                : QStringLiteral("tr");
-  return L10n::forLanguage(tables_, locale);
+QString BootGate::language() const {
+  return prefs_ ? prefs_->getString(QStringLiteral("locale")).value_or(QStringLiteral("tr"))
+                : QStringLiteral("tr");
 }
+
+L10n BootGate::texts() const { return L10n::forLanguage(tables_, language()); }
 
 QCoro::Task<bool> BootGate::askWayForward(std::exception_ptr failure) {
   QString reason;
@@ -166,9 +169,14 @@ QCoro::Task<bool> BootGate::askWayForward(std::exception_ptr failure) {
   } catch (const std::exception& e) {
     reason = QString::fromUtf8(e.what());
   } catch (...) {
+    // Of no type that carries a text: the reason stays unnamed.
   }
   // Before the tables load there is only English to say it in.
   const L10n t = texts();
+  // A failure of a known kind is said in the viewer's words; of any other kind, the technical
+  // text is the one clue there is to why the app cannot start.
+  if (errorKindOf(failure) != ErrorKind::unknown && !t.strings().isEmpty())
+    reason = describeError(failure, t).headline;
   const auto text = [&t](const char* key, const char* english) {
     const QString found = t.t(QString::fromLatin1(key));
     return found == QLatin1String(key) ? QString::fromUtf8(english) : found;

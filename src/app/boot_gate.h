@@ -87,6 +87,8 @@ class BootGate : public QWidget {
   QCoro::Task<void> mark(double progress);
   void mount(const BootResult& result);
   QCoro::Task<bool> askWayForward(std::exception_ptr failure);
+  // The app's language as the preferences hold it (Turkish until they are read).
+  QString language() const;
   L10n texts() const;
   void syncCover();
 

@@ -47,9 +47,7 @@ OrvaneApp::OrvaneApp(AppRouter& router, AccentController& accent, LocaleControll
   rebuild();
 }
 
-OrvaneApp::~OrvaneApp() {
-  if (toolkitTexts_) QCoreApplication::removeTranslator(toolkitTexts_.get());
-}
+OrvaneApp::~OrvaneApp() = default;
 
 void OrvaneApp::rebuild() {
   const int index = accent_.state();
@@ -59,17 +57,11 @@ void OrvaneApp::rebuild() {
   applyAppTheme(buildAppTheme(accentForIndex(index), appTextScale()));
   if (language != language_) {
     language_ = language;
-    // The toolkit's own texts and direction follow the supported list ("tr", "en"); any other
-    // language resolves to Turkish, so the layout stays left to right.
+    // The toolkit's texts (standard buttons, the back tooltip) speak the app's language, as
+    // every other text does. Its locale and direction follow the supported list ("tr", "en"):
+    // any other language resolves to Turkish, so the layout stays left to right.
+    toolkitTexts_.use(language);
     const QString toolkit = language == QLatin1String("en") ? language : QStringLiteral("tr");
-    if (!toolkitTexts_ || locale().name().left(2) != toolkit) {
-      if (toolkitTexts_) QCoreApplication::removeTranslator(toolkitTexts_.get());
-      toolkitTexts_ = std::make_unique<QTranslator>();
-      if (toolkitTexts_->load(QLocale(toolkit), QStringLiteral("qtbase"), QStringLiteral("_"),
-                              QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-        QCoreApplication::installTranslator(toolkitTexts_.get());
-      }
-    }
     setLocale(QLocale(toolkit));
     setLayoutDirection(Qt::LeftToRight);
   }

@@ -1,9 +1,10 @@
 #pragma once
 
-#include <QTranslator>
 #include <QWidget>
 
 #include <memory>
+
+#include "ui/toolkit_texts.h"
 
 namespace orvane {
 
@@ -46,7 +47,7 @@ class OrvaneApp : public QWidget {
   int accentIndex_ = -1;
   QString language_;
   // The toolkit's own texts (dialog buttons and the like) in the supported language.
-  std::unique_ptr<QTranslator> toolkitTexts_;
+  ToolkitTexts toolkitTexts_;
   bool offeringBack_ = false;  // a back key is on its way through the shown page
 };
 

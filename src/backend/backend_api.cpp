@@ -74,6 +74,7 @@ BackendApi::BackendApi(BackendConfig config, QObject* parent) : QObject(parent) 
   options.headers = {{"Content-Type", "application/json"},
                      {"Bypass-Tunnel-Reminder", "true"},
                      {"User-Agent", "Orvane/1.0"}};
+  options.logCategory = lcBackend;
   http_ = new HttpClient(std::move(options), this);
 }
 

@@ -8,6 +8,7 @@
 
 #include <QCoroTask>
 
+#include "core/utils/guarded_task.h"
 #include "engine/video_view.h"
 
 namespace orvane {
@@ -23,12 +24,8 @@ VideoController::VideoController(MediaEngine& engine, bool hardwareAcceleration,
     : QObject(parent), engine_(engine), hardwareAcceleration_(hardwareAcceleration) {
   if (!hardwareAcceleration_) {
     // Set before any stream opens; the open's own settings may set it again.
-    [](MediaEngine& e) -> QCoro::Task<void> {
-      try {
-        co_await e.setProperty(QStringLiteral("hwdec"), QStringLiteral("no"));
-      } catch (...) {
-      }
-    }(engine_);
+    fireAndForget(engine_.setProperty(QStringLiteral("hwdec"), QStringLiteral("no")),
+                  "turning hardware decoding off");
   }
   if (!setUpOpenGl()) {
     RenderSetup setup;

@@ -5,26 +5,16 @@
 
 #include <QPointer>
 
+#include "core/utils/background.h"
 #include "core/utils/clock.h"
+#include "core/utils/guarded_task.h"
+#include "core/utils/log.h"
 #include "player/screen_keep_awake.h"
 #include "player/watch_history.h"
 #include "state/playback_activity.h"
 #include "state/setting_controllers.h"
 
 namespace orvane {
-
-namespace {
-
-void ignoreErrors(QCoro::Task<void> task) {
-  [](QCoro::Task<void> t) -> QCoro::Task<void> {
-    try {
-      co_await std::move(t);
-    } catch (...) {
-    }
-  }(std::move(task));
-}
-
-}  // namespace
 
 PlaybackController::PlaybackController(Deps deps, QObject* parent)
     : QObject(parent), deps_(std::move(deps)) {
@@ -34,7 +24,7 @@ PlaybackController::PlaybackController(Deps deps, QObject* parent)
 
 PlaybackController::~PlaybackController() {
   Detached detached = detachSession();
-  ignoreErrors(disposeEngine(std::move(detached.player)));
+  fireAndForget(disposeEngine(std::move(detached.player)), "closing the engine");
 }
 
 void PlaybackController::setState(PlaybackSnapshot state) {
@@ -88,7 +78,7 @@ PlaybackController::Session PlaybackController::acquire(PlayerArgs args) {
         setState(std::move(next));
       },
       Qt::QueuedConnection);
-  ignoreErrors(holdScreenOn());
+  runDetached(holdScreenOn());
   return {videoController_.get(), player_.get()};
 }
 
@@ -112,7 +102,7 @@ QCoro::Task<void> PlaybackController::stopSession(bool save) {
   Detached detached = detachSession();
   setState(PlaybackSnapshot{});
   levels_ = PlayerLevels{};
-  ignoreErrors(deps_.keepAwake.release());
+  runDetached(deps_.keepAwake.release());
   try {
     if (watched) {
       QCoro::Task<void> saving = deps_.watchHistory.saveProgress(
@@ -145,6 +135,8 @@ QCoro::Task<void> PlaybackController::disposeEngine(std::unique_ptr<MediaEngine>
   try {
     co_await player->dispose();
   } catch (...) {
+    qCWarning(lcPlayer, "closing the engine failed: %s",
+              qUtf8Printable(failureText(std::current_exception())));
   }
 }
 
@@ -155,7 +147,7 @@ void PlaybackController::shrinkToMini() {
   next.mode = PlaybackMode::mini;
   next.miniOffset = QPointF();
   setState(std::move(next));
-  ignoreErrors(holdScreenOn());
+  runDetached(holdScreenOn());
 }
 
 void PlaybackController::expandToFullscreen() {
@@ -164,9 +156,9 @@ void PlaybackController::expandToFullscreen() {
   PlaybackSnapshot next = state_;
   next.mode = PlaybackMode::fullscreen;
   setState(std::move(next));
-  ignoreErrors(holdScreenOn());
+  runDetached(holdScreenOn());
   deps_.clock.callLater(std::chrono::milliseconds(250), this,
-                        [this] { ignoreErrors(holdScreenOn()); });
+                        [this] { runDetached(holdScreenOn()); });
 }
 
 void PlaybackController::setMiniOffset(QPointF offset) {
@@ -205,7 +197,7 @@ void PlaybackController::onFullscreenClosed(bool keepMini) {
       [this, generation, keepMini] {
         if (generation != generation_) return;
         if (!keepMini) {
-          ignoreErrors(stopSession(false));
+          runDetached(stopSession(false));
         } else if (state_.mode == PlaybackMode::fullscreen) {
           PlaybackSnapshot next = state_;
           next.mode = PlaybackMode::mini;
@@ -219,18 +211,20 @@ QCoro::Task<void> PlaybackController::holdScreenOn() {
   try {
     co_await deps_.keepAwake.hold();
   } catch (...) {
+    qCWarning(lcPlayer, "keeping the screen on failed: %s",
+              qUtf8Printable(failureText(std::current_exception())));
   }
 }
 
 void PlaybackController::didChangeAppLifecycleState(AppLifecycleState state) {
   switch (state) {
     case AppLifecycleState::inactive:
-      ignoreErrors(pauseAudioOnly());
+      fireAndForget(pauseAudioOnly(), "pausing for an inactive window");
       break;
     case AppLifecycleState::paused:
     case AppLifecycleState::hidden:
     case AppLifecycleState::detached:
-      ignoreErrors(onEnterBackground());
+      fireAndForget(onEnterBackground(), "pausing for the background");
       break;
     case AppLifecycleState::resumed:
       break;
@@ -249,6 +243,8 @@ QCoro::Task<void> PlaybackController::onEnterBackground() {
   try {
     co_await pauseAudioOnly();
   } catch (...) {
+    qCWarning(lcPlayer, "pausing for the background failed: %s",
+              qUtf8Printable(failureText(std::current_exception())));
   }
   if (self) backgrounding_ = false;
 }

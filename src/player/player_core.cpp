@@ -31,7 +31,7 @@ PlayerCore::PlayerCore(PlayerArgs args, Deps deps, QObject* parent)
       opener_(
           {deps_.backend, deps_.playback, deps_.settings.bufferProfile(), deps_.l10n, deps_.clock}),
       sleep_(deps_.clock),
-      zap_(deps_.filters.deadStreams, deps_.filters.hideDeadStreams, deps_.storage),
+      zap_(deps_.filters.visible),
       progressTimer_(deps_.clock) {
   media_ = args_.item;
   title_ = args_.title;
@@ -130,10 +130,10 @@ void PlayerCore::start() {
   runDetached(deps_.playback.holdScreenOn());
 
   QPointer<PlayerCore> self(this);
-  [](QPointer<PlayerCore> me) -> QCoro::Task<void> {
+  runDetached([](QPointer<PlayerCore> me) -> QCoro::Task<void> {
     const bool available = co_await guarded(me, PlayerNative::castAvailable());
     me->castAvailable_ = available;
-  }(self);
+  }(self));
   runDetached([](QPointer<PlayerCore> me, AppStorage& storage) -> QCoro::Task<void> {
     QCoro::Task<std::optional<PlaylistProfile>> reading = storage.profiles().getActivePlaylist();
     const std::optional<PlaylistProfile> profile = co_await guarded(me, std::move(reading));

@@ -78,6 +78,7 @@ QCoro::Task<void> PlayerResume::seekAttempt(QPointer<MediaEngine> engine, qint64
       }
     }
   } catch (...) {
+    // A refused seek is a missed attempt: the next position event starts another.
   }
   if (!current()) co_return;
   seekInFlight_ = false;

@@ -1,5 +1,7 @@
 #include "player/player_root.h"
 
+#include <algorithm>
+
 #include "core/utils/guarded_task.h"
 #include "core/utils/log.h"
 #include "engine/player_session.h"
@@ -37,11 +39,15 @@ void PlayerRoot::stopIfProfileGone() {
   // While the list loads or failed to load, nothing is known to be gone.
   const QList<PlaylistProfile>* profiles = state_.playlists().state().valueOrNull();
   if (!profiles) return;
-  for (const PlaylistProfile& profile : *profiles) {
-    if (profile.id == *id) return;
-  }
-  qCDebug(lcPlayer, "the profile the session plays from was removed: playback stops");
-  fireAndForget(playback_->stop(), "stop the playback of a removed profile");
+  // Another profile made active counts as gone too: the session's item ids and addresses belong
+  // to its own profile, and expanding the mini player would resolve them in the new one.
+  const bool stillActive = state_.appStorage().profiles().activePlaylistId() == id;
+  const bool stored = std::any_of(profiles->begin(), profiles->end(),
+                                  [&](const PlaylistProfile& p) { return p.id == *id; });
+  if (stored && stillActive) return;
+  qCDebug(lcPlayer, "the profile the session plays from was %s: playback stops",
+          stored ? "left for another" : "removed");
+  fireAndForget(playback_->stop(), "stop the playback of a profile no longer active");
 }
 
 PlayerRoot::~PlayerRoot() = default;

@@ -1,9 +1,12 @@
 #include <QApplication>
 
 #include "app/app_entry.h"
+#include "core/utils/log.h"
 #include "runner/runner_window.h"
 
 int main(int argc, char** argv) {
+  // Qt's own first lines too carry their time.
+  orvane::installLogFormat();
   // The player draws its picture in a context of its own; every window must share with it.
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   QApplication app(argc, argv);

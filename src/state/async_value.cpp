@@ -18,6 +18,7 @@ QString AsyncError::messageOf(const std::exception_ptr& error) {
   } catch (const std::exception& e) {
     return QString::fromUtf8(e.what());
   } catch (...) {
+    // Of no type that carries a text: unknown below.
   }
   return QStringLiteral("Unknown error");
 }

@@ -36,6 +36,8 @@ QCoro::Task<bool> probeOnline(ProbeOptions options) {
   http.maxBodyBytes = 0;  // the status is all we want; stop at the first body byte
   http.validateStatus = [](int) { return true; };
   http.headers = {{"User-Agent", "Orvane/1.0"}};
+  // The health endpoint is the backend's.
+  http.logCategory = lcBackend;
   // Deleted on the next turn of the loop: the reply that resumes us belongs to it.
   std::unique_ptr<HttpClient, LaterDelete> client(new HttpClient(std::move(http)));
   try {
@@ -45,6 +47,7 @@ QCoro::Task<bool> probeOnline(ProbeOptions options) {
     // Headers that arrived before the failure still tell the server's state.
     co_return onlineStatus(e.status());
   } catch (...) {
+    // Any other failure means offline, which is the answer given below.
   }
   co_return false;
 }

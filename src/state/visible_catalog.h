@@ -4,12 +4,13 @@
 #include <QObject>
 #include <QString>
 
+#include <QCoroTask>
+
 #include <array>
 #include <memory>
 #include <optional>
-#include <vector>
 
-#include "catalog/dead_streams.h"
+#include "catalog/dead_stream_memo.h"
 #include "models/content_type.h"
 #include "models/media_item.h"
 
@@ -20,12 +21,13 @@ class BoolSettingController;
 class CatalogController;
 class DeadStreamsController;
 
-// The active catalogue as the browse pages and the player list it: each of its three lists
-// without the streams marked dead for the active profile while hiding them is on. Every item's
-// dead-stream key is worked out once per catalogue (on the worker pool, and only once a mark
-// could hide something), and each filtered list once per catalogue, set of marks, flag and
-// profile, so an event that changes none of these (a history save, a guide title) costs a
-// lookup. One instance, made by StateScope; UI thread only.
+// The app's one dead-stream memo: the active catalogue's lists without the streams marked dead
+// for the active profile while hiding them is on, and the same rule for any other list (saved
+// lists, search hits, the player's zap list). A DeadStreamMemo is built on the worker pool once
+// per catalogue, set of marks, flag and profile; the UI thread only reads it, so no page or
+// player open does catalogue-sized work. Until a build lands the previous memo answers (a new
+// catalogue shows whole), and visibilityChanged tells when the answer changed. One instance,
+// made by StateScope; UI thread only.
 //
 //   const QList<MediaItem> channels = visible.items(ContentType::live);  // shared, no copy
 //   if (visible.revision() != myRevision) ...                           // rebuild what uses it
@@ -41,49 +43,72 @@ class VisibleCatalog : public QObject {
   // The catalogue's list of a kind (live channels, movies, series) without the hidden dead
   // streams; the catalogue's own list when nothing is hidden; empty without a catalogue.
   QList<MediaItem> items(ContentType kind) const;
-  // Any list (a zap list, search hits) without its hidden dead streams. The catalogue's own lists
-  // are answered from the memo; other lists are keyed item by item.
+  // Any list without its hidden dead streams: the catalogue's own lists and what items() gave
+  // are answered from the memo, other lists are keyed item by item.
   QList<MediaItem> filter(const QList<MediaItem>& list) const;
   // Whether one item is hidden as a dead stream now.
   bool hides(const MediaItem& item) const;
-  // Grows whenever what items() gives may have changed: another catalogue, marks, flag or
-  // profile. Equal revisions give equal lists.
+  // Whether `list` is a list items() gave (or a catalogue list): indexOf finds in it by a lookup
+  // once its memo has landed.
+  bool owns(const QList<MediaItem>& list) const;
+  // The first place of `id` in `list`.
+  std::optional<qsizetype> indexOf(const QList<MediaItem>& list, const QString& id) const;
+  // Grows whenever what items(), filter() or hides() give may have changed: another catalogue,
+  // a memo landed, the flag or the profile. Equal revisions give equal lists; a revision is never
+  // given twice in the process, so it may key caches shared between instances.
   quint64 revision() const;
+  // Whether the memo is the one for the current catalogue, marks, flag and profile.
+  bool settled() const;
 
  Q_SIGNALS:
-  // The marks or the hiding flag changed (a new catalogue is announced by the catalogue itself).
+  // The marks or the flag changed, or a memo landed that changes what items(), filter() or
+  // hides() give (a new catalogue is announced by the catalogue itself).
   void visibilityChanged();
+  // A memo landed: settled() may hold now.
+  void landed();
 
  private:
   struct Stamp {
+    DeadStreamMemo::Lists lists;
     quint64 marks = 0;
     bool hide = false;
     QString playlistId;
-    bool operator==(const Stamp&) const = default;
   };
-  struct Memo {
-    QList<MediaItem> source;        // the catalogue's list the rest was made from
-    std::vector<DeadItemKey> keys;  // one per item of source, once needed
-    QList<MediaItem> visible;
-    std::optional<Stamp> stamp;
+  // What the answers are made of now: compared before and after a change to tell whether
+  // anything a reader sees moved.
+  struct Answer {
+    std::array<const MediaItem*, 3> lists{};
+    std::array<qsizetype, 3> sizes{};
+    const DeadStreamMemo* memo = nullptr;
+    bool operator==(const Answer&) const = default;
   };
 
-  Stamp stampNow() const;
-  const DeadItemKeySet& marksFor(const Stamp& stamp) const;
-  const QList<MediaItem>* catalogList(ContentType kind) const;
+  Stamp wanted() const;
+  static bool sameStamp(const Stamp& a, const Stamp& b);
+  // Whether a mark of the active profile can hide anything now.
+  bool mayHide() const;
+  Answer answer() const;
+  // Runs `change`, then tells readers when the answers moved.
+  template <typename Change>
+  void changing(Change change);
+  void rebuildSoon();
+  QCoro::Task<void> rebuild();
+  void bump();
 
   CatalogController& catalog_;
   DeadStreamsController& deadStreams_;
   BoolSettingController& hideDeadStreams_;
   std::shared_ptr<AppStorage> storage_;
+  // The marks and the flag as last announced: a change is compared with what was shown before.
   quint64 marks_ = 0;
+  bool hide_ = false;
   mutable quint64 revision_ = 0;
   mutable QString lastPlaylistId_;
-  mutable std::array<Memo, 3> memos_;
-  mutable std::optional<std::pair<Stamp, DeadItemKeySet>> markSet_;
+  std::shared_ptr<const DeadStreamMemo> memo_ = std::make_shared<DeadStreamMemo>();
+  std::optional<Stamp> memoStamp_;
+  bool building_ = false;
+  // mayHide() for (marks, profile); the key list is read once per change.
+  mutable std::optional<std::pair<std::pair<quint64, QString>, bool>> mayHide_;
 };
-
-// The dead-stream key of every item, worked out on the worker pool.
-std::vector<DeadItemKey> deadItemKeysOf(const QList<MediaItem>& items);
 
 }  // namespace orvane

@@ -83,6 +83,7 @@ void logWriteFailure(const QString& where, const std::exception_ptr& failure) {
   } catch (const std::exception& e) {
     why = QString::fromUtf8(e.what());
   } catch (...) {
+    // Of no type that carries a text: logged as an unknown failure.
   }
   qCWarning(lcStorage, "writing %s failed: %s", qUtf8Printable(where), qUtf8Printable(logSafe(why)));
 }

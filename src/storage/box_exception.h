@@ -4,6 +4,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "core/errors/error_kind.h"
+
 namespace orvane {
 
 // Why local storage failed, where the viewer must hear it in words: a full disk (or a quota), or
@@ -11,11 +13,23 @@ namespace orvane {
 enum class StorageFault { other, diskFull, damaged };
 
 // Local storage (a box or the preference file) could not be opened, read or written.
-class BoxException : public std::runtime_error {
+class BoxException : public std::runtime_error, public FailureWithKind {
  public:
   explicit BoxException(const std::string& message, StorageFault fault = StorageFault::other)
       : std::runtime_error(message), fault_(fault) {}
   StorageFault fault() const noexcept { return fault_; }
+  // What the viewer is told: a full disk and damaged data by name, anything else in general.
+  ErrorKind errorKind() const noexcept override {
+    switch (fault_) {
+      case StorageFault::diskFull:
+        return ErrorKind::diskFull;
+      case StorageFault::damaged:
+        return ErrorKind::damagedData;
+      case StorageFault::other:
+        break;
+    }
+    return ErrorKind::unknown;
+  }
 
  private:
   StorageFault fault_;
@@ -35,6 +49,7 @@ inline StorageFault storageFaultOf(const std::exception_ptr& failure) {
   } catch (const BoxException& e) {
     return e.fault();
   } catch (...) {
+    // Not a storage failure: another fault.
   }
   return StorageFault::other;
 }

@@ -10,6 +10,7 @@
 #include "core/utils/background.h"
 #include "core/utils/guarded_task.h"
 #include "core/utils/json_rules.h"
+#include "core/utils/log.h"
 #include "core/utils/text_rules.h"
 #include "core/utils/url_redaction.h"
 
@@ -146,6 +147,7 @@ QCoro::Task<void> CatalogCache::saveCatalog(CatalogSnapshot snapshot) {
     encoded = co_await runInBackground(std::move(job));
     encodedInWorker = true;
   } catch (...) {
+    // The worker could not do it: it is encoded here instead.
   }
   if (!encodedInWorker) encoded = encodeSnapshot(snapshot, hasOwnKey, unkept, unsealed);
   if (encoded.holdsUnkeptSecret) co_return;
@@ -197,6 +199,7 @@ QCoro::Task<std::optional<CatalogSnapshot>> CatalogCache::readOlderCatalog(
       encoded = co_await runInBackground(std::move(job));
       encodedInWorker = true;
     } catch (...) {
+      // The worker could not do it: it is encoded here instead.
     }
     if (!encodedInWorker) encoded = encodeMap(*shared);
     auto writeBack = catalog_->put(catalogKey(id), std::move(encoded.stored));  // not awaited
@@ -234,6 +237,8 @@ QCoro::Task<std::optional<CatalogSnapshot>> CatalogCache::loadCatalogAsync(
       };
       parsed = co_await runInBackground(std::move(job));
     } catch (...) {
+      qCWarning(lcStorage, "the kept catalogue did not read: %s",
+                qUtf8Printable(failureText(std::current_exception())));
     }
     co_return finishCatalog(std::move(parsed), id);
   }

@@ -15,6 +15,7 @@
 #include "storage/store_helpers.h"
 #include "core/utils/json_rules.h"
 #include "core/utils/parental_pin_record.h"
+#include "core/utils/log.h"
 #include "core/utils/text_rules.h"
 #include "core/utils/url_redaction.h"
 
@@ -236,6 +237,7 @@ QCoro::Task<void> ProfileStore::openVault() {
     secrets_ = co_await store.openBox(name, cipher);
     opened = true;
   } catch (...) {
+    // Not readable with the key: tried next as a vault written without one.
   }
   if (!opened) {
     // A vault written without a cipher: sealed in place, in one step, entries kept.
@@ -244,6 +246,7 @@ QCoro::Task<void> ProfileStore::openVault() {
       secrets_ = co_await store.encryptBox(name, cipher);
       opened = true;
     } catch (...) {
+      // Not that either: started afresh below.
     }
   }
   if (!opened) {
@@ -251,6 +254,8 @@ QCoro::Task<void> ProfileStore::openVault() {
     try {
       co_await store.deleteBoxFromDisk(name);
     } catch (...) {
+      qCWarning(lcStorage, "the unreadable vault could not be removed: %s",
+                qUtf8Printable(failureText(std::current_exception())));
     }
     secrets_ = co_await store.openBox(name, cipher);
   }

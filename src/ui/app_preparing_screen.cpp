@@ -97,7 +97,7 @@ QString AppPreparingScreen::defaultMessage(const QLocale& locale) {
     case QLocale::Turkish:
       return QStringLiteral("Uygulamanız hazırlanıyor");
     case QLocale::German:
-      return QStringLiteral("Ihre App wird vorbereitet");
+      return QStringLiteral("Deine App wird vorbereitet");
     case QLocale::Arabic:
       return QStringLiteral("جاري تجهيز التطبيق");
     default:
@@ -116,6 +116,14 @@ QString AppPreparingScreen::defaultHint(const QLocale& locale) {
     default:
       return QStringLiteral("Loading channels and content");
   }
+}
+
+void AppPreparingScreen::setLanguage(const QString& code) {
+  const QLocale next = code.isEmpty() ? QLocale::system() : QLocale(code);
+  if (next.language() == language_.language()) return;
+  language_ = next;
+  layoutColumn();
+  update();
 }
 
 void AppPreparingScreen::advanceShown() {
@@ -249,7 +257,8 @@ void AppPreparingScreen::paintPill(QPainter& p, const QRectF& pill) {
   const double textRight =
       rtl ? spinner.left() - kPillGap : pill.right() - kPillPadH - percentWidth - kPillGap;
   const QRectF textBox(textLeft, pill.top(), std::max(0.0, textRight - textLeft), pill.height());
-  const QString message = mfm.elidedText(defaultMessage(), Qt::ElideRight, textBox.width());
+  const QString message =
+      mfm.elidedText(defaultMessage(language_), Qt::ElideRight, textBox.width());
   p.setPen(QColor::fromRgba(kThemeTextLight));
   p.drawText(textBox, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft), message);
 }

@@ -43,6 +43,12 @@ class AppPreparingScreen : public QWidget {
   static QString defaultMessage(const QLocale& locale = QLocale::system());
   static QString defaultHint(const QLocale& locale = QLocale::system());
 
+  // The app's own language, once the preferences that hold it are read ("tr", "en", ...): from
+  // then on the cover speaks it, as everything in front of it does. Until then, and for an
+  // empty code, the platform's language.
+  void setLanguage(const QString& code);
+  QLocale textLocale() const { return language_; }
+
   AppBrandLockup* lockup() const { return lockup_; }
 
   // A line shown in place of the hint (a start-up that keeps failing says why); empty: the hint.
@@ -63,10 +69,11 @@ class AppPreparingScreen : public QWidget {
   void advanceShown();
   void frame();
   void layoutColumn();
-  QString hintText() const { return notice_.isEmpty() ? defaultHint() : notice_; }
+  QString hintText() const { return notice_.isEmpty() ? defaultHint(language_) : notice_; }
   void paintPill(QPainter& p, const QRectF& pill);
   void paintSpinner(QPainter& p, const QRectF& box);
 
+  QLocale language_ = QLocale::system();
   std::optional<double> progress_;
   ProgressSource bootProgress_;
   Clock clock_;

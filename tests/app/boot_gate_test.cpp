@@ -173,6 +173,31 @@ TEST_F(BootGateTest, AFullDiskIsSaidInTheViewersLanguageAndQuitEndsTheApp) {
   EXPECT_EQ(gate.root(), nullptr);
 }
 
+// Once the preferences are read, the cover speaks the app's language, as the question in front of
+// it does, whatever the platform's language is.
+TEST_F(BootGateTest, TheCoverSpeaksTheAppsLanguageOnceThePreferencesAreRead) {
+  for (const char* language : {"", "en", "de", "ar"}) {
+    SCOPED_TRACE(language);
+    auto prefs = PreferenceStore::load(tempPath(QStringLiteral("prefs.json")));
+    if (*language) runTask(prefs->setString(QStringLiteral("locale"), QLatin1String(language)));
+    prefs.reset();
+    storageAttempts = 0;
+    failingAttempts = 1000;
+    BootGate gate(steps());
+    gate.resize(800, 600);
+    gate.show();
+    ASSERT_TRUE(spinUntil([&] { return gate.askingWayForward(); }));
+    // Turkish when the viewer chose nothing.
+    const QLocale expected(QLatin1String(*language ? language : "tr"));
+    EXPECT_EQ(gate.cover()->textLocale().language(), expected.language());
+    EXPECT_EQ(AppPreparingScreen::defaultMessage(gate.cover()->textLocale()),
+              AppPreparingScreen::defaultMessage(expected));
+    gate.window()->findChild<ConfirmDialog*>()->finish(false);
+    ASSERT_TRUE(spinUntil([&] { return quits > 0; }));
+    quits = 0;
+  }
+}
+
 TEST_F(BootGateTest, ADamagedPreferencesFileIsToldEvenWhenTheFirstStartFails) {
   {
     QFile damaged(tempPath(QStringLiteral("prefs.json")));

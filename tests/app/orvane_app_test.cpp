@@ -89,8 +89,16 @@ TEST_F(OrvaneAppTest, AccentAndLanguageChangesKeepTheRouterAndItsBranches) {
   EXPECT_EQ(app.appliedAccentIndex(), 7);
   EXPECT_EQ(app.palette().color(QPalette::Highlight).rgba(), 0xFFFF7A59u);
   EXPECT_EQ(app.appliedLanguage(), QStringLiteral("ar"));
-  EXPECT_EQ(app.locale().language(), QLocale::Turkish);  // toolkit texts resolve to Turkish
+  // The toolkit's locale resolves to Turkish (the layout stays left to right); its texts speak
+  // the app's language, as every text does.
+  EXPECT_EQ(app.locale().language(), QLocale::Turkish);
+  const QString arabicCancel = QCoreApplication::translate("QPlatformTheme", "Cancel");
+  EXPECT_NE(arabicCancel, QStringLiteral("Cancel"));
+  EXPECT_NE(arabicCancel, QStringLiteral("İptal"));
+  runTask(state.locale().setLocale(QStringLiteral("tr")));
   EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("İptal"));
+  runTask(state.locale().setLocale(QStringLiteral("de")));
+  EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Abbrechen"));
   runTask(state.locale().setLocale(QStringLiteral("en")));
   EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancel"));
   runTask(state.locale().setLocale(QStringLiteral("ar")));

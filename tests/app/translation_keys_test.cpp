@@ -75,4 +75,18 @@ TEST(TranslationKeys, EveryKeyTheAppUsesIsInAllFourTables) {
   }
 }
 
+// German speaks to the viewer as "du" throughout, as the Turkish texts use the familiar form: no
+// "Ihnen", no "Ihr…", and "Sie" only where it starts a sentence (there it means "it").
+TEST(TranslationKeys, GermanSaysDuThroughout) {
+  const TranslationTable german = packagedTable("de");
+  ASSERT_FALSE(german.isEmpty());
+  static const QRegularExpression formal(
+      QStringLiteral("\\b(Ihnen|Ihr|Ihre|Ihrer|Ihren|Ihrem|Ihres)\\b|(?<![.:!?] )(?<!^)\\bSie\\b"));
+  for (auto it = german.cbegin(); it != german.cend(); ++it)
+    EXPECT_FALSE(formal.match(it.value()).hasMatch())
+        << it.key().toStdString() << ": " << it.value().toStdString();
+  // Both forms of "you" that the viewer reads in German are the familiar one.
+  EXPECT_TRUE(german.value(QStringLiteral("tagline")).startsWith(QStringLiteral("Dein")));
+}
+
 }  // namespace

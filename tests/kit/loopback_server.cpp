@@ -15,6 +15,9 @@
 #include <QTimer>
 #include <QUrlQuery>
 
+#include <memory>
+#include <vector>
+
 namespace orvane::testkit {
 
 namespace {
@@ -380,6 +383,17 @@ int LoopbackServer::hits(const QByteArray& path) const {
 void LoopbackServer::clearRequests() {
   QMutexLocker lock(&mutex_);
   requests_.clear();
+}
+
+QList<quint16> LoopbackServer::freePorts(int n) {
+  QList<quint16> ports;
+  std::vector<std::unique_ptr<QTcpServer>> held;  // held together, so that each port differs
+  for (int i = 0; i < n; ++i) {
+    held.push_back(std::make_unique<QTcpServer>());
+    held.back()->listen(QHostAddress::LocalHost, 0);
+    ports << held.back()->serverPort();
+  }
+  return ports;
 }
 
 quint16 LoopbackServer::closedPort() {

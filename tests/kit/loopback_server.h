@@ -97,6 +97,8 @@ class LoopbackServer {
 
   // A loopback port where nothing listens: connecting to it is refused.
   static quint16 closedPort();
+  // `n` different loopback ports the system just gave out: free unless a test holds them.
+  static QList<quint16> freePorts(int n);
 
   class Core;
 

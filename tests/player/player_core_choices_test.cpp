@@ -53,6 +53,7 @@ TEST_F(PlayerChoicesTest, APickLandsOnThePickedEntryWhenTheListDiffersFromTheSta
   // The player started on channel 3 of five; channel 3 then dies and is hidden from the list.
   PlayerCore& player = startPlayer(playlistArgs(channels(5), 2));
   runTask(scope_->deadStreams().markDead(channel(3)));
+  ASSERT_TRUE(memoSettled());
   QList<MediaItem> shown = player.zapList();
   ASSERT_EQ(shown.size(), 4);
   ASSERT_EQ(shown.at(3).id, "live_5");

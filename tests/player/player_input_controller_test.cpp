@@ -162,6 +162,7 @@ TEST_F(PlayerInputTest, ASummedZapCountsFromTheCurrentItemWhenTheListLosesAHidde
   ASSERT_EQ(playing(), "live_3");
   // Channel 1 dies and leaves the list: live_3 is now second of four.
   runTask(scope_->deadStreams().markDead(channel(1)));
+  ASSERT_TRUE(memoSettled());
   advance(100ms);
   zap.queueZap(+1);
   EXPECT_EQ(shown.zapText, QStringLiteral("3 / 4   Item live_4"));

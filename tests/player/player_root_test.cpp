@@ -58,50 +58,63 @@ TEST_F(PlayerRootTest, SessionAndCoreWorkOverTheStateScope) {
   EXPECT_EQ(&deps.settings, &scope_->appSettings());
 }
 
-// The mini player plays a channel of the active profile on real libmpv; the profile goes.
-TEST_F(PlayerRootTest, RemovingTheProfileTheSessionPlaysFromStopsTheMiniPlayer) {
+// The mini player plays a channel of the active profile on real libmpv; the profile goes, or
+// another profile is made active (whose catalogue would give the session's ids other streams).
+TEST_F(PlayerRootTest, LeavingTheProfileTheSessionPlaysFromStopsTheMiniPlayer) {
   ASSERT_FALSE(clipPath({}).isEmpty()) << "ffmpeg could not make the test clip";
   testkit::LoopbackServer server;
   server.route("/a/1.ts", tsResponse(clipBytes({.seconds = 30, .color = "red"})));
-  QList<PlaylistProfile> profiles;
-  for (const char* id : {"a", "b"}) {
-    PlaylistProfile p;
-    p.id = QString::fromLatin1(id);
-    p.name = p.id;
-    p.type = PlaylistType::m3uUrl;
-    p.m3uUrl = server.url(QStringLiteral("/%1.m3u").arg(p.id)).toString();
-    profiles << p;
+  const struct {
+    const char* name;
+    bool removeIt;
+  } ways[] = {{"removed", true}, {"another made active", false}};
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.name);
+    QList<PlaylistProfile> profiles;
+    for (const char* id : {"a", "b", "c"}) {
+      PlaylistProfile p;
+      p.id = QString::fromLatin1(id);
+      p.name = p.id;
+      p.type = PlaylistType::m3uUrl;
+      p.m3uUrl = server.url(QStringLiteral("/%1.m3u").arg(p.id)).toString();
+      profiles << p;
+    }
+    runTask(storage_->profiles().savePlaylists(profiles));
+    runTask(storage_->profiles().setActivePlaylistId(QStringLiteral("a")));
+    makeScope();
+    runTask(scope_->playlists().reload());
+    PlayerRoot root(*scope_,
+                    PlayerRoot::Inputs{[](const QString& profile) { return quietEngine(profile); },
+                                       QDBusConnection(QStringLiteral("orvane-no-bus"))});
+    PlaybackController& playback = root.playbackController();
+
+    PlayerArgs args;
+    args.item = mediaItem(QStringLiteral("m3u_0"), ContentType::live,
+                          server.url(QStringLiteral("/a/1.ts")).toString());
+    args.title = args.item.name;
+    auto player = std::make_unique<PlayerCore>(args, root.playerCoreDeps());
+    player->start();
+    ASSERT_TRUE(testkit::spinUntil([&] { return player->videoReady(); }, 20s));
+    runTask(player->minify());
+    player.reset();
+    testkit::spin(0);
+    ASSERT_EQ(playback.mode(), PlaybackMode::mini);
+
+    // Another profile going, or the list saved again, changes nothing.
+    runTask(scope_->playlists().remove(QStringLiteral("b")));
+    runTask(scope_->playlists().setActive(QStringLiteral("a")));
+    testkit::spin(50);
+    EXPECT_EQ(playback.mode(), PlaybackMode::mini);
+    EXPECT_TRUE(playback.player()->isPlaying());
+    if (way.removeIt)
+      runTask(scope_->playlists().remove(QStringLiteral("a")));
+    else
+      runTask(scope_->playlists().setActive(QStringLiteral("c")));
+    EXPECT_TRUE(testkit::spinUntil([&] { return playback.mode() == PlaybackMode::idle; }));
+    EXPECT_EQ(playback.player(), nullptr);
+    EXPECT_FALSE(scope_->playbackActivity().sessionActive());
+    runTask(playback.stop());
   }
-  runTask(storage_->profiles().savePlaylists(profiles));
-  runTask(storage_->profiles().setActivePlaylistId(QStringLiteral("a")));
-  makeScope();
-  runTask(scope_->playlists().reload());
-  PlayerRoot root(*scope_,
-                  PlayerRoot::Inputs{[](const QString& profile) { return quietEngine(profile); },
-                                     QDBusConnection(QStringLiteral("orvane-no-bus"))});
-  PlaybackController& playback = root.playbackController();
-
-  PlayerArgs args;
-  args.item = mediaItem(QStringLiteral("m3u_0"), ContentType::live,
-                        server.url(QStringLiteral("/a/1.ts")).toString());
-  args.title = args.item.name;
-  auto player = std::make_unique<PlayerCore>(args, root.playerCoreDeps());
-  player->start();
-  ASSERT_TRUE(testkit::spinUntil([&] { return player->videoReady(); }, 20s));
-  runTask(player->minify());
-  player.reset();
-  testkit::spin(0);
-  ASSERT_EQ(playback.mode(), PlaybackMode::mini);
-
-  // Another profile going changes nothing; the session's own profile going ends it.
-  runTask(scope_->playlists().remove(QStringLiteral("b")));
-  testkit::spin(50);
-  EXPECT_EQ(playback.mode(), PlaybackMode::mini);
-  EXPECT_TRUE(playback.player()->isPlaying());
-  runTask(scope_->playlists().remove(QStringLiteral("a")));
-  EXPECT_TRUE(testkit::spinUntil([&] { return playback.mode() == PlaybackMode::idle; }));
-  EXPECT_EQ(playback.player(), nullptr);
-  EXPECT_FALSE(scope_->playbackActivity().sessionActive());
 }
 
 }  // namespace

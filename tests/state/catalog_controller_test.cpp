@@ -364,7 +364,7 @@ TEST_F(CatalogControllerTest, ASilentPanelBehindACacheIsToldWhileTheCacheStays) 
   EXPECT_EQ(errorKindOf(c.refreshIssue()->error), ErrorKind::panelNotAnswering);
   const L10n l10n({{QStringLiteral("error_panel_not_answering"), QStringLiteral("{host} silent")}});
   EXPECT_EQ(describeError(c.refreshIssue()->error, l10n).headline,
-            QStringLiteral("127.0.0.1 silent"));
+            QStringLiteral("\u2068127.0.0.1\u2069 silent"));
   EXPECT_EQ(c.state().value(), shown);
 
   // The panel is back: a refresh that brings everything ends the issue.

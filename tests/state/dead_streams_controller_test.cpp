@@ -8,7 +8,7 @@
 #include "storage/library_store.h"
 #include "scope_fixture.h"
 #include "state/setting_controllers.h"
-#include "state/visible_streams.h"
+#include "state/visible_catalog.h"
 
 using namespace orvane;
 using namespace orvane::testing;
@@ -47,28 +47,33 @@ TEST_F(DeadStreamsControllerTest, MarksChangeTheStoreOnlyWhenTheSetChanges) {
   EXPECT_EQ(dead.state(), QSet<QString>{QStringLiteral("p2|i|live|9")});
 }
 
-TEST_F(DeadStreamsControllerTest, VisibleStreamsFollowTheFlagAndTheMarks) {
+TEST_F(DeadStreamsControllerTest, SavedListsFollowTheFlagAndTheMarks) {
   runTask(prefs_->setString(QStringLiteral("active_playlist_id"), QStringLiteral("p1")));
   makeScope();
   const QList<MediaItem> items = {
       mediaItem(QStringLiteral("live_1"), ContentType::live, QStringLiteral("http://s/1.ts")),
       mediaItem(QStringLiteral("live_2"), ContentType::live, QStringLiteral("http://s/2.ts"))};
-  VisibleStreams visible(scope_->deadStreams(), scope_->hideDeadStreams(),
-                         storage_);
-  int rebuilds = 0;
-  QObject::connect(&visible, &VisibleStreams::visibilityChanged, [&rebuilds] { ++rebuilds; });
+  VisibleCatalog& visible = scope_->visibleCatalog();
+  QSignalSpy rebuilds(&visible, &VisibleCatalog::visibilityChanged);
 
   EXPECT_EQ(visible.filter(items).size(), 2);
   runTask(scope_->deadStreams().markDead(items[0]));
-  EXPECT_EQ(rebuilds, 1);
+  ASSERT_TRUE(memoSettled());
+  // Told once at the mark and once more when the memo that hides it landed.
+  EXPECT_EQ(rebuilds.count(), 2);
   const QList<MediaItem> shown = visible.filter(items);
   ASSERT_EQ(shown.size(), 1);
   EXPECT_EQ(shown[0].id, QStringLiteral("live_2"));
+  EXPECT_TRUE(visible.hides(items[0]));
 
-  // Hiding off: the list as given, marks or not.
+  // Hiding off: the list as given, marks or not, at once.
+  rebuilds.clear();
   runTask(scope_->hideDeadStreams().setEnabled(false));
-  EXPECT_EQ(rebuilds, 2);
+  EXPECT_EQ(rebuilds.count(), 1);
   EXPECT_EQ(visible.filter(items), items);
+  EXPECT_FALSE(visible.hides(items[0]));
+  ASSERT_TRUE(memoSettled());
+  EXPECT_EQ(rebuilds.count(), 1);
 }
 
 TEST_F(DeadStreamsControllerTest, StoredUrlKeysAreHashedOnceAndKeepHidingTheirStreams) {
@@ -100,8 +105,8 @@ TEST_F(DeadStreamsControllerTest, StoredUrlKeysAreHashedOnceAndKeepHidingTheirSt
   EXPECT_FALSE(disk.contains("s3cret"));
   EXPECT_FALSE(disk.contains("live/bob"));
 
-  VisibleStreams visible(dead, scope_->hideDeadStreams(), storage_);
-  EXPECT_EQ(visible.filter({channel, fourth, alive}), QList<MediaItem>{alive});
+  ASSERT_TRUE(memoSettled());
+  EXPECT_EQ(scope_->visibleCatalog().filter({channel, fourth, alive}), QList<MediaItem>{alive});
 
   // Clearing the active profile's marks still finds the hashed keys by their prefix.
   runTask(dead.clearCurrentPlaylist());

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QSignalSpy>
+
 #include <memory>
 
 #include "storage/app_storage.h"
@@ -15,6 +17,7 @@
 #include "models/media_item.h"
 #include "models/playlist_profile.h"
 #include "state/state_scope.h"
+#include "state/visible_catalog.h"
 #include "temp_dir.h"
 
 namespace orvane::testing {
@@ -67,6 +70,16 @@ class ScopeTest : public testkit::TempDirTest {
     runTask(BoxStore::instance().closeAll());
     prefs_ = PreferenceStore::load(tempPath(QStringLiteral("prefs.json")));
     openStorage();
+  }
+
+  // Waits until the dead-stream memo is built for the current catalogue, marks and flag.
+  bool memoSettled() {
+    VisibleCatalog& visible = scope_->visibleCatalog();
+    for (int round = 0; round < 8 && !visible.settled(); ++round) {
+      QSignalSpy landed(&visible, &VisibleCatalog::landed);
+      if (!landed.wait(10000)) break;
+    }
+    return visible.settled();
   }
 
   std::optional<QString> storedActiveId() const {

@@ -52,6 +52,7 @@ class VisibleCatalogTest : public ScopeTest {
     runTask(storage_->catalogCache().saveCatalog(s));
     runTask(storage_->profiles().setActivePlaylistId(playlist));
     runTask(scope_->catalog().bindPlaylist(playlist));
+    ASSERT_TRUE(memoSettled());
   }
 
   VisibleCatalog& visible() { return scope_->visibleCatalog(); }
@@ -67,7 +68,8 @@ TEST_F(VisibleCatalogTest, ListsAreFilteredOnceAndSharedUntilWhatTheyDependOnCha
   const quint64 before = visible().revision();
   runTask(scope_->deadStreams().markDead(byUrl));
   runTask(scope_->deadStreams().markDead(byId));
-  EXPECT_EQ(changed.count(), 2);
+  ASSERT_TRUE(memoSettled());
+  EXPECT_GE(changed.count(), 3);  // each mark, and the memo landing
   EXPECT_GT(visible().revision(), before);
 
   const QList<MediaItem> live = visible().items(ContentType::live);
@@ -93,7 +95,7 @@ TEST_F(VisibleCatalogTest, ListsAreFilteredOnceAndSharedUntilWhatTheyDependOnCha
   EXPECT_EQ(visible().revision(), revision);
   EXPECT_TRUE(visible().items(ContentType::live).isSharedWith(live));
 
-  // Hiding turned off shows everything again.
+  // Hiding turned off shows everything again, at once.
   runTask(scope_->hideDeadStreams().setEnabled(false));
   EXPECT_GT(visible().revision(), revision);
   EXPECT_TRUE(visible().items(ContentType::live).isSharedWith(catalog().liveStreams));
@@ -102,6 +104,7 @@ TEST_F(VisibleCatalogTest, ListsAreFilteredOnceAndSharedUntilWhatTheyDependOnCha
 
 TEST_F(VisibleCatalogTest, AnotherProfilesCatalogueHasItsOwnMarks) {
   runTask(scope_->deadStreams().markDead(catalog().liveStreams[1]));
+  ASSERT_TRUE(memoSettled());
   ASSERT_EQ(visible().items(ContentType::live).size(), 29);
   const quint64 revision = visible().revision();
   // Profile p2 lists the same addresses; p1's marks do not hide them there.
@@ -109,6 +112,7 @@ TEST_F(VisibleCatalogTest, AnotherProfilesCatalogueHasItsOwnMarks) {
   EXPECT_GT(visible().revision(), revision);
   EXPECT_EQ(visible().items(ContentType::live).size(), 30);
   runTask(scope_->deadStreams().markDead(catalog().liveStreams[2]));
+  ASSERT_TRUE(memoSettled());
   EXPECT_EQ(visibleIdsOf(visible().items(ContentType::live)).indexOf(catalog().liveStreams[2].id),
             -1);
   EXPECT_EQ(visible().items(ContentType::live).size(), 29);
@@ -123,6 +127,7 @@ TEST_F(VisibleCatalogTest, AgreesWithTheFilterOfEveryListForMixedMarks) {
   keys << deadStreamKey(QStringLiteral("p9"), catalog().liveStreams[1])
        << QStringLiteral("p1|u|http://127.0.0.1:9/alive/2.ts");
   runTask(scope_->deadStreams().addKeys(keys));
+  ASSERT_TRUE(memoSettled());
   const QSet<QString>& dead = scope_->deadStreams().state();
   for (ContentType kind : {ContentType::live, ContentType::vod, ContentType::series}) {
     const QList<MediaItem>& all = kind == ContentType::live  ? catalog().liveStreams
@@ -131,6 +136,34 @@ TEST_F(VisibleCatalogTest, AgreesWithTheFilterOfEveryListForMixedMarks) {
     EXPECT_EQ(
         visibleIdsOf(visible().items(kind)),
         visibleIdsOf(maybeHideDead(all, dead, true, std::optional<QString>(QStringLiteral("p1")))));
+  }
+}
+
+// A stream the player marks dead while its catalogue is shown: the memo built after the mark
+// hides it from the catalogue's lists, from any other list holding it and from the places the
+// player finds; a refreshed catalogue (new lists, the same addresses) is keyed again and hides it.
+TEST_F(VisibleCatalogTest, AMarkAddedWhileTheCatalogueIsShownHidesItsStreamEverywhere) {
+  const MediaItem dying = catalog().liveStreams[7];
+  const MediaItem neighbour = catalog().liveStreams[6];
+  QSignalSpy changed(&visible(), &VisibleCatalog::visibilityChanged);
+  runTask(scope_->deadStreams().markDead(dying));
+  ASSERT_TRUE(memoSettled());
+  ASSERT_FALSE(changed.isEmpty());
+
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    const QList<MediaItem> live = visible().items(ContentType::live);
+    ASSERT_EQ(live.size(), 29);
+    EXPECT_FALSE(visibleIdsOf(live).contains(dying.id));
+    EXPECT_TRUE(visible().owns(live));
+    for (qsizetype i = 0; i < live.size(); ++i) EXPECT_EQ(visible().indexOf(live, live[i].id), i);
+    EXPECT_EQ(visible().indexOf(live, dying.id), std::nullopt);
+    EXPECT_EQ(visibleIdsOf(visible().filter({neighbour, dying})), QStringList{neighbour.id});
+    EXPECT_TRUE(visible().hides(dying));
+    EXPECT_FALSE(visible().hides(neighbour));
+    // The same addresses in a refreshed catalogue: new lists, keyed again.
+    clock_.advance(std::chrono::minutes(5));
+    showCatalogue(QStringLiteral("p1"), QStringLiteral("a"));
   }
 }
 

@@ -105,7 +105,8 @@ TEST(AppPreparingScreen, TextsFollowThePlatformLanguage) {
     const char* message;
     const char* hint;
   } cases[] = {
-      {"de_AT", "Ihre App wird vorbereitet", "Kanäle und Inhalte werden geladen"},
+      // German says "du", as every German text does.
+      {"de_AT", "Deine App wird vorbereitet", "Kanäle und Inhalte werden geladen"},
       {"tr_TR", "Uygulamanız hazırlanıyor", "Kanallar ve içerik yükleniyor"},
       {"ar_EG", "جاري تجهيز التطبيق", "جارٍ تحميل القنوات والمحتوى"},
       {"en_GB", "Preparing your app", "Loading channels and content"},

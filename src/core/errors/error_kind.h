@@ -22,6 +22,8 @@ enum class ErrorKind {
   webPage,            // a web page where a panel answer or a playlist belongs
   notPlaylist,        // an answer or file that holds no playlist entry
   unreadableAnswer,   // an answer that is not what was asked for (broken JSON, random bytes)
+  malformedAnswer,    // an answer in the right format but of a shape no server sends (nested
+                      // past any depth a panel uses)
   cutShort,           // an answer that ended before it was complete
   tooLarge,           // an answer over the size cap
   downloadTooLong,    // a download still running at its overall time bound
@@ -38,10 +40,22 @@ enum class ErrorKind {
   cancelled,
 };
 
-// What a message may name besides its kind: the server's host, the status it answered with.
+// What a message may name besides its kind: the server's host, the status it answered with, the
+// time limit that ran out. Facts need no language; they make the line under a headline.
 struct ErrorFacts {
   QString host;
   int status = 0;
+  int seconds = 0;
+};
+
+// A failure of a layer above this one that knows what went wrong (storage knows a full disk from
+// damaged data) without being an AppException: describeError reads its kind through this.
+class FailureWithKind {
+ public:
+  virtual ErrorKind errorKind() const noexcept = 0;
+
+ protected:
+  ~FailureWithKind() = default;
 };
 
 }  // namespace orvane

@@ -1,9 +1,8 @@
 #include "core/errors/error_text.h"
 
-#include <new>
-
 #include "core/errors/app_exception.h"
 #include "core/utils/http_exception.h"
+#include "core/utils/text_rules.h"
 
 namespace orvane {
 
@@ -31,6 +30,7 @@ constexpr KindKey kErrorTexts[] = {
     {ErrorKind::webPage, "error_web_page"},
     {ErrorKind::notPlaylist, "error_not_playlist"},
     {ErrorKind::unreadableAnswer, "error_unreadable_answer"},
+    {ErrorKind::malformedAnswer, "error_malformed_answer"},
     {ErrorKind::cutShort, "error_cut_short"},
     {ErrorKind::tooLarge, "error_too_large"},
     {ErrorKind::downloadTooLong, "error_download_too_long"},
@@ -50,7 +50,6 @@ constexpr KindKey kErrorTexts[] = {
 struct Described {
   ErrorKind kind = ErrorKind::unknown;
   ErrorFacts facts;
-  QString detail;
 };
 
 Described describedOf(const std::exception_ptr& error) {
@@ -58,16 +57,31 @@ Described describedOf(const std::exception_ptr& error) {
   try {
     std::rethrow_exception(error);
   } catch (const AppException& e) {
-    return {e.kind(), e.facts(), e.message()};
+    return {e.kind(), e.facts()};
   } catch (const HttpException& e) {
-    return {e.errorKind(), e.facts(), e.message()};
-  } catch (const std::bad_alloc&) {
-    return {ErrorKind::unknown, {}, QStringLiteral("Out of memory")};
+    return {e.errorKind(), e.facts()};
   } catch (const std::exception& e) {
-    return {ErrorKind::unknown, {}, QString::fromUtf8(e.what())};
+    if (const auto* known = dynamic_cast<const FailureWithKind*>(&e))
+      return {known->errorKind(), {}};
   } catch (...) {
+    // Of no known type: described as unknown below.
   }
   return {};
+}
+
+// The facts the headline does not name already, each isolated so that a host name or a number
+// keeps its place in a right-to-left line.
+QString factsLine(const QString& headlineText, const ErrorFacts& facts, const L10n& l10n) {
+  QStringList parts;
+  if (!facts.host.isEmpty() && !headlineText.contains(QLatin1String("{host}")))
+    parts << isolatedText(facts.host);
+  if (facts.status > 0 && !headlineText.contains(QLatin1String("{status}")))
+    parts << isolatedText(QString(QStringLiteral("HTTP ") + QString::number(facts.status)));
+  if (facts.seconds > 0) {
+    parts << l10n.t(QStringLiteral("error_fact_seconds"))
+                 .replace(QLatin1String("{n}"), QString::number(facts.seconds));
+  }
+  return parts.join(QStringLiteral(" · "));
 }
 
 }  // namespace
@@ -86,22 +100,20 @@ QStringList errorTextKeys() {
 
 ErrorKind errorKindOf(const std::exception_ptr& error) { return describedOf(error).kind; }
 
-ErrorText describeError(ErrorKind kind, const ErrorFacts& facts, const QString& detail,
-                        const L10n& l10n) {
+ErrorText describeError(ErrorKind kind, const ErrorFacts& facts, const L10n& l10n) {
   // A text that names a fact the failure lacks falls back to the plainer text of its family.
   if (kind == ErrorKind::panelNotAnswering && facts.host.isEmpty()) kind = ErrorKind::timeout;
   if (kind == ErrorKind::serverError && facts.status <= 0) kind = ErrorKind::unknown;
-  QString headline = l10n.t(errorTextKey(kind));
-  headline.replace(QLatin1String("{host}"), facts.host);
+  const QString text = l10n.t(errorTextKey(kind));
+  QString headline = text;
+  headline.replace(QLatin1String("{host}"), isolatedText(facts.host));
   headline.replace(QLatin1String("{status}"), QString::number(facts.status));
-  ErrorText text{headline, detail.trimmed()};
-  if (text.detail == text.headline) text.detail.clear();
-  return text;
+  return {l10n.directed(headline), l10n.directed(factsLine(text, facts, l10n))};
 }
 
 ErrorText describeError(const std::exception_ptr& error, const L10n& l10n) {
   const Described d = describedOf(error);
-  return describeError(d.kind, d.facts, d.detail, l10n);
+  return describeError(d.kind, d.facts, l10n);
 }
 
 }  // namespace orvane

@@ -11,10 +11,12 @@
 namespace orvane {
 
 // What a screen shows for a failure: a headline in the app's language, chosen by the failure's
-// kind, and the technical detail (English, never a URL's query) for a secondary line.
+// kind, and a secondary line of facts that need no language (the host, the status, the time
+// limit in the app's own words). An exception's own English message is never shown: it goes to
+// the log.
 struct ErrorText {
   QString headline;
-  QString detail;  // empty when there is nothing to add
+  QString detail;  // empty when the failure has no facts to add
 
   bool operator==(const ErrorText&) const = default;
 };
@@ -28,9 +30,10 @@ QStringList errorTextKeys();
 // for everything else.
 ErrorKind errorKindOf(const std::exception_ptr& error);
 
-// The texts for any failure; "{host}" and "{status}" in a text become the failure's facts.
+// The texts for any failure; "{host}" and "{status}" in a text become the failure's facts, and
+// the facts the headline does not name make the detail. Both come marked for the language's
+// direction (L10n::directed).
 ErrorText describeError(const std::exception_ptr& error, const L10n& l10n);
-ErrorText describeError(ErrorKind kind, const ErrorFacts& facts, const QString& detail,
-                        const L10n& l10n);
+ErrorText describeError(ErrorKind kind, const ErrorFacts& facts, const L10n& l10n);
 
 }  // namespace orvane

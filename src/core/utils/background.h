@@ -13,6 +13,8 @@
 #include <type_traits>
 #include <utility>
 
+#include "core/utils/guarded_task.h"
+
 namespace orvane {
 
 namespace detail {
@@ -74,16 +76,13 @@ QCoro::Task<std::invoke_result_t<F>> runInBackground(F fn) {
   return runInPool(QThreadPool::globalInstance(), std::move(fn));
 }
 
-// Runs a task to its end with nobody waiting on it. A failure is dropped: no caller is left to
-// act on it, and the task's own code reports what the viewer must see.
+// Runs a task to its end with nobody waiting on it: fireAndForget without a name, so a failure is
+// logged with the file and line that started it, under that layer's category. No caller is left
+// to act on it; the task's own code reports what the viewer must see.
 template <typename T>
-void runDetached(QCoro::Task<T> task) {
-  [](QCoro::Task<T> t) -> QCoro::Task<void> {
-    try {
-      co_await std::move(t);
-    } catch (...) {
-    }
-  }(std::move(task));
+void runDetached(QCoro::Task<T> task, const char* file = __builtin_FILE(),
+                 int line = __builtin_LINE()) {
+  fireAndForget(std::move(task), nullptr, file, line);
 }
 
 }  // namespace orvane

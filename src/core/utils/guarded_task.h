@@ -11,11 +11,14 @@
 #include <type_traits>
 #include <utility>
 
+#include "core/utils/log.h"
+
 // How asynchronous work stays safe when the object it runs for goes away, in one way:
 //  - an object that starts a task keeps alive (by shared ownership) what the task itself uses;
 //  - a coroutine that belongs to a QObject awaits through guarded(this, ...), so nothing after
 //    the await runs once the object is gone;
-//  - a task nobody waits for is started with fireAndForget(), which reports its failure.
+//  - a task nobody waits for is started with fireAndForget(), which logs its failure under the
+//    category of the layer that started it.
 
 namespace orvane {
 
@@ -72,8 +75,25 @@ QCoro::Task<void> nextTurn(const QObject* owner = nullptr);
 // Whether a failure is only the end of a task whose owner went away.
 bool isOwnerGone(const std::exception_ptr& failure);
 
-// Starts `task` without waiting for it. A failure is reported as a warning naming `what` instead
-// of being lost; a task whose owner went away ends quietly. `what` must be a literal.
-void fireAndForget(QCoro::Task<void> task, const char* what);
+// The category of the layer a source file belongs to, by its folder (".../src/features/..." is
+// lcFeatures, ".../src/data/..." lcPanel); lcCore for a file outside the layers.
+LogCategory layerCategoryOf(const char* file);
+
+// Starts `task` without waiting for it. A failure is logged as a warning under the category of
+// the layer whose code started it, naming `what` (or, without one, the file and line of the
+// start); a task whose owner went away ends quietly. `what` must be a literal. `file` and `line`
+// are the caller's (the builtins std::source_location is made of; the sanitizer build's Clang
+// has no std::source_location).
+void fireAndForget(QCoro::Task<void> task, const char* what = nullptr,
+                   const char* file = __builtin_FILE(), int line = __builtin_LINE());
+
+template <typename T>
+  requires(!std::is_void_v<T>)
+void fireAndForget(QCoro::Task<T> task, const char* what = nullptr,
+                   const char* file = __builtin_FILE(), int line = __builtin_LINE()) {
+  // The result goes nowhere; only a failure is of interest.
+  auto resultless = [](QCoro::Task<T> t) -> QCoro::Task<void> { co_await std::move(t); };
+  fireAndForget(resultless(std::move(task)), what, file, line);
+}
 
 }  // namespace orvane

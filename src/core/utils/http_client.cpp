@@ -459,6 +459,28 @@ const char* failureKindName(HttpFailureKind kind) {
 
 bool defaultStatusCheck(int status) { return status >= 200 && status <= 299; }
 
+// Why a request failed, in the log: the transport's own kind where it has one (a refused port
+// reads as refused, not as a status of 0), else the status, else the failure's kind.
+QByteArray logReason(const HttpException& e) {
+  switch (e.errorKind()) {
+    case ErrorKind::connectionRefused:
+      return "connection refused";
+    case ErrorKind::hostNotFound:
+      return "host not found";
+    case ErrorKind::cutShort:
+      return "answer cut short";
+    default:
+      break;
+  }
+  if (e.status() != 0) return "status " + QByteArray::number(e.status());
+  return failureKindName(e.kind());
+}
+
+// Set on a reply whose redirect the client refused (past the limit, or not to a web address).
+constexpr const char* kRedirectRefused = "orvaneRedirectRefused";
+// The hops a reply whose redirects the client checks itself has taken.
+constexpr const char* kRedirectHops = "orvaneRedirectHops";
+
 }  // namespace
 
 void HttpCancelToken::cancel(QString reason) {
@@ -500,18 +522,18 @@ QCoro::Task<HttpResponse> HttpClient::post(QUrl url, QByteArray body, HttpHeader
 QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request) {
   const QByteArray method = request.method;
   const QString address = logSafe(request.url.toString());
+  const LogCategory category = options_.logCategory;
   try {
     HttpResponse response = co_await transfer(std::move(request));
-    qCDebug(lcPanel, "%s %s: %d, %lld bytes", method.constData(), qUtf8Printable(address),
+    qCDebug(category, "%s %s: %d, %lld bytes", method.constData(), qUtf8Printable(address),
             response.status, qlonglong(response.bodyLength));
     co_return response;
   } catch (const HttpException& e) {
     if (e.kind() == HttpFailureKind::Cancelled) {
-      qCDebug(lcPanel, "%s %s: cancelled", method.constData(), qUtf8Printable(address));
+      qCDebug(category, "%s %s: cancelled", method.constData(), qUtf8Printable(address));
     } else {
-      qCWarning(lcPanel, "%s %s failed (%s, status %d): %s", method.constData(),
-                qUtf8Printable(address), failureKindName(e.kind()),
-                e.response() ? e.response()->status : 0, qUtf8Printable(logSafe(e.message())));
+      qCWarning(category, "%s %s failed: %s (%s)", method.constData(), qUtf8Printable(address),
+                logReason(e).constData(), qUtf8Printable(logSafe(e.message())));
     }
     throw;
   }
@@ -552,12 +574,16 @@ QCoro::Task<HttpResponse> HttpClient::transfer(HttpRequest request) {
     reply = nam_->sendCustomRequest(nr, request.method, request.body);
   }
   if (policy == QNetworkRequest::UserVerifiedRedirectPolicy) {
-    // Qt still counts these hops against the limit; only web addresses are followed.
-    connect(reply, &QNetworkReply::redirected, reply, [reply](const QUrl& next) {
+    // Only web addresses are followed, and only up to the limit.
+    const int limit = nr.maximumRedirectsAllowed();
+    connect(reply, &QNetworkReply::redirected, reply, [reply, limit](const QUrl& next) {
+      const int hops = reply->property(kRedirectHops).toInt() + 1;
+      reply->setProperty(kRedirectHops, hops);
       const QString scheme = next.scheme();
-      if (scheme == QLatin1String("http") || scheme == QLatin1String("https")) {
+      if (hops <= limit && (scheme == QLatin1String("http") || scheme == QLatin1String("https"))) {
         Q_EMIT reply->redirectAllowed();
       } else {
+        reply->setProperty(kRedirectRefused, true);
         reply->abort();
       }
     });
@@ -604,10 +630,24 @@ QCoro::Task<HttpResponse> HttpClient::transfer(HttpRequest request) {
   response.bodyLength = watch.bodyLength();
   response.bodyLimitReached = watch.limitReached();
   const QNetworkReply::NetworkError error = reply->error();
+  // A chain of hops that ends without an answer of its own (Qt ends a redirect loop it follows
+  // for us with no error and a status of 100) went round in a loop.
+  const bool redirectRefused = reply->property(kRedirectRefused).toBool() ||
+                               (reply->property(kRedirectHops).toInt() > 0 &&
+                                (response.status < 200 || isRedirectStatus(response.status)));
   reply->deleteLater();
 
-  if (response.bodyLimitReached && !watch.failure()) {
-    // Reading stopped on purpose; the status still decides.
+  if (redirectRefused) {
+    std::optional<HttpResponse> partial;
+    if (response.status != 0) partial = response;
+    throw HttpException(HttpFailureKind::TooManyRedirects,
+                        failureMessage(HttpFailureKind::TooManyRedirects, url), std::move(partial),
+                        ErrorKind::tooManyRedirects);
+  }
+
+  if (response.bodyLimitReached && !watch.failure() && response.status != 0) {
+    // Reading stopped on purpose; the status still decides. (Without a status nothing answered:
+    // a limit of no bytes is "reached" by a refused connection too.)
   } else if (auto kind = watch.failure()) {
     std::optional<HttpResponse> partial;
     if (response.status != 0) partial = response;

@@ -14,6 +14,7 @@
 
 #include "core/utils/http_exception.h"
 #include "core/utils/http_response.h"
+#include "core/utils/log.h"
 
 namespace orvane {
 
@@ -52,6 +53,9 @@ struct HttpOptions {
   qint64 maxAnswerBytes = -1;
   // The whole request, however steadily it receives, fails as TotalTimeout after this (0: none).
   milliseconds totalTimeout{0};
+  // Where the requests are logged: the category of the layer that makes them (most requests go
+  // to panels and playlists).
+  LogCategory logCategory = lcPanel;
 };
 
 struct HttpRequest {

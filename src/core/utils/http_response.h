@@ -27,4 +27,9 @@ struct HttpResponse {
   QString text() const { return QString::fromUtf8(body); }
 };
 
+// The statuses that send the client on to a Location.
+inline bool isRedirectStatus(int status) {
+  return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
 }  // namespace orvane

@@ -22,6 +22,12 @@ L10n L10n::forLanguage(const I18nMaps& maps, const QString& code) {
 
 QString L10n::upper(const QString& text) const { return upperCaseIn(text, language_); }
 
+QString L10n::directed(const QString& text) const {
+  if (!isRightToLeft() || text.isEmpty()) return text;
+  const QChar mark(0x200F);
+  return mark + text + mark;
+}
+
 TranslationTable parseTranslationTable(const QByteArray& json) {
   boost::system::error_code ec;
   const boost::json::value value =
@@ -41,8 +47,11 @@ TranslationTable parseTranslationTable(const QByteArray& json) {
   return table;
 }
 
-QCoro::Task<I18nMaps> loadI18nMaps(QString folder) {
-  static const char* const kCodes[] = {"en", "tr", "de", "ar"};
+namespace {
+
+const char* const kCodes[] = {"en", "tr", "de", "ar"};
+
+QHash<QString, QByteArray> readTableFiles(const QString& folder) {
   QHash<QString, QByteArray> texts;
   for (const char* code : kCodes) {
     QFile file(folder + QLatin1Char('/') + QLatin1String(code) + QStringLiteral(".json"));
@@ -50,12 +59,11 @@ QCoro::Task<I18nMaps> loadI18nMaps(QString folder) {
       throw std::runtime_error("translation table missing: " + std::string(code));
     texts.insert(QLatin1String(code), file.readAll());
   }
-  I18nMaps maps;
-  for (const char* code : kCodes) {
-    // Let the progress cover paint between tables.
-    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
-    maps.insert(QLatin1String(code), parseTranslationTable(texts.value(QLatin1String(code))));
-  }
+  return texts;
+}
+
+// German and Arabic are completed from English; Turkish stands as it is.
+void completeFromEnglish(I18nMaps& maps) {
   const TranslationTable english = maps.value(QStringLiteral("en"));
   for (const char* code : {"de", "ar"}) {
     TranslationTable merged = english;
@@ -63,7 +71,29 @@ QCoro::Task<I18nMaps> loadI18nMaps(QString folder) {
     for (auto it = own.cbegin(); it != own.cend(); ++it) merged.insert(it.key(), it.value());
     maps.insert(QLatin1String(code), std::move(merged));
   }
+}
+
+}  // namespace
+
+QCoro::Task<I18nMaps> loadI18nMaps(QString folder) {
+  const QHash<QString, QByteArray> texts = readTableFiles(folder);
+  I18nMaps maps;
+  for (const char* code : kCodes) {
+    // Let the progress cover paint between tables.
+    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+    maps.insert(QLatin1String(code), parseTranslationTable(texts.value(QLatin1String(code))));
+  }
+  completeFromEnglish(maps);
   co_return maps;
+}
+
+I18nMaps readI18nMaps(const QString& folder) {
+  const QHash<QString, QByteArray> texts = readTableFiles(folder);
+  I18nMaps maps;
+  for (const char* code : kCodes)
+    maps.insert(QLatin1String(code), parseTranslationTable(texts.value(QLatin1String(code))));
+  completeFromEnglish(maps);
+  return maps;
 }
 
 }  // namespace orvane

@@ -32,6 +32,13 @@ class L10n {
   const QString& language() const { return language_; }
   // The text in upper case by this language's rules ("Profil" is "PROFİL" in Turkish).
   QString upper(const QString& text) const;
+  // Arabic is written right to left.
+  bool isRightToLeft() const { return language_ == QLatin1String("ar"); }
+  // A sentence composed in this language (a text with facts or names put in) as it must be
+  // drawn: in a right-to-left language a right-to-left mark at each end keeps the full stop after
+  // the last word and a left-to-right name at its start from turning the line around; other
+  // languages get the text as it is.
+  QString directed(const QString& text) const;
 
   // The table for a language code: its own, else English, else empty.
   static L10n forLanguage(const I18nMaps& maps, const QString& code);
@@ -47,5 +54,9 @@ QCoro::Task<I18nMaps> loadI18nMaps(QString folder = QStringLiteral(":/assets/i18
 
 // Decodes one table: a flat JSON object of texts. Throws std::runtime_error otherwise.
 TranslationTable parseTranslationTable(const QByteArray& json);
+
+// The four packaged tables read at once, for a part that needs them before or without the
+// boot's own load (the phone portal's page); completed as loadI18nMaps completes them.
+I18nMaps readI18nMaps(const QString& folder = QStringLiteral(":/assets/i18n"));
 
 }  // namespace orvane

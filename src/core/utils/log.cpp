@@ -2,6 +2,10 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+
+#include "core/errors/app_exception.h"
+#include "core/utils/http_exception.h"
 #include "core/utils/url_redaction.h"
 
 Q_LOGGING_CATEGORY(lcCore, "orvane.core", QtWarningMsg)
@@ -27,6 +31,59 @@ const QRegularExpression& address() {
   return re;
 }
 
+// A path segment that may name an endpoint: a plain word of a sensible length.
+const QRegularExpression& endpointName() {
+  static const QRegularExpression re(QStringLiteral(R"(^[A-Za-z0-9._~\-]{1,40}$)"));
+  return re;
+}
+
+// The last segment of a panel's plain stream path "/USER/PASS/123.ts", whose first two are the
+// account.
+const QRegularExpression& streamNumber() {
+  static const QRegularExpression re(QStringLiteral(R"(^\d+(?:\.[A-Za-z0-9]{1,5})?$)"));
+  return re;
+}
+
+const QRegularExpression& panelAction() {
+  static const QRegularExpression re(
+      QStringLiteral(R"((?:^|&)action=([A-Za-z0-9_]{1,48})(?:&|$))"));
+  return re;
+}
+
+// What names the endpoint in an address's "/path?query#fragment"; "…" stands for what is left
+// out.
+QString endpointOf(QStringView rest) {
+  if (rest.isEmpty()) return {};
+  qsizetype pathEnd = rest.size();
+  for (const QChar mark : {u'?', u'#'}) {
+    const qsizetype at = rest.indexOf(mark);
+    if (at >= 0) pathEnd = std::min(pathEnd, at);
+  }
+  const QStringView path = rest.left(pathEnd);
+  QStringView query;
+  if (pathEnd < rest.size() && rest[pathEnd] == u'?') {
+    query = rest.mid(pathEnd + 1);
+    query = query.left(query.indexOf(u'#'));
+  }
+  const QList<QStringView> segments = path.split(u'/', Qt::SkipEmptyParts);
+  QString out;
+  const bool plainStreamPath = segments.size() >= 3 && streamNumber().match(segments[2]).hasMatch();
+  if (segments.isEmpty()) {
+    out = path.isEmpty() ? QString() : QStringLiteral("/");
+  } else if (plainStreamPath || !endpointName().match(segments[0]).hasMatch()) {
+    out = QStringLiteral("/…");
+  } else {
+    out = u'/' + segments[0].toString();
+    if (segments.size() > 1) out += QStringLiteral("/…");
+  }
+  if (query.isEmpty()) return out;
+  // A script's action says which call it was; every other value may be a credential.
+  const QRegularExpressionMatch action = panelAction().match(query);
+  if (segments.size() == 1 && action.hasMatch())
+    return out + QStringLiteral("?action=") + action.captured(1);
+  return out + QStringLiteral("?…");
+}
+
 // "password=..." written as a pair anywhere in the text.
 const QRegularExpression& credentialPair() {
   static const QRegularExpression re(
@@ -36,6 +93,11 @@ const QRegularExpression& credentialPair() {
 }
 
 }  // namespace
+
+void installLogFormat() {
+  qSetMessagePattern(QStringLiteral(
+      "%{time yyyy-MM-dd hh:mm:ss.zzz} %{type} %{if-category}%{category}: %{endif}%{message}"));
+}
 
 QString logSafe(const QString& text) {
   QString out;
@@ -47,13 +109,28 @@ QString logSafe(const QString& text) {
     out += QStringView(text).mid(from, m.capturedStart() - from);
     out += m.capturedView(1);
     out += m.capturedView(2);
-    if (!m.capturedView(3).isEmpty()) out += QStringLiteral("/…");
+    out += endpointOf(m.capturedView(3));
     from = m.capturedEnd();
   }
   out += QStringView(text).mid(from);
   // Credentials written outside an address ("password=...", "/live/user/pass/1").
   out.replace(credentialPair(), QStringLiteral("\\1***"));
   return redactUrlSecrets(out);
+}
+
+QString failureText(const std::exception_ptr& failure) {
+  try {
+    if (failure) std::rethrow_exception(failure);
+  } catch (const AppException& e) {
+    return logSafe(e.message());
+  } catch (const HttpException& e) {
+    return logSafe(e.message());
+  } catch (const std::exception& e) {
+    return logSafe(QString::fromUtf8(e.what()));
+  } catch (...) {
+    // Of no type that carries a text: named as unknown below.
+  }
+  return QStringLiteral("unknown failure");
 }
 
 }  // namespace orvane

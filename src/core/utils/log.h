@@ -3,6 +3,8 @@
 #include <QLoggingCategory>
 #include <QString>
 
+#include <exception>
+
 // One category per layer. Debug and info are off unless asked for
 // (QT_LOGGING_RULES="orvane.*.debug=true"); warnings are on.
 Q_DECLARE_LOGGING_CATEGORY(lcCore)
@@ -18,8 +20,22 @@ Q_DECLARE_LOGGING_CATEGORY(lcApp)
 
 namespace orvane {
 
-// Every text that goes to the log passes through here: web addresses keep their scheme and
-// host only (paths carry stream ids and panel logins), and credential pairs lose their values.
+// A layer's category, as the declarations above name them: lcPanel, lcPlayer, ...
+using LogCategory = const QLoggingCategory& (*)();
+
+// Gives every log line its time, level and category ("2024-05-01 21:04:05.120 warning
+// orvane.backend: ..."). The program calls it first thing; calling it again changes nothing.
+void installLogFormat();
+
+// Every text that goes to the log passes through here. A web address keeps its scheme, its host
+// and what names the endpoint: its first path segment ("/live/…", "/auth/…"), or a script with
+// the panel action it was asked for ("/player_api.php?action=get_live_streams"). Nothing that can
+// carry a credential stays: user information, the rest of the path (panel stream paths hold the
+// account), other query values; credential pairs written outside an address lose their values.
 QString logSafe(const QString& text);
+
+// A failure's own text, fit for the log (through logSafe): an app failure's or an HTTP failure's
+// message, another exception's what(), "unknown failure" for anything else.
+QString failureText(const std::exception_ptr& failure);
 
 }  // namespace orvane

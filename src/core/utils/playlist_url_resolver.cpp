@@ -193,10 +193,6 @@ bool sameHost(const QUrl& a, const QUrl& b) {
   return a.host().compare(b.host(), Qt::CaseInsensitive) == 0;
 }
 
-bool isRedirectStatus(int status) {
-  return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
-}
-
 // A second shortener in the chain gets one request; whatever goes wrong there leaves `next`.
 QCoro::Task<QUrl> followSecondHop(std::shared_ptr<HttpClient> http, QUrl next) {
   try {
@@ -386,6 +382,7 @@ HttpOptions resolverOptions() {
   // Shorteners answer with all sorts of statuses; a 5xx is still read for a target.
   options.validateStatus = [](int status) { return status < 500; };
   options.headers = {{"User-Agent", kPanelUserAgent}, {"Accept", "*/*"}};
+  options.logCategory = lcCore;
   return options;
 }
 

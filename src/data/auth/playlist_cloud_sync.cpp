@@ -10,6 +10,7 @@
 #include "backend/backend_api.h"
 #include "storage/app_storage.h"
 #include "storage/profile_store.h"
+#include "core/utils/log.h"
 #include "core/utils/text_rules.h"
 
 namespace orvane {
@@ -148,6 +149,8 @@ QCoro::Task<QList<PlaylistProfile>> PlaylistCloudSync::pullAndMerge() {
   try {
     if (api) cloud = co_await api->fetchPlaylists();
   } catch (...) {
+    qCWarning(lcPanel, "the account's playlists did not load, this device's are used: %s",
+              qUtf8Printable(failureText(std::current_exception())));
   }
   if (!cloud) co_return co_await storage->profiles().loadPlaylists();
 

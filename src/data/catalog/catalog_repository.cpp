@@ -138,7 +138,8 @@ class RefreshRun : public QObject {
     return NetworkException(QStringLiteral("No complete answer from %1 within %2 s")
                                 .arg(host_.isEmpty() ? QStringLiteral("the server") : host_)
                                 .arg(bound.count() / 1000),
-                            ErrorKind::panelNotAnswering, ErrorFacts{host_, 0});
+                            ErrorKind::panelNotAnswering,
+                            ErrorFacts{host_, 0, int(bound.count() / 1000)});
   }
 
   // A list of `part` failed: the first failure is the one the viewer reads.
@@ -507,6 +508,7 @@ QCoro::Task<std::optional<CatalogSnapshot>> downloadPlaylist(StatePtr s, QString
     CatalogSnapshot proxied = s->m3uParser.parse(text);
     if (hasItems(proxied)) co_return proxied;
   } catch (...) {
+    // The relay was the last way round: the download's own failure is the one reported.
   }
   co_return std::nullopt;
 }
@@ -614,6 +616,7 @@ QCoro::Task<CatalogSnapshot> loadM3uPlaylist(StatePtr s, PlaylistProfile profile
     } catch (const AppException&) {
       throw;
     } catch (...) {
+      // Not one of the app's failures: the download failure below stands for it.
     }
   }
   throw NetworkException(kM3uDownloadFailed);

@@ -8,6 +8,7 @@
 #include "storage/app_storage.h"
 #include "storage/guide_cache.h"
 #include "core/utils/http_client.h"
+#include "core/utils/log.h"
 #include "core/utils/playlist_url_resolver.h"
 #include "core/utils/text_rules.h"
 #include "core/utils/user_agents.h"
@@ -35,6 +36,8 @@ QCoro::Task<void> saveEpgQuietly(StatePtr s, QString key, QList<EpgProgram> prog
   try {
     co_await s->storage->guideCache().saveEpg(std::move(key), std::move(programs));
   } catch (...) {
+    qCWarning(lcPanel, "the guide could not be kept: %s",
+              qUtf8Printable(failureText(std::current_exception())));
   }
 }
 

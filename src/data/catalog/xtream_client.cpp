@@ -110,6 +110,7 @@ QString panelHttpMessage(int status) {
     } catch (const AppException&) {
       throw;
     } catch (...) {
+      // Not an explanation of the panel's: its status tells below.
     }
   }
   const QString body = response.text();
@@ -118,7 +119,7 @@ QString panelHttpMessage(int status) {
     throw AuthException(kInvalidCredentials);
   }
   throw NetworkException(panelHttpMessage(status), panelStatusKind(status),
-                         ErrorFacts{response.url.host(), status});
+                         ErrorFacts{response.url.host(), status, 0});
 }
 
 // Messages never carry the URL: its query holds the credentials.
@@ -477,6 +478,7 @@ QCoro::Task<boost::json::object> loginImpl(StatePtr s) {
     } catch (const AppException&) {
       throw;
     } catch (...) {
+      // Not one of the app's failures: the time-out below stands for it.
     }
   }
   throw NetworkException(kTimedOut, ErrorKind::timeout);
@@ -495,7 +497,7 @@ NetworkException panelFailure(const HttpException& e, const QString& fallback) {
   if (e.kind() == HttpFailureKind::BadResponse && e.response() && e.response()->status != 0) {
     const int status = e.response()->status;
     return NetworkException(panelHttpMessage(status), panelStatusKind(status),
-                            ErrorFacts{e.response()->url.host(), status});
+                            ErrorFacts{e.response()->url.host(), status, 0});
   }
   return NetworkException(e.message().isEmpty() ? fallback : e.message(), kind);
 }

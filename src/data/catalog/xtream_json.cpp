@@ -159,6 +159,10 @@ std::unique_ptr<XtreamJson::Document> parseJson(QByteArrayView json) {
   std::unique_ptr<XtreamJson::Document> doc;
   auto error = parseStrict(json, doc);
   if (!error) return doc;
+  // Whole, but nested deeper than the parser goes: no panel answers so; it was not cut off.
+  if (error == simdjson::DEPTH_ERROR)
+    throw ParseException(QStringLiteral("The answer is nested too deeply"),
+                         ErrorKind::malformedAnswer);
   QByteArray repaired;
   if (error == simdjson::UTF8_ERROR) {
     repaired = QString::fromUtf8(json).toUtf8();

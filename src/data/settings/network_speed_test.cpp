@@ -114,6 +114,7 @@ bool isUserCancel(const std::exception_ptr& error, const HttpCancelToken& user) 
     return e.kind() == HttpFailureKind::Cancelled &&
            (e.reason() == kReasonUser || e.reason() == kReasonCancelled);
   } catch (...) {
+    // Any other failure is not the viewer's cancel.
   }
   return false;
 }
@@ -124,6 +125,7 @@ bool isCancelKind(const std::exception_ptr& error) {
   } catch (const HttpException& e) {
     return e.kind() == HttpFailureKind::Cancelled;
   } catch (...) {
+    // Any other failure is not a cancel.
   }
   return false;
 }

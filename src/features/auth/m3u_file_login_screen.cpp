@@ -64,7 +64,8 @@ void M3uFileLoginScreen::refresh() {
   if (path_) {
     QPointer<M3uFileLoginScreen> self(this);
     o.onPressed = [self] {
-      if (self && self->canConnect()) self->connectProfile();
+      if (self && self->canConnect())
+        fireAndForget(self->connectProfile(), "connecting the profile");
     };
   }
   connect_->setOptions(o);

@@ -41,9 +41,8 @@ M3uUrlLoginScreen::M3uUrlLoginScreen(SignInDeps deps, const QHash<QString, QStri
   auto* column = new QVBoxLayout(content);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(16);
-  column->addWidget(signin::hintStrip(QStringLiteral("Kumandayla yazmak zor mu?"),
-                                      QStringLiteral("Telefonunuzdan QR kod ile saniyeler içinde aktarın"),
-                                      [self] {
+  column->addWidget(signin::hintStrip(t.t(QStringLiteral("m3u_phone_title")),
+                                      t.t(QStringLiteral("m3u_phone_hint")), [self] {
                                         if (self && self->deps_.router)
                                           self->deps_.router->push(QStringLiteral("/login/tv-portal"));
                                       }));
@@ -61,14 +60,15 @@ M3uUrlLoginScreen::M3uUrlLoginScreen(SignInDeps deps, const QHash<QString, QStri
   urlOptions.textInputAction = TextInputAction::Done;
   urlOptions.autofocus = true;
   urlOptions.onSubmitted = [self](const QString&) {
-    if (self) self->connectProfile();
+    if (self) fireAndForget(self->connectProfile(), "connecting the profile");
   };
-  auto* qrAction = new QAction(QStringLiteral("QR"), this);
-  qrAction->setToolTip(QStringLiteral("QR Kod Tara"));
+  auto* qrAction = new QAction(t.t(QStringLiteral("scan_qr_title")), this);
+  qrAction->setToolTip(t.t(QStringLiteral("scan_qr_title")));
   qrAction->setIcon(authIcon(AuthIcon::qrCode, authTeal()));
-  connect(qrAction, &QAction::triggered, this, [this] { scanQr(); });
-  auto* pasteAction = new QAction(QStringLiteral("Paste"), this);
-  pasteAction->setToolTip(QStringLiteral("Panodan Yapıştır"));
+  connect(qrAction, &QAction::triggered, this,
+          [this] { fireAndForget(scanQr(), "scanning a QR code"); });
+  auto* pasteAction = new QAction(t.t(QStringLiteral("paste_from_clipboard")), this);
+  pasteAction->setToolTip(t.t(QStringLiteral("paste_from_clipboard")));
   pasteAction->setIcon(authIcon(AuthIcon::link, authTeal()));
   connect(pasteAction, &QAction::triggered, this, [this] { pasteIntoUrl(); });
   urlOptions.decoration.suffixActions = {qrAction, pasteAction};
@@ -93,7 +93,7 @@ M3uUrlLoginScreen::M3uUrlLoginScreen(SignInDeps deps, const QHash<QString, QStri
   cta.label = t.t(QStringLiteral("connect"));
   cta.icon = authIcon(AuthIcon::arrowForward);
   cta.onPressed = [self] {
-    if (self) self->connectProfile();
+    if (self) fireAndForget(self->connectProfile(), "connecting the profile");
   };
   connectButton_ = new AuthCta(cta);
   auto* connectButton = connectButton_;
@@ -107,11 +107,11 @@ M3uUrlLoginScreen::M3uUrlLoginScreen(SignInDeps deps, const QHash<QString, QStri
     glyph->setPixmap(paintAuthIcon(AuthIcon::qrCode, 22, authTeal(), 2.0));
     FocusableTile::Options o;
     o.onTap = [self] {
-      if (self) self->scanQr();
+      if (self) fireAndForget(self->scanQr(), "scanning a QR code");
     };
     o.borderRadius = CornerRadii::all(16);
     auto* tile = new FocusableTile(glyph, o);
-    tile->setToolTip(QStringLiteral("QR Kod Tara"));
+    tile->setToolTip(t.t(QStringLiteral("scan_qr_title")));
     return tile;
   }();
   AppRouter* router = deps_.router;
@@ -147,9 +147,9 @@ void M3uUrlLoginScreen::pasteIntoUrl() {
 }
 
 QCoro::Task<void> M3uUrlLoginScreen::scanQr() {
-  const std::optional<QString> text = co_await guarded(
-      this, showQrScanner(this, QStringLiteral("M3U bağlantınızın QR kodunu karenin içine hizalayın"),
-                          QStringLiteral("M3U QR Kodu Tara")));
+  const std::optional<QString> text =
+      co_await guarded(this, showQrScanner(this, deps_.l10n.t(QStringLiteral("m3u_qr_hint")),
+                                           deps_.l10n.t(QStringLiteral("m3u_qr_title"))));
   if (!text) co_return;
   applyQrText(*text);
 }

@@ -130,19 +130,19 @@ OnboardingScreen::OnboardingScreen(SignInDeps deps, QWidget* parent)
     QString subtitle;
     std::function<void()> action;
   } methods[] = {
-      {AuthIcon::qrCode, QStringLiteral("Kamera ile QR Kod Tara"),
-       QStringLiteral("TV ekranındaki QR kodu veya IPTV sağlayıcı kodunu okutun"),
+      {AuthIcon::qrCode, t.t(QStringLiteral("method_qr_camera")),
+       t.t(QStringLiteral("method_qr_camera_hint")),
        [self] {
-         if (self) self->scanAndHandleQr();
+         if (self) fireAndForget(self->scanAndHandleQr(), "scanning a QR code");
        }},
-      {AuthIcon::television, QStringLiteral("Telefondan Kolay Giriş (QR Kod)"),
-       QStringLiteral("TV kumandasıyla yazmadan telefonunuzdan aktarın"), push("/login/tv-portal")},
+      {AuthIcon::television, t.t(QStringLiteral("method_phone")),
+       t.t(QStringLiteral("method_phone_hint")), push("/login/tv-portal")},
       {AuthIcon::lock, t.t(QStringLiteral("xtream_login")),
-       QStringLiteral("Kullanıcı adı, şifre ve sunucu adresi"), push("/login/xtream")},
-      {AuthIcon::link, t.t(QStringLiteral("m3u_url")),
-       QStringLiteral("M3U veya M3U Plus bağlantı linki"), push("/login/m3u")},
-      {AuthIcon::plus, t.t(QStringLiteral("m3u_file")),
-       QStringLiteral("Cihazdaki .m3u dosyasını seçin"), push("/login/m3u-file")},
+       t.t(QStringLiteral("method_xtream_hint")), push("/login/xtream")},
+      {AuthIcon::link, t.t(QStringLiteral("m3u_url")), t.t(QStringLiteral("method_m3u_url_hint")),
+       push("/login/m3u")},
+      {AuthIcon::plus, t.t(QStringLiteral("m3u_file")), t.t(QStringLiteral("method_m3u_file_hint")),
+       push("/login/m3u-file")},
   };
   for (int i = 0; i < 5; ++i) {
     const bool first = i == 0;
@@ -197,9 +197,9 @@ void OnboardingScreen::back() {
 }
 
 QCoro::Task<void> OnboardingScreen::scanAndHandleQr() {
-  const std::optional<QString> text = co_await guarded(
-      this, showQrScanner(this, QStringLiteral("Televizyondaki QR kodu veya IPTV sağlayıcınızın QR kodunu hizalayın"),
-                          QStringLiteral("Giriş QR Kodu Tara")));
+  const std::optional<QString> text =
+      co_await guarded(this, showQrScanner(this, deps_.l10n.t(QStringLiteral("qr_sign_in_hint")),
+                                           deps_.l10n.t(QStringLiteral("qr_sign_in_title"))));
   if (!text) co_return;
   handleQrText(*text);
 }

@@ -173,10 +173,10 @@ void PlaylistSwitchScreen::rebuild() {
     o.busy = busyId_ && *busyId_ == p.id;
     o.enabled = !busyId_;
     o.onTap = [self, p] {
-      if (self) self->selectProfile(p);
+      if (self) fireAndForget(self->selectProfile(p), "switching profiles");
     };
     o.onRemove = [self, p] {
-      if (self) self->removeProfile(p);
+      if (self) fireAndForget(self->removeProfile(p), "removing the profile");
     };
     o.removeLabel = t.t(QStringLiteral("remove"));
     options << o;

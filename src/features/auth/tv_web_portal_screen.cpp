@@ -8,6 +8,7 @@
 #include <QUuid>
 #include <QVBoxLayout>
 
+#include "core/errors/error_text.h"
 #include "core/utils/guarded_task.h"
 #include "core/utils/text_rules.h"
 #include "features/auth/sign_in_parts.h"
@@ -54,16 +55,14 @@ QWidget* iconRow(AuthIcon icon, const QString& text, const QColor& iconColor, co
 }
 
 // Shown in place of the network badge when no network address was found.
-QLabel* localOnlyNote() {
-  QLabel* note = plainLabel(
-      QStringLiteral("Yerel ağ IP adresi bulunamadı: bu adres yalnızca bu bilgisayarda "
-                     "açılır. Telefonla giriş için cihazı Wi-Fi veya yerel ağa bağlayın."),
-      authBody(13, QColor::fromRgba(kThemeError)));
+QLabel* localOnlyNote(const L10n& t) {
+  QLabel* note = plainLabel(t.t(QStringLiteral("portal_local_only")),
+                            authBody(13, QColor::fromRgba(kThemeError)));
   note->setObjectName(QStringLiteral("portalLocalOnly"));
   return note;
 }
 
-QWidget* networkBadge() {
+QWidget* networkBadge(const L10n& t) {
   auto* badge = new QWidget;
   badge->setObjectName(QStringLiteral("portalBadge"));
   badge->setAttribute(Qt::WA_StyledBackground);
@@ -73,7 +72,7 @@ QWidget* networkBadge() {
   layout->setContentsMargins(12, 6, 14, 6);
   layout->setSpacing(8);
   layout->addWidget(iconLabel(AuthIcon::wifi, 18, authTeal()));
-  QLabel* text = plainLabel(QStringLiteral("Aynı Wi-Fi / Yerel Ağ Bağlantısı"), authBody(13, authTeal()));
+  QLabel* text = plainLabel(t.t(QStringLiteral("portal_same_network")), authBody(13, authTeal()));
   text->setWordWrap(false);
   layout->addWidget(text);
   auto* holder = new QWidget;
@@ -127,17 +126,21 @@ QString maskUrlCredentials(const QString& url) {
   return out;
 }
 
-QString portalSubmissionSummary(const TvPortalPayload& p) {
+QString portalSubmissionSummary(const TvPortalPayload& p, const L10n& t) {
   // Every value came from the phone: isolated, so its own direction controls turn nothing here.
-  const auto outside = [](const QString& text) { return isolatedText(text); };
+  const auto line = [&t](const char* label, const QString& value) {
+    return t.directed(t.t(QLatin1String(label)) + QStringLiteral(": ") + value);
+  };
   QStringList lines;
-  lines << QStringLiteral("Profil: ") + outside(p.name) << QStringLiteral("Tür: ") + kindOf(p);
+  lines << line("portal_offer_profile", isolatedText(p.name))
+        << line("portal_offer_kind", kindOf(p));
   if (p.type == PlaylistType::xtream) {
-    lines << QStringLiteral("Sunucu: ") + outside(maskUrlCredentials(p.host.value_or(QString())));
-    lines << QStringLiteral("Kullanıcı: ") + outside(p.username.value_or(QString()));
+    lines << line("portal_offer_server",
+                  isolatedText(maskUrlCredentials(p.host.value_or(QString()))));
+    lines << line("portal_offer_user", isolatedText(p.username.value_or(QString())));
   } else {
-    lines << QStringLiteral("Playlist: ") +
-                 outside(maskUrlCredentials(p.m3uUrl.value_or(QString())));
+    lines << line("portal_offer_list",
+                  isolatedText(maskUrlCredentials(p.m3uUrl.value_or(QString()))));
   }
   return lines.join(u'\n');
 }
@@ -186,7 +189,7 @@ TvWebPortalScreen::TvWebPortalScreen(SignInDeps deps, TvWebPortalService::Option
       service_(new TvWebPortalService(std::move(portal), this)) {
   setObjectName(QStringLiteral("TvWebPortalScreen"));
   QPointer<AppRouter> router(deps_.router);
-  QWidget* bar = signin::appBar(QStringLiteral("Telefondan Kolay Giriş (QR Kod)"),
+  QWidget* bar = signin::appBar(deps_.l10n.t(QStringLiteral("method_phone")),
                                 [router] { signin::popOr(router, QStringLiteral("/onboarding")); });
 
   auto* card = new QWidget;
@@ -206,7 +209,7 @@ TvWebPortalScreen::TvWebPortalScreen(SignInDeps deps, TvWebPortalService::Option
   QWidget* column = signin::scrollColumn(bar, card, 720, 24, int(AuthLayout::of(this).sidePadding));
   outer->addWidget(new AuthScene(QStringLiteral("scene-tv-portal"), column));
   refresh();
-  startServer();
+  fireAndForget(startServer(), "starting the phone portal");
 }
 
 TvWebPortalScreen::~TvWebPortalScreen() {
@@ -221,7 +224,7 @@ QWidget* TvWebPortalScreen::buildStarting() {
   column->setContentsMargins(0, 24, 0, 24);
   column->setSpacing(16);
   column->addWidget(new BusySpinner(36, authTeal(), 3.0), 0, Qt::AlignHCenter);
-  column->addWidget(plainLabel(QStringLiteral("Yerel ağ sunucusu başlatılıyor…"),
+  column->addWidget(plainLabel(deps_.l10n.t(QStringLiteral("portal_starting")),
                                authBody(15, QColor::fromRgba(kThemeTextLight)), Qt::AlignHCenter));
   return view;
 }
@@ -239,22 +242,21 @@ QWidget* TvWebPortalScreen::buildFailed() {
                         : ports.size() == 1
                             ? QString::number(ports.first())
                             : QStringLiteral("%1–%2").arg(ports.first()).arg(ports.last());
-  QLabel* heading = plainLabel(QStringLiteral("Bağlantı noktaları kullanımda"), authHeading(20),
+  QLabel* heading = plainLabel(deps_.l10n.t(QStringLiteral("portal_ports_busy")), authHeading(20),
                                Qt::AlignHCenter);
   heading->setObjectName(QStringLiteral("portalFailedTitle"));
   column->addWidget(heading);
-  column->addWidget(plainLabel(
-      QStringLiteral(
-          "Portalın kullandığı %1 bağlantı noktalarının hepsi başka bir uygulamada açık. "
-          "O uygulamayı kapatıp tekrar deneyin.")
-          .arg(range),
-      authBody(14), Qt::AlignHCenter));
+  column->addWidget(
+      plainLabel(deps_.l10n.directed(deps_.l10n.t(QStringLiteral("portal_ports_busy_hint"))
+                                         .replace(QLatin1String("{ports}"), isolatedText(range))),
+                 authBody(14), Qt::AlignHCenter));
   column->addSpacing(8);
   QPointer<TvWebPortalScreen> self(this);
-  QWidget* retry = signin::outlinedButton(QStringLiteral("portalRetry"),
-                                          QStringLiteral("Tekrar Dene"), AuthIcon::refresh, [self] {
-                                            if (self) self->startServer();
-                                          });
+  QWidget* retry = signin::outlinedButton(
+      QStringLiteral("portalRetry"), deps_.l10n.t(QStringLiteral("portal_retry")),
+      AuthIcon::refresh, [self] {
+        if (self) fireAndForget(self->startServer(), "starting the phone portal");
+      });
   focus::setEntryFocus(retry);
   column->addWidget(retry, 0, Qt::AlignHCenter);
   return view;
@@ -294,7 +296,7 @@ QWidget* TvWebPortalScreen::urlBar() {
   auto* copy = new FocusableTile(iconLabel(AuthIcon::copy, 22, authTeal()), o);
   copy->setObjectName(QStringLiteral("portalCopy"));
   focus::setEntryFocus(copy);
-  copy->setToolTip(QStringLiteral("Kopyala"));
+  copy->setToolTip(deps_.l10n.t(QStringLiteral("copy")));
   row->addWidget(copy, 0, Qt::AlignVCenter);
   return bar;
 }
@@ -308,6 +310,7 @@ QWidget* TvWebPortalScreen::buildPortal(bool narrow) {
   statusLines_ << status;
   const TextStyle step = authBody(15, QColor::fromRgba(kThemeTextLight));
   const TextStyle muted = authBody(13);
+  const L10n& t = deps_.l10n;
   const auto badge = [this](QWidget* w) {
     badges_ << w;
     return w;
@@ -323,13 +326,12 @@ QWidget* TvWebPortalScreen::buildPortal(bool narrow) {
     row->addWidget(code, 0, Qt::AlignTop);
     auto* column = new QVBoxLayout;
     column->setSpacing(12);
-    column->addWidget(badge(networkBadge()));
-    column->addWidget(localOnly(localOnlyNote()));
-    column->addWidget(plainLabel(QStringLiteral("1. Telefonunuzun kamerası ile QR kodu okutun"), step));
-    column->addWidget(plainLabel(QStringLiteral("veya tarayıcınızdan şu adrese girin:"), muted));
+    column->addWidget(badge(networkBadge(t)));
+    column->addWidget(localOnly(localOnlyNote(t)));
+    column->addWidget(plainLabel(t.t(QStringLiteral("portal_step_scan")), step));
+    column->addWidget(plainLabel(t.t(QStringLiteral("portal_step_address")), muted));
     column->addWidget(urlBar());
-    column->addWidget(plainLabel(
-        QStringLiteral("2. Açılan sayfada IPTV bilgilerinizi girip \"TV'ye Gönder\" butonuna basın."), step));
+    column->addWidget(plainLabel(t.t(QStringLiteral("portal_step_send")), step));
     column->addWidget(status);
     column->addStretch(1);
     row->addLayout(column, 1);
@@ -338,8 +340,8 @@ QWidget* TvWebPortalScreen::buildPortal(bool narrow) {
   auto* column = new QVBoxLayout(view);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(14);
-  column->addWidget(badge(networkBadge()));
-  column->addWidget(localOnly(localOnlyNote()));
+  column->addWidget(badge(networkBadge(t)));
+  column->addWidget(localOnly(localOnlyNote(t)));
   column->addWidget(code, 0, Qt::AlignHCenter);
   auto* box = new QWidget;
   box->setObjectName(QStringLiteral("portalSteps"));
@@ -348,11 +350,12 @@ QWidget* TvWebPortalScreen::buildPortal(bool narrow) {
   auto* steps = new QVBoxLayout(box);
   steps->setContentsMargins(14, 14, 14, 14);
   steps->setSpacing(10);
-  steps->addWidget(iconRow(AuthIcon::camera, QStringLiteral("1. Telefon kamerasıyla QR kodu okutun"), authTeal(), step));
-  steps->addWidget(plainLabel(QStringLiteral("veya tarayıcınızdan bu adrese girin:"), muted));
+  steps->addWidget(
+      iconRow(AuthIcon::camera, t.t(QStringLiteral("portal_step_scan_short")), authTeal(), step));
+  steps->addWidget(plainLabel(t.t(QStringLiteral("portal_step_address_short")), muted));
   steps->addWidget(urlBar());
-  steps->addWidget(iconRow(AuthIcon::send, QStringLiteral("2. Açılan sayfada bilgilerinizi yapıştırıp gönderin"),
-                           authTeal(), step));
+  steps->addWidget(
+      iconRow(AuthIcon::send, t.t(QStringLiteral("portal_step_send_short")), authTeal(), step));
   column->addWidget(box);
   column->addWidget(status);
   return view;
@@ -364,9 +367,10 @@ TvWebPortalScreen::Phase TvWebPortalScreen::phase() const {
 }
 
 QString TvWebPortalScreen::statusText() const {
-  if (processing_) return statusMessage_.value_or(QStringLiteral("Giriş yapılıyor…"));
+  if (processing_)
+    return statusMessage_.value_or(deps_.l10n.t(QStringLiteral("portal_signing_in")));
   if (statusMessage_) return *statusMessage_;
-  return QStringLiteral("Telefondan giriş bekleniyor…");
+  return deps_.l10n.t(QStringLiteral("portal_waiting"));
 }
 
 int TvWebPortalScreen::shownCodeSize() const { return narrow_ ? kNarrowCode : kWideCode; }
@@ -434,22 +438,26 @@ QCoro::Task<void> TvWebPortalScreen::startServer() {
   url_ = url;
   starting_ = false;
   disconnect(subscription_);
-  subscription_ = connect(service_, &TvWebPortalService::payloadReceived, this,
-                          [this](const TvPortalPayload& payload) { handleIncomingPayload(payload); });
+  subscription_ = connect(
+      service_, &TvWebPortalService::payloadReceived, this, [this](const TvPortalPayload& payload) {
+        fireAndForget(handleIncomingPayload(payload), "taking the phone's sign-in");
+      });
   refresh();
 }
 
 QCoro::Task<void> TvWebPortalScreen::handleIncomingPayload(TvPortalPayload payload) {
   if (processing_) co_return;
   processing_ = true;
-  statusMessage_ = QStringLiteral("Bilgiler alındı, giriş yapılıyor…");
+  const L10n& t = deps_.l10n;
+  statusMessage_ = t.t(QStringLiteral("portal_received"));
   refresh();
 
-  const QString keeping = deps_.l10n.t(signin::passwordKeepingKey(deps_.passwordsKept));
-  ConfirmDialogTexts texts{QStringLiteral("Telefondan gelen playlist"),
-                           portalSubmissionSummary(payload) + QStringLiteral("\n\n") + keeping +
-                               QStringLiteral("\n\nBu playlist eklensin mi?"),
-                           QStringLiteral("Reddet"), QStringLiteral("Kabul Et")};
+  const QString keeping = t.t(signin::passwordKeepingKey(deps_.passwordsKept));
+  ConfirmDialogTexts texts{
+      t.t(QStringLiteral("portal_offer_title")),
+      portalSubmissionSummary(payload, t) + QStringLiteral("\n\n") + keeping +
+          QStringLiteral("\n\n") + t.t(QStringLiteral("portal_offer_question")),
+      t.t(QStringLiteral("portal_offer_reject")), t.t(QStringLiteral("portal_offer_accept"))};
   // Anyone on the network can send a form: the dialog opens on the safe choice.
   QPointer<ConfirmDialog> dialog = new ConfirmDialog(this, texts);
   dialog->cancelButton()->setFocus(Qt::OtherFocusReason);
@@ -489,15 +497,19 @@ QCoro::Task<void> TvWebPortalScreen::handleIncomingPayload(TvPortalPayload paylo
   }
   if (!failure) co_return;
   processing_ = false;
-  // Told as the forms tell it, in the viewer's language (a playlist with no entry, say).
-  statusMessage_ = QStringLiteral("Giriş hatası: ") + mapPlaylistConnectError(failure, deps_.l10n);
+  // The reason is the failure's kind in the app's words, never the exception's English.
+  const L10n& words = deps_.l10n;
+  statusMessage_ = words.directed(
+      words.t(QStringLiteral("portal_sign_in_failed"))
+          .replace(QLatin1String("{reason}"), describeError(failure, words).headline));
   refresh();
 }
 
 void TvWebPortalScreen::copyUrl() {
   if (!url_) return;
   if (deps_.copyText) deps_.copyText(*url_);
-  TransientNotice::showIn(this, QStringLiteral("Bağlantı adresi kopyalandı"), std::chrono::seconds(2));
+  TransientNotice::showIn(this, deps_.l10n.t(QStringLiteral("portal_url_copied")),
+                          std::chrono::seconds(2));
 }
 
 }  // namespace orvane

@@ -17,9 +17,9 @@ namespace orvane {
 
 class QrCodeView;
 
-// What the acceptance dialog says about a submission: name, kind and address, with every
-// password left out, also one inside an address.
-QString portalSubmissionSummary(const TvPortalPayload& payload);
+// What the acceptance dialog says about a submission, in the app's language: name, kind and
+// address, with every password left out, also one inside an address.
+QString portalSubmissionSummary(const TvPortalPayload& payload, const L10n& l10n);
 // The address with the password of its user part and of its password query values masked.
 QString maskUrlCredentials(const QString& url);
 

@@ -61,16 +61,13 @@ XtreamLoginScreen::XtreamLoginScreen(SignInDeps deps, const QHash<QString, QStri
   auto* column = new QVBoxLayout(content);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(14);
-  column->addWidget(signin::kicker(QStringLiteral("İLK BAĞLANTI")));
-  column->addWidget(signin::label(QStringLiteral("Yayınını ekle"), authHeading(layout.titleSize)));
-  column->addWidget(signin::label(
-      QStringLiteral("Panel adresi, get.php veya TinyURL yapıştır — kullanıcı ve şifre otomatik dolar."),
-      authBody(15)));
-  column->addWidget(signin::hintStrip(QStringLiteral("Kumandayla yazmak zor mu? QR ile aktar"),
-                                      QString(), [self] {
-                                        if (self && self->deps_.router)
-                                          self->deps_.router->push(QStringLiteral("/login/tv-portal"));
-                                      }));
+  column->addWidget(signin::kicker(t.t(QStringLiteral("xtream_kicker"))));
+  column->addWidget(
+      signin::label(t.t(QStringLiteral("xtream_heading")), authHeading(layout.titleSize)));
+  column->addWidget(signin::label(t.t(QStringLiteral("xtream_intro")), authBody(15)));
+  column->addWidget(signin::hintStrip(t.t(QStringLiteral("xtream_phone_hint")), QString(), [self] {
+    if (self && self->deps_.router) self->deps_.router->push(QStringLiteral("/login/tv-portal"));
+  }));
 
   auto* fields = new QWidget;
   auto* fieldColumn = new QVBoxLayout(fields);
@@ -82,22 +79,22 @@ XtreamLoginScreen::XtreamLoginScreen(SignInDeps deps, const QHash<QString, QStri
                                            authIcon(AuthIcon::television), nameOptions));
 
   AuthIconField::Options hostOptions;
-  hostOptions.hint = QStringLiteral("http://sunucu:8080 veya get.php linki");
+  hostOptions.hint = t.t(QStringLiteral("xtream_host_hint"));
   hostOptions.keyboardType = KeyboardType::Url;
-  hostOptions.footnote = QStringLiteral("Bağlantı bulunduğunda bilgiler otomatik alınır.");
+  hostOptions.footnote = t.t(QStringLiteral("xtream_host_note"));
   hostOptions.onSubmitted = [self](const QString&) {
-    if (self) self->autofillFromHost();
+    if (self) fireAndForget(self->autofillFromHost(), "filling the form from its host");
   };
   auto* hostTrailing = new QWidget;
   auto* trailingRow = new QHBoxLayout(hostTrailing);
   trailingRow->setContentsMargins(0, 0, 0, 0);
   trailingRow->setSpacing(2);
-  auto* paste = iconButton(AuthIcon::link, QStringLiteral("Panodan Yapıştır"), [self] {
+  auto* paste = iconButton(AuthIcon::link, t.t(QStringLiteral("paste_from_clipboard")), [self] {
     if (self) self->pasteIntoHost();
   });
   paste->setObjectName(QStringLiteral("pasteButton"));
-  auto* qr = iconButton(AuthIcon::qrCode, QStringLiteral("QR Kod Tara"), [self] {
-    if (self) self->scanQr();
+  auto* qr = iconButton(AuthIcon::qrCode, t.t(QStringLiteral("scan_qr_title")), [self] {
+    if (self) fireAndForget(self->scanQr(), "scanning a QR code");
   });
   trailingRow->addWidget(paste);
   trailingRow->addWidget(qr);
@@ -121,7 +118,7 @@ XtreamLoginScreen::XtreamLoginScreen(SignInDeps deps, const QHash<QString, QStri
   passOptions.autofocus = asksPassword;
   passOptions.textInputAction = TextInputAction::Done;
   passOptions.onSubmitted = [self](const QString&) {
-    if (self) self->connectProfile();
+    if (self) fireAndForget(self->connectProfile(), "connecting the profile");
   };
   auto* eye = iconButton(AuthIcon::eye, QString(), [self] {
     if (self) self->toggleObscure();
@@ -133,10 +130,10 @@ XtreamLoginScreen::XtreamLoginScreen(SignInDeps deps, const QHash<QString, QStri
   fieldColumn->addWidget(passBox_);
   column->addWidget(new AuthGlassCard(fields, QMargins(20, 20, 20, 20)));
 
-  auto* qrButton = signin::outlinedButton(QStringLiteral("qrButton"), QStringLiteral("QR kod tara"),
-                                          AuthIcon::qrCode, [self] {
-                                            if (self) self->scanQr();
-                                          });
+  auto* qrButton = signin::outlinedButton(
+      QStringLiteral("qrButton"), t.t(QStringLiteral("scan_qr_button")), AuthIcon::qrCode, [self] {
+        if (self) fireAndForget(self->scanQr(), "scanning a QR code");
+      });
   column->addWidget(qrButton, 0, Qt::AlignLeft);
   errorLabel_ = signin::errorLabel();
   column->addWidget(errorLabel_);
@@ -144,8 +141,7 @@ XtreamLoginScreen::XtreamLoginScreen(SignInDeps deps, const QHash<QString, QStri
   // instead that the password lasts as long as this run.
   QWidget* keeping =
       deps_.passwordsKept
-          ? signin::iconLine(AuthIcon::lock,
-                             QStringLiteral("Bağlantı bilgilerin şifrelenerek saklanır."))
+          ? signin::iconLine(AuthIcon::lock, t.t(QStringLiteral("xtream_details_encrypted")))
           : signin::passwordNotKeptNote(t.t(QStringLiteral("password_not_kept")));
   column->addWidget(keeping);
 
@@ -162,7 +158,7 @@ XtreamLoginScreen::XtreamLoginScreen(SignInDeps deps, const QHash<QString, QStri
   cta.label = t.t(QStringLiteral("connect"));
   cta.icon = authIcon(AuthIcon::arrowForward);
   cta.onPressed = [self] {
-    if (self) self->connectProfile();
+    if (self) fireAndForget(self->connectProfile(), "connecting the profile");
   };
   cta_ = new AuthCta(cta);
   cta_->setObjectName(QStringLiteral("connectButton"));
@@ -190,10 +186,11 @@ XtreamLoginScreen::XtreamLoginScreen(SignInDeps deps, const QHash<QString, QStri
   debounce_.setTimerType(Qt::PreciseTimer);
   debounce_.setInterval(kAutofillDelay);
   connect(&debounce_, &QTimer::timeout, this, [this] {
-    if (!applyingAutofill_) autofillFromHost();
+    if (!applyingAutofill_) fireAndForget(autofillFromHost(), "filling the form from its host");
   });
   if (!host_->text().isEmpty()) {
-    QTimer::singleShot(0, this, [this] { autofillFromHost(); });
+    QTimer::singleShot(
+        0, this, [this] { fireAndForget(autofillFromHost(), "filling the form from its host"); });
   }
 }
 
@@ -241,7 +238,7 @@ void XtreamLoginScreen::pasteIntoHost() {
   const QString clip = deps_.clipboardText ? deps_.clipboardText() : QString();
   if (isBlankText(clip)) return;
   host_->setText(PlaylistUrlResolver::forceHttp(trimText(clip)));
-  autofillFromHost();
+  fireAndForget(autofillFromHost(), "filling the form from its host");
 }
 
 void XtreamLoginScreen::toggleObscure() {
@@ -250,9 +247,9 @@ void XtreamLoginScreen::toggleObscure() {
 }
 
 QCoro::Task<void> XtreamLoginScreen::scanQr() {
-  const std::optional<QString> text = co_await guarded(
-      this, showQrScanner(this, QStringLiteral("IPTV sağlayıcınızın QR kodunu karenin içine hizalayın"),
-                          QStringLiteral("Xtream QR Kodu Tara")));
+  const std::optional<QString> text =
+      co_await guarded(this, showQrScanner(this, deps_.l10n.t(QStringLiteral("xtream_qr_hint")),
+                                           deps_.l10n.t(QStringLiteral("xtream_qr_title"))));
   if (!text) co_return;
   const ParsedQrPayload payload = ParsedQrPayload::parse(*text);
   if (payload.isXtream) {
@@ -260,7 +257,7 @@ QCoro::Task<void> XtreamLoginScreen::scanQr() {
                   payload.password.value_or(QString()), generations_.begin());
   } else if (payload.raw) {
     host_->setText(*payload.raw);
-    autofillFromHost();
+    fireAndForget(autofillFromHost(), "filling the form from its host");
   }
 }
 

@@ -25,7 +25,7 @@
 #include "state/history_controller.h"
 #include "state/l10n_provider.h"
 #include "state/setting_controllers.h"
-#include "state/visible_streams.h"
+#include "state/visible_catalog.h"
 #include "ui/busy_spinner.h"
 #include "ui/catalog_chrome.h"
 #include "ui/catalog_pills.h"
@@ -127,8 +127,7 @@ class HeroCard : public QWidget {
 FavoritesScreen::FavoritesScreen(Inputs inputs, QWidget* parent)
     : QWidget(parent), in_(std::move(inputs)) {
   setObjectName(QStringLiteral("FavoritesScreen"));
-  visible_ =
-      new VisibleStreams(in_.filters.deadStreams, in_.filters.hideDeadStreams, in_.storage, this);
+  visible_ = &in_.filters.visible;
 
   auto* page = new QWidget();
   auto* column = new QVBoxLayout(page);
@@ -226,7 +225,7 @@ FavoritesScreen::FavoritesScreen(Inputs inputs, QWidget* parent)
   connect(&in_.l10n, &L10nProvider::l10nChanged, this, rebuild);
   connect(&in_.settings.flag(settings::compactChannels), &SettingNotifier::valueChanged, this,
           rebuild);
-  connect(visible_, &VisibleStreams::visibilityChanged, this, rebuild);
+  connect(visible_, &VisibleCatalog::visibilityChanged, this, rebuild);
   // The pills and the hero are built in the accent.
   connect(AppThemeHost::instance(), &AppThemeHost::themeChanged, this, rebuild);
   // What only changes how rows look repaints them.

@@ -30,7 +30,7 @@ class HistoryController;
 class L10nProvider;
 class LiveRowGestures;
 class PlaybackController;
-class VisibleStreams;
+class VisibleCatalog;
 struct ParentalGate;
 
 // The favourites tab at "/favorites": the favourite channels, movies and series of the active
@@ -105,7 +105,7 @@ class FavoritesScreen : public QWidget {
   QString t(const char* key) const;
 
   Inputs in_;
-  VisibleStreams* visible_ = nullptr;
+  VisibleCatalog* visible_ = nullptr;
   FavoritesPageState state_;
   FavoritesPage page_;
   bool rebuildQueued_ = false;

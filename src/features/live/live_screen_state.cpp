@@ -358,7 +358,7 @@ QCoro::Task<std::optional<QList<EpgProgram>>> LiveScreenState::shortEpgOf(MediaI
   } catch (const OwnerGone&) {
     throw;
   } catch (...) {
-    // none
+    // No guide for it: the hero shows without one.
   }
   co_return programmes;
 }

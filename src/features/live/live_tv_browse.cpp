@@ -403,7 +403,7 @@ void LiveTvBrowse::rebuildRail() {
     if (onPack && label) onPack(*label);
   };
   p.onBack = in_.onHome;
-  p.allLabel = QStringLiteral("Tümü");
+  p.allLabel = in_.l10n.t(QStringLiteral("all"));
   p.loading = in_.indexLoading;
   p.loadingTitle = in_.l10n.t(QStringLiteral("rail_loading"));
   p.loadingSubtitle = in_.l10n.t(QStringLiteral("rail_updating_live"));

@@ -118,22 +118,41 @@ QLabel* shellIconLabel(ShellIcon icon, int size, const QColor& color, QWidget* p
   return label;
 }
 
-// A label that elides its text at the width it gets.
-class ElidedLabel : public QLabel {
+// A label that keeps its whole text in the width it gets: a word too wide for it is drawn a
+// little smaller, down to `minScale` of its size, and only past that is it elided. The rail's
+// counters read "Channels", "Kanal" or "مسلسلات" whole at every window size.
+class FittedLabel : public QLabel {
  public:
-  ElidedLabel(const QString& text, QWidget* parent) : QLabel(parent), full_(text) {
+  FittedLabel(const QString& text, const QFont& font, double minScale, QWidget* parent)
+      : QLabel(parent), full_(text), font_(font), minPointSize_(font.pointSizeF() * minScale) {
     setMinimumWidth(1);
+    // The layout shares the width out; the text fits itself into its share.
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    setFont(font_);
     setText(text);
+  }
+
+  QSize sizeHint() const override {
+    return {QFontMetrics(font_).horizontalAdvance(full_), QLabel::sizeHint().height()};
   }
 
  protected:
   void resizeEvent(QResizeEvent* event) override {
     QLabel::resizeEvent(event);
-    setText(fontMetrics().elidedText(full_, Qt::ElideRight, width()));
+    const int room = contentsRect().width();
+    QFont fitted = font_;
+    const double step = font_.pointSizeF() * 0.05;
+    while (QFontMetrics(fitted).horizontalAdvance(full_) > room &&
+           fitted.pointSizeF() - step >= minPointSize_)
+      fitted.setPointSizeF(fitted.pointSizeF() - step);
+    setFont(fitted);
+    setText(QFontMetrics(fitted).elidedText(full_, Qt::ElideRight, room));
   }
 
  private:
   QString full_;
+  QFont font_;
+  double minPointSize_;
 };
 
 // A box painted with a fill, an optional border and a corner radius.
@@ -443,12 +462,13 @@ QWidget* MainShell::buildRail() {
     chipLayout->setContentsMargins(4, 0, 4, 0);
     chipLayout->setSpacing(2);
     chipLayout->addWidget(shellIconLabel(kTabs[i].icon, 14, accent, chip));
-    auto* number = new ElidedLabel(fmtCount(counts_[i]), chip);
+    auto* number =
+        new FittedLabel(fmtCount(counts_[i]), makeAppFont(kManropeFamily, 13, 800), 0.75, chip);
     number->setObjectName(QStringLiteral("statCount"));
-    number->setFont(makeAppFont(kManropeFamily, 13, 800));
     chipLayout->addWidget(number);
-    auto* label = new ElidedLabel(l10n.t(QString::fromLatin1(kStatLabels[i])), chip);
-    label->setFont(makeAppFont(kManropeFamily, 10, 600));
+    auto* label = new FittedLabel(l10n.t(QString::fromLatin1(kStatLabels[i])),
+                                  makeAppFont(kManropeFamily, 10, 600), 0.75, chip);
+    label->setObjectName(QStringLiteral("statLabel"));
     QPalette pal = label->palette();
     pal.setColor(QPalette::WindowText, QColor::fromRgba(kThemeTextFaint));
     label->setPalette(pal);

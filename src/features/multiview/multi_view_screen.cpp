@@ -10,15 +10,12 @@
 #include <cmath>
 
 #include "catalog/adult_content.h"
-#include "catalog/dead_streams.h"
-#include "storage/app_storage.h"
-#include "storage/profile_store.h"
 #include "core/utils/background.h"
 #include "core/utils/guarded_task.h"
 #include "features/navigation/parental_gate.h"
 #include "player/playback_controller.h"
 #include "state/catalog_controller.h"
-#include "state/dead_streams_controller.h"
+#include "state/visible_catalog.h"
 #include "state/l10n_provider.h"
 #include "state/setting_controllers.h"
 #include "ui/busy_spinner.h"
@@ -280,15 +277,14 @@ QString MultiViewScreen::t(const char* key) const {
 QList<MediaItem> MultiViewScreen::pickableChannels() const {
   const CatalogSnapshot* catalog = in_.catalog.state().valueOrNull();
   if (!catalog) return {};
-  QList<MediaItem> channels = catalog->liveStreams;
+  // The memo's channels: no address is hashed here.
+  QList<MediaItem> channels = in_.filters.visible.items(ContentType::live);
   if (in_.filters.hideAdult.state()) {
     // Channels in adult categories count too, whatever their own names say.
     const QSet<QString> adultIds = adultCategoryIdsFor(*catalog, ContentType::live);
     channels.removeIf([&adultIds](const MediaItem& m) { return isAdultContent(m, adultIds); });
   }
-  return maybeHideDead(channels, in_.filters.deadStreams.state(),
-                       in_.filters.hideDeadStreams.state(),
-                       in_.storage->profiles().activePlaylistId());
+  return channels;
 }
 
 QCoro::Task<void> MultiViewScreen::pickChannel(int index) {

@@ -519,6 +519,7 @@ QCoro::Task<void> MiniPlayerOverlay::expandToPlayer() {
     QCoro::Task<void> awake = playback->holdScreenOn();
     co_await std::move(awake);
   } catch (...) {
+    // The session logs its own failure to hold the screen; the player plays on.
   }
 }
 

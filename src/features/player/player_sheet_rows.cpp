@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/utils/language_names.h"
 #include "features/player/player_overlay_rules.h"
 
 namespace orvane::player_sheets {
@@ -43,10 +44,13 @@ QString videoTrackLabel(const MediaTrack& track) {
   return parts.isEmpty() ? track.id : parts.join(kSeparator);
 }
 
-QString trackLabel(const MediaTrack& track) {
+QString trackLabel(const MediaTrack& track, const L10n& l10n) {
   QStringList parts;
   if (!track.title.isEmpty()) parts << track.title;
-  if (!track.language.isEmpty()) parts << track.language;
+  if (!track.language.isEmpty()) {
+    const QString name = languageName(track.language, l10n.language());
+    parts << (name.isEmpty() ? track.language : name);
+  }
   return parts.isEmpty() ? track.id : parts.join(kSeparator);
 }
 
@@ -75,7 +79,7 @@ QList<ChoiceItem<QString>> subtitleRows(const MediaTracks& tracks, bool subsOn, 
                   subsOn && tracks.subtitleInUse == u"auto"});
   for (const MediaTrack& track : tracks.subtitle) {
     if (isPseudo(track)) continue;
-    rows.push_back({track.id, trackLabel(track), std::nullopt,
+    rows.push_back({track.id, trackLabel(track, l10n), std::nullopt,
                     subsOn && tracks.subtitleInUse == track.id});
   }
   return rows;
@@ -94,7 +98,8 @@ QList<ChoiceItem<QString>> audioRows(const MediaTracks& tracks, const L10n& l10n
                   tracks.audioInUse == u"auto"});
   for (const MediaTrack& track : tracks.audio) {
     if (isPseudo(track)) continue;
-    rows.push_back({track.id, trackLabel(track), std::nullopt, tracks.audioInUse == track.id});
+    rows.push_back(
+        {track.id, trackLabel(track, l10n), std::nullopt, tracks.audioInUse == track.id});
   }
   return rows;
 }

@@ -37,8 +37,10 @@ QList<ChoiceItem<double>> speedRows(double rate);
 
 // "1080p · 4500 kbps · Main"; the id when the track says nothing of itself.
 QString videoTrackLabel(const MediaTrack& track);
-// Title and language joined, else the id (audio and subtitle tracks).
-QString trackLabel(const MediaTrack& track);
+// Title and language joined, else the id (audio and subtitle tracks). The language is named in
+// the viewer's language ("tur" is "Türkçe" in Turkish, "Turkish" in English); its code shows only
+// when it names no language known.
+QString trackLabel(const MediaTrack& track, const L10n& l10n);
 
 // `offerFormats`: an on-demand item with a stream id on a panel profile.
 QList<ChoiceItem<QualityPick>> qualityRows(const MediaTracks& tracks, const QString& choice,

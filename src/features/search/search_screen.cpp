@@ -18,7 +18,7 @@
 #include "state/flag_provider.h"
 #include "state/l10n_provider.h"
 #include "state/setting_controllers.h"
-#include "state/visible_streams.h"
+#include "state/visible_catalog.h"
 #include "ui/adaptive_text_field.h"
 #include "ui/catalog_chrome.h"
 #include "ui/catalog_view/catalog_view.h"
@@ -54,8 +54,7 @@ SearchScreen::SearchScreen(Inputs inputs, QWidget* parent)
     : QWidget(parent), in_(std::move(inputs)) {
   setObjectName(QStringLiteral("SearchScreen"));
   query_ = new SearchQuery(in_.clock, this);
-  visible_ =
-      new VisibleStreams(in_.filters.deadStreams, in_.filters.hideDeadStreams, in_.storage, this);
+  visible_ = &in_.filters.visible;
   text_ = new TextController(QString(), this);
 
   auto* page = new QWidget();
@@ -158,7 +157,7 @@ SearchScreen::SearchScreen(Inputs inputs, QWidget* parent)
     prepareIndex();
     rebuild();
   });
-  connect(visible_, &VisibleStreams::visibilityChanged, this, &SearchScreen::rebuild);
+  connect(visible_, &VisibleCatalog::visibilityChanged, this, &SearchScreen::rebuild);
   connect(&in_.filters.hideAdult, &SettingNotifier::valueChanged, this, [this] {
     if (!query_->query().trimmed().isEmpty()) rebuild();
   });

@@ -25,7 +25,7 @@ class L10nProvider;
 class LoadingView;
 class PlaybackController;
 class TextController;
-class VisibleStreams;
+class VisibleCatalog;
 struct ParentalGate;
 
 // The page at "/search": the active catalogue's channels, movies and series searched together as
@@ -83,7 +83,7 @@ class SearchScreen : public QWidget {
   SearchQuery* query_ = nullptr;
   SearchIndexCache cache_;
   SearchResults results_;
-  VisibleStreams* visible_ = nullptr;
+  VisibleCatalog* visible_ = nullptr;
   TextController* text_ = nullptr;
 
   QWidget* header_ = nullptr;

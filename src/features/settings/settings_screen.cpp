@@ -250,7 +250,7 @@ SettingsScreen::SettingsScreen(SettingsDeps deps, QWidget* parent)
     launch([](SettingsScreen* page, std::function<QCoro::Task<QString>()> read) -> QCoro::Task<void> {
       const QString label = co_await guarded(page, read());
       if (label.isEmpty()) co_return;
-      page->deviceLine_ = page->t("device_info") + QStringLiteral(": ") + label;
+      page->deviceLabel_ = label;
       page->scheduleRebuild();
     }(this, deps_.deviceLabel),
            "device label");
@@ -640,7 +640,12 @@ QWidget* SettingsScreen::aboutSection() {
   QPointer<SettingsScreen> self(this);
   QList<QWidget*> about;
   about << note(t("version") + QLatin1Char(' ') + versionText_, QStringLiteral("versionLine"));
-  if (!deviceLine_.isEmpty()) about << note(deviceLine_, QStringLiteral("deviceLine"));
+  // Made on every rebuild, so that a change of language reaches it as well.
+  if (!deviceLabel_.isEmpty()) {
+    const QString line = t("device_info") + QStringLiteral(": ") + isolatedText(deviceLabel_);
+    about << note(deps_.l10n ? deps_.l10n->state().directed(line) : line,
+                  QStringLiteral("deviceLine"));
+  }
   about << note(t("legal_note"));
   about << row(QStringLiteral("support"), t("support"), {}, [self] {
     if (self) self->launch(self->openSupport(), "support");

@@ -139,7 +139,7 @@ class SettingsScreen : public QWidget {
   QString query_;
   std::optional<QString> activeJump_;
   bool rebuildQueued_ = false;
-  QString deviceLine_;
+  QString deviceLabel_;  // this computer's name, as the backend knows it
   QString versionText_;
 
   QScrollArea* scroll_ = nullptr;

@@ -16,7 +16,7 @@
 #include "state/flag_provider.h"
 #include "state/l10n_provider.h"
 #include "state/setting_controllers.h"
-#include "state/visible_streams.h"
+#include "state/visible_catalog.h"
 #include "state/watchlist_controller.h"
 #include "ui/catalog_chrome.h"
 #include "ui/catalog_view/catalog_view.h"
@@ -42,8 +42,7 @@ const QString kLiveStatus = QStringLiteral("CANLI");
 WatchlistScreen::WatchlistScreen(Inputs inputs, QWidget* parent)
     : QWidget(parent), in_(std::move(inputs)) {
   setObjectName(QStringLiteral("WatchlistScreen"));
-  visible_ =
-      new VisibleStreams(in_.filters.deadStreams, in_.filters.hideDeadStreams, in_.storage, this);
+  visible_ = &in_.filters.visible;
 
   auto* page = new QWidget();
   auto* column = new QVBoxLayout(page);
@@ -119,7 +118,7 @@ WatchlistScreen::WatchlistScreen(Inputs inputs, QWidget* parent)
   connect(&in_.watchlist, &WatchlistController::entriesChanged, this, rebuild);
   connect(&in_.catalog, &CatalogController::catalogChanged, this, rebuild);
   connect(&in_.l10n, &L10nProvider::l10nChanged, this, rebuild);
-  connect(visible_, &VisibleStreams::visibilityChanged, this, rebuild);
+  connect(visible_, &VisibleCatalog::visibilityChanged, this, rebuild);
   const auto repaint = [this] {
     for (CatalogView* view : {liveList_, movieRail_, seriesRail_}) view->marksChanged();
   };

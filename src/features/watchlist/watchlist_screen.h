@@ -21,7 +21,7 @@ class CatalogController;
 class CatalogView;
 class EmptyView;
 class L10nProvider;
-class VisibleStreams;
+class VisibleCatalog;
 class WatchlistController;
 struct ParentalGate;
 
@@ -66,7 +66,7 @@ class WatchlistScreen : public QWidget {
   QString t(const char* key) const;
 
   Inputs in_;
-  VisibleStreams* visible_ = nullptr;
+  VisibleCatalog* visible_ = nullptr;
   SavedItems items_;
   bool rebuildQueued_ = false;
   QVBoxLayout* headerSlot_ = nullptr;

@@ -4,10 +4,10 @@
 
 namespace orvane {
 
-PortalRequestReader::State PortalRequestReader::refuse(int status, const char* text) {
+PortalRequestReader::State PortalRequestReader::refuse(int status, const char* key) {
   state_ = State::refused;
   refusalStatus_ = status;
-  refusalText_ = QString::fromLatin1(text);
+  refusalKey_ = QString::fromLatin1(key);
   buffer_.clear();
   return state_;
 }
@@ -20,7 +20,7 @@ PortalRequestReader::State PortalRequestReader::feed(QByteArrayView bytes) {
     const qsizetype end = buffer_.indexOf("\r\n\r\n");
     // The cap holds for the whole head, also when it arrives in one piece.
     if ((end < 0 && buffer_.size() > maxHeadBytes_) || end + 4 > maxHeadBytes_)
-      return refuse(400, "Request header too large");
+      return refuse(400, "phone_err_bad_request");
     if (end < 0) return state_;
     if (readHead(end) == State::refused) return state_;
   }
@@ -35,7 +35,7 @@ PortalRequestReader::State PortalRequestReader::readHead(qsizetype end) {
   const QList<QByteArray> lines = buffer_.left(end).split('\n');
   const QList<QByteArray> requestLine = lines.first().trimmed().split(' ');
   if (requestLine.size() != 3 || requestLine[0].isEmpty() || !requestLine[2].startsWith("HTTP/1."))
-    return refuse(400, "Bad request");
+    return refuse(400, "phone_err_bad_request");
   request_.method = requestLine[0];
   const QByteArray& target = requestLine[1];
   const qsizetype q = target.indexOf('?');
@@ -49,17 +49,18 @@ PortalRequestReader::State PortalRequestReader::readHead(qsizetype end) {
     if (colon <= 0) continue;
     const QByteArray name = line.left(colon).trimmed().toLower();
     const QByteArray value = line.mid(colon + 1).trimmed();
-    if (name == "transfer-encoding") return refuse(400, "Chunked bodies are not accepted");
+    if (name == "accept-language") request_.acceptLanguage = value;
+    if (name == "transfer-encoding") return refuse(400, "phone_err_bad_request");
     if (name != "content-length") continue;
     // Two lengths: which one frames the body cannot be told.
-    if (lengthSeen) return refuse(400, "Repeated Content-Length");
+    if (lengthSeen) return refuse(400, "phone_err_bad_request");
     lengthSeen = true;
     bool ok = !value.isEmpty();
     for (const char c : value) ok = ok && c >= '0' && c <= '9';
     length = ok && value.size() <= 18 ? value.toLongLong(&ok) : -1;
-    if (!ok || length < 0) return refuse(400, "Bad Content-Length");
+    if (!ok || length < 0) return refuse(400, "phone_err_bad_request");
   }
-  if (length > maxBodyBytes_) return refuse(413, "Body too large");
+  if (length > maxBodyBytes_) return refuse(413, "phone_err_too_large");
   buffer_.remove(0, end + 4);
   contentLength_ = length;
   headRead_ = true;

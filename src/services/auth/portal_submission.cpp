@@ -13,17 +13,13 @@ namespace orvane {
 
 namespace {
 
-// Thrown while reading a submission; its text (and code, when it has one) goes back in the 400
-// body.
+// Thrown while reading a submission; the text of its key goes back in the 400 body, in the
+// phone's language.
 struct SubmissionError {
-  QString text;
-  QString code = {};
+  const char* key;
 };
 
-SubmissionError notWebAddress() {
-  return {QStringLiteral("Only http and https links are accepted"),
-          QString::fromLatin1(PortalSubmission::kNotWebAddress)};
-}
+SubmissionError notWebAddress() { return {PortalSubmission::kNotWebAddress}; }
 
 // A field's text form, trimmed unless asked otherwise; null and absent are absent.
 std::optional<QString> field(const boost::json::object& body, std::string_view key,
@@ -68,11 +64,12 @@ QString serverAddress(QString host) {
 std::optional<QString> webLink(const std::optional<QString>& text) {
   if (!text || text->isEmpty()) return text;
   const QString scheme = AddressReading::schemeOf(*text);
-  if (!scheme.isEmpty() && !AddressReading::isWebScheme(scheme)) throw notWebAddress();
+  if (!scheme.isEmpty() && !AddressReading::isWebScheme(scheme))
+    throw notWebAddress();
   if (!scheme.isEmpty()) {
     // A web scheme without a host ("http:x") is no address either.
     if (QUrl(*text, QUrl::TolerantMode).host().isEmpty())
-      throw SubmissionError{QStringLiteral("The link names no server")};
+      throw SubmissionError{"phone_err_no_server"};
     return text;
   }
   const std::optional<QUrl> url = AddressReading::webAddress(*text);
@@ -84,14 +81,14 @@ std::optional<QString> webLink(const std::optional<QString>& text) {
 TvPortalPayload payloadFrom(const QByteArray& raw) {
   QStringDecoder strict(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
   (void)QString(strict.decode(raw));
-  if (strict.hasError()) throw SubmissionError{QStringLiteral("Body is not UTF-8")};
+  if (strict.hasError()) throw SubmissionError{"phone_err_unreadable"};
   boost::json::value json;
   try {
     json = parseJsonText(std::string_view(raw.constData(), size_t(raw.size())));
   } catch (const ParseException&) {
-    throw SubmissionError{QStringLiteral("Body is not JSON")};
+    throw SubmissionError{"phone_err_unreadable"};
   }
-  if (!json.is_object()) throw SubmissionError{QStringLiteral("Body is not a JSON object")};
+  if (!json.is_object()) throw SubmissionError{"phone_err_unreadable"};
   const boost::json::object& body = json.as_object();
 
   const QString type = field(body, "type", false).value_or(QStringLiteral("xtream"));
@@ -137,8 +134,7 @@ TvPortalPayload payloadFrom(const QByteArray& raw) {
   p.m3uUrl = webLink(p.m3uUrl);
   const std::optional<QString>& address = p.type == PlaylistType::xtream ? p.host : p.m3uUrl;
   if (!address || address->isEmpty())
-    throw SubmissionError{QStringLiteral("No server or playlist address was given"),
-                          QString::fromLatin1(PortalSubmission::kNoAddress)};
+    throw SubmissionError{PortalSubmission::kNoAddress};
   return p;
 }
 
@@ -146,9 +142,9 @@ TvPortalPayload payloadFrom(const QByteArray& raw) {
 
 PortalSubmission readPortalSubmission(const QByteArray& body) {
   try {
-    return {payloadFrom(body), {}, {}};
+    return {payloadFrom(body), {}};
   } catch (const SubmissionError& e) {
-    return {std::nullopt, e.text, e.code};
+    return {std::nullopt, QString::fromLatin1(e.key)};
   }
 }
 

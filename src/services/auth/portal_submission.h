@@ -16,8 +16,7 @@ struct PortalSubmission {
   static constexpr const char* kNoAddress = "portal_error_no_address";
 
   std::optional<TvPortalPayload> payload;
-  QString error;  // set when there is no payload
-  QString code;   // one of the names above, or empty
+  QString error;  // set when there is no payload: the translation key of the reason
 };
 
 // Reads the body of POST "/api/submit": a JSON object in strict UTF-8 with the page's keys

@@ -9,6 +9,7 @@
 #include <array>
 
 #include "core/utils/json_rules.h"
+#include "core/utils/log.h"
 #include "services/auth/portal_request_reader.h"
 #include "services/auth/portal_submission.h"
 #include "services/auth/tv_portal_page.h"
@@ -56,12 +57,12 @@ Reply jsonReply(int status, const boost::json::object& body) {
   return {status, "application/json; charset=utf-8", QByteArray(text.data(), qsizetype(text.size()))};
 }
 
-// `code`, when given, names the failure for the page to tell in the phone's language.
-Reply failure(int status, const QString& text, const QString& code = {}) {
+// `text` is in the phone's language, ready to show; `code` names the failure whatever the language.
+Reply failure(int status, const QString& text, const QString& code) {
   boost::json::object body;
   body["ok"] = false;
   body["error"] = toJsonString(text);
-  if (!code.isEmpty()) body["code"] = toJsonString(code);
+  body["code"] = toJsonString(code);
   return jsonReply(status, body);
 }
 
@@ -140,10 +141,10 @@ class TvWebPortalService::Connection : public QObject {
       release();
       socket_->deleteLater();
     });
-    connect(&deadline_, &ClockTimer::timeout, this, [this] { answer(failure(408, QStringLiteral("Request timed out"))); });
+    connect(&deadline_, &ClockTimer::timeout, this, [this] { refuse(408, "phone_err_timeout"); });
     // A connection that says nothing gives its slot back soon.
     connect(&lineDeadline_, &ClockTimer::timeout, this, [this] {
-      if (!reader_.hasRequestLine()) answer(failure(408, QStringLiteral("Request timed out")));
+      if (!reader_.hasRequestLine()) refuse(408, "phone_err_timeout");
     });
     deadline_.start(service.options_.readTimeout);
     lineDeadline_.start(service.options_.requestLineTimeout);
@@ -153,6 +154,13 @@ class TvWebPortalService::Connection : public QObject {
   ~Connection() override { release(); }
 
   const PortalRequest& request() const { return reader_.request(); }
+
+  // Answers a failure in the phone's words, as far as its request told them.
+  void refuse(int status, const QString& key) {
+    const L10n texts = service_.phoneTexts(reader_.partialRequest().acceptLanguage);
+    answer(failure(status, texts.directed(texts.t(key)), key));
+  }
+  void refuse(int status, const char* key) { refuse(status, QString::fromLatin1(key)); }
 
   void answer(const Reply& reply) {
     if (answered_) return;
@@ -178,7 +186,7 @@ class TvWebPortalService::Connection : public QObject {
       case PortalRequestReader::State::reading:
         return;
       case PortalRequestReader::State::refused:
-        return answer(failure(reader_.refusalStatus(), reader_.refusalText()));
+        return refuse(reader_.refusalStatus(), reader_.refusalKey());
       case PortalRequestReader::State::complete:
         deadline_.stop();
         lineDeadline_.stop();
@@ -282,12 +290,12 @@ void TvWebPortalService::handleRequest(Connection& c) {
   const PortalRequest& r = c.request();
   if (r.method == "OPTIONS") return c.answer({200, {}, {}});
   if (r.method == "GET" && (r.path == "/" || r.path.isEmpty()))
-    return c.answer({200, "text/html; charset=utf-8", tvPortalPage()});
+    return c.answer({200, "text/html; charset=utf-8", pageFor(r.acceptLanguage)});
   if (r.method != "POST" || r.path != kSubmitPath) return c.answer(notFound());
   if (!sameToken(queryValue(r.query, kTokenKey), token_))
-    return c.answer(failure(403, QStringLiteral("Open the address shown on the TV")));
+    return c.refuse(403, "phone_err_wrong_address");
   const PortalSubmission submission = readPortalSubmission(r.body);
-  if (!submission.payload) return c.answer(failure(400, submission.error, submission.code));
+  if (!submission.payload) return c.refuse(400, submission.error);
   QTimer::singleShot(0, this, [this, payload = *submission.payload] {
     if (!disposed_) Q_EMIT payloadReceived(payload);
   });
@@ -295,6 +303,34 @@ void TvWebPortalService::handleRequest(Connection& c) {
   ok["ok"] = true;
   ok["message"] = "Submitted to TV";
   c.answer(jsonReply(200, ok));
+}
+
+const I18nMaps& TvWebPortalService::texts() {
+  if (texts_.isEmpty()) {
+    if (!options_.texts.isEmpty()) {
+      texts_ = options_.texts;
+    } else {
+      try {
+        texts_ = readI18nMaps();
+      } catch (const std::exception& e) {
+        // The page then shows its keys; the portal still works.
+        qCWarning(lcPortal, "the phone page's texts could not be read: %s",
+                  qUtf8Printable(logSafe(QString::fromUtf8(e.what()))));
+      }
+    }
+  }
+  return texts_;
+}
+
+L10n TvWebPortalService::phoneTexts(QByteArrayView acceptLanguage) {
+  return L10n::forLanguage(texts(), portalLanguageOf(acceptLanguage));
+}
+
+const QByteArray& TvWebPortalService::pageFor(QByteArrayView acceptLanguage) {
+  const QString language = portalLanguageOf(acceptLanguage);
+  auto it = pages_.find(language);
+  if (it == pages_.end()) it = pages_.insert(language, tvPortalPage(phoneTexts(acceptLanguage)));
+  return *it;
 }
 
 std::optional<PortalAddress> TvWebPortalService::getDeviceIp(

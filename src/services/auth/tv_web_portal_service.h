@@ -15,6 +15,7 @@
 #include <optional>
 
 #include "core/utils/clock.h"
+#include "core/utils/l10n.h"
 #include "services/auth/tv_portal_payload.h"
 
 class QTcpServer;
@@ -57,6 +58,9 @@ struct TvWebPortalOptions {
   int maxConnections = 16;
   // Connections one peer may hold at once, so that one phone cannot keep the others out.
   int maxConnectionsPerPeer = 4;
+  // The texts of the phone's page and of the portal's refusals, in each language; the packaged
+  // tables when empty. Each answer is in the language the phone's Accept-Language asks for.
+  I18nMaps texts;
 };
 
 // A short-lived HTTP/1.1 server that lets a phone on the local network send a playlist's details:
@@ -118,6 +122,9 @@ class TvWebPortalService : public QObject {
   void acceptPending();
   void handleRequest(Connection& connection);
   void released(const QHostAddress& peer);
+  const I18nMaps& texts();
+  L10n phoneTexts(QByteArrayView acceptLanguage);
+  const QByteArray& pageFor(QByteArrayView acceptLanguage);
 
   Options options_;
   QPointer<QTcpServer> server_;
@@ -130,6 +137,8 @@ class TvWebPortalService : public QObject {
   bool disposed_ = false;
   int openConnections_ = 0;
   QHash<QString, int> perPeer_;
+  I18nMaps texts_;
+  QHash<QString, QByteArray> pages_;  // by language, made on first request
 };
 
 }  // namespace orvane

@@ -7,7 +7,6 @@
 #include "core/errors/error_text.h"
 #include "core/errors/network_exception.h"
 #include "core/errors/parse_exception.h"
-#include "storage/profile_store.h"
 #include "core/utils/guarded_task.h"
 #include "core/utils/text_rules.h"
 #include "data/auth/backend_xtream_relay.h"
@@ -19,6 +18,7 @@
 #include "state/async_value.h"
 #include "state/catalog_controller.h"
 #include "state/playlists_controller.h"
+#include "storage/profile_store.h"
 
 namespace orvane {
 
@@ -213,7 +213,8 @@ QCoro::Task<void> runBounded(Deps deps, ConnectTarget target, QString host,
       throw NetworkException(QStringLiteral("No answer from %1 within %2 s")
                                  .arg(host.isEmpty() ? QStringLiteral("the server") : host)
                                  .arg(deps.connectBound.count() / 1000),
-                             ErrorKind::panelNotAnswering, ErrorFacts{host, 0});
+                             ErrorKind::panelNotAnswering,
+                             ErrorFacts{host, 0, int(deps.connectBound.count() / 1000)});
     }
     throw NetworkException(QStringLiteral("The connect was cancelled"), ErrorKind::cancelled);
   }
@@ -224,7 +225,7 @@ QCoro::Task<void> bindActiveAndRefreshWith(Deps deps) {
   const std::optional<QString> active = deps.storage->profiles().activePlaylistId();
   if (!active || !deps.catalog) co_return;
   co_await deps.catalog->bindPlaylist(*active);
-  if (deps.catalog) deps.catalog->forceRefresh();
+  if (deps.catalog) fireAndForget(deps.catalog->forceRefresh(), "refreshing the catalogue");
 }
 
 // The names the app gives when the viewer gives none.
@@ -318,7 +319,7 @@ QCoro::Task<void> storeAndOpenWith(Deps deps, PlaylistProfile profile, ConnectTa
   co_await guarded(target.form.data(), deps.catalog->bindPlaylist(id));
   if (!deps.catalog) co_return;
   if (target.goHome) target.goHome();
-  if (!kept) deps.catalog->forceRefresh();
+  if (!kept) fireAndForget(deps.catalog->forceRefresh(), "refreshing the catalogue");
 }
 
 QCoro::Task<void> connectXtreamWith(Deps deps, XtreamFormFields fields,
@@ -420,7 +421,7 @@ QCoro::Task<void> selectProfileWith(Deps deps, QString id, ConnectTarget target)
   if (target.goHome) target.goHome();
   const CatalogSnapshot* shown = deps.catalog->state().valueOrNull();
   if (shown && !shown->liveStreams.isEmpty()) {
-    deps.catalog->forceRefresh();
+    fireAndForget(deps.catalog->forceRefresh(), "refreshing the catalogue");
   } else {
     co_await deps.catalog->forceRefresh();
   }
@@ -551,8 +552,6 @@ QCoro::Task<PlaylistProfile> xtreamProfileAfterLogin(XtreamLoginRequest request,
 bool isHardXtreamAuthFailure(const AuthException& error) {
   return error.kind() == ErrorKind::wrongCredentials;
 }
-
-QString connectErrorMessage(const std::exception_ptr& error) { return AsyncError::messageOf(error); }
 
 QString mapPlaylistConnectError(const std::exception_ptr& error, const L10n& l10n) {
   return describeError(error, l10n).headline;

@@ -53,11 +53,8 @@ QCoro::Task<PlaylistProfile> xtreamProfileAfterLogin(XtreamLoginRequest request,
 bool isHardXtreamAuthFailure(const AuthException& error);
 
 // The headline to show for any sign-in or catalogue failure, in the app's language, chosen by
-// the failure's kind (describeError gives the technical detail too).
+// the failure's kind (describeError gives the facts line too).
 QString mapPlaylistConnectError(const std::exception_ptr& error, const L10n& l10n);
-
-// The technical text of a failure (English), for a secondary line.
-QString connectErrorMessage(const std::exception_ptr& error);
 
 // The texts of the Xtream form that a connect reads and rewrites.
 struct XtreamFormFields {

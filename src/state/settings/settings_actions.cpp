@@ -64,7 +64,9 @@ QCoro::Task<UpdateCheck> checkForUpdates(QString siteOrigin, QString installed) 
     co_return out;
   }
   try {
-    HttpClient client;
+    HttpOptions options;
+    options.logCategory = lcState;
+    HttpClient client(std::move(options));
     const HttpResponse response = co_await client.get(feed);
     boost::system::error_code ec;
     const boost::json::value body = boost::json::parse(

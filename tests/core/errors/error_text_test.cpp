@@ -38,37 +38,48 @@ TEST(ErrorText, EveryKindHasItsOwnTextInEveryLanguage) {
   }
 }
 
-TEST(ErrorText, TheHeadlineFollowsTheKindAndTheMessageIsTheDetail) {
+// The headline follows the kind; the line under it holds only facts that need no language (the
+// host, the status, the time limit in the app's words), never the exception's English.
+TEST(ErrorText, TheHeadlineFollowsTheKindAndTheDetailHoldsOnlyFacts) {
   const L10n l10n({{QStringLiteral("error_timeout"), QStringLiteral("Zu langsam")},
                    {QStringLiteral("error_panel_not_answering"), QStringLiteral("{host} schweigt")},
                    {QStringLiteral("error_server_status"), QStringLiteral("Fehler {status}")},
-                   {QStringLiteral("error_generic"), QStringLiteral("Etwas ging schief")}});
+                   {QStringLiteral("error_panel_unavailable"), QStringLiteral("Panel weg")},
+                   {QStringLiteral("error_fact_seconds"), QStringLiteral("{n} s gewartet")},
+                   {QStringLiteral("error_generic"), QStringLiteral("Etwas ging schief")}},
+                  QStringLiteral("de"));
   const auto of = [&](auto failure) {
     return describeError(std::make_exception_ptr(failure), l10n);
   };
+  const QString fsi(QChar(0x2068)), pdi(QChar(0x2069));
   const struct {
     ErrorText got;
     ErrorText expected;
   } cases[] = {
-      // The words of the message play no part; only the kind does.
+      // The words of the message play no part; only the kind and the facts do.
       {of(NetworkException(QStringLiteral("Invalid username"), ErrorKind::timeout)),
-       {QStringLiteral("Zu langsam"), QStringLiteral("Invalid username")}},
-      {of(NetworkException(QStringLiteral("No answer in 300 s"), ErrorKind::panelNotAnswering,
-                           {QStringLiteral("panel.example"), 0})),
-       {QStringLiteral("panel.example schweigt"), QStringLiteral("No answer in 300 s")}},
+       {QStringLiteral("Zu langsam"), QString()}},
+      {of(NetworkException(QStringLiteral("No answer from panel.example within 120 s"),
+                           ErrorKind::panelNotAnswering,
+                           {QStringLiteral("panel.example"), 0, 120})),
+       {fsi + QStringLiteral("panel.example") + pdi + QStringLiteral(" schweigt"),
+        QStringLiteral("120 s gewartet")}},
       // Without the host it names, the plainer time-out text stands in.
       {of(NetworkException(QStringLiteral("x"), ErrorKind::panelNotAnswering)),
-       {QStringLiteral("Zu langsam"), QStringLiteral("x")}},
-      {of(NetworkException(QStringLiteral("Server error (500)"), ErrorKind::serverError,
-                           {QString(), 500})),
-       {QStringLiteral("Fehler 500"), QStringLiteral("Server error (500)")}},
-      {of(HttpException(HttpFailureKind::ReceiveTimeout, QStringLiteral("Waiting timed out"))),
-       {QStringLiteral("Zu langsam"), QStringLiteral("Waiting timed out")}},
-      {of(std::runtime_error("step: database or disk is full")),
-       {QStringLiteral("Etwas ging schief"), QStringLiteral("step: database or disk is full")}},
-      // A message that says no more than the headline is not repeated.
-      {of(AuthException(QStringLiteral("Zu langsam"), ErrorKind::timeout)),
        {QStringLiteral("Zu langsam"), QString()}},
+      {of(NetworkException(QStringLiteral("Server error (500)"), ErrorKind::serverError,
+                           {QString(), 500, 0})),
+       {QStringLiteral("Fehler 500"), QString()}},
+      // A host and a status the headline does not name go to the second line.
+      {of(NetworkException(QStringLiteral("IPTV panel is temporarily unavailable (503)."),
+                           ErrorKind::panelUnavailable, {QStringLiteral("panel.example"), 503, 0})),
+       {QStringLiteral("Panel weg"), fsi + QStringLiteral("panel.example") + pdi +
+                                         QStringLiteral(" · ") + fsi + QStringLiteral("HTTP 503") +
+                                         pdi}},
+      {of(HttpException(HttpFailureKind::ReceiveTimeout, QStringLiteral("Waiting timed out"))),
+       {QStringLiteral("Zu langsam"), QString()}},
+      {of(std::runtime_error("step: database or disk is full")),
+       {QStringLiteral("Etwas ging schief"), QString()}},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(c.got.headline, c.expected.headline);
@@ -77,6 +88,28 @@ TEST(ErrorText, TheHeadlineFollowsTheKindAndTheMessageIsTheDetail) {
   EXPECT_EQ(errorKindOf(std::make_exception_ptr(AuthException(QStringLiteral("m")))),
             ErrorKind::wrongCredentials);
   EXPECT_EQ(errorKindOf({}), ErrorKind::unknown);
+}
+
+// In Arabic the whole line is marked right to left: the full stop stays after the last word and
+// a host name at the start cannot turn the line around; the facts keep their own direction.
+TEST(ErrorText, ArabicLinesKeepTheirPunctuationAtTheirEnd) {
+  const TranslationTable ar = packagedTable("ar");
+  ASSERT_FALSE(ar.isEmpty());
+  const L10n l10n(ar, QStringLiteral("ar"));
+  const QChar rlm(0x200F);
+  const ErrorText text = describeError(ErrorKind::panelNotAnswering,
+                                       ErrorFacts{QStringLiteral("127.0.0.1"), 0, 120}, l10n);
+  for (const QString& line : {text.headline, text.detail}) {
+    ASSERT_FALSE(line.isEmpty());
+    EXPECT_EQ(line.front(), rlm) << line.toStdString();
+    EXPECT_EQ(line.back(), rlm) << line.toStdString();
+  }
+  EXPECT_TRUE(text.headline.contains(QStringLiteral("\u2068127.0.0.1\u2069")));
+  EXPECT_TRUE(text.detail.contains(QStringLiteral("120")));
+  // Other languages are left as they are.
+  const ErrorText english =
+      describeError(ErrorKind::timeout, {}, L10n(packagedTable("en"), QStringLiteral("en")));
+  EXPECT_NE(english.headline.front(), rlm);
 }
 
 }  // namespace

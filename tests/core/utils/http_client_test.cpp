@@ -88,6 +88,20 @@ TEST_F(HttpClientTest, RedirectsFollowedUpToTheLimit) {
   HttpRequest tight;
   tight.maxRedirects = 2;
   EXPECT_EQ(failure("/r0", tight).kind(), HttpFailureKind::TooManyRedirects);
+
+  // A loop is a redirect that never ends, however the client follows it: never a status.
+  server.route("/loop", ScriptedResponse::redirect(302, "/loop"));
+  HttpClient panel;
+  panel.options().followDowngradeRedirects = true;
+  for (HttpClient* c : {&client, &panel}) {
+    try {
+      runTask(c->get(server.url("/loop")));
+      ADD_FAILURE() << "a redirect loop answered";
+    } catch (const HttpException& e) {
+      EXPECT_EQ(e.kind(), HttpFailureKind::TooManyRedirects) << e.message().toStdString();
+      EXPECT_EQ(e.errorKind(), ErrorKind::tooManyRedirects);
+    }
+  }
 }
 
 // Providers send https links on to plain http ports; only clients that allow it follow such a hop,

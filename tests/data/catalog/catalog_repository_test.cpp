@@ -591,7 +591,7 @@ TEST_F(CatalogRepositoryTest, ASilentPanelFailsTheRefreshAtItsBoundNamingItsHost
       const L10n l10n(
           {{QStringLiteral("error_panel_not_answering"), QStringLiteral("{host} is silent")}});
       EXPECT_EQ(describeError(std::current_exception(), l10n).headline,
-                QStringLiteral("127.0.0.1 is silent"));
+                QStringLiteral("\u2068127.0.0.1\u2069 is silent"));
     }
     EXPECT_LT(elapsed.elapsed(), 3000);
     EXPECT_EQ(partials, 0);

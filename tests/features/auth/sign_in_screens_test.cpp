@@ -201,17 +201,18 @@ TEST_F(SignInScreensTest, FormsSayInOneSentenceWhereThePasswordIsKept) {
     SignInDeps d = deps();
     d.passwordsKept = kept;
     d.l10n = L10n({{QStringLiteral("password_kept_encrypted"), QStringLiteral("KEPT")},
-                   {QStringLiteral("password_not_kept"), QStringLiteral("NOT KEPT")}});
+                   {QStringLiteral("password_not_kept"), QStringLiteral("NOT KEPT")},
+                   {QStringLiteral("xtream_details_encrypted"), QStringLiteral("DETAILS SEALED")}});
     XtreamLoginScreen xtream(d, {});
     M3uUrlLoginScreen m3u(d, {});
     const QString m3uShown = texts(m3u);
     EXPECT_EQ(m3uShown.count(QStringLiteral("KEPT")), 1) << m3uShown.toStdString();
     EXPECT_EQ(m3uShown.contains(QStringLiteral("NOT KEPT")), !kept);
-    EXPECT_FALSE(m3uShown.contains(QStringLiteral("şifrelenerek")));
+    EXPECT_FALSE(m3uShown.contains(QStringLiteral("DETAILS SEALED")));
     // The Xtream form keeps its own line while it is true, and only then.
     const QString xtreamShown = texts(xtream);
     EXPECT_EQ(xtreamShown.count(QStringLiteral("KEPT")), kept ? 0 : 1) << xtreamShown.toStdString();
-    EXPECT_EQ(xtreamShown.contains(QStringLiteral("Bağlantı bilgilerin şifrelenerek saklanır.")), kept);
+    EXPECT_EQ(xtreamShown.contains(QStringLiteral("DETAILS SEALED")), kept);
     EXPECT_EQ(xtream.findChild<QLabel*>(QStringLiteral("passwordNotKept")) != nullptr, !kept);
   }
 }
@@ -460,19 +461,38 @@ TEST_F(SignInScreensTest, TheConnectingViewCancelsAtOnce) {
 }
 
 // A failure shows its translated headline, with the technical detail as a second, smaller line.
-TEST_F(SignInScreensTest, AFailureShowsItsTextAndItsDetailBelow) {
+// A failure shows its kind's text; the line below it holds only facts that need no language
+// (the host, the status), never the panel client's English.
+TEST_F(SignInScreensTest, AFailureShowsItsTextAndOnlyFactsBelow) {
   LoopbackServer panel;
-  panel.route("/player_api.php", ScriptedResponse::json(R"({"user_info":{"auth":0}})"));
-  XtreamLoginScreen form(deps(), {});
-  form.hostField()->setText(panel.base());
-  form.userField()->setText(QStringLiteral("u"));
-  form.passwordField()->setText(QStringLiteral("p"));
-  runTask(form.connectProfile(), seconds(20));
-  EXPECT_EQ(form.error(), QStringLiteral("auth_err_credentials"));
-  auto* shown = form.findChild<QLabel*>(QStringLiteral("signInError"));
-  ASSERT_NE(shown, nullptr);
-  EXPECT_TRUE(shown->text().startsWith(QStringLiteral("auth_err_credentials<br>")));
-  EXPECT_TRUE(shown->text().contains(QStringLiteral("Invalid username or password")));
+  const struct {
+    ScriptedResponse answer;
+    const char* headline;
+    QStringList facts;  // what the second line names; none: there is no second line
+  } cases[] = {
+      {ScriptedResponse::json(R"({"user_info":{"auth":0}})"), "auth_err_credentials", {}},
+      {ScriptedResponse::text(502, "Bad Gateway"),
+       "error_panel_unavailable",
+       {QStringLiteral("127.0.0.1"), QStringLiteral("HTTP 502")}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.headline);
+    panel.route("/player_api.php", c.answer);
+    XtreamLoginScreen form(deps(), {});
+    form.hostField()->setText(panel.base());
+    form.userField()->setText(QStringLiteral("u"));
+    form.passwordField()->setText(QStringLiteral("p"));
+    runTask(form.connectProfile(), seconds(20));
+    EXPECT_EQ(form.error(), QLatin1String(c.headline));
+    auto* shown = form.findChild<QLabel*>(QStringLiteral("signInError"));
+    ASSERT_NE(shown, nullptr);
+    const QString text = shown->text();
+    EXPECT_TRUE(text.startsWith(QLatin1String(c.headline)));
+    EXPECT_EQ(text.contains(QStringLiteral("<br>")), !c.facts.isEmpty()) << text.toStdString();
+    for (const QString& fact : c.facts) EXPECT_TRUE(text.contains(fact)) << text.toStdString();
+    for (const char* english : {"Invalid", "Server error", "IPTV", "temporarily"})
+      EXPECT_FALSE(text.contains(QLatin1String(english))) << text.toStdString();
+  }
 }
 
 // A failed connect hands the keys to the connect button, its retry, with its ring; the error

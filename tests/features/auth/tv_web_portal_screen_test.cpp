@@ -15,12 +15,13 @@
 
 #include <memory>
 
-#include "storage/profile_store.h"
 #include "features/auth/tv_web_portal_screen.h"
 #include "loopback_server.h"
 #include "state/catalog_controller.h"
+#include "state/l10n_provider.h"
 #include "state/playlists_controller.h"
 #include "state/scope_fixture.h"
+#include "storage/profile_store.h"
 #include "ui/confirm_dialog.h"
 #include "ui/focus/focus_rings.h"
 #include "ui/focus/focusable_tile.h"
@@ -35,16 +36,6 @@ using testkit::spinUntil;
 
 namespace {
 
-QList<quint16> freePorts(int n) {
-  QList<quint16> ports;
-  std::vector<std::unique_ptr<QTcpServer>> held;
-  for (int i = 0; i < n; ++i) {
-    held.push_back(std::make_unique<QTcpServer>());
-    held.back()->listen(QHostAddress::LocalHost, 0);
-    ports << held.back()->serverPort();
-  }
-  return ports;
-}
 
 // A loopback port where nothing listens, the same for the whole run.
 quint16 deadPort() {
@@ -73,13 +64,14 @@ class PortalScreenTest : public ScopeTest {
  protected:
   void SetUp() override {
     ScopeTest::SetUp();
-    makeScope();
+    // The app's own tables, in Turkish (the default language).
+    makeScope(runTask(loadI18nMaps()));
     runTask(scope_->playlists().reload());
     for (const char* path : {"/home", "/playlists", "/login/tv-portal"})
       router.addRoute(QLatin1String(path), [](const RouteContext&) { return new QWidget; });
     router.go(QStringLiteral("/playlists"));
     router.push(QStringLiteral("/login/tv-portal"));
-    ports = freePorts(5);
+    ports = LoopbackServer::freePorts(5);
   }
 
   void TearDown() override {
@@ -89,6 +81,7 @@ class PortalScreenTest : public ScopeTest {
 
   SignInDeps deps() {
     SignInDeps d;
+    d.l10n = scope_->l10n().state();
     d.router = &router;
     d.sessionReady = [] { return false; };
     PlaylistConnector::Deps c;
@@ -135,6 +128,8 @@ class PortalScreenTest : public ScopeTest {
   }
 
   // The dialog now open (a closed one stays around until it is deleted later).
+  QString t(const char* key) const { return scope_->l10n().t(QLatin1String(key)); }
+
   ConfirmDialog* dialog() const {
     for (ConfirmDialog* d : window->findChildren<ConfirmDialog*>())
       if (d->isVisible()) return d;
@@ -248,7 +243,7 @@ TEST_F(PortalScreenTest, OnlyTheFirstOfTwoSubmissionsIsOfferedAndARejectionStore
   const QString message = dialog()->findChild<QLabel*>(QStringLiteral("confirmDialogMessage"))->text();
   EXPECT_FALSE(message.contains(QStringLiteral("s3cret")));
   // Where the password will be kept, in the one sentence the forms use too.
-  EXPECT_TRUE(message.contains(QStringLiteral("password_kept_encrypted")));
+  EXPECT_TRUE(message.contains(t("password_kept_encrypted")));
   // Anyone on the network can send a form: one press of select must not store it.
   EXPECT_TRUE(dialog()->cancelButton()->hasFocus());
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
@@ -269,8 +264,8 @@ TEST_F(PortalScreenTest, WithoutAKeyStoreTheAcceptanceSaysThePasswordIsNotKept) 
   send(*screen, xtreamBody("Den", "alice"));
   ASSERT_TRUE(spinUntil([&] { return dialog() != nullptr; }));
   const QString message = dialog()->findChild<QLabel*>(QStringLiteral("confirmDialogMessage"))->text();
-  EXPECT_TRUE(message.contains(QStringLiteral("password_not_kept")));
-  EXPECT_FALSE(message.contains(QStringLiteral("password_kept_encrypted")));
+  EXPECT_TRUE(message.contains(t("password_not_kept")));
+  EXPECT_FALSE(message.contains(t("password_kept_encrypted")));
   answer(*screen, false);
 }
 
@@ -302,8 +297,8 @@ TEST_F(PortalScreenTest, AFifthSourceFailsOnTheStatusLineAndThePortalKeepsWaitin
   ASSERT_TRUE(spinUntil([&] { return dialog() != nullptr; }));
   answer(*screen, true);
   ASSERT_TRUE(spinUntil([&] { return !screen->isProcessing(); }));
-  // The failure in the viewer's words (the test's tables are empty: the key shows).
-  EXPECT_EQ(screen->statusText(), QStringLiteral("Giriş hatası: max_profiles"));
+  // The reason in the app's words, never the exception's English.
+  EXPECT_EQ(screen->statusText(), QStringLiteral("Giriş hatası: ") + t("max_profiles"));
   EXPECT_EQ(stored().size(), 4);
   EXPECT_EQ(screen->phase(), TvWebPortalScreen::Phase::waiting);
   // The next submission is handled normally.
@@ -366,7 +361,7 @@ TEST_F(PortalScreenTest, AQuickLinkToAPlaylistWithNoEntryIsRefused) {
     ASSERT_TRUE(spinUntil([&] { return dialog() != nullptr; }));
     answer(*screen, true);
     ASSERT_TRUE(spinUntil([&] { return !screen->isProcessing(); }));
-    EXPECT_EQ(screen->statusText(), QStringLiteral("Giriş hatası: error_not_playlist"));
+    EXPECT_EQ(screen->statusText(), QStringLiteral("Giriş hatası: ") + t("error_not_playlist"));
     EXPECT_TRUE(stored().isEmpty());
     EXPECT_EQ(router.currentRoutePath(), QStringLiteral("/login/tv-portal"));
   }
@@ -394,16 +389,18 @@ TEST_F(PortalScreenTest, NarrowPagesStackTheSmallerCode) {
 class Browser {
  public:
   explicit Browser(const QString& executable, const QString& url) {
-    process_.start(executable, {QStringLiteral("--headless=new"), QStringLiteral("--no-sandbox"),
-                                QStringLiteral("--disable-gpu"), QStringLiteral("--no-first-run"),
-                                // Nothing but the page: no update checks or other traffic.
-                                QStringLiteral("--disable-background-networking"),
-                                QStringLiteral("--disable-component-update"),
-                                QStringLiteral("--disable-extensions"), QStringLiteral("--disable-sync"),
-                                QStringLiteral("--remote-debugging-address=127.0.0.1"),
-                                QStringLiteral("--remote-debugging-port=0"),
-                                QStringLiteral("--remote-allow-origins=*"),
-                                QStringLiteral("--user-data-dir=") + profile_.path(), url});
+    process_.start(
+        executable,
+        {QStringLiteral("--headless=new"), QStringLiteral("--no-sandbox"),
+         QStringLiteral("--disable-gpu"), QStringLiteral("--no-first-run"),
+         // Nothing but the page: no update checks or other traffic.
+         QStringLiteral("--disable-background-networking"),
+         QStringLiteral("--disable-component-update"), QStringLiteral("--disable-extensions"),
+         QStringLiteral("--disable-sync"), QStringLiteral("--remote-debugging-address=127.0.0.1"),
+         QStringLiteral("--remote-debugging-port=0"), QStringLiteral("--remote-allow-origins=*"),
+         // The phone's language picks the page's: Turkish here.
+         QStringLiteral("--accept-lang=tr-TR,tr"),
+         QStringLiteral("--user-data-dir=") + profile_.path(), url});
   }
   ~Browser() {
     socket_.close();
@@ -532,9 +529,8 @@ TEST_F(PortalScreenTest, ThePageScriptInABrowserSendsTheFormAndShowsTheAnswer) {
     document.getElementById('send').click();
     %1)JS")
                                                       .arg(QLatin1String(kStatusOnce))));
-  EXPECT_EQ(refused,
-            QStringLiteral(
-                "error | ❌ Hata: Only http and https links are accepted | TV'ye Gönder 🚀 | false"));
+  EXPECT_EQ(refused, QStringLiteral("error | ❌ Hata: Yalnızca http ve https bağlantıları kabul "
+                                    "edilir | TV'ye Gönder 🚀 | false"));
   testkit::spin(50);
   EXPECT_EQ(dialog(), nullptr);
 
@@ -595,6 +591,7 @@ TEST_F(PortalScreenTest, ThePageScriptInABrowserSendsTheFormAndShowsTheAnswer) {
 }
 
 TEST(PortalSubmissionSummary, NeverShowsAPasswordAndIsolatesWhatThePhoneSent) {
+  const L10n turkish = L10n::forLanguage(runTask(loadI18nMaps()), QStringLiteral("tr"));
   const auto xtream = [](QString host) {
     return TvPortalPayload{PlaylistType::xtream, QStringLiteral("<b>Den</b>"), host, QStringLiteral("alice"),
                            QStringLiteral("s3cret"), std::nullopt};
@@ -619,27 +616,28 @@ TEST(PortalSubmissionSummary, NeverShowsAPasswordAndIsolatesWhatThePhoneSent) {
       {xtream(QStringLiteral("http://panel.example:8080/alice/s3cret/")),
        QStringLiteral("Sunucu: %1http://panel.example:8080/••••/••••/%2")},
       {m3u(QStringLiteral("http://p.example/live/alice/s3cret/1.ts")),
-       QStringLiteral("Playlist: %1http://p.example/••••/••••/••••/••••%2")},
+       QStringLiteral("Liste adresi: %1http://p.example/••••/••••/••••/••••%2")},
       {m3u(QStringLiteral("http://p.example/get.php?username=alice&password=s3cret&type=m3u")),
        QStringLiteral(
-           "Playlist: %1http://p.example/get.php?username=alice&password=••••&type=m3u%2")},
+           "Liste adresi: %1http://p.example/get.php?username=alice&password=••••&type=m3u%2")},
       {m3u(QStringLiteral("http://p.example/list.m3u?PASS=s3cret")),
-       QStringLiteral("Playlist: %1http://p.example/list.m3u?PASS=••••%2")},
+       QStringLiteral("Liste adresi: %1http://p.example/list.m3u?PASS=••••%2")},
   };
   for (const auto& c : cases) {
-    const QString summary = portalSubmissionSummary(c.payload);
+    const QString summary = portalSubmissionSummary(c.payload, turkish);
     EXPECT_TRUE(summary.contains(c.shows.arg(fsi, pdi))) << summary.toStdString();
     EXPECT_FALSE(summary.contains(QStringLiteral("s3cret"))) << summary.toStdString();
   }
-  EXPECT_TRUE(portalSubmissionSummary(xtream(QStringLiteral("http://x")))
+  EXPECT_TRUE(portalSubmissionSummary(xtream(QStringLiteral("http://x")), turkish)
                   .contains(QStringLiteral("Profil: %1<b>Den</b>%2").arg(fsi, pdi)));
-  EXPECT_TRUE(portalSubmissionSummary(xtream(QStringLiteral("http://x"))).contains(QStringLiteral("Tür: Xtream")));
+  EXPECT_TRUE(portalSubmissionSummary(xtream(QStringLiteral("http://x")), turkish)
+                  .contains(QStringLiteral("Tür: Xtream")));
 
   // A user name with a right-to-left override cannot turn the question around: the override is
   // gone and the name sits in an isolate.
   TvPortalPayload reversed = xtream(QStringLiteral("http://x"));
   reversed.username = QStringLiteral("ali\u202E?niş mi\u202C");
-  const QString summary = portalSubmissionSummary(reversed);
+  const QString summary = portalSubmissionSummary(reversed, turkish);
   EXPECT_FALSE(summary.contains(QChar(0x202E)));
   EXPECT_FALSE(summary.contains(QChar(0x202C)));
   EXPECT_TRUE(summary.contains(QStringLiteral("Kullanıcı: %1ali?niş mi%2").arg(fsi, pdi)));

@@ -87,6 +87,31 @@ TEST_F(FavoritesScreenTest, PlayingAListedChannelZapsThroughTheShownChannels) {
   ASSERT_TRUE(testkit::spinUntil([&] { return visited_.contains(QStringLiteral("/movies/m")); }));
 }
 
+// A saved channel whose stream the player marks dead while the page is shown leaves the list
+// once the app's dead-stream memo lands; with hiding turned off it is back at once.
+TEST_F(FavoritesScreenTest, AChannelMarkedDeadWhileShownLeavesTheListOnceTheMemoLands) {
+  CatalogSnapshot catalog;
+  for (const char* id : {"a", "b", "c"}) {
+    MediaItem channel = item(QLatin1String(id), ContentType::live);
+    channel.streamUrl = QStringLiteral("http://127.0.0.1:9/live/%1.ts").arg(QLatin1String(id));
+    catalog.liveStreams.append(channel);
+  }
+  loadCatalog(catalog);
+  for (const MediaItem& m : catalog.liveStreams) favorite(m);
+  FavoritesScreen* screen = makeScreen();
+  ASSERT_EQ(ids(screen->page().shown.live), (QStringList{"c", "b", "a"}));
+
+  runTask(scope_->deadStreams().markDead(catalog.liveStreams[1]));
+  ASSERT_TRUE(memoSettled());
+  EXPECT_TRUE(testkit::spinUntil([&] { return screen->page().shown.live.size() == 2; }));
+  EXPECT_EQ(ids(screen->page().shown.live), (QStringList{"c", "a"}));
+  EXPECT_EQ(screen->liveList()->catalogModel()->rowCount(), 2);
+
+  runTask(scope_->hideDeadStreams().set(false));
+  EXPECT_TRUE(testkit::spinUntil([&] { return screen->page().shown.live.size() == 3; }));
+  EXPECT_EQ(ids(screen->page().shown.live), (QStringList{"c", "b", "a"}));
+}
+
 TEST_F(FavoritesScreenTest, RemovingOffersAnUndoThatRestoresTheFolderAtTheTop) {
   seed();
   FavoritesScreen* screen = makeScreen();

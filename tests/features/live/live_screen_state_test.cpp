@@ -187,6 +187,24 @@ TEST_F(LiveScreenStateTest, AKeyChangeDuringABackgroundBuildDropsItsResult) {
   EXPECT_EQ(state.view().channels.size(), 3);
 }
 
+// A channel the player marks dead while the page is shown leaves the page's list once the app's
+// dead-stream memo lands; with hiding turned off it is back.
+TEST_F(LiveScreenStateTest, AChannelMarkedDeadWhileShownLeavesTheListOnceTheMemoLands) {
+  const QList<MediaItem> channels = newsChannels(12);
+  openCatalogue(QStringLiteral("pdead"), channels);
+  ASSERT_TRUE(memoSettled());
+  makeState();
+  ASSERT_EQ(shownIds().size(), 12);
+
+  runTask(scope_->deadStreams().markDead(channels[4]));
+  ASSERT_TRUE(memoSettled());
+  EXPECT_TRUE(testkit::spinUntil([&] { return shownIds().size() == 11; }));
+  EXPECT_FALSE(shownIds().contains(channels[4].id));
+
+  runTask(scope_->hideDeadStreams().set(false));
+  EXPECT_TRUE(testkit::spinUntil([&] { return shownIds().size() == 12; }));
+}
+
 TEST_F(LiveScreenStateTest, AnotherProfileWithEqualCountsNeverShowsTheOldChannels) {
   openCatalogue(QStringLiteral("pa"), newsChannels(12, QStringLiteral("a")));
   makeState();

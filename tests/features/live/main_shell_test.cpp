@@ -9,18 +9,18 @@
 
 #include <algorithm>
 
-#include "storage/profile_store.h"
 #include "loopback_server.h"
 #include "state/catalog_controller.h"
-#include "ui/focus/focus_rings.h"
-#include "ui/focus/focusable_tile.h"
-#include "ui/routing/app_router.h"
-#include "ui/theme/app_theme_host.h"
 #include "state/connectivity.h"
+#include "state/l10n_provider.h"
 #include "state/scope_fixture.h"
 #include "state/setting_controllers.h"
+#include "storage/profile_store.h"
+#include "ui/focus/focus_rings.h"
+#include "ui/focus/focusable_tile.h"
 #include "ui/layout/viewport_sync.h"
 #include "ui/routing/app_router.h"
+#include "ui/theme/app_theme_host.h"
 #include "ui/transient_notice.h"
 
 using namespace orvane;
@@ -320,6 +320,36 @@ TEST_F(MainShellTest, EveryRailTileShowsOneWholeRingAtBothWindowSizes) {
       testkit::spinUntil([&] { return tile->zoom() == tile->targetZoom(); });
       EXPECT_TRUE(showsOneFocusRing(window_.get(), tile)) << tile->objectName().toStdString();
     }
+  }
+}
+
+// The rail's counters show their whole words at 1280 × 720 in every language: nothing is cut.
+TEST_F(MainShellTest, TheRailCountersFitTheRailInEveryLanguage) {
+  makeScope(runTask(loadI18nMaps()));  // the app's own tables, before the shell is made
+  window_->resize(1280, 720);
+  for (const char* language : {"tr", "en", "de", "ar"}) {
+    SCOPED_TRACE(language);
+    runTask(scope_->locale().setLocale(QLatin1String(language)));
+    router_->go(QStringLiteral("/settings"));
+    testkit::spin(30);
+    ASSERT_NE(shell_->rail(), nullptr);
+    const L10n& l10n = scope_->l10n().state();
+    int words = 0;
+    for (int i = 0; i < 3; ++i) {
+      const QWidget* chip =
+          shell_->rail()->findChild<QWidget*>(QStringLiteral("statChip%1").arg(i));
+      ASSERT_NE(chip, nullptr);
+      for (const QLabel* label : chip->findChildren<QLabel*>()) {
+        if (label->text().isEmpty()) continue;  // the icon
+        EXPECT_FALSE(label->text().contains(QChar(0x2026))) << label->text().toStdString();
+        EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()),
+                  label->contentsRect().width())
+            << label->text().toStdString();
+        for (const char* key : {"channels_count", "movies_count", "series_count"})
+          words += label->text() == l10n.t(QLatin1String(key)) ? 1 : 0;
+      }
+    }
+    EXPECT_EQ(words, 3);
   }
 }
 

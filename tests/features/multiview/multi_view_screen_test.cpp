@@ -183,6 +183,7 @@ TEST_F(MultiViewScreenTest, ThePickerOffersOnlyTheChannelsTheSettingsLetThrough)
     SCOPED_TRACE(c.expected.join(QLatin1Char(',')).toStdString());
     runTask(scope_->hideAdult().set(c.hideAdult));
     runTask(scope_->hideDeadStreams().set(c.hideDead));
+    ASSERT_TRUE(memoSettled());
     SearchablePickerDialog* dialog = openPicker(screen, 0);
     ASSERT_NE(dialog, nullptr);
     QStringList names = offered(dialog);

@@ -21,8 +21,8 @@ class PlayerScreenTest : public PlayerCoreTest {
     PlayerCoreTest::TearDown();
   }
 
-  // With a parental gate, whose PIN sets the run's unlock the player's filters read, as in the
-  // app.
+  // The player reads the run's unlock from the scope's filters, which a gate's PIN sets, as in
+  // the app.
   PlayerScreen& open(PlayerArgs args, QSize size = {1280, 720}, ParentalGate* gate = nullptr) {
     PlayerCore::Deps core = deps();
     screen = std::make_unique<PlayerScreen>(PlayerScreen::Inputs{

@@ -45,12 +45,37 @@ TEST(PlayerSheetRows, TrackLabels) {
       {track("1", 1920, 1080, 4'500'000, "Main"), "1080p · 4500 kbps · Main", "Main"},
       {track("2", 640), "640w", "2"},
       {track("3"), "3", "3"},
-      {track("4", 0, 0, 1499, {}, "tur"), "1 kbps", "tur"},
-      {track("5", 0, 0, 0, "Director", "eng"), "Director", "Director · eng"},
+      {track("4", 0, 0, 1499, {}, "tur"), "1 kbps", "Turkish"},
+      {track("5", 0, 0, 0, "Director", "eng"), "Director", "Director · English"},
   };
+  const L10n english({}, QStringLiteral("en"));
   for (const auto& c : cases) {
     EXPECT_EQ(ps::videoTrackLabel(c.track), QString::fromUtf8(c.video)) << c.track.id.toStdString();
-    EXPECT_EQ(ps::trackLabel(c.track), QString::fromUtf8(c.other)) << c.track.id.toStdString();
+    EXPECT_EQ(ps::trackLabel(c.track, english), QString::fromUtf8(c.other))
+        << c.track.id.toStdString();
+  }
+}
+
+// A track's language is named in the viewer's language; a code that names no known language
+// shows as it is.
+TEST(PlayerSheetRows, TrackLanguagesAreNamedInTheViewersLanguage) {
+  const struct {
+    const char* code;
+    const char* viewer;
+    const char* shown;
+  } cases[] = {
+      {"tur", "tr", "Türkçe"},      {"tur", "en", "Turkish"},      {"tur", "de", "Türkisch"},
+      {"tur", "ar", "التركية"},     {"tr", "en", "Turkish"},       {"eng", "tr", "İngilizce"},
+      {"ger", "de", "Deutsch"},     {"deu", "en", "German"},       {"ara", "tr", "Arapça"},
+      {"fre", "de", "Französisch"}, {"pt-BR", "en", "Portuguese"}, {"ENG", "en", "English"},
+      {"und", "en", "und"},         {"mul", "tr", "mul"},          {"qaa", "de", "qaa"},
+      {"zz", "ar", "zz"},
+  };
+  for (const auto& c : cases) {
+    const L10n viewer({}, QLatin1String(c.viewer));
+    EXPECT_EQ(ps::trackLabel(track("1", 0, 0, 0, {}, QLatin1String(c.code)), viewer),
+              QString::fromUtf8(c.shown))
+        << c.code << " for " << c.viewer;
   }
 }
 
@@ -80,13 +105,13 @@ TEST(PlayerSheetRows, SubtitleAndAudioRows) {
 
   const auto on = ps::subtitleRows(tracks, true, kKeys);
   EXPECT_EQ(labels(on),
-            QStringList({"subtitle_from_file", "subtitles_off", "auto", "Forced · deu"}));
+            QStringList({"subtitle_from_file", "subtitles_off", "auto", "Forced · German"}));
   EXPECT_EQ(on.at(0).value, ps::kPickFileMarker);
   EXPECT_EQ(marked(on), QList<int>({3}));
   EXPECT_EQ(marked(ps::subtitleRows(tracks, false, kKeys)), QList<int>({1}));
 
   const auto audio = ps::audioRows(tracks, kKeys);
-  EXPECT_EQ(labels(audio), QStringList({"auto", "eng"}));
+  EXPECT_EQ(labels(audio), QStringList({"auto", "English"}));
   EXPECT_EQ(marked(audio), QList<int>({1}));
 
   // The subtitle button: the first real track, else auto; off is "no".

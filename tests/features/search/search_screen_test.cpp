@@ -98,6 +98,7 @@ TEST_F(SearchScreenTest, DeadStreamsAreLeftOutWhileHidden) {
   const CatalogSnapshot catalog = seed();
   runTask(scope_->deadStreams().markDead(catalog.liveStreams[1]));
   runTask(scope_->hideDeadStreams().set(true));
+  ASSERT_TRUE(memoSettled());
   SearchScreen* screen = makeScreen();
   type(screen, QStringLiteral("kanal"));
   clock_.advance(SearchQuery::kDebounce);

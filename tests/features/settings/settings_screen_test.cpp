@@ -14,6 +14,7 @@
 #include "storage/library_store.h"
 #include "storage/profile_store.h"
 #include "core/utils/l10n.h"
+#include "features/page_texts.h"
 #include "features/navigation/pin_dialog_script.h"
 #include "engine/fake_media_engine.h"
 #include "player/playback_controller.h"
@@ -90,6 +91,9 @@ class SettingsScreenTest : public ParentalScopeTest {
     d.router = &router_;
     d.siteOrigin = backend_.base();
     d.version = QStringLiteral("1.4.0");
+    if (!deviceLabel_.isEmpty()) {
+      d.deviceLabel = [label = deviceLabel_]() -> QCoro::Task<QString> { co_return label; };
+    }
     d.playback = playback_;
     d.openUrl = [this](const QUrl& url) {
       opened_.append(url);
@@ -126,6 +130,7 @@ class SettingsScreenTest : public ParentalScopeTest {
     return nullptr;
   }
 
+  QString deviceLabel_;  // the name the device line shows; none when empty
   std::unique_ptr<QWidget> window_;
   std::unique_ptr<ParentalGate> gate_;
   AppRouter router_;
@@ -640,6 +645,49 @@ TEST_F(SettingsScreenTest, ThePlaylistsSectionSpeaksTheAppsLanguage) {
           << titles.join(" | ").toStdString();
     delete screen;
   }
+}
+
+// The device line is made again when the language changes, like every other text of the page,
+// and the device's own name keeps its place in a right-to-left line.
+TEST_F(SettingsScreenTest, TheDeviceLineFollowsAChangeOfLanguage) {
+  useAppTables();
+  deviceLabel_ = QStringLiteral("Salon PC");
+  SettingsScreen* screen = open();
+  const auto line = [&] {
+    const QLabel* l = screen->findChild<QLabel*>(QStringLiteral("deviceLine"));
+    return l ? l->text() : QString();
+  };
+  for (const char* language : {"tr", "en", "de", "ar", "tr"}) {
+    SCOPED_TRACE(language);
+    runTask(scope_->locale().setLocale(QLatin1String(language)));
+    const QString expected =
+        scope_->l10n().t(QStringLiteral("device_info")) + QStringLiteral(": \u2068Salon PC\u2069");
+    ASSERT_TRUE(testkit::spinUntil([&] { return line().contains(expected); }))
+        << line().toStdString();
+  }
+}
+
+// Every text the settings page shows reads differently in Turkish and English but for names and
+// numbers: nothing on it is a literal outside the tables.
+TEST_F(SettingsScreenTest, EveryTextOfThePageFollowsTheLanguage) {
+  useAppTables();
+  deviceLabel_ = QStringLiteral("Salon PC");
+  runTask(scope_->playlists().add(fileProfile(QStringLiteral("f0"), tempPath("0.m3u"))));
+  QStringList shown[2];
+  for (int i = 0; i < 2; ++i) {
+    runTask(scope_->locale().setLocale(QLatin1String(i == 0 ? "tr" : "en")));
+    SettingsScreen* screen = open();
+    ASSERT_TRUE(testkit::spinUntil(
+        [&] { return screen->findChild<QLabel*>(QStringLiteral("deviceLine")) != nullptr; }));
+    shown[i] = orvane::testing::visibleTexts(screen);
+    delete screen;
+  }
+  ASSERT_GE(shown[0].size(), 20);
+  EXPECT_EQ(orvane::testing::sameInBoth(shown[0], shown[1],
+                                        {QStringLiteral("Salon PC"), QStringLiteral("f0"),
+                                         QStringLiteral("1.4.0")}),
+            QStringList())
+      << shown[0].join(" | ").toStdString();
 }
 
 TEST_F(SettingsScreenTest, TheCastRowOffersTheDestinationsFirst) {

@@ -130,9 +130,9 @@ TEST_F(VodScreensTest, AFailedCatalogueIsWordedByItsKindNotItsEnglish) {
   ASSERT_TRUE(headline);
   const L10n l10n = scope_->l10n().state();
   EXPECT_EQ(headline->text(), l10n.t(errorTextKey(ErrorKind::notPlaylist)));
-  auto* detail = error->findChild<QLabel*>(QStringLiteral("errorDetail"));
-  ASSERT_TRUE(detail);  // the technical words only as the second line
-  EXPECT_NE(detail->text(), headline->text());
+  // A file's failure names no host, status or time limit: there is no second line, and the
+  // parser's English never shows.
+  EXPECT_EQ(error->findChild<QLabel*>(QStringLiteral("errorDetail")), nullptr);
 }
 
 // A history save reaches the posters (progress, the title to focus) without building the grid

@@ -1,3 +1,5 @@
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -12,11 +14,13 @@
 #include "core/utils/text_rules.h"
 #include "services/auth/portal_submission.h"
 #include "services/auth/tv_web_portal_service.h"
+#include "loopback_server.h"
 #include "manual_clock.h"
 #include "run_task.h"
 
 using namespace orvane;
 using std::chrono::seconds;
+using testkit::LoopbackServer;
 using testkit::ManualClock;
 using testkit::runTask;
 using testkit::spinUntil;
@@ -63,22 +67,22 @@ RawReply exchange(quint16 port, const QByteArray& request, const QHostAddress& s
   return reply;
 }
 
-QByteArray post(const QByteArray& target, const QByteArray& body) {
-  return "POST " + target + " HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\nContent-Length: " +
-         QByteArray::number(body.size()) + "\r\n\r\n" + body;
+QByteArray post(const QByteArray& target, const QByteArray& body, const QByteArray& extra = {}) {
+  return "POST " + target + " HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\n" + extra +
+         "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
 }
 
-// Ports the system just gave out on loopback: free unless a test holds them.
-QList<quint16> freePorts(int n) {
-  QList<quint16> ports;
-  std::vector<std::unique_ptr<QTcpServer>> held;
-  for (int i = 0; i < n; ++i) {
-    held.push_back(std::make_unique<QTcpServer>());
-    held.back()->listen(QHostAddress::LocalHost, 0);
-    ports << held.back()->serverPort();
-  }
-  return ports;
+// The reason of a refusal as the phone's page shows it.
+QString errorOf(const RawReply& r) {
+  return QJsonDocument::fromJson(r.body).object().value(QStringLiteral("error")).toString();
 }
+
+// A text of the phone's page in one language, from the packaged tables.
+QString phoneText(const char* language, const char* key) {
+  static const I18nMaps maps = readI18nMaps();
+  return L10n::forLanguage(maps, QLatin1String(language)).t(QLatin1String(key));
+}
+
 
 const QHostAddress kLan(QStringLiteral("192.168.1.20"));
 const PortalAddress kLanAddress{kLan, 24};
@@ -96,7 +100,7 @@ class PortalServiceTest : public ::testing::Test {
 
   // A running portal on loopback; its token as the submission needs it.
   void startPortal(std::optional<TvWebPortalService::Options> o = std::nullopt) {
-    service = std::make_unique<TvWebPortalService>(o ? *o : options(freePorts(5)));
+    service = std::make_unique<TvWebPortalService>(o ? *o : options(LoopbackServer::freePorts(5)));
     const std::optional<QString> url = runTask(service->start());
     ASSERT_TRUE(url.has_value());
     token = url->section(QStringLiteral("?k="), 1).toLatin1();
@@ -112,7 +116,7 @@ class PortalServiceTest : public ::testing::Test {
 };
 
 TEST_F(PortalServiceTest, BindsTheFirstFreePortAndYieldsNothingWhenAllAreBusy) {
-  const QList<quint16> ports = freePorts(5);
+  const QList<quint16> ports = LoopbackServer::freePorts(5);
   QTcpServer busy1, busy2;
   ASSERT_TRUE(busy1.listen(QHostAddress::LocalHost, ports[0]));
   ASSERT_TRUE(busy2.listen(QHostAddress::LocalHost, ports[1]));
@@ -185,7 +189,7 @@ TEST_F(PortalServiceTest, AdvertisesAnAddressWhoseNetworkCanHoldAPhone) {
 }
 
 TEST_F(PortalServiceTest, WithoutANetworkItServesThisComputerAlone) {
-  TvWebPortalService::Options o = options(freePorts(5));
+  TvWebPortalService::Options o = options(LoopbackServer::freePorts(5));
   o.bindAddress = QHostAddress::AnyIPv4;
   o.interfaces = [] {
     return QList<PortalInterface>{
@@ -331,6 +335,64 @@ TEST_F(PortalServiceTest, SubmissionsBecomePayloads) {
   }
 }
 
+// The phone's page and the portal's refusals speak the phone's language, as its Accept-Language
+// asks, Turkish when it asks for none of the four; Arabic reads right to left.
+TEST_F(PortalServiceTest, ThePageAndItsAnswersFollowThePhonesLanguage) {
+  startPortal();
+  const struct {
+    const char* acceptLanguage;  // none when empty
+    const char* language;
+  } cases[] = {
+      {"", "tr"},
+      {"en-US,en;q=0.9", "en"},
+      {"fr-FR,fr;q=0.9,de-AT;q=0.8", "de"},
+      {"en;q=0.2, ar-EG;q=0.7", "ar"},
+      {"ja, fr;q=0.5", "tr"},
+      {"de;q=0, EN", "en"},
+      {"tr-TR", "tr"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.acceptLanguage);
+    const QByteArray header = *c.acceptLanguage
+                                  ? "Accept-Language: " + QByteArray(c.acceptLanguage) + "\r\n"
+                                  : QByteArray();
+    const RawReply page = exchange(port, "GET / HTTP/1.1\r\nHost: x\r\n" + header + "\r\n");
+    ASSERT_EQ(page.status, 200);
+    const QString html = QString::fromUtf8(page.body);
+    const bool rtl = QLatin1String(c.language) == QLatin1String("ar");
+    EXPECT_TRUE(html.contains(QStringLiteral("<html lang=\"%1\" dir=\"%2\">")
+                                  .arg(QLatin1String(c.language), rtl ? "rtl" : "ltr")));
+    for (const char* key : {"phone_page_title", "phone_intro", "phone_send", "phone_quick_hint"})
+      EXPECT_TRUE(html.contains(phoneText(c.language, key).toHtmlEscaped())) << key;
+    // No Turkish left on a page in another language.
+    if (QLatin1String(c.language) != QLatin1String("tr"))
+      for (const char* key : {"phone_intro", "phone_name_label", "phone_m3u_hint"})
+        EXPECT_FALSE(html.contains(phoneText("tr", key).toHtmlEscaped())) << key;
+
+    // The server's reasons are in the same language.
+    const RawReply refused = exchange(
+        port, post(submitTarget(), R"({"type":"m3u","m3uUrl":"file:0/etc/passwd"})", header));
+    EXPECT_EQ(refused.status, 400);
+    QString reason = errorOf(refused);
+    if (rtl) {
+      // Marked right to left, so that its full stop sits at its left end.
+      ASSERT_GE(reason.size(), 2);
+      EXPECT_EQ(reason.front(), QChar(0x200F));
+      EXPECT_EQ(reason.back(), QChar(0x200F));
+      reason = reason.mid(1).chopped(1);
+    }
+    EXPECT_EQ(reason, phoneText(c.language, "portal_error_not_web_address"));
+    // Named the same in every language.
+    EXPECT_EQ(QJsonDocument::fromJson(refused.body).object().value(QStringLiteral("code")),
+              QStringLiteral("portal_error_not_web_address"));
+    const RawReply wrongToken = exchange(port, post("/api/submit?k=x", "{}", header));
+    EXPECT_EQ(wrongToken.status, 403);
+    EXPECT_TRUE(errorOf(wrongToken).contains(phoneText(c.language, "phone_err_wrong_address")));
+  }
+  EXPECT_EQ(phoneText("en", "portal_error_not_web_address"),
+            QStringLiteral("Only http and https links are accepted"));
+}
+
 TEST_F(PortalServiceTest, BadSubmissionsAre400AndPublishNothing) {
   startPortal();
   QSignalSpy payloads(service.get(), &TvWebPortalService::payloadReceived);
@@ -417,7 +479,8 @@ TEST_F(PortalServiceTest, TheHeadCapHoldsHoweverTheHeadArrivesAndOneLengthFrames
     const QByteArray request = "GET / HTTP/1.1\r\nX-Pad: " + QByteArray(size, 'a') + "\r\n\r\n";
     const RawReply r = exchange(port, request);
     EXPECT_EQ(r.status, 400) << size;
-    EXPECT_TRUE(r.body.contains("Request header too large")) << r.body.constData();
+    // Refused before any Accept-Language was read: in Turkish.
+    EXPECT_EQ(errorOf(r), phoneText("tr", "phone_err_bad_request")) << r.body.constData();
   }
   // Just under the cap is read.
   const QByteArray fits = "GET / HTTP/1.1\r\nX-Pad: " + QByteArray(8 * 1024 - 40, 'a') + "\r\n\r\n";
@@ -438,7 +501,7 @@ TEST_F(PortalServiceTest, TheHeadCapHoldsHoweverTheHeadArrivesAndOneLengthFrames
 // One device may hold only a few connections, and one that says nothing gives its slot back
 // soon: a phone keeping many connections open cannot keep another phone out.
 TEST_F(PortalServiceTest, OnePeerCannotHoldEverySlot) {
-  TvWebPortalService::Options o = options(freePorts(5));
+  TvWebPortalService::Options o = options(LoopbackServer::freePorts(5));
   o.bindAddress = QHostAddress::AnyIPv4;
   startPortal(o);
   const QHostAddress hog(QStringLiteral("127.0.0.2"));
@@ -473,7 +536,7 @@ TEST_F(PortalServiceTest, OnePeerCannotHoldEverySlot) {
 }
 
 TEST_F(PortalServiceTest, ConnectionsBeyondTheCapAreDropped) {
-  TvWebPortalService::Options o = options(freePorts(5));
+  TvWebPortalService::Options o = options(LoopbackServer::freePorts(5));
   o.maxConnections = 2;
   startPortal(o);
   QTcpSocket a, b;

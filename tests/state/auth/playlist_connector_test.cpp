@@ -2,19 +2,19 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTimer>
 
 #include "core/errors/app_exception.h"
 #include "core/errors/error_text.h"
 #include "core/errors/network_exception.h"
 #include "core/errors/parse_exception.h"
-#include "storage/catalog_cache.h"
-#include "storage/library_store.h"
-#include "storage/profile_store.h"
 #include "core/utils/guarded_task.h"
+#include "core/utils/log.h"
 #include "features/auth/loopback_panel.h"
-#include "state/auth/autofill_generations.h"
+#include "log_capture.h"
 #include "loopback_server.h"
+#include "state/auth/autofill_generations.h"
 #include "state/catalog_controller.h"
 #include "state/favorites_controller.h"
 #include "state/flag_provider.h"
@@ -22,6 +22,10 @@
 #include "state/playlists_controller.h"
 #include "state/scope_fixture.h"
 #include "state/watchlist_controller.h"
+#include "storage/catalog_cache.h"
+#include "storage/library_store.h"
+#include "storage/profile_store.h"
+#include "storage/small_disk.h"
 
 using namespace orvane;
 using namespace orvane::testing;
@@ -183,6 +187,40 @@ TEST_F(PlaylistConnectorTest, ALoginGivesAnXtreamProfileOnTheBaseThatAnswered) {
   EXPECT_EQ(p.m3uUrl, panel.server.base() + "/get.php?username=u&password=p&type=m3u_plus&output=ts");
   EXPECT_EQ(p.id.size(), 36);
   EXPECT_EQ(panel.hits(kExport), 0);
+}
+
+// A sign-in that fails, read as the viewer would send the log: every line carries its time, the
+// panel's requests are filed under orvane.panel and the backend's relay under orvane.backend,
+// each line names its endpoint, none holds the account, and the port nobody listens on reads as
+// refused.
+TEST_F(PlaylistConnectorTest, AFailingSignInsLogNamesEachEndpointUnderItsLayerWithoutTheAccount) {
+  installLogFormat();
+  testkit::LogCapture log;
+  backend.fallback([](const RecordedRequest&) { return ScriptedResponse::text(503, "down"); });
+  XtreamLoginRequest request;
+  request.backend = scope_->sharedBackend();
+  request.server = QStringLiteral("http://127.0.0.1:%1").arg(LoopbackServer::closedPort());
+  request.username = QStringLiteral("viewer42");
+  request.password = QStringLiteral("s3cret");
+  EXPECT_NE(failureOf(xtreamProfileAfterLogin(request, clock_)), QStringLiteral("(no failure)"));
+
+  const QString panelLogin = request.server + QStringLiteral("/player_api.php?… failed: ");
+  const QString relay = backend.base() + QStringLiteral("/xtream/… failed: status 503");
+  bool refusedLogin = false;
+  bool relayed = false;
+  ASSERT_FALSE(log.formattedLines().isEmpty());
+  static const QRegularExpression timed(
+      QStringLiteral(R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3} warning orvane\.[a-z]+: )"));
+  for (const QString& line : log.formattedLines()) {
+    EXPECT_TRUE(timed.match(line).hasMatch()) << line.toStdString();
+    for (const char* secret : {"viewer42", "s3cret", "status 0"})
+      EXPECT_FALSE(line.contains(QLatin1String(secret))) << line.toStdString();
+    if (line.contains(u"orvane.panel: GET " + panelLogin + u"connection refused"))
+      refusedLogin = true;
+    if (line.contains(u"orvane.backend: POST " + relay)) relayed = true;
+  }
+  EXPECT_TRUE(refusedLogin) << log.formattedLines().join(u'\n').toStdString();
+  EXPECT_TRUE(relayed) << log.formattedLines().join(u'\n').toStdString();
 }
 
 TEST_F(PlaylistConnectorTest, RefusedCredentialsDownloadNoExport) {
@@ -566,6 +604,48 @@ TEST_F(PlaylistConnectorTest, SwitchingProfilesAndBackKeepsEveryList) {
   scope_.reset();
   restart();
   everyListKept("after a restart");
+}
+
+}  // namespace
+
+namespace {
+
+// Each failure is named by its own kind: a redirect loop is no server error, a nesting past any
+// panel's is not a cut download, and a full disk is said as such.
+TEST_F(PlaylistConnectorTest, EachFailureIsNamedByItsOwnKind) {
+  LoopbackServer loop;
+  loop.route(kApi, ScriptedResponse::redirect(302, kApi));
+  LoopbackServer deep;
+  deep.route(kApi, ScriptedResponse::json(QByteArray(5000, '[') + QByteArray(5000, ']')));
+  LoopbackServer deepAndLarge;
+  deepAndLarge.route(kApi,
+                     ScriptedResponse::json(QByteArray(300'000, '[') + QByteArray(300'000, ']')));
+  const struct {
+    LoopbackServer* server;
+    const char* expected;
+  } cases[] = {
+      {&loop, "error_redirects"},
+      {&deep, "error_malformed_answer"},
+      {&deepAndLarge, "error_malformed_answer"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(
+        failureOf(connector().connectXtream({c.server->base(), "u", "p", "Den"}, {}, target())),
+        QLatin1String(c.expected));
+  }
+  EXPECT_TRUE(stored().isEmpty());
+
+  // Adding a profile on a full disk.
+  SmallDisk::countGrowthFromNow();
+  restart();
+  makeScope({}, BackendConfig{backend.base(), backend.base()});
+  {
+    SmallDisk full(0);
+    EXPECT_EQ(
+        failureOf(connector().connectXtream({panel.server.base(), "u", "p", "Den"}, {}, target())),
+        QStringLiteral("error_disk_full"));
+  }
+  EXPECT_EQ(wentHome, 0);
 }
 
 }  // namespace
