@@ -24,43 +24,20 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <ctime>
 #include <memory>
 
-#include "app/app_entry.h"
-#include "app/app_root.h"
-#include "bench_catalog.h"
-#include "catalog/adult_content.h"
-#include "core/utils/l10n.h"
-#include "picture_server.h"
-#include "run_to_end.h"
+#include "app_rig.h"
+#include "media_tools.h"
 #include "state/session_ready_provider.h"
-#include "storage/app_storage.h"
-#include "storage/box_store.h"
-#include "storage/catalog_cache.h"
-#include "storage/library_store.h"
-#include "storage/memory_secret_store.h"
-#include "storage/preference_store.h"
-#include "storage/profile_store.h"
 #include "ui/cinematic_background.h"
-#include "ui/images/network_image_loader.h"
-#include "ui/routing/app_router.h"
-#include "ui/theme/app_theme_host.h"
 
 using namespace orvane;
-using orvane::bench::runToEnd;
 
 namespace {
 
 constexpr int kEntries = 150'000;
 const char* const kPages[] = {"/home",      "/live",     "/movies", "/series",
                               "/favorites", "/settings", "/search", "/history"};
-
-double processCpuSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
-}
 
 int spanMs() {
   bool ok = false;
@@ -73,100 +50,6 @@ void runFor(int ms) {
   QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
   loop.exec();
 }
-
-// The catalogue with its pictures on the loopback server, and a continue list over it.
-CatalogSnapshot pictured(CatalogSnapshot s, const bench::PictureServer& pictures) {
-  int n = 0;
-  for (QList<MediaItem>* list : {&s.liveStreams, &s.vodStreams, &s.seriesList}) {
-    for (MediaItem& item : *list) {
-      if (item.logo) item.logo = pictures.url(n);
-      if (item.cover) item.cover = pictures.url(n);
-      ++n;
-    }
-  }
-  return s;
-}
-
-QList<WatchProgress> continueList(const CatalogSnapshot& s) {
-  QList<WatchProgress> out;
-  const DateTime now = DateTime::now();
-  const auto add = [&](const MediaItem& item, int minutesAgo) {
-    WatchProgress p;
-    p.id = item.id;
-    p.type = item.type;
-    p.title = item.name;
-    p.positionMs = 20 * 60'000;
-    p.durationMs = item.type == ContentType::live ? 0 : 90 * 60'000;
-    p.updatedAt = now.addMicroseconds(-qint64(minutesAgo) * 60'000'000);
-    p.imageUrl = item.logo ? item.logo : item.cover;
-    p.streamId = item.streamId;
-    p.categoryId = item.categoryId;
-    out.append(p);
-  };
-  for (int i = 0; i < 3; ++i) {
-    add(s.liveStreams.at(i * 7), 10 + i);
-    add(s.vodStreams.at(i * 11), 20 + i);
-    add(s.seriesList.at(i * 13), 30 + i);
-  }
-  return out;
-}
-
-// The app over storage in a temporary folder, in a window made as the program makes it.
-struct AppRig {
-  QTemporaryDir dir;
-  bench::PictureServer pictures;
-  std::shared_ptr<AppStorage> storage;
-  std::unique_ptr<AppRoot> root;
-  std::unique_ptr<QWidget> window;
-
-  AppRig() {
-    NetworkImageLoader::Options images;
-    images.diskCacheDir = dir.filePath(QStringLiteral("images"));
-    NetworkImageLoader::installShared(std::make_unique<NetworkImageLoader>(images));
-    storage =
-        std::make_shared<AppStorage>(PreferenceStore::load(dir.filePath("prefs.json")),
-                                     std::make_shared<MemorySecretStore>(), dir.filePath("boxes"));
-    runToEnd(storage->init());
-    // Stored in adult-last order, as every load stores it.
-    CatalogSnapshot catalog = adultLastCatalog(pictured(
-        bench::benchCatalog(kEntries, QStringLiteral("idle"), DateTime::nowUtc()), pictures));
-    PlaylistProfile profile;
-    profile.id = QStringLiteral("idle");
-    profile.name = QStringLiteral("Big panel");
-    profile.host = QStringLiteral("http://127.0.0.1:9");
-    profile.username = QStringLiteral("user");
-    profile.password = QStringLiteral("pass");
-    runToEnd(storage->profiles().savePlaylists({profile}));
-    runToEnd(storage->profiles().setActivePlaylistId(profile.id));
-    runToEnd(storage->catalogCache().saveCatalog(catalog));
-    for (const WatchProgress& p : continueList(catalog))
-      runToEnd(storage->library().saveProgress(p));
-
-    applyAppTheme(startupAppTheme(), ThemeChange::Immediate);
-    StateScope::Inputs inputs;
-    inputs.storage = storage;
-    inputs.translations = runToEnd(loadI18nMaps());
-    inputs.backend =
-        BackendConfig{QStringLiteral("http://127.0.0.1:9"), QStringLiteral("http://127.0.0.1:9")};
-    root = std::make_unique<AppRoot>(std::move(inputs));
-    window = std::make_unique<QWidget>();
-    window->setWindowTitle(QStringLiteral("Orvane"));
-    prepareAppWindow(window.get());
-    auto* layout = new QVBoxLayout(window.get());
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(root->widget());
-    root->start();
-  }
-  ~AppRig() {
-    window.reset();  // takes the root's widget with it
-    root.reset();
-    storage.reset();
-    runToEnd(BoxStore::instance().closeAll());
-    NetworkImageLoader::installShared(nullptr);
-  }
-
-  AppRouter& router() { return root->router(); }
-};
 
 // Counts the window's frames and the paint events the UI thread delivers.
 class PaintCounter : public QObject {
@@ -183,7 +66,7 @@ class PaintCounter : public QObject {
 void IdlePage(benchmark::State& state) {
   const QSize size(int(state.range(1)), int(state.range(2)));
   const QString page = QString::fromLatin1(kPages[state.range(0)]);
-  AppRig rig;
+  bench::AppRig rig(kEntries);
   rig.window->resize(size);
   rig.window->show();
   while (!rig.root->state().sessionReady().state()) runFor(20);
@@ -208,14 +91,14 @@ void IdlePage(benchmark::State& state) {
   for (auto _ : state) {
     QElapsedTimer clock;
     clock.start();
-    const double cpu0 = processCpuSeconds();
+    const double cpu0 = bench::processCpuSeconds();
     const int first = std::min(span, restAt);
     runFor(first);
-    const double movingCpu = processCpuSeconds() - cpu0;
+    const double movingCpu = bench::processCpuSeconds() - cpu0;
     const double movingWall = double(clock.nsecsElapsed()) / 1e9;
     const int movingFrames = counter.frames;
     runFor(span - first);
-    const double cpu = processCpuSeconds() - cpu0;
+    const double cpu = bench::processCpuSeconds() - cpu0;
     const double wall = double(clock.nsecsElapsed()) / 1e9;
     const double restingWall = wall - movingWall;
     state.SetIterationTime(wall);

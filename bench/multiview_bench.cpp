@@ -2,8 +2,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <time.h>
-
 #include <memory>
 #include <vector>
 
@@ -31,21 +29,15 @@ bench::LoopbackHttp& server() {
 
 QString tileUrl(int i) { return server().url(QStringLiteral("/mv/%1.ts").arg(i).toUtf8().constData()); }
 
-double processCpuSeconds() {
-  timespec ts{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-  return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
-}
-
 QCoro::Task<QString> urlOf(QString url) { co_return url; }
 
 // CPU use (percent of one core) of the whole process while the engines play, over a fixed span.
 double cpuPercentOver(std::chrono::milliseconds span) {
-  const double cpu0 = processCpuSeconds();
+  const double cpu0 = bench::processCpuSeconds();
   QElapsedTimer wall;
   wall.start();
   bench::spinUntil([] { return false; }, span);
-  return 100.0 * (processCpuSeconds() - cpu0) / (double(wall.nsecsElapsed()) / 1e9);
+  return 100.0 * (bench::processCpuSeconds() - cpu0) / (double(wall.nsecsElapsed()) / 1e9);
 }
 
 // Four multiview tiles (each its own engine with the live settings and a software picture

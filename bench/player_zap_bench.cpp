@@ -17,6 +17,7 @@
 #include "loopback_http.h"
 #include "media_tools.h"
 #include "state/state_scope.h"
+#include "zap_spread.h"
 
 using namespace orvane;
 
@@ -115,34 +116,6 @@ struct PlayerRig {
   std::unique_ptr<PlayerCore> core;
 };
 
-struct Spread {
-  double median = 0;
-  double p95 = 0;
-  double max = 0;
-  int misses = 0;
-};
-
-// Over the zaps that showed their picture; a miss counts as the limit in the maximum.
-Spread spreadOf(std::vector<double> values) {
-  Spread s;
-  std::vector<double> shown;
-  for (double v : values) {
-    if (v < 0) {
-      ++s.misses;
-    } else {
-      shown.push_back(v);
-    }
-  }
-  std::sort(shown.begin(), shown.end());
-  if (!shown.empty()) {
-    s.median = shown[shown.size() / 2];
-    s.p95 = shown[std::min(shown.size() - 1, size_t(std::ceil(0.95 * double(shown.size())) - 1))];
-    s.max = shown.back();
-  }
-  if (s.misses > 0) s.max = std::chrono::duration<double, std::milli>(kZapLimit).count();
-  return s;
-}
-
 // The player on one of two loopback live channels changes to the other, and a bare engine does
 // the same, in turn, so both see the same load. A zap counts once the new channel's own colour
 // is drawn (and, for the player, once it counts the picture as shown). The colour alone tells
@@ -170,8 +143,8 @@ void BM_ZapToFirstFrame(benchmark::State& state) {
       plain.push_back(bare.load(zapServer(h264).url(toBlue ? "/zap/2.ts" : "/zap/1.ts"), false,
                                 kColours[toBlue ? 1 : 0], kZapLimit));
     }
-    const Spread o = spreadOf(ours);
-    const Spread b = spreadOf(plain);
+    const bench::ZapSpread o = bench::zapSpreadOf(ours, kZapLimit);
+    const bench::ZapSpread b = bench::zapSpreadOf(plain, kZapLimit);
     state.counters["orvane_median_ms"] = o.median;
     state.counters["orvane_p95_ms"] = o.p95;
     state.counters["orvane_max_ms"] = o.max;
@@ -213,7 +186,7 @@ void BM_ZapAlone(benchmark::State& state) {
                             : bare.load(zapServer(h264).url(toBlue ? "/zap/2.ts" : "/zap/1.ts"),
                                         false, kColours[toBlue ? 1 : 0], kZapLimit));
     }
-    const Spread z = spreadOf(zaps);
+    const bench::ZapSpread z = bench::zapSpreadOf(zaps, kZapLimit);
     state.counters["median_ms"] = z.median;
     state.counters["p95_ms"] = z.p95;
     state.counters["max_ms"] = z.max;

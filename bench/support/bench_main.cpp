@@ -43,7 +43,7 @@ class BenchApplication : public QApplication {
 // Benchmarks get an offscreen application so event loops, timers and workers behave as in the app.
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  // As the program does: windows made for OpenGL share with the player's context.
+  // As the program does: the player draws with OpenGL where the application has it.
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   BenchApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace orvane::bench {
 
@@ -23,7 +24,10 @@ class LoopbackHttp : public QObject {
   };
   using Respond = std::function<Answer(const QByteArray& target)>;
 
-  explicit LoopbackHttp(Respond respond) : respond_(std::move(respond)) {
+  // With `ranges` a request for a byte range of a 200 answer gets that range (206), as file
+  // servers answer; without, every answer is whole, as a live stream's server answers.
+  explicit LoopbackHttp(Respond respond, bool ranges = false)
+      : respond_(std::move(respond)), ranges_(ranges) {
     moveToThread(&thread_);
     thread_.start();
     QMetaObject::invokeMethod(this, &LoopbackHttp::listen, Qt::BlockingQueuedConnection);
@@ -56,28 +60,56 @@ class LoopbackHttp : public QObject {
     while ((end = pending.indexOf("\r\n\r\n")) >= 0) {
       const QByteArray head = pending.left(end);
       pending.remove(0, end + 4);
-      const Answer answer = respond_(head.split(' ').value(1));
+      Answer answer = respond_(head.split(' ').value(1));
+      QByteArray extra;
+      if (ranges_ && answer.status == 200) {
+        extra = "Accept-Ranges: bytes\r\n";
+        const std::optional<qsizetype> from = rangeStart(head);
+        if (from && *from < answer.body.size()) {
+          extra += "Content-Range: bytes " + QByteArray::number(*from) + '-' +
+                   QByteArray::number(answer.body.size() - 1) + '/' +
+                   QByteArray::number(answer.body.size()) + "\r\n";
+          answer.status = 206;
+          answer.body = answer.body.mid(*from);
+        }
+      }
       socket->write("HTTP/1.1 " + QByteArray::number(answer.status) +
-                    " X\r\nContent-Type: " + answer.contentType +
-                    "\r\nContent-Length: " + QByteArray::number(answer.body.size()) + "\r\n\r\n");
+                    " X\r\nContent-Type: " + answer.contentType + "\r\n" + extra +
+                    "Content-Length: " + QByteArray::number(answer.body.size()) + "\r\n\r\n");
       socket->write(answer.body);
     }
   }
 
+  // The first byte of a "Range: bytes=<from>-" request (the end, if any, is not read).
+  static std::optional<qsizetype> rangeStart(const QByteArray& head) {
+    for (const QByteArray& line : head.split('\n')) {
+      const QByteArray l = line.trimmed().toLower();
+      if (!l.startsWith("range: bytes=")) continue;
+      bool ok = false;
+      const qsizetype from = l.mid(13).split('-').value(0).toLongLong(&ok);
+      if (ok) return from;
+    }
+    return std::nullopt;
+  }
+
   Respond respond_;
+  bool ranges_;
   QHash<QTcpSocket*, QByteArray> buffers_;
   std::unique_ptr<QTcpServer> server_;
   quint16 port_ = 0;
   QThread thread_;
 };
 
-// Serves fixed bodies by path (query ignored); other paths answer 404.
-inline std::unique_ptr<LoopbackHttp> serveFiles(QHash<QByteArray, QByteArray> bodies) {
-  return std::make_unique<LoopbackHttp>([bodies](const QByteArray& target) {
-    const auto it = bodies.constFind(target.split('?').value(0));
-    if (it == bodies.cend()) return LoopbackHttp::Answer{404, "text/plain", {}};
-    return LoopbackHttp::Answer{200, "video/mp2t", *it};
-  });
+// Serves fixed bodies by path (query ignored); other paths answer 404. `ranges` as above.
+inline std::unique_ptr<LoopbackHttp> serveFiles(QHash<QByteArray, QByteArray> bodies,
+                                                bool ranges = false) {
+  return std::make_unique<LoopbackHttp>(
+      [bodies](const QByteArray& target) {
+        const auto it = bodies.constFind(target.split('?').value(0));
+        if (it == bodies.cend()) return LoopbackHttp::Answer{404, "text/plain", {}};
+        return LoopbackHttp::Answer{200, "video/mp2t", *it};
+      },
+      ranges);
 }
 
 }  // namespace orvane::bench

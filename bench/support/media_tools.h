@@ -16,7 +16,10 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <functional>
+
+#include "run_to_end.h"
 
 namespace orvane::bench {
 
@@ -79,20 +82,6 @@ inline bool spinUntil(const std::function<bool()>& done,
   return done();
 }
 
-// Runs a task to its end on this thread's event loop.
-inline void runToEnd(QCoro::Task<void> task) {
-  bool done = false;
-  auto drive = [](QCoro::Task<void> t, bool& finished) -> QCoro::Task<void> {
-    try {
-      co_await std::move(t);
-    } catch (...) {
-    }
-    finished = true;
-  };
-  auto driver = drive(std::move(task), done);
-  spinUntil([&] { return done; });
-}
-
 // A number field of /proc/self/status ("VmRSS:", "Threads:"), 0 when it is missing.
 inline double statusField(const char* name) {
   QFile status(QStringLiteral("/proc/self/status"));
@@ -102,6 +91,13 @@ inline double statusField(const char* name) {
     if (line.startsWith(key)) return line.mid(key.size()).trimmed().split(' ').value(0).toDouble();
   }
   return 0;
+}
+
+// CPU time of the whole process so far (every thread), in seconds.
+inline double processCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
 }
 
 // Resident memory of the process now (VmRSS), in MiB.

@@ -4,7 +4,6 @@
 #include <QEvent>
 #include <QPalette>
 #include <QPixmapCache>
-#include <QPlatformSurfaceEvent>
 #include <QVBoxLayout>
 #include <QWidget>
 #include <QWindow>
@@ -22,18 +21,12 @@ namespace {
 // Without a window manager the X server sends the keys to the window under the pointer, and that
 // window never hears it is active: its focus widget then takes the keys but shows no ring. A key
 // for the window makes it the active one first, before the window hands the key to a widget.
-// The player's first OpenGL view makes Qt replace the window's native window, and where no window
-// manager hands the focus on it is lost with the old one: an active window asks for it again.
 class KeepWindowActive : public QObject {
  public:
   explicit KeepWindowActive(QWidget* window) : QObject(window), window_(window) {}
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (watched == window_) {
-      windowEvent(event);
-      return false;
-    }
     if (event->type() == QEvent::KeyPress && !window_->isActiveWindow() &&
         watched == static_cast<QObject*>(window_->windowHandle())) {
       QApplication::setActiveWindow(window_);
@@ -43,40 +36,7 @@ class KeepWindowActive : public QObject {
   }
 
  private:
-  // Qt deactivates the window as it destroys the old native window, in the same turn.
-  void windowEvent(QEvent* event) {
-    switch (event->type()) {
-      case QEvent::WindowDeactivate:
-        justDeactivated_ = true;
-        QMetaObject::invokeMethod(
-            this, [this] { justDeactivated_ = false; }, Qt::QueuedConnection);
-        break;
-      case QEvent::PlatformSurface:
-        if (static_cast<QPlatformSurfaceEvent*>(event)->surfaceEventType() ==
-                QPlatformSurfaceEvent::SurfaceAboutToBeDestroyed &&
-            justDeactivated_)
-          reactivate_ = true;
-        break;
-      case QEvent::WinIdChange:
-        if (!window_->internalWinId() || !reactivate_) break;
-        reactivate_ = false;
-        // Asked once the new window is shown; until then the request would be lost.
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-              if (window_->isVisible() && window_->windowHandle())
-                window_->windowHandle()->requestActivate();
-            },
-            Qt::QueuedConnection);
-        break;
-      default:
-        break;
-    }
-  }
-
   QWidget* window_;
-  bool justDeactivated_ = false;
-  bool reactivate_ = false;
 };
 
 }  // namespace
@@ -87,8 +47,8 @@ void prepareAppWindow(QWidget* window) {
   window->setPalette(palette);
   window->setAutoFillBackground(true);
   QPixmapCache::setCacheLimit(static_cast<int>(kImageCacheMaxBytes / 1024));
-  // The window stays a plain one until the player's picture needs OpenGL: composing every frame
-  // of the pages through software OpenGL costs a good share of a core.
+  // The window stays a plain one (the player's pictures are painted as images): composing every
+  // frame of the pages through software OpenGL costs a good share of a core.
   qApp->installEventFilter(new KeepWindowActive(window));
   // A key acts only where it was pressed, on every control of the app, tiles or not.
   KeyPressOwner::ensureInstalled();

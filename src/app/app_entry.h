@@ -17,9 +17,7 @@ inline constexpr int kImageCacheMaxImages = 220;
 inline constexpr qint64 kImageCacheMaxBytes = 0x3000000;
 
 // Makes the runner's top-level window ready for the app: the background colour, the image cache's
-// limit; a key sent to the window while it is not active makes it active (its focus then shows),
-// and an active window whose native window Qt replaces (for the player's OpenGL view) asks for the
-// focus again.
+// limit; a key sent to the window while it is not active makes it active (its focus then shows).
 void prepareAppWindow(QWidget* window);
 
 // Entry of the app library: the runner hands over its top-level window and the command-line

@@ -110,6 +110,8 @@ class MediaEngine : public QObject {
   void failed(QString text);
   // The stream plays sound and has no picture to show (a radio channel): it has started.
   void audioOnlyStarted();
+  // No sound device could be opened: streams play on without sound. Once per engine.
+  void soundUnavailable();
   void errorText(QString text);
   void tracksChanged();
 };

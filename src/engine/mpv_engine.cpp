@@ -2,6 +2,7 @@
 
 #include <QByteArrayList>
 #include <QPointer>
+#include <QSysInfo>
 #include <QThreadPool>
 #include <QUrl>
 #include <QtConcurrent/QtConcurrentRun>
@@ -14,6 +15,8 @@
 
 #include <malloc.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
 
 #include "core/utils/url_redaction.h"
@@ -58,11 +61,20 @@ constexpr int kTeardownTrimThreshold = 128 << 10;
 std::mutex teardownMutex;
 int teardownsRunning = 0;
 
+// How long a teardown waits for the render context to be freed on its drawing thread.
+constexpr std::chrono::seconds kRenderFreeLimit{20};
+
 // Destroys a handle on a teardown worker. The engine's demuxer caches and decoders were allocated
 // on its own threads, in heap arenas of their own, whose free tops malloc_trim does not return
 // (it returns only the main arena's). While engines are destroyed the trim threshold is low, so
 // the engine's last frees give each arena's top back; malloc_trim then returns free pages inside.
-void destroyHandle(mpv_handle* handle) {
+void destroyHandle(mpv_handle* handle, const std::shared_ptr<MpvEngine::RenderLink>& link) {
+  // The render context is freed on its drawing thread, which may still be at it: the core goes
+  // only after it (libmpv's rule). A free that never ends leaves the core rather than break it.
+  if (link && !link->waitFreed(kRenderFreeLimit)) {
+    qCWarning(lcPlayer, "the picture output did not let go of the engine; the engine is left");
+    return;
+  }
   {
     std::lock_guard lock(teardownMutex);
     if (teardownsRunning++ == 0) mallopt(M_TRIM_THRESHOLD, kTeardownTrimThreshold);
@@ -190,12 +202,13 @@ void throwOnError(int error, const QString& what) {
 
 class MpvRenderContext final : public RenderContext {
  public:
-  MpvRenderContext(MpvEngine* engine, RenderSetup setup)
-      : engine_(engine), setup_(std::move(setup)) {}
-  ~MpvRenderContext() override { release(false); }
+  MpvRenderContext(std::shared_ptr<MpvEngine::RenderLink> link, RenderSetup setup)
+      : link_(std::move(link)), setup_(std::move(setup)) {}
+  ~MpvRenderContext() override { link_->free(); }
 
   bool create(mpv_handle* handle) {
     int advanced = 0;
+    mpv_render_context* ctx = nullptr;
     if (setup_.api == RenderSetup::Api::openGl) {
       mpv_opengl_init_params gl{&MpvRenderContext::procAddress, this};
       mpv_render_param params[] = {
@@ -203,57 +216,53 @@ class MpvRenderContext final : public RenderContext {
           {MPV_RENDER_PARAM_OPENGL_INIT_PARAMS, &gl},
           {MPV_RENDER_PARAM_ADVANCED_CONTROL, &advanced},
           {MPV_RENDER_PARAM_INVALID, nullptr}};
-      return mpv_render_context_create(&ctx_, handle, params) >= 0;
+      if (mpv_render_context_create(&ctx, handle, params) < 0) return false;
+    } else {
+      mpv_render_param params[] = {
+          {MPV_RENDER_PARAM_API_TYPE, const_cast<char*>(MPV_RENDER_API_TYPE_SW)},
+          {MPV_RENDER_PARAM_ADVANCED_CONTROL, &advanced},
+          {MPV_RENDER_PARAM_INVALID, nullptr}};
+      if (mpv_render_context_create(&ctx, handle, params) < 0) return false;
     }
-    mpv_render_param params[] = {
-        {MPV_RENDER_PARAM_API_TYPE, const_cast<char*>(MPV_RENDER_API_TYPE_SW)},
-        {MPV_RENDER_PARAM_ADVANCED_CONTROL, &advanced},
-        {MPV_RENDER_PARAM_INVALID, nullptr}};
-    return mpv_render_context_create(&ctx_, handle, params) >= 0;
+    link_->ctx = ctx;
+    return true;
   }
 
   void setUpdateCallback(std::function<void()> fn) override {
-    if (!ctx_) return;
+    if (!link_->ctx) return;
     update_ = std::move(fn);
-    mpv_render_context_set_update_callback(ctx_, &MpvRenderContext::onUpdate, this);
+    mpv_render_context_set_update_callback(link_->ctx, &MpvRenderContext::onUpdate, this);
   }
 
   bool frameWaiting() override {
-    return ctx_ && (mpv_render_context_update(ctx_) & MPV_RENDER_UPDATE_FRAME) != 0;
+    return link_->ctx && (mpv_render_context_update(link_->ctx) & MPV_RENDER_UPDATE_FRAME) != 0;
   }
 
   void renderOpenGl(unsigned int framebuffer, QSize size) override {
-    if (!ctx_ || size.isEmpty()) return;
+    if (!link_->ctx || size.isEmpty()) return;
     mpv_opengl_fbo fbo{int(framebuffer), size.width(), size.height(), 0};
     int flip = 0;
     mpv_render_param params[] = {{MPV_RENDER_PARAM_OPENGL_FBO, &fbo},
                                  {MPV_RENDER_PARAM_FLIP_Y, &flip},
                                  {MPV_RENDER_PARAM_INVALID, nullptr}};
-    mpv_render_context_render(ctx_, params);
+    mpv_render_context_render(link_->ctx, params);
   }
 
   void renderSoftware(QImage& target) override {
-    if (!ctx_ || target.isNull()) return;
+    if (!link_->ctx || target.isNull()) return;
     int size[2] = {target.width(), target.height()};
     size_t stride = size_t(target.bytesPerLine());
-    char format[] = "rgb0";
+    // RGB32 holds each pixel as one 32-bit word 0xffRRGGBB, whose bytes lie in memory in the
+    // machine's order.
+    char format[5] = "rgb0";
+    if (target.format() == QImage::Format_RGB32)
+      qstrcpy(format, QSysInfo::ByteOrder == QSysInfo::LittleEndian ? "bgr0" : "0rgb");
     mpv_render_param params[] = {{MPV_RENDER_PARAM_SW_SIZE, size},
                                  {MPV_RENDER_PARAM_SW_FORMAT, format},
                                  {MPV_RENDER_PARAM_SW_STRIDE, &stride},
                                  {MPV_RENDER_PARAM_SW_POINTER, target.bits()},
                                  {MPV_RENDER_PARAM_INVALID, nullptr}};
-    mpv_render_context_render(ctx_, params);
-  }
-
-  // Frees the context; `forced` when the engine does it, which must make the GL context current.
-  void release(bool forced) {
-    if (!ctx_) return;
-    if (forced && setup_.api == RenderSetup::Api::openGl && setup_.makeCurrent)
-      setup_.makeCurrent();
-    // After this returns libmpv makes no more update callbacks.
-    mpv_render_context_free(std::exchange(ctx_, nullptr));
-    if (engine_) engine_->renderContext_ = nullptr;
-    engine_ = nullptr;
+    mpv_render_context_render(link_->ctx, params);
   }
 
  private:
@@ -266,11 +275,29 @@ class MpvRenderContext final : public RenderContext {
     if (self->update_) self->update_();
   }
 
-  MpvEngine* engine_;
+  std::shared_ptr<MpvEngine::RenderLink> link_;
   RenderSetup setup_;
-  mpv_render_context* ctx_ = nullptr;
   std::function<void()> update_;
 };
+
+void MpvEngine::RenderLink::free() {
+  // Only the drawing thread gets here, so nothing draws meanwhile. After the free libmpv makes no
+  // more update callbacks.
+  if (ctx) mpv_render_context_free(std::exchange(ctx, nullptr));
+  std::lock_guard lock(mutex);
+  freed = true;
+  changed.notify_all();
+}
+
+bool MpvEngine::RenderLink::waitFreed(std::chrono::milliseconds limit) {
+  std::unique_lock lock(mutex);
+  return changed.wait_for(lock, limit, [this] { return freed; });
+}
+
+bool MpvEngine::RenderLink::isFreed() {
+  std::lock_guard lock(mutex);
+  return freed;
+}
 
 // ---------------------------------------------------------------- engine
 
@@ -296,6 +323,9 @@ std::unique_ptr<MpvEngine> MpvEngine::create(qint64 demuxerMaxBytes) {
       {"save-position-on-quit", "no", false},
       {"vo", "libmpv", false},
       {"title", "Orvane", false},
+      // Without a sound device the stream plays on without sound instead of stopping (which,
+      // before the picture has started, takes the picture with it).
+      {"audio-fallback-to-null", "yes", true},
       {"demuxer-max-bytes", QByteArray::number(demuxerMaxBytes), false},
       {"demuxer-lavf-o", kProtocolWhitelist, false},
   };
@@ -323,13 +353,14 @@ MpvEngine::MpvEngine(mpv_handle* handle) : handle_(handle), sink_(std::make_shar
   mpv_observe_property(handle_, 0, "duration", MPV_FORMAT_DOUBLE);
   mpv_observe_property(handle_, 0, "video-params", MPV_FORMAT_NODE);
   mpv_observe_property(handle_, 0, "track-list", MPV_FORMAT_NODE);
+  mpv_observe_property(handle_, 0, "current-ao", MPV_FORMAT_STRING);
   sink_->target = this;
   mpv_set_wakeup_callback(handle_, &onWakeup, sink_.get());
 }
 
 MpvEngine::~MpvEngine() {
   if (!handle_) return;
-  if (renderContext_) renderContext_->release(true);
+  releaseRenderContext();
   {
     std::lock_guard lock(sink_->mutex);
     sink_->target = nullptr;
@@ -338,7 +369,7 @@ MpvEngine::~MpvEngine() {
   mpv_handle* handle = std::exchange(handle_, nullptr);
   std::shared_ptr<WakeupSink> sink = sink_;
   QThreadPool& pool = teardownPool();
-  pool.start([handle, sink] { destroyHandle(handle); });
+  pool.start([handle, sink, link = renderLink_] { destroyHandle(handle, link); });
 }
 
 std::optional<QByteArray> MpvEngine::engineAddress(const QString& url) {
@@ -473,8 +504,19 @@ QString MpvEngine::propertyText(const char* name) const {
 
 QCoro::Task<void> MpvEngine::dispose() {
   if (!handle_) co_return;
-  if (renderContext_) renderContext_->release(true);
+  releaseRenderContext();
   co_await teardown();
+}
+
+void MpvEngine::releaseRenderContext() {
+  std::shared_ptr<RenderLink> link = renderLink_;
+  if (!link || link->isFreed()) return;
+  // Freed on the drawing thread, soon; the teardown waits for that.
+  if (link->releaseOnDrawingThread) {
+    link->releaseOnDrawingThread([link] { link->free(); });
+  } else {
+    link->free();
+  }
 }
 
 QCoro::Task<void> MpvEngine::teardown() {
@@ -488,16 +530,18 @@ QCoro::Task<void> MpvEngine::teardown() {
   idle_ = true;
   timePos_ = duration_ = 0;
   std::shared_ptr<WakeupSink> sink = sink_;
-  QFuture<void> done =
-      QtConcurrent::run(&teardownPool(), [handle, sink] { destroyHandle(handle); });
+  QFuture<void> done = QtConcurrent::run(
+      &teardownPool(), [handle, sink, link = renderLink_] { destroyHandle(handle, link); });
   co_await done;
 }
 
 std::unique_ptr<RenderContext> MpvEngine::createRenderContext(const RenderSetup& setup) {
-  if (!handle_ || renderContext_) return nullptr;
-  auto context = std::make_unique<MpvRenderContext>(this, setup);
+  if (!handle_ || (renderLink_ && !renderLink_->isFreed())) return nullptr;
+  auto link = std::make_shared<RenderLink>();
+  link->releaseOnDrawingThread = setup.releaseOnDrawingThread;
+  auto context = std::make_unique<MpvRenderContext>(link, setup);
   if (!context->create(handle_)) return nullptr;
-  renderContext_ = context.get();
+  renderLink_ = std::move(link);
   return context;
 }
 
@@ -620,6 +664,14 @@ void MpvEngine::onProperty(const mpv_event_property& property) {
   } else if (name == "track-list") {
     tracks_ = readTracks(has ? static_cast<mpv_node*>(property.data) : nullptr, tracks_);
     Q_EMIT tracksChanged();
+  } else if (name == "current-ao") {
+    // The engine's null output where the app did not ask for it: no sound device opened.
+    const bool fellBack = has && qstrcmp(*static_cast<char**>(property.data), "null") == 0 &&
+                          optionsSet_.value(QStringLiteral("ao")) != u"null";
+    if (!fellBack || soundUnavailableReported_) return;
+    soundUnavailableReported_ = true;
+    qCWarning(lcPlayer, "no sound device could be opened: playing without sound");
+    Q_EMIT soundUnavailable();
   }
 }
 

@@ -7,11 +7,16 @@
 #include <QtGlobal>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
 #include <memory>
+#include <mutex>
 
 #include "engine/media_engine.h"
 
 struct mpv_handle;
+struct mpv_render_context;
 struct mpv_event;
 struct mpv_event_property;
 
@@ -21,8 +26,6 @@ namespace orvane {
 // "data": a remote manifest could otherwise make the engine read local files.
 inline constexpr const char* kProtocolWhitelist =
     "protocol_whitelist=[udp,rtp,tcp,tls,http,https,crypto]";
-
-class MpvRenderContext;
 
 // Whether an engine log line is a side complaint that stops nothing: a hardware decoder tried
 // before the software one, an audio or video output that another one replaces, a missing sound
@@ -73,9 +76,21 @@ class MpvEngine final : public MediaEngine {
   QString propertyText(const char* name) const;
 
   struct WakeupSink;
+  // Shared by the engine and its render context, which lives on a drawing thread: the context is
+  // used and freed there alone, and the engine's teardown waits for the free.
+  struct RenderLink {
+    mpv_render_context* ctx = nullptr;  // the drawing thread's alone
+    std::function<void(const std::function<void()>&)> releaseOnDrawingThread;
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool freed = false;
+
+    void free();  // on the drawing thread
+    bool waitFreed(std::chrono::milliseconds limit);
+    bool isFreed();
+  };
 
  private:
-  friend class MpvRenderContext;
   explicit MpvEngine(mpv_handle* handle);
 
   // Queued by libmpv's wakeup callback: handles every waiting event.
@@ -91,13 +106,17 @@ class MpvEngine final : public MediaEngine {
   void setFlag(const char* name, bool value);
   // Hands the handle to a worker that destroys it; returns when the worker has finished.
   QCoro::Task<void> teardown();
+  // The engine goes before its render context: asks the drawing thread to free it.
+  void releaseRenderContext();
 
   mpv_handle* handle_ = nullptr;
   std::shared_ptr<WakeupSink> sink_;
-  MpvRenderContext* renderContext_ = nullptr;
+  // The render context made last (it lives on its drawing thread).
+  std::shared_ptr<RenderLink> renderLink_;
   qint64 currentEntry_ = -1;  // playlist entry of the latest open
   bool currentStarted_ = false;  // the engine began loading it (older files' events come first)
   bool audioOnlyReported_ = false;
+  bool soundUnavailableReported_ = false;
 
   bool paused_ = false;
   bool idle_ = true;

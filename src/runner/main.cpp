@@ -7,7 +7,8 @@
 int main(int argc, char** argv) {
   // Qt's own first lines too carry their time.
   orvane::installLogFormat();
-  // The player draws its picture in a context of its own; every window must share with it.
+  // The player draws its pictures with OpenGL where the application has it: the global share
+  // context this makes is the sign of it and gives the player's context its format.
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Orvane"));

@@ -105,6 +105,16 @@ inline std::unique_ptr<MediaEngine> quietEngine(const QString& profile = QString
   return engine;
 }
 
+// The real engine as the app makes it, on a sound device that does not exist: as on a machine
+// without any.
+inline std::unique_ptr<MediaEngine> engineWithoutSoundDevice() {
+  std::unique_ptr<MediaEngine> engine = PlayerSession::createPlayer();
+  testkit::runTask(engine->setProperty(QStringLiteral("ao"), QStringLiteral("alsa")));
+  testkit::runTask(engine->setProperty(QStringLiteral("audio-device"),
+                                       QStringLiteral("alsa/orvane-no-such-device")));
+  return engine;
+}
+
 // Whether the colour at the image's centre is near `expected`.
 inline bool centreLooksLike(const QImage& image, QColor expected) {
   if (image.isNull()) return false;

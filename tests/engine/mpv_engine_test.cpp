@@ -251,6 +251,42 @@ TEST_F(MpvEngineTest, ReportsAFailedOpenWithoutTheAddressesSecrets) {
   runTask(engine->dispose());
 }
 
+// Without a sound device the stream plays on, picture and all, and the engine says so once
+// (not again at the next stream); where the app chose no sound it says nothing.
+TEST_F(MpvEngineTest, WithoutASoundDeviceThePicturePlaysOnAndItSaysSoOnce) {
+  server.route("/red.ts", tsResponse(clipBytes({.seconds = 6, .color = "red"})));
+  server.route("/blue.ts", tsResponse(clipBytes({.seconds = 6, .color = "blue"})));
+  struct Case {
+    const char* name;
+    std::function<std::unique_ptr<MediaEngine>()> make;
+    int reports;
+  };
+  const Case cases[] = {
+      {"no sound device", [] { return engineWithoutSoundDevice(); }, 1},
+      {"no sound chosen", [] { return quietEngine(); }, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<MediaEngine> engine = c.make();
+    auto video = std::make_unique<VideoController>(*engine, true);
+    QSignalSpy sound(engine.get(), &MediaEngine::soundUnavailable);
+    QSignalSpy failed(engine.get(), &MediaEngine::failed);
+    for (const auto& [path, expected] : {std::pair{"/red.ts", QColor(Qt::red)},
+                                         std::pair{"/blue.ts", QColor(Qt::blue)}}) {
+      const QColor colour = expected;  // a lambda may not capture a structured binding here
+      runTask(engine->open(url(QString::fromLatin1(path)), kHeaders, std::nullopt, true));
+      EXPECT_TRUE(spinUntil([&] { return centreLooksLike(video->currentFrame(), colour); }))
+          << path;
+      EXPECT_TRUE(spinUntil([&] { return engine->positionMs() > 500; })) << path;
+      EXPECT_EQ(sound.count(), c.reports) << path;
+    }
+    EXPECT_TRUE(engine->isPlaying());
+    EXPECT_EQ(failed.count(), 0);
+    video.reset();
+    runTask(engine->dispose());
+  }
+}
+
 TEST_F(MpvEngineTest, DisposingWhileTheStreamStallsLeavesTheUiThreadFree) {
   server.route("/stall.ts", testkit::ScriptedResponse::hang(60'000));
   std::unique_ptr<MediaEngine> engine = quietEngine();

@@ -25,6 +25,7 @@
 #include "ui/kit_icons.h"
 #include "ui/kit_parts.h"
 #include "ui/theme/app_theme.h"
+#include "ui/transient_notice.h"
 
 namespace orvane {
 
@@ -254,6 +255,9 @@ MultiViewScreen::MultiViewScreen(Inputs inputs, QWidget* parent)
   column->addWidget(body_, 1);
 
   connect(slots_.get(), &MultiViewSlots::slotChanged, this, &MultiViewScreen::refreshTile);
+  // The tiles keep their pictures; the viewer hears why there is no sound once.
+  connect(slots_.get(), &MultiViewSlots::soundUnavailable, this,
+          [this] { TransientNotice::showIn(this, t("player_err_audio")); });
   connect(slots_.get(), &MultiViewSlots::gridChanged, this, [this] {
     refreshGridChoices();
     layoutTiles();

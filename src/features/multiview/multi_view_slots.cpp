@@ -124,10 +124,19 @@ QCoro::Task<void> MultiViewSlots::attempt(int index, quint64 generation, MediaIt
       if (ours()) slots_[index].lastError.reset();
     };
     connect(raw, &MediaEngine::videoParamsChanged, this, forget);
+    connect(raw, &MediaEngine::soundUnavailable, this, [this] {
+      if (std::exchange(soundUnavailableReported_, true)) return;
+      Q_EMIT soundUnavailable();
+    });
     connect(raw, &MediaEngine::completed, this, forget);
     connect(raw, &MediaEngine::playingChanged, this, [this, index, ours](bool playing) {
       if (playing || !ours() || !slots_[index].lastError) return;
       fail(index, *slots_[index].lastError);
+    });
+    // The engine ending the stream with an error fails the tile too: a stream that fails at once
+    // may never be reported as playing, so no stop follows.
+    connect(raw, &MediaEngine::failed, this, [this, index, ours](const QString& text) {
+      if (ours()) fail(index, text);
     });
     Q_EMIT slotChanged(index);
     co_return;

@@ -67,6 +67,8 @@ class MultiViewSlots : public QObject {
  Q_SIGNALS:
   void slotChanged(int index);
   void gridChanged(int count);
+  // No sound device could be opened: the tiles play without sound. Once per object.
+  void soundUnavailable();
 
  private:
   struct Held {
@@ -88,6 +90,7 @@ class MultiViewSlots : public QObject {
   int gridCount_ = 4;
   std::array<Held, kSlotCount> slots_;
   std::array<quint64, kSlotCount> generations_{};
+  bool soundUnavailableReported_ = false;
 };
 
 }  // namespace orvane

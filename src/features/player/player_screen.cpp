@@ -218,6 +218,9 @@ PlayerScreen::PlayerScreen(Inputs inputs, QWidget* parent)
   if (MediaEngine* engine = core_->player()) {
     connect(engine, &MediaEngine::positionChanged, this, &PlayerScreen::onPosition);
     connect(engine, &MediaEngine::playingChanged, this, &PlayerScreen::refreshTransport);
+    // The picture plays on; the viewer hears why there is no sound once.
+    connect(engine, &MediaEngine::soundUnavailable, this,
+            [this] { TransientNotice::showIn(this, t("player_err_audio")); });
   }
   placeVideoView();
   applySubtitleStyle();

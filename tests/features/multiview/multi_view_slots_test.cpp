@@ -1,4 +1,5 @@
 #include <QPointer>
+#include <QSignalSpy>
 #include <QTimer>
 
 #include <vector>
@@ -115,6 +116,28 @@ TEST_F(MultiViewSlotsTest, FourTilesPlayAndShrinkingToTwoStopsTheThirdAndFourth)
   EXPECT_FALSE(slots_->slot(3).loading);
 }
 
+// On a machine without a sound device every tile keeps its picture, and the viewer is told once.
+TEST_F(MultiViewSlotsTest, WithoutASoundDeviceEveryTileKeepsItsPicture) {
+  MultiViewSlots::Deps d = deps();
+  d.makeEngine = [] { return engineWithoutSoundDevice(); };
+  slots_ = std::make_unique<MultiViewSlots>(d);
+  QSignalSpy sound(slots_.get(), &MultiViewSlots::soundUnavailable);
+  for (int i = 0; i < 4; ++i) pick(i, channel(QString::number(i), QStringLiteral("/blue.ts")));
+  const auto drawing = [&](int i) {
+    const MultiViewSlots::Slot s = slots_->slot(i);
+    return s.controller && centreLooksLike(s.controller->currentFrame(), Qt::blue);
+  };
+  ASSERT_TRUE(spinUntil([&] { return drawing(0) && drawing(1) && drawing(2) && drawing(3); },
+                        std::chrono::seconds(20)));
+  ASSERT_TRUE(spinUntil([&] { return sound.count() > 0; }));
+  testkit::spin(300);
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_FALSE(slots_->slot(i).message.has_value()) << i;
+    EXPECT_TRUE(playing(i)) << i;
+  }
+  EXPECT_EQ(sound.count(), 1);
+}
+
 // A second pick on a tile whose first attempt is still opening: whichever attempt finishes
 // first, exactly one engine remains, the newer channel's, and it plays.
 TEST_F(MultiViewSlotsTest, ARePickWhileOpeningLeavesExactlyOneEngine) {
@@ -199,7 +222,8 @@ TEST_F(MultiViewSlotsTest, FailuresShowTheirTextAndKeepTheChannel) {
 }
 
 // The engine's complaints decide nothing while it plays on; once it stops, the latest one is
-// what the tile shows. A picture or a normal end forgets earlier ones.
+// what the tile shows. A picture or a normal end forgets earlier ones. The engine ending the
+// stream with an error fails it whether or not a stop follows.
 TEST_F(MultiViewSlotsTest, OnlyAComplaintFollowedByAStopFailsATile) {
   QList<QPointer<FakeMediaEngine>> scripted;
   MultiViewSlots::Deps d = deps();
@@ -236,6 +260,9 @@ TEST_F(MultiViewSlotsTest, OnlyAComplaintFollowedByAStopFailsATile) {
          e.setPlayingState(false);
        },
        false},
+      {"the stream ends with an error, no stop reported",
+       [](FakeMediaEngine& e) { e.stopOnFailure(QStringLiteral("HTTP error 404")); },
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -14,6 +14,7 @@
 #include "state/setting_controllers.h"
 #include "state/state_scope.h"
 #include "ui/kit_parts.h"
+#include "ui/transient_notice.h"
 #include "run_task.h"
 
 using namespace orvane;
@@ -238,6 +239,21 @@ TEST_F(PlayerScreenTest, TheErrorPanelShowsTheEngineTextWithoutSecretsAndRetries
   QTest::mouseClick(part("playerRetry"), Qt::LeftButton);
   settle();
   EXPECT_GT(engine().opens.size(), opens);
+}
+
+// No sound device takes nothing from the picture: the viewer is told in a notice, and no error
+// shows.
+TEST_F(PlayerScreenTest, NoSoundDeviceIsToldInANoticeAndThePicturePlaysOn) {
+  PlayerScreen& player = open(argsFor(channel(1)));
+  engine().showPicture();
+  settle();
+  Q_EMIT engine().soundUnavailable();
+  settle();
+  TransientNotice* notice = TransientNotice::current(&player);
+  ASSERT_NE(notice, nullptr);
+  EXPECT_EQ(notice->text(), scope_->l10n().state().t(QStringLiteral("player_err_audio")));
+  EXPECT_FALSE(shown("playerErrorPanel"));
+  EXPECT_TRUE(player.core().videoReady());
 }
 
 TEST_F(PlayerScreenTest, NothingOnTheOverlayTakesFocusAndTheBackButtonMinimises) {
