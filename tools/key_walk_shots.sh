@@ -79,7 +79,8 @@ keys() {
 # The splash first, then the chooser with its add card.
 shot chooser 8
 # Add a profile: the chooser's add card, the Xtream method, a get.php link in the server field
-# (it fills in the user and password), then down to the connect button.
+# (it fills in the user and password), then down the user, password and scan rows to the
+# connect button.
 keys Return
 shot onboarding 1.5
 keys Down Down
@@ -87,7 +88,7 @@ shot onboarding-xtream-focused
 keys Return
 shot xtream-form 1.5
 xdotool type --delay 5 "http://127.0.0.1:$PORT/get.php?username=demo&password=demo"
-keys Down Down Down
+keys Down Down Down Down
 shot xtream-connect
 keys Return
 shot home-hub 10
@@ -165,9 +166,12 @@ shot favourites 2
 keys Escape
 shot favourites-left 1.5
 
-# The player from the live door, its controls, a typed channel number, and back.
+# The player from the live page's first row, its controls, a typed channel number, and back
+# to the hub.
 keys Up
 shot hub-live-door-again
+keys Return
+shot live-again 3
 keys Return
 shot player 5
 keys Return
@@ -177,6 +181,8 @@ shot player-digit 0.4
 sleep 3
 keys Escape
 shot leaving-player 2
+keys Escape
+shot live-left 1.5
 
 # The chooser from the header's back button (it opens on its own back button), the active
 # profile's card below it, the card's remove button and its dialog.
@@ -196,6 +202,90 @@ keys Left
 shot remove-dialog-left
 keys Escape
 shot remove-dialog-closed
+
+# ---- Block two: where the keys land after an action, the undo notices, the jump pills, a
+# language change, the sign-in forms and the phone portal.
+
+# The chooser's card chosen by keys: the hub opens on its live door, whatever it had before.
+keys Down
+shot chooser-card-again
+keys Return
+shot hub-after-choice 4
+
+# A continue tile removed with Delete: the undo holds the keys with its ring; Return puts the
+# tile back and the keys on it; removed again and closed with Escape, the keys go to what now
+# stands in its place.
+keys Down Down
+shot hub-continue-tile
+keys Delete
+shot hub-undo-notice 0.4
+keys Return
+shot hub-undone
+keys Delete
+sleep 0.4
+keys Escape
+shot hub-notice-escaped
+
+# Settings from the hub's settings action: the display pill takes the keys to the language
+# chips; English is chosen and the keys stay on its chip. The rest is walked in English.
+keys Up Right Right
+shot hub-settings-action-again
+keys Return
+shot settings-again 2
+keys Down Down
+shot settings-display-pill
+keys Return
+shot settings-display-section 1.5
+keys Right Return
+shot settings-english 2
+
+# The playlist row's ×: one key removes the only profile (the onboarding opens), the undo holds
+# the keys, Return brings the profile back and the keys onto the ×.
+keys Up Up Up
+shot settings-playlist-row
+keys Right
+shot settings-playlist-remove
+keys Return
+shot profile-removed-undo 0.8
+keys Return
+shot profile-restored 3
+
+# The add-playlist page from the settings button under the list: Down from its back button
+# lands on the first card.
+keys Down Down
+shot settings-add-playlist
+keys Return
+shot add-playlist 1.5
+keys Up
+shot add-playlist-back
+keys Down
+shot add-playlist-first-card
+
+# The phone portal: its copy button holds the keys, Up reaches back.
+keys Down Return
+shot portal 2
+keys Up
+shot portal-back
+keys Down
+shot portal-copy
+keys Escape
+shot portal-left 1.5
+
+# The Xtream form, row by row, and a connect that fails: the keys go to the connect button.
+keys Down Return
+shot xtream-form-again 1.5
+for step in 1 2 3 4 5 6 7; do
+  keys Down
+  shot "xtream-row-$step" 0.5
+done
+xdotool type --delay 5 "x"
+keys Up Up Up Up
+xdotool type --delay 5 "http://127.0.0.1:1"
+keys Down Down Down Down Return
+shot xtream-failed 6
+# Back out of the form and the add-playlist page to settings, for the block below.
+keys Escape Escape
+shot forms-left 1.5
 
 # ---- Keys act where they went down, layers answer Escape, and the live page follows the size.
 # hold KEY [SECONDS]: holds the key down (the X server repeats it) in one go, so that a key

@@ -14,6 +14,7 @@
 #include "storage/preference_store.h"
 #include "ui/app_preparing_screen.h"
 #include "ui/confirm_dialog.h"
+#include "ui/focus/focus_tree.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/app_theme_host.h"
 
@@ -80,10 +81,16 @@ void BootGate::resizeEvent(QResizeEvent*) {
 
 void BootGate::syncCover() {
   cover_->setGeometry(rect());
+  // The cover hands the keys to the page it uncovered, at the page's own entry control, else its
+  // first control: hidden with them, it would leave them nowhere or on a hidden widget.
+  const bool handsOver = !BootProgress::cover() && window()->focusWidget() == cover_ && root_;
+  if (handsOver) cover_->clearFocus();
   cover_->setVisible(BootProgress::cover());
   if (BootProgress::cover()) {
     cover_->raise();
     cover_->setFocus();
+  } else if (handsOver) {
+    if (QWidget* target = focus::pageKeysTarget(root_)) target->setFocus(Qt::OtherFocusReason);
   }
 }
 

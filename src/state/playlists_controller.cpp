@@ -1,5 +1,7 @@
 #include "state/playlists_controller.h"
 
+#include <algorithm>
+
 #include "core/errors/app_exception.h"
 #include "storage/profile_store.h"
 #include "core/utils/guarded_task.h"
@@ -113,6 +115,30 @@ QCoro::Task<void> PlaylistsController::remove(QString id) {
     if (!profiles.isEmpty()) next = profiles.first().id;
     co_await guarded(this, storage->profiles().setActivePlaylistId(std::move(next)));
   }
+  publishSaved(profiles);
+}
+
+QCoro::Task<void> PlaylistsController::restore(PlaylistProfile profile, qsizetype index,
+                                               bool makeActive) {
+  const std::shared_ptr<AppStorage> storage = storage_;
+  co_await guarded(this, storage->profiles().forgetDeletedPlaylist(profile));
+  const ProfileStore::PlaylistsChange change =
+      [profile, index](QList<PlaylistProfile> profiles) -> std::optional<QList<PlaylistProfile>> {
+    for (const PlaylistProfile& p : profiles)
+      if (p.id == profile.id || p.sameSourceAs(profile)) return std::nullopt;
+    if (profiles.size() >= kMaxProfiles)
+      throw AppException(QString::fromLatin1(kMaxPlaylistsMessage),
+                         QString::fromLatin1(kMaxPlaylistsCode), ErrorKind::maxProfiles);
+    profiles.insert(std::clamp<qsizetype>(index, 0, profiles.size()), profile);
+    return profiles;
+  };
+  QCoro::Task<QList<PlaylistProfile>> update = storage->profiles().updatePlaylists(change);
+  const QList<PlaylistProfile> profiles = co_await guarded(this, std::move(update));
+  const bool back =
+      std::any_of(profiles.begin(), profiles.end(),
+                  [&profile](const PlaylistProfile& p) { return p.id == profile.id; });
+  if (makeActive && back)
+    co_await guarded(this, storage->profiles().setActivePlaylistId(profile.id));
   publishSaved(profiles);
 }
 

@@ -36,6 +36,12 @@ class PlaylistsController : public QObject {
   QCoro::Task<void> add(PlaylistProfile profile);
   // Deletes every profile with this id and remembers its source as deleted.
   QCoro::Task<void> remove(QString id);
+  // Puts a removed profile back as it was: at its former place `index` in the list, with its
+  // secrets, its source no longer remembered as deleted, and active again when `makeActive`.
+  // Its favourites, folders, watchlist and history stay stored under its id meanwhile. Nothing
+  // changes when the list holds its id or source again; a list that filled up meanwhile fails
+  // with AppException "max_playlists".
+  QCoro::Task<void> restore(PlaylistProfile profile, qsizetype index, bool makeActive);
   // Stores the active profile id (none clears it), then reloads.
   QCoro::Task<void> setActive(std::optional<QString> id);
 

@@ -1,11 +1,14 @@
 #include "ui/adaptive_text_field.h"
 
 #include <QAction>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
 
+#include "ui/focus/directional_focus.h"
 #include "ui/focus/focus_tree.h"
+#include "ui/focus/scroll_into_view.h"
 #include "ui/text_controller.h"
 
 namespace orvane {
@@ -74,6 +77,7 @@ AdaptiveTextField::AdaptiveTextField(TextController* controller, Options options
   connect(edit_, &QLineEdit::cursorPositionChanged, this, &AdaptiveTextField::pushToController);
   connect(edit_, &QLineEdit::selectionChanged, this, &AdaptiveTextField::pushToController);
   connect(edit_, &QLineEdit::returnPressed, this, &AdaptiveTextField::submit);
+  edit_->installEventFilter(this);
   applyOptions();
   setController(controller);
 }
@@ -100,6 +104,7 @@ void AdaptiveTextField::applyOptions() {
     hints |= Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText;
   }
   edit_->setInputMethodHints(hints);
+  focus::setEntryFocus(edit_, options_.autofocus);
   if (options_.font) edit_->setFont(*options_.font);
   if (options_.color) {
     QPalette palette = edit_->palette();
@@ -161,6 +166,23 @@ void AdaptiveTextField::submit() {
     const auto submitted = options_.onSubmitted;
     submitted(text);
   }
+}
+
+// A field the keys arrive at scrolls into view as a tile does: never left under a pinned button.
+// Left and Right move the caret; at the end of the text they move on to the button beside the
+// field (paste, show password), as from any control.
+bool AdaptiveTextField::eventFilter(QObject* watched, QEvent* event) {
+  if (watched != edit_) return QWidget::eventFilter(watched, event);
+  if (event->type() == QEvent::FocusIn) focus::scrollIntoView(this, QRectF(rect()));
+  if (event->type() != QEvent::KeyPress) return QWidget::eventFilter(watched, event);
+  const auto direction = DirectionalFocus::directionOf(*static_cast<QKeyEvent*>(event));
+  if (direction != FocusDirection::Left && direction != FocusDirection::Right)
+    return QWidget::eventFilter(watched, event);
+  // The caret's visual end in the key's direction.
+  const bool towardsEnd = (direction == FocusDirection::Right) != edit_->isRightToLeft();
+  const int edge = towardsEnd ? int(edit_->text().size()) : 0;
+  if (edit_->hasSelectedText() || edit_->cursorPosition() != edge) return false;
+  return DirectionalFocus::move(edit_, *direction);
 }
 
 void AdaptiveTextField::showEvent(QShowEvent* event) {

@@ -66,6 +66,7 @@ class AdaptiveTextField : public QWidget {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void applyOptions();

@@ -89,18 +89,22 @@ QWidget* PinDialog::buildCard(const PinDialogTexts& texts) {
 
 QWidget* PinDialog::buildButton(const QString& name, const QString& text, bool primary,
                                 bool accepted) {
-  auto* label = new QLabel(text);
+  const qreal radius = currentAppTheme().textButton.radius;
+  constexpr qreal kRing = 2;
+  auto* label =
+      new ButtonLabel(text, primary, std::max(0.0, radius - kRing - ButtonLabel::kRingGap));
   label->setObjectName(name + QStringLiteral("Text"));
   label->setProperty("primary", primary);
-  label->setAutoFillBackground(primary);
   buttonLabels_.append(label);
   FocusableTile::Options options;
   QPointer<PinDialog> self(this);
   options.onTap = [self, accepted] {
     if (self) self->finish(accepted);
   };
-  options.borderRadius = CornerRadii::all(currentAppTheme().textButton.radius);
-  options.focusBorderWidth = 2;
+  options.borderRadius = CornerRadii::all(radius);
+  options.focusBorderWidth = kRing;
+  const int gap = ButtonLabel::kRingGap;
+  options.padding = QMargins(gap, gap, gap, gap);
   auto* tile = new FocusableTile(label, std::move(options));
   tile->setObjectName(name);
   return tile;

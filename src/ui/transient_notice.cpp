@@ -10,6 +10,7 @@
 #include <QPointer>
 
 #include "ui/dialog_surface.h"
+#include "ui/focus/focus_tree.h"
 #include "ui/focus/focusable_tile.h"
 #include "ui/focus/remote_keys.h"
 #include "ui/glow_effect.h"
@@ -48,8 +49,7 @@ TransientNotice::TransientNotice(QWidget* window, const QString& text, NoticeAct
     action_ = makeDialogButton(QStringLiteral("transientNoticeAction"), action->label, false,
                                [self, onTap = std::move(action->onTap)] {
                                  if (!self) return;
-                                 self->hide();
-                                 self->deleteLater();
+                                 self->dismiss();
                                  if (onTap) onTap();
                                },
                                window);
@@ -57,7 +57,7 @@ TransientNotice::TransientNotice(QWidget* window, const QString& text, NoticeAct
   }
   window->installEventFilter(this);
   timer_.setSingleShot(true);
-  connect(&timer_, &QTimer::timeout, this, &QObject::deleteLater);
+  connect(&timer_, &QTimer::timeout, this, &TransientNotice::dismiss);
 }
 
 TransientNotice* TransientNotice::current(QWidget* context) {
@@ -79,14 +79,23 @@ TransientNotice* TransientNotice::showIn(QWidget* context, const QString& text,
   return open(context, text, &action, duration);
 }
 
+TransientNotice* TransientNotice::offerUndo(QWidget* context, const QString& text,
+                                            NoticeAction undo,
+                                            std::function<QWidget*()> keysBackTo) {
+  TransientNotice* notice = open(context, text, &undo, kDuration);
+  if (!notice) return nullptr;
+  notice->keysBackTo_ = std::move(keysBackTo);
+  notice->takeKeys();
+  return notice;
+}
+
 TransientNotice* TransientNotice::open(QWidget* context, const QString& text, NoticeAction* action,
                                        std::chrono::milliseconds duration) {
   if (!context) return nullptr;
   QWidget* window = context->window();
   for (TransientNotice* old :
        window->findChildren<TransientNotice*>(QString(), Qt::FindDirectChildrenOnly)) {
-    old->hide();
-    old->deleteLater();
+    if (old->isVisible()) old->dismiss();
   }
   auto* notice = new TransientNotice(window, text, action);
   notice->place();
@@ -103,6 +112,70 @@ TransientNotice* TransientNotice::open(QWidget* context, const QString& text, No
 }
 
 QString TransientNotice::text() const { return label_->text(); }
+
+void TransientNotice::takeKeys() {
+  if (!action_) return;
+  QWidget* window = parentWidget();
+  // A dialog over the page keeps the keys; the undo is then reached once it closes.
+  if (focus::activeTrap(window)) return;
+  QWidget* focused = window->focusWidget();
+  if (focused) {
+    keysWere_ = focused;
+    keysWereAt_ = focus::windowRect(focused);
+    for (QWidget* w = focused->parentWidget(); w && w != window; w = w->parentWidget())
+      keysWereWithin_.append(w);
+  }
+  holdsKeys_ = true;
+  if (!staysUntilDismissed_) qApp->installEventFilter(this);
+  action_->setFocus(Qt::OtherFocusReason);
+}
+
+// The control that had the keys, else the one nearest its place in the nearest container of it
+// still shown.
+void TransientNotice::giveKeysBack() {
+  if (!holdsKeys_) return;
+  holdsKeys_ = false;
+  QWidget* focused = parentWidget()->focusWidget();
+  // The viewer took the keys elsewhere meanwhile: they stay there.
+  if (focused && focused->isVisible() && !isAncestorOf(focused)) return;
+  const auto takes = [](const QWidget* w) { return w && w->isVisible() && focus::canTakeFocus(w); };
+  if (QWidget* given = keysBackTo_ ? keysBackTo_() : nullptr; takes(given)) {
+    given->setFocus(Qt::OtherFocusReason);
+    return;
+  }
+  if (takes(keysWere_)) {
+    keysWere_->setFocus(Qt::OtherFocusReason);
+    return;
+  }
+  QList<QPointer<QWidget>> within = keysWereWithin_;
+  within.append(QPointer<QWidget>(parentWidget()));
+  for (const QPointer<QWidget>& container : within) {
+    if (!container || !container->isVisible()) continue;
+    QWidget* nearest = nullptr;
+    qreal best = 0;
+    for (QWidget* node : focus::traversalDescendants(container)) {
+      if (isAncestorOf(node) || !focus::isEligible(node) || !focus::isShown(node)) continue;
+      const QPointF d = focus::windowRect(node).center() - keysWereAt_.center();
+      const qreal distance = d.x() * d.x() + d.y() * d.y();
+      if (!nearest || distance < best) {
+        nearest = node;
+        best = distance;
+      }
+    }
+    if (nearest) {
+      focus::giveFocus(nearest);
+      return;
+    }
+  }
+}
+
+void TransientNotice::dismiss() {
+  timer_.stop();
+  // Handed back first: hidden with the keys, the notice would give them to the next tab stop.
+  giveKeysBack();
+  hide();
+  deleteLater();
+}
 
 void TransientNotice::applyTheme() {
   const AppTheme& theme = currentAppTheme();
@@ -134,13 +207,16 @@ void TransientNotice::place() {
   syncShadow();
 }
 
-// Escape or Back pressed in this notice's window, unless a dialog over the page holds the focus.
+// Escape or Back pressed in this notice's window, unless a dialog over the page holds the focus;
+// a notice that closes by itself hears it only while it holds the keys.
 bool TransientNotice::dismissesOn(QObject* receiver, QEvent* event) const {
-  if (!staysUntilDismissed_ || event->type() != QEvent::KeyPress || !isVisible()) return false;
+  if (event->type() != QEvent::KeyPress || !isVisible()) return false;
+  QWidget* focused = QApplication::focusWidget();
+  const bool holding = holdsKeys_ && focused && isAncestorOf(focused);
+  if (!staysUntilDismissed_ && !holding) return false;
   const auto* key = static_cast<QKeyEvent*>(event);
   if (!isBackKey(key->key()) || key->isAutoRepeat()) return false;
   // Each key once: at the focus widget, or at the window when nothing has focus.
-  QWidget* focused = QApplication::focusWidget();
   QWidget* first = focused ? focused : parentWidget();
   if (receiver != first || first->window() != parentWidget()->window()) return false;
   for (QWidget* w = focused; w; w = w->parentWidget())
@@ -151,8 +227,7 @@ bool TransientNotice::dismissesOn(QObject* receiver, QEvent* event) const {
 bool TransientNotice::eventFilter(QObject* watched, QEvent* event) {
   if (watched == parentWidget() && event->type() == QEvent::Resize) place();
   if (dismissesOn(watched, event)) {
-    hide();
-    deleteLater();
+    dismiss();
     return true;
   }
   return QWidget::eventFilter(watched, event);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QList>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 #include <chrono>
@@ -34,6 +36,12 @@ class TransientNotice : public QWidget {
   // The same with a button at its end.
   static TransientNotice* showIn(QWidget* context, const QString& text, NoticeAction action,
                                  std::chrono::milliseconds duration = kDuration);
+  // A removal's undo: `text` with the "undo" button, which takes the keys at once (Escape or
+  // Back closes the notice from there). However the notice closes, the keys go to `keysBackTo`'s
+  // control when it gives one (the removal takes the control they were on), else back where they
+  // were, else, when that control went with the removal, to the one now nearest its place.
+  static TransientNotice* offerUndo(QWidget* context, const QString& text, NoticeAction undo,
+                                    std::function<QWidget*()> keysBackTo = {});
   // The notice now shown in the window of `context`, if any.
   static TransientNotice* current(QWidget* context);
 
@@ -51,6 +59,10 @@ class TransientNotice : public QWidget {
   TransientNotice(QWidget* window, const QString& text, NoticeAction* action);
   static TransientNotice* open(QWidget* context, const QString& text, NoticeAction* action,
                                std::chrono::milliseconds duration);
+  // Closes the notice; the keys it holds go back to the page.
+  void dismiss();
+  void takeKeys();
+  void giveKeysBack();
   void place();
   void applyTheme();
   void syncShadow();
@@ -61,6 +73,13 @@ class TransientNotice : public QWidget {
   GlowEffect* shadow_ = nullptr;
   QTimer timer_;
   bool staysUntilDismissed_ = false;
+  bool holdsKeys_ = false;
+  // Where the keys were before the notice took them: the control, its place in the window and
+  // its ancestors, so that a control gone meanwhile is stood in for by the one nearest its place.
+  QPointer<QWidget> keysWere_;
+  QRectF keysWereAt_;
+  QList<QPointer<QWidget>> keysWereWithin_;
+  std::function<QWidget*()> keysBackTo_;
 };
 
 }  // namespace orvane

@@ -1,7 +1,13 @@
 #include "app/boot_gate.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTest>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -16,6 +22,7 @@
 #include "ui/app_preparing_screen.h"
 #include "ui/app_wordmark.h"
 #include "ui/confirm_dialog.h"
+#include "ui/focus/focus_tree.h"
 #include "ui/theme/app_theme_host.h"
 #include "temp_dir.h"
 
@@ -217,6 +224,63 @@ TEST_F(BootGateTest, StopsWhenTheGateIsGone) {
   const int attempts = storageAttempts;
   spin(150);
   EXPECT_EQ(storageAttempts, attempts);
+}
+
+}  // namespace
+
+namespace {
+
+// The page the start-up uncovers takes the keys on its entry control (a form's password field),
+// not on the next tab stop, which here is a scroll area that would only scroll; a page with no
+// entry (the profile chooser) takes them on its first control instead of leaving them nowhere.
+TEST_F(BootGateTest, TheCoverHandsTheKeysToTheUncoveredPagesEntry) {
+  class FormApp : public MountedApp {
+   public:
+    explicit FormApp(bool withEntry) {
+      auto* column = new QVBoxLayout(page_);
+      if (withEntry) {
+        auto* scroll = new QScrollArea(page_);
+        scroll->setWidget(new QPushButton(QStringLiteral("back")));
+        column->addWidget(scroll);
+        expected_ = new QLineEdit(page_);
+        focus::setEntryFocus(expected_);
+        column->addWidget(expected_);
+      } else {
+        auto* hidden = new QPushButton(QStringLiteral("hidden"), page_);
+        hidden->hide();
+        column->addWidget(hidden);
+        expected_ = new QPushButton(QStringLiteral("first card"), page_);
+        column->addWidget(expected_);
+        column->addWidget(new QPushButton(QStringLiteral("second card"), page_));
+      }
+    }
+    QWidget* widget() override { return page_; }
+    void start() override {}
+    QWidget* expected_ = nullptr;
+
+   private:
+    QWidget* page_ = new QWidget();
+  };
+  for (const bool withEntry : {true, false}) {
+    SCOPED_TRACE(withEntry);
+    BootProgress::reset();
+    FormApp* app = nullptr;
+    BootSteps s = steps();
+    s.buildRoot = [&app, withEntry](const BootResult&) -> std::unique_ptr<MountedApp> {
+      auto made = std::make_unique<FormApp>(withEntry);
+      app = made.get();
+      return made;
+    };
+    BootGate gate(s);
+    gate.resize(800, 600);
+    gate.show();
+    gate.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&gate));
+    ASSERT_TRUE(spinUntil([&] { return gate.root() != nullptr; }));
+    EXPECT_TRUE(gate.cover()->hasFocus());
+    BootProgress::hide();
+    EXPECT_EQ(QApplication::focusWidget(), app->expected_);
+  }
 }
 
 }  // namespace

@@ -12,14 +12,19 @@
 #include "app/router_provider.h"
 #include "storage/profile_store.h"
 #include "features/auth/onboarding_screen.h"
+#include "features/auth/loopback_panel.h"
 #include "features/auth/playlist_switch_screen.h"
+#include "features/auth/xtream_login_screen.h"
+#include "features/home/home_hub_screen.h"
 #include "state/playlists_controller.h"
 #include "state/scope_fixture.h"
 #include "state/session_ready_provider.h"
 #include "state/setting_controllers.h"
+#include "ui/auth/auth_cta.h"
 #include "ui/auth/auth_profile_tile.h"
 #include "ui/focus/focus_rings.h"
 #include "ui/focus/focusable_tile.h"
+#include "ui/text_controller.h"
 #include "ui/theme/app_theme.h"
 
 using namespace orvane;
@@ -248,6 +253,72 @@ TEST_F(OrvaneAppTest, DestroyingTheRootWithWorkInFlightIsSafe) {
   orvane::testkit::spin(200);
   clock_.advance(std::chrono::minutes(1));
   SUCCEED();
+}
+
+}  // namespace
+
+namespace {
+
+// A profile chosen by keys in the chooser, or a sign-in that connects (as a phone's accepted
+// submission does), opens the hub on its live door, ring and all, whatever the hub had before;
+// at both window sizes.
+TEST_F(OrvaneAppTest, AProfileChosenByKeysOrASignInOpensTheHubOnItsLiveDoor) {
+  runTask(storage_->profiles().savePlaylists(
+      {orvane::testing::xtreamProfile(QStringLiteral("p"), QStringLiteral("http://127.0.0.1:1"))}));
+  orvane::testing::Panel panel;
+  for (const auto& [size, signsIn] : {std::pair{QSize(1280, 720), false}, std::pair{QSize(1280, 720), true},
+                                      std::pair{QSize(1920, 1080), false}, std::pair{QSize(1920, 1080), true}}) {
+    SCOPED_TRACE(::testing::Message() << size.width() << (signsIn ? " sign-in" : " chooser"));
+    AppRoot& root = makeRoot();
+    AppRouter& router = root.router();
+    QWidget window;
+    prepareAppWindow(&window);
+    (new QVBoxLayout(&window))->addWidget(root.widget());
+    window.resize(size);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    root.start();
+    ASSERT_TRUE(orvane::testkit::spinUntil([&] { return root.state().sessionReady().state(); }));
+    // The hub once left from its settings action: that is what it would give back.
+    router.go(QStringLiteral("/home"));
+    auto* hub = qobject_cast<HomeHubScreen*>(router.shownPage());
+    ASSERT_NE(hub, nullptr);
+    hub->actionTile(2)->setFocus(Qt::TabFocusReason);
+    router.go(QStringLiteral("/playlists"));
+    PlaylistSwitchScreen* chooser = nullptr;
+    ASSERT_TRUE(orvane::testkit::spinUntil([&] {
+      chooser = qobject_cast<PlaylistSwitchScreen*>(router.shownPage());
+      return chooser && chooser->isVisible() && !chooser->tiles().isEmpty();
+    }));
+    if (signsIn) {
+      router.push(QStringLiteral("/login/xtream"));
+      XtreamLoginScreen* form = nullptr;
+      ASSERT_TRUE(orvane::testkit::spinUntil([&] {
+        form = qobject_cast<XtreamLoginScreen*>(router.shownPage());
+        return form && form->isVisible();
+      }));
+      form->hostField()->setText(panel.server.base());
+      form->userField()->setText(QStringLiteral("u"));
+      form->passwordField()->setText(QStringLiteral("p"));
+      form->cta()->tile()->setFocus(Qt::TabFocusReason);
+      QTest::keyClick(form->cta()->tile(), Qt::Key_Return);
+    } else {
+      auto* card =
+          chooser->tiles().first()->findChild<FocusableTile*>(QStringLiteral("authProfileCard"));
+      ASSERT_NE(card, nullptr);
+      card->setFocus(Qt::TabFocusReason);
+      QTest::keyClick(card, Qt::Key_Return);
+    }
+    ASSERT_TRUE(orvane::testkit::spinUntil(
+        [&] { return router.currentRoutePath() == QStringLiteral("/home"); },
+        std::chrono::seconds(20)));
+    orvane::testkit::spin(20);
+    EXPECT_EQ(router.shownPage(), hub);
+    QTest::qWait(int(FocusableTile::kHighlightDuration.count()) + 40);
+    EXPECT_TRUE(orvane::testing::showsOneFocusRing(&window, hub->doorTile(0)));
+    root_.reset();
+  }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Dialogs and sheets driven by keys alone, over a page that answers the back key itself.
 #include <gtest/gtest.h>
 
+#include <QAbstractAnimation>
 #include <QApplication>
 #include <QListView>
 #include <QPointer>
@@ -10,11 +11,14 @@
 #include "run_task.h"
 #include "ui/choice_picker.h"
 #include "ui/confirm_dialog.h"
+#include "ui/dialog_surface.h"
+#include "ui/pin_dialog.h"
 #include "ui/focus/focus_rings.h"
 #include "ui/focus/focusable_tile.h"
 
 using namespace orvane;
 using namespace orvane::testkit;
+using orvane::testing::drawnRect;
 using orvane::testing::showsOneFocusRing;
 
 namespace {
@@ -249,6 +253,74 @@ TEST_F(DialogKeysTest, FocusReturnsToTheControlARebuiltPagePutInItsPlace) {
   key(Qt::Key_Escape);
   EXPECT_FALSE(runTask(std::move(asking)));
   EXPECT_EQ(focused(), rebuilt);
+}
+
+}  // namespace
+
+namespace {
+
+int colourDistance(QColor a, QColor b) {
+  return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) +
+         std::abs(a.blue() - b.blue());
+}
+
+// A focused filled button ("Temizle", "Kaldır", "Kabul Et", a PIN's OK) shows its ring apart
+// from its fill: across its left edge the ring's colour, then a gap of the surface behind it,
+// then the fill; unfocused the ring is gone.
+TEST_F(DialogKeysTest, AFocusedFilledButtonShowsItsRingApartFromItsFill) {
+  const auto check = [&](FocusableTile* filled, QWidget* other) {
+    ASSERT_NE(filled, nullptr);
+    ASSERT_NE(other, nullptr);
+    const auto* label = qobject_cast<const ButtonLabel*>(filled->child());
+    ASSERT_NE(label, nullptr);
+    ASSERT_TRUE(label->isFilled());
+    const QColor ring = filled->palette().color(QPalette::Highlight);
+    const QColor fill = label->palette().color(QPalette::Window);
+    const qreal width = filled->options().focusBorderWidth;
+    const auto across = [&](qreal at) {
+      const QRectF drawn = drawnRect(filled);
+      const qreal zoom = drawn.width() / filled->width();
+      const QImage shown = window_->grab().toImage();
+      return shown.pixelColor(int(drawn.left() + at * zoom), int(drawn.center().y()));
+    };
+    // The ring fades in with the tile's highlight: read once it has ended, however long a busy
+    // machine takes.
+    const auto highlightEnded = [&] {
+      settle();
+      EXPECT_TRUE(testkit::spinUntil([&] {
+        for (const auto* animation : filled->findChildren<QAbstractAnimation*>())
+          if (animation->state() != QAbstractAnimation::Stopped) return false;
+        return true;
+      }));
+    };
+    filled->setFocus(Qt::TabFocusReason);
+    highlightEnded();
+    EXPECT_LT(colourDistance(across(width / 2), ring), 60);
+    const QColor gap = across(width + ButtonLabel::kRingGap / 2.0);
+    EXPECT_GT(colourDistance(gap, ring), 120);
+    EXPECT_GT(colourDistance(gap, fill), 120);
+    EXPECT_LT(colourDistance(across(width + ButtonLabel::kRingGap + 4), fill), 60);
+    other->setFocus(Qt::TabFocusReason);
+    highlightEnded();
+    EXPECT_GT(colourDistance(across(width / 2), ring), 120);
+  };
+  {
+    SCOPED_TRACE("confirmation");
+    QCoro::Task<bool> asking =
+        askConfirmation(page_, {QStringLiteral("Clear?"), QStringLiteral("All of it"),
+                                QStringLiteral("Cancel"), QStringLiteral("Clear")});
+    auto* confirm = window_->findChild<ConfirmDialog*>();
+    ASSERT_NE(confirm, nullptr);
+    check(confirm->confirmButton(), confirm->cancelButton());
+    confirm->finish(false);
+  }
+  {
+    SCOPED_TRACE("PIN");
+    PinDialog pin(window_.get(),
+                  {QStringLiteral("PIN"), {}, QStringLiteral("Cancel"), QStringLiteral("OK"), {}});
+    check(pin.findChild<FocusableTile*>(QStringLiteral("pinDialogConfirm")),
+          pin.findChild<FocusableTile*>(QStringLiteral("pinDialogCancel")));
+  }
 }
 
 }  // namespace

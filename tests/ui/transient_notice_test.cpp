@@ -1,6 +1,7 @@
 #include "ui/transient_notice.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
@@ -8,9 +9,13 @@
 #include <gtest/gtest.h>
 
 #include "ui/confirm_dialog.h"
+#include "ui/focus/focus_rings.h"
 #include "ui/focus/focusable_tile.h"
+#include "run_task.h"
+#include "widget_images.h"
 
 using namespace orvane;
+using orvane::testing::showsOneFocusRing;
 
 namespace {
 
@@ -79,6 +84,78 @@ TEST_F(TransientNoticeTest, APlainNoticeLeavesBackToThePageAndClosesByItself) {
     EXPECT_TRUE(notice && notice->isVisible()) << c.name;
     QSignalSpy gone(notice.data(), &QObject::destroyed);
     EXPECT_TRUE(gone.wait(c.duration.count() + 2000)) << c.name;
+  }
+}
+
+// An undo takes the keys as it shows, with its ring, and Escape then closes only the notice;
+// however it closes, the keys go to the control given for them, else back where they were, or,
+// when that control went meanwhile, to the control now nearest its place.
+TEST_F(TransientNoticeTest, AnUndoTakesTheKeysAndGivesThemBack) {
+  window_->resize(1280, 720);
+  auto* below = new FocusableTile(new QWidget(), {}, window_.get());
+  below->setGeometry(20, 100, 200, 60);
+  below->show();
+  int escapesOnPage = 0;
+  struct PageKeys : QObject {
+    int* escapes;
+    explicit PageKeys(int* e) : escapes(e) {}
+    bool eventFilter(QObject*, QEvent* event) override {
+      if (event->type() == QEvent::KeyPress &&
+          static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
+        ++*escapes;
+      return false;
+    }
+  } pageKeys(&escapesOnPage);
+  window_->installEventFilter(&pageKeys);
+
+  enum class Close { undo, escape };
+  enum class Meanwhile { nothing, goneWithStandIn, gone };
+  const struct {
+    const char* name;
+    Close close;
+    Meanwhile meanwhile;
+  } cases[] = {{"undo", Close::undo, Meanwhile::nothing},
+               {"escape", Close::escape, Meanwhile::nothing},
+               {"gone, stand-in given", Close::escape, Meanwhile::goneWithStandIn},
+               {"gone, nearest its place", Close::undo, Meanwhile::gone}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto* removed = new FocusableTile(new QWidget(), {}, window_.get());
+    removed->setGeometry(20, 20, 200, 60);
+    removed->show();
+    removed->setFocus();
+    int undone = 0;
+    std::function<QWidget*()> standIn;
+    if (c.meanwhile == Meanwhile::goneWithStandIn) standIn = [&] { return page_; };
+    QPointer<TransientNotice> notice = TransientNotice::offerUndo(
+        removed, QStringLiteral("Removed"), NoticeAction{QStringLiteral("Undo"), [&] { ++undone; }},
+        standIn);
+    ASSERT_TRUE(notice);
+    EXPECT_TRUE(notice->isVisible());
+    EXPECT_TRUE(showsOneFocusRing(window_.get(), notice->actionTile()));
+    // Drawn as it is, ring and all: a focused button inside the notice's shadow once vanished.
+    QTest::qWait(int(FocusableTile::kHighlightDuration.count()) + 40);
+    const QImage shown = window_->grab().toImage();
+    const QRect button(notice->actionTile()->mapTo(window_.get(), QPoint(0, 0)),
+                       notice->actionTile()->size());
+    EXPECT_GT(testkit::distinctColours(shown.copy(button), 1), 8);
+    QWidget* expected = removed;
+    if (c.meanwhile != Meanwhile::nothing) {
+      // The removed control's place goes to the one below it, as a list closing up.
+      page_->move(20, 200);
+      below->move(20, 20);
+      delete removed;
+      expected = c.meanwhile == Meanwhile::goneWithStandIn ? static_cast<QWidget*>(page_) : below;
+    }
+    QTest::keyClick(notice->actionTile(), c.close == Close::undo ? Qt::Key_Return : Qt::Key_Escape);
+    EXPECT_TRUE(!notice || !notice->isVisible());
+    EXPECT_EQ(undone, c.close == Close::undo ? 1 : 0);
+    EXPECT_EQ(escapesOnPage, 0);
+    EXPECT_TRUE(showsOneFocusRing(window_.get(), expected));
+    testkit::spin(0);
+    if (c.meanwhile == Meanwhile::nothing) delete removed;
+    page_->move(20, 20);
+    below->move(20, 100);
   }
 }
 

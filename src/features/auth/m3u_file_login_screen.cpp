@@ -48,7 +48,7 @@ M3uFileLoginScreen::M3uFileLoginScreen(SignInDeps deps, QWidget* parent)
   outer->addWidget(connect_);
   auto* root = new QVBoxLayout(this);
   root->setContentsMargins(0, 0, 0, 0);
-  root->addWidget(new AuthScene(QStringLiteral("scene-m3u-file"), page));
+  root->addWidget(signin::formRows(new AuthScene(QStringLiteral("scene-m3u-file"), page)));
   refresh();
 }
 
@@ -105,7 +105,7 @@ QCoro::Task<void> M3uFileLoginScreen::connectProfile() {
   error_ = failure;
   busy_ = false;
   refresh();
-  if (failure) signin::revealError(errorLabel_, 0);
+  if (failure) signin::revealError(errorLabel_, 0, connect_->tile());
 }
 
 }  // namespace orvane

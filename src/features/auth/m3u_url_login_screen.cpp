@@ -95,7 +95,8 @@ M3uUrlLoginScreen::M3uUrlLoginScreen(SignInDeps deps, const QHash<QString, QStri
   cta.onPressed = [self] {
     if (self) fireAndForget(self->connectProfile(), "connecting the profile");
   };
-  auto* connectButton = new AuthCta(cta);
+  connectButton_ = new AuthCta(cta);
+  auto* connectButton = connectButton_;
   connectButton->setObjectName(QStringLiteral("connectButton"));
   column->addWidget(connectButton);
 
@@ -125,7 +126,7 @@ M3uUrlLoginScreen::M3uUrlLoginScreen(SignInDeps deps, const QHash<QString, QStri
                                     t.t(QStringLiteral("cancel")), [this] { cancelConnect(); }));
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
-  outer->addWidget(new AuthScene(QStringLiteral("scene-m3u"), body_));
+  outer->addWidget(signin::formRows(new AuthScene(QStringLiteral("scene-m3u"), body_)));
 }
 
 bool M3uUrlLoginScreen::keepsLinkAsTyped(const QString& link) {
@@ -190,7 +191,7 @@ QCoro::Task<void> M3uUrlLoginScreen::connectProfile() {
     signin::setError(errorLabel_, failure);
   }
   setBusy(false);
-  if (failure) signin::revealError(errorLabel_, 0);
+  if (failure) signin::revealError(errorLabel_, 0, connectButton_->tile());
 }
 
 }  // namespace orvane

@@ -20,6 +20,7 @@ namespace orvane {
 class HttpCancelToken;
 
 class AdaptiveTextField;
+class AuthCta;
 class FocusableTile;
 class TextController;
 
@@ -60,6 +61,7 @@ class M3uUrlLoginScreen : public QWidget {
   TextController* name_;
   AdaptiveTextField* urlInput_ = nullptr;
   QLabel* errorLabel_ = nullptr;
+  AuthCta* connectButton_ = nullptr;
   QLabel* keptAsTyped_ = nullptr;
   QStackedWidget* body_ = nullptr;
   bool busy_ = false;

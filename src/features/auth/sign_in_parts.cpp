@@ -11,7 +11,9 @@
 #include "ui/auth/auth_icons.h"
 #include "ui/auth/auth_text_styles.h"
 #include "ui/busy_spinner.h"
+#include "ui/focus/focus_traversal_group.h"
 #include "ui/focus/focusable_tile.h"
+#include "ui/focus/form_rows_focus_policy.h"
 #include "ui/routing/app_router.h"
 #include "ui/theme/app_theme.h"
 #include "ui/transient_notice.h"
@@ -50,11 +52,9 @@ void setError(QLabel* l, const std::optional<ErrorText>& error) {
   l->setTextFormat(Qt::RichText);
   l->setText(html);
   l->setVisible(shown);
-  // Focusable only while it says something.
-  if (l->isHidden()) l->setFocusPolicy(Qt::NoFocus);
 }
 
-void revealError(QLabel* l, int coveredBelow) {
+void revealError(QLabel* l, int coveredBelow, QWidget* retry) {
   if (!l || l->isHidden()) return;
   QScrollArea* scroll = nullptr;
   for (QWidget* w = l->parentWidget(); w && !scroll; w = w->parentWidget())
@@ -70,8 +70,7 @@ void revealError(QLabel* l, int coveredBelow) {
     if (bottom + kMargin > bar->value() + shown) bar->setValue(bottom + kMargin - shown);
     if (top - kMargin < bar->value()) bar->setValue(std::max(0, top - kMargin));
   }
-  l->setFocusPolicy(Qt::StrongFocus);
-  l->setFocus(Qt::OtherFocusReason);
+  if (retry) retry->setFocus(Qt::OtherFocusReason);
 }
 
 QWidget* headerRow(std::function<void()> back) {
@@ -96,6 +95,9 @@ QWidget* kicker(const QString& text, Qt::Alignment alignment) {
 QWidget* scrollColumn(QWidget* header, QWidget* content, int maxWidth, int bottomRoom,
                       int sidePadding) {
   auto* scroll = new QScrollArea;
+  // The arrows move between the controls, which scroll themselves into view: the area itself
+  // never holds the keys.
+  scroll->setFocusPolicy(Qt::NoFocus);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidgetResizable(true);
   // See-through, so that the scene's backdrop shows behind the form.
@@ -143,6 +145,10 @@ QWidget* hintStrip(const QString& title, const QString& subtitle, std::function<
   auto* tile = new FocusableTile(body, o);
   tile->setObjectName(QStringLiteral("signInPortalHint"));
   return tile;
+}
+
+QWidget* formRows(QWidget* form) {
+  return new FocusTraversalGroup(std::make_unique<FormRowsFocusPolicy>(), form);
 }
 
 QLabel* passwordNotKeptNote(const QString& text) {

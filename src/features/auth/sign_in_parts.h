@@ -36,9 +36,9 @@ QLabel* label(const QString& text, const TextStyle& style, Qt::Alignment alignme
 QLabel* errorLabel(QWidget* parent = nullptr);
 void setError(QLabel* label, const std::optional<ErrorText>& error);
 // Brings a shown error into the part of its scroll area that `coveredBelow` pixels of pinned
-// controls leave in view, and gives it the keyboard focus, so that the viewer sees it where they
-// look and a screen reader reads it at once.
-void revealError(QLabel* label, int coveredBelow);
+// controls leave in view, and gives the keys to `retry`, the control that tries again: a text
+// never holds the focus, and the viewer sees the error just above where they act.
+void revealError(QLabel* label, int coveredBelow, QWidget* retry);
 // The back button and the brand lockup in a row; no button without an action.
 QWidget* headerRow(std::function<void()> back);
 // The accent dot with a kicker text.
@@ -56,6 +56,10 @@ QLabel* passwordNotKeptNote(const QString& text);
 QString passwordKeepingKey(bool kept);
 // That sentence as a row with a lock; without a key store it is the warning note.
 QWidget* passwordKeepingLine(bool kept, const QString& text);
+
+// `form` (a sign-in page) inside a group whose controls Up and Down walk row by row: fields in
+// order, then the buttons.
+QWidget* formRows(QWidget* form);
 
 // Runs one connect for `form`: the connect goes "/home" on success while the form lives. Gives the
 // failure's texts to show, or none on success, on the viewer's cancel (through `cancel`) or once

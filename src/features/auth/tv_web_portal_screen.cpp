@@ -17,6 +17,7 @@
 #include "ui/auth/auth_text_styles.h"
 #include "ui/busy_spinner.h"
 #include "ui/confirm_dialog.h"
+#include "ui/focus/focus_tree.h"
 #include "ui/focus/focusable_tile.h"
 #include "ui/qr_code_view.h"
 #include "ui/routing/app_router.h"
@@ -251,14 +252,13 @@ QWidget* TvWebPortalScreen::buildFailed() {
                  authBody(14), Qt::AlignHCenter));
   column->addSpacing(8);
   QPointer<TvWebPortalScreen> self(this);
-  column->addWidget(
-      signin::outlinedButton(QStringLiteral("portalRetry"),
-                             deps_.l10n.t(QStringLiteral("portal_retry")), AuthIcon::refresh,
-                             [self] {
-                               if (self)
-                                 fireAndForget(self->startServer(), "starting the phone portal");
-                             }),
-      0, Qt::AlignHCenter);
+  QWidget* retry = signin::outlinedButton(
+      QStringLiteral("portalRetry"), deps_.l10n.t(QStringLiteral("portal_retry")),
+      AuthIcon::refresh, [self] {
+        if (self) fireAndForget(self->startServer(), "starting the phone portal");
+      });
+  focus::setEntryFocus(retry);
+  column->addWidget(retry, 0, Qt::AlignHCenter);
   return view;
 }
 
@@ -282,7 +282,9 @@ QWidget* TvWebPortalScreen::urlBar() {
   QPalette pal = text->palette();
   pal.setColor(QPalette::WindowText, QColor::fromRgba(kThemeTextLight));
   text->setPalette(pal);
-  text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+  // Selectable with the pointer only: the keys go to the controls, never to a text.
+  text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  text->setFocusPolicy(Qt::NoFocus);
   urlLabels_ << text;
   row->addWidget(text, 1);
   QPointer<TvWebPortalScreen> self(this);
@@ -293,6 +295,7 @@ QWidget* TvWebPortalScreen::urlBar() {
   o.borderRadius = CornerRadii::all(10);
   auto* copy = new FocusableTile(iconLabel(AuthIcon::copy, 22, authTeal()), o);
   copy->setObjectName(QStringLiteral("portalCopy"));
+  focus::setEntryFocus(copy);
   copy->setToolTip(deps_.l10n.t(QStringLiteral("copy")));
   row->addWidget(copy, 0, Qt::AlignVCenter);
   return bar;
@@ -388,7 +391,18 @@ void TvWebPortalScreen::refresh() {
     case Phase::failed: page = 1; break;
     case Phase::waiting: page = narrow_ ? 3 : 2; break;
   }
+  // A control of a part about to hide hands the keys to the part shown (copy to copy), not to
+  // the next tab stop.
+  QWidget* focused = window()->focusWidget();
+  bool handOver = false;
+  for (int i = 0; i < pages_.size(); ++i) {
+    if (i != page && focused && pages_[i]->isAncestorOf(focused)) {
+      focused->clearFocus();
+      handOver = true;
+    }
+  }
   for (int i = 0; i < pages_.size(); ++i) pages_[i]->setVisible(i == page);
+  takeKeys(handOver);
   const QString url = url_.value_or(QString());
   for (QrCodeView* code : codes_) code->setText(url);
   for (QLabel* label : urlLabels_) label->setText(url);
@@ -397,6 +411,22 @@ void TvWebPortalScreen::refresh() {
   for (QWidget* n : localOnlyNotes_) n->setVisible(local);
   const bool failure = !processing_ && statusMessage_.has_value();
   for (StatusLine* line : statusLines_) line->display(processing_, statusText(), failure);
+}
+
+// The page's control for the phase it shows (copy, retry) takes the keys when they were handed
+// over or nothing shown holds them; else the back button.
+void TvWebPortalScreen::takeKeys(bool handOver) {
+  if (!isVisible()) return;
+  const QWidget* focused = window()->focusWidget();
+  if (!handOver && focused && focused->isVisible()) return;
+  QWidget* entry = focus::entryFocus(this);
+  if (!entry) entry = findChild<QWidget*>(QStringLiteral("authBackTile"));
+  if (entry) entry->setFocus(Qt::OtherFocusReason);
+}
+
+void TvWebPortalScreen::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  takeKeys(false);
 }
 
 QCoro::Task<void> TvWebPortalScreen::startServer() {

@@ -58,6 +58,7 @@ class TvWebPortalScreen : public QWidget {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   class StatusLine;
@@ -66,6 +67,7 @@ class TvWebPortalScreen : public QWidget {
   QWidget* buildPortal(bool narrow);
   QWidget* urlBar();
   void refresh();
+  void takeKeys(bool handOver);
 
   SignInDeps deps_;
   QList<quint16> portPlan_;  // the ports a start tries, for the failure text

@@ -99,7 +99,10 @@ XtreamLoginScreen::XtreamLoginScreen(SignInDeps deps, const QHash<QString, QStri
   trailingRow->addWidget(paste);
   trailingRow->addWidget(qr);
   hostOptions.trailing = hostTrailing;
-  hostOptions.autofocus = true;
+  // Opened to ask again for the password of a stored account: the keys start there.
+  const bool asksPassword =
+      !host_->text().isEmpty() && !user_->text().isEmpty() && pass_->text().isEmpty();
+  hostOptions.autofocus = !asksPassword;
   auto* hostBox = new AuthIconField(host_, t.t(QStringLiteral("server_url")),
                                     authIcon(AuthIcon::link), hostOptions);
   hostBox->setObjectName(QStringLiteral("hostField"));
@@ -112,6 +115,7 @@ XtreamLoginScreen::XtreamLoginScreen(SignInDeps deps, const QHash<QString, QStri
 
   AuthIconField::Options passOptions;
   passOptions.obscure = true;
+  passOptions.autofocus = asksPassword;
   passOptions.textInputAction = TextInputAction::Done;
   passOptions.onSubmitted = [self](const QString&) {
     if (self) fireAndForget(self->connectProfile(), "connecting the profile");
@@ -160,7 +164,7 @@ XtreamLoginScreen::XtreamLoginScreen(SignInDeps deps, const QHash<QString, QStri
   cta_->setObjectName(QStringLiteral("connectButton"));
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
-  outer->addWidget(new AuthScene(QStringLiteral("scene-xtream"), body_, cta_));
+  outer->addWidget(signin::formRows(new AuthScene(QStringLiteral("scene-xtream"), body_, cta_)));
 
   // Attached after the initial texts, so that they arm nothing.
   connect(host_, &TextController::valueChanged, this, [this, last = host_->text()]() mutable {
@@ -298,7 +302,7 @@ QCoro::Task<void> XtreamLoginScreen::connectProfile() {
   if (failure) setError(failure);
   setBusy(false);
   // The error sits below the fields: bring it above the pinned connect button.
-  if (failure) signin::revealError(errorLabel_, AuthScene::ctaPanelHeight());
+  if (failure) signin::revealError(errorLabel_, AuthScene::ctaPanelHeight(), cta_->tile());
 }
 
 }  // namespace orvane

@@ -140,6 +140,11 @@ FavoritesScreen::FavoritesScreen(Inputs inputs, QWidget* parent)
 
   body_ = new QStackedWidget(page);
   column->addWidget(body_, 1);
+  // What the keys do, the folder dialog's key included: it has no button of its own.
+  auto* footer = new QWidget(page);
+  footerSlot_ = new QVBoxLayout(footer);
+  footerSlot_->setContentsMargins(0, 0, 0, 0);
+  column->addWidget(footer);
 
   loading_ = new QWidget(body_);
   auto* loadingBox = new QVBoxLayout(loading_);
@@ -282,6 +287,9 @@ void FavoritesScreen::rebuildNow() {
       focused && isAncestorOf(focused) ? focused->objectName() : QString();
 
   rebuildHeader();
+  clearSlot(footerSlot_);
+  if (page_.body == FavoritesPage::Body::content)
+    footerSlot_->addWidget(new CatalogHintFooter(t("fav_keys_hint"), QString()));
   switch (page_.body) {
     case FavoritesPage::Body::loading:
       body_->setCurrentWidget(loading_);
@@ -578,12 +586,11 @@ QCoro::Task<void> FavoritesScreen::unfavorite(MediaItem item) {
   }
   FavoritesController* favorites = &in_.favorites;
   const std::optional<QString> folder = remembered->folder;
-  TransientNotice::showIn(this, text,
-                          NoticeAction{t("undo"), [favorites, item, folder] {
-                                         // Saved again now, so it returns at the top.
-                                         fireAndForget(favorites->toggle(item, folder),
-                                                       "undo unfavourite");
-                                       }});
+  TransientNotice::offerUndo(
+      this, text, NoticeAction{t("undo"), [favorites, item, folder] {
+                                 // Saved again now, so it returns at the top.
+                                 fireAndForget(favorites->toggle(item, folder), "undo unfavourite");
+                               }});
 }
 
 QCoro::Task<void> FavoritesScreen::assignFolder(FavoriteEntry entry) {

@@ -111,6 +111,8 @@ class FavoritesScreen : public QWidget {
   bool rebuildQueued_ = false;
 
   QVBoxLayout* headerSlot_ = nullptr;
+
+  QVBoxLayout* footerSlot_ = nullptr;
   QStackedWidget* body_ = nullptr;
   QWidget* loading_ = nullptr;
   QWidget* empty_ = nullptr;

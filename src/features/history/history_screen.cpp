@@ -282,8 +282,8 @@ QCoro::Task<void> HistoryScreen::removeOne(WatchProgress entry) {
   NoticeAction undo{deps_.l10n.t(QStringLiteral("undo")), [guard, entry] {
                       if (guard) fireAndForget(guard->save(entry), "history undo");
                     }};
-  TransientNotice::showIn(this, deps_.l10n.t(QStringLiteral("removed_from_continue")),
-                          std::move(undo));
+  TransientNotice::offerUndo(this, deps_.l10n.t(QStringLiteral("removed_from_continue")),
+                             std::move(undo));
 }
 
 QCoro::Task<void> HistoryScreen::removeQuietly(QString id) {

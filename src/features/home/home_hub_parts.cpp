@@ -12,6 +12,7 @@
 
 #include "ui/busy_spinner.h"
 #include "ui/hub_chrome.h"
+#include "ui/focus/focus_tree.h"
 #include "ui/focus/focusable_tile.h"
 #include "ui/hub_icon_button.h"
 #include "ui/images/image_sizes.h"
@@ -478,6 +479,8 @@ DoorArea::DoorArea(Actions actions, QWidget* parent) : QWidget(parent) {
   doors_ = {wrapTile(liveFace_, actions.openLive, kDoorRadius + 3, 3, true, this),
             wrapTile(movieFace_, actions.movies, kDoorRadius + 3, 3, true, this),
             wrapTile(seriesFace_, actions.series, kDoorRadius + 3, 3, true, this)};
+  // The hub takes the keys on its live door.
+  focus::setEntryFocus(doors_[0]);
   // The accent frame that marks the live door at all times.
   new HubTealFocusDecoration(doors_[0]);
   play_ = new PlayButton(liveFace_);

@@ -332,8 +332,8 @@ QCoro::Task<void> HomeHubScreen::removeEntry(WatchProgress entry) {
   NoticeAction undo{deps_.l10n.t(QStringLiteral("undo")), [history, entry] {
                       if (history) fireAndForget(history->save(entry), "hub undo");
                     }};
-  TransientNotice::showIn(this, deps_.l10n.t(QStringLiteral("removed_from_continue")),
-                          std::move(undo));
+  TransientNotice::offerUndo(this, deps_.l10n.t(QStringLiteral("removed_from_continue")),
+                             std::move(undo));
 }
 
 QCoro::Task<void> HomeHubScreen::resumeEntry(WatchProgress entry) {

@@ -159,7 +159,7 @@ void LiveScreen::removeRecent(const MediaItem& channel) {
                         if (page)
                           fireAndForget(page->state_->restoreRecent(entry), "undo a removal");
                       }};
-    TransientNotice::showIn(page, text, std::move(undo));
+    TransientNotice::offerUndo(page, text, std::move(undo));
   };
   fireAndForget(run(self, channel), "remove a recent channel");
 }

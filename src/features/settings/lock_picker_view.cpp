@@ -54,6 +54,7 @@ class ChoiceFace : public QWidget {
     update();
   }
   bool isSelected() const { return selected_; }
+  bool isFilled() const { return filled_; }
   QSize sizeHint() const override {
     const QFontMetrics fm(kitFont(type::labelBold));
     const int iconSpace = icon_ ? 26 : 0;
@@ -310,6 +311,12 @@ FocusableTile* LockPickerView::choiceTile(ChoiceFace* face, std::function<void()
   options.onTap = std::move(onTap);
   options.borderRadius = CornerRadii::all(12);
   options.scaleOnFocus = false;
+  // A ring in the accent reads on an accent fill only with a gap between them.
+  if (face->isFilled()) {
+    const int gap = ButtonLabel::kRingGap;
+    options.padding = QMargins(gap, gap, gap, gap);
+    options.borderRadius = CornerRadii::all(12 + gap + options.focusBorderWidth);
+  }
   return new FocusableTile(face, std::move(options));
 }
 

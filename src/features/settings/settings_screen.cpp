@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QLineEdit>
-#include <QPropertyAnimation>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
@@ -39,6 +38,7 @@
 #include "state/setting_controllers.h"
 #include "ui/confirm_dialog.h"
 #include "ui/focus/focus_traversal_group.h"
+#include "ui/focus/focus_tree.h"
 #include "ui/focus/focusable_tile.h"
 #include "ui/focus/vertical_list_focus_policy.h"
 #include "ui/kit_parts.h"
@@ -124,6 +124,23 @@ bool isWebLink(const QUrl& url) {
   const QString scheme = url.scheme().toLower();
   return url.isValid() && !url.host().isEmpty() &&
          (scheme == QLatin1String("https") || scheme == QLatin1String("http"));
+}
+
+// The undo of a profile's removal: the profile back in its place, and the keys back on the ×
+// that removed it once the page has rebuilt its row.
+QCoro::Task<void> putBack(PlaylistConnector connector, PlaylistProfile profile, qsizetype at,
+                          bool wasActive, QPointer<AppRouter> router, QPointer<QWidget> page,
+                          bool emptied) {
+  const QString id = profile.id;
+  co_await connector.restoreProfile(std::move(profile), at, wasActive);
+  // The removal of the last profile went on to the onboarding: the undo comes back here.
+  if (emptied && router && router->currentRoutePath() == QStringLiteral("/onboarding"))
+    router->go(QStringLiteral("/settings"));
+  if (!page) co_return;
+  QTimer::singleShot(0, page, [page, id] {
+    if (auto* again = page->findChild<QWidget*>(QStringLiteral("playlistDelete_") + id))
+      again->setFocus(Qt::OtherFocusReason);
+  });
 }
 
 }  // namespace
@@ -311,19 +328,17 @@ void SettingsScreen::jumpTo(int pill) {
   query_.clear();
   rebuild();
   if (jumpRow_) jumpRow_->setSelected(activeJump_);
+  // The keys go with the page to the section's first control; its arrival scrolls it into view,
+  // the section's title above it.
   QTimer::singleShot(0, this, [this, key] {
     QWidget* target = sections_->findChild<QWidget*>(QStringLiteral("section_") + key);
     if (!target) return;
     content_->layout()->activate();
-    const int top = target->mapTo(content_, QPoint(0, 0)).y();
-    const int wanted = top - int(scroll_->viewport()->height() * 0.04);
-    QScrollBar* bar = scroll_->verticalScrollBar();
-    auto* slide = new QPropertyAnimation(bar, "value", this);
-    slide->setDuration(320);
-    slide->setEasingCurve(QEasingCurve::OutCubic);
-    slide->setStartValue(bar->value());
-    slide->setEndValue(std::clamp(wanted, bar->minimum(), bar->maximum()));
-    slide->start(QAbstractAnimation::DeleteWhenStopped);
+    QList<QWidget*> controls;
+    for (QWidget* node : focus::traversalDescendants(target))
+      if (focus::isEligible(node) && focus::isShown(node)) controls.append(node);
+    controls = focus::readingOrder(controls);
+    if (!controls.isEmpty()) focus::giveFocus(controls.first());
   });
 }
 
@@ -724,13 +739,44 @@ QCoro::Task<void> SettingsScreen::selectProfile(QString id) {
   co_await deps.connector.bindActiveAndRefresh();
 }
 
+// One key removes a profile at once; the notice's undo puts it back with everything stored under
+// it, and the keys then go to the row that took its place.
 QCoro::Task<void> SettingsScreen::deleteProfile(QString id) {
   const SettingsDeps deps = deps_;
+  const QPointer<SettingsScreen> self(this);
+  const QPointer<QWidget> window(this->window());
+  const QString undoLabel = t("undo");
+  QString text = t("playlist_removed");
+  // The profile as stored, secrets included, and its place: what the undo saves again.
+  QList<PlaylistProfile> before;
+  if (deps.storage) before = co_await guarded(this, deps.storage->profiles().loadPlaylists());
+  qsizetype at = -1;
+  for (qsizetype i = 0; i < before.size() && at < 0; ++i)
+    if (before[i].id == id) at = i;
+  const bool wasActive = deps.storage && deps.storage->profiles().activePlaylistId() == id;
+  const QString nextRow = at >= 0 && at + 1 < before.size()
+                              ? QStringLiteral("playlistBody_") + before[at + 1].id
+                              : QStringLiteral("scanQr");
   co_await deps.connector.removeProfile(id);
-  if (!deps.storage) co_return;
-  const QList<PlaylistProfile> left = co_await guarded(this, deps.storage->profiles().loadPlaylists());
-  if (!left.isEmpty()) co_return;
-  if (deps.router) deps.router->go(QStringLiteral("/onboarding"));
+  bool emptied = false;
+  if (deps.storage) {
+    const QList<PlaylistProfile> left = co_await deps.storage->profiles().loadPlaylists();
+    emptied = left.isEmpty();
+  }
+  if (emptied && deps.router) deps.router->go(QStringLiteral("/onboarding"));
+  if (at < 0 || !window) co_return;
+  const PlaylistProfile removed = before[at];
+  const QPointer<AppRouter> router(deps.router);
+  NoticeAction undo{undoLabel,
+                    [connector = deps.connector, removed, at, wasActive, router, self, emptied] {
+                      fireAndForget(putBack(connector, removed, at, wasActive, router,
+                                            QPointer<QWidget>(self.data()), emptied),
+                                    "undo a profile removal");
+                    }};
+  text.replace(QStringLiteral("{name}"), withoutBidiControls(removed.name));
+  TransientNotice::offerUndo(window, text, std::move(undo), [self, nextRow]() -> QWidget* {
+    return self ? self->findChild<QWidget*>(nextRow) : nullptr;
+  });
 }
 
 QCoro::Task<void> SettingsScreen::scanQrCode() {

@@ -427,11 +427,13 @@ QCoro::Task<void> selectProfileWith(Deps deps, QString id, ConnectTarget target)
   }
 }
 
-QCoro::Task<void> removeProfileWith(Deps deps, QString id) {
+// Runs a change of the stored list; the catalogue still shows the profile that was active until
+// it follows the one active after the change.
+QCoro::Task<void> changeThenFollowActive(Deps deps,
+                                         std::function<QCoro::Task<void>(PlaylistsController&)> change) {
   if (!deps.playlists) co_return;
   const std::optional<QString> before = deps.storage->profiles().activePlaylistId();
-  co_await deps.playlists->remove(id);
-  // The catalogue still shows the removed profile until it follows the new active one.
+  co_await change(*deps.playlists);
   if (deps.storage->profiles().activePlaylistId() != before)
     co_await bindActiveAndRefreshWith(deps);
 }
@@ -595,7 +597,15 @@ QCoro::Task<void> PlaylistConnector::selectProfile(QString id, ConnectTarget tar
 }
 
 QCoro::Task<void> PlaylistConnector::removeProfile(QString id) const {
-  return removeProfileWith(deps_, std::move(id));
+  return changeThenFollowActive(
+      deps_, [id](PlaylistsController& playlists) { return playlists.remove(id); });
+}
+
+QCoro::Task<void> PlaylistConnector::restoreProfile(PlaylistProfile profile, qsizetype index,
+                                                    bool wasActive) const {
+  return changeThenFollowActive(deps_, [profile, index, wasActive](PlaylistsController& playlists) {
+    return playlists.restore(profile, index, wasActive);
+  });
 }
 
 QCoro::Task<void> PlaylistConnector::bindActiveAndRefresh() const {

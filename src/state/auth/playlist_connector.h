@@ -130,6 +130,9 @@ class PlaylistConnector {
 
   // Removes a profile; when that changed the active profile, the catalogue follows the new one.
   QCoro::Task<void> removeProfile(QString id) const;
+  // Undoes a removal (PlaylistsController::restore); a profile that was active is active again
+  // and the catalogue follows it.
+  QCoro::Task<void> restoreProfile(PlaylistProfile profile, qsizetype index, bool wasActive) const;
 
   // Binds the catalogue to the stored active profile and starts its refresh without waiting.
   // Navigates nowhere; does nothing when no profile is active.

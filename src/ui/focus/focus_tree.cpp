@@ -15,6 +15,7 @@ constexpr const char* kEdgeProperty = "focusEdge";
 constexpr const char* kDescendantsFocusable = "descendantsFocusable";
 constexpr const char* kDescendantsTraversable = "descendantsTraversable";
 constexpr const char* kTrapProperty = "focusTrap";
+constexpr const char* kEntryProperty = "focusEntry";
 
 bool flagOff(const QWidget* widget, const char* name) {
   const QVariant value = widget->property(name);
@@ -242,16 +243,24 @@ int closestInDirection(const QRectF& from, const QList<QRectF>& rects, FocusDire
 
 QList<QWidget*> readingOrder(QList<QWidget*> nodes) {
   QList<QWidget*> ordered;
+  for (const QList<QWidget*>& row : readingRows(std::move(nodes))) ordered.append(row);
+  return ordered;
+}
+
+QList<QList<QWidget*>> readingRows(QList<QWidget*> nodes,
+                                   const std::function<QRectF(const QWidget*)>& rectOf) {
+  QList<QList<QWidget*>> ordered;
   if (nodes.isEmpty()) return ordered;
+  const auto rect = [&rectOf](const QWidget* w) { return rectOf ? rectOf(w) : windowRect(w); };
   const bool rightToLeft = nodes.first()->layoutDirection() == Qt::RightToLeft;
   while (!nodes.isEmpty()) {
-    auto top = std::min_element(nodes.begin(), nodes.end(), [](QWidget* a, QWidget* b) {
-      return windowRect(a).top() < windowRect(b).top();
+    auto top = std::min_element(nodes.begin(), nodes.end(), [&rect](QWidget* a, QWidget* b) {
+      return rect(a).top() < rect(b).top();
     });
-    const QRectF band = windowRect(*top);
+    const QRectF band = rect(*top);
     QList<QWidget*> row;
     for (auto it = nodes.begin(); it != nodes.end();) {
-      const QRectF c = windowRect(*it);
+      const QRectF c = rect(*it);
       if (*it == *top || (c.top() < band.bottom() && c.bottom() > band.top())) {
         row.append(*it);
         it = nodes.erase(it);
@@ -259,11 +268,10 @@ QList<QWidget*> readingOrder(QList<QWidget*> nodes) {
         ++it;
       }
     }
-    std::stable_sort(row.begin(), row.end(), [rightToLeft](QWidget* a, QWidget* b) {
-      return rightToLeft ? windowRect(a).right() > windowRect(b).right()
-                         : windowRect(a).left() < windowRect(b).left();
+    std::stable_sort(row.begin(), row.end(), [rightToLeft, &rect](QWidget* a, QWidget* b) {
+      return rightToLeft ? rect(a).right() > rect(b).right() : rect(a).left() < rect(b).left();
     });
-    ordered.append(row);
+    ordered.append(std::move(row));
   }
   return ordered;
 }
@@ -303,6 +311,29 @@ void requestAutofocus(QWidget* widget) {
   if (focused && !focused->isVisible()) focused = nullptr;
   if (focused && scope && (focused == scope || scope->isAncestorOf(focused))) return;
   widget->setFocus(Qt::OtherFocusReason);
+}
+
+void setEntryFocus(QWidget* node, bool entry) {
+  if (node) node->setProperty(kEntryProperty, entry ? QVariant(true) : QVariant());
+}
+
+QWidget* entryFocus(QWidget* page) {
+  if (!page) return nullptr;
+  for (QWidget* node : page->findChildren<QWidget*>()) {
+    if (node->property(kEntryProperty).toBool() && node->isVisible() && canTakeFocus(node))
+      return node;
+  }
+  return nullptr;
+}
+
+QWidget* pageKeysTarget(QWidget* page) {
+  if (!page) return nullptr;
+  if (QWidget* entry = entryFocus(page)) return entry;
+  for (QWidget* w = page->nextInFocusChain(); w && w != page; w = w->nextInFocusChain()) {
+    if (!page->isAncestorOf(w)) continue;
+    if ((w->focusPolicy() & Qt::TabFocus) && w->isVisible() && w->isEnabled()) return w;
+  }
+  return nullptr;
 }
 
 }  // namespace orvane::focus

@@ -2,6 +2,8 @@
 
 #include <QList>
 #include <QRectF>
+
+#include <functional>
 #include <QWidget>
 
 #include "ui/focus/focus_direction.h"
@@ -83,6 +85,10 @@ int closestInDirection(const QRectF& from, const QList<QRectF>& rects, FocusDire
 
 // Rows from top to bottom, within a row in the reading direction of the first node.
 QList<QWidget*> readingOrder(QList<QWidget*> nodes);
+// The same rows apart: a row holds the top-most node left and every node beside it, measured by
+// `rectOf` (by default where each node is in its window).
+QList<QList<QWidget*>> readingRows(QList<QWidget*> nodes,
+                                   const std::function<QRectF(const QWidget*)>& rectOf = {});
 
 // The standard directional move: the closest eligible node lying wholly in the direction inside
 // the current node's scope; a scope whose edge is ParentScope hands the search to its enclosing
@@ -97,6 +103,15 @@ void giveFocus(const FocusCandidate& candidate);
 // Called when `widget` is first shown: it takes focus unless something inside its scope already
 // holds it.
 void requestAutofocus(QWidget* widget);
+
+// Marks `node` as the control its page takes the keys on when nothing of the page holds them
+// (a tile or field made with autofocus marks itself).
+void setEntryFocus(QWidget* node, bool entry = true);
+// The first shown, enabled node below `page` marked as its entry, or nullptr.
+QWidget* entryFocus(QWidget* page);
+// Where `page` takes the keys when nothing of it holds them: its entry, else its first shown
+// tab stop, as Tab would pick; nullptr when it has neither.
+QWidget* pageKeysTarget(QWidget* page);
 
 }  // namespace focus
 }  // namespace orvane

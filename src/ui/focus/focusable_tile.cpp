@@ -123,6 +123,7 @@ void FocusableTile::setOptions(Options options) {
 void FocusableTile::applyOptions() {
   attachNode(options_.focusNode ? options_.focusNode : focusNode());
   setCursor(options_.onTap ? Qt::PointingHandCursor : Qt::ArrowCursor);
+  focus::setEntryFocus(this, options_.autofocus);
   const int ring = int(std::ceil(options_.focusBorderWidth));
   setContentsMargins(options_.padding + QMargins(ring, ring, ring, ring));
   applyProgress(progress_);
@@ -314,6 +315,10 @@ void FocusableTile::scrollIntoView() { focus::scrollIntoView(this, QRectF(rect()
 // not count: focus arrival scrolls the tile into it.
 qreal FocusableTile::targetZoom() const {
   if (!options_.scaleOnFocus || width() <= 0 || height() <= 0) return 1.0;
+  // Inside a container drawn through an effect of its own (a notice's shadow) the zoom's effect
+  // would be nested in it, and Qt does not draw the tile then at all: the tile stays unscaled.
+  for (const QWidget* p = parentWidget(); p && !p->isWindow(); p = p->parentWidget())
+    if (p->graphicsEffect() && !qobject_cast<const FocusableTile*>(p)) return 1.0;
   // Where the ancestors let the tile paint, in the tile's own coordinates; inside a scroll area,
   // only those within its content.
   std::optional<QRectF> area;

@@ -15,6 +15,10 @@ const DirectionalFocusPolicy* groupPolicy(const QWidget* node) {
 }  // namespace
 
 QList<QWidget*> VerticalListFocusPolicy::groupOrder(QWidget* current) const {
+  return focus::readingOrder(groupMembers(current));
+}
+
+QList<QWidget*> VerticalListFocusPolicy::groupMembers(QWidget* current) const {
   QWidget* scope = current ? focus::nearestScope(current) : nullptr;
   if (!scope) return {};
   const FocusTraversalGroup* group = FocusTraversalGroup::of(current);
@@ -24,7 +28,7 @@ QList<QWidget*> VerticalListFocusPolicy::groupOrder(QWidget* current) const {
     if (group && groupPolicy(node) != group->policy()) continue;
     members.append(node);
   }
-  return focus::readingOrder(members);
+  return members;
 }
 
 bool VerticalListFocusPolicy::inDirection(QWidget* current, FocusDirection direction) {

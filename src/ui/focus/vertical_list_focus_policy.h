@@ -16,6 +16,8 @@ class VerticalListFocusPolicy : public DirectionalFocusPolicy {
   // The eligible, shown nodes of the current node's scope that belong to its traversal group
   // (the current node included), in reading order.
   QList<QWidget*> groupOrder(QWidget* current) const;
+  // The same nodes in traversal order.
+  QList<QWidget*> groupMembers(QWidget* current) const;
 };
 
 }  // namespace orvane

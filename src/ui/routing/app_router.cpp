@@ -4,6 +4,8 @@
 #include <QTimer>
 #include <QUrl>
 
+#include "ui/focus/focus_tree.h"
+
 namespace orvane {
 
 namespace {
@@ -221,14 +223,16 @@ void AppRouter::restoreFocus(QWidget* remembered) {
   }
   QWidget* focused = page->window()->focusWidget();
   if (focused && focused->isVisible() && page->isAncestorOf(focused)) return;
-  // The remembered widget went away: the page's first tab stop, as Tab would pick.
-  for (QWidget* w = page->nextInFocusChain(); w && w != page; w = w->nextInFocusChain()) {
-    if (!page->isAncestorOf(w)) continue;
-    if ((w->focusPolicy() & Qt::TabFocus) && w->isVisible() && w->isEnabled()) {
-      w->setFocus(Qt::TabFocusReason);
-      return;
-    }
-  }
+  // The remembered widget went away: the page's own entry control, else its first tab stop.
+  if (QWidget* target = focus::pageKeysTarget(page)) target->setFocus(Qt::OtherFocusReason);
+}
+
+QPointer<QWidget> AppRouter::releaseFocusIn(QWidget* leaving) {
+  QWidget* focused = leaving ? leaving->window()->focusWidget() : nullptr;
+  if (!focused || !leaving->isAncestorOf(focused)) return nullptr;
+  rememberFocus();
+  focused->clearFocus();
+  return focused;
 }
 
 void AppRouter::go(const QString& location, RouteExtra extra) {
@@ -236,11 +240,25 @@ void AppRouter::go(const QString& location, RouteExtra extra) {
   if (target != location) extra = {};
   navigator();
   branchRevisited_ = false;
+  // A page that goes hides with the keys: Qt would hand them to whatever tab stop comes next (a
+  // hidden page's widget, the header's back button), so they leave with it and the page shown
+  // next takes them.
+  const QPointer<QWidget> released = releaseFocusIn(view_->currentWidget());
+  // A tab gets back the keys it had when the viewer moves between tabs; entered from outside
+  // the shell (a sign-in, a profile chosen) it starts anew at its entry control.
+  const bool betweenTabs = !stack_.empty() && stack_.back().shell;
   Entry entry = makeEntry(target, std::move(extra));
   clearStack();
   stack_.push_back(std::move(entry));
   showTop();
-  if (branchRevisited_ && currentBranch_ >= 0) restoreFocus(branchFocus_[size_t(currentBranch_)]);
+  if (branchRevisited_ && currentBranch_ >= 0 && betweenTabs) {
+    restoreFocus(branchFocus_[size_t(currentBranch_)]);
+  } else if (released && released->isVisible() && released->isEnabled()) {
+    // It stays (the shell's rail, the same page): the keys go back to it.
+    released->setFocus(Qt::OtherFocusReason);
+  } else if (released || branchRevisited_) {
+    restoreFocus(nullptr);
+  }
   branchRevisited_ = false;
 }
 
@@ -253,20 +271,19 @@ void AppRouter::push(const QString& location, RouteExtra extra) {
   }
   navigator();
   rememberFocus();
-  stack_.push_back(makeEntry(target, std::move(extra)));
   // Hiding the page that holds the focus hands it to the window's next tab stop, which can lie
   // outside the pages (the mini player's buttons); the new page's autofocus then defers to it.
   // The focus leaves with the old page instead, and the new one takes it as it is shown.
-  QWidget* focused = view_->window()->focusWidget();
-  QWidget* leaving = view_->currentWidget();
-  const bool focusLeaves = focused && leaving && leaving->isAncestorOf(focused);
-  if (focusLeaves) focused->clearFocus();
+  const bool focusLeaves = releaseFocusIn(view_->currentWidget()) != nullptr;
+  stack_.push_back(makeEntry(target, std::move(extra)));
   showTop();
   if (focusLeaves) restoreFocus(nullptr);
 }
 
 void AppRouter::pop() {
   if (!canPop()) return;
+  // The page below takes the keys back, not the next tab stop of the one that goes.
+  if (!stack_.back().shell) releaseFocusIn(stack_.back().page);
   Entry top = std::move(stack_.back());
   stack_.pop_back();
   if (top.page && !top.shell) {

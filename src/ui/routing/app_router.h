@@ -115,6 +115,8 @@ class AppRouter : public QObject {
   void clearStack();
   void rememberFocus();
   void restoreFocus(QWidget* remembered);
+  // Remembers and clears the focus when `leaving` holds it; gives the widget that held it.
+  QPointer<QWidget> releaseFocusIn(QWidget* leaving);
 
   std::vector<Route> routes_;
   std::vector<Branch> branches_;

@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTest>
@@ -22,6 +23,7 @@
 #include "ui/auth/auth_icon_field.h"
 #include "ui/auth/auth_profile_tile.h"
 #include "ui/confirm_dialog.h"
+#include "ui/focus/focus_rings.h"
 #include "ui/focus/focusable_tile.h"
 #include "ui/routing/app_router.h"
 #include "ui/text_controller.h"
@@ -268,7 +270,9 @@ TEST_F(SignInScreensTest, ARefusedSignInShowsItsErrorWhereTheViewerLooks) {
   auto* error = form->findChild<QLabel*>(QStringLiteral("signInError"));
   ASSERT_NE(error, nullptr);
   EXPECT_TRUE(error->isVisible());
-  EXPECT_TRUE(error->hasFocus());
+  // The keys go to the button that tries again, with its ring; the text never takes them.
+  EXPECT_EQ(error->focusPolicy(), Qt::NoFocus);
+  EXPECT_TRUE(showsOneFocusRing(&window, form->cta()->tile()));
   // Whole inside the part of the page that the connect button leaves in view.
   const QRect onWindow(error->mapTo(&window, QPoint(0, 0)), error->size());
   const QWidget* cta = form->findChild<QWidget*>(QStringLiteral("authCtaPanel"));
@@ -281,7 +285,94 @@ TEST_F(SignInScreensTest, ARefusedSignInShowsItsErrorWhereTheViewerLooks) {
   panel.setLogin(Panel::Login::ok);
   runTask(form->connectProfile(), seconds(20));
   EXPECT_FALSE(error->isVisible());
-  EXPECT_EQ(error->focusPolicy(), Qt::NoFocus);
+}
+
+// The Xtream form walks its rows in order with Up and Down (name, server, user, password, then
+// the buttons), landing on the field of a row and never on the buttons beside it, with one ring
+// at every step; Right reaches those buttons. Opened to ask for a stored account's password, it
+// starts on the password. Neither the page's scroll area nor a text takes the keys.
+TEST_F(SignInScreensTest, TheXtreamFormWalksItsRowsInOrderAtBothSizes) {
+  for (const QSize size : {QSize(1280, 720), QSize(1920, 1080)}) {
+    SCOPED_TRACE(size.width());
+    for (const bool asksPassword : {false, true}) {
+      QWidget window;
+      window.resize(size);
+      QHash<QString, QString> args;
+      if (asksPassword) {
+        args.insert(QStringLiteral("host"), QStringLiteral("http://127.0.0.1:9"));
+        args.insert(QStringLiteral("username"), QStringLiteral("alice"));
+      }
+      auto* form = new XtreamLoginScreen(deps(), args, &window);
+      form->resize(size);
+      window.show();
+      window.activateWindow();
+      ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+      testkit::spin(20);
+      const QList<AuthIconField*> fields = form->findChildren<AuthIconField*>();
+      ASSERT_EQ(fields.size(), 4);  // name, server, user, password
+      const auto edit = [&](int i) -> QWidget* { return fields[i]->field()->lineEdit(); };
+      EXPECT_TRUE(showsOneFocusRing(&window, edit(asksPassword ? 3 : 1)));
+      if (asksPassword) continue;
+
+      const QList<QWidget*> rows = {form->findChild<QWidget*>(QStringLiteral("authBackTile")),
+                                    form->findChild<QWidget*>(QStringLiteral("signInPortalHint")),
+                                    edit(0),
+                                    edit(1),
+                                    edit(2),
+                                    edit(3),
+                                    form->findChild<QWidget*>(QStringLiteral("qrButton")),
+                                    form->cta()->tile()};
+      rows.first()->setFocus(Qt::TabFocusReason);
+      const auto press = [](Qt::Key key) {
+        QTest::keyClick(QApplication::focusWidget(), key);
+        testkit::spin(0);
+        return QApplication::focusWidget();
+      };
+      for (qsizetype i = 1; i < rows.size(); ++i) {
+        EXPECT_EQ(press(Qt::Key_Down), rows[i]) << "down to row " << i;
+        EXPECT_TRUE(showsOneFocusRing(&window, rows[i]));
+      }
+      EXPECT_EQ(press(Qt::Key_Down), rows.last());
+      for (qsizetype i = rows.size() - 2; i >= 0; --i)
+        EXPECT_EQ(press(Qt::Key_Up), rows[i]) << "up to row " << i;
+      // The buttons of a row are beside its field.
+      edit(3)->setFocus(Qt::TabFocusReason);
+      EXPECT_EQ(press(Qt::Key_Right), form->findChild<QWidget*>(QStringLiteral("eyeButton")));
+      EXPECT_EQ(press(Qt::Key_Up), edit(2));
+      edit(1)->setFocus(Qt::TabFocusReason);
+      EXPECT_EQ(press(Qt::Key_Right), form->findChild<QWidget*>(QStringLiteral("pasteButton")));
+      EXPECT_EQ(press(Qt::Key_Down), edit(2));
+    }
+  }
+}
+
+// The add-playlist page walks from its back button down every method card and back, each with
+// its ring; the page's scroll area never holds the keys.
+TEST_F(SignInScreensTest, TheAddPlaylistPageWalksFromItsBackButtonThroughEveryCard) {
+  QWidget window;
+  window.resize(1280, 720);
+  auto* screen = new OnboardingScreen(deps(), &window);
+  screen->resize(window.size());
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  testkit::spin(20);
+  EXPECT_TRUE(showsOneFocusRing(&window, screen->cards().first()));
+  QList<QWidget*> walk = {screen->findChild<QWidget*>(QStringLiteral("authBackTile"))};
+  for (FocusableTile* card : screen->cards()) walk.append(card);
+  walk.first()->setFocus(Qt::TabFocusReason);
+  for (qsizetype i = 1; i < walk.size(); ++i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    testkit::spin(0);
+    EXPECT_EQ(QApplication::focusWidget(), walk[i]) << "card " << i;
+  }
+  testkit::spin(int(FocusableTile::kScrollDuration.count()) + 40);
+  EXPECT_TRUE(showsOneFocusRing(&window, walk.last()));
+  for (qsizetype i = walk.size() - 2; i >= 0; --i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+    testkit::spin(0);
+    EXPECT_EQ(QApplication::focusWidget(), walk[i]) << "back up to " << i;
+  }
 }
 
 // The M3U link of a stored panel account, sent through the M3U form with its name left as it
@@ -401,6 +492,54 @@ TEST_F(SignInScreensTest, AFailureShowsItsTextAndOnlyFactsBelow) {
     for (const QString& fact : c.facts) EXPECT_TRUE(text.contains(fact)) << text.toStdString();
     for (const char* english : {"Invalid", "Server error", "IPTV", "temporarily"})
       EXPECT_FALSE(text.contains(QLatin1String(english))) << text.toStdString();
+  }
+}
+
+// A failed connect hands the keys to the connect button, its retry, with its ring; the error
+// text below the fields never takes them, neither then nor on the way down from the scan button.
+TEST_F(SignInScreensTest, AFailedConnectLeavesTheKeysOnTheConnectButton) {
+  LoopbackServer panel;
+  panel.route("/player_api.php", ScriptedResponse::json(R"({"user_info":{"auth":0}})"));
+  panel.route("/list.m3u", ScriptedResponse::text(404, "gone"));
+  for (const QSize size : {QSize(1280, 720), QSize(1920, 1080)}) {
+    for (const bool xtream : {true, false}) {
+      SCOPED_TRACE(::testing::Message() << size.width() << (xtream ? " xtream" : " m3u"));
+      QWidget window;
+      window.resize(size);
+      XtreamLoginScreen* panelForm = nullptr;
+      M3uUrlLoginScreen* linkForm = nullptr;
+      QWidget* form = nullptr;
+      if (xtream) {
+        form = panelForm = new XtreamLoginScreen(deps(), {}, &window);
+        panelForm->hostField()->setText(panel.base());
+        panelForm->userField()->setText(QStringLiteral("u"));
+        panelForm->passwordField()->setText(QStringLiteral("p"));
+      } else {
+        form = linkForm = new M3uUrlLoginScreen(deps(), {}, &window);
+        linkForm->urlField()->setText(panel.base() + QStringLiteral("/list.m3u"));
+      }
+      form->resize(size);
+      window.show();
+      window.activateWindow();
+      ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+      testkit::spin(20);
+      runTask(xtream ? panelForm->connectProfile() : linkForm->connectProfile(), seconds(20));
+      ASSERT_TRUE(xtream ? panelForm->error().has_value() : linkForm->error().has_value());
+      auto* error = form->findChild<QLabel*>(QStringLiteral("signInError"));
+      ASSERT_TRUE(error && error->isVisible());
+      EXPECT_EQ(error->focusPolicy(), Qt::NoFocus);
+      QWidget* retry = form->findChild<AuthCta*>()->tile();
+      testkit::spin(int(FocusableTile::kScrollDuration.count()) + 40);
+      EXPECT_TRUE(showsOneFocusRing(&window, retry));
+      QTest::keyClick(retry, Qt::Key_Up);
+      testkit::spin(0);
+      QWidget* above = QApplication::focusWidget();
+      EXPECT_NE(above, retry);
+      EXPECT_TRUE(form->isAncestorOf(above));
+      QTest::keyClick(above, Qt::Key_Down);
+      testkit::spin(0);
+      EXPECT_EQ(QApplication::focusWidget(), retry);
+    }
   }
 }
 

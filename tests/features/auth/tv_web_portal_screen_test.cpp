@@ -23,6 +23,7 @@
 #include "state/scope_fixture.h"
 #include "storage/profile_store.h"
 #include "ui/confirm_dialog.h"
+#include "ui/focus/focus_rings.h"
 #include "ui/focus/focusable_tile.h"
 #include "ui/qr_code_view.h"
 #include "ui/routing/app_router.h"
@@ -305,6 +306,45 @@ TEST_F(PortalScreenTest, AFifthSourceFailsOnTheStatusLineAndThePortalKeepsWaitin
   ASSERT_TRUE(spinUntil([&] { return dialog() != nullptr; }));
   answer(*screen, false);
   EXPECT_EQ(screen->statusText(), QStringLiteral("Telefondan giriş bekleniyor…"));
+}
+
+// The page holds the keys on its copy button with a ring, the arrows move between it and the
+// back button (never onto the address text), a layout switch hands them to the copy button of
+// the layout shown, and a refused submission gives them back where they were.
+TEST_F(PortalScreenTest, TheKeysMoveBetweenBackAndCopyWithTheirRings) {
+  TvWebPortalScreen* screen = open(1280);
+  ASSERT_EQ(screen->phase(), TvWebPortalScreen::Phase::waiting);
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  const auto shownCopy = [&]() -> QWidget* {
+    for (QWidget* copy : screen->findChildren<QWidget*>(QStringLiteral("portalCopy")))
+      if (copy->isVisible()) return copy;
+    return nullptr;
+  };
+  QWidget* back = screen->findChild<QWidget*>(QStringLiteral("authBackTile"));
+  const auto press = [](Qt::Key key) {
+    QTest::keyClick(QApplication::focusWidget(), key);
+    testkit::spin(0);
+    return QApplication::focusWidget();
+  };
+  EXPECT_TRUE(showsOneFocusRing(window.get(), shownCopy()));
+  EXPECT_EQ(press(Qt::Key_Up), back);
+  EXPECT_TRUE(showsOneFocusRing(window.get(), back));
+  EXPECT_EQ(press(Qt::Key_Down), shownCopy());
+  EXPECT_EQ(press(Qt::Key_Down), shownCopy());
+  EXPECT_EQ(screen->findChild<QLabel*>(QStringLiteral("portalUrl"))->focusPolicy(), Qt::NoFocus);
+
+  QWidget* wideCopy = shownCopy();
+  window->resize(560, 720);
+  screen->resize(560, 720);
+  ASSERT_TRUE(screen->isNarrowLayout());
+  EXPECT_NE(shownCopy(), wideCopy);
+  EXPECT_TRUE(showsOneFocusRing(window.get(), shownCopy()));
+
+  send(*screen, xtreamBody("Den", "alice"));
+  ASSERT_TRUE(spinUntil([&] { return dialog() != nullptr; }));
+  answer(*screen, false);
+  EXPECT_TRUE(spinUntil([&] { return QApplication::focusWidget() == shownCopy(); }));
 }
 
 // A quick link (or playlist address) from the phone whose playlist holds no entry is refused on

@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QSet>
 #include <QLineEdit>
 
 #include "core/utils/guarded_task.h"
@@ -10,8 +11,12 @@
 #include "state/l10n_provider.h"
 #include "state/setting_controllers.h"
 #include "ui/adaptive_text_field.h"
+#include "ui/catalog_chrome.h"
 #include "ui/catalog_pills.h"
 #include "ui/catalog_view/channel_row_delegate.h"
+#include "ui/focus/focus_marks.h"
+#include "ui/focus/focus_node.h"
+#include "ui/focus/focus_rings.h"
 #include "ui/focus/focusable_tile.h"
 #include "ui/transient_notice.h"
 
@@ -117,6 +122,8 @@ TEST_F(FavoritesScreenTest, RemovingOffersAnUndoThatRestoresTheFolderAtTheTop) {
   ASSERT_TRUE(notice);
   EXPECT_EQ(notice->text(), QStringLiteral("removed_from_favorites"));
   ASSERT_TRUE(notice->actionTile());
+  // The undo holds the keys: it is reached without the pointer.
+  EXPECT_EQ(window_->focusWidget(), notice->actionTile());
   clock_.advance(std::chrono::seconds(1));
   QTest::mouseClick(notice->actionTile(), Qt::LeftButton);
   ASSERT_TRUE(testkit::spinUntil([&] { return savedEntry(QStringLiteral("m")).has_value(); }));
@@ -188,6 +195,78 @@ TEST_F(FavoritesScreenTest, InEditModeATapRemovesAndALongPressStillFiles) {
   folderDialog()->finish(FavoriteFolderDialog::Answer::cancel);
   testkit::spin(20);
   EXPECT_EQ(saved().size(), 3);
+}
+
+// Every part of the page is reached by the arrows with the mini player showing over its corner,
+// the rails below the channel list included, and the folder dialog a rail's Menu key opens walks
+// its field and buttons by keys and gives the keys back when it closes; one ring at every step.
+TEST_F(FavoritesScreenTest, TheRailsAndTheirFolderDialogAreReachedByKeysAtBothSizes) {
+  // Enough channels to push the rails below the page's view.
+  CatalogSnapshot catalog;
+  for (int i = 0; i < 14; ++i)
+    catalog.liveStreams.append(item(QStringLiteral("c%1").arg(i), ContentType::live));
+  catalog.vodStreams.append(item(QStringLiteral("m"), ContentType::vod));
+  catalog.seriesList.append(item(QStringLiteral("s"), ContentType::series));
+  loadCatalog(catalog);
+  for (const MediaItem& m : catalog.liveStreams) favorite(m);
+  favorite(catalog.vodStreams[0]);
+  favorite(catalog.seriesList[0]);
+  for (const QSize size : {QSize(1280, 720), QSize(1920, 1080)}) {
+    SCOPED_TRACE(size.width());
+    window_->resize(size);
+    FavoritesScreen* screen = makeScreen();
+    // Where the mini player floats: the window's bottom-right corner, its close button on top.
+    auto* mini = new QWidget(window_.get());
+    mini->setGeometry(size.width() - 384, size.height() - 244, 360, 220);
+    FocusNode closeNode(QString::fromLatin1(kFocusMarkMiniClose));
+    FocusableTile::Options closeOptions;
+    closeOptions.focusNode = &closeNode;
+    auto* close = new FocusableTile(new QWidget(), closeOptions, mini);
+    close->setGeometry(316, 8, 36, 36);
+    mini->show();
+    window_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+    testkit::spin(20);
+
+    // The page says which keys open the folder dialog.
+    auto* hint = screen->findChild<CatalogHintFooter*>();
+    ASSERT_NE(hint, nullptr);
+    EXPECT_TRUE(hint->isVisible());
+    CatalogView* list = screen->liveList();
+    list->setFocus(Qt::TabFocusReason);
+    const auto press = [](Qt::Key key) {
+      QTest::keyClick(QApplication::focusWidget(), key);
+      testkit::spin(0);
+      return QApplication::focusWidget();
+    };
+    for (int i = 0; i < 20 && QApplication::focusWidget() == list; ++i) press(Qt::Key_Down);
+    EXPECT_EQ(QApplication::focusWidget(), screen->movieRail());
+    EXPECT_EQ(press(Qt::Key_Down), screen->seriesRail());
+    EXPECT_EQ(press(Qt::Key_Up), screen->movieRail());
+    testkit::spinUntil([&] { return screen->movieRail()->currentRow() >= 0; });
+
+    QTest::keyClick(screen->movieRail(), Qt::Key_Menu);
+    ASSERT_TRUE(testkit::spinUntil([&] { return folderDialog() != nullptr; }));
+    FavoriteFolderDialog* dialog = folderDialog();
+    EXPECT_TRUE(showsOneFocusRing(window_.get(), dialog->field()->lineEdit()));
+    QWidget* button = press(Qt::Key_Down);
+    const QList<QWidget*> buttons = {dialog->clearButton(), dialog->cancelButton(),
+                                     dialog->saveButton()};
+    EXPECT_TRUE(buttons.contains(button));
+    QSet<QWidget*> reached{button};
+    for (const Qt::Key key :
+         {Qt::Key_Left, Qt::Key_Left, Qt::Key_Right, Qt::Key_Right, Qt::Key_Right, Qt::Key_Right}) {
+      reached.insert(press(key));
+      EXPECT_TRUE(showsOneFocusRing(window_.get(), QApplication::focusWidget()));
+    }
+    EXPECT_EQ(reached, QSet<QWidget*>(buttons.begin(), buttons.end()));
+    EXPECT_EQ(press(Qt::Key_Up), dialog->field()->lineEdit());
+    press(Qt::Key_Escape);
+    ASSERT_TRUE(testkit::spinUntil([&] { return folderDialog() == nullptr; }));
+    EXPECT_EQ(QApplication::focusWidget(), screen->movieRail());
+    delete mini;
+    delete screen;
+  }
 }
 
 TEST_F(FavoritesScreenTest, ChannelRowsLeaveByDragDeleteOrTheHeart) {

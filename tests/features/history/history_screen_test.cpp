@@ -160,6 +160,8 @@ TEST_F(HistoryScreenTest, TheRemoveButtonIsReachedByKeysAndOffersUndoWhileDelete
   // The newest entry is the title just watched: its undo comes well within the save throttle.
   const WatchProgress newest = history().state()[0];
   ASSERT_EQ(newest.id, QStringLiteral("vod_3"));
+  window_->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
   list->setFocus();
   list->setCurrentRow(0);
   QTest::keyClick(list, Qt::Key_Right);
@@ -169,7 +171,10 @@ TEST_F(HistoryScreenTest, TheRemoveButtonIsReachedByKeysAndOffersUndoWhileDelete
   ASSERT_TRUE(spinUntil([&] { return noticeText() == QStringLiteral("removed_from_continue"); }));
   TransientNotice* notice = TransientNotice::current(window_.get());
   ASSERT_NE(notice->actionTile(), nullptr);
+  // The undo holds the keys; once it is used they are back on the list.
+  EXPECT_EQ(QApplication::focusWidget(), notice->actionTile());
   QTest::keyClick(notice->actionTile(), Qt::Key_Return);
+  EXPECT_EQ(QApplication::focusWidget(), list);
   ASSERT_TRUE(spinUntil([&] { return screen->entries().size() == 3; }));
   EXPECT_EQ(screen->entries()[0].id, QStringLiteral("vod_3"));
   EXPECT_EQ(history().state()[0].updatedAt, newest.updatedAt);

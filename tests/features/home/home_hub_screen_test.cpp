@@ -144,10 +144,22 @@ TEST_F(HomeHubScreenTest, StripShowsMatchedEntriesAndRemoveOffersUndo) {
   EXPECT_EQ(historyIds(), (QStringList{QStringLiteral("vod_gone"), QStringLiteral("vod_1")}));
   EXPECT_EQ(history().state()[1].updatedAt, stored.updatedAt);
 
-  // Delete on the tile is the keyboard's way to its remove button.
+  // Delete on the tile is the keyboard's way to its remove button. The undo takes the keys with
+  // its ring; Escape closes it and the keys go to the control nearest the tile's place.
+  window_->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+  hub->continueTiles()[0]->setFocus(Qt::TabFocusReason);
   QTest::keyClick(hub->continueTiles()[0], Qt::Key_Delete);
   ASSERT_TRUE(spinUntil([&] { return hub->continueTiles().isEmpty(); }));
   EXPECT_EQ(historyIds(), QStringList{QStringLiteral("vod_gone")});
+  notice = TransientNotice::current(window_.get());
+  ASSERT_NE(notice, nullptr);
+  EXPECT_TRUE(showsOneFocusRing(window_.get(), notice->actionTile()));
+  QTest::keyClick(notice->actionTile(), Qt::Key_Escape);
+  EXPECT_EQ(TransientNotice::current(window_.get()), nullptr);
+  EXPECT_TRUE(hub->isAncestorOf(QApplication::focusWidget()));
+  testkit::spin(10);
+  EXPECT_TRUE(showsOneFocusRing(window_.get(), QApplication::focusWidget()));
 }
 
 TEST_F(HomeHubScreenTest, ResumeFromTheStripOpensThePlayerAtTheSavedPosition) {

@@ -11,6 +11,7 @@
 
 #include "core/platform/app_lifecycle.h"
 #include "storage/box_store.h"
+#include "storage/library_store.h"
 #include "storage/profile_store.h"
 #include "core/utils/l10n.h"
 #include "features/page_texts.h"
@@ -408,6 +409,55 @@ TEST_F(SettingsScreenTest, ActionsKeepTheFocusOnTheirControlAndThePageInPlace) {
   EXPECT_TRUE(showsOneFocusRing(window_.get(), control("clearHistory")));
 }
 
+// A jump pill takes the keys down to its section's first control, scrolled into view with its
+// ring, and a language chosen by keys keeps the keys on the chip that chose it while every text
+// of the page changes; at both window sizes.
+TEST_F(SettingsScreenTest, JumpPillsAndALanguageChangeLeaveTheKeysOnAControlWithItsRing) {
+  useAppTables();
+  runTask(scope_->playlists().add(fileProfile(QStringLiteral("f0"), tempPath("0.m3u"))));
+  for (const QSize size : {QSize(1280, 720), QSize(1920, 1080)}) {
+    SCOPED_TRACE(size.width());
+    window_ = std::make_unique<QWidget>();
+    window_->resize(size);
+    SettingsScreen* screen = open();
+    window_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+    QScrollBar* bar = screen->scrollArea()->verticalScrollBar();
+    const auto settle = [&] {
+      testkit::spin(10);
+      testkit::spinUntil(
+          [&] { return !bar->findChild<QPropertyAnimation*>(QStringLiteral("focusScroll")); });
+      QTest::qWait(int(FocusableTile::kHighlightDuration.count()) + 40);
+    };
+    const QList<FocusableTile*> pills = screen->findChild<settings_ui::JumpRow*>()->tiles();
+    const QStringList keys = {"playlists", "playback", "display", "parental_pin",
+                              "library",   "network",  "about"};
+    ASSERT_EQ(pills.size(), keys.size());
+    for (qsizetype i = 0; i < pills.size(); ++i) {
+      SCOPED_TRACE(keys[i].toStdString());
+      screen->findChild<settings_ui::JumpRow*>()->tiles()[i]->setFocus(Qt::TabFocusReason);
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+      QWidget* section = screen->findChild<QWidget*>(QStringLiteral("section_") + keys[i]);
+      ASSERT_NE(section, nullptr);
+      ASSERT_TRUE(
+          testkit::spinUntil([&] { return section->isAncestorOf(QApplication::focusWidget()); }));
+      settle();
+      EXPECT_TRUE(showsOneFocusRing(window_.get(), QApplication::focusWidget()));
+    }
+
+    // English from the language chips, by keys.
+    screen->findChild<QWidget*>(QStringLiteral("language_1"))->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_TRUE(testkit::spinUntil([&] { return scope_->locale().state() == "en"; }));
+    testkit::spin(30);
+    settle();
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("language_1"));
+    EXPECT_TRUE(showsOneFocusRing(window_.get(), QApplication::focusWidget()));
+    runTask(scope_->locale().setLocale(QStringLiteral("tr")));
+  }
+}
+
 TEST_F(SettingsScreenTest, ChoicesWrapBelow560PixelsWhenTheyHaveMoreThanTwoOptions) {
   struct Case {
     int options;
@@ -450,6 +500,97 @@ TEST_F(SettingsScreenTest, AddingStopsAtFourProfilesAndDeletingTheLastGoesToOnbo
   EXPECT_EQ(router_.currentLocation(), QStringLiteral("/settings"));
   for (int i = 0; i < 3; ++i) runTask(screen->deleteProfile(QStringLiteral("f%1").arg(i)));
   EXPECT_EQ(router_.currentLocation(), QStringLiteral("/onboarding"));
+}
+
+// One key on a playlist's × removes it at once; the notice's undo takes the keys, puts the
+// profile back in its place, active, with its password, and the favourites, folders, watchlist
+// and history kept under it are all there after a restart; the keys are back on the ×. Closed
+// without the undo, the notice hands the keys to the next row.
+TEST_F(SettingsScreenTest, TheRemoveKeyOffersAnUndoThatPutsTheProfileBackWithItsData) {
+  const PlaylistProfile panel =
+      xtreamProfile(QStringLiteral("p1"), QStringLiteral("http://127.0.0.1:9"));
+  runTask(scope_->playlists().add(panel));
+  runTask(scope_->playlists().add(fileProfile(QStringLiteral("f2"), tempPath("2.m3u"))));
+  runTask(scope_->playlists().setActive(QStringLiteral("p1")));
+  runTask(scope_->favorites().toggle(mediaItem(QStringLiteral("live_1"), ContentType::live),
+                                     QStringLiteral("Spor")));
+  runTask(scope_->watchlist().toggle(mediaItem(QStringLiteral("vod_1"), ContentType::vod)));
+  WatchProgress watched;
+  watched.id = QStringLiteral("vod_2");
+  watched.type = ContentType::vod;
+  watched.title = QStringLiteral("A film");
+  watched.positionMs = 60'000;
+  watched.durationMs = 600'000;
+  watched.updatedAt = DateTime::local(2024, 5, 1, 10, 0);
+  runTask(scope_->history().save(watched));
+  const auto ids = [this] {
+    QStringList out;
+    for (const PlaylistProfile& p : runTask(storage_->profiles().loadPlaylists())) out << p.id;
+    return out;
+  };
+
+  SettingsScreen* screen = open();
+  window_->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+  const auto focusedIs = [](const QString& name) {
+    return testkit::spinUntil([&] {
+      QWidget* w = QApplication::focusWidget();
+      return w && w->objectName() == name;
+    });
+  };
+  const auto removeWithOneKey = [&](const QString& id, const QStringList& left) {
+    screen->findChild<QWidget*>(QStringLiteral("playlistDelete_") + id)
+        ->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_TRUE(testkit::spinUntil([&] { return TransientNotice::current(window_.get()); }));
+    EXPECT_EQ(ids(), left);
+    TransientNotice* notice = TransientNotice::current(window_.get());
+    if (notice) EXPECT_TRUE(showsOneFocusRing(window_.get(), notice->actionTile()));
+    return notice;
+  };
+
+  TransientNotice* notice = removeWithOneKey(QStringLiteral("p1"), {QStringLiteral("f2")});
+  ASSERT_NE(notice, nullptr);
+  EXPECT_EQ(notice->text(), QStringLiteral("playlist_removed"));
+  EXPECT_EQ(storage_->profiles().activePlaylistId(), QStringLiteral("f2"));
+  QTest::keyClick(notice->actionTile(), Qt::Key_Return);
+  ASSERT_TRUE(testkit::spinUntil([&] {
+    return ids() == QStringList({"p1", "f2"}) &&
+           storage_->profiles().activePlaylistId() == QStringLiteral("p1");
+  }));
+  EXPECT_TRUE(focusedIs(QStringLiteral("playlistDelete_p1")));
+  testkit::spin(30);
+  EXPECT_TRUE(showsOneFocusRing(window_.get(), QApplication::focusWidget()));
+
+  // Closed without the undo (Escape stays on the page): the keys go to the control that now
+  // follows, here the first button under the list.
+  notice = removeWithOneKey(QStringLiteral("f2"), {QStringLiteral("p1")});
+  ASSERT_NE(notice, nullptr);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+  EXPECT_EQ(TransientNotice::current(window_.get()), nullptr);
+  EXPECT_TRUE(focusedIs(QStringLiteral("scanQr")));
+  testkit::spin(30);
+  EXPECT_TRUE(showsOneFocusRing(window_.get(), QApplication::focusWidget()));
+  EXPECT_EQ(ids(), QStringList{QStringLiteral("p1")});
+
+  // All of it read back from disk, the password from the vault.
+  window_.reset();
+  gate_.reset();
+  restart();
+  const QList<PlaylistProfile> stored = runTask(storage_->profiles().loadPlaylists());
+  ASSERT_EQ(stored.size(), 1);
+  EXPECT_EQ(stored[0].id, QStringLiteral("p1"));
+  EXPECT_EQ(stored[0].password, QStringLiteral("secret-p1"));
+  EXPECT_EQ(storage_->profiles().activePlaylistId(), QStringLiteral("p1"));
+  const QList<FavoriteEntry> favorites = storage_->library().getFavorites();
+  ASSERT_EQ(favorites.size(), 1);
+  EXPECT_EQ(favorites[0].id, QStringLiteral("live_1"));
+  EXPECT_EQ(favorites[0].folder, QStringLiteral("Spor"));
+  EXPECT_EQ(favorites[0].playlistId, QStringLiteral("p1"));
+  ASSERT_EQ(storage_->library().getWatchlist().size(), 1);
+  EXPECT_EQ(storage_->library().getWatchlist()[0].id, QStringLiteral("vod_1"));
+  ASSERT_EQ(storage_->library().getHistory().size(), 1);
+  EXPECT_EQ(storage_->library().getHistory()[0].id, QStringLiteral("vod_2"));
 }
 
 TEST_F(SettingsScreenTest, TheDeadStreamBoxCountsTheActiveProfilesKeys) {

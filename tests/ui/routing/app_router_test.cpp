@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "run_task.h"
+#include "ui/focus/focus_tree.h"
 #include "ui/focus/focusable_tile.h"
 
 using namespace orvane;
@@ -220,4 +221,56 @@ TEST(AppRouterFocusTest, APushedPageTakesTheFocusEvenWithControlsOutsideThePages
   ASSERT_NE(focused, nullptr);
   EXPECT_EQ(focused->objectName(), QStringLiteral("first"));
   EXPECT_EQ(focused->parentWidget(), static_cast<QStackedWidget*>(router.navigator())->currentWidget());
+}
+
+// A page that goes takes the keys with it: the page shown next takes them on its entry control,
+// not on the next tab stop (its header's button, a control outside the pages). A tab keeps what
+// it had while the viewer moves between tabs, and starts anew when entered from outside the
+// shell (a sign-in, a chosen profile).
+TEST(AppRouterFocusTest, APageThatGoesHandsTheKeysToTheNextPagesEntry) {
+  AppRouter router;
+  router.addRoute(QStringLiteral("/login"), buttonsPage);
+  const auto hub = [](const RouteContext& c) {
+    QWidget* page = buttonsPage(c);
+    auto* door = new FocusableTile(new QLabel(QStringLiteral("door")), {}, page);
+    door->setObjectName(QStringLiteral("door"));
+    focus::setEntryFocus(door);
+    page->layout()->addWidget(door);
+    return page;
+  };
+  router.setShell({{QStringLiteral("/home"), hub}, {QStringLiteral("/settings"), buttonsPage}},
+                  [](QWidget* container) { return container; });
+  QWidget window;
+  auto* column = new QVBoxLayout(&window);
+  column->addWidget(router.navigator());
+  auto* outside = new QPushButton(QStringLiteral("mini player"), &window);
+  outside->setObjectName(QStringLiteral("outside"));
+  column->addWidget(outside);
+  window.resize(400, 300);
+  window.show();
+  QApplication::setActiveWindow(&window);
+  const auto focused = [] {
+    QWidget* w = QApplication::focusWidget();
+    return w && w->isVisible() ? w->objectName() : QStringLiteral("none");
+  };
+
+  const struct {
+    const char* from;
+    const char* focusedThere;
+    const char* to;
+    const char* expected;
+  } steps[] = {
+      {"/login", "second", "/home", "door"},      // signed in: the hub's entry
+      {"/home", "first", "/settings", "first"},   // a tab first visited: its first tab stop
+      {"/settings", "second", "/home", "first"},  // back between tabs: what it had
+      {"/home", "second", "/login", "first"},     // out of the shell
+      {"/login", "first", "/home", "door"},       // and in again: anew
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(std::string(step.from) + " -> " + step.to);
+    if (router.currentRoutePath() != QLatin1String(step.from)) router.go(QLatin1String(step.from));
+    router.shownPage()->findChild<QWidget*>(QLatin1String(step.focusedThere))->setFocus();
+    router.go(QLatin1String(step.to));
+    EXPECT_EQ(focused(), QLatin1String(step.expected));
+  }
 }
