@@ -243,7 +243,7 @@ shot settings-english 2
 # the keys, Return brings the profile back and the keys onto the ×.
 keys Up Up Up
 shot settings-playlist-row
-keys Right
+keys Up
 shot settings-playlist-remove
 keys Return
 shot profile-removed-undo 0.8

@@ -330,8 +330,10 @@ void PosterBrowseScreen::rebuildBrowse() {
     QPointer<QWidget> target =
         browse->findChild<QWidget*>(prefix + v.group.value_or(QStringLiteral("__all__")));
     if (target) {
+      // Only while the page shows: a rebuild of a page hidden behind another (a language
+      // change, say) must not take the keys from the page in front.
       QTimer::singleShot(0, this, [this, target] {
-        if (!target || isAncestorOf(QApplication::focusWidget())) return;
+        if (!target || !isVisible() || isAncestorOf(QApplication::focusWidget())) return;
         firstFocusGiven_ = true;
         target->setFocus(Qt::OtherFocusReason);
       });

@@ -5,7 +5,9 @@
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QPushButton>
 #include <QSignalSpy>
+#include <QStackedWidget>
 #include <QTest>
 
 #include "core/errors/error_text.h"
@@ -294,6 +296,38 @@ TEST_F(VodScreensTest, APlaylistSeriesShowsOneSeasonAndOneEpisode) {
   const auto v = screen.values();
   ASSERT_TRUE(v && v->playTarget);
   EXPECT_EQ(v->playTarget->streamUrl, series.streamUrl);
+}
+
+// A movies page hidden behind the page in front (as in the shell's stack) rebuilds on a language
+// change; the keys stay on the page in front.
+TEST_F(VodScreensTest, AHiddenPageThatRebuildsLeavesTheKeysOnThePageInFront) {
+  CatalogSnapshot snapshot;
+  MediaItem movie = item("movie_1", ContentType::vod, "Deneme Filmi");
+  movie.categoryId = QStringLiteral("1");
+  snapshot.vodStreams = {movie};
+  showCatalogue(snapshot);
+
+  QWidget window;
+  auto* stack = new QStackedWidget(&window);
+  auto* front = new QPushButton(QStringLiteral("front"));
+  stack->addWidget(front);
+  auto* movies = new PosterBrowseScreen(PosterPageKind::movies(), deps());
+  stack->addWidget(movies);
+  stack->setCurrentWidget(front);
+  window.resize(1280, 720);
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  front->setFocus(Qt::TabFocusReason);
+  settle();
+  ASSERT_TRUE(movies->browse());
+  ASSERT_EQ(QApplication::focusWidget(), front);
+
+  for (const char* language : {"en", "tr"}) {
+    runTask(scope_->locale().setLocale(QLatin1String(language)));
+    settle();
+    EXPECT_EQ(QApplication::focusWidget(), front) << language;
+  }
 }
 
 }  // namespace
