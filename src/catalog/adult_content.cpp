@@ -320,24 +320,12 @@ QStringList adultCategoryIds(const QList<Category>& categories) {
 
 namespace {
 
-const QList<Category>& categoriesOf(const CatalogSnapshot& snapshot, ContentType kind) {
-  switch (kind) {
-    case ContentType::live:
-      return snapshot.liveCategories;
-    case ContentType::vod:
-      return snapshot.vodCategories;
-    case ContentType::series:
-      break;
-  }
-  return snapshot.seriesCategories;
-}
-
 QSet<QString> toSet(const QStringList& ids) { return QSet<QString>(ids.cbegin(), ids.cend()); }
 
 }  // namespace
 
 QSet<QString> adultCategoryIdsFor(const CatalogSnapshot& snapshot, ContentType kind) {
-  return toSet(adultCategoryIds(categoriesOf(snapshot, kind)));
+  return toSet(adultCategoryIds(snapshot.categories(kind)));
 }
 
 QSet<QString> adultCategoryIdsFor(const std::optional<CatalogSnapshot>& snapshot,
@@ -348,7 +336,7 @@ QSet<QString> adultCategoryIdsFor(const std::optional<CatalogSnapshot>& snapshot
 QSet<QString> allAdultCategoryIds(const CatalogSnapshot& snapshot) {
   QSet<QString> ids;
   for (const ContentType kind : {ContentType::live, ContentType::vod, ContentType::series}) {
-    for (const QString& id : adultCategoryIds(categoriesOf(snapshot, kind))) ids.insert(id);
+    for (const QString& id : adultCategoryIds(snapshot.categories(kind))) ids.insert(id);
   }
   return ids;
 }

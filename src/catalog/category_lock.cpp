@@ -23,18 +23,6 @@ bool isKeyed(QStringView lock) {
   return false;
 }
 
-const QList<Category>& lockedKindCategories(const CatalogSnapshot& catalog, ContentType kind) {
-  switch (kind) {
-    case ContentType::live:
-      return catalog.liveCategories;
-    case ContentType::vod:
-      return catalog.vodCategories;
-    case ContentType::series:
-      break;
-  }
-  return catalog.seriesCategories;
-}
-
 }  // namespace
 
 QString categoryLockKey(ContentType kind, const QString& id) {
@@ -97,7 +85,7 @@ QStringList adultCategoryLockKeys(const std::optional<CatalogSnapshot>& catalog)
   if (!catalog) return {};
   QStringList keys;
   for (ContentType kind : kLockKinds)
-    keys += categoryLockKeys(kind, adultCategoryIds(lockedKindCategories(*catalog, kind)));
+    keys += categoryLockKeys(kind, adultCategoryIds(catalog->categories(kind)));
   return keys;
 }
 

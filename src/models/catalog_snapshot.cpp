@@ -1,5 +1,7 @@
 #include "models/catalog_snapshot.h"
 
+#include <utility>
+
 #include "core/errors/parse_exception.h"
 #include "core/utils/json_rules.h"
 #include "core/utils/json_text_writer.h"
@@ -113,6 +115,34 @@ bool CatalogSnapshot::operator==(const CatalogSnapshot& o) const {
          vodCategories == o.vodCategories && vodStreams == o.vodStreams &&
          seriesCategories == o.seriesCategories && seriesList == o.seriesList &&
          playlistId == o.playlistId;
+}
+
+const QList<MediaItem>& CatalogSnapshot::items(ContentType kind) const {
+  switch (kind) {
+    case ContentType::vod:
+      return vodStreams;
+    case ContentType::series:
+      return seriesList;
+    case ContentType::live:
+      break;
+  }
+  return liveStreams;
+}
+
+QList<MediaItem>& CatalogSnapshot::items(ContentType kind) {
+  return const_cast<QList<MediaItem>&>(std::as_const(*this).items(kind));
+}
+
+const QList<Category>& CatalogSnapshot::categories(ContentType kind) const {
+  switch (kind) {
+    case ContentType::vod:
+      return vodCategories;
+    case ContentType::series:
+      return seriesCategories;
+    case ContentType::live:
+      break;
+  }
+  return liveCategories;
 }
 
 }  // namespace orvane

@@ -26,6 +26,11 @@ struct CatalogSnapshot {
   std::optional<DateTime> fetchedAt{};
   std::optional<QString> playlistId{};
 
+  // The list or the categories of one kind.
+  const QList<MediaItem>& items(ContentType kind) const;
+  QList<MediaItem>& items(ContentType kind);
+  const QList<Category>& categories(ContentType kind) const;
+
   // The one shared snapshot that stands for a catalogue that yielded nothing.
   static const CatalogSnapshot& empty();
 

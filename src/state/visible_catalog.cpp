@@ -26,18 +26,6 @@ bool sameList(const QList<MediaItem>& a, const QList<MediaItem>& b) {
   return a.size() == b.size() && a.constData() == b.constData();
 }
 
-const QList<MediaItem>& listOf(const CatalogSnapshot& catalog, ContentType kind) {
-  switch (kind) {
-    case ContentType::live:
-      return catalog.liveStreams;
-    case ContentType::vod:
-      return catalog.vodStreams;
-    case ContentType::series:
-      break;
-  }
-  return catalog.seriesList;
-}
-
 bool sameLists(const DeadStreamMemo::Lists& a, const DeadStreamMemo::Lists& b) {
   for (std::size_t k = 0; k < a.size(); ++k)
     if (!sameList(a[k], b[k])) return false;
@@ -191,7 +179,7 @@ QCoro::Task<void> VisibleCatalog::rebuild() {
 QList<MediaItem> VisibleCatalog::items(ContentType kind) const {
   const CatalogSnapshot* catalog = catalog_.state().valueOrNull();
   if (!catalog) return {};
-  const QList<MediaItem>& list = listOf(*catalog, kind);
+  const QList<MediaItem>& list = catalog->items(kind);
   // Until the memo of this catalogue lands its lists show whole.
   if (mayHide() && sameList(memo_->source(kind), list)) return memo_->visible(kind);
   return list;
@@ -201,7 +189,7 @@ QList<MediaItem> VisibleCatalog::filter(const QList<MediaItem>& list) const {
   if (list.isEmpty() || !mayHide()) return list;
   if (const CatalogSnapshot* catalog = catalog_.state().valueOrNull()) {
     for (ContentType kind : kKinds)
-      if (sameList(listOf(*catalog, kind), list)) return items(kind);
+      if (sameList(catalog->items(kind), list)) return items(kind);
   }
   return memo_->withoutDead(list);
 }
@@ -212,7 +200,7 @@ bool VisibleCatalog::owns(const QList<MediaItem>& list) const {
   if (list.isEmpty()) return false;
   const CatalogSnapshot* catalog = catalog_.state().valueOrNull();
   for (ContentType kind : kKinds) {
-    if (catalog && sameList(listOf(*catalog, kind), list)) return true;
+    if (catalog && sameList(catalog->items(kind), list)) return true;
     if (sameList(memo_->visible(kind), list)) return true;
   }
   return false;

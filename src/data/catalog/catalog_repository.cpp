@@ -214,30 +214,6 @@ class RefreshRun : public QObject {
 
 using Run = std::shared_ptr<RefreshRun>;
 
-const QList<MediaItem>& itemsOf(const CatalogSnapshot& s, ContentType kind) {
-  switch (kind) {
-    case ContentType::vod:
-      return s.vodStreams;
-    case ContentType::series:
-      return s.seriesList;
-    case ContentType::live:
-      break;
-  }
-  return s.liveStreams;
-}
-
-const QList<Category>& categoriesOf(const CatalogSnapshot& s, ContentType kind) {
-  switch (kind) {
-    case ContentType::vod:
-      return s.vodCategories;
-    case ContentType::series:
-      return s.seriesCategories;
-    case ContentType::live:
-      break;
-  }
-  return s.liveCategories;
-}
-
 // Puts `kind`'s two lists of `from` into `into`.
 void replaceKind(CatalogSnapshot& into, ContentType kind, const CatalogSnapshot& from) {
   switch (kind) {
@@ -303,11 +279,11 @@ struct XtreamLoad {
   }
   // Takes `kind` from `from` (an export or the saved catalogue) when it has items of that kind.
   bool takeFrom(ContentType kind, const CatalogSnapshot& from) {
-    if (itemsOf(from, kind).isEmpty()) return false;
-    set(kind, categoriesOf(from, kind), itemsOf(from, kind));
+    if (from.items(kind).isEmpty()) return false;
+    set(kind, from.categories(kind), from.items(kind));
     return true;
   }
-  void noteArrived(ContentType kind) { arrived[size_t(kind)] = !itemsOf(lists, kind).isEmpty(); }
+  void noteArrived(ContentType kind) { arrived[size_t(kind)] = !lists.items(kind).isEmpty(); }
 
   CatalogSnapshot snapOf() const {
     CatalogSnapshot snap = lists;
@@ -444,7 +420,7 @@ QCoro::Task<CatalogSnapshot> loadXtream(StatePtr s, PlaylistProfile profile,
   // Kinds that came empty or failed: the panel's own playlist export often has them.
   QList<ContentType> wanting;
   for (const ContentType kind : kKinds) {
-    if (itemsOf(load->lists, kind).isEmpty() || run->failed(kind)) wanting.append(kind);
+    if (load->lists.items(kind).isEmpty() || run->failed(kind)) wanting.append(kind);
   }
   if (wanting.isEmpty()) co_return load->snapOf();
 
@@ -639,10 +615,10 @@ QCoro::Task<CatalogSnapshot> loadXtreamOrExport(StatePtr s, PlaylistProfile prof
   CatalogSnapshot result = adultLastCatalog(std::move(*exported));
   run->noteLoginFailed(failure);
   for (const ContentType kind : kKinds) {
-    if (!itemsOf(result, kind).isEmpty()) continue;
+    if (!result.items(kind).isEmpty()) continue;
     run->noteFailed(kind, failure);
     const CatalogSnapshot* saved = co_await run->saved();
-    if (!saved || itemsOf(*saved, kind).isEmpty()) continue;
+    if (!saved || saved->items(kind).isEmpty()) continue;
     replaceKind(result, kind, *saved);
     run->noteKeptSaved(kind);
   }

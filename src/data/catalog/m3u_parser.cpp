@@ -478,7 +478,7 @@ class PlaylistReader {
   CatalogSnapshot fill(const std::vector<Run>& runs, ReadRun&& readRun) {
     CatalogSnapshot snapshot = start();
     std::array<MediaItem*, 3> base{};
-    for (const ContentType t : kKinds) base[size_t(t)] = listFor(snapshot, t).data();
+    for (const ContentType t : kKinds) base[size_t(t)] = snapshot.items(t).data();
     spreadWork(qsizetype(runs.size()), [&](qsizetype i, int) {
       const Run& run = runs[size_t(i)];
       Filler filler;
@@ -570,7 +570,7 @@ class PlaylistReader {
   CatalogSnapshot start() const {
     CatalogSnapshot snapshot;
     for (const ContentType t : kKinds) {
-      QList<MediaItem>& list = listFor(snapshot, t);
+      QList<MediaItem>& list = snapshot.items(t);
       const qsizetype n = counts_[static_cast<int>(t)];
       list.reserve(n);
       // Without huge pages every 4 KiB of it costs a fault; the clearing is spread too.
@@ -616,18 +616,6 @@ class PlaylistReader {
     kinds_.push_back(0);
     groupIndex_.emplace(key, index);
     return index;
-  }
-
-  static QList<MediaItem>& listFor(CatalogSnapshot& s, ContentType type) {
-    switch (type) {
-      case ContentType::vod:
-        return s.vodStreams;
-      case ContentType::series:
-        return s.seriesList;
-      case ContentType::live:
-        break;
-    }
-    return s.liveStreams;
   }
 
   void fillItem(MediaItem& item, const Look& l, size_t index, Bytes url, Filler& filler) const {

@@ -16,24 +16,12 @@ namespace orvane {
 
 namespace {
 
-const QList<MediaItem>& listOfKind(const CatalogSnapshot& catalog, ContentType type) {
-  switch (type) {
-    case ContentType::live:
-      return catalog.liveStreams;
-    case ContentType::vod:
-      return catalog.vodStreams;
-    case ContentType::series:
-      break;
-  }
-  return catalog.seriesList;
-}
-
 }  // namespace
 
 const MediaItem* catalogMatchOf(const WatchProgress& entry, const CatalogSnapshot* catalog) {
   if (!catalog) return nullptr;
   const QString streamId = entry.resolvedStreamId();
-  for (const MediaItem& item : listOfKind(*catalog, entry.type)) {
+  for (const MediaItem& item : catalog->items(entry.type)) {
     if (item.id == entry.id) return &item;
     if (item.streamId && *item.streamId == streamId) return &item;
   }
