@@ -21,7 +21,7 @@ std::string text(const PortalRequestReader& r) {
     case PortalRequestReader::State::reading:
       return "reading";
     case PortalRequestReader::State::refused:
-      return "refused " + std::to_string(r.refusalStatus()) + " " + fuzz::utf8(r.refusalText());
+      return "refused " + std::to_string(r.refusalStatus()) + " " + fuzz::utf8(r.refusalKey());
     case PortalRequestReader::State::complete: {
       const PortalRequest& q = r.request();
       return "complete " + q.method.toStdString() + " " + q.path.toStdString() + " ? " +
