@@ -208,7 +208,7 @@ AppRoot::AppRoot(StateScope::Inputs inputs)
         .l10n = st.l10n(),
         .storage = st.sharedStorage(),
         .clock = st.clock(),
-        .playingId = nullptr,
+        .playing = nullptr,
         .loadShortEpg =
             [repo](MediaItem channel) { return repo->loadShortEpg(std::move(channel)); },
         .unlock = nullptr,

@@ -6,6 +6,7 @@
 
 #include "core/utils/date_time.h"
 #include "models/content_type.h"
+#include "models/profile_scoped_key.h"
 
 namespace orvane {
 
@@ -24,6 +25,9 @@ struct FavoriteEntry {
   static FavoriteEntry fromJson(const boost::json::object& json);
   // "folder" and "playlistId" are written only when present and not empty.
   boost::json::object toJson() const;
+
+  // The key it is stored under (profileScopedKey).
+  QString storageKey() const { return profileScopedKey(id, playlistId); }
 
   // With a non-empty folder the copy is filed there; with clearFolder it has no
   // folder.

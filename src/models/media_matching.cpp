@@ -154,8 +154,21 @@ std::optional<MediaItem> PosterLookup::lastWatched(const QList<WatchProgress>& h
   return std::nullopt;
 }
 
+qsizetype playingRowIn(const QList<MediaItem>& items, const MediaItem& playing) {
+  const QStringView address = playing.streamUrl.view();
+  for (qsizetype i = 0; i < items.size(); ++i) {
+    if (address.isEmpty() ? items[i].id == playing.id : items[i].streamUrl.view() == address)
+      return i;
+  }
+  return -1;
+}
+
 std::optional<MediaItem> matchCatalogPoster(const QList<MediaItem>& items, const MediaItem& item) {
   if (items.isEmpty()) return std::nullopt;
+  if (const QStringView address = item.streamUrl.view(); !address.isEmpty()) {
+    for (const MediaItem& candidate : items)
+      if (candidate.streamUrl.view() == address) return candidate;
+  }
   const QString s = item.streamId ? trimText(*item.streamId) : QString();
   for (const MediaItem& candidate : items) {
     if (candidate.id == item.id || (!s.isEmpty() && candidate.streamId == s)) return candidate;

@@ -50,7 +50,13 @@ class PosterLookup {
   mutable std::optional<QHash<QString, qsizetype>> byLowerName_;  // made on first use
 };
 
-// The catalogue entry that corresponds to `item` (such as the one playing).
+// The row of `items` that plays what `playing` plays: the first with its address. Only an item
+// without an address goes by id, since a playlist's ids follow its order and a reload in another
+// order gives an id to another row. -1 for none.
+qsizetype playingRowIn(const QList<MediaItem>& items, const MediaItem& playing);
+
+// The catalogue entry that corresponds to `item` (such as the one playing): the first with its
+// address, else by id, stream id or (series) title.
 std::optional<MediaItem> matchCatalogPoster(const QList<MediaItem>& items, const MediaItem& item);
 std::optional<MediaItem> matchCatalogPoster(const QList<MediaItem>& items,
                                             const std::optional<MediaItem>& item);

@@ -35,12 +35,14 @@ WatchProgress WatchProgress::fromJson(const json::object& json) {
   p.seasonNumber = readOptionalTruncated(json, "seasonNumber");
   p.episodeNumber = readOptionalTruncated(json, "episodeNumber");
   p.categoryId = readOptionalText(json, "categoryId");
+  p.playlistId = readOptionalText(json, "playlistId");
+  if (p.playlistId && p.playlistId->isEmpty()) p.playlistId.reset();
   return p;
 }
 
 json::object WatchProgress::toJson() const {
   json::object o;
-  o.reserve(13);
+  o.reserve(14);
   o.emplace("id", toJsonString(id));
   o.emplace("type", contentTypeName(type));
   o.emplace("title", toJsonString(title));
@@ -54,6 +56,7 @@ json::object WatchProgress::toJson() const {
   o.emplace("seasonNumber", toJsonValue(seasonNumber));
   o.emplace("episodeNumber", toJsonValue(episodeNumber));
   o.emplace("categoryId", toJsonValue(categoryId));
+  if (playlistId && !playlistId->isEmpty()) o.emplace("playlistId", toJsonString(*playlistId));
   return o;
 }
 

@@ -7,6 +7,7 @@
 
 #include "core/utils/date_time.h"
 #include "models/content_type.h"
+#include "models/profile_scoped_key.h"
 
 namespace orvane {
 
@@ -25,11 +26,25 @@ struct WatchProgress {
   std::optional<qint64> seasonNumber{};
   std::optional<qint64> episodeNumber{};
   std::optional<QString> categoryId{};
+  // The profile it was watched under. Ids repeat across profiles (two playlists both have
+  // "m3u_1"), so only this tells whose entry it is. None for entries older versions stored.
+  std::optional<QString> playlistId{};
 
   // Strict on id, type and title and on value types; an "updatedAt" that does
   // not read gives the Unix epoch in local time. Throws ParseException.
   static WatchProgress fromJson(const boost::json::object& json);
+  // "playlistId" is written only when present and not empty, so older readers see what they
+  // always saw.
   boost::json::object toJson() const;
+
+  // The key the entry is stored under: its id, behind its profile when it has one, so that two
+  // profiles' entries for the same id do not overwrite each other.
+  QString storageKey() const { return profileScopedKey(id, playlistId); }
+  // Whether the entry may be offered while `activeId` is the active profile: its own, or one
+  // stored without a profile.
+  bool visibleTo(const std::optional<QString>& activeId) const {
+    return shownToProfile(playlistId, activeId);
+  }
 
   // From this watched share on an item counts as watched to its end: it leaves the history and
   // no longer offers a resume. The one home of the number; the player's watch rules

@@ -93,7 +93,8 @@ QCoro::Task<void> PlaybackController::stopSession(bool save) {
     position = player_->positionMs();
     duration = player_->durationMs();
     if (!WatchHistory::resumeUnreached(args.startPositionMs, position))
-      watched = WatchHistory::Watched{args.item, args.title, args.streamUrl, std::nullopt};
+      watched =
+          WatchHistory::Watched{args.item, args.title, args.streamUrl, std::nullopt, profileId_};
   }
   // The engine leaves the session before the first wait, so an acquire meanwhile makes a new one
   // instead of reusing this one; the new generation drops that acquire's queued write only when

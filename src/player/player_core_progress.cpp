@@ -32,7 +32,10 @@ void PlayerCore::restartFromStart() { resume_.restartFromStart(player_); }
 // ---------------------------------------------------------------- progress
 
 WatchHistory::Watched PlayerCore::watched() const {
-  return WatchHistory::Watched{media_, title_, opener_.currentUrl(), formatOverride_};
+  std::optional<QString> profile;
+  if (playback_) profile = playback_->profileId();
+  return WatchHistory::Watched{media_, title_, opener_.currentUrl(), formatOverride_,
+                               std::move(profile)};
 }
 
 QCoro::Task<void> PlayerCore::saveProgress() {

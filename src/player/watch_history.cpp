@@ -43,6 +43,7 @@ WatchProgress WatchHistory::entryFor(const Watched& watched, qint64 positionMs,
                         : std::optional<QString>(item.streamUrl);
   entry.streamId = item.streamId;
   entry.categoryId = item.categoryId;
+  entry.playlistId = watched.profileId;
   entry.containerExtension = watched.containerExtension
                                  ? watched.containerExtension
                                  : std::optional<QString>(item.containerExtension);
@@ -56,7 +57,7 @@ QCoro::Task<void> WatchHistory::saveProgress(Watched watched, qint64 positionMs,
   HistoryController& history = *history_;
   if (finished(positionMs, durationMs)) {
     // Watched to the end: an older entry must not stay behind.
-    QCoro::Task<void> removing = history.remove(watched.item.id);
+    QCoro::Task<void> removing = history.removeOf(watched.item.id, watched.profileId);
     co_await std::move(removing);
     co_return;
   }

@@ -37,6 +37,9 @@ class WatchHistory : public QObject {
     // item's).
     std::optional<QString> streamUrl;
     std::optional<QString> containerExtension;
+    // The profile it plays from: the entry is that profile's, whichever is active when it is
+    // written (a closing save may run after another profile was made active).
+    std::optional<QString> profileId = std::nullopt;
   };
 
   // Below these positions nothing is saved: a glance while playing, a start while closing.

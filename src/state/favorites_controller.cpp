@@ -1,4 +1,6 @@
 #include "state/favorites_controller.h"
+
+#include "storage/profile_store.h"
 #include "storage/library_store.h"
 
 namespace orvane {
@@ -12,7 +14,8 @@ QCoro::Task<void> FavoritesController::toggle(MediaItem item, std::optional<QStr
 }
 
 QCoro::Task<void> FavoritesController::setFolder(QString id, std::optional<QString> folder) {
-  return writeThenReread(storage().library().setFavoriteFolder(std::move(id), std::move(folder)));
+  return writeThenReread(storage().library().setFavoriteFolder(
+      std::move(id), std::move(folder), storage().profiles().activePlaylistId()));
 }
 
 }  // namespace orvane

@@ -1,6 +1,7 @@
 #include "state/history_controller.h"
 
 #include "storage/library_store.h"
+#include "storage/profile_store.h"
 #include "core/utils/guarded_task.h"
 
 #include <algorithm>
@@ -13,11 +14,31 @@ HistoryController::HistoryController(std::shared_ptr<AppStorage> storage, Clock&
     : QObject(parent),
       storage_(std::move(storage)),
       clock_(clock),
-      state_(storage_->library().getHistory()) {}
+      shownFor_(activeId()),
+      state_(entriesShownTo(storage_->library().getHistory(), shownFor_)) {}
+
+std::optional<QString> HistoryController::activeId() const {
+  return storage_->profiles().activePlaylistId();
+}
 
 void HistoryController::reread() {
-  state_ = storage_->library().getHistory();
+  shownFor_ = activeId();
+  state_ = entriesShownTo(storage_->library().getHistory(), shownFor_);
   Q_EMIT entriesChanged();
+}
+
+void HistoryController::profilesChanged() {
+  if (activeId() == shownFor_) return;
+  // The throttle speaks of the previous profile's item.
+  lastId_.reset();
+  lastStateAt_.reset();
+  reread();
+}
+
+QStringList HistoryController::keysOf(const QString& id, const std::optional<QString>& playlistId) {
+  QStringList keys{profileScopedKey(id, playlistId)};
+  if (playlistId && !playlistId->isEmpty()) keys.append(id);
+  return keys;
 }
 
 bool HistoryController::throttled(const WatchProgress& progress) const {
@@ -51,15 +72,22 @@ QCoro::Task<void> HistoryController::save(WatchProgress progress) {
 }
 
 QCoro::Task<void> HistoryController::remove(QString id) {
+  return removeOf(std::move(id), activeId());
+}
+
+QCoro::Task<void> HistoryController::removeOf(QString id, std::optional<QString> playlistId) {
   const std::shared_ptr<AppStorage> storage = storage_;
-  co_await guarded(this, storage->library().deleteProgress(std::move(id)));
+  co_await guarded(this, storage->library().deleteProgressMany(keysOf(id, playlistId)));
   reread();
 }
 
 QCoro::Task<void> HistoryController::removeMany(QStringList ids) {
   if (ids.isEmpty()) co_return;
+  const std::optional<QString> active = activeId();
+  QStringList keys;
+  for (const QString& id : std::as_const(ids)) keys += keysOf(id, active);
   const std::shared_ptr<AppStorage> storage = storage_;
-  co_await guarded(this, storage->library().deleteProgressMany(std::move(ids)));
+  co_await guarded(this, storage->library().deleteProgressMany(std::move(keys)));
   reread();
 }
 

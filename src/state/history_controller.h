@@ -33,11 +33,16 @@ class HistoryController : public QObject {
 
   QCoro::Task<void> save(WatchProgress progress);
   QCoro::Task<void> remove(QString id);
+  // The entry of `id` watched under `playlistId` (and an unowned one of that id).
+  QCoro::Task<void> removeOf(QString id, std::optional<QString> playlistId);
   // One batch and one flush; no ids does nothing.
   QCoro::Task<void> removeMany(QStringList ids);
   // Empties the history; a save still writing when this runs does not bring the old list back.
   QCoro::Task<void> clear();
   QCoro::Task<void> clearLive();
+
+  // The active profile may have changed: the list is read again for it when it did.
+  void profilesChanged();
 
  Q_SIGNALS:
   void entriesChanged();
@@ -47,9 +52,13 @@ class HistoryController : public QObject {
   bool throttled(const WatchProgress& progress) const;
   void notePublished(const WatchProgress& progress);
   void reread();
+  std::optional<QString> activeId() const;
+  // The keys an entry of `id` may be stored under for the profile.
+  static QStringList keysOf(const QString& id, const std::optional<QString>& playlistId);
 
   std::shared_ptr<AppStorage> storage_;
   Clock& clock_;
+  std::optional<QString> shownFor_;  // the profile the list was read for
   QList<WatchProgress> state_;
   int generation_ = 0;
   std::optional<DateTime> lastStateAt_;

@@ -12,9 +12,18 @@ SavedListController::SavedListController(SavedList list, std::shared_ptr<AppStor
                                          Clock& clock, QObject* parent)
     : QObject(parent), list_(list), storage_(std::move(storage)), clock_(clock), state_(read()) {}
 
-QList<FavoriteEntry> SavedListController::read() const {
-  return list_ == SavedList::favorites ? storage_->library().getFavorites()
+QList<FavoriteEntry> SavedListController::read() {
+  shownFor_ = storage_->profiles().activePlaylistId();
+  const QList<FavoriteEntry> all = list_ == SavedList::favorites
+                                       ? storage_->library().getFavorites()
                                        : storage_->library().getWatchlist();
+  return entriesShownTo(all, shownFor_);
+}
+
+void SavedListController::profilesChanged() {
+  if (storage_->profiles().activePlaylistId() == shownFor_) return;
+  state_ = read();
+  Q_EMIT entriesChanged();
 }
 
 bool SavedListController::contains(const QString& id) const {

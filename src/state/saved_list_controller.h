@@ -19,7 +19,9 @@ namespace orvane {
 // The lists of saved entries that the viewer toggles items on and off.
 enum class SavedList { favorites, watchlist };
 
-// One saved list, newest first. Each operation writes through storage and then reads the list
+// One saved list, newest first: the entries of the active profile and those stored without a
+// profile (the profile's own entry of an id hides such an entry). `profilesChanged()` reads the
+// list again after the active profile changed. Each operation writes through storage and then reads the list
 // back; a failed write leaves the state as it was. The favourites and the watchlist are this
 // mechanism with their own few extra operations.
 class SavedListController : public QObject {
@@ -29,6 +31,7 @@ class SavedListController : public QObject {
   bool contains(const QString& id) const;
   // Deletes every entry added under the profile whose id is not in `keep`.
   QCoro::Task<void> pruneOrphans(QString playlistId, QSet<QString> keep);
+  void profilesChanged();
 
  Q_SIGNALS:
   void entriesChanged();
@@ -46,11 +49,12 @@ class SavedListController : public QObject {
   AppStorage& storage() const { return *storage_; }
 
  private:
-  QList<FavoriteEntry> read() const;
+  QList<FavoriteEntry> read();
 
   SavedList list_;
   std::shared_ptr<AppStorage> storage_;
   Clock& clock_;
+  std::optional<QString> shownFor_;  // the profile the list was read for
   QList<FavoriteEntry> state_;
 };
 

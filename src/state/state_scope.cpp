@@ -81,8 +81,14 @@ StateScope::StateScope(Inputs inputs)
   playlists_ = std::make_unique<PlaylistsController>(storage_);
   sessionReady_ = std::make_unique<SessionReadyProvider>(*playlists_, storage_);
   history_ = std::make_unique<HistoryController>(storage_, clock_);
+  QObject::connect(playlists_.get(), &PlaylistsController::playlistsChanged, history_.get(),
+                   &HistoryController::profilesChanged);
   favorites_ = std::make_unique<FavoritesController>(storage_, clock_);
   watchlist_ = std::make_unique<WatchlistController>(storage_, clock_);
+  for (SavedListController* list : {static_cast<SavedListController*>(favorites_.get()),
+                                    static_cast<SavedListController*>(watchlist_.get())})
+    QObject::connect(playlists_.get(), &PlaylistsController::playlistsChanged, list,
+                     &SavedListController::profilesChanged);
   deadStreams_ = std::make_unique<DeadStreamsController>(storage_);
   repository_ = makeRepository(backend_, storage_, streamFormat(), *playlists_, clock_);
   catalog_ = std::make_unique<CatalogController>(CatalogController::Inputs{

@@ -68,11 +68,38 @@ QList<FavoriteEntry> LibraryStore::getFavorites() const { return readFavorites(*
 
 QList<FavoriteEntry> LibraryStore::getWatchlist() const { return readFavorites(*watchlist_); }
 
+namespace {
+
+// An entry stored under `key` by a version that did not name profiles.
+bool unownedAt(const Box& box, const QString& key) {
+  const std::optional<BoxValue> stored = box.get(key);
+  if (!stored || !stored->is_object()) return false;
+  const json::value* owner = stored->get_object().if_contains("playlistId");
+  return !owner || !owner->is_string() || owner->get_string().empty();
+}
+
+// Where the entry of `id` that the profile sees is stored: its own, else an unowned one.
+std::optional<QString> shownKeyOf(const Box& box, const QString& id,
+                                  const std::optional<QString>& playlistId) {
+  const QString own = profileScopedKey(id, playlistId);
+  if (box.containsKey(own)) return own;
+  if (own != id && unownedAt(box, id)) return id;
+  return std::nullopt;
+}
+
+}  // namespace
+
 QCoro::Task<void> LibraryStore::toggleEntry(std::shared_ptr<Box> box, FavoriteEntry entry) {
-  if (box->containsKey(entry.id)) {
+  const QString own = entry.storageKey();
+  if (box->containsKey(own)) {
+    // An unowned entry of the id, hidden behind the profile's own, would show again.
+    QStringList keys{own};
+    if (own != entry.id && unownedAt(*box, entry.id)) keys.append(entry.id);
+    co_await box->removeAll(keys);
+  } else if (own != entry.id && unownedAt(*box, entry.id)) {
     co_await box->remove(entry.id);
   } else {
-    co_await box->put(entry.id, entry.toJson());
+    co_await box->put(own, entry.toJson());
   }
 }
 
@@ -84,14 +111,17 @@ QCoro::Task<void> LibraryStore::toggleWatchlist(FavoriteEntry entry) {
   return toggleEntry(watchlist_, std::move(entry));
 }
 
-QCoro::Task<void> LibraryStore::setFavoriteFolder(QString id, std::optional<QString> folder) {
-  const std::optional<BoxValue> stored = favorites_->get(id);
+QCoro::Task<void> LibraryStore::setFavoriteFolder(QString id, std::optional<QString> folder,
+                                                  std::optional<QString> playlistId) {
+  const std::optional<QString> key = shownKeyOf(*favorites_, id, playlistId);
+  if (!key) co_return;
+  const std::optional<BoxValue> stored = favorites_->get(*key);
   if (!stored) co_return;
   const FavoriteEntry entry = FavoriteEntry::fromJson(requireObject(*stored, "favorite"));
   const bool hasFolder = folder && !folder->isEmpty();
   const FavoriteEntry changed =
       hasFolder ? entry.copyWith(folder) : entry.copyWith(std::nullopt, true);
-  co_await favorites_->put(id, changed.toJson());
+  co_await favorites_->put(*key, changed.toJson());
 }
 
 QCoro::Task<void> LibraryStore::pruneBox(std::shared_ptr<Box> box, QString playlistId,
@@ -99,10 +129,14 @@ QCoro::Task<void> LibraryStore::pruneBox(std::shared_ptr<Box> box, QString playl
   // The box is shared by every profile: another profile's catalogue says nothing of its entries.
   QStringList drop;
   for (auto it = box->entries().cbegin(); it != box->entries().cend(); ++it) {
-    if (keep.contains(it.key()) || !it->is_object()) continue;
-    const json::value* owner = it->get_object().if_contains("playlistId");
-    if (owner && owner->is_string() && jsonText(owner->get_string()) == playlistId)
-      drop.append(it.key());
+    if (!it->is_object()) continue;
+    const json::object& entry = it->get_object();
+    const json::value* owner = entry.if_contains("playlistId");
+    if (!owner || !owner->is_string() || jsonText(owner->get_string()) != playlistId) continue;
+    // The key is the profile's and the id behind it; the id is what the catalogue keeps.
+    const json::value* id = entry.if_contains("id");
+    if (id && id->is_string() && keep.contains(jsonText(id->get_string()))) continue;
+    drop.append(it.key());
   }
   co_await removeEach(std::move(box), std::move(drop));
 }
@@ -140,7 +174,7 @@ QCoro::Task<void> LibraryStore::saveProgress(WatchProgress progress) {
     if (progress.streamUrl && carriesUrlSecrets(*progress.streamUrl)) progress.streamUrl.reset();
     if (progress.imageUrl && carriesUrlSecrets(*progress.imageUrl)) progress.imageUrl.reset();
   }
-  co_await history_->put(progress.id, progress.toJson());
+  co_await history_->put(progress.storageKey(), progress.toJson());
   co_await history_->flush();
 }
 

@@ -39,16 +39,21 @@ class LibraryStore {
   QList<FavoriteEntry> getWatchlist() const;
   QCoro::Task<void> toggleFavorite(FavoriteEntry entry);
   QCoro::Task<void> toggleWatchlist(FavoriteEntry entry);
-  QCoro::Task<void> setFavoriteFolder(QString id, std::optional<QString> folder);
+  // Entries are stored under FavoriteEntry::storageKey(). A toggle adds the profile's own entry,
+  // or removes the one the profile sees (its own, else one stored without a profile).
+  // Files the entry of `id` that the profile sees.
+  QCoro::Task<void> setFavoriteFolder(QString id, std::optional<QString> folder,
+                                      std::optional<QString> playlistId = std::nullopt);
   // Removes the entries added under the profile whose ids are not in `keep`; entries of other
   // profiles (and of none) stay.
   QCoro::Task<void> pruneFavorites(QString playlistId, QSet<QString> keep);
   QCoro::Task<void> pruneWatchlist(QString playlistId, QSet<QString> keep);
 
   QList<WatchProgress> getHistory() const;
+  // Stored under the entry's storageKey(); deletions take such keys.
   QCoro::Task<void> saveProgress(WatchProgress progress);
-  QCoro::Task<void> deleteProgress(QString id);
-  QCoro::Task<void> deleteProgressMany(QStringList ids);
+  QCoro::Task<void> deleteProgress(QString key);
+  QCoro::Task<void> deleteProgressMany(QStringList keys);
   QCoro::Task<void> clearHistory();
 
   // Dead-stream keys: at most the first 25,000 of the given order are stored (duplicates once).

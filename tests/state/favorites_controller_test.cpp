@@ -5,6 +5,7 @@
 #include "storage/library_store.h"
 #include "storage/profile_store.h"
 #include "scope_fixture.h"
+#include "state/playlists_controller.h"
 #include "state/watchlist_controller.h"
 
 using namespace orvane;
@@ -62,6 +63,60 @@ TEST_F(FavoritesControllerTest, WatchlistTogglesAndPrunes) {
   EXPECT_EQ(watchlist.state()[0].id, QStringLiteral("vod_1"));
   runTask(watchlist.toggle(mediaItem(QStringLiteral("vod_1"), ContentType::vod)));
   EXPECT_TRUE(storage_->library().getWatchlist().isEmpty());
+}
+
+// Two profiles whose playlists share row ids: each keeps its own favourite and watchlist entry of
+// "m3u_1", sees only its own (and one stored without a profile, as older versions did), and a
+// toggle under one never takes the other's entry away.
+TEST_F(FavoritesControllerTest, ProfilesSharingIdsKeepTheirOwnEntries) {
+  runTask(storage_->profiles().savePlaylists({xtreamProfile(QStringLiteral("a"), backend_.base()),
+                                              xtreamProfile(QStringLiteral("b"), backend_.base())}));
+  runTask(storage_->profiles().setActivePlaylistId(QStringLiteral("a")));
+  runTask(storage_->library().toggleFavorite(
+      FavoriteEntry{QStringLiteral("m3u_9"), ContentType::live, clock_.now(), {}, {}}));
+  makeScope();
+  PlaylistsController& playlists = scope_->playlists();
+  runTask(playlists.reload());
+  FavoritesController& favorites = scope_->favorites();
+  WatchlistController& watchlist = scope_->watchlist();
+  const MediaItem row = mediaItem(QStringLiteral("m3u_1"), ContentType::live);
+  const MediaItem film = mediaItem(QStringLiteral("m3u_2"), ContentType::vod);
+  const auto ids = [](const QList<FavoriteEntry>& list) {
+    QStringList out;
+    for (const FavoriteEntry& e : list) out << e.id + u'@' + e.playlistId.value_or(QStringLiteral("-"));
+    out.sort();
+    return out;
+  };
+
+  runTask(favorites.toggle(row));
+  runTask(favorites.setFolder(row.id, QStringLiteral("News")));
+  runTask(watchlist.toggle(film));
+  EXPECT_EQ(ids(favorites.state()), (QStringList{QStringLiteral("m3u_1@a"), QStringLiteral("m3u_9@-")}));
+
+  runTask(playlists.setActive(QStringLiteral("b")));
+  EXPECT_EQ(ids(favorites.state()), QStringList{QStringLiteral("m3u_9@-")});
+  EXPECT_FALSE(favorites.isFavorite(row.id));
+  EXPECT_TRUE(watchlist.state().isEmpty());
+  runTask(favorites.toggle(row));
+  runTask(watchlist.toggle(film));
+  EXPECT_EQ(ids(favorites.state()), (QStringList{QStringLiteral("m3u_1@b"), QStringLiteral("m3u_9@-")}));
+  EXPECT_EQ(favorites.state().size() + 1, storage_->library().getFavorites().size());
+  // The entry without a profile is the one b sees: b's toggle takes it away.
+  runTask(favorites.toggle(mediaItem(QStringLiteral("m3u_9"), ContentType::live)));
+  runTask(favorites.toggle(row));
+  runTask(watchlist.toggle(film));
+  EXPECT_TRUE(favorites.state().isEmpty());
+  EXPECT_TRUE(watchlist.state().isEmpty());
+
+  runTask(playlists.setActive(QStringLiteral("a")));
+  ASSERT_EQ(ids(favorites.state()), QStringList{QStringLiteral("m3u_1@a")});
+  EXPECT_EQ(favorites.state()[0].folder, QStringLiteral("News"));
+  EXPECT_EQ(ids(watchlist.state()), QStringList{QStringLiteral("m3u_2@a")});
+  // A refresh keeps what its catalogue still holds, by item id.
+  runTask(favorites.pruneOrphans(QStringLiteral("a"), {row.id}));
+  EXPECT_EQ(favorites.state().size(), 1);
+  runTask(favorites.pruneOrphans(QStringLiteral("a"), {}));
+  EXPECT_TRUE(favorites.state().isEmpty());
 }
 
 }  // namespace

@@ -2,8 +2,12 @@
 
 #include <QSignalSpy>
 
-#include "storage/library_store.h"
+#include <boost/json.hpp>
+
 #include "scope_fixture.h"
+#include "state/playlists_controller.h"
+#include "storage/library_store.h"
+#include "storage/profile_store.h"
 
 using namespace orvane;
 using namespace orvane::testing;
@@ -151,3 +155,93 @@ TEST_F(HistoryControllerTest, ASaveOfAnItemTheListLacksIsAlwaysPublished) {
   EXPECT_EQ(published.count(), 1);
   EXPECT_EQ(storedPosition(QStringLiteral("vod_2")), 125'000);
 }
+
+namespace {
+
+// Two profiles whose playlists number their rows alike: each keeps its own entry of "m3u_1",
+// sees only its own (and an entry older versions stored without a profile, unless its own entry
+// of that id hides it), and a removal by id touches only what the active profile sees.
+TEST_F(HistoryControllerTest, EachProfileKeepsAndSeesOnlyItsOwnEntryOfASharedId) {
+  runTask(storage_->profiles().savePlaylists({xtreamProfile(QStringLiteral("a"), backend_.base()),
+                                              xtreamProfile(QStringLiteral("b"), backend_.base())}));
+  runTask(storage_->profiles().setActivePlaylistId(QStringLiteral("a")));
+  makeScope();
+  HistoryController& h = history();
+  PlaylistsController& playlists = scope_->playlists();
+  runTask(playlists.reload());
+
+  const auto owned = [this](const char* id, const char* profile, qint64 position) {
+    WatchProgress p = progress(QLatin1String(id), position);
+    if (profile) p.playlistId = QLatin1String(profile);
+    p.streamUrl = QStringLiteral("http://127.0.0.1:9/%1/%2").arg(profile ? profile : "old", id);
+    clock_.advance(seconds(30));
+    p.updatedAt = clock_.now();
+    return p;
+  };
+  runTask(h.save(owned("m3u_1", nullptr, 1'000)));  // as an older version stored it
+  runTask(h.save(owned("m3u_2", nullptr, 2'000)));
+  runTask(h.save(owned("m3u_1", "a", 11'000)));
+  runTask(h.save(owned("m3u_1", "b", 21'000)));
+  runTask(h.save(owned("m3u_3", "b", 23'000)));
+  EXPECT_EQ(storage_->library().getHistory().size(), 5);
+
+  const auto shown = [this] {
+    QStringList out;
+    for (const WatchProgress& p : scope_->history().state())
+      out << p.id + u'@' + p.playlistId.value_or(QStringLiteral("-"));
+    return out;
+  };
+  // Newest first.
+  EXPECT_EQ(shown(), (QStringList{QStringLiteral("m3u_1@a"), QStringLiteral("m3u_2@-")}));
+
+  QSignalSpy changed(&h, &HistoryController::entriesChanged);
+  runTask(playlists.setActive(QStringLiteral("b")));
+  EXPECT_GE(changed.count(), 1);
+  EXPECT_EQ(shown(), (QStringList{QStringLiteral("m3u_3@b"), QStringLiteral("m3u_1@b"),
+                                  QStringLiteral("m3u_2@-")}));
+  EXPECT_EQ(h.state()[1].streamUrl, QStringLiteral("http://127.0.0.1:9/b/m3u_1"));
+
+  // B's removal of m3u_1 takes its own and the unowned one, never A's.
+  runTask(h.remove(QStringLiteral("m3u_1")));
+  EXPECT_EQ(shown(), (QStringList{QStringLiteral("m3u_3@b"), QStringLiteral("m3u_2@-")}));
+  runTask(playlists.setActive(QStringLiteral("a")));
+  EXPECT_EQ(shown(), (QStringList{QStringLiteral("m3u_1@a"), QStringLiteral("m3u_2@-")}));
+  EXPECT_EQ(h.state()[0].positionMs, 11'000);
+
+  // A removed profile's entries stay stored (a restore brings them back) but are shown to none.
+  runTask(playlists.remove(QStringLiteral("a")));
+  ASSERT_EQ(storage_->profiles().activePlaylistId(), QStringLiteral("b"));
+  EXPECT_EQ(shown(), (QStringList{QStringLiteral("m3u_3@b"), QStringLiteral("m3u_2@-")}));
+
+  // Read again from disk, as the next start does.
+  restart();
+  makeScope();
+  EXPECT_EQ(shown(), (QStringList{QStringLiteral("m3u_3@b"), QStringLiteral("m3u_2@-")}));
+  EXPECT_EQ(storage_->library().getHistory().size(), 3);
+}
+
+// What older versions stored reads as before, and an entry without a profile is written as they
+// wrote it.
+TEST_F(HistoryControllerTest, EntriesWithoutAProfileReadAndWriteAsBefore) {
+  const boost::json::object old = boost::json::parse(
+      R"({"id":"m3u_4","type":"live","title":"Old","positionMs":0,"durationMs":0,
+          "updatedAt":"2024-05-01T10:00:00.000","streamUrl":"http://127.0.0.1:9/x.ts"})")
+                                      .as_object();
+  const WatchProgress read = WatchProgress::fromJson(old);
+  EXPECT_EQ(read.playlistId, std::nullopt);
+  EXPECT_EQ(read.storageKey(), QStringLiteral("m3u_4"));
+  EXPECT_FALSE(read.toJson().contains("playlistId"));
+  EXPECT_TRUE(read.visibleTo(QStringLiteral("any")));
+  EXPECT_TRUE(read.visibleTo(std::nullopt));
+
+  WatchProgress owned = read;
+  owned.playlistId = QStringLiteral("p1");
+  const WatchProgress back = WatchProgress::fromJson(owned.toJson());
+  EXPECT_EQ(back.playlistId, QStringLiteral("p1"));
+  EXPECT_NE(back.storageKey(), read.storageKey());
+  EXPECT_TRUE(back.visibleTo(QStringLiteral("p1")));
+  EXPECT_FALSE(back.visibleTo(QStringLiteral("p2")));
+  EXPECT_FALSE(back.visibleTo(std::nullopt));
+}
+
+}  // namespace

@@ -8,20 +8,26 @@
 #include "features/navigation/catalog_nav.h"
 #include "features/navigation/parental_gate.h"
 #include "state/catalog_controller.h"
+#include "storage/app_storage.h"
+#include "storage/profile_store.h"
+#include "core/utils/log.h"
 #include "state/history_controller.h"
 #include "state/setting_controllers.h"
 #include "ui/confirm_dialog.h"
 
 namespace orvane {
 
-namespace {
-
-}  // namespace
-
 const MediaItem* catalogMatchOf(const WatchProgress& entry, const CatalogSnapshot* catalog) {
   if (!catalog) return nullptr;
+  // Ids of a playlist follow its order, so a reload in another order gives the entry's id to
+  // another row: the address it played names the row first.
+  const QList<MediaItem>& items = catalog->items(entry.type);
+  if (entry.streamUrl && !entry.streamUrl->isEmpty()) {
+    for (const MediaItem& item : items)
+      if (item.streamUrl == *entry.streamUrl) return &item;
+  }
   const QString streamId = entry.resolvedStreamId();
-  for (const MediaItem& item : catalog->items(entry.type)) {
+  for (const MediaItem& item : items) {
     if (item.id == entry.id) return &item;
     if (item.streamId && *item.streamId == streamId) return &item;
   }
@@ -30,20 +36,23 @@ const MediaItem* catalogMatchOf(const WatchProgress& entry, const CatalogSnapsho
 
 MediaItem watchResumeItem(const WatchProgress& entry, const MediaItem* match) {
   MediaItem item;
-  item.id = entry.id;
+  item.id = match ? match->id : entry.id;
   item.name = entry.title;
   item.type = entry.type;
   item.streamId = entry.resolvedStreamId();
+  if (match && match->streamId) item.streamId = match->streamId;
   item.categoryId = entry.categoryId;
   if (!item.categoryId && match) item.categoryId = match->categoryId;
-  // An entry stored without its address (its password could not be kept) plays the
-  // catalogue's.
-  if (entry.streamUrl) {
-    item.streamUrl = entry.streamUrl;
-  } else if (match) {
+  // The catalogue's address of the matched item plays: a stored one may be stale, or (before
+  // entries named their profile) another profile's. Without a match the entry's own plays; an
+  // entry stored without its address (its password could not be kept) then has none.
+  if (match && !match->streamUrl.view().isEmpty()) {
     item.streamUrl = match->streamUrl;
+  } else if (entry.streamUrl) {
+    item.streamUrl = entry.streamUrl;
   }
   item.containerExtension = entry.containerExtension;
+  if (!item.containerExtension && match) item.containerExtension = match->containerExtension;
   item.genre = match && match->genre ? *match->genre : QString();
   item.cover = entry.imageUrl;
   item.tvArchive = false;
@@ -54,7 +63,8 @@ PlayerArgs watchResumeArgs(const WatchProgress& entry, const MediaItem& item) {
   PlayerArgs args;
   args.title = entry.title;
   args.item = item;
-  args.streamUrl = entry.streamUrl;
+  args.streamUrl = item.streamUrl.view().isEmpty() ? std::nullopt
+                                                  : std::optional<QString>(item.streamUrl);
   args.playlist = std::nullopt;
   args.index = 0;
   args.startPositionMs = entry.positionMs;
@@ -62,8 +72,20 @@ PlayerArgs watchResumeArgs(const WatchProgress& entry, const MediaItem& item) {
   return args;
 }
 
+bool entryOfActiveProfile(const WatchProgress& entry, const ParentalGate& gate) {
+  if (!entry.playlistId) return true;
+  const CatalogSnapshot* catalog = gate.catalog.state().valueOrNull();
+  if (catalog && catalog->playlistId && catalog->playlistId != entry.playlistId) return false;
+  return gate.storage && entry.visibleTo(gate.storage->profiles().activePlaylistId());
+}
+
 QCoro::Task<void> resumeWatchProgress(QWidget* context, WatchResumeDeps deps, WatchProgress entry) {
   ParentalGate& gate = deps.gate;
+  // A list shown before a profile change may still hold another profile's entry.
+  if (!entryOfActiveProfile(entry, gate)) {
+    qCInfo(lcFeatures, "a history entry of another profile was not played");
+    co_return;
+  }
   const CatalogSnapshot* catalog = gate.catalog.state().valueOrNull();
   const MediaItem item = watchResumeItem(entry, catalogMatchOf(entry, catalog));
   if (deps.gate.filters.hideAdult.state() && isAdultItem(item)) {

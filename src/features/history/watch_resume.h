@@ -23,19 +23,24 @@ struct WatchResumeDeps {
   AppRouter* router;
 };
 
-// The catalogue item a history entry stands for: in the list of its kind, the first whose id is
-// the entry's id or whose stream id is the entry's resolved stream id; none without a catalogue.
+// The catalogue item a history entry stands for: in the list of its kind, the first whose address
+// is the entry's, else the first whose id is the entry's id or whose stream id is the entry's
+// resolved stream id; none without a catalogue.
 const MediaItem* catalogMatchOf(const WatchProgress& entry, const CatalogSnapshot* catalog);
 
-// The playable item of an entry: built from the entry, with the match giving only the category
-// (when the entry has none) and the genre.
+// The playable item of an entry: built from the entry, with the match giving its id, stream id and
+// address, the category (when the entry has none) and the genre. Without a match the entry's own
+// address plays.
 MediaItem watchResumeItem(const WatchProgress& entry, const MediaItem* match);
 
-// The player's arguments for an entry: its own stream URL at its own position, no list.
+// The player's arguments for an entry: the item's address at the entry's position, no list.
 PlayerArgs watchResumeArgs(const WatchProgress& entry, const MediaItem& item);
 
-// Opens a history entry in the player at its stored position, behind the parental gate. An
-// adult entry while adult content is hidden and locked opens nothing and asks nothing. Completes
+// Whether the entry may play now: stored without a profile, or under the active one.
+bool entryOfActiveProfile(const WatchProgress& entry, const ParentalGate& gate);
+
+// Opens a history entry in the player at its stored position, behind the parental gate. Another
+// profile's entry opens nothing. An adult entry while adult content is hidden and locked opens nothing and asks nothing. Completes
 // once the player route is open, or at once when nothing plays; shows no message of its own.
 // `context` is the calling screen: once it is gone nothing more happens.
 QCoro::Task<void> resumeWatchProgress(QWidget* context, WatchResumeDeps deps, WatchProgress entry);

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "catalog/adult_content.h"
+#include "models/media_matching.h"
 #include "ui/layout/layout_queries.h"
 
 namespace orvane {
@@ -75,8 +76,12 @@ std::optional<MediaItem> pickLiveHero(const QList<MediaItem>& live, const ItemPo
                                       const QList<FavoriteEntry>& favorites,
                                       const std::optional<MediaItem>& playing) {
   if (live.isEmpty()) return std::nullopt;
-  if (playing && playing->type == ContentType::live)
-    if (const qsizetype at = positions.firstWithId(playing->id); at >= 0) return live[at];
+  if (playing && playing->type == ContentType::live) {
+    // Mostly the row of its id still plays it; a scan only when a reload moved the address.
+    const qsizetype byId = positions.firstWithId(playing->id);
+    if (byId >= 0 && live[byId].streamUrl.view() == playing->streamUrl.view()) return live[byId];
+    if (const qsizetype at = playingRowIn(live, *playing); at >= 0) return live[at];
+  }
   for (const WatchProgress& entry : history) {
     if (entry.type != ContentType::live) continue;
     // The first item in list order that has the entry's id or its stream id.

@@ -21,10 +21,17 @@ namespace orvane {
 
 namespace {
 
-std::optional<QString> playingIdOf(const PlaybackController& playback) {
+std::optional<MediaItem> playingOf(const PlaybackController& playback) {
   const std::optional<PlayerArgs>& args = playback.state().args;
   if (!args) return std::nullopt;
-  return args->item.id;
+  return args->item;
+}
+
+// What names the playing row: its address, and its id for an item without one.
+std::pair<QString, QString> playingKeyOf(const PlaybackController& playback) {
+  const std::optional<PlayerArgs>& args = playback.state().args;
+  if (!args) return {};
+  return {args->item.streamUrl.value_or(QString()), args->item.id};
 }
 
 }  // namespace
@@ -35,7 +42,7 @@ LiveScreen::LiveScreen(Inputs inputs, QWidget* parent)
   PlaybackController* playback = &inputs.playback;
   ParentalGate* gate = &inputs.gate;
   AppRouter* router = &inputs.router;
-  s.playingId = [playback] { return playingIdOf(*playback); };
+  s.playing = [playback] { return playingOf(*playback); };
   s.unlock = [this, gate](MediaItem channel) {
     return ensureContentUnlocked(this, *gate, std::move(channel));
   };
@@ -47,9 +54,9 @@ LiveScreen::LiveScreen(Inputs inputs, QWidget* parent)
   stack_ = new QStackedLayout(this);
   connect(state_, &LiveScreenState::viewChanged, this, &LiveScreen::rebuild);
   // Only a change of the playing channel rebuilds; the session's other changes do not show here.
-  auto lastPlaying = std::make_shared<std::optional<QString>>(playingIdOf(*playback));
+  auto lastPlaying = std::make_shared<std::pair<QString, QString>>(playingKeyOf(*playback));
   connect(playback, &PlaybackController::snapshotChanged, this, [this, playback, lastPlaying] {
-    const std::optional<QString> now = playingIdOf(*playback);
+    const std::pair<QString, QString> now = playingKeyOf(*playback);
     if (now == *lastPlaying) return;
     *lastPlaying = now;
     state_->refresh();

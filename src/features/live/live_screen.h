@@ -27,7 +27,7 @@ class LiveScreen : public QWidget {
 
  public:
   struct Inputs {
-    // What the page's state follows; its playingId, unlock and pushPlayer are filled here.
+    // What the page's state follows; its playing item, unlock and pushPlayer are filled here.
     LiveScreenState::Inputs state;
     PlaybackController& playback;
     ParentalGate& gate;

@@ -13,7 +13,9 @@
 #include "catalog/live_channel_facets.h"
 #include "catalog/live_pack_selection.h"
 #include "catalog/media_lock.h"
+#include "models/media_matching.h"
 #include "storage/app_storage.h"
+#include "storage/profile_store.h"
 #include "storage/settings_store.h"
 #include "core/utils/clock.h"
 #include "core/utils/guarded_task.h"
@@ -193,7 +195,7 @@ void LiveScreenState::buildBrowse(const CatalogSnapshot& catalog) {
   }
   next.channels = channelsMemo_->second;
   shownChannels_ = next.channels;
-  next.playingId = in_.playingId ? in_.playingId() : std::nullopt;
+  next.playingId = playingRowId(next.channels);
   if (const int playing = rowPositionOf(next.channels, next.playingId); playing >= 0) {
     next.hero = next.channels[playing];
   } else if (lastWatched) {
@@ -209,6 +211,14 @@ void LiveScreenState::buildBrowse(const CatalogSnapshot& catalog) {
   next.nowTitles = nowTitles_->titles();
   view_ = std::move(next);
   scheduleAfterFrame();
+}
+
+std::optional<QString> LiveScreenState::playingRowId(const QList<MediaItem>& channels) const {
+  const std::optional<MediaItem> playing = in_.playing ? in_.playing() : std::nullopt;
+  if (!playing || playing->type != ContentType::live) return std::nullopt;
+  const qsizetype row = playingRowIn(channels, *playing);
+  if (row < 0) return std::nullopt;
+  return channels[row].id;
 }
 
 void LiveScreenState::ensureIndex(const CatalogSnapshot& catalog, const QList<MediaItem>& visible) {
@@ -432,8 +442,12 @@ void LiveScreenState::titlesExpired(const QStringList& channelIds) {
 }
 
 QCoro::Task<void> LiveScreenState::rememberLive(const MediaItem& channel) {
-  return in_.watchHistory.rememberLive(
-      WatchHistory::Watched{channel, channel.name, channel.streamUrl, channel.containerExtension});
+  // The channel is a row of the catalogue shown, which belongs to its profile.
+  const CatalogSnapshot* catalog = in_.catalog.state().valueOrNull();
+  std::optional<QString> profile = catalog ? catalog->playlistId : std::nullopt;
+  if (!profile) profile = in_.storage->profiles().activePlaylistId();
+  return in_.watchHistory.rememberLive(WatchHistory::Watched{
+      channel, channel.name, channel.streamUrl, channel.containerExtension, std::move(profile)});
 }
 
 QCoro::Task<void> LiveScreenState::openChannel(MediaItem channel, QList<MediaItem> list,
@@ -476,7 +490,9 @@ QCoro::Task<void> LiveScreenState::nudgeTvChannel(int delta) {
   const QList<MediaItem> list = shownChannels_;
   const int count = static_cast<int>(list.size());
   if (count < 2) co_return;
-  int current = rowPositionOf(list, in_.playingId ? in_.playingId() : std::nullopt);
+  int current = -1;
+  if (const std::optional<MediaItem> playing = in_.playing ? in_.playing() : std::nullopt)
+    current = int(playingRowIn(list, *playing));
   if (current < 0) current = rowPositionOf(list, heroEpgFor_);
   if (current < 0) current = 0;
   const int next = ((current + delta) % count + count) % count;

@@ -56,7 +56,7 @@ struct LiveBrowseView {
   QSet<QString> favoriteIds;
   // The remove and clear actions of the recently watched list are offered.
   bool recentsActions = false;
-  std::optional<QString> playingId;
+  std::optional<QString> playingId;  // the id of the row that plays
   bool indexLoading = false;
   QHash<QString, QString> nowTitles;
   std::optional<QString> lastWatchedId;
@@ -86,8 +86,9 @@ class LiveScreenState : public QObject {
     L10nProvider& l10n;
     std::shared_ptr<AppStorage> storage;
     Clock& clock;
-    // The id of the item the playback session holds, if any; `refresh()` after it changes.
-    std::function<std::optional<QString>()> playingId;
+    // The item the playback session holds, if any; `refresh()` after it changes. Its row is the
+    // one with its address (playingRowIn).
+    std::function<std::optional<MediaItem>()> playing;
     // The programmes of a channel's short guide.
     std::function<QCoro::Task<QList<EpgProgram>>(MediaItem)> loadShortEpg;
     // The parental gate: true when the channel may open (asking for the PIN when it is locked).
@@ -142,6 +143,8 @@ class LiveScreenState : public QObject {
  private:
   void build();
   void buildBrowse(const CatalogSnapshot& catalog);
+  // The id of the row of `channels` that plays, if any.
+  std::optional<QString> playingRowId(const QList<MediaItem>& channels) const;
   void ensureIndex(const CatalogSnapshot& catalog, const QList<MediaItem>& visible);
   QCoro::Task<void> loadIndex(int generation, BrowseIndexKey key, QList<MediaItem> channels,
                               QList<Category> categories);

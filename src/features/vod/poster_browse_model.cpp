@@ -141,7 +141,8 @@ void PosterBrowseModel::focusNow(View& v) {
   const std::optional<QString> playingKey =
       in_.playing ? std::optional<QString>(
                         QStringList{in_.playing->id, in_.playing->streamId.value_or(QString()),
-                                    in_.playing->name, QString::number(int(in_.playing->type))}
+                                    in_.playing->name, QString::number(int(in_.playing->type)),
+                                    in_.playing->streamUrl.value_or(QString())}
                             .join(QChar(1)))
                   : std::nullopt;
   if (!playingMatch_ || playingMatch_->first != playingKey)

@@ -118,4 +118,50 @@ TEST_F(WatchResumeTest, AdultEntryUnderHiddenAndLockedAdultDoesNothingAtAll) {
   EXPECT_TRUE(playerArgs_.has_value());
 }
 
+// The active profile "p" has rows m3u_1 and m3u_2; another profile "q" numbers its rows alike.
+// An entry plays the address of its match in p's catalogue (by the address it played first, as a
+// reload may have moved it to another id), its own address without a match, and nothing at all
+// when it is q's.
+TEST_F(WatchResumeTest, AnEntryPlaysItsMatchInTheActiveCatalogueAndNeverAnotherProfilesAddress) {
+  const QString base = QStringLiteral("http://127.0.0.1:9/");
+  runTask(storage_->profiles().setActivePlaylistId(QStringLiteral("p")));
+  useCatalog({mediaItem(QStringLiteral("m3u_1"), ContentType::live, base + "p/one.ts"),
+              mediaItem(QStringLiteral("m3u_2"), ContentType::live, base + "p/two.ts")});
+  struct Case {
+    const char* name;
+    std::optional<QString> profile;
+    QString id;
+    QString storedUrl;
+    std::optional<QString> playedUrl;  // none: nothing opens
+    QString playedId;
+  } cases[] = {
+      {"unowned entry with another profile's address", std::nullopt, QStringLiteral("m3u_1"),
+       base + "q/one.ts", base + "p/one.ts", QStringLiteral("m3u_1")},
+      {"own entry whose address moved to another row", QStringLiteral("p"),
+       QStringLiteral("m3u_1"), base + "p/two.ts", base + "p/two.ts", QStringLiteral("m3u_2")},
+      {"own entry without a match", QStringLiteral("p"), QStringLiteral("m3u_9"),
+       base + "p/nine.ts", base + "p/nine.ts", QStringLiteral("m3u_9")},
+      {"another profile's entry", QStringLiteral("q"), QStringLiteral("m3u_1"), base + "q/one.ts",
+       std::nullopt, QString()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    playerArgs_.reset();
+    router_.go(QStringLiteral("/start"));
+    WatchProgress e = entry(c.id, ContentType::live, 1, 0, 0);
+    e.playlistId = c.profile;
+    e.streamUrl = c.storedUrl;
+    resume(e);
+    if (!c.playedUrl) {
+      testkit::spin(30);
+      EXPECT_FALSE(playerArgs_.has_value());
+      continue;
+    }
+    ASSERT_TRUE(playerArgs_.has_value());
+    EXPECT_EQ(playerArgs_->streamUrl, c.playedUrl);
+    EXPECT_EQ(playerArgs_->item.streamUrl, c.playedUrl);
+    EXPECT_EQ(playerArgs_->item.id, c.playedId);
+  }
+}
+
 }  // namespace

@@ -8,6 +8,9 @@
 #include "features/home/home_hub_screen.h"
 #include "engine/fake_media_engine.h"
 #include "player/player_root.h"
+#include "player/playback_controller.h"
+#include "player/watch_history.h"
+#include "state/catalog_controller.h"
 #include "state/playlists_controller.h"
 #include "ui/focus/focus_rings.h"
 #include "ui/focus/focusable_tile.h"
@@ -195,6 +198,110 @@ TEST_F(HomeHubScreenTest, PlayingChannelIsTheHeroAndItsButtonPlaysWithTheZapList
   EXPECT_EQ(playerArgs_->playlist->size(), 2);
   EXPECT_EQ(playerArgs_->index, 1);
   EXPECT_EQ(playerArgs_->startPositionMs, std::nullopt);
+}
+
+// Two M3U profiles on loopback whose rows share their ids: each profile's continue strip holds
+// only what was watched under it (also once the other is removed), and each resume plays the
+// address of the active profile's own row at its own position.
+TEST_F(HomeHubScreenTest, TwoM3uProfilesWithTheSameRowIdsEachContinueAndPlayTheirOwn) {
+  testkit::LoopbackServer lists;
+  const auto playlist = [&lists](const char* tag, const char* channel,
+                                 const char* film) -> QByteArray {
+    const QByteArray base = lists.base().toUtf8() + '/' + tag;
+    return "#EXTM3U\n#EXTINF:-1 group-title=\"News\"," + QByteArray(channel) + "\n" + base +
+           "/news.ts\n#EXTINF:-1 group-title=\"Movies\"," + QByteArray(film) + "\n" + base +
+           "/film.mp4\n";
+  };
+  lists.route("/a.m3u", ScriptedResponse::text(200, playlist("a", "Alpha News", "Alpha Film")));
+  lists.route("/b.m3u", ScriptedResponse::text(200, playlist("b", "Beta Sport", "Beta Film")));
+  QList<PlaylistProfile> profiles;
+  for (const char* id : {"pa", "pb"}) {
+    PlaylistProfile p;
+    p.id = QLatin1String(id);
+    p.name = p.id;
+    p.type = PlaylistType::m3uUrl;
+    p.m3uUrl = lists.base() + QStringLiteral("/%1.m3u").arg(QChar(id[1]));
+    profiles.append(p);
+  }
+  runTask(storage_->profiles().savePlaylists(profiles));
+  PlaylistsController& playlists = scope_->playlists();
+  CatalogController& catalog = scope_->catalog();
+  runTask(playlists.reload());
+  // As choosing a profile does: make it active, show its catalogue, refresh it.
+  const auto activate = [&](const QString& id) {
+    runTask(playlists.setActive(id));
+    runTask(catalog.bindPlaylist(id));
+    runTask(catalog.forceRefresh());
+    return catalog.state().hasValue() ? catalog.state().value() : CatalogSnapshot();
+  };
+  PlaybackController& playback = player_->playbackController();
+  // The session plays the item to `position`, then the viewer closes it.
+  const auto watch = [&](const MediaItem& item, qint64 position) {
+    PlayerArgs args;
+    args.item = item;
+    args.title = item.name;
+    playback.acquire(args);
+    ASSERT_TRUE(spinUntil([&] { return playback.state().args.has_value(); }));
+    auto* engine = dynamic_cast<FakeMediaEngine*>(playback.player());
+    ASSERT_NE(engine, nullptr);
+    if (item.type == ContentType::live) {
+      runTask(player_->watchHistory().rememberLive(
+          {item, item.name, item.streamUrl, std::nullopt, playback.profileId()}));
+    } else {
+      engine->setDuration(600'000);
+      engine->setPosition(position);
+    }
+    clock_.advance(std::chrono::seconds(30));
+    runTask(playback.stop());
+  };
+
+  const CatalogSnapshot a = activate(QStringLiteral("pa"));
+  ASSERT_EQ(a.playlistId, QStringLiteral("pa"));
+  ASSERT_EQ(a.liveStreams.size(), 1);
+  ASSERT_EQ(a.vodStreams.size(), 1);
+  watch(a.liveStreams[0], 0);
+  watch(a.vodStreams[0], 60'000);
+  ASSERT_EQ(history().state().size(), 2);
+
+  const CatalogSnapshot b = activate(QStringLiteral("pb"));
+  ASSERT_EQ(b.playlistId, QStringLiteral("pb"));
+  ASSERT_EQ(b.liveStreams.size(), 1);
+  ASSERT_EQ(b.vodStreams.size(), 1);
+  ASSERT_EQ(b.liveStreams[0].id, a.liveStreams[0].id);
+  ASSERT_EQ(b.vodStreams[0].id, a.vodStreams[0].id);
+  HomeHubScreen* hub = makeHub();
+  EXPECT_TRUE(hub->continueTiles().isEmpty());
+  EXPECT_TRUE(history().state().isEmpty());
+  ASSERT_TRUE(hub->hero().has_value());
+  EXPECT_EQ(hub->hero()->streamUrl, b.liveStreams[0].streamUrl);
+
+  watch(b.vodStreams[0], 90'000);
+  ASSERT_TRUE(spinUntil([&] { return hub->continueTiles().size() == 1; }));
+  QTest::keyClick(hub->continueTiles()[0], Qt::Key_Return);
+  ASSERT_TRUE(spinUntil([&] { return playerArgs_.has_value(); }));
+  EXPECT_EQ(playerArgs_->streamUrl, b.vodStreams[0].streamUrl.text());
+  EXPECT_EQ(playerArgs_->item.streamUrl, b.vodStreams[0].streamUrl);
+  EXPECT_EQ(playerArgs_->startPositionMs, 90'000);
+
+  // Back in A: its own two entries, B's film not among them, and its film resumes at 60 s from
+  // its own address.
+  playerArgs_.reset();
+  router_.go(QStringLiteral("/start"));
+  activate(QStringLiteral("pa"));
+  ASSERT_TRUE(spinUntil([&] { return hub->continueTiles().size() == 2; }));
+  for (const WatchProgress& e : history().state()) EXPECT_EQ(e.playlistId, QStringLiteral("pa"));
+  QTest::keyClick(hub->continueTiles()[0], Qt::Key_Return);
+  ASSERT_TRUE(spinUntil([&] { return playerArgs_.has_value(); }));
+  EXPECT_EQ(playerArgs_->streamUrl, a.vodStreams[0].streamUrl.text());
+  EXPECT_EQ(playerArgs_->startPositionMs, 60'000);
+
+  // A removed while B is active: B's strip never offers A's entries.
+  activate(QStringLiteral("pb"));
+  runTask(playlists.remove(QStringLiteral("pa")));
+  ASSERT_TRUE(spinUntil([&] { return hub->continueTiles().size() == 1; }));
+  ASSERT_EQ(history().state().size(), 1);
+  EXPECT_EQ(history().state()[0].playlistId, QStringLiteral("pb"));
+  EXPECT_EQ(history().state()[0].streamUrl, b.vodStreams[0].streamUrl.text());
 }
 
 TEST_F(HomeHubScreenTest, TheProfileNameComesWithoutItsDirectionControls) {

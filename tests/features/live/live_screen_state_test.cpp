@@ -8,6 +8,7 @@
 
 #include <memory>
 
+#include "models/playlist_profile.h"
 #include "storage/catalog_cache.h"
 #include "storage/profile_store.h"
 #include "storage/settings_store.h"
@@ -92,7 +93,7 @@ class LiveScreenStateTest : public ScopeTest {
         .l10n = st.l10n(),
         .storage = storage_,
         .clock = clock_,
-        .playingId = [this] { return playing_; },
+        .playing = [this] { return playing_; },
         .loadShortEpg = loadShortEpg_,
         .unlock = std::move(unlock),
         .pushPlayer = [this](PlayerArgs args) { return record(&pushed_, std::move(args)); },
@@ -119,7 +120,7 @@ class LiveScreenStateTest : public ScopeTest {
   std::unique_ptr<LiveScreenState> state_;
   std::unique_ptr<QWidget> window_;
   std::function<QCoro::Task<QList<EpgProgram>>(MediaItem)> loadShortEpg_;
-  std::optional<QString> playing_;
+  std::optional<MediaItem> playing_;
   bool grant_ = true;
   QList<PlayerArgs> pushed_;
 };
@@ -238,7 +239,7 @@ TEST_F(LiveScreenStateTest, ChannelUpAndDownWrapAroundTheShownList) {
     QCoreApplication::processEvents();  // the hero's after-frame work
     const QList<MediaItem> list = state.view().channels;
     if (c.playing) {
-      playing_ = list[*c.playing].id;
+      playing_ = list[*c.playing];
       state.refresh();
     }
     pushed_.clear();
@@ -417,6 +418,76 @@ TEST_F(LiveScreenStateTest, OnNowTitlesLastUntilTheirProgrammeEndsAndNotIntoAnot
   clock_.advance(LiveScreenState::kEpgBatch);
   ASSERT_TRUE(testkit::spinUntil(
       [&] { return titleOf(QStringLiteral("ch_2")) == QStringLiteral("B next ch_2"); }));
+}
+
+// A playlist numbers its rows in order, so a reload in another order gives the playing channel's
+// id to another row: the mark and the hero follow the address that plays.
+TEST_F(LiveScreenStateTest, TheNowWatchingMarkFollowsTheAddressThroughAReloadInAnotherOrder) {
+  testkit::LoopbackServer panel;
+  const auto playlist = [&panel](const QStringList& names) {
+    QByteArray out = "#EXTM3U\n";
+    for (const QString& name : names)
+      out += "#EXTINF:-1 group-title=\"TR | Haber\"," + name.toUtf8() + "\n" +
+             panel.base().toUtf8() + "/live/" + name.toUtf8() + ".ts\n";
+    return out;
+  };
+  const QStringList first{QStringLiteral("Alpha"), QStringLiteral("Beta"), QStringLiteral("Gamma")};
+  panel.route("/list.m3u", testkit::ScriptedResponse::text(200, playlist(first)));
+  PlaylistProfile profile;
+  profile.id = QStringLiteral("pm3u");
+  profile.name = QStringLiteral("List");
+  profile.type = PlaylistType::m3uUrl;
+  profile.m3uUrl = panel.base() + QStringLiteral("/list.m3u");
+  runTask(storage_->profiles().savePlaylists({profile}));
+  runTask(storage_->profiles().setActivePlaylistId(profile.id));
+  makeScope();
+  runTask(scope_->catalog().forceRefresh());
+  ASSERT_TRUE(scope_->catalog().state().hasValue());
+  ASSERT_EQ(scope_->catalog().state().value().liveStreams.size(), 3);
+
+  LiveScreenState& state = makeState();
+  const auto rowNamed = [&state](const QString& name) -> std::optional<MediaItem> {
+    for (const MediaItem& c : state.view().channels)
+      if (c.name == name) return c;
+    return std::nullopt;
+  };
+  const std::optional<MediaItem> alpha = rowNamed(QStringLiteral("Alpha"));
+  ASSERT_TRUE(alpha.has_value());
+  playing_ = alpha;
+  state.refresh();
+  EXPECT_EQ(state.view().playingId, alpha->id);
+
+  panel.route("/list.m3u",
+              testkit::ScriptedResponse::text(200, playlist({QStringLiteral("Gamma"),
+                                                             QStringLiteral("Beta"),
+                                                             QStringLiteral("Alpha")})));
+  runTask(scope_->catalog().forceRefresh());
+  ASSERT_TRUE(testkit::spinUntil([&] {
+    const std::optional<MediaItem> now = rowNamed(QStringLiteral("Alpha"));
+    return now && now->id != alpha->id;
+  }));
+  const std::optional<MediaItem> moved = rowNamed(QStringLiteral("Alpha"));
+  EXPECT_EQ(state.view().playingId, moved->id);
+  ASSERT_TRUE(state.view().hero.has_value());
+  EXPECT_EQ(state.view().hero->name, QStringLiteral("Alpha"));
+  // The row that took the old id is not marked.
+  const std::optional<MediaItem> heir = [&]() -> std::optional<MediaItem> {
+    for (const MediaItem& c : state.view().channels)
+      if (c.id == alpha->id) return c;
+    return std::nullopt;
+  }();
+  ASSERT_TRUE(heir.has_value());
+  EXPECT_NE(heir->name, QStringLiteral("Alpha"));
+
+  // Channel up starts from the playing row.
+  const QList<MediaItem> shown = state.view().channels;
+  qsizetype at = 0;
+  while (at < shown.size() && shown[at].name != QStringLiteral("Alpha")) ++at;
+  ASSERT_LT(at, shown.size());
+  pushed_.clear();
+  runTask(state.nudgeTvChannel(1));
+  ASSERT_EQ(pushed_.size(), 1);
+  EXPECT_EQ(pushed_[0].item.name, shown[(at + 1) % shown.size()].name);
 }
 
 }  // namespace

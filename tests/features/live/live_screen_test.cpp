@@ -102,7 +102,7 @@ class LiveScreenTest : public ScopeTest {
         .l10n = st.l10n(),
         .storage = storage_,
         .clock = clock_,
-        .playingId = nullptr,
+        .playing = nullptr,
         .loadShortEpg = nullptr,
         .unlock = nullptr,
         .pushPlayer = nullptr,
