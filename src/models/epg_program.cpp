@@ -38,6 +38,10 @@ bool EpgProgram::isNowAt(const DateTime& now) const {
   return !now.isBefore(start) && now.isBefore(end);
 }
 
+bool EpgProgram::hasAiredBy(const DateTime& now) const {
+  return start.isBefore(now) && !isNowAt(now);
+}
+
 size_t qHash(const EpgProgram& p, size_t seed) noexcept {
   return qHashMulti(seed, p.title, p.start, p.end, p.channelId.value_or(QString()));
 }

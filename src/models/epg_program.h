@@ -27,6 +27,8 @@ struct EpgProgram {
   // On air now: start included, end excluded.
   bool isNow() const;
   bool isNowAt(const DateTime& now) const;
+  // Began before `now` and is no longer on: only such a programme has an archive to replay.
+  bool hasAiredBy(const DateTime& now) const;
 
   bool operator==(const EpgProgram& o) const {
     return title == o.title && start == o.start && end == o.end && channelId == o.channelId;

@@ -50,6 +50,31 @@ const QRegularExpression& panelAction() {
   return re;
 }
 
+// First path segments that name an endpoint family of a panel or of the backend: what follows
+// them is cut, they themselves say which call it was.
+bool isEndpointHead(QStringView segment) {
+  for (const char* head : {"live", "movie", "series", "timeshift", "auth", "proxy", "xtream",
+                           "license", "playlist-alerts"})
+    if (segment.compare(QLatin1String(head), Qt::CaseInsensitive) == 0) return true;
+  return false;
+}
+
+// A panel script that ends a base path ("/panel/player_api.php").
+bool isPanelScript(QStringView segment) {
+  for (const char* script : {"get.php", "player_api.php", "panel_api.php", "xmltv.php"})
+    if (segment.compare(QLatin1String(script), Qt::CaseInsensitive) == 0) return true;
+  return false;
+}
+
+// Two or more segments that name no endpoint may be an account ("/USER/PASS/playlist.m3u",
+// "/get/USER/PASS"): not even the first of them is kept.
+bool mayHoldAccount(const QList<QStringView>& segments) {
+  if (segments.isEmpty() || isEndpointHead(segments[0])) return false;
+  qsizetype plain = segments.size();
+  if (isPanelScript(segments.back())) --plain;
+  return plain >= 2;
+}
+
 // What names the endpoint in an address's "/path?query#fragment"; "…" stands for what is left
 // out.
 QString endpointOf(QStringView rest) {
@@ -70,7 +95,8 @@ QString endpointOf(QStringView rest) {
   const bool plainStreamPath = segments.size() >= 3 && streamNumber().match(segments[2]).hasMatch();
   if (segments.isEmpty()) {
     out = path.isEmpty() ? QString() : QStringLiteral("/");
-  } else if (plainStreamPath || !endpointName().match(segments[0]).hasMatch()) {
+  } else if (plainStreamPath || mayHoldAccount(segments) ||
+             !endpointName().match(segments[0]).hasMatch()) {
     out = QStringLiteral("/…");
   } else {
     out = u'/' + segments[0].toString();

@@ -32,6 +32,8 @@ void installLogFormat();
 // the panel action it was asked for ("/player_api.php?action=get_live_streams"). Nothing that can
 // carry a credential stays: user information, the rest of the path (panel stream paths hold the
 // account), other query values; credential pairs written outside an address lose their values.
+// A path of two or more segments that name no known endpoint ("/USER/PASS/playlist.m3u",
+// "/get/USER/PASS") may be an account: only the scheme and host stay.
 QString logSafe(const QString& text);
 
 // A failure's own text, fit for the log (through logSafe): an app failure's or an HTTP failure's

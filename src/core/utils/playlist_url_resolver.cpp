@@ -1,5 +1,6 @@
 #include "core/utils/playlist_url_resolver.h"
 
+#include <QHostAddress>
 #include <QRegularExpression>
 
 #include "core/errors/network_exception.h"
@@ -39,6 +40,10 @@ constexpr const char* kScriptNames[] = {"/get.php",   "/player_api.php", "/panel
 constexpr const char* kTargetHeaders[] = {"location", "x-tinyurl-target", "x-lighttpd-longurl"};
 
 const QString kUnresolvedShortUrl = QStringLiteral("Could not resolve short URL");
+
+bool isAsciiHexDigit(QChar c) {
+  return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+}
 
 // ---- scheme repair
 
@@ -130,16 +135,54 @@ QString urlHost(const QUrl& url) {
   return host.contains(u':') ? u'[' + host + u']' : host;
 }
 
+QStringView trimmedView(QStringView text) {
+  while (!text.isEmpty() && isTrimSpace(text.front().unicode())) text = text.mid(1);
+  while (!text.isEmpty() && isTrimSpace(text.back().unicode())) text.chop(1);
+  return text;
+}
+
+// Hex digits, ":" and the dots of an embedded IPv4 tail only: no blanks or zone that a parser
+// might pass over and a URL would refuse.
+bool isIpv6Literal(QStringView text) {
+  if (!text.contains(u':')) return false;
+  for (const QChar c : text) {
+    if (!isAsciiHexDigit(c) && c != u':' && c != u'.') return false;
+  }
+  QHostAddress address;
+  return address.setAddress(text.toString()) &&
+         address.protocol() == QAbstractSocket::IPv6Protocol;
+}
+
+QStringView authorityOf(QStringView text) {
+  qsizetype end = 0;
+  while (end < text.size() && text[end] != u'/' && text[end] != u'?' && text[end] != u'#') ++end;
+  return text.left(end);
+}
+
+bool startsWithBareIpv6(QStringView text) {
+  const QStringView authority = trimmedView(authorityOf(text));
+  return authority.count(u':') > 1 && isIpv6Literal(authority);
+}
+
 // An authority's host and the text after it: "[::1]:80" is "[::1]" and ":80", "host:80" is
-// "host" and ":80".
-std::pair<QStringView, QStringView> splitAuthority(QStringView authority) {
+// "host" and ":80", a bare IPv6 address ("::1", as servers report themselves) is that address in
+// brackets. None when brackets hold no IPv6 address or anything but a port follows them: such a
+// text names no host a request could reach.
+std::optional<std::pair<QString, QStringView>> splitAuthority(QStringView authority) {
+  authority = trimmedView(authority);
   if (authority.startsWith(u'[')) {
     const qsizetype close = authority.indexOf(u']');
-    if (close > 0) return {authority.left(close + 1), authority.mid(close + 1)};
+    if (close < 0 || !isIpv6Literal(authority.mid(1, close - 1))) return std::nullopt;
+    const QStringView after = authority.mid(close + 1);
+    if (!after.isEmpty() && !after.startsWith(u':')) return std::nullopt;
+    return std::pair{authority.left(close + 1).toString(), after};
   }
+  if (authority.contains(u'[') || authority.contains(u']')) return std::nullopt;
+  if (authority.count(u':') > 1 && isIpv6Literal(authority))
+    return std::pair{u'[' + authority.toString() + u']', QStringView()};
   const qsizetype colon = authority.indexOf(u':');
-  if (colon < 0) return {authority, {}};
-  return {authority.left(colon), authority.mid(colon)};
+  if (colon < 0) return std::pair{authority.toString(), QStringView()};
+  return std::pair{authority.left(colon).toString(), authority.mid(colon)};
 }
 
 // ---- a parsed URL to the record
@@ -401,7 +444,10 @@ QString PlaylistUrlResolver::normalizeXtreamHost(const QString& input) {
   const QString scheme = https ? QStringLiteral("https") : QStringLiteral("http");
 
   QStringView rest = QStringView(text).mid(https ? 8 : 7);
-  while (!rest.isEmpty() && (rest[0] == u':' || rest[0] == u'/')) rest = rest.mid(1);
+  // Stray ":" and "/" after the scheme are typos, but the colons that begin a bare IPv6
+  // address ("::1") are the address.
+  while (!rest.isEmpty() && (rest[0] == u':' || rest[0] == u'/') && !startsWithBareIpv6(rest))
+    rest = rest.mid(1);
   if (rest.isEmpty()) return {};
 
   qsizetype authorityEnd = 0;
@@ -410,9 +456,11 @@ QString PlaylistUrlResolver::normalizeXtreamHost(const QString& input) {
     ++authorityEnd;
   QStringView authority = rest.left(authorityEnd);
   authority = authority.mid(authority.lastIndexOf(u'@') + 1);
-  const auto [hostPart, afterHost] = splitAuthority(authority);
-  const QString host = trimText(hostPart);
-  if (host.isEmpty() || host == u"[]") return {};
+  const auto split = splitAuthority(authority);
+  if (!split) return {};
+  const QString host = trimText(split->first);
+  const QStringView afterHost = split->second;
+  if (host.isEmpty()) return {};
   const std::optional<int> port =
       afterHost.startsWith(u':') ? parsePort(trimText(afterHost.mid(1))) : std::nullopt;
 
@@ -432,6 +480,17 @@ QString PlaylistUrlResolver::normalizeXtreamHost(const QString& input) {
   QString result = scheme + QStringLiteral("://") + host;
   if (port && *port != defaultPort(scheme)) result += u':' + QString::number(*port);
   return result + path;
+}
+
+QString PlaylistUrlResolver::announcedHost(const QString& text) {
+  const QString base = normalizeXtreamHost(text);
+  const QUrl url = parseUrl(base);
+  if (base.isEmpty() || !hasHost(url)) return {};
+  const QString host = urlHost(url);
+  if (host.startsWith(u'[')) return host;
+  const auto split = splitAuthority(authorityOf(QStringView(base).mid(base.indexOf(u"://") + 3)));
+  if (!split || split->first.compare(host, Qt::CaseInsensitive) != 0) return {};
+  return host;
 }
 
 QString PlaylistUrlResolver::forceHttp(const QString& url) {

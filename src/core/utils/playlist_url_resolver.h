@@ -38,6 +38,11 @@ class PlaylistUrlResolver {
   // scheme://host[:port][/path] without credentials, default ports, query or script name; empty
   // when the text names no host.
   static QString normalizeXtreamHost(const QString& text);
+  // The host a panel names for itself (its login answer's server address): a bare host, an IPv6
+  // address bare ("::1", as a server bound to it reports itself) or bracketed, with or without
+  // scheme, port and path; as an address writes it ("panel.example", "[::1]"). Empty when the
+  // text names no host, or one that a URL would read as another ("1" as 0.0.0.1).
+  static QString announcedHost(const QString& text);
   // Trims, and drops an explicit ":443" from https URLs; short links are only trimmed.
   static QString forceHttp(const QString& url);
   // Whether the host of a host or URL text belongs to a URL-shortener service.

@@ -761,6 +761,8 @@ QCoro::Task<std::optional<QString>> catchUpUrlOf(StatePtr s, MediaItem item, int
   std::shared_ptr<XtreamClient> client = co_await catalog_repository::ensureXtream(s);
   const QString streamId = textOf(item.streamId);
   if (!client || streamId.isEmpty() || !item.tvArchive) co_return std::nullopt;
+  // What has not begun has no archive: a panel asked for it answers with an error or live.
+  if (!start.isBefore(s->limits.clock->now())) co_return std::nullopt;
   // The panel reads the start in its own zone; a client that never logged in asks once.
   co_await client->learnPanelZone();
   try {

@@ -42,7 +42,8 @@ struct CatalogShortfall {
 };
 using CatalogShortfallSink = std::function<void(const CatalogShortfall& shortfall)>;
 
-// The bound on one whole refresh, and the clock that measures it.
+// The bound on one whole refresh, and the clock that measures it (and tells which programmes
+// have begun).
 struct CatalogRefreshLimits {
   std::chrono::milliseconds bound = std::chrono::minutes(5);
   Clock* clock = &Clock::system();
@@ -106,7 +107,8 @@ class CatalogRepository {
   void resetXtream();
   // Throws PlaybackException "No stream URL".
   QCoro::Task<QString> resolveStreamUrl(MediaItem item);
-  // The panel's timeshift URL, or none without a panel, a stream id or an archive.
+  // The panel's timeshift URL, or none without a panel, a stream id or an archive, or for a
+  // start that has not come yet.
   QCoro::Task<std::optional<QString>> catchUpUrl(MediaItem item, int minutes, DateTime start);
 
   // ---- Guide, details and probe

@@ -775,12 +775,19 @@ ParseOutcome readFileOutcome(const QString& path) {
 }
 
 QCoro::Task<CatalogSnapshot> download(std::shared_ptr<HttpClient> http, QString url,
-                                      std::shared_ptr<HttpCancelToken> cancel) {
+                                      std::shared_ptr<HttpCancelToken> cancel,
+                                      std::function<void()> onProgress) {
   HttpResponse response;
   try {
     HttpRequest request;
     request.url = QUrl(PlaylistUrlResolver::forceHttp(url));
     request.cancelToken = std::move(cancel);
+    if (onProgress) {
+      request.totalTimeout = std::chrono::milliseconds(0);
+      request.onReceiveProgress = [onProgress = std::move(onProgress)](qint64 received, qint64) {
+        if (received > 0) onProgress();
+      };
+    }
     response = co_await http->send(std::move(request));
   } catch (const HttpException& failure) {
     throw panelFailure(failure, QStringLiteral("Failed to download M3U"));
@@ -838,8 +845,9 @@ CatalogSnapshot M3uParser::parseUtf8(QByteArrayView utf8) const {
 }
 
 QCoro::Task<CatalogSnapshot> M3uParser::fromUrl(QString url,
-                                                std::shared_ptr<HttpCancelToken> cancel) {
-  return download(http_, std::move(url), std::move(cancel));
+                                                std::shared_ptr<HttpCancelToken> cancel,
+                                                std::function<void()> onProgress) {
+  return download(http_, std::move(url), std::move(cancel), std::move(onProgress));
 }
 
 QCoro::Task<CatalogSnapshot> M3uParser::fromFile(QString path) { return readFile(std::move(path)); }

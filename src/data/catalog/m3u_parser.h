@@ -6,6 +6,7 @@
 
 #include <QCoroTask>
 
+#include <functional>
 #include <memory>
 
 #include "models/catalog_snapshot.h"
@@ -34,8 +35,11 @@ class M3uParser {
   // Downloads and parses; throws NetworkException ("Empty playlist from panel", "Cloudflare HTML
   // from IPTV panel instead of M3U.", a playlist that ends inside an entry, or the download
   // failure). Cancelling `cancel` ends the download. The parser may be destroyed while this runs.
+  // `onProgress` hears each time bytes arrive; a caller that listens bounds the whole download
+  // itself (by its progress), so the client's bound on a whole download does not apply then.
   QCoro::Task<CatalogSnapshot> fromUrl(QString url,
-                                       std::shared_ptr<HttpCancelToken> cancel = nullptr);
+                                       std::shared_ptr<HttpCancelToken> cancel = nullptr,
+                                       std::function<void()> onProgress = {});
   // Reads a UTF-8 file off the calling thread; throws ParseException "Could not read M3U file".
   QCoro::Task<CatalogSnapshot> fromFile(QString path);
 

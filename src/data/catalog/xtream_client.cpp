@@ -367,14 +367,10 @@ void readPanelZone(XtreamClient::State& s, const boost::json::object& info) {
 
 void applyServerInfo(XtreamClient::State& s, const boost::json::object& info) {
   readPanelZone(s, info);
-  QString host = trimText(XtreamMapping::textOf(info.if_contains("url")).value_or(QString()));
+  // An address that names no reachable host leaves the one the viewer typed in use.
+  const QString host = PlaylistUrlResolver::announcedHost(
+      XtreamMapping::textOf(info.if_contains("url")).value_or(QString()));
   if (host.isEmpty()) return;
-  if (host.contains(QLatin1String("://"))) {
-    const QUrl canonical(PlaylistUrlResolver::normalizeXtreamHost(host));
-    host = canonical.isValid() ? canonical.host() : QString();
-    if (host.isEmpty()) return;
-    if (host.contains(QLatin1Char(':'))) host = QLatin1Char('[') + host + QLatin1Char(']');
-  }
   const QString protocol =
       lowerText(XtreamMapping::textOf(info.if_contains("server_protocol")).value_or(QString()));
   const bool https = protocol == QLatin1String("https");

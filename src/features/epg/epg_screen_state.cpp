@@ -29,7 +29,7 @@ int catchUpMinutes(const DateTime& start, const DateTime& end) {
 }
 
 bool offersCatchUp(const MediaItem& channel, const EpgProgram& programme, const DateTime& now) {
-  return channel.tvArchive && !programme.isNowAt(now);
+  return channel.tvArchive && programme.hasAiredBy(now);
 }
 
 DateTime shiftedDay(const DateTime& day, int days) {
@@ -160,6 +160,7 @@ QCoro::Task<void> EpgScreenState::playLive() {
 QCoro::Task<void> EpgScreenState::playCatchUp(EpgProgram programme) {
   if (!channel_) co_return;
   const MediaItem channel = *channel_;
+  if (!offersCatchUp(channel, programme, in_.clock.now())) co_return;
   // Also when no catch-up address comes or making it fails after the right PIN.
   const SessionUnlockReset resetUnlock(in_.filters.parentalUnlocked);
   auto unlock = in_.unlock;

@@ -29,7 +29,8 @@ class L10nProvider;
 // request asks the panel for.
 int catchUpMinutes(const DateTime& start, const DateTime& end);
 
-// A programme offers catch-up on a channel with an archive unless it is on the air at `now`.
+// A programme offers catch-up on a channel with an archive once it has aired by `now`: neither
+// the one on the air nor one still to come has an archive yet.
 bool offersCatchUp(const MediaItem& channel, const EpgProgram& programme, const DateTime& now);
 
 // The same local time `days` calendar days away; a daylight-saving change neither skips nor

@@ -185,7 +185,7 @@ QCoro::Task<void> PlayerScreen::showSleepTimerSheet() {
 }
 
 QCoro::Task<void> PlayerScreen::showCatchUp() {
-  const QList<EpgProgram> programmes = core_->shortEpg();
+  const QList<EpgProgram> programmes = ps::airedProgrammes(core_->shortEpg(), in_.clock.now());
   if (programmes.isEmpty()) co_return;
   QCoro::Task<std::optional<int>> asking =
       showChoicePicker<int>(this, ps::catchUpRows(programmes), t("catch_up"));

@@ -115,6 +115,13 @@ QList<ChoiceItem<int>> sleepRows(bool armed, const L10n& l10n) {
   return rows;
 }
 
+QList<EpgProgram> airedProgrammes(const QList<EpgProgram>& programmes, const DateTime& now) {
+  QList<EpgProgram> aired;
+  for (const EpgProgram& p : programmes)
+    if (p.hasAiredBy(now)) aired.append(p);
+  return aired;
+}
+
 QList<ChoiceItem<int>> catchUpRows(const QList<EpgProgram>& programmes) {
   QList<ChoiceItem<int>> rows;
   for (int i = 0; i < programmes.size(); ++i) {

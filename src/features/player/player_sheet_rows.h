@@ -51,6 +51,8 @@ QString subtitleToggleTarget(const MediaTracks& tracks, bool turnOn);
 QList<ChoiceItem<QString>> audioRows(const MediaTracks& tracks, const L10n& l10n);
 // Minutes 0, 15, 30, 45, 60, 90; only "off" is marked, and only while no timer runs.
 QList<ChoiceItem<int>> sleepRows(bool armed, const L10n& l10n);
+// The programmes that have aired by `now`, in their order: the only ones an archive can replay.
+QList<EpgProgram> airedProgrammes(const QList<EpgProgram>& programmes, const DateTime& now);
 // One row per programme (value: its index), "HH:MM - HH:MM" below the title.
 QList<ChoiceItem<int>> catchUpRows(const QList<EpgProgram>& programmes);
 // Whole minutes of a programme, kept inside 1..360.

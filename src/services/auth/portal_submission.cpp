@@ -67,15 +67,21 @@ std::optional<QString> webLink(const std::optional<QString>& text) {
   if (!scheme.isEmpty() && !AddressReading::isWebScheme(scheme))
     throw notWebAddress();
   if (!scheme.isEmpty()) {
-    // A web scheme without a host ("http:x") is no address either.
-    if (QUrl(*text, QUrl::TolerantMode).host().isEmpty())
+    // A web scheme without a host ("http:x") or with a bad port is no address either.
+    const QUrl url(*text, QUrl::TolerantMode);
+    if (!url.isValid() || url.host().isEmpty())
       throw SubmissionError{"phone_err_no_server"};
     return text;
   }
   const std::optional<QUrl> url = AddressReading::webAddress(*text);
   const bool address =
       url && (url->host().contains(u'.') || url->port() >= 0 || url->host() == u"localhost");
-  return address ? AddressReading::withScheme(*text) : *text;
+  if (address) return AddressReading::withScheme(*text);
+  // Kept as typed, it is read as the TV's download reads it: "panel.exa+ple:2095/get.php" or
+  // "panel.example:99999/get.php" (no host a URL takes) read with the scheme before the colon.
+  const QString asRead = QUrl(*text, QUrl::TolerantMode).scheme().toLower();
+  if (!asRead.isEmpty() && !AddressReading::isWebScheme(asRead)) throw notWebAddress();
+  return *text;
 }
 
 TvPortalPayload payloadFrom(const QByteArray& raw) {

@@ -194,27 +194,78 @@ QString hostOfAddress(const QString& address) {
   return QUrl(PlaylistUrlResolver::forceHttp(trimText(address))).host();
 }
 
+// Hears that a connect's download received bytes.
+using ProgressNote = std::function<void()>;
+
+// When a connect runs out of time: `connectBound` after its start or its download's last bytes,
+// and at the latest `downloadBound` after its start.
+class ConnectWatch {
+ public:
+  ConnectWatch(const Deps& deps, std::shared_ptr<HttpCancelToken> token, QObject* context)
+      : clock_(*deps.clock),
+        silence_(deps.connectBound),
+        cap_(std::max(deps.connectBound, deps.downloadBound)),
+        token_(std::move(token)),
+        context_(context),
+        start_(clock_.now()),
+        last_(start_) {
+    arm(silence_);
+  }
+
+  void progressed() { last_ = clock_.now(); }
+  // The bound that ended the connect, in whole seconds.
+  int boundSeconds() const { return int((hitCap_ ? cap_ : silence_).count() / 1000); }
+
+ private:
+  void arm(std::chrono::milliseconds after) {
+    clock_.callLater(after, context_, [this] { check(); });
+  }
+  void check() {
+    const qint64 now = clock_.now().millisecondsSinceEpoch();
+    const auto silent = std::chrono::milliseconds(now - last_.millisecondsSinceEpoch());
+    const auto running = std::chrono::milliseconds(now - start_.millisecondsSinceEpoch());
+    if (silent < silence_ && running < cap_) {
+      arm(std::min(silence_ - silent, cap_ - running));
+      return;
+    }
+    hitCap_ = silent < silence_;
+    token_->cancel(QString::fromLatin1(kBoundReason));
+  }
+
+  Clock& clock_;
+  std::chrono::milliseconds silence_;
+  std::chrono::milliseconds cap_;
+  std::shared_ptr<HttpCancelToken> token_;
+  QObject* context_;
+  DateTime start_;
+  DateTime last_;
+  bool hitCap_ = false;
+};
+
 QCoro::Task<void> runBounded(Deps deps, ConnectTarget target, QString host,
-                             std::function<QCoro::Task<void>(ConnectTarget)> work) {
+                             std::function<QCoro::Task<void>(ConnectTarget, ProgressNote)> work) {
   if (!target.cancel) target.cancel = std::make_shared<HttpCancelToken>();
   const std::shared_ptr<HttpCancelToken> token = target.cancel;
   auto race = std::make_unique<ConnectRace>();
   QPointer<ConnectRace> guard(race.get());
-  deps.clock->callLater(deps.connectBound, race.get(),
-                        [token] { token->cancel(QString::fromLatin1(kBoundReason)); });
+  // Lives with the race, whose end stops its timers; the work may outlive both.
+  const auto watch = std::make_shared<ConnectWatch>(deps, token, race.get());
+  const ProgressNote progressed = [weak = std::weak_ptr<ConnectWatch>(watch)] {
+    if (const auto held = weak.lock()) held->progressed();
+  };
   QObject::connect(token.get(), &HttpCancelToken::cancelled, race.get(), [guard] {
     if (guard) guard->settle(nullptr, true);
   });
   if (token->isCancelled()) race->settle(nullptr, true);
-  runRacing(work(target), guard);
+  runRacing(work(target, progressed), guard);
   if (!race->settled) co_await qCoro(race.get(), &ConnectRace::done);
   if (race->cancelled) {
     if (token->reason() == QLatin1String(kBoundReason)) {
+      const int seconds = watch->boundSeconds();
       throw NetworkException(QStringLiteral("No answer from %1 within %2 s")
                                  .arg(host.isEmpty() ? QStringLiteral("the server") : host)
-                                 .arg(deps.connectBound.count() / 1000),
-                             ErrorKind::panelNotAnswering,
-                             ErrorFacts{host, 0, int(deps.connectBound.count() / 1000)});
+                                 .arg(seconds),
+                             ErrorKind::panelNotAnswering, ErrorFacts{host, 0, seconds});
     }
     throw NetworkException(QStringLiteral("The connect was cancelled"), ErrorKind::cancelled);
   }
@@ -254,11 +305,12 @@ ParseException noEntries() {
 // answer, a header alone) holds no playlist. Fetched directly, else through the backend's relay
 // as the catalogue load does; the direct failure is the one told.
 QCoro::Task<CatalogSnapshot> playlistWithEntries(Deps deps, QString url,
-                                                 std::shared_ptr<HttpCancelToken> cancel) {
+                                                 std::shared_ptr<HttpCancelToken> cancel,
+                                                 ProgressNote progressed) {
   std::exception_ptr failure;
   try {
     M3uParser parser;
-    CatalogSnapshot direct = co_await parser.fromUrl(url, cancel);
+    CatalogSnapshot direct = co_await parser.fromUrl(url, cancel, std::move(progressed));
     if (hasEntries(direct)) co_return direct;
     failure = std::make_exception_ptr(noEntries());
   } catch (...) {
@@ -360,7 +412,7 @@ QCoro::Task<void> connectXtreamWith(Deps deps, XtreamFormFields fields,
 
 QCoro::Task<void> connectM3uUrlWith(Deps deps, M3uUrlFormFields fields,
                                     std::function<void(const M3uUrlFormFields&)> write,
-                                    ConnectTarget target) {
+                                    ConnectTarget target, ProgressNote progressed) {
   QString link = PlaylistUrlResolver::forceHttp(trimText(fields.url));
   if (PlaylistUrlResolver::looksLikeXtreamPortal(link) || PlaylistUrlResolver::isShortener(link) ||
       link.contains(u"get.php")) {
@@ -387,7 +439,7 @@ QCoro::Task<void> connectM3uUrlWith(Deps deps, M3uUrlFormFields fields,
   profile.m3uUrl = link;
   std::optional<CatalogSnapshot> checked;
   if (checkedBeforeStoring(profile))
-    checked = co_await playlistWithEntries(deps, link, target.cancel);
+    checked = co_await playlistWithEntries(deps, link, target.cancel, std::move(progressed));
   co_await storeAndOpenWith(deps, profile, target, std::move(checked));
 }
 
@@ -405,10 +457,12 @@ QCoro::Task<void> connectM3uFileWith(Deps deps, QString path, ConnectTarget targ
 
 // A profile made elsewhere (the phone portal): a playlist address is fetched first, and one with
 // no entry is refused before anything is stored.
-QCoro::Task<void> storeCheckedWith(Deps deps, PlaylistProfile profile, ConnectTarget target) {
+QCoro::Task<void> storeCheckedWith(Deps deps, PlaylistProfile profile, ConnectTarget target,
+                                   ProgressNote progressed) {
   std::optional<CatalogSnapshot> checked;
   if (checkedBeforeStoring(profile))
-    checked = co_await playlistWithEntries(deps, profile.m3uUrl.value_or(QString()), target.cancel);
+    checked = co_await playlistWithEntries(deps, profile.m3uUrl.value_or(QString()), target.cancel,
+                                           std::move(progressed));
   co_await storeAndOpenWith(deps, std::move(profile), std::move(target), std::move(checked));
 }
 
@@ -562,9 +616,10 @@ QCoro::Task<void> PlaylistConnector::connectXtream(
     ConnectTarget target) const {
   const QString host = hostOfAddress(fields.host);
   const Deps deps = deps_;
-  return runBounded(deps_, std::move(target), host, [deps, fields, writeFields](ConnectTarget t) {
-    return connectXtreamWith(deps, fields, writeFields, std::move(t));
-  });
+  return runBounded(deps_, std::move(target), host,
+                    [deps, fields, writeFields](ConnectTarget t, ProgressNote) {
+                      return connectXtreamWith(deps, fields, writeFields, std::move(t));
+                    });
 }
 
 QCoro::Task<void> PlaylistConnector::connectM3uUrl(
@@ -572,9 +627,11 @@ QCoro::Task<void> PlaylistConnector::connectM3uUrl(
     ConnectTarget target) const {
   const QString host = hostOfAddress(fields.url);
   const Deps deps = deps_;
-  return runBounded(deps_, std::move(target), host, [deps, fields, writeFields](ConnectTarget t) {
-    return connectM3uUrlWith(deps, fields, writeFields, std::move(t));
-  });
+  return runBounded(deps_, std::move(target), host,
+                    [deps, fields, writeFields](ConnectTarget t, ProgressNote progressed) {
+                      return connectM3uUrlWith(deps, fields, writeFields, std::move(t),
+                                               std::move(progressed));
+                    });
 }
 
 QCoro::Task<void> PlaylistConnector::connectM3uFile(QString path, ConnectTarget target) const {
@@ -587,9 +644,10 @@ QCoro::Task<void> PlaylistConnector::storeAndOpen(PlaylistProfile profile,
     return storeAndOpenWith(deps_, std::move(profile), std::move(target));
   const QString host = hostOfAddress(profile.m3uUrl.value_or(QString()));
   const Deps deps = deps_;
-  return runBounded(deps_, std::move(target), host, [deps, profile](ConnectTarget t) {
-    return storeCheckedWith(deps, profile, std::move(t));
-  });
+  return runBounded(deps_, std::move(target), host,
+                    [deps, profile](ConnectTarget t, ProgressNote progressed) {
+                      return storeCheckedWith(deps, profile, std::move(t), std::move(progressed));
+                    });
 }
 
 QCoro::Task<void> PlaylistConnector::selectProfile(QString id, ConnectTarget target) const {

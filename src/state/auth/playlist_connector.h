@@ -98,8 +98,11 @@ class PlaylistConnector {
     std::shared_ptr<BackendApi> backend;  // may be null
     Clock* clock = &Clock::system();
     // The whole connect: link resolution, login, the export fallback and the store. Past it
-    // the connect ends as the panel, named by its host, not answering.
+    // the connect ends as the panel, named by its host, not answering. While a playlist
+    // address's download keeps receiving, it bounds each silence instead, and the connect goes
+    // on up to `downloadBound` (a refresh's bound: a large playlist on a slow line arrives).
     std::chrono::milliseconds connectBound = std::chrono::minutes(2);
+    std::chrono::milliseconds downloadBound = std::chrono::minutes(5);
   };
 
   explicit PlaylistConnector(Deps deps) : deps_(std::move(deps)) {}

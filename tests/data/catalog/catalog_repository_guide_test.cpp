@@ -156,6 +156,30 @@ TEST_F(CatalogGuideTest, DayFilterKeepsProgrammesOverMidnightOnBothDays) {
   EXPECT_EQ(panel.actionHits("get_simple_data_table"), 1);
 }
 
+// A day of past, current and future programmes on an archive channel: an archive address for
+// what has begun, none for what has not: no timeshift with a future start is ever asked for.
+TEST_F(CatalogGuideTest, NoCatchUpAddressForAProgrammeThatHasNotBegun) {
+  const DateTime now = nowSeconds();
+  panel.answerJson("get_simple_data_table",
+                   guideJson({{"Past", now.addSeconds(-7200), now.addSeconds(-3600)},
+                              {"Current", now.addSeconds(-1800), now.addSeconds(1800)},
+                              {"Future", now.addSeconds(3600), now.addSeconds(7200)}}));
+  MediaItem archive = kChannel;
+  archive.tvArchive = true;
+  const QList<EpgProgram> day = runTask(repo->loadEpgForDay(archive, now));
+  ASSERT_EQ(titlesOf(day), (QStringList{"Past", "Current", "Future"}));
+  for (const EpgProgram& p : day) {
+    SCOPED_TRACE(p.title.toStdString());
+    const std::optional<QString> url = runTask(repo->catchUpUrl(archive, 60, p.start));
+    if (p.title == u"Future") {
+      EXPECT_EQ(url, std::nullopt);
+    } else {
+      ASSERT_TRUE(url.has_value());
+      EXPECT_TRUE(url->startsWith(panel.server.base() + "/timeshift/u/p/60/"));
+    }
+  }
+}
+
 // ---- playlists without a panel
 
 TEST_F(CatalogGuideTest, PlaylistProfileGetsCachedOrMinimalAnswers) {

@@ -269,6 +269,16 @@ TEST_F(XtreamClientTest, LoginAppliesTheServerAnnouncement) {
       {R"({"url":" https://Other.example:9000/x ","port":443,"server_protocol":"HTTPS"})",
        "https://other.example"},
       {R"({"url":"","port":8080,"server_protocol":"http"})", ""},
+      // IPv6 in every form a panel reports it: always bracketed, never read as host "1".
+      {R"({"url":"::1","port":8080,"server_protocol":"http"})", "http://[::1]:8080"},
+      {R"({"url":"[::1]","port":"8080"})", "http://[::1]:8080"},
+      {R"({"url":"http://[::1]:9000/x","port":8080})", "http://[::1]:8080"},
+      {R"({"url":"[2001:db8::7]:9000","port":8080})", "http://[2001:db8::7]:8080"},
+      {R"({"url":"2001:DB8::7","port":8080})", "http://[2001:db8::7]:8080"},
+      // Nothing a request could reach as written: the typed address stays.
+      {R"({"url":"1","port":8080})", ""},
+      {R"({"url":"[::1]x","port":8080})", ""},
+      {R"({"url":"[nope]","port":8080})", ""},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.serverInfo);

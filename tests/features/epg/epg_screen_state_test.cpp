@@ -154,7 +154,7 @@ TEST(CatchUpMinutesTest, WholeMinutesKeptWithinOneToSixHours) {
   }
 }
 
-TEST(CatchUpOfferTest, PastAndFutureProgrammesOfArchiveChannelsOnly) {
+TEST(CatchUpOfferTest, OnlyProgrammesThatHaveAiredOnArchiveChannels) {
   const DateTime now = DateTime::local(2026, 5, 4, 20, 30);
   const EpgProgram past = programme(QStringLiteral("Sabah Haberleri"), now.addSeconds(-7200), 3600);
   const EpgProgram current = programme(QStringLiteral("Akşam Haberleri"), now.addSeconds(-1800), 3600);
@@ -163,11 +163,12 @@ TEST(CatchUpOfferTest, PastAndFutureProgrammesOfArchiveChannelsOnly) {
   const MediaItem plain = epgChannel(QStringLiteral("b"), QStringLiteral("Düz Kanal"), false);
   EXPECT_TRUE(offersCatchUp(archive, past, now));
   EXPECT_FALSE(offersCatchUp(archive, current, now));
-  EXPECT_TRUE(offersCatchUp(archive, future, now));
+  EXPECT_FALSE(offersCatchUp(archive, future, now));
   for (const EpgProgram& p : {past, current, future}) EXPECT_FALSE(offersCatchUp(plain, p, now));
-  // The start is on the air, the end is not.
+  // The start is on the air, the end is not; before its start it has not aired.
   EXPECT_FALSE(offersCatchUp(archive, current, current.start));
   EXPECT_TRUE(offersCatchUp(archive, current, current.end));
+  EXPECT_FALSE(offersCatchUp(archive, future, future.start.addSeconds(-1)));
 }
 
 TEST(ShiftedDayTest, CalendarDaysAcrossDaylightSavingChanges) {
@@ -329,6 +330,14 @@ TEST_F(EpgScreenStateTest, LiveAndCatchUpPlayBehindTheGate) {
   EXPECT_EQ(catchUpAsked_[0].first, 90);
   EXPECT_TRUE(catchUpAsked_[0].second.isAtSameMomentAs(start));
   EXPECT_FALSE(scope_->parentalUnlocked().state());
+
+  // What has not begun is never asked for, behind the gate or not.
+  const EpgProgram later = programme(QStringLiteral("Gece Filmi"), clock_.now().addSeconds(60), 3600);
+  scope_->parentalUnlocked().set(true);
+  runTask(state.playCatchUp(later));
+  EXPECT_EQ(catchUpAsked_.size(), 1);
+  EXPECT_EQ(pushed_.size(), 2);
+  scope_->parentalUnlocked().set(false);
 
   // No URL, or the gate refuses: nothing plays.
   catchUpUrl_.reset();

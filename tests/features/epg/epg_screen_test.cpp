@@ -114,11 +114,12 @@ TEST_F(EpgScreenTest, KeysReachTheListThenEveryButtonOfAProgrammeRow) {
   ASSERT_TRUE(testkit::spinUntil([&] { return shownRows(screen).size() == 3; }));
   const QList<FocusableTile*> rows = shownRows(screen);
 
-  // A past programme: row, catch-up, play and back; the current one has no catch-up.
+  // A past programme: row, catch-up, play and back; the current one and the one still to come
+  // have no catch-up.
   const QList<QWidget*> past = stopsOf(rows[0]);
   ASSERT_EQ(past.size(), 3);
   EXPECT_EQ(stopsOf(rows[1]).size(), 2);
-  EXPECT_EQ(stopsOf(rows[2]).size(), 3);
+  EXPECT_EQ(stopsOf(rows[2]).size(), 2);
   past[0]->setFocus();
   for (int i : {1, 2}) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);

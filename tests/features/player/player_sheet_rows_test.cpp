@@ -153,6 +153,24 @@ TEST(PlayerSheetRows, CatchUpRowsAndArchiveLength) {
   ASSERT_EQ(rows.size(), 1);
   EXPECT_EQ(rows.at(0).subtitle, QStringLiteral("09:05 - 10:05"));
   EXPECT_TRUE(marked(rows).isEmpty());
+
+  // Only what has aired can be replayed: not what is on, not what is still to come.
+  const DateTime now = DateTime::local(2026, 12, 15, 12, 0);
+  const auto slot = [](const char* title, DateTime start, int minutes) {
+    EpgProgram p;
+    p.title = QString::fromUtf8(title);
+    p.start = start;
+    p.end = start.addSeconds(minutes * 60);
+    return p;
+  };
+  const QList<EpgProgram> day = {
+      slot("ended", now.addSeconds(-7200), 60),   slot("ends now", now.addSeconds(-3600), 60),
+      slot("on air", now.addSeconds(-600), 60),   slot("starts now", now, 60),
+      slot("later", now.addSeconds(3600), 60),    slot("backwards", now.addSeconds(600), -60),
+  };
+  QStringList aired;
+  for (const EpgProgram& p : ps::airedProgrammes(day, now)) aired << p.title;
+  EXPECT_EQ(aired, QStringList({"ended", "ends now"}));
 }
 
 TEST(PlayerSheetRows, TheCastSheetHereOffersMirroringOnly) {

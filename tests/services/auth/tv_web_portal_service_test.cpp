@@ -407,6 +407,18 @@ TEST_F(PortalServiceTest, BadSubmissionsAre400AndPublishNothing) {
        PortalSubmission::kNotWebAddress},
       {R"J({"type":"xtream","host":"javascript:alert(1)"})J", PortalSubmission::kNotWebAddress},
       {R"({"type":"m3u","m3uUrl":"ftp://lists.example/tv.m3u"})", PortalSubmission::kNotWebAddress},
+      // Texts that name no host a URL takes read, as the TV downloads them, with the scheme
+      // before their colon: on every form.
+      {R"({"type":"m3u","m3uUrl":"panel.exa+ple:2095/get.php?username=u&password=p"})",
+       PortalSubmission::kNotWebAddress},
+      {R"({"type":"m3u","m3uUrl":"panel.example:99999/get.php?username=u&password=p"})",
+       PortalSubmission::kNotWebAddress},
+      {R"({"type":"quick","quickLink":"panel.exa+ple:2095/get.php?username=u&password=p"})",
+       PortalSubmission::kNotWebAddress},
+      {R"({"type":"quick","quickLink":"panel.example:99999/get.php?username=u&password=p"})",
+       PortalSubmission::kNotWebAddress},
+      {R"({"type":"quick","quickLink":"lists.exa+ple:8080/tv.m3u"})",
+       PortalSubmission::kNotWebAddress},
       // Nothing to sign in to.
       {"{}", PortalSubmission::kNoAddress},
       {R"({"type":"xtream","name":"IPTV","username":"u","password":"p"})",
@@ -432,7 +444,10 @@ TEST_F(PortalServiceTest, BadSubmissionsAre400AndPublishNothing) {
         QByteArray(R"({"quickLink":"file:0/etc/passwd"})"),
         QByteArray(R"({"quickLink":"hpt:4//panel.example/get.php?username=u&password=p"})"),
         QByteArray(R"({"type":"m3u","m3uUrl":"ht://pan80/get.php"})"),
-        QByteArray(R"({"type":"m3u","m3uUrl":"http:lists.example/tv.m3u"})")}) {
+        QByteArray(R"({"type":"m3u","m3uUrl":"http:lists.example/tv.m3u"})"),
+        // The server form refuses the same texts.
+        QByteArray(R"({"host":"panel.exa+ple:2095","username":"u","password":"p"})"),
+        QByteArray(R"({"host":"panel.example:99999","username":"u","password":"p"})")}) {
     const RawReply r = exchange(port, post(submitTarget(), body));
     EXPECT_EQ(r.status, 400) << body.constData();
     EXPECT_EQ(r.header("Content-Type"), "application/json; charset=utf-8");

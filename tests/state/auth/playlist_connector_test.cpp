@@ -56,13 +56,15 @@ class PlaylistConnectorTest : public ScopeTest {
   PlaylistsController& playlists() { return scope_->playlists(); }
   CatalogController& catalog() { return scope_->catalog(); }
 
-  PlaylistConnector connector(Clock* clock = nullptr) {
+  PlaylistConnector connector(Clock* clock = nullptr,
+                              std::function<void(PlaylistConnector::Deps&)> adjust = {}) {
     PlaylistConnector::Deps deps;
     deps.playlists = &playlists();
     deps.catalog = &catalog();
     deps.storage = storage_;
     deps.backend = scope_->sharedBackend();
     deps.clock = clock ? clock : &clock_;
+    if (adjust) adjust(deps);
     return PlaylistConnector(deps);
   }
 
@@ -310,6 +312,45 @@ TEST_F(PlaylistConnectorTest, APanelOnAnIpv6AddressSignsIn) {
   EXPECT_EQ(panel.hits(kApi), 0);
 }
 
+// A panel bound to ::1 reports its own address bare, as such servers do: the profile keeps the
+// bracketed host, every request goes there, and the relay is never asked.
+TEST_F(PlaylistConnectorTest, APanelReportingItsBareIpv6AddressKeepsItBracketed) {
+  Panel six(LoopbackServer::Family::IPv6);
+  const QString base = six.server.base();
+  ASSERT_TRUE(base.startsWith(QLatin1String("http://[::1]:")));
+  const QByteArray login = QByteArray(R"({"user_info":{"auth":1,"status":"Active"},)") +
+                           R"("server_info":{"url":"::1","port":")" +
+                           QByteArray::number(six.server.port()) +
+                           R"(","server_protocol":"http"}})";
+  six.server.route(kApi, [login](const RecordedRequest& r) {
+    const QString action = r.queryValue(QStringLiteral("action"));
+    if (action.isEmpty()) return ScriptedResponse::json(login);
+    if (action == QLatin1String("get_live_streams"))
+      return ScriptedResponse::json(R"([{"stream_id":1,"name":"Test Channel One"}])");
+    if (action == QLatin1String("get_series"))
+      return ScriptedResponse::json(R"([{"series_id":5,"name":"Series Five"}])");
+    return ScriptedResponse::json("[]");
+  });
+  runTask(connector().connectXtream({base, "u", "p", "Six"}, {}, target()), seconds(30));
+  const QList<PlaylistProfile> saved = stored();
+  ASSERT_EQ(saved.size(), 1);
+  EXPECT_EQ(saved[0].type, PlaylistType::xtream);
+  EXPECT_EQ(saved[0].host, base);
+  // The whole catalogue, series included, comes from the panel (partial ones show first).
+  ASSERT_TRUE(testkit::spinUntil(
+      [&] {
+        const CatalogSnapshot* shown = catalog().state().valueOrNull();
+        return shown && !shown->seriesList.isEmpty();
+      },
+      seconds(30)));
+  EXPECT_EQ(catalog().state().value().liveStreams.size(), 1);
+  EXPECT_EQ(catalog().state().value().seriesList.size(), 1);
+  EXPECT_GT(six.catalogueCalls(), 0);
+  EXPECT_EQ(panel.server.requests().size(), 0);
+  EXPECT_EQ(backend.hits("/xtream/action"), 0);
+  EXPECT_EQ(six.hits(kExport), 0);
+}
+
 // A panel sign-in that stores the panel's export instead of the account says so, and why.
 TEST_F(PlaylistConnectorTest, ASignInThatFellBackToTheExportSaysWhy) {
   // The login answer stops halfway: the account cannot be read, the export can.
@@ -324,6 +365,73 @@ TEST_F(PlaylistConnectorTest, ASignInThatFellBackToTheExportSaysWhy) {
   EXPECT_EQ(stored()[0].type, PlaylistType::m3uUrl);
   ASSERT_TRUE(why);
   EXPECT_EQ(errorKindOf(why), ErrorKind::cutShort);
+}
+
+// A playlist link's download at sign-in is bounded by its progress: one that keeps arriving is
+// waited for past the silence bound, up to the download bound; one that sends nothing is named
+// once the silence bound has passed. The bounds are scaled down from 120 s and 300 s; the server
+// paces its pieces, so the trickle surely outlasts the silence bound.
+TEST_F(PlaylistConnectorTest, ALinksDownloadGoesOnWhileBytesArriveAndStopsAtSilenceOrItsBound) {
+  using std::chrono::milliseconds;
+  const milliseconds silence(2000);
+  const milliseconds cap(5000);
+  QList<QByteArray> lines{"#EXTM3U\n"};
+  for (int i = 1; i <= 30; ++i)
+    lines << "#EXTINF:-1,Channel " + QByteArray::number(i) + "\nhttp://127.0.0.1:9/live/" +
+                 QByteArray::number(i) + ".ts\n";
+  qint64 length = 0;
+  for (const QByteArray& line : lines) length += line.size();
+
+  LoopbackServer lists;
+  ScriptedResponse trickle;
+  trickle.headers = {{"Content-Type", "audio/x-mpegurl"}};
+  trickle.pieces = [lines](qint64 n) { return n < lines.size() ? lines[n] : QByteArray(); };
+  trickle.pieceIntervalMs = 150;
+  trickle.announcedLength = length;
+  lists.route("/trickle.m3u", trickle);
+  lists.route("/silent.m3u", ScriptedResponse::hang(30'000));
+  ScriptedResponse endless = trickle;
+  endless.pieces = [lines](qint64 n) { return n == 0 ? lines[0] : QByteArray("#\n"); };
+  endless.announcedLength = -1;
+  lists.route("/endless.m3u", endless);
+
+  const struct {
+    const char* path;
+    bool stored;
+    int boundSeconds;  // the bound named when it fails
+  } cases[] = {{"/trickle.m3u", true, 0}, {"/silent.m3u", false, 2}, {"/endless.m3u", false, 5}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    const QString url = lists.base() + QString::fromLatin1(c.path);
+    PlaylistConnector bounded = connector(&Clock::system(), [&](PlaylistConnector::Deps& d) {
+      d.connectBound = silence;
+      d.downloadBound = cap;
+    });
+    QElapsedTimer elapsed;
+    elapsed.start();
+    std::exception_ptr failure;
+    try {
+      runTask(bounded.connectM3uUrl({url, QStringLiteral("Slow")}, {}, target()), seconds(60));
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    bool stored = false;
+    for (const PlaylistProfile& p : this->stored()) stored = stored || p.m3uUrl == url;
+    EXPECT_EQ(stored, c.stored);
+    if (c.stored) {
+      EXPECT_FALSE(failure);
+      EXPECT_GT(elapsed.elapsed(), silence.count());
+      continue;
+    }
+    ASSERT_TRUE(failure);
+    try {
+      std::rethrow_exception(failure);
+    } catch (const AppException& e) {
+      EXPECT_EQ(e.kind(), ErrorKind::panelNotAnswering);
+      EXPECT_EQ(e.facts().host, QStringLiteral("127.0.0.1"));
+      EXPECT_EQ(e.facts().seconds, c.boundSeconds);
+    }
+  }
 }
 
 // The connect is bounded as a whole and can be cancelled at any step; either way nothing is
