@@ -1,29 +1,32 @@
-// The player's picture on a real screen against bare libmpv's in a window of its own, both in
-// one process, taking turns so that both see the same load; and what the app keeps after
-// playback. Needs a real X server whose screen is twice the window's width (the app's window on
-// the left, bare libmpv's on the right), with software OpenGL as on a machine without a graphics
-// driver: bench/window_runs.sh starts one. A thread with its own X connection reads the pixel at
-// each window's centre every millisecond: a picture counts once the X server shows it, whoever
-// drew it.
+// The player's picture on a real screen against bare libmpv's in a window and a process of its
+// own (bare_mpv_process.h); and what the app keeps after playback. Needs a real X server whose
+// screen is twice the window's width (the app's window on the left, bare libmpv's on the right),
+// with software OpenGL as on a machine without a graphics driver: bench/window_runs.sh starts
+// one, pins it and both processes to the same cores, and runs the memory row in a process of its
+// own. A thread with its own X connection reads the pixel at a window's centre every millisecond:
+// a picture counts once the X server shows it, whoever drew it; that thread's CPU time is taken
+// out of the app's.
 //
 // BM_WindowZap/<w>/<h>/<zaps>: the whole app in its window, the player route open on one of two
 // loopback live channels (640×360 H.264/AAC, red and blue), gets the channel key, and bare libmpv
-// loads the other channel; each side's time runs from the key (the load) to the new channel's
-// colour on screen. `orvane_held_median_ms` is when the UI thread first held the new picture.
-// The side not zapping is paused, as a viewer's other window would be still. A zap over 8 s is a
-// miss and counts as 8 s in the maximum. ORVANE_WINDOW_ZAPS sets the number of zaps.
+// loads its other channel, in turns; each side's time runs from the key (the load) to the new
+// channel's colour on screen. Two passes: `alone_*` with the side not zapping paused, and
+// `together_*` with both playing all along. `*_orvane_held_median_ms` is when the UI thread first
+// held the new picture; `*_cpu_s` each process's CPU time over the pass. A zap over 8 s is a miss
+// and counts as 8 s in the maximum. ORVANE_WINDOW_ZAPS sets the number of zaps per pass.
 //
 // BM_WindowFilm/<w>/<h>/<seconds>: a 1920×1080 H.264 film whose centre changes colour at every
 // picture plays in the player route, then in bare libmpv, in turns of `seconds`; the changes seen
-// on screen per second are the pictures shown per second. `*_cpu_percent` is the process's CPU
-// time over each side's turns (the X server's is apart). Run it pinned (bench/window_runs.sh with
-// cores "0,1") to compare on two cores.
+// on screen per second are the pictures shown per second. `*_cpu_percent` is each process's CPU
+// time over its turns (the X server's is apart), `*_cpu_ms_per_picture` the same per picture
+// shown.
 //
 // BM_WindowAfterPlayback/<w>/<h>/<cycles>: the app's resident memory before and after cycles of
 // 10 live plays (each left, the session ended), one play left to the mini player, and 2
 // multiviews of four tiles; and the process's CPU share over the 10 s after a key on the home
 // page (the moving backdrop), before the first play and after the cycles. The engines keep the
-// app's own sound settings here.
+// app's own sound settings here. Run alone in its process: rows before it would leave their own
+// memory in the figures.
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -39,7 +42,7 @@
 #include <vector>
 
 #include "app_rig.h"
-#include "bare_mpv_window.h"
+#include "bare_mpv_process.h"
 #include "engine/player_session.h"
 #include "engine/video_controller.h"
 #include "features/multiview/multi_view_screen.h"
@@ -201,6 +204,9 @@ struct AppPlayerWindow {
   void pause() {
     if (screen && screen->core().player()) bench::runToEnd(screen->core().player()->pause());
   }
+  void play() {
+    if (screen && screen->core().player()) bench::runToEnd(screen->core().player()->play());
+  }
   QPoint centre() const { return rig.window->mapToGlobal(rig.window->rect().center()); }
 
   bench::AppRig rig;
@@ -226,6 +232,12 @@ bool screenHolds(QSize window) {
   return screen.width() >= 2 * window.width() && screen.height() >= window.height();
 }
 
+// One side's zap: from `at` (its key or load) until `target` shows at the probe's point.
+struct ZapTimes {
+  std::vector<double> shown;
+  std::vector<double> held;  // the app only: when its UI thread first held the new picture
+};
+
 void BM_WindowZap(benchmark::State& state) {
   const QSize size(int(state.range(0)), int(state.range(1)));
   bool given = false;
@@ -238,7 +250,7 @@ void BM_WindowZap(benchmark::State& state) {
   zapServer();
   bench::ScreenProbe probe;
   AppPlayerWindow ours(QRect(QPoint(0, 0), size));
-  bench::BareMpvWindow bare;
+  bench::BareMpvProcess bare;
   PlayerArgs args;
   args.item = channel(1);
   args.title = args.item.name;
@@ -247,69 +259,85 @@ void BM_WindowZap(benchmark::State& state) {
     state.SkipWithError("bare libmpv found no OpenGL");
     return;
   }
-  const QPoint bareCentre = bare.mapToGlobal(QRect(QPoint(), size).center());
   probe.watch(ours.centre());
   const auto t0 = SteadyClock::now();
   if (untilShown(probe, kChannelColours[0], t0, std::chrono::seconds(20)) < 0) {
     state.SkipWithError("the player showed no first picture");
     return;
   }
-  probe.watch(bareCentre);
+  probe.watch(bare.centre());
   bare.load(channel(1).streamUrl.value());
   if (untilShown(probe, kChannelColours[0], SteadyClock::now(), std::chrono::seconds(20)) < 0) {
     state.SkipWithError("bare libmpv showed no first picture");
     return;
   }
-  bare.setPaused(true);
-  ours.pause();
-  settleFor(500);
+  // Which channel each side shows now (0 or 1).
+  int oursOn = 0;
+  int bareOn = 0;
+
+  const auto zapOurs = [&](ZapTimes& times) {
+    oursOn = 1 - oursOn;
+    const QColor target = kChannelColours[oursOn];
+    probe.watch(ours.centre());
+    VideoController* video = ours.screen->core().videoController();
+    std::optional<SteadyClock::time_point> heldAt;
+    const QMetaObject::Connection held =
+        QObject::connect(video, &VideoController::frameRendered, [&] {
+          if (!heldAt && bench::centreIs(video->currentFrame(), target))
+            heldAt = SteadyClock::now();
+        });
+    const auto keyAt = SteadyClock::now();
+    ours.key(Qt::Key_Up);
+    times.shown.push_back(untilShown(probe, target, keyAt, kZapLimit));
+    QObject::disconnect(held);
+    if (heldAt) times.held.push_back(msSince(keyAt, *heldAt));
+    settleFor(450);  // past the window in which keys add up
+  };
+  const auto zapBare = [&](ZapTimes& times) {
+    bareOn = 1 - bareOn;
+    probe.watch(bare.centre());
+    const auto loadAt = SteadyClock::now();
+    bare.setPaused(false);
+    bare.load(channel(bareOn + 1).streamUrl.value());
+    times.shown.push_back(untilShown(probe, kChannelColours[bareOn], loadAt, kZapLimit));
+    settleFor(450);
+  };
 
   for (auto _ : state) {
-    std::vector<double> mine;
-    std::vector<double> mineHeld;
-    std::vector<double> theirs;
-    const double cpu0 = bench::processCpuSeconds();
-    for (int i = 0; i < zaps; ++i) {
-      const QColor target = kChannelColours[(i + 1) % 2];
-      probe.watch(ours.centre());
-      // When the UI thread first holds the new channel's picture, apart from when it is on
-      // screen.
-      VideoController* video = ours.screen->core().videoController();
-      std::optional<SteadyClock::time_point> heldAt;
-      const QMetaObject::Connection held =
-          QObject::connect(video, &VideoController::frameRendered, [&] {
-            if (!heldAt && bench::centreIs(video->currentFrame(), target))
-              heldAt = SteadyClock::now();
-          });
-      const auto keyAt = SteadyClock::now();
-      ours.key(Qt::Key_Up);
-      mine.push_back(untilShown(probe, target, keyAt, kZapLimit));
-      QObject::disconnect(held);
-      if (heldAt) mineHeld.push_back(msSince(keyAt, *heldAt));
-      settleFor(450);  // past the window in which keys add up
-      ours.pause();
-
-      probe.watch(bareCentre);
-      const auto loadAt = SteadyClock::now();
-      bare.setPaused(false);
-      bare.load(channel(i % 2 == 0 ? 2 : 1).streamUrl.value());
-      theirs.push_back(untilShown(probe, target, loadAt, kZapLimit));
-      settleFor(450);
-      bare.setPaused(true);
+    // Alone: the side not zapping stands paused. Together: both play all along, as two players
+    // side by side on the same cores.
+    for (const bool together : {false, true}) {
+      const std::string mode = together ? "together_" : "alone_";
+      ZapTimes mine;
+      ZapTimes theirs;
+      const double oursCpu0 = bench::processCpuSeconds() - probe.cpuSeconds();
+      const double bareCpu0 = bare.cpuSeconds();
+      if (together) ours.play();
+      for (int i = 0; i < zaps; ++i) {
+        if (!together) bare.setPaused(true);
+        zapOurs(mine);
+        if (!together) ours.pause();
+        zapBare(theirs);
+        if (!together) bare.setPaused(true);
+      }
+      const bench::ZapSpread o = bench::zapSpreadOf(mine.shown, kZapLimit);
+      const bench::ZapSpread b = bench::zapSpreadOf(theirs.shown, kZapLimit);
+      state.counters[mode + "orvane_median_ms"] = o.median;
+      state.counters[mode + "orvane_p95_ms"] = o.p95;
+      state.counters[mode + "orvane_max_ms"] = o.max;
+      state.counters[mode + "orvane_misses"] = o.misses;
+      state.counters[mode + "orvane_held_median_ms"] =
+          bench::zapSpreadOf(mine.held, kZapLimit).median;
+      state.counters[mode + "bare_median_ms"] = b.median;
+      state.counters[mode + "bare_p95_ms"] = b.p95;
+      state.counters[mode + "bare_max_ms"] = b.max;
+      state.counters[mode + "bare_misses"] = b.misses;
+      state.counters[mode + "median_over_bare"] = b.median > 0 ? o.median / b.median : 0;
+      state.counters[mode + "p95_over_bare"] = b.p95 > 0 ? o.p95 / b.p95 : 0;
+      state.counters[mode + "orvane_cpu_s"] =
+          bench::processCpuSeconds() - probe.cpuSeconds() - oursCpu0;
+      state.counters[mode + "bare_cpu_s"] = bare.cpuSeconds() - bareCpu0;
     }
-    const bench::ZapSpread o = bench::zapSpreadOf(mine, kZapLimit);
-    const bench::ZapSpread b = bench::zapSpreadOf(theirs, kZapLimit);
-    state.counters["orvane_median_ms"] = o.median;
-    state.counters["orvane_p95_ms"] = o.p95;
-    state.counters["orvane_max_ms"] = o.max;
-    state.counters["orvane_misses"] = o.misses;
-    state.counters["orvane_held_median_ms"] = bench::zapSpreadOf(mineHeld, kZapLimit).median;
-    state.counters["bare_median_ms"] = b.median;
-    state.counters["bare_p95_ms"] = b.p95;
-    state.counters["bare_max_ms"] = b.max;
-    state.counters["bare_misses"] = b.misses;
-    state.counters["median_over_bare"] = b.median > 0 ? o.median / b.median : 0;
-    state.counters["cpu_s"] = bench::processCpuSeconds() - cpu0;
   }
 }
 BENCHMARK(BM_WindowZap)
@@ -329,13 +357,14 @@ void BM_WindowFilm(benchmark::State& state) {
   filmServer();
   bench::ScreenProbe probe;
   AppPlayerWindow ours(QRect(QPoint(0, 0), size));
-  bench::BareMpvWindow bare;
+  bench::BareMpvProcess bare;
   if (!bare.start(QRect(QPoint(size.width(), 0), size))) {
     state.SkipWithError("bare libmpv found no OpenGL");
     return;
   }
-  const QPoint bareCentre = bare.mapToGlobal(QRect(QPoint(), size).center());
   const auto span = std::chrono::seconds(seconds);
+  // The app's own CPU time: the process's without the probe's thread.
+  const auto oursCpuNow = [&] { return bench::processCpuSeconds() - probe.cpuSeconds(); };
   for (auto _ : state) {
     double oursShown = 0, bareShown = 0, oursCpu = 0, bareCpu = 0, wall = 0;
     for (int turn = 0; turn < 2; ++turn) {
@@ -349,22 +378,22 @@ void BM_WindowFilm(benchmark::State& state) {
       }
       settleFor(2000);
       auto from = SteadyClock::now();
-      double cpu = bench::processCpuSeconds();
+      double cpu = oursCpuNow();
       settleFor(int(std::chrono::milliseconds(span).count()));
       auto to = SteadyClock::now();
-      oursCpu += bench::processCpuSeconds() - cpu;
+      oursCpu += oursCpuNow() - cpu;
       oursShown += probe.changesBetween(from, to);
       wall += std::chrono::duration<double>(to - from).count();
       ours.close();
 
-      probe.watch(bareCentre);
+      probe.watch(bare.centre());
       bare.load(film().streamUrl.value());
       settleFor(2000);
       from = SteadyClock::now();
-      cpu = bench::processCpuSeconds();
+      cpu = bare.cpuSeconds();
       settleFor(int(std::chrono::milliseconds(span).count()));
       to = SteadyClock::now();
-      bareCpu += bench::processCpuSeconds() - cpu;
+      bareCpu += bare.cpuSeconds() - cpu;
       bareShown += probe.changesBetween(from, to);
       bare.stop();
       settleFor(1000);
@@ -374,6 +403,8 @@ void BM_WindowFilm(benchmark::State& state) {
     state.counters["fps_ratio"] = bareShown > 0 ? oursShown / bareShown : 0;
     state.counters["orvane_cpu_percent"] = 100 * oursCpu / wall;
     state.counters["bare_cpu_percent"] = 100 * bareCpu / wall;
+    state.counters["orvane_cpu_ms_per_picture"] = oursShown > 0 ? 1000 * oursCpu / oursShown : 0;
+    state.counters["bare_cpu_ms_per_picture"] = bareShown > 0 ? 1000 * bareCpu / bareShown : 0;
   }
 }
 BENCHMARK(BM_WindowFilm)

@@ -4,6 +4,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bare_mpv_process.h"
 #include "event_clock.h"
 
 namespace {
@@ -46,6 +47,9 @@ int main(int argc, char** argv) {
   // As the program does: the player draws with OpenGL where the application has it.
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   BenchApplication app(argc, argv);
+  // Started again by a window benchmark to show bare libmpv in a process of its own.
+  if (argc > 1 && qstrcmp(argv[1], orvane::bench::kBareMpvFlag) == 0)
+    return orvane::bench::runBareMpvChild();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

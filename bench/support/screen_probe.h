@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -44,6 +45,8 @@ class ScreenProbe {
   ScreenProbe& operator=(const ScreenProbe&) = delete;
 
   bool valid() const { return thread_.joinable(); }
+  // The CPU time the probe's own thread has taken, in seconds (apart from what it measures).
+  double cpuSeconds() const { return double(cpuNs_.load()) / 1e9; }
 
   // Watches `point` (root coordinates) from now on; forgets the changes seen so far.
   void watch(QPoint point) {
@@ -98,6 +101,9 @@ class ScreenProbe {
           changes_.push_back({at, colour});
         }
       }
+      timespec cpu{};
+      clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu);
+      cpuNs_ = qint64(cpu.tv_sec) * 1'000'000'000 + cpu.tv_nsec;
       std::this_thread::sleep_for(period_);
     }
   }
@@ -107,6 +113,7 @@ class ScreenProbe {
   xcb_window_t root_ = 0;
   std::thread thread_;
   std::atomic<bool> stop_{false};
+  std::atomic<qint64> cpuNs_{0};
   mutable std::mutex mutex_;
   QPoint point_;
   std::optional<QColor> last_;

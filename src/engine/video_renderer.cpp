@@ -2,7 +2,6 @@
 
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
-#include <QOpenGLFramebufferObject>
 #include <QOpenGLFunctions>
 #include <QPointer>
 #include <QSemaphore>
@@ -94,7 +93,7 @@ class VideoRenderer::Worker final : public QObject {
     }
     if (size.isEmpty()) return;
     if (gl_) {
-      drawOpenGl(size);
+      if (!drawOpenGl(size)) return;
     } else {
       render_->renderSoftware(backBuffer(size, QImage::Format_RGB32));
     }
@@ -126,7 +125,7 @@ class VideoRenderer::Worker final : public QObject {
   void tearDown(QThread* home) {
     if (gl_) gl_->makeCurrent(surface_);
     render_.reset();
-    fbo_.reset();
+    freeTarget();
     if (gl_) gl_->doneCurrent();
     gl_.reset();
     back_ = QImage();
@@ -142,24 +141,66 @@ class VideoRenderer::Worker final : public QObject {
     return back_;
   }
 
-  void drawOpenGl(QSize size) {
-    if (!fbo_ || fbo_->size() != size) fbo_ = std::make_unique<QOpenGLFramebufferObject>(size);
-    render_->renderOpenGl(fbo_->handle(), size);
+  // The framebuffer the engine draws into, stored in the order the pixels are read back in
+  // (BGRA, the image's RGB32, on desktop OpenGL) so that the read is a plain copy instead of a
+  // conversion of every pixel.
+  bool ensureTarget(QSize size) {
+    if (fbo_ && targetSize_ == size) return true;
+    freeTarget();
+    QOpenGLFunctions* f = gl_->functions();
+    const bool es = gl_->isOpenGLES();
+    f->glGenTextures(1, &texture_);
+    f->glBindTexture(GL_TEXTURE_2D, texture_);
+    f->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    f->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    f->glTexImage2D(GL_TEXTURE_2D, 0, es ? GL_RGBA : GL_RGBA8, size.width(), size.height(), 0,
+                    es ? GL_RGBA : GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+    f->glBindTexture(GL_TEXTURE_2D, 0);
+    f->glGenFramebuffers(1, &fbo_);
+    f->glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+    f->glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture_, 0);
+    const bool complete = f->glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    f->glBindFramebuffer(GL_FRAMEBUFFER, gl_->defaultFramebufferObject());
+    if (!complete) {
+      qCWarning(lcPlayer, "the picture's framebuffer of %dx%d is incomplete", size.width(),
+                size.height());
+      freeTarget();
+      return false;
+    }
+    targetSize_ = size;
+    return true;
+  }
+
+  void freeTarget() {
+    QOpenGLFunctions* f = gl_ ? gl_->functions() : nullptr;
+    if (f && fbo_) f->glDeleteFramebuffers(1, &fbo_);
+    if (f && texture_) f->glDeleteTextures(1, &texture_);
+    fbo_ = 0;
+    texture_ = 0;
+    targetSize_ = QSize();
+  }
+
+  bool drawOpenGl(QSize size) {
+    if (!ensureTarget(size)) return false;
+    render_->renderOpenGl(fbo_, size);
     // The engine writes the top row first, so the rows come back in the image's order.
     const bool es = gl_->isOpenGLES();
     QImage& image = backBuffer(size, es ? QImage::Format_RGBX8888 : QImage::Format_RGB32);
     QOpenGLFunctions* f = gl_->functions();
-    fbo_->bind();
+    f->glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
     f->glPixelStorei(GL_PACK_ALIGNMENT, 4);
     f->glReadPixels(0, 0, size.width(), size.height(), es ? GL_RGBA : GL_BGRA, GL_UNSIGNED_BYTE,
                     image.bits());
-    fbo_->release();
+    f->glBindFramebuffer(GL_FRAMEBUFFER, gl_->defaultFramebufferObject());
+    return true;
   }
 
   std::shared_ptr<Shared> shared_;
   std::unique_ptr<QOpenGLContext> gl_;
   QOffscreenSurface* surface_ = nullptr;
-  std::unique_ptr<QOpenGLFramebufferObject> fbo_;
+  GLuint fbo_ = 0;
+  GLuint texture_ = 0;
+  QSize targetSize_;
   std::unique_ptr<RenderContext> render_;
   QImage back_;
   std::atomic<bool> queued_{false};

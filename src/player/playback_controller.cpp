@@ -50,16 +50,35 @@ void PlaybackController::ensurePlayer() {
   // picture to keep.
   for (const QMetaObject::Connection& c : std::exchange(streamSubscriptions_, {})) disconnect(c);
   streamSubscriptions_ << connect(player_.get(), &MediaEngine::failed, this,
-                                  [this] { pictureShown_ = false; });
+                                  [this] { stream_ = StreamState::none; });
   streamSubscriptions_ << connect(player_.get(), &MediaEngine::completed, this, [this] {
-    if (state_.args && state_.args->item.type == ContentType::live) pictureShown_ = false;
+    if (state_.args && state_.args->item.type == ContentType::live) stream_ = StreamState::none;
   });
+  // A stream that got its first picture while only the mini player showed it is shown.
+  const auto arrived = [this] {
+    if (stream_ == StreamState::opening) stream_ = StreamState::shown;
+  };
+  streamSubscriptions_ << connect(player_.get(), &MediaEngine::videoParamsChanged, this,
+                                  [arrived](const VideoParams& params) {
+                                    if (params.width > 0 && params.height > 0) arrived();
+                                  });
+  streamSubscriptions_ << connect(player_.get(), &MediaEngine::audioOnlyStarted, this, arrived);
 }
 
 void PlaybackController::setPlayingAddress(std::optional<QString> address) {
   playingAddress_ = std::move(address);
-  pictureShown_ = false;
+  stream_ = StreamState::none;
 }
+
+void PlaybackController::setPictureShown(bool shown) {
+  stream_ = shown && playingAddress_ && player_ ? StreamState::shown : StreamState::none;
+}
+
+void PlaybackController::setStreamTaken() {
+  if (playingAddress_ && player_ && stream_ == StreamState::none) stream_ = StreamState::opening;
+}
+
+void PlaybackController::setStreamFailed() { stream_ = StreamState::none; }
 
 PlaybackController::Session PlaybackController::acquire(PlayerArgs args) {
   ensurePlayer();
@@ -122,7 +141,7 @@ PlaybackController::Detached PlaybackController::detachSession() {
   disconnect(playingSubscription_);
   for (const QMetaObject::Connection& c : std::exchange(streamSubscriptions_, {})) disconnect(c);
   playingAddress_.reset();
-  pictureShown_ = false;
+  stream_ = StreamState::none;
   profileId_.reset();
   detached.videoController = std::move(videoController_);
   detached.player = std::move(player_);

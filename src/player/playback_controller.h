@@ -93,12 +93,19 @@ class PlaybackController : public QObject {
   const PlayerLevels& levels() const { return levels_; }
   void setLevels(PlayerLevels levels) { levels_ = levels; }
   // The address the engine was last given, as the player resolved it (never an item's id: ids
-  // repeat across profiles), and whether its picture shows now. An open under way, a failed
-  // stream and a live stream that ended show none: only a shown address may be kept as it is.
+  // repeat across profiles), and whether its picture shows now. A failed stream and a live
+  // stream that ended show none and are opened anew; a shown one, or one the engine has taken
+  // and still opens (streamUnderWay), is kept as it is.
   const std::optional<QString>& playingAddress() const { return playingAddress_; }
-  bool pictureShown() const { return pictureShown_; }
+  bool pictureShown() const { return stream_ == StreamState::shown; }
+  bool streamUnderWay() const { return stream_ == StreamState::opening; }
   void setPlayingAddress(std::optional<QString> address);
-  void setPictureShown(bool shown) { pictureShown_ = shown && playingAddress_ && player_; }
+  void setPictureShown(bool shown);
+  // The engine took the playing address and opens it: its first picture (or sound) marks it
+  // shown from here on, whoever shows the session then; a failure or a live end marks it lost.
+  void setStreamTaken();
+  // The open of the playing address failed: it is to be opened anew.
+  void setStreamFailed();
   // The profile that was active when the session was last taken.
   const std::optional<QString>& profileId() const { return profileId_; }
   // Saves on-demand progress, lets the engine go and shows nothing.
@@ -148,8 +155,9 @@ class PlaybackController : public QObject {
   std::unique_ptr<VideoController> videoController_;
   QMetaObject::Connection playingSubscription_;
   QList<QMetaObject::Connection> streamSubscriptions_;
+  enum class StreamState { none, opening, shown };
   std::optional<QString> playingAddress_;
-  bool pictureShown_ = false;
+  StreamState stream_ = StreamState::none;
   std::optional<QString> profileId_;
   bool softDecode_ = false;
   int generation_ = 0;

@@ -66,8 +66,14 @@ void PlayerCore::wireOpener() {
     if (mounted_) rebuild();
   });
   connect(&opener_, &StreamOpener::handedOver, this, [this] {
+    if (playback_ && opener_.address() == playback_->playingAddress())
+      playback_->setStreamTaken();
     applyRate();
     applyVolume();
+  });
+  connect(&opener_, &StreamOpener::failedToShow, this, [this] {
+    if (playback_ && opener_.address() == playback_->playingAddress())
+      playback_->setStreamFailed();
   });
   connect(&opener_, &StreamOpener::firstPicture, this, &PlayerCore::onFirstPicture);
   connect(&opener_, &StreamOpener::gaveUp, this,
@@ -174,9 +180,9 @@ void PlayerCore::unsubscribe() {
 
 QCoro::Task<void> PlayerCore::openingStep() {
   const StreamOpener::Ticket before = opener_.latest();
-  // The engine plays on as it is only when its picture shows the very address asked for: an
-  // item's id says nothing of its address (ids repeat across profiles, a catch-up shares its
-  // channel's), and a stream that failed or is still opening is opened anew.
+  // The engine plays on as it is only when it shows, or still opens, the very address asked
+  // for: an item's id says nothing of its address (ids repeat across profiles, a catch-up shares
+  // its channel's), and a stream that failed is opened anew.
   const std::optional<QString> held = deps_.playback.playingAddress();
   std::optional<QString> wanted;
   if (held) {
@@ -192,14 +198,24 @@ QCoro::Task<void> PlayerCore::openingStep() {
     if (!mounted_ || opener_.latest() != before) co_return;
   }
   const bool sameAddress = held && wanted == deps_.playback.playingAddress();
-  if (sameAddress && deps_.playback.pictureShown()) {
+  if (sameAddress && (deps_.playback.pictureShown() || deps_.playback.streamUnderWay())) {
     const StreamOpener::Ticket ticket = opener_.begin(isLive());
     co_await guarded(this, opener_.configure());
     if (!opener_.current(ticket)) co_return;
+    // Read again: the first picture may have come, or the stream failed, meanwhile.
+    const bool shown = deps_.playback.pictureShown();
+    if (!shown && !deps_.playback.streamUnderWay()) {
+      co_await open();
+      co_return;
+    }
     // The route's resume point was chosen for this item and must not start another item later.
     // The audio boost may have changed since: the levels apply.
     resume_.takePending();
-    opener_.adopt(ticket, *wanted);
+    if (shown) {
+      opener_.adopt(ticket, *wanted);
+    } else {
+      opener_.follow(ticket, *wanted);
+    }
     if (player_ && !player_->isPlaying()) runDetached(player_->play());
     applyVolume();
     co_return;

@@ -221,6 +221,21 @@ void StreamOpener::adopt(Ticket ticket, QString address) {
   Q_EMIT changed();
 }
 
+void StreamOpener::follow(Ticket ticket, QString address) {
+  if (!current(ticket)) return;
+  qCDebug(lcPlayer, "the engine is opening %s already: nothing opens again",
+          safe(address).constData());
+  address_ = address;
+  // Which candidate the engine has is not known here: the fallbacks start after the first.
+  playQueue_ = buildPlayQueue(address);
+  currentUrl_ = playQueue_.isEmpty() ? address : playQueue_.first();
+  nextQueueIndex_ = playQueue_.isEmpty() ? 0 : 1;
+  engineGeneration_ = ticket;
+  opening_ = false;
+  armWatchdog();
+  Q_EMIT changed();
+}
+
 void StreamOpener::fail(Ticket ticket, const QString& text) {
   if (!current(ticket)) return;
   watchdog_.stop();
@@ -243,6 +258,7 @@ void StreamOpener::showError(const QString& text, const QString& why) {
   errorText_ = text;
   opening_ = false;
   Q_EMIT changed();
+  Q_EMIT failedToShow();
 }
 
 // ---------------------------------------------------------------- fallbacks and watchdog

@@ -82,6 +82,9 @@ class StreamOpener : public QObject {
   QCoro::Task<void> playDirect(Ticket ticket, QString url);
   // The engine already shows `address`: nothing opens; a live picture is watched for stalls.
   void adopt(Ticket ticket, QString address);
+  // The engine took `address` earlier (an open the mini player held) and has shown nothing yet:
+  // nothing opens again; the open is watched to its first picture from here on.
+  void follow(Ticket ticket, QString address);
   // The open cannot go on (`text` says why, in the engine's or the app's words).
   void fail(Ticket ticket, const QString& text);
   // While casting, opens load paused.
@@ -115,6 +118,8 @@ class StreamOpener : public QObject {
   void firstPicture();
   // No candidate showed a picture: the stream is given up.
   void gaveUp();
+  // The current open shows a failure instead of a picture.
+  void failedToShow();
   // A stream that played stopped (ended, failed or stalled): it should be opened again.
   void lost();
 

@@ -77,6 +77,41 @@ TEST_F(PlaybackControllerTest, APictureCountsAsShownOnlyWhileItsStreamPlays) {
   }
 }
 
+// A stream the engine took and still opens, as the mini player holds it: its first picture or
+// sound makes it shown with nobody else watching; a failure makes it one to open anew.
+TEST_F(PlaybackControllerTest, AStreamUnderWayIsShownByItsFirstPictureAndLostByAFailure) {
+  const QString address = QStringLiteral("http://cdn.test/live/1.ts");
+  struct Case {
+    const char* name;
+    std::function<void()> then;
+    bool shown;
+    bool underWay;
+  };
+  const Case cases[] = {
+      {"nothing yet", [] {}, false, true},
+      {"first picture", [this] { engine().showPicture(); }, true, false},
+      {"first sound", [this] { engine().startSoundOnly(); }, true, false},
+      {"engine failure", [this] { engine().stopOnFailure(QStringLiteral("reset")); }, false, false},
+      {"open failed", [this] { playback->setStreamFailed(); }, false, false},
+      {"live stream ended", [this] { engine().finish(); }, false, false},
+      {"another address", [this] { playback->setPlayingAddress(QStringLiteral("http://x.test/2")); },
+       false, false},
+  };
+  for (const Case& c : cases) {
+    playback->acquire(argsFor(kChannel));
+    settle();
+    playback->setStreamTaken();  // no address yet: nothing is under way
+    EXPECT_FALSE(playback->streamUnderWay()) << c.name;
+    playback->setPlayingAddress(address);
+    playback->setStreamTaken();
+    c.then();
+    EXPECT_EQ(playback->pictureShown(), c.shown) << c.name;
+    EXPECT_EQ(playback->streamUnderWay(), c.underWay) << c.name;
+    runTask(playback->stop());
+    EXPECT_FALSE(playback->streamUnderWay()) << c.name;
+  }
+}
+
 TEST_F(PlaybackControllerTest, StopSavesOnDemandProgressByItsThresholds) {
   struct Case {
     const char* name;

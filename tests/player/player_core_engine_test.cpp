@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QLoggingCategory>
+#include <QThread>
+
+#include <atomic>
 
 #include "catalog/dead_streams.h"
 #include "core/utils/background.h"
@@ -303,6 +306,54 @@ TEST_F(PlayerOnEngineTest, TwoM3uProfilesWithTheSameRowNumbersPlayTheirOwnStream
   EXPECT_EQ(playback->state().title, QStringLiteral("Music"));
 }
 
+// The mini player expanded while its stream has not shown its first picture, and once the
+// picture came in the mini player: the engine goes on with the open it has, nothing asks the
+// panel for the stream again.
+TEST_F(PlayerOnEngineTest, ExpandingTheMiniPlayerNeverOpensItsStreamAgain) {
+  const QByteArray path = "/live/u/p/9.ts";
+  const QByteArray clip = clipBytes({.seconds = 30, .color = "red"});
+  for (const bool pictureFirst : {false, true}) {
+    SCOPED_TRACE(pictureFirst ? "picture came in the mini player" : "before the first picture");
+    // The answer's body waits until the test lets it go (30 s at most).
+    auto release = std::make_shared<std::atomic<bool>>(false);
+    testkit::ScriptedResponse held = tsResponse(clip);
+    held.body.clear();
+    held.announcedLength = clip.size();
+    held.pieces = [clip, release](qint64 index) -> QByteArray {
+      if (index > 0) return {};
+      for (int waited = 0; waited < 30'000 && !release->load(); waited += 10) QThread::msleep(10);
+      return clip;
+    };
+    server.route(path, held);
+    server.route("/live/u/p/9.m3u8", testkit::ScriptedResponse::hang());
+    const int before = server.hits(path);
+    const MediaItem channel =
+        served(QStringLiteral("live_9"), ContentType::live, QString::fromLatin1(path));
+    PlayerCore& first = startPlayer(argsFor(channel));
+    ASSERT_TRUE(spinUntil([&] { return server.hits(path) == before + 1; }, 20s));
+    ASSERT_TRUE(spinUntil([&] { return playback->streamUnderWay(); }, 20s));
+    ASSERT_FALSE(first.videoReady());
+    minimise();
+
+    if (pictureFirst) {
+      release->store(true);
+      ASSERT_TRUE(spinUntil([&] { return playback->pictureShown(); }, 20s));
+    }
+    PlayerCore& expanded = startPlayer(*playback->state().args);
+    EXPECT_EQ(expanded.loading(), !pictureFirst);
+    release->store(true);
+    ASSERT_TRUE(spinUntil([&] { return expanded.videoReady(); }, 20s))
+        << expanded.errorText().value_or(QString()).toStdString();
+    EXPECT_EQ(server.hits(path), before + 1);
+    EXPECT_EQ(enginePath(), at(path));
+    EXPECT_TRUE(playback->pictureShown());
+    // Ends the session, so the next case starts from nothing.
+    core.reset();
+    runTask(playback->stop());
+    settle();
+  }
+}
+
 // ---- Moving through a list
 
 TEST_F(PlayerOnEngineTest, TwoQuickNextPressesOnAFilmMoveTwoItems) {
@@ -333,6 +384,38 @@ TEST_F(PlayerOnEngineTest, TwoQuickNextPressesOnAFilmMoveTwoItems) {
   ASSERT_EQ(history.size(), 1);
   EXPECT_EQ(history.first().id, films.at(0).id);
   EXPECT_GE(history.first().positionMs, 20'000);
+}
+
+// Episodes resolve their addresses through the panel (an await the films' own addresses do
+// not take): two quick presses still move two episodes, and the one skipped over is not opened.
+TEST_F(PlayerOnEngineTest, TwoQuickNextPressesOnAnEpisodeMoveTwoEpisodes) {
+  runTask(storage_->profiles().savePlaylists(
+      {xtreamProfile(QStringLiteral("p1"), server.base(), QStringLiteral("u"))}));
+  runTask(storage_->profiles().setActivePlaylistId(QStringLiteral("p1")));
+  QList<MediaItem> episodes;
+  for (int n = 1; n <= 3; ++n) {
+    const QByteArray path = QStringLiteral("/series/u/secret-p1/10%1.ts").arg(n).toLatin1();
+    server.route(path, tsResponse(clipBytes({.seconds = 40, .color = n == 3 ? "blue" : "red"})));
+    MediaItem episode;
+    episode.id = QStringLiteral("ep_10%1").arg(n);
+    episode.name = QStringLiteral("Dizi — S1E%1").arg(n);
+    episode.type = ContentType::series;
+    episode.streamId = QStringLiteral("10%1").arg(n);
+    episode.containerExtension = QStringLiteral("ts");
+    episodes << episode;
+  }
+  PlayerCore& player = playToPicture(playlistArgs(episodes, 0));
+  ASSERT_EQ(enginePath(), at("/series/u/secret-p1/101.ts"));
+
+  runDetached(player.changeChannel(+1));
+  runDetached(player.changeChannel(+1));
+  EXPECT_EQ(player.playlistIndex(), 2);
+  EXPECT_EQ(player.media().id, episodes.at(2).id);
+  ASSERT_TRUE(spinUntil([&] { return player.videoReady(); }, 20s))
+      << player.errorText().value_or(QString()).toStdString();
+  EXPECT_EQ(enginePath(), at("/series/u/secret-p1/103.ts"));
+  EXPECT_EQ(server.hits("/series/u/secret-p1/102.ts"), 0);
+  EXPECT_EQ(playback->state().args->item.id, episodes.at(2).id);
 }
 
 // ---- What the player logs

@@ -429,7 +429,11 @@ void SeriesDetailScreen::render() {
     }
   }
   if (focusTarget) {
-    QTimer::singleShot(0, focusTarget, [focusTarget] { focusTarget->setFocus(Qt::OtherFocusReason); });
+    // Only while the page shows: a rebuild behind the player (the next episode playing, a
+    // history save) must not take the keys from the page in front.
+    QTimer::singleShot(0, focusTarget, [this, focusTarget] {
+      if (isVisible()) focusTarget->setFocus(Qt::OtherFocusReason);
+    });
   }
   if (v.highlight && highlightRow_) ensureEpisodeVisible(v.highlight->id);
 }

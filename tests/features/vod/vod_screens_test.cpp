@@ -10,6 +10,8 @@
 #include <QStackedWidget>
 #include <QTest>
 
+#include <functional>
+
 #include "core/errors/error_text.h"
 #include "storage/catalog_cache.h"
 #include "storage/profile_store.h"
@@ -331,3 +333,56 @@ TEST_F(VodScreensTest, AHiddenPageThatRebuildsLeavesTheKeysOnThePageInFront) {
 }
 
 }  // namespace
+
+// A series page hidden behind the player rebuilds whenever what it marks changes (the next
+// episode plays, its progress is saved, the language changes); the keys stay with the player, so
+// a second quick Next press reaches it.
+TEST_F(VodScreensTest, AHiddenSeriesPageThatRebuildsLeavesTheKeysOnThePageInFront) {
+  MediaItem series = item("m3u_5", ContentType::series, "Liste Dizisi");
+  series.streamUrl = QStringLiteral("http://127.0.0.1:9/dizi.mp4");
+  QWidget window;
+  auto* stack = new QStackedWidget(&window);
+  auto* page = new SeriesDetailScreen(series, deps());
+  stack->addWidget(page);
+  auto* front = new QPushButton(QStringLiteral("front"));
+  stack->addWidget(front);
+  window.resize(1280, 720);
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  runTask(page->load());
+  settle();
+  // The viewer was on the episode row when the player opened over the page.
+  ASSERT_EQ(page->episodeRows().size(), 1);
+  page->episodeRows().first()->setFocus(Qt::OtherFocusReason);
+  settle();
+  ASSERT_EQ(QApplication::focusWidget(), page->episodeRows().first());
+  stack->setCurrentWidget(front);
+  front->setFocus(Qt::OtherFocusReason);
+  settle();
+  ASSERT_EQ(QApplication::focusWidget(), front);
+
+  const std::function<void()> changes[] = {
+      [&] {
+        WatchProgress progress;
+        progress.id = QStringLiteral("ep_m3u_5");
+        progress.type = ContentType::series;
+        progress.title = QStringLiteral("Liste Dizisi");
+        progress.positionMs = 120'000;
+        progress.durationMs = 1'200'000;
+        progress.updatedAt = DateTime::now();
+        runTask(scope_->history().save(progress));
+      },
+      [&] {
+        for (const char* language : {"en", "tr"})
+          runTask(scope_->locale().setLocale(QLatin1String(language)));
+      },
+  };
+  for (const auto& change : changes) {
+    const FocusableTile* before = page->episodeRows().first();
+    change();
+    ASSERT_TRUE(testkit::spinUntil([&] { return page->episodeRows().value(0) != before; }));
+    settle();
+    EXPECT_EQ(QApplication::focusWidget(), front);
+  }
+}
