@@ -10,5 +10,5 @@ find_package(Boost 1.81 REQUIRED COMPONENTS json)
 find_package(simdjson REQUIRED)
 find_package(Qt6Keychain REQUIRED)
 find_package(ZXing REQUIRED)
-# Language names in the viewer's language (audio and subtitle tracks).
-find_package(ICU REQUIRED COMPONENTS uc)
+# Language names in the viewer's language (audio and subtitle tracks) and its percent form.
+find_package(ICU REQUIRED COMPONENTS uc i18n)

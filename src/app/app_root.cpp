@@ -317,8 +317,7 @@ AppRoot::AppRoot(StateScope::Inputs inputs)
   auto* mini = new MiniPlayerOverlay(router().navigator(),
                                      {player_->playbackController(), router(),
                                       s.clock()});
-  root_ = new OrvaneApp(router(), s.accent(), s.locale(), nullptr,
-                        mini);
+  root_ = new OrvaneApp(router(), s.accent(), s.locale(), s.l10n(), nullptr, mini);
   new WindowLifecycleWatcher(root_, s.sharedAppLifecycle());
   new StorageNoticePresenter(root_, s.appStorage().notices(), s.l10n());
 }

@@ -7,6 +7,7 @@
 #include <QLocale>
 #include <QVBoxLayout>
 
+#include "state/l10n_provider.h"
 #include "state/setting_controllers.h"
 #include "ui/focus/remote_keys.h"
 #include "ui/focus/ruzu_rozo_hotkeys.h"
@@ -19,8 +20,8 @@
 namespace orvane {
 
 OrvaneApp::OrvaneApp(AppRouter& router, AccentController& accent, LocaleController& locale,
-                     QWidget* parent, QWidget* content)
-    : QWidget(parent), router_(router), accent_(accent), locale_(locale) {
+                     const L10nProvider& texts, QWidget* parent, QWidget* content)
+    : QWidget(parent), router_(router), accent_(accent), locale_(locale), texts_(texts) {
   setObjectName(QStringLiteral("OrvaneApp"));
   setWindowTitle(QLatin1String(kTitle));
 
@@ -44,6 +45,8 @@ OrvaneApp::OrvaneApp(AppRouter& router, AccentController& accent, LocaleControll
 
   connect(&accent_, &SettingNotifier::valueChanged, this, &OrvaneApp::rebuild);
   connect(&locale_, &SettingNotifier::valueChanged, this, &OrvaneApp::rebuild);
+  // The tables of a new language may come after the setting's own signal.
+  connect(&texts_, &L10nProvider::l10nChanged, this, &OrvaneApp::followLanguage);
   rebuild();
 }
 
@@ -57,14 +60,17 @@ void OrvaneApp::rebuild() {
   applyAppTheme(buildAppTheme(accentForIndex(index), appTextScale()));
   if (language != language_) {
     language_ = language;
-    // The toolkit's texts (standard buttons, the back tooltip) speak the app's language, as
-    // every other text does. Its locale and direction follow the supported list ("tr", "en"):
-    // any other language resolves to Turkish, so the layout stays left to right.
-    toolkitTexts_.use(language);
-    const QString toolkit = language == QLatin1String("en") ? language : QStringLiteral("tr");
-    setLocale(QLocale(toolkit));
-    setLayoutDirection(Qt::LeftToRight);
+    followLanguage();
   }
+}
+
+void OrvaneApp::followLanguage() {
+  // The toolkit's texts (standard buttons, the file dialog, the back tooltip) and the locale of
+  // its dates and numbers follow the app's language, as every other text does; the layout stays
+  // left to right in every language.
+  toolkitTexts_.use(locale_.state(), texts_.state());
+  setLocale(QLocale(toolkitTexts_.language()));
+  setLayoutDirection(Qt::LeftToRight);
 }
 
 bool OrvaneApp::backOneRoute(QKeyEvent* event) {

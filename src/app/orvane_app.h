@@ -10,6 +10,7 @@ namespace orvane {
 
 class AccentController;
 class AppRouter;
+class L10nProvider;
 class LocaleController;
 class ScreenMetricsScope;
 
@@ -19,10 +20,10 @@ class ScreenMetricsScope;
 class OrvaneApp : public QWidget {
   Q_OBJECT
  public:
-  // The three objects must outlive it. `content` stands for the router's navigator (a wrapper
+  // The four objects must outlive it. `content` stands for the router's navigator (a wrapper
   // around it, such as the mini player's overlay); the navigator itself when null.
   OrvaneApp(AppRouter& router, AccentController& accent, LocaleController& locale,
-            QWidget* parent = nullptr, QWidget* content = nullptr);
+            const L10nProvider& texts, QWidget* parent = nullptr, QWidget* content = nullptr);
   ~OrvaneApp() override;
 
   static constexpr const char* kTitle = "Orvane IPTV Player";
@@ -37,16 +38,18 @@ class OrvaneApp : public QWidget {
 
  private:
   void rebuild();
+  void followLanguage();
   // Escape or the remote's back key that no page took: one route back, when there is one.
   bool backOneRoute(QKeyEvent* event);
 
   AppRouter& router_;
   AccentController& accent_;
   LocaleController& locale_;
+  const L10nProvider& texts_;
   ScreenMetricsScope* metrics_ = nullptr;
   int accentIndex_ = -1;
   QString language_;
-  // The toolkit's own texts (dialog buttons and the like) in the supported language.
+  // The toolkit's own texts (dialog buttons, the file dialog) and locale in the app's language.
   ToolkitTexts toolkitTexts_;
   bool offeringBack_ = false;  // a back key is on its way through the shown page
 };

@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include "core/utils/boot_progress.h"
+#include "core/utils/text_rules.h"
 #include "state/l10n_provider.h"
 #include "ui/transient_notice.h"
 
@@ -51,7 +52,8 @@ bool staysUntilDismissed(const StorageNotices::Notice& notice) {
 
 QString StorageNoticePresenter::textOf(const StorageNotices::Notice& notice, const L10n& t) {
   const bool full = notice.fault == StorageFault::diskFull;
-  const QString file = QDir::toNativeSeparators(notice.setAside);
+  // A file name keeps its own direction inside the sentence.
+  const QString file = isolatedText(QDir::toNativeSeparators(notice.setAside));
   switch (notice.kind) {
     case Kind::changeNotSaved:
       return t.t(full                                        ? QStringLiteral("storage_not_saved_full")

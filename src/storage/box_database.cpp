@@ -25,7 +25,8 @@ enum ValueKind : int { kJsonKind = 0, kTextKind = 1 };
 
 constexpr size_t kLargeWrite = size_t(1) << 20;
 
-// What the viewer must hear about a failure: a full disk, a damaged file, or neither.
+// What the viewer must hear about a failure: a full disk, a damaged file, files it may not
+// write, or none of these.
 StorageFault faultOf(sqlite3* db) {
   if (!db) return StorageFault::other;
   switch (sqlite3_errcode(db)) {
@@ -34,9 +35,15 @@ StorageFault faultOf(sqlite3* db) {
     case SQLITE_CORRUPT:
     case SQLITE_NOTADB:
       return StorageFault::damaged;
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+      return StorageFault::noAccess;
+    case SQLITE_CANTOPEN:
     case SQLITE_IOERR: {
       const int error = sqlite3_system_errno(db);
       if (error == ENOSPC || error == EDQUOT || error == EFBIG) return StorageFault::diskFull;
+      if (error == EACCES || error == EPERM || error == EROFS) return StorageFault::noAccess;
       return StorageFault::other;
     }
     default:

@@ -8,9 +8,10 @@
 
 namespace orvane {
 
-// Why local storage failed, where the viewer must hear it in words: a full disk (or a quota), or
-// a file that is damaged. Everything else is `other`.
-enum class StorageFault { other, diskFull, damaged };
+// Why local storage failed, as the viewer hears it: a full disk (or a quota), a file that is
+// damaged, a folder that cannot be made, or files the app may not write. Everything else is
+// `other`, said in general words.
+enum class StorageFault { other, diskFull, damaged, noFolder, noAccess };
 
 // Local storage (a box or the preference file) could not be opened, read or written.
 class BoxException : public std::runtime_error, public FailureWithKind {
@@ -18,17 +19,22 @@ class BoxException : public std::runtime_error, public FailureWithKind {
   explicit BoxException(const std::string& message, StorageFault fault = StorageFault::other)
       : std::runtime_error(message), fault_(fault) {}
   StorageFault fault() const noexcept { return fault_; }
-  // What the viewer is told: a full disk and damaged data by name, anything else in general.
+  // What the viewer is told: each fault by name, anything else as a storage failure in general;
+  // the message itself is for the log.
   ErrorKind errorKind() const noexcept override {
     switch (fault_) {
       case StorageFault::diskFull:
         return ErrorKind::diskFull;
       case StorageFault::damaged:
         return ErrorKind::damagedData;
+      case StorageFault::noFolder:
+        return ErrorKind::storageFolder;
+      case StorageFault::noAccess:
+        return ErrorKind::storageAccess;
       case StorageFault::other:
         break;
     }
-    return ErrorKind::unknown;
+    return ErrorKind::storageFailed;
   }
 
  private:

@@ -45,7 +45,8 @@ QString databaseFileIn(const QString& folder) {
 
 // The folder holds the viewer's lists and stream addresses: its owner's only.
 void makeOwnFolder(const QString& path) {
-  if (!QDir().mkpath(path)) throw BoxException("cannot create the box folder");
+  if (!QDir().mkpath(path))
+    throw BoxException("cannot create the box folder", StorageFault::noFolder);
   QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 

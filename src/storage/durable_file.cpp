@@ -26,6 +26,8 @@ constexpr QFile::Permissions kOwnerFolder = QFile::ReadOwner | QFile::WriteOwner
 [[noreturn]] void writeFailed(const char* step, int error) {
   const StorageFault fault = error == ENOSPC || error == EDQUOT || error == EFBIG
                                  ? StorageFault::diskFull
+                             : error == EACCES || error == EPERM || error == EROFS
+                                 ? StorageFault::noAccess
                                  : StorageFault::other;
   throw BoxException(std::string("writing the file failed (") + step + "): " + std::strerror(error),
                      fault);
@@ -141,7 +143,8 @@ QString previousCopyOf(const QString& path) { return path + QStringLiteral(".bak
 
 void writeFileDurably(const QString& path, const QByteArray& bytes, bool keepPrevious) {
   const QString folder = QFileInfo(path).absolutePath();
-  if (!QDir().mkpath(folder)) throw BoxException("cannot create the folder of " + path.toStdString());
+  if (!QDir().mkpath(folder))
+    throw BoxException("cannot create the folder of " + path.toStdString(), StorageFault::noFolder);
   QFile::setPermissions(folder, kOwnerFolder);
   replaceFile(path, bytes, keepPrevious);
 }

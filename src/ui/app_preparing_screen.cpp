@@ -10,6 +10,7 @@
 
 #include "ui/theme/app_theme.h"
 #include "core/utils/boot_progress.h"
+#include "core/utils/locale_text.h"
 #include "core/utils/text_rules.h"
 #include "ui/app_brand_lockup.h"
 
@@ -36,12 +37,17 @@ QFont messageFont() { return makeAppFont(kManropeFamily, 15, 800, 0, appTextScal
 QFont percentFont() { return makeAppFont(kManropeFamily, 14, 800, 0, appTextScale()); }
 QFont preparingHintFont() { return makeAppFont(kManropeFamily, 13, 500, 0, appTextScale()); }
 
-// Draws `text` right-aligned with every digit in a cell of the widest digit, so the number
-// does not jitter as it counts.
-void drawTabular(QPainter& p, const QString& text, double right, double baseline) {
-  const QFontMetricsF fm(p.font());
+// The widest of the locale's ten digits: every digit takes a cell this wide.
+double digitCell(const QFontMetricsF& fm, const QLocale& locale) {
   double cell = 0;
-  for (char c = '0'; c <= '9'; ++c) cell = std::max(cell, fm.horizontalAdvance(QChar(c)));
+  for (int d = 0; d <= 9; ++d) cell = std::max(cell, fm.horizontalAdvance(locale.toString(d)));
+  return cell;
+}
+
+// Draws `text` (in order from left to right) right-aligned with every digit in a cell of the
+// widest digit, so the number does not jitter as it counts.
+void drawTabular(QPainter& p, const QString& text, double cell, double right, double baseline) {
+  const QFontMetricsF fm(p.font());
   double x = right;
   for (qsizetype i = text.size() - 1; i >= 0; --i) {
     const QChar ch = text.at(i);
@@ -88,8 +94,8 @@ int AppPreparingScreen::percent() const {
   return safeClamp(int(std::lround(shown_ * 100)), 1, 100);
 }
 
-QString AppPreparingScreen::percentText(int percent) {
-  return QStringLiteral("%") + QString::number(percent);
+QString AppPreparingScreen::percentText() const {
+  return orvane::percentText(percent(), language_);
 }
 
 QString AppPreparingScreen::defaultMessage(const QLocale& locale) {
@@ -118,10 +124,19 @@ QString AppPreparingScreen::defaultHint(const QLocale& locale) {
   }
 }
 
+const QString& AppPreparingScreen::percentLeftToRight() const {
+  if (drawnPercentOf_ != percent()) {
+    drawnPercentOf_ = percent();
+    drawnPercent_ = percentTextLeftToRight(drawnPercentOf_, language_);
+  }
+  return drawnPercent_;
+}
+
 void AppPreparingScreen::setLanguage(const QString& code) {
-  const QLocale next = code.isEmpty() ? QLocale::system() : QLocale(code);
+  const QLocale next = localeOfLanguage(code);
   if (next.language() == language_.language()) return;
   language_ = next;
+  drawnPercentOf_ = -1;
   layoutColumn();
   update();
 }
@@ -238,17 +253,19 @@ void AppPreparingScreen::paintPill(QPainter& p, const QRectF& pill) {
                        cy - kPreparingSpinnerSize / 2, kPreparingSpinnerSize, kPreparingSpinnerSize);
   paintSpinner(p, spinner);
 
-  const QString number = percentText(percent());
+  // In the language's own form and order ("36%", "%36", "٪٣٦"), room kept for three digits.
+  const QString& number = percentLeftToRight();
   p.setFont(percentFont());
   const QFontMetricsF pfm(p.font());
-  double digitCell = 0;
-  for (char c = '0'; c <= '9'; ++c)
-    digitCell = std::max(digitCell, pfm.horizontalAdvance(QChar(c)));
-  const double percentWidth = pfm.horizontalAdvance(QLatin1Char('%')) + 3 * digitCell;
+  const double cell = digitCell(pfm, language_);
+  double signWidth = 0;
+  for (const QChar c : number)
+    if (!c.isDigit()) signWidth += pfm.horizontalAdvance(c);
+  const double percentWidth = signWidth + 3 * cell;
   const double percentRight =
       rtl ? pill.left() + kPillPadH + percentWidth : pill.right() - kPillPadH;
   p.setPen(QColor::fromRgba(kTeal));
-  drawTabular(p, number, percentRight, cy + (pfm.ascent() - pfm.descent()) / 2);
+  drawTabular(p, number, cell, percentRight, cy + (pfm.ascent() - pfm.descent()) / 2);
 
   p.setFont(messageFont());
   const QFontMetricsF mfm(p.font());

@@ -36,8 +36,8 @@ class AppPreparingScreen : public QWidget {
   // The shown fraction (0.08..1) and its percentage (1..100).
   double shown() const { return shown_; }
   int percent() const;
-  // The percentage as drawn: the percent sign, then the number ("%42").
-  static QString percentText(int percent);
+  // The percentage as the cover's language writes it ("42%", "42 %", "%42", "٤٢٪").
+  QString percentText() const;
 
   // The fixed texts in the platform's language (Turkish, German, Arabic, else English).
   static QString defaultMessage(const QLocale& locale = QLocale::system());
@@ -72,8 +72,13 @@ class AppPreparingScreen : public QWidget {
   QString hintText() const { return notice_.isEmpty() ? defaultHint(language_) : notice_; }
   void paintPill(QPainter& p, const QRectF& pill);
   void paintSpinner(QPainter& p, const QRectF& box);
+  const QString& percentLeftToRight() const;
 
   QLocale language_ = QLocale::system();
+  // The percentage as last drawn, in order from left to right, and the number it stands for:
+  // the locale's form is looked up once per change, not on every frame.
+  mutable QString drawnPercent_;
+  mutable int drawnPercentOf_ = -1;
   std::optional<double> progress_;
   ProgressSource bootProgress_;
   Clock clock_;

@@ -173,6 +173,46 @@ TEST_F(BootGateTest, AFullDiskIsSaidInTheViewersLanguageAndQuitEndsTheApp) {
   EXPECT_EQ(gate.root(), nullptr);
 }
 
+// A data folder that cannot be made is said in the viewer's words, in every language: the
+// storage's own English never reaches the cover or the question.
+TEST_F(BootGateTest, AFolderThatCannotBeMadeIsSaidInTheViewersLanguage) {
+  // A plain file where the data folder's parent belongs.
+  {
+    QFile blocker(tempPath(QStringLiteral("blocker")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+  }
+  const I18nMaps tables = runTask(loadI18nMaps());
+  for (const char* language : {"tr", "en", "de", "ar"}) {
+    SCOPED_TRACE(language);
+    auto prefs = PreferenceStore::load(tempPath(QStringLiteral("prefs.json")));
+    runTask(prefs->setString(QStringLiteral("locale"), QLatin1String(language)));
+    prefs.reset();
+    BootSteps s = steps();
+    s.makeStorage = [this](std::shared_ptr<PreferenceStore> p) {
+      ++storageAttempts;
+      return std::make_shared<AppStorage>(std::move(p), std::make_shared<MemorySecretStore>(),
+                                          tempPath(QStringLiteral("blocker/data/boxes")));
+    };
+    BootGate gate(std::move(s));
+    gate.resize(800, 600);
+    gate.show();
+    ASSERT_TRUE(spinUntil([&] { return gate.askingWayForward(); }));
+    const TranslationTable& table = tables[QLatin1String(language)];
+    const QString reason = table.value(QStringLiteral("error_storage_folder"));
+    ASSERT_FALSE(reason.isEmpty());
+    const QString notice = gate.cover()->notice();
+    EXPECT_TRUE(notice.contains(reason)) << notice.toStdString();
+    EXPECT_TRUE(notice.contains(table.value(QStringLiteral("boot_failed_other"))
+                                    .section(QStringLiteral("{reason}"), 0, 0)))
+        << notice.toStdString();
+    EXPECT_FALSE(notice.contains(QStringLiteral("cannot create"))) << notice.toStdString();
+    EXPECT_FALSE(notice.contains(QStringLiteral("box"))) << notice.toStdString();
+    gate.window()->findChild<ConfirmDialog*>()->finish(false);
+    ASSERT_TRUE(spinUntil([&] { return quits > 0; }));
+    quits = 0;
+  }
+}
+
 // Once the preferences are read, the cover speaks the app's language, as the question in front of
 // it does, whatever the platform's language is.
 TEST_F(BootGateTest, TheCoverSpeaksTheAppsLanguageOnceThePreferencesAreRead) {

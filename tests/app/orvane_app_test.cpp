@@ -89,9 +89,10 @@ TEST_F(OrvaneAppTest, AccentAndLanguageChangesKeepTheRouterAndItsBranches) {
   EXPECT_EQ(app.appliedAccentIndex(), 7);
   EXPECT_EQ(app.palette().color(QPalette::Highlight).rgba(), 0xFFFF7A59u);
   EXPECT_EQ(app.appliedLanguage(), QStringLiteral("ar"));
-  // The toolkit's locale resolves to Turkish (the layout stays left to right); its texts speak
-  // the app's language, as every text does.
-  EXPECT_EQ(app.locale().language(), QLocale::Turkish);
+  // The toolkit's texts and locale (its dialogs' dates and numbers) speak the app's language, as
+  // every text does; the layout stays left to right.
+  EXPECT_EQ(app.locale().language(), QLocale::Arabic);
+  EXPECT_EQ(QLocale().language(), QLocale::Arabic);
   const QString arabicCancel = QCoreApplication::translate("QPlatformTheme", "Cancel");
   EXPECT_NE(arabicCancel, QStringLiteral("Cancel"));
   EXPECT_NE(arabicCancel, QStringLiteral("İptal"));

@@ -27,6 +27,10 @@ TEST(StorageNoticeTexts, EachNoticeSaysWhatHappenedInTheViewersWords) {
   const I18nMaps maps = runTask(loadI18nMaps());
   const L10n en = L10n::forLanguage(maps, QStringLiteral("en"));
   const auto t = [&en](const char* key) { return en.t(QString::fromLatin1(key)); };
+  // A file's name keeps its own direction inside the sentence.
+  const auto isolated = [](const QString& name) -> QString {
+    return QChar(0x2068) + name + QChar(0x2069);
+  };
 
   Notice prefsFromCopy = notice(Kind::preferencesRecovered);
   prefsFromCopy.fromCopy = true;
@@ -53,13 +57,13 @@ TEST(StorageNoticeTexts, EachNoticeSaysWhatHappenedInTheViewersWords) {
       {notice(Kind::changeNotSaved), t("storage_not_saved")},
       {notice(Kind::catalogNotSaved, StorageFault::diskFull), t("catalog_not_saved_full")},
       {notice(Kind::catalogNotSaved), t("catalog_not_saved")},
-      {prefsFromCopy, t("prefs_restored").replace(QStringLiteral("{file}"), prefsFromCopy.setAside)},
-      {prefsLost, t("prefs_reset").replace(QStringLiteral("{file}"), prefsLost.setAside)},
+      {prefsFromCopy, t("prefs_restored").replace(QStringLiteral("{file}"), isolated(prefsFromCopy.setAside))},
+      {prefsLost, t("prefs_reset").replace(QStringLiteral("{file}"), isolated(prefsLost.setAside))},
       {dbNothing,
-       t("database_recovered_nothing").replace(QStringLiteral("{file}"), dbNothing.setAside)},
-      {dbAll, t("database_recovered").replace(QStringLiteral("{file}"), dbAll.setAside)},
+       t("database_recovered_nothing").replace(QStringLiteral("{file}"), isolated(dbNothing.setAside))},
+      {dbAll, t("database_recovered").replace(QStringLiteral("{file}"), isolated(dbAll.setAside))},
       {dbSome, t("database_recovered_lost")
-                   .replace(QStringLiteral("{file}"), dbSome.setAside)
+                   .replace(QStringLiteral("{file}"), isolated(dbSome.setAside))
                    .replace(QStringLiteral("{lost}"),
                             t("favorites") + QStringLiteral(", ") + t("storage_part_secrets") +
                                 QStringLiteral(", ") +

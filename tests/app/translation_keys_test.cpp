@@ -3,9 +3,11 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include <boost/json.hpp>
 #include <gtest/gtest.h>
 
 #include "core/utils/l10n.h"
+#include "data/notifications/changelog.h"
 
 using namespace orvane;
 
@@ -77,16 +79,43 @@ TEST(TranslationKeys, EveryKeyTheAppUsesIsInAllFourTables) {
 
 // German speaks to the viewer as "du" throughout, as the Turkish texts use the familiar form: no
 // "Ihnen", no "Ihr…", and "Sie" only where it starts a sentence (there it means "it").
+bool soundsFormal(const QString& german) {
+  static const QRegularExpression formal(
+      QStringLiteral("\\b(Ihnen|Ihr|Ihre|Ihrer|Ihren|Ihrem|Ihres)\\b|(?<![.:!?] )(?<!^)\\bSie\\b"));
+  return formal.match(german).hasMatch();
+}
+
 TEST(TranslationKeys, GermanSaysDuThroughout) {
   const TranslationTable german = packagedTable("de");
   ASSERT_FALSE(german.isEmpty());
-  static const QRegularExpression formal(
-      QStringLiteral("\\b(Ihnen|Ihr|Ihre|Ihrer|Ihren|Ihrem|Ihres)\\b|(?<![.:!?] )(?<!^)\\bSie\\b"));
   for (auto it = german.cbegin(); it != german.cend(); ++it)
-    EXPECT_FALSE(formal.match(it.value()).hasMatch())
-        << it.key().toStdString() << ": " << it.value().toStdString();
+    EXPECT_FALSE(soundsFormal(it.value())) << it.key().toStdString() << ": " << it.value().toStdString();
   // Both forms of "you" that the viewer reads in German are the familiar one.
   EXPECT_TRUE(german.value(QStringLiteral("tagline")).startsWith(QStringLiteral("Dein")));
+  // The check itself tells the two forms apart.
+  EXPECT_TRUE(soundsFormal(QStringLiteral("Filme aus Ihren Playlists")));
+  EXPECT_TRUE(soundsFormal(QStringLiteral("ein Verlauf, an dem Sie weiterschauen")));
+  EXPECT_FALSE(soundsFormal(QStringLiteral("Der Server antwortet nicht. Sie ist leer.")));
+}
+
+// The notes of each release, read in the notifications, say "du" as well.
+TEST(TranslationKeys, GermanChangelogSaysDu) {
+  QFile file(sourceRoot() + QStringLiteral("/assets/changelog.json"));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const auto entries = parseChangelogEntries(file.readAll());
+  ASSERT_FALSE(entries.empty());
+  int lines = 0;
+  for (const auto& entry : entries) {
+    const boost::json::value* de = entry.if_contains("de");
+    ASSERT_TRUE(de && de->is_array()) << "an entry without German notes";
+    for (const boost::json::value& line : de->get_array()) {
+      ASSERT_TRUE(line.is_string());
+      const QString text = QString::fromUtf8(line.get_string().data(), qsizetype(line.get_string().size()));
+      EXPECT_FALSE(soundsFormal(text)) << text.toStdString();
+      ++lines;
+    }
+  }
+  EXPECT_GT(lines, 0);
 }
 
 }  // namespace

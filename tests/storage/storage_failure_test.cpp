@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 
 #include "app_storage_fixture.h"
+#include "core/errors/error_text.h"
 #include "log_capture.h"
 #include "small_disk.h"
 #include "storage/box_exception.h"
@@ -114,6 +115,40 @@ class StorageFailureTest : public AppStorageTest {
 };
 
 }  // namespace
+
+// ---- the data folder
+
+// A box folder that cannot be made, or a database that is not a file, fails with a fault of its
+// own: the viewer hears the reason by its kind, never the storage's English message.
+TEST_F(StorageFailureTest, AFolderOrFileThatCannotServeFailsWithItsOwnKind) {
+  writeBytes(tempPath(QStringLiteral("plain")), "not a folder");
+  ASSERT_TRUE(QDir().mkpath(tempPath(QStringLiteral("dirdb/boxes/boxes.sqlite3"))));
+  const struct {
+    const char* folder;
+    StorageFault fault;
+    ErrorKind kind;
+  } cases[] = {
+      {"plain/boxes", StorageFault::noFolder, ErrorKind::storageFolder},
+      {"dirdb/boxes", StorageFault::other, ErrorKind::storageFailed},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.folder);
+    AppStorage storage(prefs_, secrets_, tempPath(QLatin1String(c.folder)));
+    std::exception_ptr failure;
+    try {
+      runTask(storage.init());
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(storageFaultOf(failure), c.fault);
+    EXPECT_EQ(errorKindOf(failure), c.kind);
+    const ErrorText said = describeError(
+        failure, L10n({{errorTextKey(c.kind), QStringLiteral("SAID")}}, QStringLiteral("en")));
+    EXPECT_EQ(said.headline, QStringLiteral("SAID"));
+    runTask(BoxStore::instance().closeAll());
+  }
+}
 
 // ---- a full disk
 

@@ -1,5 +1,8 @@
 #include "ui/app_preparing_screen.h"
 
+#include "core/utils/locale_text.h"
+#include "laid_out_text.h"
+
 #include "ui/theme/packaged_fonts.h"
 #include "ui/theme/app_theme.h"
 #include "core/utils/boot_progress.h"
@@ -96,7 +99,33 @@ TEST(AppPreparingScreen, StartsFromTheBootProgressAndClampsTheCallersValue) {
   plain.setProgress(3.0);
   EXPECT_DOUBLE_EQ(plain.shown(), 1.0);
   BootProgress::reset();
-  EXPECT_EQ(AppPreparingScreen::percentText(42), QStringLiteral("%42"));
+}
+
+// The cover writes its percentage as each language does, and draws it in the order a reader of
+// that language sees it.
+TEST(AppPreparingScreen, ThePercentageTakesTheFormOfEachLanguage) {
+  const struct {
+    const char* language;
+    const char16_t* written;
+    const char16_t* leftToRight;
+  } cases[] = {
+      {"en", u"36%", u"36%"},
+      {"de", u"36\u00A0%", u"36\u00A0%"},
+      {"tr", u"%36", u"%36"},
+      {"ar", u"\u0663\u0666\u066A\u061C", u"\u066A\u0663\u0666"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.language);
+    Cover cover(0.36);
+    cover.screen.setLanguage(QLatin1String(c.language));
+    ASSERT_EQ(cover.settle(36), 36);
+    const QString written = QString::fromUtf16(c.written);
+    EXPECT_EQ(cover.screen.percentText(), written);
+    const QLocale locale = cover.screen.textLocale();
+    EXPECT_EQ(percentTextLeftToRight(36, locale), QString::fromUtf16(c.leftToRight));
+    // The order the cover draws in is the one the toolkit's own layout gives the written text.
+    EXPECT_EQ(percentTextLeftToRight(36, locale), laidOutLines(written, QFont(), 1000, locale.textDirection()).value(0));
+  }
 }
 
 TEST(AppPreparingScreen, TextsFollowThePlatformLanguage) {

@@ -36,6 +36,9 @@ enum class ErrorKind {
   maxProfiles,
   diskFull,
   damagedData,
+  storageFolder,  // the folder for the app's data cannot be made
+  storageAccess,  // the app may not write (or read) its data files
+  storageFailed,  // its data files failed in another way
   noStreamUrl,
   cancelled,
 };

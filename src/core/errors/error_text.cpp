@@ -43,6 +43,9 @@ constexpr KindKey kErrorTexts[] = {
     {ErrorKind::maxProfiles, "max_profiles"},
     {ErrorKind::diskFull, "error_disk_full"},
     {ErrorKind::damagedData, "error_damaged_data"},
+    {ErrorKind::storageFolder, "error_storage_folder"},
+    {ErrorKind::storageAccess, "error_storage_access"},
+    {ErrorKind::storageFailed, "error_storage_failed"},
     {ErrorKind::noStreamUrl, "error_playback"},
     {ErrorKind::cancelled, "error_cancelled"},
 };

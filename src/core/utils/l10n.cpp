@@ -73,6 +73,35 @@ void completeFromEnglish(I18nMaps& maps) {
   }
 }
 
+// Whether a text holds right-to-left words yet starts (before any of them) with a left-to-right
+// one: the product's name, a format, a placeholder for a value.
+bool startsAgainstRightToLeft(const QString& text) {
+  bool leftFirst = false;
+  for (const QChar c : text) {
+    switch (c.direction()) {
+      case QChar::DirL:
+        leftFirst = true;
+        break;
+      case QChar::DirR:
+      case QChar::DirAL:
+        return leftFirst;
+      default:
+        break;
+    }
+  }
+  return false;
+}
+
+// An Arabic sentence whose first word is Latin ("Orvane …") would be laid out left to right,
+// its full stop drawn at its start: a right-to-left mark in front gives the paragraph the
+// language's direction wherever the text is shown.
+void markRightToLeftParagraphs(I18nMaps& maps) {
+  auto it = maps.find(QStringLiteral("ar"));
+  if (it == maps.end()) return;
+  for (auto text = it->begin(); text != it->end(); ++text)
+    if (startsAgainstRightToLeft(*text)) text->prepend(QChar(0x200F));
+}
+
 }  // namespace
 
 QCoro::Task<I18nMaps> loadI18nMaps(QString folder) {
@@ -84,6 +113,7 @@ QCoro::Task<I18nMaps> loadI18nMaps(QString folder) {
     maps.insert(QLatin1String(code), parseTranslationTable(texts.value(QLatin1String(code))));
   }
   completeFromEnglish(maps);
+  markRightToLeftParagraphs(maps);
   co_return maps;
 }
 
@@ -93,6 +123,7 @@ I18nMaps readI18nMaps(const QString& folder) {
   for (const char* code : kCodes)
     maps.insert(QLatin1String(code), parseTranslationTable(texts.value(QLatin1String(code))));
   completeFromEnglish(maps);
+  markRightToLeftParagraphs(maps);
   return maps;
 }
 

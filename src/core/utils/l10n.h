@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QLocale>
 #include <QString>
 
 #include <QCoroTask>
@@ -32,6 +33,10 @@ class L10n {
   const QString& language() const { return language_; }
   // The text in upper case by this language's rules ("Profil" is "PROFİL" in Turkish).
   QString upper(const QString& text) const;
+  // The language's locale, for the numbers and dates a text holds; the C locale without one.
+  QLocale locale() const { return language_.isEmpty() ? QLocale::c() : QLocale(language_); }
+  // A count as the language writes it ("1.234" in German, Arabic-Indic digits in Arabic).
+  QString number(qint64 value) const { return locale().toString(value); }
   // Arabic is written right to left.
   bool isRightToLeft() const { return language_ == QLatin1String("ar"); }
   // A sentence composed in this language (a text with facts or names put in) as it must be
@@ -49,7 +54,9 @@ class L10n {
 };
 
 // Loads the four packaged tables. German and Arabic are completed from English; Turkish is taken
-// as it stands. A missing table or a value that is not a text fails the whole load.
+// as it stands. An Arabic text that starts with a Latin word gets a right-to-left mark in front,
+// so that it reads right to left wherever it is shown. A missing table or a value that is not a
+// text fails the whole load.
 QCoro::Task<I18nMaps> loadI18nMaps(QString folder = QStringLiteral(":/assets/i18n"));
 
 // Decodes one table: a flat JSON object of texts. Throws std::runtime_error otherwise.

@@ -100,7 +100,7 @@ void appendPlaylistItem(const InboxSources& s, QList<InboxItem>& items) {
   const QString key = alert.headline == playlist_vote::down
                           ? QStringLiteral("notif_playlist_down")
                           : QStringLiteral("notif_playlist_elsewhere");
-  item.body = s.l10n.t(key).replace(QStringLiteral("{n}"), QString::number(alert.shownCount()));
+  item.body = s.l10n.t(key).replace(QStringLiteral("{n}"), s.l10n.number(alert.shownCount()));
   item.date = playlistDate();
   item.unread = !s.ack.isRead(item.id);
   items.append(std::move(item));
@@ -124,8 +124,8 @@ QString resumeBody(const InboxSources& s, const WatchProgress& entry) {
   const qint64 percent = safeClamp<qint64>(std::llround(f * 100.0), 1, 99);
   QString body = minutes == 0 ? s.l10n.t(QStringLiteral("notif_resume_body_short"))
                               : s.l10n.t(QStringLiteral("notif_resume_body"))
-                                    .replace(QStringLiteral("{pct}"), QString::number(percent))
-                                    .replace(QStringLiteral("{mins}"), QString::number(minutes));
+                                    .replace(QStringLiteral("{pct}"), s.l10n.number(percent))
+                                    .replace(QStringLiteral("{mins}"), s.l10n.number(minutes));
   if (entry.seasonNumber && entry.episodeNumber) {
     body = QStringLiteral("S%1E%2 · ").arg(*entry.seasonNumber).arg(*entry.episodeNumber) + body;
   }
@@ -143,7 +143,7 @@ void appendResumeItems(const InboxSources& s, QList<InboxItem>& items) {
     const QString titleKey = entry.type == ContentType::series
                                  ? QStringLiteral("notif_resume_series")
                                  : QStringLiteral("notif_resume_movie");
-    item.title = s.l10n.t(titleKey).replace(QStringLiteral("{title}"), entry.title);
+    item.title = s.l10n.t(titleKey).replace(QStringLiteral("{title}"), isolatedText(entry.title));
     item.body = resumeBody(s, entry);
     item.date = entry.updatedAt;
     item.unread = !s.ack.isRead(item.id);

@@ -78,8 +78,9 @@ M3uUrlLoginScreen::M3uUrlLoginScreen(SignInDeps deps, const QHash<QString, QStri
 
   errorLabel_ = signin::errorLabel();
   column->addWidget(errorLabel_);
-  column->addWidget(signin::passwordKeepingLine(
-      deps_.passwordsKept, t.t(signin::passwordKeepingKey(deps_.passwordsKept))));
+  passwordKeeping_ = signin::passwordKeepingLine(
+      deps_.passwordsKept, t.t(signin::passwordKeepingKey(deps_.passwordsKept)));
+  column->addWidget(passwordKeeping_);
   // A password the address holds where none can be told apart (deep in its path) is not
   // withheld: the link is stored as typed, and the form says so.
   keptAsTyped_ =
@@ -137,7 +138,11 @@ bool M3uUrlLoginScreen::keepsLinkAsTyped(const QString& link) {
 }
 
 void M3uUrlLoginScreen::showWhetherKeptAsTyped() {
-  keptAsTyped_->setVisible(keepsLinkAsTyped(url_->text()));
+  const bool asTyped = keepsLinkAsTyped(url_->text());
+  keptAsTyped_->setVisible(asTyped);
+  // Without a key store the password would be kept only while the app runs, but a link kept as
+  // typed is stored whole: that sentence would contradict the one below it.
+  passwordKeeping_->setVisible(deps_.passwordsKept || !asTyped);
 }
 
 void M3uUrlLoginScreen::pasteIntoUrl() {

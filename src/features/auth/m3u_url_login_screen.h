@@ -63,6 +63,7 @@ class M3uUrlLoginScreen : public QWidget {
   QLabel* errorLabel_ = nullptr;
   AuthCta* connectButton_ = nullptr;
   QLabel* keptAsTyped_ = nullptr;
+  QWidget* passwordKeeping_ = nullptr;
   QStackedWidget* body_ = nullptr;
   bool busy_ = false;
   std::shared_ptr<HttpCancelToken> connecting_;  // the running connect's cancel

@@ -2,16 +2,17 @@
 
 #include <QClipboard>
 #include <QDesktopServices>
-#include <QFileDialog>
 #include <QGuiApplication>
+
+#include "ui/file_picker.h"
 
 namespace orvane {
 
 void SignInDeps::usePlatformFacilities() {
   openUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
   pickFile = [](QWidget* parent) -> std::optional<QString> {
-    const QString path = QFileDialog::getOpenFileName(parent, QString(), QString(),
-                                                      QStringLiteral("M3U (*.m3u *.m3u8)"));
+    const QString path =
+        FilePicker::openFile(parent, QString(), QStringLiteral("M3U (*.m3u *.m3u8)"));
     if (path.isEmpty()) return std::nullopt;
     return path;
   };

@@ -470,7 +470,7 @@ void FavoritesScreen::rebuildPills() {
   for (const FavoritesPage::Pill& pill : page_.pills()) {
     const FavKind kind = pill.kind;
     auto* chip = new CategoryChip(in_.l10n.t(pill.labelKey) + QStringLiteral("  ") +
-                                      QString::number(pill.count),
+                                      in_.l10n.state().number(pill.count),
                                   state_.kind() == kind, [this, kind] { selectKind(kind); }, row);
     chip->tile()->setObjectName(QStringLiteral("favKind_") + pill.labelKey);
     kindPills_.append(chip->tile());

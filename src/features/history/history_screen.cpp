@@ -88,7 +88,7 @@ QString HistoryScreen::title() const {
   const L10n& l10n = deps_.l10n.state();
   if (!selecting_) return l10n.t(QStringLiteral("history"));
   return l10n.t(QStringLiteral("select")) + QStringLiteral("  (") +
-         QString::number(selected_.size()) + QLatin1Char(')');
+         l10n.number(selected_.size()) + QLatin1Char(')');
 }
 
 void HistoryScreen::rebuildHeader() {
@@ -294,7 +294,7 @@ QCoro::Task<void> HistoryScreen::removeSelected() {
   if (selected_.isEmpty() || busy_) co_return;
   const L10n l10n = deps_.l10n.state();
   QString message = l10n.t(QStringLiteral("delete_selected_confirm"));
-  message.replace(QStringLiteral("{n}"), QString::number(selected_.size()));
+  message.replace(QStringLiteral("{n}"), l10n.number(selected_.size()));
   ConfirmDialogTexts texts{l10n.t(QStringLiteral("delete_selected")), message,
                            l10n.t(QStringLiteral("cancel")), l10n.t(QStringLiteral("remove"))};
   busy_ = true;

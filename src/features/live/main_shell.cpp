@@ -49,16 +49,10 @@ int indexFor(const QString& location) {
   return 0;
 }
 
-QString fmtCount(qint64 count) {
-  const QString digits = QString::number(count);
-  QString out;
-  out.reserve(digits.size() + digits.size() / 3);
-  for (qsizetype i = 0; i < digits.size(); ++i) {
-    out.append(digits[i]);
-    const qsizetype r = digits.size() - i;
-    if (r > 1 && r % 3 == 1) out.append(QLatin1Char('.'));
-  }
-  return out;
+QString fmtCount(qint64 count, const QLocale& locale) {
+  QLocale grouped = locale;
+  grouped.setNumberOptions(grouped.numberOptions() & ~QLocale::OmitGroupSeparator);
+  return grouped.toString(count);
 }
 
 bool railHiddenFor(const QString& location) {
@@ -463,7 +457,7 @@ QWidget* MainShell::buildRail() {
     chipLayout->setSpacing(2);
     chipLayout->addWidget(shellIconLabel(kTabs[i].icon, 14, accent, chip));
     auto* number =
-        new FittedLabel(fmtCount(counts_[i]), makeAppFont(kManropeFamily, 13, 800), 0.75, chip);
+        new FittedLabel(fmtCount(counts_[i], l10n.locale()), makeAppFont(kManropeFamily, 13, 800), 0.75, chip);
     number->setObjectName(QStringLiteral("statCount"));
     chipLayout->addWidget(number);
     auto* label = new FittedLabel(l10n.t(QString::fromLatin1(kStatLabels[i])),
@@ -492,7 +486,7 @@ QWidget* MainShell::buildRail() {
                             isSelected ? accent.rgba() : kThemeTextLight, box);
     row->addWidget(label, 1);
     if (kTabs[i].count >= 0) {
-      auto* count = shellTextLabel(fmtCount(counts_[kTabs[i].count]), 12, 700,
+      auto* count = shellTextLabel(fmtCount(counts_[kTabs[i].count], l10n.locale()), 12, 700,
                               isSelected ? accent.rgba() : kThemeTextFaint, box);
       count->setObjectName(QStringLiteral("tabCount"));
       row->addWidget(count);

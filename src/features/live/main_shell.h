@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QLocale>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -23,8 +24,9 @@ namespace shell_detail {
 // The rail tab of a location: -1 on home, then movies 1, series 2, favourites 3, settings 4,
 // and live (0) for anything else.
 int indexFor(const QString& location);
-// Decimal digits with "." between groups of three from the right: 1234567 -> "1.234.567".
-QString fmtCount(qint64 count);
+// A count as the language writes it, digits grouped in threes: 1234567 is "1.234.567" in
+// Turkish and German, "1,234,567" in English.
+QString fmtCount(qint64 count, const QLocale& locale);
 // Home and the three browse tabs bring their own navigation; the rail shows elsewhere.
 bool railHiddenFor(const QString& location);
 

@@ -1,5 +1,4 @@
 // The player screen's input wiring and its choice sheets.
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QUrl>
 
@@ -18,6 +17,7 @@
 #include "player/playback_controller.h"
 #include "state/app_settings.h"
 #include "state/session_unlock_reset.h"
+#include "ui/file_picker.h"
 #include "state/setting_controllers.h"
 #include "ui/choice_picker.h"
 #include "ui/transient_notice.h"
@@ -130,8 +130,8 @@ QCoro::Task<void> PlayerScreen::loadExternalSubtitle() {
   try {
     const QString path =
         pickSubtitleFile_ ? pickSubtitleFile_()
-                          : QFileDialog::getOpenFileName(this, t("subtitles"), QString(),
-                                                         QStringLiteral("*.srt *.vtt *.ass *.ssa"));
+                          : FilePicker::openFile(this, t("subtitles"),
+                                                 QStringLiteral("*.srt *.vtt *.ass *.ssa"));
     if (path.isEmpty()) co_return;
     if (!self) co_return;
     QPointer<MediaEngine> engine = core_->player();

@@ -494,13 +494,13 @@ int LockPickerView::totalLocked() const {
 }
 
 QString LockPickerView::countText() const {
-  return l10n_.t(QStringLiteral("locked_count")).replace(QStringLiteral("{n}"), QString::number(totalLocked()));
+  return l10n_.t(QStringLiteral("locked_count")).replace(QStringLiteral("{n}"), l10n_.number(totalLocked()));
 }
 
 void LockPickerView::refresh() {
   count_->setText(countText());
   for (int i = 0; i < tabFaces_.size(); ++i) {
-    tabFaces_[i]->setText(sections_.at(i).title, QString::number(locked_[std::size_t(i)].size()));
+    tabFaces_[i]->setText(sections_.at(i).title, l10n_.number(qint64(locked_[std::size_t(i)].size())));
     tabFaces_[i]->setSelected(i == tab_);
   }
   if (!sections_.isEmpty()) search_->setPlaceholderText(sections_.at(tab_).searchHint);

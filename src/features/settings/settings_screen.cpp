@@ -263,6 +263,10 @@ QString SettingsScreen::t(const char* key) const {
   return deps_.l10n ? deps_.l10n->t(QString::fromLatin1(key)) : QString::fromLatin1(key);
 }
 
+QString SettingsScreen::number(qint64 count) const {
+  return deps_.l10n ? deps_.l10n->state().number(count) : QString::number(count);
+}
+
 QString SettingsScreen::upper(const QString& text) const {
   return deps_.l10n ? deps_.l10n->state().upper(text) : text.toUpper();
 }
@@ -494,7 +498,7 @@ QWidget* SettingsScreen::displaySection() {
   const int count = deps_.deadStreams ? deadStreamCountOf(deps_.deadStreams->state(), active) : 0;
   if (count > 0) {
     DeadStreamsController* dead = deps_.deadStreams;
-    parts << note(t("dead_streams_count").replace(QStringLiteral("{count}"), QString::number(count)),
+    parts << note(t("dead_streams_count").replace(QStringLiteral("{count}"), number(count)),
                   QStringLiteral("deadStreamsCount"))
           << ghostButton(QStringLiteral("clearDeadStreams"), t("clear_dead_streams"), [dead] {
                fireAndForget(dead->clearCurrentPlaylist(), "clear dead streams");
@@ -725,10 +729,10 @@ QCoro::Task<void> SettingsScreen::scanDeadStreams() {
   // The store refused some findings to the end: say so rather than report a clean scan.
   if (!scan->unsaved().isEmpty()) {
     notify(
-        t("scan_dead_not_saved").replace(QStringLiteral("{dead}"), QString::number(scan->dead())));
+        t("scan_dead_not_saved").replace(QStringLiteral("{dead}"), number(scan->dead())));
     co_return;
   }
-  notify(t("scan_dead_done").replace(QStringLiteral("{dead}"), QString::number(scan->dead())));
+  notify(t("scan_dead_done").replace(QStringLiteral("{dead}"), number(scan->dead())));
 }
 
 QCoro::Task<void> SettingsScreen::selectProfile(QString id) {
@@ -773,7 +777,7 @@ QCoro::Task<void> SettingsScreen::deleteProfile(QString id) {
                                             QPointer<QWidget>(self.data()), emptied),
                                     "undo a profile removal");
                     }};
-  text.replace(QStringLiteral("{name}"), withoutBidiControls(removed.name));
+  text.replace(QStringLiteral("{name}"), isolatedText(removed.name));
   TransientNotice::offerUndo(window, text, std::move(undo), [self, nextRow]() -> QWidget* {
     return self ? self->findChild<QWidget*>(nextRow) : nullptr;
   });

@@ -128,6 +128,8 @@ class SettingsScreen : public QWidget {
   bool hit(const QStringList& labels) const;
   bool miniShown() const;
   QString t(const char* key) const;
+  // A count as the app's language writes it.
+  QString number(qint64 count) const;
   // Capitals by the app language's rules.
   QString upper(const QString& text) const;
   void notify(const QString& text);

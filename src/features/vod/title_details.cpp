@@ -200,17 +200,17 @@ SeriesDetailValues seriesDetailValues(const SeriesInfo& info, int season, const 
   v.metaLine = joinMetaParts(
       {info.seasons.isEmpty()
            ? std::nullopt
-           : std::optional(QString::number(info.seasons.size()) + QLatin1Char(' ') +
+           : std::optional(l10n.number(info.seasons.size()) + QLatin1Char(' ') +
                            t(l10n, "seasons")),
-       episodes > 0 ? std::optional(QString::number(episodes) + QLatin1Char(' ') +
+       episodes > 0 ? std::optional(l10n.number(episodes) + QLatin1Char(' ') +
                                     t(l10n, "episodes"))
                     : std::nullopt,
        catalogFirstGenre(info.item.genre), catalogYear(info.item.releaseDate)});
   if (v.resume) {
     v.playLabel = t(l10n, "continue_episode")
-                      .replace(QStringLiteral("{season}"), QString::number(v.resume->episode.season))
+                      .replace(QStringLiteral("{season}"), l10n.number(v.resume->episode.season))
                       .replace(QStringLiteral("{episode}"),
-                               QString::number(v.resume->episode.episodeNum));
+                               l10n.number(v.resume->episode.episodeNum));
     v.playStartMs = resumePositionMs(v.resume->progress);
   } else {
     v.playLabel = t(l10n, "watch_now");

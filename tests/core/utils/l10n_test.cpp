@@ -57,6 +57,31 @@ TEST_F(L10nTest, BadTablesFailTheLoad) {
   EXPECT_THROW(runTask(loadI18nMaps(tempPath())), std::runtime_error);
 }
 
+// An Arabic text that starts with a Latin word (the product's name, a placeholder) is marked to
+// read right to left; one that starts in Arabic, one with no Arabic at all and every other
+// language's texts stay as they are.
+TEST_F(L10nTest, ArabicTextsStartingInLatinAreMarkedRightToLeft) {
+  write("en", R"({"note":"Orvane plays only.","name":"Orvane","lead":"{name} left"})");
+  write("tr", R"({"note":"Orvane yalnızca oynatır."})");
+  write("de", R"({"note":"Orvane spielt nur ab."})");
+  write("ar", R"({"note":"Orvane مشغّل فقط.","name":"Orvane","lead":"{name} غادر","own":"مرحبا Orvane"})");
+  const QChar rlm(0x200F);
+  const I18nMaps loaded = runTask(loadI18nMaps(tempPath()));
+  for (const I18nMaps& maps : {loaded, readI18nMaps(tempPath())}) {
+    const TranslationTable& ar = maps[QStringLiteral("ar")];
+    EXPECT_EQ(ar.value(QStringLiteral("note")), rlm + QStringLiteral("Orvane مشغّل فقط."));
+    EXPECT_EQ(ar.value(QStringLiteral("lead")), rlm + QStringLiteral("{name} غادر"));
+    EXPECT_EQ(ar.value(QStringLiteral("name")), QStringLiteral("Orvane"));
+    EXPECT_EQ(ar.value(QStringLiteral("own")), QStringLiteral("مرحبا Orvane"));
+    EXPECT_EQ(maps[QStringLiteral("tr")].value(QStringLiteral("note")),
+              QStringLiteral("Orvane yalnızca oynatır."));
+    EXPECT_EQ(maps[QStringLiteral("de")].value(QStringLiteral("note")),
+              QStringLiteral("Orvane spielt nur ab."));
+    EXPECT_EQ(maps[QStringLiteral("en")].value(QStringLiteral("note")),
+              QStringLiteral("Orvane plays only."));
+  }
+}
+
 TEST_F(L10nTest, PackagedTablesLoad) {
   const I18nMaps maps = runTask(loadI18nMaps());
   EXPECT_EQ(maps.size(), 4);

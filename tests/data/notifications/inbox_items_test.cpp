@@ -219,8 +219,8 @@ TEST(InboxItemsTest, ResumeRemindersForUnfinishedMoviesAndEpisodes) {
   }
   InboxSources s = sources();
   s.history = {episode, watched(QStringLiteral("m"), 1, 10, ContentType::vod, 1)};
-  EXPECT_EQ(buildInboxItems(s)[0].title, QStringLiteral("Series Title ep_9"));
-  EXPECT_EQ(buildInboxItems(s)[1].title, QStringLiteral("Movie Title m"));
+  EXPECT_EQ(buildInboxItems(s)[0].title, QStringLiteral("Series \u2068Title ep_9\u2069"));
+  EXPECT_EQ(buildInboxItems(s)[1].title, QStringLiteral("Movie \u2068Title m\u2069"));
 }
 
 TEST(InboxItemsTest, ResumeTakesTheFirstEightThatPassInHistoryOrder) {

@@ -88,7 +88,7 @@ class SignInLanguageTest : public ScopeTest {
       std::function<void(Page&)> after = [](Page&) {}) {
     std::pair<QStringList, QStringList> texts;
     for (const char* language : {"tr", "en"}) {
-      toolkit_.use(QLatin1String(language));
+      toolkit_.use(QLatin1String(language), L10n::forLanguage(maps_, QLatin1String(language)));
       Page* page = show<Page>([&](QWidget* parent) { return make(deps(language), parent); }, size);
       act(*page);
       (QLatin1String(language) == QLatin1String("tr") ? texts.first : texts.second) =
@@ -172,7 +172,7 @@ TEST_F(SignInLanguageTest, TheTurkishTextsStayAsTheyWere) {
 // The QR dialogs of the chooser and of both forms: their heading and hint.
 TEST_F(SignInLanguageTest, TheQrDialogsSpeakTheViewersLanguage) {
   const auto dialogTexts = [&](const char* language, int which) {
-    toolkit_.use(QLatin1String(language));
+    toolkit_.use(QLatin1String(language), L10n::forLanguage(maps_, QLatin1String(language)));
     QWidget* page = nullptr;
     std::function<QCoro::Task<void>()> scan;
     switch (which) {

@@ -233,19 +233,33 @@ TEST_F(SignInScreensTest, TheM3uFormSaysWhenALinkIsKeptAsTyped) {
       {"http://lists.example/alice/s3cret/1234", false},
       {"", false},
   };
-  SignInDeps d = deps();
-  d.l10n = L10n({{QStringLiteral("m3u_link_kept_as_typed"), QStringLiteral("AS TYPED")}});
-  QWidget window;
-  auto* form = new M3uUrlLoginScreen(d, {}, &window);
-  window.show();
-  QLabel* note = form->keptAsTypedNote();
-  ASSERT_NE(note, nullptr);
-  EXPECT_EQ(note->text(), QStringLiteral("AS TYPED"));
-  for (const auto& c : cases) {
-    form->urlField()->setText(QString::fromLatin1(c.link));
-    EXPECT_EQ(M3uUrlLoginScreen::keepsLinkAsTyped(QString::fromLatin1(c.link)), c.asTyped)
-        << c.link;
-    EXPECT_EQ(note->isVisible(), c.asTyped) << c.link;
+  for (const bool kept : {true, false}) {
+    SCOPED_TRACE(kept);
+    SignInDeps d = deps();
+    d.passwordsKept = kept;
+    d.l10n = L10n({{QStringLiteral("m3u_link_kept_as_typed"), QStringLiteral("AS TYPED")},
+                   {QStringLiteral("password_not_kept"), QStringLiteral("NOT KEPT")}});
+    QWidget window;
+    auto* form = new M3uUrlLoginScreen(d, {}, &window);
+    window.show();
+    QLabel* note = form->keptAsTypedNote();
+    ASSERT_NE(note, nullptr);
+    EXPECT_EQ(note->text(), QStringLiteral("AS TYPED"));
+    // The sentences the viewer reads at once: never both of two that disagree.
+    const auto shown = [form] {
+      QStringList out;
+      for (const QLabel* label : form->findChildren<QLabel*>())
+        if (label->isVisible()) out.append(label->text());
+      return out;
+    };
+    for (const auto& c : cases) {
+      form->urlField()->setText(QString::fromLatin1(c.link));
+      EXPECT_EQ(M3uUrlLoginScreen::keepsLinkAsTyped(QString::fromLatin1(c.link)), c.asTyped)
+          << c.link;
+      EXPECT_EQ(note->isVisible(), c.asTyped) << c.link;
+      // Without a key store the not-kept sentence shows only while the link is not kept whole.
+      EXPECT_EQ(shown().contains(QStringLiteral("NOT KEPT")), !kept && !c.asTyped) << c.link;
+    }
   }
 }
 

@@ -31,10 +31,18 @@ using testkit::ScriptedResponse;
 
 namespace {
 
-TEST(ShellHelpers, FmtCountGroupsDigitsInThrees) {
-  const std::pair<qint64, const char*> cases[] = {
-      {0, "0"}, {999, "999"}, {1000, "1.000"}, {25000, "25.000"}, {1234567, "1.234.567"}};
-  for (const auto& [count, text] : cases) EXPECT_EQ(fmtCount(count), QLatin1String(text)) << count;
+TEST(ShellHelpers, FmtCountGroupsDigitsInThreesAsTheLanguageDoes) {
+  const struct {
+    qint64 count;
+    const char* language;
+    const char16_t* text;
+  } cases[] = {{0, "tr", u"0"},          {999, "tr", u"999"},
+               {1000, "tr", u"1.000"},   {25000, "tr", u"25.000"},
+               {1234567, "tr", u"1.234.567"}, {1234567, "de", u"1.234.567"},
+               {1234567, "en", u"1,234,567"}, {1234, "ar", u"\u0661\u066C\u0662\u0663\u0664"}};
+  for (const auto& c : cases)
+    EXPECT_EQ(fmtCount(c.count, QLocale(QLatin1String(c.language))), QString::fromUtf16(c.text))
+        << c.count << " " << c.language;
 }
 
 TEST(ShellHelpers, IndexForPicksTheTabOfTheLocation) {

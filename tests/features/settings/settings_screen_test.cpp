@@ -36,6 +36,8 @@
 #include "ui/focus/focusable_tile.h"
 #include "ui/routing/app_router.h"
 #include "ui/transient_notice.h"
+#include "core/utils/text_rules.h"
+#include "laid_out_text.h"
 
 using namespace orvane;
 using namespace orvane::testing;
@@ -665,6 +667,45 @@ TEST_F(SettingsScreenTest, TheDeviceLineFollowsAChangeOfLanguage) {
     ASSERT_TRUE(testkit::spinUntil([&] { return line().contains(expected); }))
         << line().toStdString();
   }
+}
+
+// In Arabic the About card reads right to left: the footnote that starts with the product's
+// Latin name keeps that name at the right and its full stop at the left end, and the device's
+// own name is set apart so that its parentheses stay inside it.
+TEST_F(SettingsScreenTest, ArabicAboutLinesReadRightToLeft) {
+  useAppTables();
+  const QString device = QStringLiteral("Linux vm (Debian GNU/Linux 12 (bookworm))");
+  deviceLabel_ = device;
+  runTask(scope_->locale().setLocale(QStringLiteral("ar")));
+  SettingsScreen* screen = open();
+  ASSERT_TRUE(testkit::spinUntil(
+      [&] { return screen->findChild<QLabel*>(QStringLiteral("deviceLine")) != nullptr; }));
+  const auto reversed = [](QString text) {
+    std::reverse(text.begin(), text.end());
+    return text;
+  };
+
+  const QString note = withoutBidiControls(scope_->l10n().t(QStringLiteral("legal_note")));
+  ASSERT_TRUE(note.startsWith(QStringLiteral("Orvane ")));
+  const QLabel* footnote = nullptr;
+  for (const QLabel* l : screen->findChildren<QLabel*>())
+    if (withoutBidiControls(l->text()) == note) footnote = l;
+  ASSERT_NE(footnote, nullptr);
+  // Wrapped as a narrow card wraps it.
+  const QStringList lines = testkit::laidOutLines(footnote->text(), footnote->font(), 300);
+  ASSERT_GE(lines.size(), 2);
+  EXPECT_TRUE(lines.first().endsWith(QStringLiteral("Orvane"))) << lines.join(u'|').toStdString();
+  EXPECT_TRUE(lines.last().startsWith(u'.')) << lines.join(u'|').toStdString();
+
+  const QLabel* deviceLine = screen->findChild<QLabel*>(QStringLiteral("deviceLine"));
+  EXPECT_TRUE(deviceLine->text().contains(QChar(0x2068) + device + QChar(0x2069)));
+  // On one line: the value whole at the left, then the colon, then the label at the right.
+  const QString oneLine =
+      testkit::laidOutLines(deviceLine->text(), deviceLine->font(), 5000).value(0);
+  EXPECT_EQ(oneLine, device + QStringLiteral(" :") +
+                         reversed(scope_->l10n().t(QStringLiteral("device_info"))))
+      << oneLine.toStdString();
+  delete screen;
 }
 
 // Every text the settings page shows reads differently in Turkish and English but for names and
