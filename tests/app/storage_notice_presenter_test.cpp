@@ -43,6 +43,8 @@ TEST(StorageNoticeTexts, EachNoticeSaysWhatHappenedInTheViewersWords) {
   Notice dbAll = dbSome;
   dbAll.lost.clear();
   dbAll.partlyLost.clear();
+  Notice logAside = notice(Kind::logSetAside, StorageFault::damaged);
+  logAside.setAside = QStringLiteral("/d/boxes.sqlite3-wal.damaged-1");
 
   const struct {
     Notice notice;
@@ -58,6 +60,8 @@ TEST(StorageNoticeTexts, EachNoticeSaysWhatHappenedInTheViewersWords) {
       {dbNothing,
        t("database_recovered_nothing").replace(QStringLiteral("{file}"), dbNothing.setAside)},
       {dbAll, t("database_recovered").replace(QStringLiteral("{file}"), dbAll.setAside)},
+      {logAside,
+       t("database_log_set_aside").replace(QStringLiteral("{file}"), logAside.setAside)},
       {dbSome, t("database_recovered_lost")
                    .replace(QStringLiteral("{file}"), dbSome.setAside)
                    .replace(QStringLiteral("{lost}"),

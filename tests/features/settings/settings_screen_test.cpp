@@ -36,6 +36,7 @@
 #include "ui/focus/focusable_tile.h"
 #include "ui/routing/app_router.h"
 #include "ui/transient_notice.h"
+#include "run_task.h"
 
 using namespace orvane;
 using namespace orvane::testing;
@@ -747,7 +748,7 @@ TEST_F(SettingsScreenTest, ClearingTheHistoryAsksWithTheHistoryScreensQuestion) 
 TEST_F(SettingsScreenTest, AFailedUpdateCheckSaysSoInTheAppsLanguage) {
   // The maker's site answers nothing useful: every path is a 503.
   SettingsScreen* screen = open();
-  runTask(screen->checkUpdates(), std::chrono::seconds(20));
+  runTask(screen->checkUpdates(), orvane::testkit::kLongWait);
   EXPECT_EQ(notice(screen), QStringLiteral("update_check_failed"));
 }
 
@@ -764,7 +765,7 @@ TEST_F(SettingsScreenTest, AKeyStoreThatFailsStillEndsTheScan) {
   SettingsScreen* screen = open();
   // The storage goes away under the page: every write of the keys fails.
   runTask(BoxStore::instance().closeAll());
-  runTask(screen->scanDeadStreams(), std::chrono::seconds(20));
+  runTask(screen->scanDeadStreams(), orvane::testkit::kLongWait);
   EXPECT_EQ(shown<DeadStreamScanDialog>(), nullptr);
   EXPECT_EQ(notice(screen), QStringLiteral("scan_dead_not_saved"));
 }
