@@ -45,7 +45,8 @@ QString lostParts(const StorageNotices::Notice& notice, const L10n& t) {
 }
 
 bool staysUntilDismissed(const StorageNotices::Notice& notice) {
-  return notice.kind == Kind::preferencesRecovered || notice.kind == Kind::databaseRecovered;
+  return notice.kind == Kind::preferencesRecovered || notice.kind == Kind::databaseRecovered ||
+         notice.kind == Kind::logSetAside;
 }
 
 }  // namespace
@@ -76,6 +77,8 @@ QString StorageNoticePresenter::textOf(const StorageNotices::Notice& notice, con
           .replace(QStringLiteral("{file}"), file)
           .replace(QStringLiteral("{lost}"), lost);
     }
+    case Kind::logSetAside:
+      return t.t(QStringLiteral("database_log_set_aside")).replace(QStringLiteral("{file}"), file);
   }
   return t.t(QStringLiteral("storage_not_saved"));
 }

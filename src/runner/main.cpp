@@ -2,6 +2,7 @@
 
 #include "app/app_entry.h"
 #include "core/utils/log.h"
+#include "core/utils/spread_work.h"
 #include "runner/runner_window.h"
 
 int main(int argc, char** argv) {
@@ -21,5 +22,8 @@ int main(int argc, char** argv) {
   orvane::RunnerWindow window;
   orvane::startApp(&window, arguments);
   window.show();
-  return QApplication::exec();
+  const int code = QApplication::exec();
+  // Background jobs end while the window and the application they may reach still exist.
+  orvane::waitForWorkers();
+  return code;
 }

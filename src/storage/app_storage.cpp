@@ -134,7 +134,10 @@ QCoro::Task<void> AppStorage::init(std::function<void(double)> onProgress) {
     if (e.fault() != StorageFault::damaged) throw;
     damaged = true;
   }
-  if (!damaged) co_return;
+  if (!damaged) {
+    raiseLogsSetAside();
+    co_return;
+  }
   // The stores of the first try let go of their boxes before the file is set aside.
   makeStores();
   const std::pair<QString, BoxSalvage> replaced =
@@ -149,7 +152,20 @@ QCoro::Task<void> AppStorage::init(std::function<void(double)> onProgress) {
   notice.partlyLost = replaced.second.partlyLost;
   notice.lost = replaced.second.lost;
   co_await openAll(mark);
+  raiseLogsSetAside();
   notices_->raise(std::move(notice));
+}
+
+void AppStorage::raiseLogsSetAside() {
+  for (const QString& log : BoxStore::instance().takeLogsSetAside()) {
+    qCWarning(lcStorage, "the box database's log did not read; set aside as %s",
+              qUtf8Printable(log));
+    StorageNotices::Notice notice;
+    notice.kind = StorageNotices::Notice::Kind::logSetAside;
+    notice.fault = StorageFault::damaged;
+    notice.setAside = log;
+    notices_->raise(std::move(notice));
+  }
 }
 
 QCoro::Task<void> AppStorage::openAll(const std::function<void(double)>& mark) {
@@ -165,9 +181,9 @@ QCoro::Task<void> AppStorage::openAll(const std::function<void(double)>& mark) {
     // An older box that cannot be removed does not stop the start.
   }
   co_await openBoxes(mark);
-  if (sealing_->sealedThisStart()) {
-    // The plain values a box held before it was sealed stay in the file's free pages until the
-    // file is rebuilt: once, now.
+  if (sealing_->plainValuesLeftInFile()) {
+    // The plain values a box held before it was sealed (or an account an older version left in
+    // one) stay in the file's free pages until the file is rebuilt: once, now.
     try {
       co_await settings_->compactFile();
     } catch (...) {

@@ -33,7 +33,8 @@ class StorageNotices;
 // of its tasks runs. Failures reach the caller as the error of the awaited task; what the viewer
 // must hear of them (a change that could not be saved, a damaged file replaced) is raised in
 // `notices()` as well. A box database that does not read is set aside and started afresh with
-// whatever of it still reads.
+// whatever of it still reads; a write-ahead log that does not read is set aside, and the
+// database opens without the changes it held.
 class AppStorage {
  public:
   // The box folder under the app's data location.
@@ -72,6 +73,8 @@ class AppStorage {
   QCoro::Task<void> openAll(const std::function<void(double)>& mark);
   QCoro::Task<void> openBoxes(const std::function<void(double)>& mark);
   void listenForWriteFailures();
+  // Tells of each write-ahead log the box store set aside while opening.
+  void raiseLogsSetAside();
 
   std::shared_ptr<PreferenceStore> prefs_;
   std::shared_ptr<SecretStore> secretStore_;

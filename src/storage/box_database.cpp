@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QStringDecoder>
+#include <QtEndian>
 
 #include <cerrno>
 
@@ -190,6 +191,39 @@ BoxDatabase::~BoxDatabase() { sqlite3_close(db_); }
 void BoxDatabase::close() {
   sqlite3_close(db_);
   db_ = nullptr;
+}
+
+namespace {
+
+quint32 wordAt(const uchar* data, bool bigEndian) {
+  return bigEndian ? qFromBigEndian<quint32>(data) : qFromLittleEndian<quint32>(data);
+}
+
+}  // namespace
+
+// The log's header as SQLite checks it before it reads any frame: magic, format version, page
+// size and the header's own checksum (over 32-bit words in the byte order the magic names).
+bool BoxDatabase::isUnreadableLog(const QString& logPath) {
+  constexpr qint64 kHeaderSize = 32;
+  QFile log(logPath);
+  if (!log.exists() || log.size() == 0) return false;
+  if (!log.open(QIODevice::ReadOnly)) return false;  // then SQLite cannot open it either
+  const QByteArray header = log.read(kHeaderSize);
+  if (header.size() < kHeaderSize) return true;
+  const auto* bytes = reinterpret_cast<const uchar*>(header.constData());
+  const quint32 magic = qFromBigEndian<quint32>(bytes);
+  if (magic != 0x377f0682u && magic != 0x377f0683u) return true;
+  if (qFromBigEndian<quint32>(bytes + 4) != 3007000u) return true;
+  const quint32 pageSize = qFromBigEndian<quint32>(bytes + 8);
+  if (pageSize < 512 || pageSize > 65536 || (pageSize & (pageSize - 1)) != 0) return true;
+  const bool bigEndian = (magic & 1u) != 0;
+  quint32 s1 = 0;
+  quint32 s2 = 0;
+  for (int at = 0; at < 24; at += 8) {
+    s1 += wordAt(bytes + at, bigEndian) + s2;
+    s2 += wordAt(bytes + at + 4, bigEndian) + s1;
+  }
+  return s1 != qFromBigEndian<quint32>(bytes + 24) || s2 != qFromBigEndian<quint32>(bytes + 28);
 }
 
 QString BoxDatabase::checkMarkerOf(const QString& filePath) {

@@ -67,6 +67,10 @@ class BoxDatabase {
   // The file whose presence asks the next start to check the database: a failure found damage.
   static QString checkMarkerOf(const QString& filePath);
 
+  // True for a write-ahead log that holds something but does not read: SQLite would take it as
+  // empty and start it afresh, losing the changes it held without a word.
+  static bool isUnreadableLog(const QString& logPath);
+
   // Makes committed changes durable on disk.
   void checkpoint();
   // Rebuilds the file without its free pages and empties the write-ahead log.

@@ -57,7 +57,7 @@ QCoro::Task<BoxSealing::Form> BoxSealing::prepare(QString name) {
   try {
     co_await store.sealBox(name, *cipher_);
     sealed = true;
-    sealedThisStart_ = true;
+    plainValuesLeft_ = true;
   } catch (...) {
     // Rolled back: the plain box is still whole; the next start tries again.
   }

@@ -28,9 +28,10 @@ class BoxSealing {
   // The vault's cipher while it persists, none otherwise; set once the vault is open.
   void useCipher(std::optional<BoxCipher> cipher) { cipher_ = std::move(cipher); }
   const std::optional<BoxCipher>& cipher() const { return cipher_; }
-  // True once a plain box was sealed in this run: its plain values stay in the file's free
-  // pages until the file is rebuilt.
-  bool sealedThisStart() const { return sealedThisStart_; }
+  // True once a plain box was sealed, or values of one replaced, in this run: what they held
+  // stays in the file's free pages until the file is rebuilt.
+  bool plainValuesLeftInFile() const { return plainValuesLeft_; }
+  void notePlainValuesLeft() { plainValuesLeft_ = true; }
 
   // The secrets of a vault that lives in memory only (passwords), which no box may write to
   // the disk; asked each time, as they change while the app runs.
@@ -49,7 +50,7 @@ class BoxSealing {
 
  private:
   std::optional<BoxCipher> cipher_;
-  bool sealedThisStart_ = false;
+  bool plainValuesLeft_ = false;
   std::function<QStringList()> unkept_;
 };
 

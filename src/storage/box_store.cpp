@@ -58,12 +58,40 @@ bool isEmptyFile(const QString& file) {
   return main.exists() && main.size() == 0 && (!log.exists() || log.size() == 0);
 }
 
+QString timeStamp() {
+  return QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+}
+
+// A name beside `base` that no file has yet.
+QString freeNameFor(const QString& base) {
+  QString name = base;
+  for (int n = 2; QFile::exists(name); ++n) name = base + u'-' + QString::number(n);
+  return name;
+}
+
+struct OpenedDatabase {
+  std::shared_ptr<BoxDatabase> db;
+  QString logSetAside;
+};
+
 // Opens the database; one that a failure marked as damaged must pass SQLite's quick check.
-std::shared_ptr<BoxDatabase> openDatabase(const QString& folder) {
+OpenedDatabase openDatabase(const QString& folder) {
   makeOwnFolder(folder);
   const QString file = databaseFileIn(folder);
   if (isEmptyFile(file)) throw BoxException("the box database is empty", StorageFault::damaged);
+  OpenedDatabase out;
+  const QString log = file + QStringLiteral("-wal");
+  if (BoxDatabase::isUnreadableLog(log)) {
+    // SQLite would take a log it cannot read as empty and overwrite it: the changes it held
+    // are kept in it, set aside, instead.
+    out.logSetAside = freeNameFor(log + QStringLiteral(".damaged-") + timeStamp());
+    if (!QFile::rename(log, out.logSetAside))
+      throw BoxException("the damaged log of the box database cannot be set aside");
+    // The log's index, made from the log alone; rebuilt as the database opens.
+    QFile::remove(file + QStringLiteral("-shm"));
+  }
   auto db = std::make_shared<BoxDatabase>(file);
+  out.db = db;
   const QString marker = BoxDatabase::checkMarkerOf(file);
   if (QFile::exists(marker)) {
     bool healthy = false;
@@ -74,7 +102,7 @@ std::shared_ptr<BoxDatabase> openDatabase(const QString& folder) {
     if (!healthy) throw BoxException("the box database is damaged", StorageFault::damaged);
     QFile::remove(marker);
   }
-  return db;
+  return out;
 }
 
 struct ReplacedDatabase {
@@ -86,10 +114,7 @@ struct ReplacedDatabase {
 ReplacedDatabase replaceDatabase(const QString& folder) {
   makeOwnFolder(folder);
   const QString file = databaseFileIn(folder);
-  const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-  QString aside = file + QStringLiteral(".damaged-") + stamp;
-  for (int n = 2; QFile::exists(aside); ++n)
-    aside = file + QStringLiteral(".damaged-") + stamp + u'-' + QString::number(n);
+  const QString aside = freeNameFor(file + QStringLiteral(".damaged-") + timeStamp());
   // The log goes with the file: it may hold the latest changes.
   for (const char* suffix : {"", "-wal", "-shm"}) {
     const QString from = file + QString::fromLatin1(suffix);
@@ -109,9 +134,16 @@ QCoro::Task<void> BoxStore::initFolder(QString folder) {
   if (db_ && path == folder_) co_return;
   co_await closeAll();
   auto open = [path]() { return openDatabase(path); };
-  auto db = co_await runInPool(&pool_, std::move(open));
+  OpenedDatabase opened = co_await runInPool(&pool_, std::move(open));
   folder_ = path;
-  db_ = std::move(db);
+  db_ = std::move(opened.db);
+  if (!opened.logSetAside.isEmpty()) logsSetAside_.append(opened.logSetAside);
+}
+
+QStringList BoxStore::takeLogsSetAside() {
+  QStringList taken;
+  taken.swap(logsSetAside_);
+  return taken;
 }
 
 QCoro::Task<std::pair<QString, BoxSalvage>> BoxStore::replaceDamagedDatabase(QString folder) {

@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
 #include <QThreadPool>
 
 #include <QCoroTask>
@@ -29,8 +30,11 @@ class BoxStore {
   // Opens the database under `folder`, creating both when needed (readable by their owner only).
   // Calling it again with the same folder does nothing; another folder closes every open box
   // first. A database that an earlier run found damaged is checked first; when it does not
-  // pass, this throws BoxException with the fault `damaged`.
+  // pass, this throws BoxException with the fault `damaged`. A write-ahead log that does not
+  // read is renamed aside first (the database opens without the changes it held).
   QCoro::Task<void> initFolder(QString folder);
+  // The logs initFolder set aside since the last call, by path; each is handed out once.
+  QStringList takeLogsSetAside();
   // For a database that is damaged: closes every box and the file, sets the file aside (with its
   // log) under a name of its own, starts a fresh one and copies into it whatever still reads.
   // Gives the path of the file set aside and what was copied.
@@ -82,6 +86,7 @@ class BoxStore {
   QString folder_;
   std::shared_ptr<BoxDatabase> db_;
   QHash<QString, std::shared_ptr<BoxBase>> open_;
+  QStringList logsSetAside_;
   WriteFailureSink writeFailed_;
 };
 

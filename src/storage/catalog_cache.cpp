@@ -22,6 +22,8 @@ using namespace storehelpers;
 namespace {
 
 constexpr const char* kLatestSnapshotKey = "snapshot";
+// Set once the unsealed box holds no catalogue with accounts (see dropStoredAccounts).
+constexpr const char* kAccountsCheckedKey = "accounts_checked_v1";
 constexpr int kOlderCatalogWorkerThreshold = 250;
 
 // ---- Background work: plain values in, plain values out.
@@ -63,6 +65,21 @@ EncodedCatalog encodeSnapshot(const CatalogSnapshot& snapshot, bool ownKey,
   EncodedCatalog out{json::string(text), std::nullopt};
   if (ownKey) out.own = json::string(text);
   return out;
+}
+
+// Whether a stored catalogue (text, or the map form of older versions) carries an account.
+bool storedCatalogCarriesAccounts(const BoxValue& value) {
+  std::optional<CatalogSnapshot> snapshot;
+  if (value.is_string()) {
+    snapshot = parseCatalogSnapshotJson(value.get_string());
+  } else if (value.is_object()) {
+    try {
+      snapshot = CatalogSnapshot::fromJson(value.get_object());
+    } catch (...) {
+      // Unreadable: read as no catalogue anyway.
+    }
+  }
+  return snapshot && carriesAccounts(*snapshot);
 }
 
 struct EncodedMap {
@@ -116,6 +133,48 @@ QCoro::Task<void> CatalogCache::open() {
     catalog_ = co_await store.openLazyBox(name, cipher);
   }
   catalogOpen_ = true;
+  // With the vault's cipher a plain box is one whose sealing failed: the next start seals it.
+  if (form == BoxSealing::Form::plain && !sealing_.cipher()) {
+    try {
+      co_await dropStoredAccounts();
+    } catch (...) {
+      // The next start tries again; until then a load reads what is there.
+      qCWarning(lcStorage, "the kept catalogues were not checked for accounts: %s",
+                qUtf8Printable(failureText(std::current_exception())));
+    }
+  }
+}
+
+QCoro::Task<void> CatalogCache::dropStoredAccounts() {
+  // Older versions cached catalogues unsealed whatever their addresses held; this one never
+  // writes such a catalogue there, so the box is read through once.
+  if (!catalog_->isPersistent() || catalog_->isEncrypted() ||
+      catalog_->containsKey(q(kAccountsCheckedKey)))
+    co_return;
+  QStringList drop;
+  for (const QString& key : catalog_->keys()) {
+    std::optional<BoxValue> value = co_await catalog_->get(key);
+    if (!value) continue;
+    const auto shared = std::make_shared<const BoxValue>(std::move(*value));
+    value.reset();
+    bool carries = false;
+    try {
+      auto job = [shared]() { return storedCatalogCarriesAccounts(*shared); };
+      carries = co_await runInBackground(std::move(job));
+    } catch (...) {
+      // The worker could not do it: it is read here instead.
+      carries = storedCatalogCarriesAccounts(*shared);
+    }
+    if (carries) drop.append(key);
+  }
+  if (!drop.isEmpty()) {
+    qCInfo(lcStorage, "%lld kept catalogues with accounts in their addresses removed",
+           static_cast<long long>(drop.size()));
+    co_await catalog_->removeAll(drop);
+    // Their text stays in the file's free pages until it is rebuilt.
+    sealing_.notePlainValuesLeft();
+  }
+  co_await catalog_->put(q(kAccountsCheckedKey), true);
 }
 
 namespace {
@@ -150,7 +209,15 @@ QCoro::Task<void> CatalogCache::saveCatalog(CatalogSnapshot snapshot) {
     // The worker could not do it: it is encoded here instead.
   }
   if (!encodedInWorker) encoded = encodeSnapshot(snapshot, hasOwnKey, unkept, unsealed);
-  if (encoded.holdsUnkeptSecret) co_return;
+  if (encoded.holdsUnkeptSecret) {
+    // What this save would have replaced is an older copy of the same catalogue: read at the
+    // next start in its place, it would outlive the rule that refused this one.
+    QStringList replaced;
+    for (const QString& key : {q(kLatestSnapshotKey), ownKey})
+      if (catalog_->containsKey(key) && !replaced.contains(key)) replaced.append(key);
+    if (!replaced.isEmpty()) co_await catalog_->removeAll(replaced);
+    co_return;
+  }
   co_await catalog_->put(q(kLatestSnapshotKey), std::move(encoded.latest));
   if (hasOwnKey) co_await catalog_->put(ownKey, std::move(*encoded.own));
 }

@@ -24,8 +24,9 @@ class LazyBox;
 // "snapshot" and each profile's own under "snap_<id>", plus a memory copy of the last one read
 // or saved. Texts are encoded and parsed on a worker. Without a persistent vault, a catalogue
 // whose stream addresses carry a password it holds, or any account at all (a panel's
-// "/live/USER/PASS/...", whatever the source), is kept in memory only. Opened by AppStorage; UI
-// thread only.
+// "/live/USER/PASS/...", whatever the source), is kept in memory only; such a catalogue an
+// older version left unsealed is removed on open, and a refused save removes the copy it would
+// have replaced (either is fetched again). Opened by AppStorage; UI thread only.
 class CatalogCache {
  public:
   static constexpr const char* kBoxName = "catalog_cache";
@@ -51,6 +52,8 @@ class CatalogCache {
   QCoro::Task<void> clearCatalog();
 
  private:
+  // Removes, once, the catalogues an unsealed box holds with accounts in their addresses.
+  QCoro::Task<void> dropStoredAccounts();
   QCoro::Task<std::optional<BoxValue>> catalogValue(const std::optional<QString>& playlistId);
   QCoro::Task<std::optional<CatalogSnapshot>> readOlderCatalog(boost::json::object map,
                                                                std::optional<QString> playlistId);

@@ -6,11 +6,13 @@
 
 #include "core/errors/parse_exception.h"
 #include "storage/box.h"
+#include "storage/box_exception.h"
 #include "storage/box_sealing.h"
 #include "storage/box_store.h"
 #include "storage/settings_store.h"
 #include "storage/store_helpers.h"
 #include "core/utils/json_rules.h"
+#include "core/utils/log.h"
 #include "core/utils/url_redaction.h"
 
 namespace orvane {
@@ -45,6 +47,18 @@ QList<FavoriteEntry> readFavorites(const Box& box) {
   return sortedNewestFirst(std::move(out), &FavoriteEntry::addedAt);
 }
 
+// Takes out the addresses that carry an account (whatever their source); gives whether any did.
+bool dropAccountAddresses(WatchProgress& progress) {
+  bool dropped = false;
+  for (std::optional<QString>* url : {&progress.streamUrl, &progress.imageUrl}) {
+    if (*url && carriesUrlSecrets(**url)) {
+      url->reset();
+      dropped = true;
+    }
+  }
+  return dropped;
+}
+
 }  // namespace
 
 LibraryStore::LibraryStore(BoxSealing& sealing, SettingsStore& settings)
@@ -59,7 +73,35 @@ QCoro::Task<void> LibraryStore::open(const OpenStep& afterEach) {
   watchlist_ = co_await store.openBox(q(kWatchlistBox));
   co_await afterEach();
   history_ = co_await sealing_.openBox(q(kHistoryBox));
+  co_await dropStoredAccounts();
   co_await afterEach();
+}
+
+QCoro::Task<void> LibraryStore::dropStoredAccounts() {
+  // Entries an older version wrote to an unsealed history keep their addresses as they were.
+  // With the vault's cipher a plain history is one whose sealing failed: the next start seals it.
+  if (!history_->isPersistent() || history_->isEncrypted() || sealing_.cipher()) co_return;
+  std::vector<BoxEntry> rewritten;
+  for (auto it = history_->entries().cbegin(); it != history_->entries().cend(); ++it) {
+    if (!it->is_object()) continue;
+    try {
+      WatchProgress progress = WatchProgress::fromJson(it->get_object());
+      if (dropAccountAddresses(progress)) rewritten.emplace_back(it.key(), progress.toJson());
+    } catch (const ParseException&) {
+      // Not an entry getHistory reads either.
+    }
+  }
+  if (rewritten.empty()) co_return;
+  try {
+    co_await history_->putAll(std::move(rewritten));
+    co_await history_->flush();
+    // What the entries held before stays in the file's free pages until it is rebuilt.
+    sealing_.notePlainValuesLeft();
+  } catch (const BoxException& e) {
+    // Told through the write-failure sink; the next start tries again.
+    qCWarning(lcStorage, "the history's older addresses were not taken out: %s",
+              qUtf8Printable(logSafe(QString::fromUtf8(e.what()))));
+  }
 }
 
 // ---------------------------------------------------------------- favourites and history
@@ -170,10 +212,7 @@ QCoro::Task<void> LibraryStore::saveProgress(WatchProgress progress) {
       progress.streamUrl.reset();
   }
   // Nor does an account inside an address, whatever its source, where the box is not sealed.
-  if (history_->isPersistent() && !history_->isEncrypted()) {
-    if (progress.streamUrl && carriesUrlSecrets(*progress.streamUrl)) progress.streamUrl.reset();
-    if (progress.imageUrl && carriesUrlSecrets(*progress.imageUrl)) progress.imageUrl.reset();
-  }
+  if (history_->isPersistent() && !history_->isEncrypted()) dropAccountAddresses(progress);
   co_await history_->put(progress.storageKey(), progress.toJson());
   co_await history_->flush();
 }

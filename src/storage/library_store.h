@@ -21,8 +21,8 @@ class BoxSealing;
 class SettingsStore;
 
 // The viewer's lists: the boxes "favorites", "watchlist" and "watch_history" (sealed while the
-// vault persists; without it, a history entry whose address carries a password is stored
-// without the address) and the dead-stream keys kept in the settings box. Lists come newest
+// vault persists; without it, a history entry whose address carries an account is stored
+// without the address, older entries included) and the dead-stream keys kept in the settings box. Lists come newest
 // first. Opened by AppStorage; UI thread only.
 class LibraryStore {
  public:
@@ -61,6 +61,8 @@ class LibraryStore {
   QCoro::Task<void> setDeadStreamKeys(QStringList keys);
 
  private:
+  // Takes out of an unsealed history the addresses that carry an account.
+  QCoro::Task<void> dropStoredAccounts();
   QCoro::Task<void> toggleEntry(std::shared_ptr<Box> box, FavoriteEntry entry);
   QCoro::Task<void> pruneBox(std::shared_ptr<Box> box, QString playlistId, QSet<QString> keep);
 

@@ -186,9 +186,10 @@ QStringList ProfileStore::unkeptSecrets() const {
 
 QCoro::Task<void> ProfileStore::moveSecretsIntoVault() {
   co_await migrateSecretsIfNeeded();
+  const bool pinPlainBefore = co_await copyParentalPinRecord();
   const bool urlsSealed = co_await sealCredentialUrls();
   const bool tombstonesSealed = co_await sealTombstones();
-  if (!urlsSealed && !tombstonesSealed) co_return;
+  if (!urlsSealed && !tombstonesSealed && !pinPlainBefore) co_return;
   // The copy kept beside the file is the one from before: it held them too.
   try {
     co_await prefs_->rewrite();
@@ -548,17 +549,40 @@ QCoro::Task<bool> ProfileStore::parentalPinMatches(QString typedPin) {
   if (!stored || stored->isEmpty()) co_return false;
   if (!parentalPinRecordMatches(*stored, typedPin)) co_return false;
   // An older plain PIN is kept as a salted record from now on.
-  if (!stored->startsWith(QLatin1String("v1:"))) {
+  if (!isParentalPinRecord(*stored)) {
     co_await setParentalPin(trimText(typedPin));
   }
   co_return true;
 }
 
+QCoro::Task<void> ProfileStore::storeParentalPinRecord(QString record) {
+  co_await secrets_->put(q(kParentalPin), toJsonString(record));
+  co_await prefs_->setString(q(kParentalPinRecord), record);
+}
+
+QCoro::Task<bool> ProfileStore::copyParentalPinRecord() {
+  const std::optional<QString> inPrefs = prefs_->getString(q(kParentalPinRecord));
+  if (inPrefs && !inPrefs->isEmpty()) co_return false;
+  // Older versions kept the PIN in the vault only (or as plain text in the preferences): a run
+  // whose vault lives in memory would find the locks without their PIN.
+  const std::optional<QString> stored = co_await parentalPin();
+  if (!stored || stored->isEmpty()) co_return false;
+  const bool plainInPrefs = prefs_->containsKey(q(kOlderParentalPin));
+  try {
+    // A plain PIN goes beside the preferences only as its salted record.
+    co_await storeParentalPinRecord(isParentalPinRecord(*stored) ? *stored
+                                                                 : hashParentalPin(*stored));
+    co_await prefs_->remove(q(kOlderParentalPin));
+  } catch (const BoxException&) {
+    // The write failure is logged and told by the stores' sinks; the next start tries again.
+    co_return false;
+  }
+  co_return plainInPrefs;
+}
+
 QCoro::Task<void> ProfileStore::setParentalPin(std::optional<QString> pin) {
   if (pin && !pin->isEmpty()) {
-    const QString record = hashParentalPin(*pin);
-    co_await secrets_->put(q(kParentalPin), toJsonString(record));
-    co_await prefs_->setString(q(kParentalPinRecord), record);
+    co_await storeParentalPinRecord(hashParentalPin(*pin));
   } else {
     co_await secrets_->remove(q(kParentalPin));
     co_await prefs_->remove(q(kParentalPinRecord));

@@ -92,6 +92,10 @@ class ProfileStore {
  private:
   QCoro::Task<std::optional<QByteArray>> secretsCipher();
   QCoro::Task<void> migrateSecretsIfNeeded();
+  // Puts the PIN's record beside the preferences where only the vault (or an older plain
+  // preference) held the PIN; gives whether a plain PIN left the preferences.
+  QCoro::Task<bool> copyParentalPinRecord();
+  QCoro::Task<void> storeParentalPinRecord(QString record);
   // Moves the credentials of URLs a run without a persistent vault left in the list into the
   // vault; does nothing while the vault lives in memory.
   // Gives whether it changed the list.

@@ -22,10 +22,11 @@ class StorageNotices : public QObject {
       catalogNotSaved,       // the downloaded catalogue: used now, fetched again next time
       preferencesRecovered,  // the preferences file did not read
       databaseRecovered,     // the box database did not read
+      logSetAside,           // the database's write-ahead log did not read: its changes are lost
     };
     Kind kind = Kind::changeNotSaved;
     StorageFault fault = StorageFault::other;
-    QString setAside;          // the damaged file, kept where it was set aside
+    QString setAside;          // the damaged file (or log), kept where it was set aside
     bool fromCopy = false;     // preferences: the last good copy was read
     bool nothingRead = false;  // database: not even its list of boxes read
     QStringList partlyLost;    // database: boxes read in part, by name

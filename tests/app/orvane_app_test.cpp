@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "spy_wait.h"
+
 #include "app/app_entry.h"
 #include "app/app_root.h"
 #include "app/router_provider.h"
@@ -64,7 +66,7 @@ TEST_F(OrvaneAppTest, NothingStartsUntilTheRootIsStarted) {
   QSignalSpy ready(&root.state().sessionReady(), &SessionReadyProvider::sessionReadyChanged);
   root.start();
   EXPECT_EQ(root.router().currentRoutePath(), QStringLiteral("/splash"));
-  ASSERT_TRUE(ready.wait());
+  ASSERT_TRUE(orvane::testkit::waitForSignals(ready));
   EXPECT_TRUE(root.state().sessionReady().state());
 }
 
@@ -116,14 +118,14 @@ TEST_F(OrvaneAppTest, RemovingTheLastProfileSendsTheViewerToTheChooser) {
   AppRoot& root = makeRoot();
   AppRouter& router = root.router();
   PlaylistsController& playlists = root.state().playlists();
-  root.start();
   QSignalSpy listed(&playlists, &PlaylistsController::playlistsChanged);
-  ASSERT_TRUE(listed.wait());
+  root.start();
+  ASSERT_TRUE(orvane::testkit::waitForSignals(listed));
   router.go(QStringLiteral("/home"));
   EXPECT_EQ(router.currentRoutePath(), QStringLiteral("/home"));
   QSignalSpy moved(&router, &AppRouter::locationChanged);
   runTask(playlists.remove(QStringLiteral("p")));
-  ASSERT_TRUE(moved.wait());
+  ASSERT_TRUE(orvane::testkit::waitForSignals(moved));
   EXPECT_EQ(router.currentRoutePath(), QStringLiteral("/playlists"));
   // The sign-in routes get their screens from the root, not pending pages.
   const auto shown = [&] {

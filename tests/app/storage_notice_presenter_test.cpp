@@ -47,6 +47,8 @@ TEST(StorageNoticeTexts, EachNoticeSaysWhatHappenedInTheViewersWords) {
   Notice dbAll = dbSome;
   dbAll.lost.clear();
   dbAll.partlyLost.clear();
+  Notice logAside = notice(Kind::logSetAside, StorageFault::damaged);
+  logAside.setAside = QStringLiteral("/d/boxes.sqlite3-wal.damaged-1");
 
   const struct {
     Notice notice;
@@ -62,6 +64,8 @@ TEST(StorageNoticeTexts, EachNoticeSaysWhatHappenedInTheViewersWords) {
       {dbNothing,
        t("database_recovered_nothing").replace(QStringLiteral("{file}"), isolated(dbNothing.setAside))},
       {dbAll, t("database_recovered").replace(QStringLiteral("{file}"), isolated(dbAll.setAside))},
+      {logAside,
+       t("database_log_set_aside").replace(QStringLiteral("{file}"), isolated(logAside.setAside))},
       {dbSome, t("database_recovered_lost")
                    .replace(QStringLiteral("{file}"), isolated(dbSome.setAside))
                    .replace(QStringLiteral("{lost}"),

@@ -246,7 +246,7 @@ TEST_F(BackendApiTest, EmptyActionTimesOutAfterFifteenSeconds) {
   std::optional<BackendApiException> login;
   bool actionDone = false;
   qint64 loginMs = 0;
-  runTask(raceLoginAndAction(api, login, actionDone, loginMs), 25s);
+  runTask(raceLoginAndAction(api, login, actionDone, loginMs), orvane::testkit::kLongWait);
   ASSERT_TRUE(login.has_value());
   EXPECT_GE(loginMs, 14'500);
   EXPECT_LT(loginMs, 16'400);

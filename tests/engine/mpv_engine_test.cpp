@@ -8,6 +8,7 @@
 #include "engine/engine_exception.h"
 #include "engine/video_controller.h"
 #include "engine/media_fixture.h"
+#include "run_task.h"
 
 using namespace orvane;
 using namespace orvane::testing;
@@ -299,7 +300,7 @@ TEST_F(MpvEngineTest, DisposingWhileTheStreamStallsLeavesTheUiThreadFree) {
   QCoro::Task<void> disposing = engine->dispose();
   // The teardown runs on a worker: the call hands it over and the event loop keeps running.
   EXPECT_FALSE(disposing.isReady());
-  runTask(std::move(disposing), 20s);
+  runTask(std::move(disposing), orvane::testkit::kLongWait);
   EXPECT_TRUE(tick);
   EXPECT_FALSE(engine->isPlaying());
 }

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/media_fixture.h"
+#include "run_task.h"
 
 using namespace orvane;
 using namespace orvane::testing;
@@ -34,7 +35,7 @@ class VideoOutputTest : public RealEngineTest {
   }
   void play() {
     runTask(engine->open(url(QStringLiteral("/red.ts")), {}, std::nullopt, true));
-    ASSERT_TRUE(spinUntil([&] { return centreLooksLike(video->currentFrame(), Qt::red); }, 15s));
+    ASSERT_TRUE(spinUntil([&] { return centreLooksLike(video->currentFrame(), Qt::red); }, orvane::testkit::kLongWait));
   }
 
   std::unique_ptr<MediaEngine> engine;

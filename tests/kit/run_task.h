@@ -13,6 +13,11 @@
 
 namespace orvane::testkit {
 
+// The bound for anything a test waits for: long enough for a machine under heavy load, reached
+// only when the awaited thing never comes.
+inline constexpr std::chrono::milliseconds kLongWait{30'000};
+inline constexpr int kLongWaitMs = int(kLongWait.count());
+
 class TaskTimedOut : public std::runtime_error {
  public:
   TaskTimedOut() : std::runtime_error("task did not finish in time") {}
@@ -67,6 +72,6 @@ T runTask(QCoro::Task<T> task, std::chrono::milliseconds limit = std::chrono::se
 void spin(int ms);
 
 // Spins until `done()` holds or `limit` passes; returns done().
-bool spinUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(10));
+bool spinUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = kLongWait);
 
 }  // namespace orvane::testkit

@@ -3,6 +3,8 @@
 
 #include <gmock/gmock.h>
 
+#include "core/utils/spread_work.h"
+
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   // Fixtures under tests/ are found through this.
@@ -25,6 +27,8 @@ int main(int argc, char** argv) {
   // As the app's event loop does when it ends: what was posted runs, and objects whose deletion
   // was deferred go, so that work a test left behind frees what it holds.
   for (int round = 0; round < 3; ++round) {
+    // Work a test left on the worker threads ends while everything it may reach still exists.
+    orvane::waitForWorkers();
     QCoreApplication::sendPostedEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }

@@ -15,6 +15,7 @@
 #include "log_capture.h"
 #include "player_core_fixture.h"
 #include "storage/library_store.h"
+#include "run_task.h"
 
 using namespace orvane;
 using namespace orvane::testing;
@@ -46,7 +47,7 @@ class PlayerOnEngineTest : public PlayerCoreTest {
   // Starts a player on the manual clock and waits for its picture.
   PlayerCore& playToPicture(PlayerArgs args) {
     PlayerCore& player = startPlayer(std::move(args));
-    EXPECT_TRUE(spinUntil([&] { return player.videoReady(); }, 20s))
+    EXPECT_TRUE(spinUntil([&] { return player.videoReady(); }, orvane::testkit::kLongWait))
         << player.errorText().value_or(QString()).toStdString();
     return player;
   }
@@ -57,9 +58,9 @@ class PlayerOnEngineTest : public PlayerCoreTest {
     ASSERT_FALSE(second.isEmpty());
     const QByteArray twin = QUrl(second).path(QUrl::FullyEncoded).toLatin1();
     if (server.hits(twin) == 0) advance(StreamOpener::kLiveWatchdog);
-    ASSERT_TRUE(spinUntil([&] { return server.hits(twin) == 1; }, 20s));
+    ASSERT_TRUE(spinUntil([&] { return server.hits(twin) == 1; }, orvane::testkit::kLongWait));
     advance(StreamOpener::kLiveWatchdog);
-    ASSERT_TRUE(spinUntil([&] { return server.hits(twin) == 2; }, 20s));
+    ASSERT_TRUE(spinUntil([&] { return server.hits(twin) == 2; }, orvane::testkit::kLongWait));
     advance(StreamOpener::kLiveWatchdog);
   }
   // The viewer minimises: the mini player holds the session.
@@ -79,7 +80,7 @@ TEST_F(PlayerOnEngineTest, AMissingStreamFallsThroughToItsHlsTwin) {
   server.route("/live/viewer/pw/seg-7.ts", tsResponse(clipBytes({.seconds = 4, .color = "green"})));
   PlayerCore& player = play(argsFor(
       served(QStringLiteral("live_7"), ContentType::live, QStringLiteral("/live/viewer/pw/7.ts"))));
-  ASSERT_TRUE(spinUntil([&] { return player.videoReady(); }, 20s))
+  ASSERT_TRUE(spinUntil([&] { return player.videoReady(); }, orvane::testkit::kLongWait))
       << player.errorText().value_or(QString()).toStdString();
   EXPECT_TRUE(player.currentUrl()->endsWith(QStringLiteral("/live/viewer/pw/7.m3u8")));
   EXPECT_EQ(player.errorText(), std::nullopt);
@@ -93,7 +94,7 @@ TEST_F(PlayerOnEngineTest, AStreamThatNeverShowsAPictureIsMarkedDead) {
   PlayerCore& player = play(argsFor(silent));
   ASSERT_EQ(player.playQueue().size(), 1);
   // The watchdog at 5 s retries in software, at 10 s gives up.
-  ASSERT_TRUE(spinUntil([&] { return player.errorText().has_value(); }, 20s));
+  ASSERT_TRUE(spinUntil([&] { return player.errorText().has_value(); }, orvane::testkit::kLongWait));
   EXPECT_EQ(player.errorText(), QStringLiteral("stream_start_failed"));
   EXPECT_TRUE(playback->softDecode());
   ASSERT_TRUE(spinUntil(
@@ -105,7 +106,7 @@ TEST_F(PlayerOnEngineTest, ARadioChannelPlaysFromItsFirstSound) {
   const MediaItem radio =
       served(QStringLiteral("live_radio"), ContentType::live, QStringLiteral("/radio"));
   PlayerCore& player = play(argsFor(radio));
-  ASSERT_TRUE(spinUntil([&] { return player.videoReady(); }, 15s))
+  ASSERT_TRUE(spinUntil([&] { return player.videoReady(); }, orvane::testkit::kLongWait))
       << player.errorText().value_or(QString()).toStdString();
   EXPECT_FALSE(player.loading());
   testkit::spin(6000);  // past the watchdog's limit
@@ -120,7 +121,7 @@ TEST_F(PlayerOnEngineTest, AnAddressThatNeedsEncodingPlays) {
   const MediaItem film = mediaItem(QStringLiteral("vod_enc"), ContentType::vod,
                                    server.base() + QStringLiteral("/movies/The Film {2019}.ts"));
   PlayerCore& player = play(argsFor(film));
-  ASSERT_TRUE(spinUntil([&] { return player.videoReady(); }, 15s))
+  ASSERT_TRUE(spinUntil([&] { return player.videoReady(); }, orvane::testkit::kLongWait))
       << player.errorText().value_or(QString()).toStdString();
   EXPECT_EQ(server.hits("/movies/The%20Film%20%7B2019%7D.ts"), 1);
 }
@@ -135,7 +136,7 @@ TEST_F(PlayerOnEngineTest, TheSpinnerShowsWhileTheStreamConnects) {
   testkit::spin(1200);  // the engine "plays", connected to nothing yet
   EXPECT_TRUE(player.loading());
   EXPECT_FALSE(player.videoReady());
-  ASSERT_TRUE(spinUntil([&] { return player.videoReady(); }, 15s));
+  ASSERT_TRUE(spinUntil([&] { return player.videoReady(); }, orvane::testkit::kLongWait));
   EXPECT_FALSE(player.loading());
 }
 
@@ -154,11 +155,11 @@ TEST_F(PlayerOnEngineTest, AStreamThatStopsAfterItsFirstPictureIsOpenedAgain) {
   server.route("/live/u/p/5.m3u8", testkit::ScriptedResponse::text(404, "gone"));
   PlayerCore& player = play(argsFor(
       served(QStringLiteral("live_5"), ContentType::live, QStringLiteral("/live/u/p/5.ts"))));
-  ASSERT_TRUE(spinUntil([&] { return player.videoReady(); }, 15s));
+  ASSERT_TRUE(spinUntil([&] { return player.videoReady(); }, orvane::testkit::kLongWait));
   bool lost = false;
   QObject::connect(&player, &PlayerCore::changed, [&] { lost = lost || player.loading(); });
   // The end is not shown as playing: the player opens the channel again through its rules.
-  ASSERT_TRUE(spinUntil([&] { return lost; }, 20s));
+  ASSERT_TRUE(spinUntil([&] { return lost; }, orvane::testkit::kLongWait));
   EXPECT_TRUE(spinUntil([&] { return player.videoReady(); }, 30s))
       << player.errorText().value_or(QString()).toStdString();
   EXPECT_GE(server.hits("/live/u/p/5.ts"), 2);
@@ -172,7 +173,7 @@ TEST_F(PlayerOnEngineTest, AnEngineTakenOverShowsTheRateAndVolumeItPlaysAt) {
   const MediaItem b =
       served(QStringLiteral("vod_b"), ContentType::vod, QStringLiteral("/film/b.ts"));
   PlayerCore& first = play(argsFor(a));
-  ASSERT_TRUE(spinUntil([&] { return first.videoReady(); }, 15s));
+  ASSERT_TRUE(spinUntil([&] { return first.videoReady(); }, orvane::testkit::kLongWait));
   runTask(first.setRate(2.0));
   first.setVolume(40);
   runTask(first.minify());
@@ -191,7 +192,7 @@ TEST_F(PlayerOnEngineTest, AnEngineTakenOverShowsTheRateAndVolumeItPlaysAt) {
   settle();
 
   PlayerCore& other = play(argsFor(b));  // another item while the mini player shows
-  ASSERT_TRUE(spinUntil([&] { return other.videoReady(); }, 15s));
+  ASSERT_TRUE(spinUntil([&] { return other.videoReady(); }, orvane::testkit::kLongWait));
   EXPECT_EQ(other.rate(), 1.0);
   EXPECT_EQ(other.volume(), 100);
   EXPECT_TRUE(spinUntil([&] { return engineSays("speed") == 1.0 && engineSays("volume") == 100; }));
@@ -202,7 +203,7 @@ TEST_F(PlayerOnEngineTest, AServedMovieResumesWithinTolerance) {
   const MediaItem film =
       served(QStringLiteral("vod_long"), ContentType::vod, QStringLiteral("/film/long.ts"));
   PlayerCore& player = play(argsFor(film, 25'000));
-  ASSERT_TRUE(spinUntil([&] { return player.videoReady(); }, 20s))
+  ASSERT_TRUE(spinUntil([&] { return player.videoReady(); }, orvane::testkit::kLongWait))
       << player.errorText().value_or(QString()).toStdString();
   EXPECT_TRUE(player.resumeApplied());
   EXPECT_TRUE(player.resumeBannerVisible());
@@ -250,7 +251,7 @@ TEST_F(PlayerOnEngineTest, ACatchUpOpenedInThePlayerStaysWithTheMiniPlayer) {
   PlayerCore& player = playToPicture(argsFor(
       served(QStringLiteral("live_3"), ContentType::live, QStringLiteral("/live/u/p/3.ts"))));
   runTask(player.openCatchUp(at(archive), QStringLiteral("Late show")));
-  ASSERT_TRUE(spinUntil([&] { return player.videoReady(); }, 20s));
+  ASSERT_TRUE(spinUntil([&] { return player.videoReady(); }, orvane::testkit::kLongWait));
   minimise();
   ASSERT_TRUE(playback->state().args->catchUp);
 
@@ -279,7 +280,7 @@ TEST_F(PlayerOnEngineTest, AFailedChannelChosenAgainIsOpenedAgain) {
   const int before = server.hits("/live/u/p/8.ts");
   PlayerCore& again = startPlayer(argsFor(channel));
   EXPECT_TRUE(again.loading());
-  ASSERT_TRUE(spinUntil([&] { return again.videoReady(); }, 20s))
+  ASSERT_TRUE(spinUntil([&] { return again.videoReady(); }, orvane::testkit::kLongWait))
       << again.errorText().value_or(QString()).toStdString();
   EXPECT_EQ(server.hits("/live/u/p/8.ts"), before + 1);
   EXPECT_EQ(again.errorText(), std::nullopt);
@@ -374,7 +375,7 @@ TEST_F(PlayerOnEngineTest, TwoQuickNextPressesOnAFilmMoveTwoItems) {
   runDetached(player.changeChannel(+1));
   EXPECT_EQ(player.playlistIndex(), 2);
   EXPECT_EQ(player.media().id, films.at(2).id);
-  ASSERT_TRUE(spinUntil([&] { return player.videoReady(); }, 20s));
+  ASSERT_TRUE(spinUntil([&] { return player.videoReady(); }, orvane::testkit::kLongWait));
   EXPECT_EQ(enginePath(), films.at(2).streamUrl);
   EXPECT_EQ(playback->state().args->item.id, films.at(2).id);
   // The film left behind keeps its place; the one skipped over gets none of it.
@@ -430,7 +431,7 @@ TEST_F(PlayerOnEngineTest, AStreamThatFailsLeavesItsOpenFallbacksAndErrorInTheLo
   PlayerCore& player = startPlayer(
       argsFor(served(QStringLiteral("live_7"), ContentType::live, QString::fromLatin1(path))));
   // The engine's 404 moves on to the second candidate at once.
-  ASSERT_TRUE(spinUntil([&] { return server.hits("/live/viewer/s3cret/7.m3u8") == 1; }, 20s));
+  ASSERT_TRUE(spinUntil([&] { return server.hits("/live/viewer/s3cret/7.m3u8") == 1; }, orvane::testkit::kLongWait));
   giveUp();
   ASSERT_EQ(player.errorText(), QStringLiteral("stream_start_failed"));
 

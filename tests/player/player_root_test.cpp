@@ -14,6 +14,7 @@
 #include "state/scope_fixture.h"
 #include "storage/profile_store.h"
 #include "storage/settings_store.h"
+#include "run_task.h"
 
 namespace orvane::testing {
 namespace {
@@ -94,7 +95,7 @@ TEST_F(PlayerRootTest, LeavingTheProfileTheSessionPlaysFromStopsTheMiniPlayer) {
     args.title = args.item.name;
     auto player = std::make_unique<PlayerCore>(args, root.playerCoreDeps());
     player->start();
-    ASSERT_TRUE(testkit::spinUntil([&] { return player->videoReady(); }, 20s));
+    ASSERT_TRUE(testkit::spinUntil([&] { return player->videoReady(); }, orvane::testkit::kLongWait));
     runTask(player->minify());
     player.reset();
     testkit::spin(0);

@@ -8,6 +8,7 @@
 #include "engine/media_fixture.h"
 #include "engine/mpv_engine.h"
 #include "playback_fixture.h"
+#include "run_task.h"
 
 using namespace orvane;
 using namespace orvane::testing;
@@ -68,7 +69,7 @@ TEST_F(StreamOpenerTest, ACandidateTheEngineCannotOpenGivesWayAndThePictureEndsT
   EXPECT_EQ(opener->playQueue(), QStringList({at(QStringLiteral("/live/u/p/7.ts")),
                                               at(QStringLiteral("/live/u/p/7.m3u8"))}));
   EXPECT_EQ(opener->address(), at(QStringLiteral("/live/u/p/7.ts")));
-  ASSERT_TRUE(spinUntil([&] { return opener->videoReady(); }, 20s))
+  ASSERT_TRUE(spinUntil([&] { return opener->videoReady(); }, orvane::testkit::kLongWait))
       << opener->errorText().value_or(QString()).toStdString();
   EXPECT_EQ(opener->currentUrl(), at(QStringLiteral("/live/u/p/7.m3u8")));
   EXPECT_EQ(enginePath(), at(QStringLiteral("/live/u/p/7.m3u8")));
@@ -123,7 +124,7 @@ TEST_F(StreamOpenerTest, AnOpenBegunLaterLeavesNothingOfTheEarlierOneRunning) {
   // The earlier open resolved late: it hands nothing over.
   runTask(opener->play(earlier, at(QStringLiteral("/a.ts")), std::nullopt));
   runTask(opener->play(later, at(QStringLiteral("/b.ts")), std::nullopt));
-  ASSERT_TRUE(spinUntil([&] { return opener->videoReady(); }, 20s));
+  ASSERT_TRUE(spinUntil([&] { return opener->videoReady(); }, orvane::testkit::kLongWait));
   advance(30s);
   testkit::spin(200);
   EXPECT_EQ(server.hits("/a.ts"), 0);
@@ -139,7 +140,7 @@ TEST_F(StreamOpenerTest, ACatchUpOpensAloneAndItsFailureIsShown) {
   runTask(opener->playDirect(ticket, at(QStringLiteral("/timeshift/u/p/60/7.ts"))));
   EXPECT_TRUE(opener->direct());
   EXPECT_TRUE(opener->playQueue().isEmpty());
-  ASSERT_TRUE(spinUntil([&] { return opener->errorText().has_value(); }, 20s));
+  ASSERT_TRUE(spinUntil([&] { return opener->errorText().has_value(); }, orvane::testkit::kLongWait));
   advance(30s);
   EXPECT_EQ(server.hits("/timeshift/u/p/60/7.m3u8"), 0);
   EXPECT_FALSE(playback->softDecode());
@@ -162,8 +163,8 @@ TEST_F(StreamOpenerTest, OnlyALiveStreamThatEndsAfterItsPictureIsLost) {
     QSignalSpy lost(opener.get(), &StreamOpener::lost);
     QSignalSpy completed(playback->player(), &MediaEngine::completed);
     open(QStringLiteral("/short.ts"), c.live);
-    ASSERT_TRUE(spinUntil([&] { return opener->videoReady(); }, 20s)) << c.live;
-    ASSERT_TRUE(spinUntil([&] { return completed.count() > 0; }, 20s)) << c.live;
+    ASSERT_TRUE(spinUntil([&] { return opener->videoReady(); }, orvane::testkit::kLongWait)) << c.live;
+    ASSERT_TRUE(spinUntil([&] { return completed.count() > 0; }, orvane::testkit::kLongWait)) << c.live;
     settle();
     EXPECT_EQ(lost.count(), c.lost) << c.live;
   }
@@ -176,7 +177,7 @@ TEST_F(StreamOpenerTest, TheFirstPictureCountsOnceTheGateOpens) {
   QSignalSpy arrived(opener.get(), &StreamOpener::pictureArrived);
   QSignalSpy pictures(opener.get(), &StreamOpener::firstPicture);
   open(QStringLiteral("/film.ts"), false);
-  ASSERT_TRUE(spinUntil([&] { return arrived.count() > 0; }, 20s));
+  ASSERT_TRUE(spinUntil([&] { return arrived.count() > 0; }, orvane::testkit::kLongWait));
   EXPECT_FALSE(opener->videoReady());
   EXPECT_EQ(pictures.count(), 0);
   gateOpen = true;

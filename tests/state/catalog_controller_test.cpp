@@ -13,6 +13,7 @@
 #include "state/playback_activity.h"
 #include "state/playlists_controller.h"
 #include "state/watchlist_controller.h"
+#include "run_task.h"
 
 using namespace orvane;
 using namespace orvane::testing;
@@ -159,7 +160,7 @@ class CatalogControllerTest : public ScopeTest {
   }
 
   bool settled(CatalogController& c) {
-    return testkit::spinUntil([&] { return !c.state().isLoading(); }, seconds(10));
+    return testkit::spinUntil([&] { return !c.state().isLoading(); }, orvane::testkit::kLongWait);
   }
 
   CatalogPanel panel;
@@ -177,7 +178,7 @@ TEST_F(CatalogControllerTest, StartWithoutACacheLoadsFromTheSourceWithPartialRes
 
   CatalogController& c = catalog();
   ASSERT_TRUE(
-      testkit::spinUntil([&] { return events.contains(QStringLiteral("0.9")); }, seconds(10)));
+      testkit::spinUntil([&] { return events.contains(QStringLiteral("0.9")); }, orvane::testkit::kLongWait));
   ASSERT_TRUE(c.state().hasValue());
   EXPECT_EQ(c.state().value().liveStreams.size(), 2);
   EXPECT_EQ(c.state().value().playlistId, QStringLiteral("p1"));
@@ -267,7 +268,7 @@ TEST_F(CatalogControllerTest, AFailedForceRefreshKeepsTheProfilesCatalogue) {
 
   panel.refuseLogin();
   QSignalSpy extras(&scope_->catalogExtrasLoading(), &FlagProvider::flagChanged);
-  runTask(c.forceRefresh(), seconds(20));
+  runTask(c.forceRefresh(), orvane::testkit::kLongWait);
   ASSERT_TRUE(c.state().hasValue());
   EXPECT_EQ(c.state().value(), shown);
   EXPECT_FALSE(events.contains(QStringLiteral("loading")));
@@ -278,7 +279,7 @@ TEST_F(CatalogControllerTest, AFailedForceRefreshKeepsTheProfilesCatalogue) {
   runTask(storage_->profiles().savePlaylists(
       {panel.profile(QStringLiteral("p1")), panel.profile(QStringLiteral("p2"))}));
   runTask(storage_->profiles().setActivePlaylistId(QStringLiteral("p2")));
-  runTask(c.forceRefresh(), seconds(20));
+  runTask(c.forceRefresh(), orvane::testkit::kLongWait);
   EXPECT_TRUE(c.state().hasError());
   EXPECT_EQ(c.boundPlaylistId(), QStringLiteral("p2"));
 }
@@ -299,7 +300,7 @@ TEST_F(CatalogControllerTest, ForceRefreshPrunesOnlyKindsThatCameBack) {
 
   // The movie list failed to come back this time: movie entries stay.
   panel.setMovies("[]");
-  runTask(c.forceRefresh(), seconds(20));
+  runTask(c.forceRefresh(), orvane::testkit::kLongWait);
   ASSERT_TRUE(testkit::spinUntil([&] { return favorites.state().size() == 2; }));
   QStringList ids;
   for (const FavoriteEntry& e : favorites.state()) ids.append(e.id);
@@ -311,7 +312,7 @@ TEST_F(CatalogControllerTest, ForceRefreshPrunesOnlyKindsThatCameBack) {
   // A result with nothing at all prunes nothing.
   panel.setLive("[]");
   panel.setSeries("[]");
-  runTask(c.forceRefresh(), seconds(20));
+  runTask(c.forceRefresh(), orvane::testkit::kLongWait);
   testkit::spin(100);
   EXPECT_EQ(favorites.state().size(), 2);
   EXPECT_EQ(watchlist.state().size(), 1);
@@ -357,7 +358,7 @@ TEST_F(CatalogControllerTest, ASilentPanelBehindACacheIsToldWhileTheCacheStays) 
   testkit::spin(50);
   EXPECT_EQ(told.count(), 0);
   clock_.advance(std::chrono::minutes(5));
-  ASSERT_TRUE(testkit::spinUntil([&] { return told.count() > 0; }, seconds(5)));
+  ASSERT_TRUE(testkit::spinUntil([&] { return told.count() > 0; }, orvane::testkit::kLongWait));
   ASSERT_TRUE(c.refreshIssue());
   EXPECT_TRUE(c.refreshIssue()->savedCopyShown);
   EXPECT_TRUE(c.refreshIssue()->parts.isEmpty());
@@ -370,7 +371,7 @@ TEST_F(CatalogControllerTest, ASilentPanelBehindACacheIsToldWhileTheCacheStays) 
   // The panel is back: a refresh that brings everything ends the issue.
   CatalogPanel back;
   runTask(storage_->profiles().savePlaylists({back.profile(QStringLiteral("p1"))}));
-  runTask(c.forceRefresh(), seconds(20));
+  runTask(c.forceRefresh(), orvane::testkit::kLongWait);
   EXPECT_FALSE(c.refreshIssue());
   EXPECT_EQ(c.state().value().seriesList.size(), 1);
 }
@@ -391,7 +392,7 @@ TEST_F(CatalogControllerTest, ARefreshOverAStoredCatalogueNeverShowsAListEmptyWh
                       {"series_id":21,"name":"B Show","category_id":"3"}])");
   panel.slowMovies(400);
   events.clear();
-  runTask(c.forceRefresh(), seconds(20));
+  runTask(c.forceRefresh(), orvane::testkit::kLongWait);
   // The new channels came first, beside the stored movies and series; the new movies last.
   ASSERT_FALSE(events.isEmpty());
   EXPECT_EQ(events.first(), QStringLiteral("data 3/1/1")) << events.join(", ").toStdString();
@@ -410,7 +411,7 @@ TEST_F(CatalogControllerTest, ACutListIsToldByItsKind) {
   CatalogController& c = catalog();
   ASSERT_TRUE(testkit::spinUntil([&] { return events.contains(QStringLiteral("data 2/1/1")); }));
   panel.cutMovies();
-  runTask(c.forceRefresh(), seconds(20));
+  runTask(c.forceRefresh(), orvane::testkit::kLongWait);
   ASSERT_TRUE(c.refreshIssue());
   EXPECT_EQ(c.refreshIssue()->parts, QList<ContentType>{ContentType::vod});
   EXPECT_TRUE(c.refreshIssue()->savedCopyShown);
@@ -463,7 +464,7 @@ TEST_F(CatalogControllerTest, ARefreshThatEndsAfterAnotherProfileWasBoundShowsNo
   });
   auto refresh = c.forceRefresh();
   runTask(c.bindPlaylist(QStringLiteral("p2")));
-  runTask(std::move(refresh), seconds(20));
+  runTask(std::move(refresh), orvane::testkit::kLongWait);
   ASSERT_GT(panel.hits(), 0);
   EXPECT_EQ(c.boundPlaylistId(), QStringLiteral("p2"));
   EXPECT_EQ(c.state().value().playlistId, QStringLiteral("p2"));

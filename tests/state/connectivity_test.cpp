@@ -10,6 +10,7 @@
 #include "loopback_server.h"
 #include "manual_clock.h"
 #include "run_task.h"
+#include "spy_wait.h"
 
 using namespace orvane;
 using orvane::testkit::LoopbackServer;
@@ -117,11 +118,11 @@ TEST(OnlineStatusProvider, LoadingUntilStartedThenEachResult) {
     EXPECT_TRUE(status.state().isLoading());
     status.start();
     status.start();  // once only
-    ASSERT_TRUE(changed.wait(5000));
+    ASSERT_TRUE(orvane::testkit::waitForSignals(changed, 1));
     EXPECT_TRUE(status.state().value());
     EXPECT_EQ(server.hits("/health"), 1);
     clock.advance(OnlineStatusProbe::kInterval);
-    ASSERT_TRUE(changed.wait(5000));
+    ASSERT_TRUE(orvane::testkit::waitForSignals(changed, 2));
     EXPECT_FALSE(status.state().value());
     EXPECT_EQ(server.hits("/health"), 2);
   }

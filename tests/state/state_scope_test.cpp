@@ -10,6 +10,7 @@
 #include "state/session_ready_provider.h"
 #include "state/setting_controllers.h"
 #include "storage/profile_store.h"
+#include "spy_wait.h"
 
 using namespace orvane;
 using namespace orvane::testing;
@@ -49,7 +50,7 @@ TEST_F(StateScopeTest, StartLoadsTheProfilesThenTheCatalogueOfTheActiveOne) {
   QSignalSpy ready(&state.sessionReady(), &SessionReadyProvider::sessionReadyChanged);
   state.start();
   state.start();  // once only
-  ASSERT_TRUE(catalogued.wait());
+  ASSERT_TRUE(testkit::waitForSignals(catalogued));
   EXPECT_EQ(ready.count(), 1);  // worked out once for the loaded list
   EXPECT_EQ(storedActiveId(), QStringLiteral("a"));
   ASSERT_TRUE(state.catalog().state().hasValue());
@@ -57,7 +58,7 @@ TEST_F(StateScopeTest, StartLoadsTheProfilesThenTheCatalogueOfTheActiveOne) {
   EXPECT_EQ(state.catalog().state().value().liveStreams.size(), 1);
   // The probe went to the loopback stand-in, which answers 503: offline.
   QSignalSpy online(&state.onlineStatus(), &OnlineStatusProvider::onlineStatusChanged);
-  if (state.onlineStatus().state().isLoading()) ASSERT_TRUE(online.wait());
+  if (state.onlineStatus().state().isLoading()) ASSERT_TRUE(testkit::waitForSignals(online));
   EXPECT_FALSE(state.onlineStatus().state().value());
 }
 

@@ -228,6 +228,70 @@ TEST_F(SealedBoxesTest, WithoutAPersistentVaultTheBoxesStayAsTheyAre) {
   expectEverythingReads(restart());
 }
 
+TEST_F(SealedBoxesTest, AccountsAnOlderVersionLeftUnsealedAreTakenOutAtAStartWithoutTheVault) {
+  writePlainBoxes();
+  // Beside them, what today's rules keep: a catalogue and an entry whose addresses hold no
+  // account.
+  CatalogSnapshot plain = catalogue(QStringLiteral("p2"), 3);
+  for (MediaItem& m : plain.liveStreams)
+    m.streamUrl = QStringLiteral("http://127.0.0.1:9/hls/") + m.id + QStringLiteral("/index.m3u8");
+  WatchProgress open = watched(7);
+  open.streamUrl = QStringLiteral("http://127.0.0.1:9/vod/7.mp4");
+  withBoxStore([&](BoxStore& store) {
+    auto catalog = runTask(store.openLazyBox(kCatalogBox));
+    runTask(catalog->put(QStringLiteral("snap_p2"), boost::json::string(plain.toJsonText())));
+    auto history = runTask(store.openBox(kHistoryBox));
+    runTask(history->put(open.id, open.toJson()));
+  });
+
+  secrets_->setReadFails(true);
+  AppStorage& storage = start();
+  ASSERT_FALSE(storage.profiles().secretsPersistent());
+  EXPECT_FALSE(sealedOnDisk(kCatalogBox));
+  // Gone from the disk, the file's free pages and its log included: fetched again instead.
+  EXPECT_FALSE(filesOnDisk().contains(kAccount));
+  EXPECT_EQ(runTask(storage.catalogCache().loadCatalogAsync(kProfile)), std::nullopt);
+  EXPECT_EQ(runTask(storage.catalogCache().loadCatalogAsync(QStringLiteral("p2"))), plain);
+  QList<WatchProgress> expected{open};
+  for (WatchProgress p : history()) {
+    p.streamUrl.reset();  // resumed by id and catalogue
+    expected.append(p);
+  }
+  EXPECT_EQ(storage.library().getHistory(), expected);
+
+  AppStorage& again = restart();
+  EXPECT_EQ(runTask(again.catalogCache().loadCatalogAsync(kProfile)), std::nullopt);
+  EXPECT_EQ(runTask(again.catalogCache().loadCatalogAsync(QStringLiteral("p2"))), plain);
+  EXPECT_EQ(again.library().getHistory(), expected);
+}
+
+TEST_F(SealedBoxesTest, ARefusedSaveRemovesTheCopyItWouldHaveReplaced) {
+  secrets_->setReadFails(true);
+  AppStorage& storage = start();
+  CatalogSnapshot plain = catalogue(kProfile, 3);
+  for (MediaItem& m : plain.liveStreams)
+    m.streamUrl = QStringLiteral("http://127.0.0.1:9/hls/") + m.id + QStringLiteral("/index.m3u8");
+  const CatalogSnapshot other = [] {
+    CatalogSnapshot s = catalogue(QStringLiteral("p2"), 2);
+    for (MediaItem& m : s.liveStreams) m.streamUrl = QStringLiteral("http://127.0.0.1:9/") + m.id;
+    return s;
+  }();
+  runTask(storage.catalogCache().saveCatalog(other));
+  runTask(storage.catalogCache().saveCatalog(plain));
+  ASSERT_EQ(runTask(restart().catalogCache().loadCatalogAsync(kProfile)), plain);
+
+  // The same profile's list now holds accounts: this run keeps it in memory, and no older copy
+  // is read in its place at the next start.
+  runTask(storage_->catalogCache().saveCatalog(catalogue_));
+  EXPECT_EQ(runTask(storage_->catalogCache().loadCatalogAsync(kProfile)), catalogue_);
+  AppStorage& next = restart();
+  EXPECT_EQ(runTask(next.catalogCache().loadCatalogAsync(kProfile)), std::nullopt);
+  EXPECT_EQ(runTask(next.catalogCache().loadCatalogAsync(std::nullopt)), std::nullopt);
+  // Another profile's own copy is not the one that save would have replaced.
+  EXPECT_EQ(runTask(next.catalogCache().loadCatalogAsync(QStringLiteral("p2"))), other);
+  EXPECT_FALSE(filesOnDisk().contains(kAccount));
+}
+
 TEST_F(SealedBoxesTest, BoxesSealedUnderAKeyThatIsGoneStartEmpty) {
   writePlainBoxes();
   start();

@@ -403,12 +403,53 @@ TEST_F(AppStorageTest, OlderPlainPinStillCountsAndIsStoredHashedAfterAMatch) {
   // A run with a key: the migration moved the older PIN into the vault unchanged.
   runTask(prefs_->setString(QStringLiteral("parental_pin_local"), QStringLiteral("8642")));
   AppStorage& storage = start();
-  EXPECT_EQ(runTask(storage.profiles().parentalPin()), QStringLiteral("8642"));
+  // Hashed at start: its record goes beside the preferences, where no plain PIN may stay.
+  const QString record = runTask(storage.profiles().parentalPin()).value();
+  EXPECT_TRUE(isParentalPinRecord(record));
+  EXPECT_TRUE(parentalPinRecordMatches(record, QStringLiteral("8642")));
   EXPECT_FALSE(runTask(storage.profiles().parentalPinMatches(QStringLiteral("8641"))));
-  EXPECT_EQ(runTask(storage.profiles().parentalPin()), QStringLiteral("8642"));
+  EXPECT_EQ(runTask(storage.profiles().parentalPin()), record);
   EXPECT_TRUE(runTask(storage.profiles().parentalPinMatches(QStringLiteral("8642"))));
   EXPECT_TRUE(runTask(storage.profiles().parentalPin())->startsWith(QStringLiteral("v1:")));
   EXPECT_TRUE(runTask(restart().profiles().parentalPinMatches(QStringLiteral("8642"))));
+}
+
+TEST_F(AppStorageTest, PinAnOlderVersionKeptInTheVaultOnlyIsAskedInARunWithoutTheStore) {
+  struct Case {
+    const char* name;
+    std::function<QString()> stored;  // what the older version left in the vault
+  };
+  const Case cases[] = {
+      {"salted record", [] { return hashParentalPin(QStringLiteral("4321")); }},
+      {"plain PIN", [] { return QStringLiteral("4321"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QFile::remove(prefsFile());
+    QFile::remove(prefsFile() + QStringLiteral(".bak"));
+    secrets_ = std::make_shared<MemorySecretStore>();
+    AppStorage& older = restart();
+    ASSERT_TRUE(older.profiles().secretsPersistent());
+    runTask(older.settings().writeSetting(settings::lockAdult, true));
+    runTask(BoxStore::instance()
+                .box(QStringLiteral("secrets_vault"))
+                ->put(QStringLiteral("parental_pin"), boost::json::string(c.stored().toStdString())));
+    ASSERT_FALSE(prefs_->containsKey(QStringLiteral("parental_pin_record_v1")));
+
+    restart();  // this version, with the store: brings the PIN up to date
+    const std::optional<QString> copied = prefs_->getString(QStringLiteral("parental_pin_record_v1"));
+    ASSERT_TRUE(copied.has_value());
+    EXPECT_TRUE(isParentalPinRecord(*copied));
+
+    secrets_->setReadFails(true);
+    AppStorage& bare = restart();
+    ASSERT_FALSE(bare.profiles().secretsPersistent());
+    EXPECT_TRUE(bare.settings().setting(settings::lockAdult));
+    EXPECT_TRUE(runTask(bare.profiles().hasParentalPin()));  // asked, not set afresh
+    EXPECT_FALSE(runTask(bare.profiles().parentalPinMatches(QStringLiteral("0000"))));
+    EXPECT_TRUE(runTask(bare.profiles().parentalPinMatches(QStringLiteral("4321"))));
+    EXPECT_FALSE(filesOnDisk().contains("4321"));
+  }
 }
 
 TEST_F(AppStorageTest, WithoutAKeyTheOlderPreferencePinStillCounts) {

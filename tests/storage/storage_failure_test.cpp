@@ -1,6 +1,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QRandomGenerator>
 
 #include <sqlite3.h>
 
@@ -353,6 +355,81 @@ TEST_F(StorageFailureTest, ADamagedDatabaseIsSetAsideAndWhatStillReadsIsKept) {
     AppStorage& later = restart();
     EXPECT_TRUE(notices().isEmpty());
     EXPECT_GE(later.library().getFavorites().size(), 1);
+  }
+}
+
+TEST_F(StorageFailureTest, AnUnreadableLogIsSetAsideAndTold) {
+  struct Case {
+    const char* name;
+    std::function<QByteArray(const QByteArray&)> damage;  // none: the log as it was left
+  };
+  const Case cases[] = {
+      {"the log as a killed run left it", {}},
+      {"random bytes of its size",
+       [](const QByteArray& log) {
+         QByteArray random(log.size(), Qt::Uninitialized);
+         for (char& c : random) c = char(QRandomGenerator::global()->bounded(256));
+         return random;
+       }},
+      {"its header garbled",
+       [](const QByteArray& log) {
+         QByteArray b = log;
+         b[26] = char(b[26] ^ 0x5A);  // the header's checksum
+         return b;
+       }},
+      {"cut inside its header", [](const QByteArray& log) { return log.left(20); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    storage_.reset();
+    runTask(BoxStore::instance().closeAll());
+    QDir(boxFolder()).removeRecursively();
+    AppStorage& first = start();
+    for (int n = 0; n < 5; ++n)
+      runTask(first.library().toggleFavorite(storedFavorite(QStringLiteral("live_%1").arg(n))));
+    runTask(first.settings().setSetting(QStringLiteral("hide_adult"), true));
+    AppStorage& killed = restart();  // the first run's changes are folded into the file
+    // What only the log holds when the process dies now.
+    for (int n = 5; n < 8; ++n)
+      runTask(killed.library().toggleFavorite(storedFavorite(QStringLiteral("live_%1").arg(n))));
+    runTask(killed.library().toggleWatchlist(storedFavorite(QStringLiteral("vod_7"))));
+    runTask(killed.settings().setSetting(QStringLiteral("hide_adult"), false));
+    runTask(killed.settings().setSetting(QStringLiteral("lock_adult"), true));
+    QHash<QString, QByteArray> leftBehind;
+    for (const QString& path : {dbFile(), walFile(), QString(dbFile() + QStringLiteral("-shm"))})
+      leftBehind.insert(path, bytesOf(path));
+    ASSERT_FALSE(leftBehind.value(walFile()).isEmpty());
+    storage_.reset();
+    runTask(BoxStore::instance().closeAll());
+    for (auto it = leftBehind.cbegin(); it != leftBehind.cend(); ++it)
+      writeBytes(it.key(), it.value());
+    const QByteArray log = c.damage ? c.damage(leftBehind.value(walFile())) : QByteArray();
+    if (c.damage) writeBytes(walFile(), log);
+
+    AppStorage& run = restart();
+    QList<StorageNotices::Notice> raised = notices();
+    if (!c.damage) {
+      EXPECT_TRUE(raised.isEmpty());
+      EXPECT_EQ(run.library().getFavorites().size(), 8);
+      EXPECT_EQ(run.library().getWatchlist().size(), 1);
+      EXPECT_EQ(run.settings().getSetting<bool>(QStringLiteral("hide_adult")), false);
+      continue;
+    }
+    ASSERT_EQ(raised.size(), 1);
+    EXPECT_EQ(raised[0].kind, Kind::logSetAside);
+    EXPECT_EQ(bytesOf(raised[0].setAside), log);  // set aside as found, not emptied
+    EXPECT_TRUE(QFileInfo(raised[0].setAside).fileName().startsWith(
+        QStringLiteral("boxes.sqlite3-wal.damaged-")));
+    // What the file held is all there; what only the log held is not.
+    EXPECT_EQ(run.library().getFavorites().size(), 5);
+    EXPECT_TRUE(run.library().getWatchlist().isEmpty());
+    EXPECT_EQ(run.settings().getSetting<bool>(QStringLiteral("hide_adult")), true);
+    // The database works and the notice is not told again.
+    runTask(run.library().toggleFavorite(storedFavorite(QStringLiteral("after"))));
+    AppStorage& later = restart();
+    EXPECT_TRUE(notices().isEmpty());
+    EXPECT_EQ(later.library().getFavorites().size(), 6);
+    EXPECT_TRUE(QFile::exists(raised[0].setAside));
   }
 }
 

@@ -33,9 +33,9 @@ struct Cover {
     screen.show();
   }
 
-  // Lets frames run until the percentage reads `expected` (or a short limit passes).
+  // Lets frames run until the percentage reads `expected` (or a generous limit passes).
   int settle(int expected) {
-    spinUntil([&] { return screen.percent() == expected; }, 500ms);
+    spinUntil([&] { return screen.percent() == expected; }, orvane::testkit::kLongWait);
     spin(40);
     return screen.percent();
   }

@@ -81,8 +81,8 @@ TEST_F(ChoicePickerTest, APickerGoneWithItsWindowAnswersNone) {
       [](const QString& label) { return label; }, QStringLiteral("Kanal"));
   ASSERT_NE(open<SearchablePickerDialog>(), nullptr);
   window_.reset();
-  EXPECT_EQ(runTask(std::move(sheet), std::chrono::seconds(5)), std::nullopt);
-  EXPECT_EQ(runTask(std::move(search), std::chrono::seconds(5)), std::nullopt);
+  EXPECT_EQ(runTask(std::move(sheet), orvane::testkit::kLongWait), std::nullopt);
+  EXPECT_EQ(runTask(std::move(search), orvane::testkit::kLongWait), std::nullopt);
 }
 
 TEST(SearchablePickerHits, QueriesAreTrimmedAndLowerCasedPerCodePoint) {

@@ -200,7 +200,7 @@ TEST(CinematicBackground, RestsWhileTheViewerIsAwayAndGoesOnAtTheNextTouch) {
     }
   };
   const auto waitForRest = [&bg] {
-    return spinUntil([&] { return bg.isResting(); }, std::chrono::milliseconds(5000));
+    return spinUntil([&] { return bg.isResting(); }, orvane::testkit::kLongWait);
   };
   touch(QEvent::KeyPress);  // a slow start may have outlasted the short rest already
   ASSERT_TRUE(bg.isMoving());

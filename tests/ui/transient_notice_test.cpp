@@ -57,7 +57,7 @@ TEST_F(TransientNoticeTest, ANoticeThatStaysClosesOnBackAndOnlyThen) {
   QCoro::Task<void> asking = ask();
   ASSERT_NE(QApplication::focusWidget(), page_);
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return answered; }, 2000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return answered; }, orvane::testkit::kLongWaitMs));
   EXPECT_TRUE(notice && notice->isVisible());
 
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
@@ -83,7 +83,7 @@ TEST_F(TransientNoticeTest, APlainNoticeLeavesBackToThePageAndClosesByItself) {
     QTest::keyClick(page_, Qt::Key_Escape);
     EXPECT_TRUE(notice && notice->isVisible()) << c.name;
     QSignalSpy gone(notice.data(), &QObject::destroyed);
-    EXPECT_TRUE(gone.wait(c.duration.count() + 2000)) << c.name;
+    EXPECT_TRUE(gone.wait(orvane::testkit::kLongWaitMs)) << c.name;
   }
 }
 

@@ -38,9 +38,11 @@ QString hashParentalPin(const QString& pin, const std::optional<QString>& salt) 
   return QStringLiteral("v1:") + saltText + QLatin1Char(':') + QString::fromLatin1(digest);
 }
 
+bool isParentalPinRecord(const QString& stored) { return stored.startsWith(QLatin1String("v1:")); }
+
 bool parentalPinRecordMatches(const QString& stored, const QString& typedPin) {
   const QString typed = trimText(typedPin);
-  if (!stored.startsWith(QLatin1String("v1:"))) {
+  if (!isParentalPinRecord(stored)) {
     return constantTimeEquals(stored.toUtf8(), typed.toUtf8());
   }
   const QStringList pieces = stored.split(QLatin1Char(':'));

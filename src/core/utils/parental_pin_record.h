@@ -11,6 +11,9 @@ namespace orvane {
 // PIN. Without a salt a new random one is made.
 QString hashParentalPin(const QString& pin, const std::optional<QString>& salt = std::nullopt);
 
+// Whether a stored value is such a record rather than an older plain PIN.
+bool isParentalPinRecord(const QString& stored);
+
 // Whether a typed PIN matches a stored value: a "v1:" record is recomputed with its salt; any
 // other stored value is an older plain PIN and must equal the trimmed typed PIN exactly. The
 // final comparison takes the same time wherever the texts differ.

@@ -99,6 +99,12 @@ void spreadWork(qsizetype count, const std::function<void(qsizetype, int)>& task
   spread.rethrow();
 }
 
+void waitForWorkers() {
+  // The shared pool's jobs may use the helpers: they end first.
+  QThreadPool::globalInstance()->waitForDone();
+  helperPool().waitForDone();
+}
+
 void touchInParallel(void* room, std::size_t bytes) {
   constexpr std::size_t kPage = 4096;
   constexpr std::size_t kChunk = 2u << 20;

@@ -19,6 +19,11 @@ void spreadWork(qsizetype count, const std::function<void(qsizetype index, int w
 // The most workers spreadWork uses (the calling thread included).
 int spreadWorkers();
 
+// Waits until every job of the shared worker pool and every helper of spreadWork has ended. Called
+// once the event loop is over and before the application object and the statics go: a job still
+// running then would reach a pool (or objects) already destroyed.
+void waitForWorkers();
+
 // Writes a zero into every page of fresh, not yet constructed room (a list's reserved capacity)
 // on several threads, so the system's clearing of tens of megabytes is spread as well instead of
 // falling on the one thread that constructs the elements. The room's bytes are overwritten.

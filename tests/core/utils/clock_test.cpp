@@ -30,7 +30,7 @@ TEST(ClockSleep, ASleepForAnOwnerEndsWithOwnerGoneWhenTheOwnerGoes) {
   auto owner = std::make_unique<QObject>();
   QCoro::Task<void> sleeping = sleepAndMark(clock, owner.get(), &woke);
   owner.reset();
-  EXPECT_THROW(testkit::runTask(std::move(sleeping), 2s), OwnerGone);
+  EXPECT_THROW(testkit::runTask(std::move(sleeping), orvane::testkit::kLongWait), OwnerGone);
   EXPECT_FALSE(woke);
   EXPECT_EQ(clock.pending(), 0);
 }
@@ -44,5 +44,5 @@ TEST(ClockSleep, ASleepForALiveOwnerWakesOnTime) {
   EXPECT_FALSE(woke);
   clock.advance(1ms);
   EXPECT_TRUE(woke);
-  testkit::runTask(std::move(sleeping), 2s);
+  testkit::runTask(std::move(sleeping), orvane::testkit::kLongWait);
 }

@@ -232,7 +232,7 @@ TEST_F(HttpClientTest, ARequestWhoseClientIsDestroyedEndsWithOwnerGone) {
   request.url = server.url(QStringLiteral("/hang"));
   QCoro::Task<HttpResponse> waiting = doomed->send(request);
   QTimer::singleShot(100, [&doomed] { doomed.reset(); });
-  EXPECT_THROW(runTask(std::move(waiting), 3s), OwnerGone);
+  EXPECT_THROW(runTask(std::move(waiting), orvane::testkit::kLongWait), OwnerGone);
 }
 
 TEST_F(HttpClientTest, ByteLimitStopsReadingAndReportsProgress) {

@@ -113,7 +113,7 @@ class CatalogRepositoryTest : public AppStorageTest {
   std::optional<CatalogSnapshot> refresh(QList<CatalogSnapshot>* partials = nullptr) {
     CatalogPartial onPartial;
     if (partials) onPartial = [partials](const CatalogSnapshot& s) { partials->append(s); };
-    return runTask(repo->refresh(std::move(onPartial)), 8s);
+    return runTask(repo->refresh(std::move(onPartial)), orvane::testkit::kLongWait);
   }
 
   StreamFormat format = StreamFormat::ts;
@@ -127,7 +127,7 @@ class CatalogRepositoryTest : public AppStorageTest {
 template <typename T>
 QString failureOf(QCoro::Task<T> task) {
   try {
-    testkit::runTask(std::move(task), 8s);
+    testkit::runTask(std::move(task), orvane::testkit::kLongWait);
   } catch (const AppException& e) {
     return e.code() + QStringLiteral(": ") + e.message();
   }

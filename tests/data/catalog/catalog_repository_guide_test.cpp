@@ -2,6 +2,7 @@
 
 #include "catalog_repository_fixture.h"
 #include "storage/guide_cache.h"
+#include "run_task.h"
 
 using namespace orvane;
 using namespace orvane::testing;
@@ -262,7 +263,7 @@ TEST_F(CatalogGuideTest, ProbeFollowsRedirectsAndReadsTypesAndFirstBytes) {
     SCOPED_TRACE(k.path);
     MediaItem item{"m3u_1", "Stream", ContentType::live};
     item.streamUrl = " " + streams.base() + k.path + " ";
-    EXPECT_EQ(runTask(repo->probeReachable(item), 8s), k.reachable);
+    EXPECT_EQ(runTask(repo->probeReachable(item), orvane::testkit::kLongWait), k.reachable);
   }
   EXPECT_EQ(streams.hits("/r5"), 1);
   EXPECT_EQ(streams.hits("/r6"), 0);

@@ -3,11 +3,14 @@
 #include "catalog_repository_fixture.h"
 #include "catalog/adult_content.h"
 #include "core/errors/error_text.h"
+#include "storage/box_store.h"
 #include "storage/catalog_cache.h"
 #include "storage/profile_store.h"
 #include "data/catalog/xtream_client.h"
 #include "manual_clock.h"
+#include "run_task.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 
 using namespace orvane;
@@ -218,7 +221,7 @@ TEST_F(CatalogRepositoryTest, EveryListFailingFailsTheRefreshWithTheirCause) {
   }
   storeProfiles({panel.profile("p1")}, "p1");
   try {
-    runTask(repo->refresh(), 8s);
+    runTask(repo->refresh(), orvane::testkit::kLongWait);
     FAIL() << "the refresh succeeded";
   } catch (const AppException& e) {
     EXPECT_EQ(e.kind(), ErrorKind::cutShort);
@@ -235,7 +238,7 @@ TEST_F(CatalogRepositoryTest, RefusedLoginFallsBackToTheExportOrFailsAsThePanelS
   EXPECT_EQ(failureOf(repo->refresh(count)), "auth: Invalid username or password");
 
   panel.server.route("/get.php", ScriptedResponse::text(200, kExportWithMovie));
-  const std::optional<CatalogSnapshot> result = runTask(repo->refresh(count), 8s);
+  const std::optional<CatalogSnapshot> result = runTask(repo->refresh(count), orvane::testkit::kLongWait);
   ASSERT_TRUE(result);
   EXPECT_EQ(namesOf(result->vodStreams), QStringList{"Export Film"});
   EXPECT_EQ(result->playlistId, "p1");
@@ -363,7 +366,7 @@ TEST_F(CatalogRepositoryTest, ProfilesAddedOrRemovedDuringTheLoginStaySo) {
                                                  ? QList<PlaylistProfile>{kept}
                                                  : QList<PlaylistProfile>{refreshed, kept, added};
     runTask(storage_->profiles().savePlaylists(meanwhile));
-    ASSERT_TRUE(runTask(std::move(running), 8s));
+    ASSERT_TRUE(runTask(std::move(running), orvane::testkit::kLongWait));
 
     const QList<PlaylistProfile> stored = storedProfiles();
     QStringList ids;
@@ -528,7 +531,7 @@ TEST_F(CatalogRepositoryTest, APlaylistCutShortOrWithoutEntriesFailsTheRefresh) 
     p.m3uUrl = host.base() + c.path;
     storeProfiles({p}, "m1");
     try {
-      const std::optional<CatalogSnapshot> result = runTask(repo->refresh(), 8s);
+      const std::optional<CatalogSnapshot> result = runTask(repo->refresh(), orvane::testkit::kLongWait);
       ASSERT_FALSE(c.failure);
       ASSERT_TRUE(result);
       EXPECT_EQ(result->vodStreams.size() + result->liveStreams.size(), 2);
@@ -549,7 +552,7 @@ TEST_F(CatalogRepositoryTest, APlaylistCutShortOrWithoutEntriesFailsTheRefresh) 
   f.m3uPath = file.fileName();
   storeProfiles({f}, "f1");
   try {
-    runTask(repo->refresh(), 8s);
+    runTask(repo->refresh(), orvane::testkit::kLongWait);
     ADD_FAILURE() << "an empty playlist file loaded";
   } catch (const AppException& e) {
     EXPECT_EQ(e.kind(), ErrorKind::notPlaylist);
@@ -583,7 +586,7 @@ TEST_F(CatalogRepositoryTest, ASilentPanelFailsTheRefreshAtItsBoundNamingItsHost
     elapsed.start();
     clock.advance(limits.bound);
     try {
-      runTask(std::move(running), 8s);
+      runTask(std::move(running), orvane::testkit::kLongWait);
       ADD_FAILURE() << "the refresh succeeded";
     } catch (const AppException& e) {
       EXPECT_EQ(e.kind(), ErrorKind::panelNotAnswering);
@@ -627,11 +630,51 @@ TEST_F(CatalogRepositoryTest, RefreshIfNeededKeepsACatalogueUnderSixHours) {
     runTask(storage_->catalogCache().saveCatalog(cached));
     panel.server.clearRequests();
 
-    const std::optional<CatalogSnapshot> result = runTask(repo->refreshIfNeeded(), 8s);
+    const std::optional<CatalogSnapshot> result = runTask(repo->refreshIfNeeded(), orvane::testkit::kLongWait);
     ASSERT_TRUE(result);
     EXPECT_EQ(panel.server.hits(kPanelApi) > 0, k.refreshes);
     EXPECT_EQ(namesOf(result->liveStreams).contains("Cached"), !k.refreshes);
   }
+}
+
+TEST_F(CatalogRepositoryTest, AnUnsealedCacheAnOlderRunLeftWithAccountsIsFetchedAgain) {
+  FakePanel panel;
+  panel.answerJson("get_live_streams", kLiveStreams);
+  // What an older version left: a fresh catalogue cached unsealed, its addresses with the account.
+  repo.reset();
+  storage_.reset();
+  runTask(BoxStore::instance().closeAll());
+  QDir(boxFolder()).removeRecursively();
+  CatalogSnapshot cached;
+  MediaItem old{"live_x", "Cached"};
+  old.streamUrl = panel.server.base() + QStringLiteral("/live/older/pa55word/1.ts");
+  cached.liveStreams = {old};
+  cached.playlistId = QStringLiteral("p1");
+  cached.fetchedAt = DateTime::now().addSeconds(-60);
+  withBoxStore([&](BoxStore& store) {
+    auto box = runTask(store.openLazyBox(QString::fromLatin1(CatalogCache::kBoxName)));
+    for (const char* key : {"snapshot", "snap_p1"})
+      runTask(box->put(QLatin1String(key), boost::json::string(cached.toJsonText())));
+  });
+  ASSERT_TRUE(filesOnDisk().contains("pa55word"));
+
+  secrets_->setReadFails(true);  // a start without a secret store
+  start();
+  ASSERT_FALSE(storage_->profiles().secretsPersistent());
+  repo = std::make_unique<CatalogRepository>(
+      [this] { return format; }, [this](QString url) { return proxyFetch(std::move(url)); },
+      XtreamRelay(), storage_, [this] { ++rewrites; });
+  storeProfiles({panel.profile("p1")}, "p1");
+  // Nothing kept to show first: the start goes to the panel.
+  EXPECT_EQ(runTask(repo->loadCachedAsync(QStringLiteral("p1"))), std::nullopt);
+  EXPECT_EQ(runTask(repo->loadCachedAsync()), std::nullopt);
+  const std::optional<CatalogSnapshot> result =
+      runTask(repo->refreshIfNeeded(), testkit::kLongWait);
+  ASSERT_TRUE(result);
+  EXPECT_GT(panel.actionHits(QStringLiteral("get_live_streams")), 0);
+  EXPECT_FALSE(namesOf(result->liveStreams).contains("Cached"));
+  EXPECT_TRUE(namesOf(result->liveStreams).contains("TR: News 24"));
+  EXPECT_FALSE(filesOnDisk().contains("pa55word"));
 }
 
 TEST_F(CatalogRepositoryTest, CachedReadsKeepToTheirPlaylistAndPutAdultLast) {

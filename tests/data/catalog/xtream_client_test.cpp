@@ -49,7 +49,7 @@ struct Failure {
 template <typename T>
 Failure failureOf(QCoro::Task<T> task) {
   try {
-    runTask(std::move(task), 20s);
+    runTask(std::move(task), orvane::testkit::kLongWait);
   } catch (const AppException& e) {
     return {e.code(), e.message(), e.kind()};
   }
@@ -335,7 +335,7 @@ TEST_F(XtreamClientTest, RelayedLoginKeepsTheAddressUnlessAnnounced) {
   const QString dead = QStringLiteral("http://127.0.0.1:%1").arg(LoopbackServer::closedPort());
   relay.answer = boost::json::parse(R"({"user_info":{"auth":"1"}})");
   XtreamClient c(dead, "user", "pw", relay.callback());
-  const boost::json::object answer = runTask(c.login(), 20s);
+  const boost::json::object answer = runTask(c.login(), orvane::testkit::kLongWait);
   EXPECT_TRUE(answer.contains("user_info"));
   EXPECT_EQ(c.effectiveBase(), dead);
 

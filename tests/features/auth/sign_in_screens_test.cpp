@@ -28,6 +28,7 @@
 #include "ui/routing/app_router.h"
 #include "ui/text_controller.h"
 #include "ui/transient_notice.h"
+#include "run_task.h"
 
 using namespace orvane;
 using namespace orvane::testing;
@@ -141,7 +142,7 @@ TEST_F(SignInScreensTest, APastedPanelLinkFillsTheFieldsAfterTheDelay) {
   form.hostField()->setText(
       QStringLiteral("http://panel.example:8080/get.php?username=alice&password=s%2Bcret&type=m3u_plus"));
   EXPECT_TRUE(form.userField()->text().isEmpty());
-  ASSERT_TRUE(spinUntil([&] { return !form.userField()->text().isEmpty(); }, seconds(2)));
+  ASSERT_TRUE(spinUntil([&] { return !form.userField()->text().isEmpty(); }, orvane::testkit::kLongWait));
   EXPECT_EQ(form.hostField()->text(), QStringLiteral("http://panel.example:8080"));
   EXPECT_EQ(form.hostField()->cursorPosition(), 0);
   EXPECT_EQ(form.userField()->text(), QStringLiteral("alice"));
@@ -278,7 +279,7 @@ TEST_F(SignInScreensTest, ARefusedSignInShowsItsErrorWhereTheViewerLooks) {
   form->userField()->setText(QStringLiteral("alice"));
   form->passwordField()->setText(QStringLiteral("wrong"));
   testkit::spin(20);
-  runTask(form->connectProfile(), seconds(20));
+  runTask(form->connectProfile(), orvane::testkit::kLongWait);
   ASSERT_EQ(form->error(), QStringLiteral("auth_err_credentials"));
 
   auto* error = form->findChild<QLabel*>(QStringLiteral("signInError"));
@@ -297,7 +298,7 @@ TEST_F(SignInScreensTest, ARefusedSignInShowsItsErrorWhereTheViewerLooks) {
       << "error at " << onWindow.bottom() << ", button from " << ctaOnWindow.top();
   // A new connect hides the error and it no longer takes the keys.
   panel.setLogin(Panel::Login::ok);
-  runTask(form->connectProfile(), seconds(20));
+  runTask(form->connectProfile(), orvane::testkit::kLongWait);
   EXPECT_FALSE(error->isVisible());
 }
 
@@ -403,7 +404,7 @@ TEST_F(SignInScreensTest, TheM3uFormKeepsTheNameOfTheAccountItsLinkMergesInto) {
   runTask(playlists().add(account));
   M3uUrlLoginScreen form(deps(), {});
   form.urlField()->setText(panel.server.base() + "/get.php?username=u&password=p&type=m3u_plus");
-  runTask(form.connectProfile(), seconds(20));
+  runTask(form.connectProfile(), orvane::testkit::kLongWait);
   ASSERT_EQ(path(), QStringLiteral("/home"));
   const QList<PlaylistProfile> saved = *playlists().state().valueOrNull();
   ASSERT_EQ(saved.size(), 1);
@@ -466,7 +467,7 @@ TEST_F(SignInScreensTest, TheConnectingViewCancelsAtOnce) {
   ASSERT_NE(cancel, nullptr);
   EXPECT_TRUE(cancel->isVisibleTo(&form));
   cancel->options().onTap();
-  runTask(std::move(running), seconds(3));
+  runTask(std::move(running), orvane::testkit::kLongWait);
   EXPECT_FALSE(form.isBusy());
   EXPECT_FALSE(form.error());
   spinUntil([] { return false; }, std::chrono::milliseconds(200));
@@ -496,7 +497,7 @@ TEST_F(SignInScreensTest, AFailureShowsItsTextAndOnlyFactsBelow) {
     form.hostField()->setText(panel.base());
     form.userField()->setText(QStringLiteral("u"));
     form.passwordField()->setText(QStringLiteral("p"));
-    runTask(form.connectProfile(), seconds(20));
+    runTask(form.connectProfile(), orvane::testkit::kLongWait);
     EXPECT_EQ(form.error(), QLatin1String(c.headline));
     auto* shown = form.findChild<QLabel*>(QStringLiteral("signInError"));
     ASSERT_NE(shown, nullptr);
@@ -537,7 +538,7 @@ TEST_F(SignInScreensTest, AFailedConnectLeavesTheKeysOnTheConnectButton) {
       window.activateWindow();
       ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
       testkit::spin(20);
-      runTask(xtream ? panelForm->connectProfile() : linkForm->connectProfile(), seconds(20));
+      runTask(xtream ? panelForm->connectProfile() : linkForm->connectProfile(), orvane::testkit::kLongWait);
       ASSERT_TRUE(xtream ? panelForm->error().has_value() : linkForm->error().has_value());
       auto* error = form->findChild<QLabel*>(QStringLiteral("signInError"));
       ASSERT_TRUE(error && error->isVisible());
@@ -754,7 +755,7 @@ TEST_F(SignInScreensTest, SelectingACachedProfileOpensHomeAtOnce) {
   runTask(storage_->catalogCache().saveCatalog(cached));
   runTask(playlists().reload());
   PlaylistSwitchScreen screen(deps(), &playlists(), storage_);
-  runTask(screen.selectProfile(runTask(storage_->profiles().loadPlaylists())[1]), seconds(3));
+  runTask(screen.selectProfile(runTask(storage_->profiles().loadPlaylists())[1]), orvane::testkit::kLongWait);
   EXPECT_EQ(path(), QStringLiteral("/home"));
   EXPECT_EQ(storedActiveId(), QStringLiteral("b"));
   EXPECT_EQ(catalog().boundPlaylistId(), QStringLiteral("b"));

@@ -11,6 +11,7 @@
 #include "state/scope_fixture.h"
 #include "state/session_ready_provider.h"
 #include "ui/routing/app_router.h"
+#include "spy_wait.h"
 
 using namespace orvane;
 using namespace orvane::testkit;
@@ -44,11 +45,11 @@ class SplashScreenTest : public orvane::testing::ScopeTest {
                                              state.catalog(), router_, clock_, prompt});
     QCoreApplication::processEvents();  // its first frame: the flow starts with a short beat
     clock_.advance(24ms);
-    if (listed.isEmpty() && !listed.wait()) return QStringLiteral("(profiles never loaded)");
+    if (!testkit::waitForSignals(listed)) return QStringLiteral("(profiles never loaded)");
     if (state.sessionReady().state()) {
       if (catalogueWait) {
         clock_.advance(*catalogueWait);
-      } else if (catalogued.isEmpty() && !catalogued.wait()) {
+      } else if (!testkit::waitForSignals(catalogued)) {
         return QStringLiteral("(catalogue never published)");
       }
     }

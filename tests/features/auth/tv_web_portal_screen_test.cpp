@@ -28,6 +28,7 @@
 #include "ui/qr_code_view.h"
 #include "ui/routing/app_router.h"
 #include "ui/transient_notice.h"
+#include "run_task.h"
 
 using namespace orvane;
 using namespace orvane::testing;
@@ -423,7 +424,7 @@ class Browser {
     QString target;
     spinUntil([&] {
       QNetworkReply* reply = network.get(QNetworkRequest(QUrl(QStringLiteral("http://127.0.0.1:%1/json/list").arg(port))));
-      spinUntil([&] { return reply->isFinished(); }, std::chrono::seconds(5));
+      spinUntil([&] { return reply->isFinished(); }, orvane::testkit::kLongWait);
       for (const QJsonValue& v : QJsonDocument::fromJson(reply->readAll()).array())
         if (v[QStringLiteral("type")].toString() == u"page" &&
             v[QStringLiteral("url")].toString().startsWith(u"http://127.0.0.1"))
@@ -437,7 +438,7 @@ class Browser {
       if (m.contains(QStringLiteral("id"))) answers_[m[QStringLiteral("id")].toInt()] = m;
     });
     socket_.open(QUrl(target));
-    return spinUntil([&] { return socket_.state() == QAbstractSocket::ConnectedState; }, std::chrono::seconds(10));
+    return spinUntil([&] { return socket_.state() == QAbstractSocket::ConnectedState; }, orvane::testkit::kLongWait);
   }
 
   // Evaluates a script in the page, waiting for a promise it returns; the value as text. A page
@@ -461,7 +462,7 @@ class Browser {
     const QJsonObject call{{QStringLiteral("id"), id}, {QStringLiteral("method"), QStringLiteral("Runtime.evaluate")},
                            {QStringLiteral("params"), params}};
     socket_.sendTextMessage(QString::fromUtf8(QJsonDocument(call).toJson(QJsonDocument::Compact)));
-    spinUntil([&] { return answers_.contains(id); }, std::chrono::seconds(20));
+    spinUntil([&] { return answers_.contains(id); }, orvane::testkit::kLongWait);
     return answers_.value(id);
   }
 
@@ -543,7 +544,7 @@ TEST_F(PortalScreenTest, ThePageScriptInABrowserSendsTheFormAndShowsTheAnswer) {
     done(document.getElementById('send').textContent + ' ' + document.getElementById('send').disabled);)JS")
                                                        .arg(deadPort())));
   EXPECT_EQ(listSent, QStringLiteral("Gönderiliyor... true"));
-  ASSERT_TRUE(spinUntil([&] { return dialog() != nullptr; }, std::chrono::seconds(20)));
+  ASSERT_TRUE(spinUntil([&] { return dialog() != nullptr; }, orvane::testkit::kLongWait));
   QString message = dialog()->findChild<QLabel*>(QStringLiteral("confirmDialogMessage"))->text();
   EXPECT_TRUE(message.contains(QStringLiteral("Tür: M3U"))) << message.toStdString();
   EXPECT_EQ(
@@ -563,7 +564,7 @@ TEST_F(PortalScreenTest, ThePageScriptInABrowserSendsTheFormAndShowsTheAnswer) {
     document.getElementById('send').click();
     done('sent');)JS")
                               .arg(deadPort())));
-  ASSERT_TRUE(spinUntil([&] { return dialog() != nullptr; }, std::chrono::seconds(20)));
+  ASSERT_TRUE(spinUntil([&] { return dialog() != nullptr; }, orvane::testkit::kLongWait));
   message = dialog()->findChild<QLabel*>(QStringLiteral("confirmDialogMessage"))->text();
   EXPECT_TRUE(message.contains(QStringLiteral("Profil: \u2068Phone panel\u2069")))
       << message.toStdString();

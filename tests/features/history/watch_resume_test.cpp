@@ -5,6 +5,7 @@
 #include "history_fixture.h"
 #include "state/flag_provider.h"
 #include "ui/pin_dialog.h"
+#include "run_task.h"
 
 using namespace orvane;
 using namespace orvane::testing;
@@ -14,7 +15,7 @@ namespace {
 class WatchResumeTest : public HistoryFlowTest {
  protected:
   void resume(const WatchProgress& e) {
-    runTask(resumeWatchProgress(window_.get(), resumeDeps(), e), std::chrono::seconds(5));
+    runTask(resumeWatchProgress(window_.get(), resumeDeps(), e), orvane::testkit::kLongWait);
   }
 };
 

@@ -16,6 +16,7 @@
 #include "ui/focus/focusable_tile.h"
 #include "ui/hub_icon_button.h"
 #include "ui/transient_notice.h"
+#include "run_task.h"
 
 using namespace orvane;
 using namespace orvane::testing;
@@ -191,7 +192,7 @@ TEST_F(HomeHubScreenTest, PlayingChannelIsTheHeroAndItsButtonPlaysWithTheZapList
   player_->playbackController().acquire(playing);
   ASSERT_TRUE(spinUntil([&] { return hub->hero() && hub->hero()->id == QStringLiteral("live_2"); }));
 
-  runTask(hub->openLive(), std::chrono::seconds(5));
+  runTask(hub->openLive(), orvane::testkit::kLongWait);
   ASSERT_TRUE(playerArgs_.has_value());
   EXPECT_EQ(playerArgs_->item.id, QStringLiteral("live_2"));
   ASSERT_TRUE(playerArgs_->playlist.has_value());
@@ -403,10 +404,10 @@ TEST_F(HomeHubScreenTest, TheStripAndTheHeroFollowEveryCataloguePublished) {
   scope_->catalog().start();
 
   // The channels come first: the hero is there, the movie watched not yet.
-  ASSERT_TRUE(spinUntil([&] { return hub->hero().has_value(); }, std::chrono::seconds(10)));
+  ASSERT_TRUE(spinUntil([&] { return hub->hero().has_value(); }));
   EXPECT_TRUE(hub->continueList().isEmpty());
   // Then the movies of the same profile: the movie joins the strip.
-  ASSERT_TRUE(spinUntil([&] { return hub->continueList().size() == 1; }, std::chrono::seconds(10)));
+  ASSERT_TRUE(spinUntil([&] { return hub->continueList().size() == 1; }));
   EXPECT_EQ(hub->continueList()[0].id, QStringLiteral("vod_10"));
 
   // Another profile without that movie: the strip and the hero follow its catalogue.

@@ -22,6 +22,7 @@
 #include "ui/routing/app_router.h"
 #include "ui/theme/app_theme_host.h"
 #include "ui/transient_notice.h"
+#include "run_task.h"
 
 using namespace orvane;
 using namespace orvane::testing;
@@ -285,7 +286,7 @@ TEST_F(MainShellTest, ARefreshThatFellShortIsToldOverTheWindow) {
   runTask(storage_->profiles().setActivePlaylistId(QStringLiteral("p1")));
   router_->go(QStringLiteral("/favorites"));
   CatalogController& catalog = scope_->catalog();
-  runTask(catalog.forceRefresh(), std::chrono::seconds(20));
+  runTask(catalog.forceRefresh(), orvane::testkit::kLongWait);
   testkit::spin(20);
   TransientNotice* notice = TransientNotice::current(window_.get());
   ASSERT_NE(notice, nullptr);
@@ -301,7 +302,7 @@ TEST_F(MainShellTest, ARefreshThatFellShortIsToldOverTheWindow) {
     return panel.hits("/player_api.php") >= before + 4 && TransientNotice::current(window_.get());
   }));
   serve(false);
-  runTask(catalog.forceRefresh(), std::chrono::seconds(20));
+  runTask(catalog.forceRefresh(), orvane::testkit::kLongWait);
   testkit::spin(20);
   EXPECT_FALSE(catalog.refreshIssue());
   EXPECT_EQ(TransientNotice::current(window_.get()), nullptr);

@@ -9,6 +9,7 @@
 #include "features/multiview/multi_view_slots.h"
 #include "engine/fake_media_engine.h"
 #include "engine/media_fixture.h"
+#include "run_task.h"
 
 using namespace orvane;
 using namespace orvane::testing;
@@ -152,7 +153,7 @@ TEST_F(MultiViewSlotsTest, ARePickWhileOpeningLeavesExactlyOneEngine) {
     release(firstFinishesFirst ? a : b);
     testkit::spin(50);
     release(firstFinishesFirst ? b : a);
-    ASSERT_TRUE(spinUntil([&] { return playing(0) && alive() == 1; }, std::chrono::seconds(20)));
+    ASSERT_TRUE(spinUntil([&] { return playing(0) && alive() == 1; }, orvane::testkit::kLongWait));
     EXPECT_EQ(slots_->slot(0).item->id, b);
     EXPECT_EQ(made_.size(), 2u);
   }
@@ -171,7 +172,7 @@ TEST_F(MultiViewSlotsTest, ShrinkingWhileATileOpensLetsItsEngineGo) {
 TEST_F(MultiViewSlotsTest, LeavingWhileATileOpensLetsItsEngineGo) {
   pick(1, channel(QStringLiteral("held"), QStringLiteral("/blue.ts"), true));
   pick(0, channel(QStringLiteral("on"), QStringLiteral("/blue.ts")));
-  ASSERT_TRUE(spinUntil([&] { return playing(0); }, std::chrono::seconds(20)));
+  ASSERT_TRUE(spinUntil([&] { return playing(0); }, orvane::testkit::kLongWait));
   slots_.reset();
   release(QStringLiteral("held"));
   EXPECT_TRUE(spinUntil([&] { return alive() == 0; }));

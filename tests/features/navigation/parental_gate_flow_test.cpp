@@ -12,6 +12,7 @@
 #include "state/setting_controllers.h"
 #include "ui/routing/app_router.h"
 #include "ui/transient_notice.h"
+#include "run_task.h"
 
 using namespace orvane;
 using namespace orvane::testing;
@@ -202,7 +203,7 @@ TEST_F(ParentalGateFlowTest, ASecondActivationDuringAnUnlockedOpenShowsOnePlayer
 
 TEST_F(ParentalGateFlowTest, PushPlayerReturnsOnceThePlayerIsCurrentNotWhenItCloses) {
   PlayerArgs args = playerArgsFor(mediaItem(QStringLiteral("x"), ContentType::vod), {}, {});
-  runTask(pushPlayer(context_, &router_, args), std::chrono::seconds(2));
+  runTask(pushPlayer(context_, &router_, args), orvane::testkit::kLongWait);
   EXPECT_EQ(router_.currentRoutePath(), QStringLiteral("/player"));
   EXPECT_EQ(playerArgs_->item.id, QStringLiteral("x"));
   EXPECT_FALSE(playerArgs_->playlist.has_value());

@@ -10,6 +10,7 @@
 #include "state/l10n_provider.h"
 #include "ui/focus/focusable_tile.h"
 #include "ui/state_views.h"
+#include "run_task.h"
 
 using namespace orvane;
 using namespace orvane::testing;
@@ -175,7 +176,7 @@ TEST_F(NotificationsScreenTest, OpeningByKind) {
   WatchProgress e = entry(QStringLiteral("vod_3"), ContentType::vod, 1, 200'000, 600'000);
   InboxItem resume = itemOf(InboxKind::resume);
   resume.progress = e;
-  runTask(screen->open(resume), std::chrono::seconds(5));
+  runTask(screen->open(resume), orvane::testkit::kLongWait);
   ASSERT_TRUE(playerArgs_.has_value());
   EXPECT_EQ(playerArgs_->startPositionMs, 200'000);
 }

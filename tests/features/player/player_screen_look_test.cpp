@@ -102,7 +102,7 @@ TEST_F(PlayerScreenLook, AMoviePlaysUnderItsControls) {
                              server.url(QStringLiteral("/movie/demo/demo/41.ts")).toString());
   film.name = QStringLiteral("Kuzey Rota");
   PlayerScreen& player = open(argsFor(film));
-  ASSERT_TRUE(testkit::spinUntil([&] { return player.core().videoReady(); }, 20s))
+  ASSERT_TRUE(testkit::spinUntil([&] { return player.core().videoReady(); }, orvane::testkit::kLongWait))
       << player.core().errorText().value_or(QString()).toStdString();
   testkit::spin(1500);
   player.setVolume(64);

@@ -16,6 +16,7 @@
 #include "loopback_server.h"
 #include "state/playlists_controller.h"
 #include "state/scope_fixture.h"
+#include "run_task.h"
 
 namespace orvane::testing {
 
@@ -93,11 +94,11 @@ class AlertTest : public ScopeTest {
     });
   }
 
-  // Waits on the controller's signal (at most 5 s each) until `done` holds.
+  // Waits on the controller's signal (a generous bound each) until `done` holds.
   bool waitUntil(const std::function<bool()>& done) {
     QSignalSpy changed(controller.get(), &PlaylistAlertController::snapshotChanged);
     while (!done()) {
-      if (!changed.wait(5000)) return done();
+      if (!changed.wait(orvane::testkit::kLongWaitMs)) return done();
     }
     return true;
   }

@@ -9,6 +9,7 @@
 #include "ui/adaptive_text_field.h"
 #include "ui/focus/focusable_tile.h"
 #include "ui/state_views.h"
+#include "run_task.h"
 
 using namespace orvane;
 using namespace orvane::testing;
@@ -159,7 +160,7 @@ TEST_F(SearchScreenTest, TheFirstSearchOfALargeCatalogueShowsPreparingUntilItsIn
   EXPECT_TRUE(screen->results().isEmpty());
 
   busy.release();
-  ASSERT_TRUE(testkit::spinUntil([&] { return !screen->showsPreparing(); }, 20s));
+  ASSERT_TRUE(testkit::spinUntil([&] { return !screen->showsPreparing(); }, testkit::kLongWait));
   EXPECT_EQ(ids(screen->results().live), (QStringList{"i21"}));
   EXPECT_EQ(screen->indexCache().builds(), 1);
 }

@@ -7,6 +7,7 @@
 #include "features/settings/parental_lock_flows.h"
 #include "state/playlists_controller.h"
 #include "ui/transient_notice.h"
+#include "run_task.h"
 
 using namespace orvane;
 using namespace orvane::testing;
@@ -212,7 +213,7 @@ TEST_F(ParentalLockFlowsTest, TheLocksFlowEndsWhenThePickerGoesWithItsWindow) {
   QCoro::Task<void> managing = flows_->manageLocks();
   ASSERT_TRUE(testkit::spinUntil([&] { return window_->findChild<LockPickerView*>() != nullptr; }));
   window_.reset();
-  runTask(std::move(managing), std::chrono::seconds(5));
+  runTask(std::move(managing), orvane::testkit::kLongWait);
   EXPECT_FALSE(unlocked());
   EXPECT_FALSE(lockAdult());
 }

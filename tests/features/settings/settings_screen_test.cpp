@@ -38,6 +38,7 @@
 #include "ui/transient_notice.h"
 #include "core/utils/text_rules.h"
 #include "laid_out_text.h"
+#include "run_task.h"
 
 using namespace orvane;
 using namespace orvane::testing;
@@ -788,7 +789,7 @@ TEST_F(SettingsScreenTest, ClearingTheHistoryAsksWithTheHistoryScreensQuestion) 
 TEST_F(SettingsScreenTest, AFailedUpdateCheckSaysSoInTheAppsLanguage) {
   // The maker's site answers nothing useful: every path is a 503.
   SettingsScreen* screen = open();
-  runTask(screen->checkUpdates(), std::chrono::seconds(20));
+  runTask(screen->checkUpdates(), orvane::testkit::kLongWait);
   EXPECT_EQ(notice(screen), QStringLiteral("update_check_failed"));
 }
 
@@ -805,7 +806,7 @@ TEST_F(SettingsScreenTest, AKeyStoreThatFailsStillEndsTheScan) {
   SettingsScreen* screen = open();
   // The storage goes away under the page: every write of the keys fails.
   runTask(BoxStore::instance().closeAll());
-  runTask(screen->scanDeadStreams(), std::chrono::seconds(20));
+  runTask(screen->scanDeadStreams(), orvane::testkit::kLongWait);
   EXPECT_EQ(shown<DeadStreamScanDialog>(), nullptr);
   EXPECT_EQ(notice(screen), QStringLiteral("scan_dead_not_saved"));
 }

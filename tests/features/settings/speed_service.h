@@ -116,7 +116,7 @@ class SpeedRun {
 
 // Waits (spinning the event loop) until `done` holds; false after 10 s.
 inline bool reach(const std::function<bool()>& done) {
-  return testkit::spinUntil(done, std::chrono::seconds(10));
+  return testkit::spinUntil(done, testkit::kLongWait);
 }
 
 // With the service refusing `kind`, moves time in retry steps until it has seen `count` such

@@ -18,6 +18,7 @@
 #include "ui/theme/app_theme.h"
 #include "ui/theme/packaged_fonts.h"
 #include "ui/widget_images.h"
+#include "run_task.h"
 
 namespace orvane {
 namespace {
@@ -67,7 +68,7 @@ TEST(SpeedGaugeNeedle, EasesPerFrameAndSnapsWhenClose) {
   QSignalSpy moved(&gauge, &SpeedGauge::needleMoved);
   QSignalSpy settled(&gauge, &SpeedGauge::settled);
   gauge.startTicker();
-  ASSERT_TRUE(settled.wait(5000));
+  ASSERT_TRUE(settled.wait(orvane::testkit::kLongWaitMs));
   QList<double> values;
   for (const auto& args : moved) values.append(args.at(0).toDouble());
   ASSERT_GE(values.size(), 4);
@@ -82,11 +83,11 @@ TEST(SpeedGaugeNeedle, EasesPerFrameAndSnapsWhenClose) {
   gauge.setActive(true);
   gauge.setTarget(6);
   gauge.startTicker();
-  while (gauge.needle() != 6) ASSERT_TRUE(moved.wait(1000));
+  while (gauge.needle() != 6) ASSERT_TRUE(moved.wait(orvane::testkit::kLongWaitMs));
   EXPECT_TRUE(gauge.isTicking());
   settled.clear();
   gauge.setActive(false);
-  ASSERT_TRUE(settled.wait(1000));
+  ASSERT_TRUE(settled.wait(orvane::testkit::kLongWaitMs));
   EXPECT_FALSE(gauge.isTicking());
 }
 
@@ -290,7 +291,7 @@ TEST_F(SpeedTestCardTest, ResultAfterStopIsDroppedButItsLastReadingSettlesTheNee
   // The run still ends with a result and reports its download figure once more.
   const double download = NetworkSpeedTest::kDownloadChunkBytes * 3 * 8 / 7e6;
   ASSERT_TRUE(reach([&] { return card.gauge()->target() == download; }));
-  ASSERT_TRUE(settled.wait(3000));
+  ASSERT_TRUE(settled.wait(orvane::testkit::kLongWaitMs));
   EXPECT_EQ(card.gauge()->needle(), download);
   EXPECT_FALSE(card.result());
   EXPECT_FALSE(shown("speedLatencyChip"));

@@ -4,13 +4,14 @@
 
 #include "storage/settings_store.h"
 #include "state/scope_fixture.h"
+#include "run_task.h"
 
 using namespace orvane;
 using namespace orvane::testing;
 
 namespace {
 
-constexpr auto kWait = 10'000;
+constexpr auto kWait = orvane::testkit::kLongWaitMs;
 
 Category category(const char* id, const char* name) {
   Category c;

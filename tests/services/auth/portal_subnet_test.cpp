@@ -27,7 +27,7 @@ int statusFrom(const QHostAddress& source, const QHostAddress& to, quint16 port)
   QObject::connect(&socket, &QTcpSocket::disconnected, [&] { closed = true; });
   QObject::connect(&socket, &QTcpSocket::errorOccurred, [&] { closed = true; });
   socket.connectToHost(to, port);
-  spinUntil([&] { return closed; }, std::chrono::seconds(5));
+  spinUntil([&] { return closed; }, orvane::testkit::kLongWait);
   got += socket.readAll();
   const QList<QByteArray> first = got.left(got.indexOf("\r\n")).split(' ');
   return first.size() > 1 ? first[1].toInt() : 0;

@@ -56,7 +56,7 @@ RawReply exchange(quint16 port, const QByteArray& request, const QHostAddress& s
   QObject::connect(&socket, &QTcpSocket::disconnected, [&] { reply.closed = true; });
   QObject::connect(&socket, &QTcpSocket::errorOccurred, [&] { reply.closed = true; });
   socket.connectToHost(to, port);
-  spinUntil([&] { return reply.closed; }, seconds(5));
+  spinUntil([&] { return reply.closed; }, orvane::testkit::kLongWait);
   got += socket.readAll();
   const qsizetype end = got.indexOf("\r\n\r\n");
   if (end < 0) return reply;

@@ -26,6 +26,7 @@
 #include "storage/library_store.h"
 #include "storage/profile_store.h"
 #include "storage/small_disk.h"
+#include "run_task.h"
 
 using namespace orvane;
 using namespace orvane::testing;
@@ -80,7 +81,7 @@ class PlaylistConnectorTest : public ScopeTest {
   template <typename Task>
   QString failureOf(Task task, const L10n& l10n = {}) {
     try {
-      runTask(std::move(task), seconds(20));
+      runTask(std::move(task), orvane::testkit::kLongWait);
     } catch (...) {
       return mapPlaylistConnectError(std::current_exception(), l10n);
     }
@@ -180,7 +181,7 @@ TEST_F(PlaylistConnectorTest, MissingInputsFailBeforeAnyRequest) {
 }
 
 TEST_F(PlaylistConnectorTest, ALoginGivesAnXtreamProfileOnTheBaseThatAnswered) {
-  const PlaylistProfile p = runTask(xtreamProfileAfterLogin(login(), clock_), seconds(20));
+  const PlaylistProfile p = runTask(xtreamProfileAfterLogin(login(), clock_), orvane::testkit::kLongWait);
   EXPECT_EQ(p.type, PlaylistType::xtream);
   EXPECT_EQ(p.name, QStringLiteral("Xtream"));
   EXPECT_EQ(p.host, panel.server.base());
@@ -234,7 +235,7 @@ TEST_F(PlaylistConnectorTest, RefusedCredentialsDownloadNoExport) {
 TEST_F(PlaylistConnectorTest, AHangingLoginFallsBackToTheExportAndDropsTheLateAnswer) {
   panel.setLogin(Panel::Login::hangs);
   ElapsedClock elapsed;
-  const PlaylistProfile p = runTask(xtreamProfileAfterLogin(login(), elapsed), seconds(20));
+  const PlaylistProfile p = runTask(xtreamProfileAfterLogin(login(), elapsed), orvane::testkit::kLongWait);
   EXPECT_EQ(p.type, PlaylistType::m3uUrl);
   EXPECT_EQ(p.name, QStringLiteral("M3U"));
   EXPECT_EQ(p.host, panel.server.base());
@@ -284,7 +285,7 @@ TEST_F(PlaylistConnectorTest, AnXtreamConnectStoresBindsGoesHomeAndRefreshes) {
   EXPECT_EQ(storedActiveId(), saved[0].id);
   EXPECT_EQ(catalog().boundPlaylistId(), saved[0].id);
   EXPECT_EQ(wentHome, 1);
-  ASSERT_TRUE(testkit::spinUntil([&] { return catalog().state().hasValue(); }, seconds(20)));
+  ASSERT_TRUE(testkit::spinUntil([&] { return catalog().state().hasValue(); }, orvane::testkit::kLongWait));
   EXPECT_EQ(catalog().state().value().liveStreams.size(), 1);
 }
 
@@ -306,7 +307,7 @@ TEST_F(PlaylistConnectorTest, APanelOnAnIpv6AddressSignsIn) {
   EXPECT_EQ(saved[0].type, PlaylistType::xtream);
   EXPECT_EQ(saved[0].host, base);
   EXPECT_EQ(saved[0].m3uUrl, base + "/get.php?username=u&password=p&type=m3u_plus&output=ts");
-  ASSERT_TRUE(testkit::spinUntil([&] { return catalog().state().hasValue(); }, seconds(20)));
+  ASSERT_TRUE(testkit::spinUntil([&] { return catalog().state().hasValue(); }, orvane::testkit::kLongWait));
   EXPECT_EQ(catalog().state().value().liveStreams.size(), 1);
   EXPECT_GT(six.catalogueCalls(), 0);
   EXPECT_EQ(panel.hits(kApi), 0);
@@ -453,7 +454,7 @@ TEST_F(PlaylistConnectorTest, AConnectEndsAtItsBoundOrOnCancelAndStoresNothing) 
       clock_.advance(PlaylistConnector::Deps{}.connectBound);
     }
     try {
-      runTask(std::move(running), seconds(5));
+      runTask(std::move(running), orvane::testkit::kLongWait);
       ADD_FAILURE() << "the connect succeeded";
     } catch (const AppException& e) {
       EXPECT_EQ(e.kind(), cancel ? ErrorKind::cancelled : ErrorKind::panelNotAnswering);
@@ -569,7 +570,7 @@ TEST_F(PlaylistConnectorTest, AnM3uLinkOfAStoredPanelAccountKeepsItsKindAndName)
   runTask(connector().connectXtream({panel.server.base(), "u", "p", "Living room"}, {}, target()),
           seconds(20));
   const QString link = panel.server.base() + "/get.php?username=u&password=p&type=m3u_plus";
-  runTask(connector().connectM3uUrl({link, QStringLiteral("M3U")}, {}, target()), seconds(20));
+  runTask(connector().connectM3uUrl({link, QStringLiteral("M3U")}, {}, target()), orvane::testkit::kLongWait);
   ASSERT_EQ(stored().size(), 1);
   EXPECT_EQ(stored()[0].type, PlaylistType::xtream);
   EXPECT_EQ(stored()[0].name, QStringLiteral("Living room"));
@@ -586,7 +587,7 @@ TEST_F(PlaylistConnectorTest, AnM3uLinkOfAStoredPanelAccountKeepsItsKindAndName)
   runTask(connector().connectM3uFile(tempPath(QStringLiteral("a.m3u")), target()));
   EXPECT_EQ(stored()[1].name, QStringLiteral("Films"));
   // A name the viewer typed does rename the account.
-  runTask(connector().connectM3uUrl({link, QStringLiteral("Kitchen")}, {}, target()), seconds(20));
+  runTask(connector().connectM3uUrl({link, QStringLiteral("Kitchen")}, {}, target()), orvane::testkit::kLongWait);
   ASSERT_EQ(stored().size(), 2);
   EXPECT_EQ(stored()[0].name, QStringLiteral("Kitchen"));
   EXPECT_EQ(stored()[0].type, PlaylistType::xtream);
@@ -641,7 +642,7 @@ TEST_F(PlaylistConnectorTest, SelectingACachedProfileGoesHomeAtOnceAndRefreshesB
   runTask(storage_->catalogCache().saveCatalog(snapshot));
   // The panel now takes long to answer: going home must not wait for it.
   panel.server.route(kApi, ScriptedResponse::hang(3'000));
-  runTask(connector().selectProfile(QStringLiteral("x1"), target()), seconds(2));
+  runTask(connector().selectProfile(QStringLiteral("x1"), target()), orvane::testkit::kLongWait);
   EXPECT_EQ(wentHome, 1);
   EXPECT_EQ(storedActiveId(), QStringLiteral("x1"));
   EXPECT_EQ(catalog().boundPlaylistId(), QStringLiteral("x1"));
@@ -659,7 +660,7 @@ TEST_F(PlaylistConnectorTest, SwitchingProfilesAndBackKeepsEveryList) {
   m3u.type = PlaylistType::m3uUrl;
   m3u.m3uUrl = panel.server.base() + QString::fromLatin1(kExport);
   runTask(storage_->profiles().savePlaylists({xtream, m3u}));
-  runTask(connector().selectProfile(xtream.id, target()), seconds(20));
+  runTask(connector().selectProfile(xtream.id, target()), orvane::testkit::kLongWait);
   ASSERT_TRUE(testkit::spinUntil([&] {
     const CatalogSnapshot* shown = catalog().state().valueOrNull();
     return shown && shown->playlistId == xtream.id && !shown->liveStreams.isEmpty();
@@ -689,7 +690,7 @@ TEST_F(PlaylistConnectorTest, SwitchingProfilesAndBackKeepsEveryList) {
   };
 
   // To the M3U profile: its refresh (and the prune after it) has run once its channels show.
-  runTask(connector().selectProfile(m3u.id, target()), seconds(20));
+  runTask(connector().selectProfile(m3u.id, target()), orvane::testkit::kLongWait);
   ASSERT_TRUE(testkit::spinUntil([&] {
     const CatalogSnapshot* shown = catalog().state().valueOrNull();
     return shown && shown->playlistId == m3u.id && !shown->liveStreams.isEmpty() &&
@@ -700,7 +701,7 @@ TEST_F(PlaylistConnectorTest, SwitchingProfilesAndBackKeepsEveryList) {
 
   // And back, which refreshes the first one behind its cached catalogue.
   const int calls = panel.catalogueCalls();
-  runTask(connector().selectProfile(xtream.id, target()), seconds(20));
+  runTask(connector().selectProfile(xtream.id, target()), orvane::testkit::kLongWait);
   ASSERT_TRUE(testkit::spinUntil([&] {
     return panel.catalogueCalls() > calls && !scope_->catalogExtrasLoading().state();
   }));

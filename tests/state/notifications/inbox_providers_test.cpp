@@ -16,6 +16,7 @@
 #include "state/playlists_controller.h"
 #include "state/scope_fixture.h"
 #include "state/setting_controllers.h"
+#include "run_task.h"
 
 using namespace orvane;
 using namespace orvane::testing;
@@ -88,11 +89,11 @@ class InboxProvidersTest : public ScopeTest {
     return p;
   }
 
-  // Waits on the list's signal (at most 5 s each) until `done` holds.
+  // Waits on the list's signal (a generous bound each) until `done` holds.
   bool waitUntil(const std::function<bool()>& done) {
     QSignalSpy changed(items.get(), &InboxItemsProvider::itemsChanged);
     while (!done()) {
-      if (!changed.wait(5000)) return done();
+      if (!changed.wait(orvane::testkit::kLongWaitMs)) return done();
     }
     return true;
   }

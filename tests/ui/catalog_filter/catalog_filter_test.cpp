@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
+#include "run_task.h"
 
 using namespace orvane;
 
@@ -292,14 +293,14 @@ TEST_F(CatalogFilterWidgets, NestedSheetStaysOpenWhileSubSectionsHaveOptions) {
   sheet->choose(indexOf(sheet->rows(), "Aksiyon"));
   EXPECT_EQ(closed.count(), 0);
   // the sub-section's options show under the chosen entry after the next frame
-  ASSERT_TRUE(rebuilt.wait(2000));
+  ASSERT_TRUE(rebuilt.wait(orvane::testkit::kLongWaitMs));
   EXPECT_EQ(indexOf(sheet->rows(), "Paket 0"), indexOf(sheet->rows(), "Aksiyon") + 1);
 
   QSignalSpy gone(sheet.data(), &QObject::destroyed);
   sheet->choose(indexOf(sheet->rows(), "Paket 3"));
   EXPECT_EQ(closed.count(), 1);
   EXPECT_EQ(page_.pack, QStringLiteral("Paket 3"));
-  ASSERT_TRUE(gone.wait(2000));
+  ASSERT_TRUE(gone.wait(orvane::testkit::kLongWaitMs));
   EXPECT_EQ(bar_->state().text, "Aksiyon · Paket 3");
 
   // a primary entry without sub-section options closes the sheet
@@ -315,7 +316,7 @@ TEST_F(CatalogFilterWidgets, ScrollsToTheCurrentChoiceOrGivesUp) {
   page_.genre = QStringLiteral("Aksiyon");
   auto* sheet = new CatalogFilterSheet(&window_, QStringLiteral("Filmler"), page_.source());
   QSignalSpy settled(sheet, &CatalogFilterSheet::scrollSettled);
-  ASSERT_TRUE(settled.wait(2000));
+  ASSERT_TRUE(settled.wait(orvane::testkit::kLongWaitMs));
   EXPECT_TRUE(settled.first().first().toBool());
   QListView* list = sheet->listView();
   EXPECT_GT(list->verticalScrollBar()->value(), 0);
@@ -328,7 +329,7 @@ TEST_F(CatalogFilterWidgets, ScrollsToTheCurrentChoiceOrGivesUp) {
     return QList<CatalogFilterSection>{flatSection({"Aksiyon"}, QStringLiteral("Aksiyon"))};
   });
   QSignalSpy gaveUp(small, &CatalogFilterSheet::scrollSettled);
-  ASSERT_TRUE(gaveUp.wait(3000));
+  ASSERT_TRUE(gaveUp.wait(orvane::testkit::kLongWaitMs));
   EXPECT_FALSE(gaveUp.first().first().toBool());
   EXPECT_EQ(small->scrollAttempts(), 1 + CatalogFilterSheet::kScrollRetries);
   EXPECT_FALSE(small->scrollPending());

@@ -296,7 +296,7 @@ struct ScrollingColumn {
 
   int value() const { return area->verticalScrollBar()->value(); }
   bool settlesAt(int expected) const {
-    return testkit::spinUntil([&] { return value() == expected; }, std::chrono::seconds(2));
+    return testkit::spinUntil([&] { return value() == expected; }, testkit::kLongWait);
   }
 };
 

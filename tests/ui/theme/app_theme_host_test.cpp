@@ -122,5 +122,5 @@ TEST_F(AppThemeHostTest, AChangeBlendsShownWindowsLinearlyOverTwoHundredMillisec
   ASSERT_NE(animation, nullptr);
   EXPECT_EQ(animation->duration(), 200);
   EXPECT_EQ(animation->easingCurve().type(), QEasingCurve::Linear);
-  ASSERT_TRUE(spinUntil([&] { return blend.isNull(); }, std::chrono::seconds(5)));
+  ASSERT_TRUE(spinUntil([&] { return blend.isNull(); }, orvane::testkit::kLongWait));
 }
