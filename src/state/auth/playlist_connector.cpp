@@ -310,7 +310,9 @@ QCoro::Task<CatalogSnapshot> playlistWithEntries(Deps deps, QString url,
   std::exception_ptr failure;
   try {
     M3uParser parser;
-    CatalogSnapshot direct = co_await parser.fromUrl(url, cancel, std::move(progressed));
+    CatalogSnapshot direct = co_await parser.fromUrl(url, cancel, progressed);
+    // The server's part is done: what follows is the device's own work, not a silence.
+    if (progressed) progressed();
     if (hasEntries(direct)) co_return direct;
     failure = std::make_exception_ptr(noEntries());
   } catch (...) {

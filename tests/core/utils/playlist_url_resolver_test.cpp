@@ -63,9 +63,48 @@ TEST(PlaylistUrlResolverText, NormalizeXtreamHost) {
       {"http://u:p@[2001:db8::7]:80/panel/", "http://[2001:db8::7]/panel"},
       {"https://[::1]:443", "https://[::1]"},
       {"http://[]:80", ""},
+      // A bare IPv6 address, as servers report themselves, is that address, bracketed.
+      {"::1", "http://[::1]"},
+      {"http://::1", "http://[::1]"},
+      {"2001:db8::7/panel/get.php", "http://[2001:db8::7]/panel"},
+      // Brackets that hold no IPv6 address, or text after them that is no port: no host.
+      {"/ [ ]x", ""},
+      {QStringLiteral("[\r]x"), ""},
+      {"/ [::1]x", ""},
+      {"http://[::1]x/get.php", ""},
+      {"http://[panel.example]", ""},
+      {"http://[::1 ]", ""},
+      {"http://pa[nel.example", ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(R::normalizeXtreamHost(c.input), c.expected) << c.input.toStdString();
+    // A base read again comes out the same.
+    EXPECT_EQ(R::normalizeXtreamHost(c.expected), c.expected) << c.input.toStdString();
+  }
+}
+
+// What a panel's login answer names as its own address, in every form servers use.
+TEST(PlaylistUrlResolverText, AnnouncedHost) {
+  const TextCase cases[] = {
+      {"panel.example", "panel.example"},
+      {" Panel.Example:8080 ", "panel.example"},
+      {"https://panel.example:443/x", "panel.example"},
+      {"::1", "[::1]"},
+      {"[::1]", "[::1]"},
+      {"[::1]:25461", "[::1]"},
+      {"http://[::1]:25461/", "[::1]"},
+      {"2001:DB8::7", "[2001:db8::7]"},
+      {"127.0.0.1", "127.0.0.1"},
+      // Nothing a request could reach as written.
+      {"1", ""},
+      {"0x7f.1", ""},
+      {"[::1]x", ""},
+      {"[host]", ""},
+      {"", ""},
+      {"http://", ""},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(R::normalizeXtreamHost(c.input), c.expected) << c.input.toStdString();
+    EXPECT_EQ(R::announcedHost(c.input), c.expected) << c.input.toStdString();
 }
 
 TEST(PlaylistUrlResolverText, ForceHttp) {

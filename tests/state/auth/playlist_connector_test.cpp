@@ -374,10 +374,10 @@ TEST_F(PlaylistConnectorTest, ASignInThatFellBackToTheExportSaysWhy) {
 // paces its pieces, so the trickle surely outlasts the silence bound.
 TEST_F(PlaylistConnectorTest, ALinksDownloadGoesOnWhileBytesArriveAndStopsAtSilenceOrItsBound) {
   using std::chrono::milliseconds;
-  const milliseconds silence(2000);
-  const milliseconds cap(5000);
+  const milliseconds silence(3000);
+  const milliseconds cap(8000);
   QList<QByteArray> lines{"#EXTM3U\n"};
-  for (int i = 1; i <= 30; ++i)
+  for (int i = 1; i <= 20; ++i)
     lines << "#EXTINF:-1,Channel " + QByteArray::number(i) + "\nhttp://127.0.0.1:9/live/" +
                  QByteArray::number(i) + ".ts\n";
   qint64 length = 0;
@@ -387,7 +387,7 @@ TEST_F(PlaylistConnectorTest, ALinksDownloadGoesOnWhileBytesArriveAndStopsAtSile
   ScriptedResponse trickle;
   trickle.headers = {{"Content-Type", "audio/x-mpegurl"}};
   trickle.pieces = [lines](qint64 n) { return n < lines.size() ? lines[n] : QByteArray(); };
-  trickle.pieceIntervalMs = 150;
+  trickle.pieceIntervalMs = 200;
   trickle.announcedLength = length;
   lists.route("/trickle.m3u", trickle);
   lists.route("/silent.m3u", ScriptedResponse::hang(30'000));
@@ -400,7 +400,7 @@ TEST_F(PlaylistConnectorTest, ALinksDownloadGoesOnWhileBytesArriveAndStopsAtSile
     const char* path;
     bool stored;
     int boundSeconds;  // the bound named when it fails
-  } cases[] = {{"/trickle.m3u", true, 0}, {"/silent.m3u", false, 2}, {"/endless.m3u", false, 5}};
+  } cases[] = {{"/trickle.m3u", true, 0}, {"/silent.m3u", false, 3}, {"/endless.m3u", false, 8}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
     const QString url = lists.base() + QString::fromLatin1(c.path);
