@@ -28,10 +28,14 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# A free display number of our own.
-display=90
-while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do display=$((display + 1)); done
-export DISPLAY=":$display"
+# WALK_DISPLAY=:N uses that display; else a free display number of our own.
+if [ -n "${WALK_DISPLAY:-}" ]; then
+  export DISPLAY="$WALK_DISPLAY"
+else
+  display=90
+  while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do display=$((display + 1)); done
+  export DISPLAY=":$display"
+fi
 Xvfb "$DISPLAY" -screen 0 "${SIZE}x24" -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
 pids+=($!)
 python3 tools/stand_in_panel.py --port "$PORT" --media "$WORK/media" >"$WORK/panel.log" 2>&1 &
@@ -361,5 +365,87 @@ keys Escape
 shot keys-history-selection-ended
 keys Escape
 shot keys-history-left 1.5
+
+# ---- With the mini player still showing: nothing takes the keys under its card, undo and modes.
+# The hub's action row: Down from its right button lands on a control in sight, never under
+# the card; Up from the card's close button comes back to one in sight.
+to_live_door
+keys Down Right Right
+shot mini-hub-settings-action
+keys Down
+shot mini-hub-down-from-settings-action
+keys Right Right Right
+shot mini-hub-right-to-the-card
+keys Up
+shot mini-hub-up-from-the-card
+# Settings beside the card: the playlist row's remove button is scrolled clear of it.
+to_live_door
+keys Down Right Right Return
+sleep 2
+for step in 1 2 3 4; do
+  keys Down
+  shot "mini-settings-down-$step" 0.5
+done
+keys Right
+shot mini-settings-right 0.5
+# The rail's brand tile: Up stays on it.
+keys Left Up Up Up Up Up Up Up
+shot rail-brand-up
+# The live list: a row's heart by keys, then a held OK on a row plays it.
+to_live_door
+keys Return
+sleep 3
+keys Right
+shot live-row
+keys Right
+shot live-row-heart
+keys Return
+shot live-row-heart-pressed
+keys Left
+shot live-row-back-on-card
+hold Return 1.2
+shot live-row-held-plays 4
+keys Escape
+sleep 2
+# History: a row's remove button, its undo, and the ring on the entry it put back.
+to_live_door
+rail_item 8
+keys Return
+sleep 2
+keys Down Down
+shot history-second-row
+keys Right
+shot history-remove-button
+keys Return
+shot history-undo-notice 0.4
+keys Return
+shot history-undone
+# Favourites: the edit mode, then Escape ends it before leaving.
+to_live_door
+rail_item 3
+keys Return
+sleep 2
+keys Up Up Right Right Right
+shot favourites-header
+keys Return
+shot favourites-editing
+keys Escape
+shot favourites-edit-ended
+keys Escape
+shot favourites-left 1.5
+# Settings: the profile's remove button, then nothing pressed for 6 s: the undo still holds the
+# keys; Return puts the profile back.
+to_live_door
+keys Down Right Right Return
+sleep 2
+for step in 1 2 3; do keys Down; done
+keys Right
+shot settings-profile-remove
+keys Return
+shot settings-undo-notice 0.5
+sleep 6
+shot settings-undo-after-6s
+keys Return
+shot settings-undo-restored 3
 
 echo "saved $n shots in $OUT"

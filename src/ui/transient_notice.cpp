@@ -56,8 +56,10 @@ TransientNotice::TransientNotice(QWidget* window, const QString& text, NoticeAct
     layout->addWidget(action_, 0, Qt::AlignVCenter);
   }
   window->installEventFilter(this);
-  timer_.setSingleShot(true);
-  connect(&timer_, &QTimer::timeout, this, &TransientNotice::dismiss);
+  timer_ = new QTimer(this);
+  timer_->setObjectName(QStringLiteral("noticeLapse"));
+  timer_->setSingleShot(true);
+  connect(timer_, &QTimer::timeout, this, &TransientNotice::lapse);
 }
 
 TransientNotice* TransientNotice::current(QWidget* context) {
@@ -102,7 +104,7 @@ TransientNotice* TransientNotice::open(QWidget* context, const QString& text, No
   notice->show();
   notice->raise();
   if (duration > kUntilDismissed) {
-    notice->timer_.start(duration);
+    notice->timer_->start(duration);
   } else {
     // Back reaches the page only after it has closed this notice.
     notice->staysUntilDismissed_ = true;
@@ -128,6 +130,24 @@ void TransientNotice::takeKeys() {
   holdsKeys_ = true;
   if (!staysUntilDismissed_) qApp->installEventFilter(this);
   action_->setFocus(Qt::OtherFocusReason);
+  // The viewer moving the keys away lets go of them; a notice whose time is up then leaves.
+  connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+    if (!holdsKeys_ || !now || now->window() != this->window() || isAncestorOf(now)) return;
+    holdsKeys_ = false;
+    if (lapsed_) dismiss();
+  });
+}
+
+bool TransientNotice::holdsKeysNow() const {
+  QWidget* focused = QApplication::focusWidget();
+  return holdsKeys_ && focused && isAncestorOf(focused);
+}
+
+// Its time is up: a notice still holding the keys stays until the viewer moves away, answers it
+// or presses Escape, since the next key is meant for it.
+void TransientNotice::lapse() {
+  lapsed_ = true;
+  if (!holdsKeysNow()) dismiss();
 }
 
 // The control that had the keys, else the one nearest its place in the nearest container of it
@@ -170,7 +190,7 @@ void TransientNotice::giveKeysBack() {
 }
 
 void TransientNotice::dismiss() {
-  timer_.stop();
+  timer_->stop();
   // Handed back first: hidden with the keys, the notice would give them to the next tab stop.
   giveKeysBack();
   hide();
@@ -212,8 +232,7 @@ void TransientNotice::place() {
 bool TransientNotice::dismissesOn(QObject* receiver, QEvent* event) const {
   if (event->type() != QEvent::KeyPress || !isVisible()) return false;
   QWidget* focused = QApplication::focusWidget();
-  const bool holding = holdsKeys_ && focused && isAncestorOf(focused);
-  if (!staysUntilDismissed_ && !holding) return false;
+  if (!staysUntilDismissed_ && !holdsKeysNow()) return false;
   const auto* key = static_cast<QKeyEvent*>(event);
   if (!isBackKey(key->key()) || key->isAutoRepeat()) return false;
   // Each key once: at the focus widget, or at the window when nothing has focus.

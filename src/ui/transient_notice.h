@@ -21,8 +21,9 @@ struct NoticeAction {
 };
 
 // A short message at the bottom of the window that goes away by itself, or, given
-// kUntilDismissed, stays until its button is tapped or Escape (Back) dismisses it. A newer notice
-// in the same window replaces the one shown.
+// kUntilDismissed, stays until its button is tapped or Escape (Back) dismisses it. A notice that
+// holds the keys (an undo) outlives its time until the viewer moves the keys away. A newer notice
+// in the same window replaces the one shown. Its time runs on a timer named "noticeLapse".
 class TransientNotice : public QWidget {
   Q_OBJECT
 
@@ -47,7 +48,7 @@ class TransientNotice : public QWidget {
 
   QString text() const;
   // False for a notice that stays until dismissed.
-  bool closesByItself() const { return timer_.isActive(); }
+  bool closesByItself() const { return timer_->isActive(); }
   // The action's button, or null for a plain notice.
   FocusableTile* actionTile() const { return action_; }
 
@@ -61,6 +62,8 @@ class TransientNotice : public QWidget {
                                std::chrono::milliseconds duration);
   // Closes the notice; the keys it holds go back to the page.
   void dismiss();
+  void lapse();
+  bool holdsKeysNow() const;
   void takeKeys();
   void giveKeysBack();
   void place();
@@ -71,9 +74,10 @@ class TransientNotice : public QWidget {
   QLabel* label_ = nullptr;
   FocusableTile* action_ = nullptr;
   GlowEffect* shadow_ = nullptr;
-  QTimer timer_;
+  QTimer* timer_ = nullptr;
   bool staysUntilDismissed_ = false;
   bool holdsKeys_ = false;
+  bool lapsed_ = false;  // its time is up; it stayed while holding the keys
   // Where the keys were before the notice took them: the control, its place in the window and
   // its ancestors, so that a control gone meanwhile is stood in for by the one nearest its place.
   QPointer<QWidget> keysWere_;

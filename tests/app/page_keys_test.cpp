@@ -1,12 +1,27 @@
 #include <gtest/gtest.h>
 
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTimer>
+
 #include "app_window_fixture.h"
+#include "features/favorites/favorites_screen.h"
+#include "features/history/history_screen.h"
 #include "features/home/home_hub_screen.h"
+#include "features/live/live_tv_browse.h"
 #include "features/live/main_shell.h"
 #include "player/playback_controller.h"
 #include "state/favorites_controller.h"
+#include "state/history_controller.h"
+#include "ui/catalog_view/catalog_view.h"
+#include "ui/focus/directional_focus.h"
+#include "ui/focus/focus_marks.h"
+#include "ui/focus/focus_rings.h"
 #include "ui/focus/focus_test_window.h"
+#include "ui/focus/focus_tree.h"
 #include "ui/focus/focusable_tile.h"
+#include "ui/transient_notice.h"
 
 using namespace orvane;
 using namespace orvane::testing;
@@ -14,7 +29,96 @@ using testkit::spinUntil;
 
 namespace {
 
-class PageKeysTest : public AppWindowTest {};
+class PageKeysTest : public AppWindowTest {
+ protected:
+  static constexpr QSize kSizes[] = {QSize(1280, 720), QSize(1920, 1080)};
+
+  // Live entries of the catalogue's first channels in the history, newest first.
+  void watched(int count) {
+    for (int i = 0; i < count; ++i) {
+      const MediaItem c = liveChannels(count).at(i);
+      WatchProgress p;
+      p.id = c.id;
+      p.type = ContentType::live;
+      p.title = c.name;
+      p.streamId = c.streamId.text();
+      p.positionMs = 0;
+      p.durationMs = 0;
+      clock_.advance(std::chrono::seconds(30));  // past the save throttle
+      runTask(root_->state().history().save(p));
+    }
+  }
+
+  // The session shown small over the pages.
+  void showMiniPlayer() {
+    PlaybackController& playback = root_->playbackController();
+    const MediaItem channel = liveChannels(1).first();
+    PlayerArgs args;
+    args.title = channel.name;
+    args.item = channel;
+    playback.acquire(args);
+    playback.updateSessionMeta(args, channel.name);
+    playback.shrinkToMini();
+    ASSERT_TRUE(spinUntil([&] { return miniCard() && miniCard()->isVisible(); }));
+  }
+  QWidget* miniCard() const {
+    return window_->findChild<QWidget*>(QStringLiteral("mini-player-card"));
+  }
+  QWidget* miniNode(const char* mark) const {
+    for (QWidget* w : miniCard()->findChildren<QWidget*>())
+      if (focusMark(w) == QLatin1String(mark)) return w;
+    return nullptr;
+  }
+
+  template <typename T = QWidget>
+  T* shownChild(const QString& name = {}) {
+    T* found = nullptr;
+    spinUntil([&] {
+      for (T* w : window_->findChildren<T*>(name))
+        if (w->isVisible()) found = w;
+      return found != nullptr;
+    });
+    return found;
+  }
+
+  // Opens `path` and waits until its page shows.
+  void open(AppRouter& router, const char* path) {
+    router.go(QLatin1String(path));
+    ASSERT_TRUE(spinUntil([&] {
+      QWidget* page = router.shownPage();
+      return router.currentRoutePath() == QLatin1String(path) && page && page->isVisible();
+    }));
+  }
+
+  void press(Qt::Key key) {
+    windowKey(window_.get(), QEvent::KeyPress, key);
+    windowKey(window_.get(), QEvent::KeyRelease, key);
+  }
+
+  // Once focus arrival has scrolled and highlighted: one ring, where the viewer sees it.
+  ::testing::AssertionResult ringSettles(const QWidget* expected = nullptr) {
+    spinUntil([&] { return bool(showsOneFocusRing(window_.get(), expected)); },
+              std::chrono::seconds(3));
+    return showsOneFocusRing(window_.get(), expected);
+  }
+
+  // The focus is on a control in sight: shown, and its ring clear of the mini player card.
+  ::testing::AssertionResult focusInSight() {
+    const auto check = [&]() -> ::testing::AssertionResult {
+      QWidget* focused = QApplication::focusWidget();
+      if (!focused || !focused->isVisible()) return ::testing::AssertionFailure() << "no focus";
+      const QRectF ring = focus::focusRect(focused);
+      for (const QRectF& cover : focus::coverRects(window_.get(), focused))
+        if (cover.intersects(ring))
+          return ::testing::AssertionFailure()
+                 << focused->metaObject()->className() << " '"
+                 << focused->objectName().toStdString() << "' lies under the mini player";
+      return ::testing::AssertionSuccess();
+    };
+    spinUntil([&] { return bool(check()); }, std::chrono::seconds(3));
+    return check();
+  }
+};
 
 // A control that opens a page; the page's first row plays a channel when it is activated.
 struct PageDoor {
@@ -80,6 +184,226 @@ TEST_F(PageKeysTest, AKeyThatOpensAPageNeverActivatesItsFirstRow) {
         }
       }
     }
+    window_.reset();
+    root_.reset();
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// At 1280x720 the mini player card covers the hub's continue strip end and the settings rows'
+// remove buttons: no arrow lands the focus under it, a control it covers is scrolled clear first,
+// and Up from the card comes back to a control in sight.
+TEST_F(PageKeysTest, NoControlTakesTheKeysUnderTheMiniPlayer) {
+  for (const QSize size : kSizes) {
+    SCOPED_TRACE(size.width());
+    AppRouter& router = openApp(size);
+    watched(6);
+    showMiniPlayer();
+
+    open(router, "/home");
+    auto* hub = qobject_cast<HomeHubScreen*>(router.shownPage());
+    ASSERT_TRUE(hub);
+    ASSERT_TRUE(spinUntil([&] { return hub->seeAllTile() && hub->seeAllTile()->isVisible(); }));
+    hub->actionTile(2)->setFocus(Qt::OtherFocusReason);
+    press(Qt::Key_Down);
+    EXPECT_TRUE(focusInSight());
+    miniNode(kFocusMarkMiniClose)->setFocus(Qt::OtherFocusReason);
+    press(Qt::Key_Up);
+    EXPECT_TRUE(focusInSight());
+    // Down from every tile of the continue strip and the action row stays in sight.
+    QList<QWidget*> starts{hub->actionTile(0), hub->actionTile(1), hub->actionTile(2)};
+    for (FocusableTile* tile : hub->continueTiles()) starts.append(tile);
+    for (QWidget* from : starts) {
+      if (!focus::isShown(from)) continue;
+      from->setFocus(Qt::OtherFocusReason);
+      for (const Qt::Key key : {Qt::Key_Down, Qt::Key_Right}) {
+        press(key);
+        EXPECT_TRUE(focusInSight()) << from->objectName().toStdString() << " key " << key;
+      }
+    }
+
+    open(router, "/settings");
+    QWidget* row = shownChild(QStringLiteral("playlistBody_p"));
+    QWidget* remove = shownChild(QStringLiteral("playlistDelete_p"));
+    ASSERT_TRUE(row && remove);
+    row->setFocus(Qt::OtherFocusReason);
+    EXPECT_TRUE(focusInSight());
+    // Right from the active playlist row reaches its own remove button, scrolled into sight.
+    press(Qt::Key_Right);
+    EXPECT_EQ(QApplication::focusWidget(), remove);
+    EXPECT_TRUE(focusInSight());
+    EXPECT_EQ(root_->playbackController().mode(), PlaybackMode::mini);
+
+    window_.reset();
+    root_.reset();
+  }
+}
+
+// Only the card's close button closes it by a key, and only while it shows its ring.
+TEST_F(PageKeysTest, AKeyClosesTheMiniPlayerOnlyFromItsRingedCloseButton) {
+  openApp(QSize(1280, 720));
+  showMiniPlayer();
+  QWidget* expand = miniNode(kFocusMarkMiniExpand);
+  expand->setFocus(Qt::OtherFocusReason);
+  press(Qt::Key_Escape);
+  EXPECT_EQ(root_->playbackController().mode(), PlaybackMode::mini);
+  auto* close = static_cast<FocusableTile*>(miniNode(kFocusMarkMiniClose));
+  EXPECT_EQ(QApplication::focusWidget(), close);
+  EXPECT_TRUE(close->isFocusHighlighted());
+  press(Qt::Key_Return);
+  EXPECT_TRUE(spinUntil([&] { return root_->playbackController().mode() == PlaybackMode::idle; }));
+}
+
+// History: the remove button by keys, then the undo: the entry comes back in its place and the
+// ring is on it, not on the row that had taken its place.
+TEST_F(PageKeysTest, UndoPutsTheKeysOnWhatItRestored) {
+  for (const QSize size : kSizes) {
+    SCOPED_TRACE(size.width());
+    AppRouter& router = openApp(size);
+    watched(4);
+    open(router, "/history");
+    auto* history = qobject_cast<HistoryScreen*>(router.shownPage());
+    ASSERT_TRUE(history && history->list());
+    CatalogView* list = history->list();
+    ASSERT_TRUE(spinUntil([&] { return list->catalogModel()->rowCount() == 4; }));
+    list->setFocus(Qt::OtherFocusReason);
+    list->setCurrentRow(1);
+    const QString removed = list->catalogModel()->item(1).id;
+    press(Qt::Key_Right);
+    ASSERT_EQ(list->focusedPart(), CellPart::remove);
+    press(Qt::Key_Return);
+    TransientNotice* notice = nullptr;
+    ASSERT_TRUE(spinUntil([&] {
+      notice = TransientNotice::current(window_.get());
+      return notice && list->catalogModel()->rowCount() == 3;
+    }));
+    EXPECT_TRUE(ringSettles(notice->actionTile()));
+    press(Qt::Key_Return);
+    ASSERT_TRUE(spinUntil([&] { return list->catalogModel()->rowCount() == 4; }));
+    EXPECT_EQ(list->catalogModel()->item(1).id, removed);
+    EXPECT_TRUE(spinUntil([&] { return list->currentRow() == 1; }));
+    EXPECT_TRUE(ringSettles(list));
+    window_.reset();
+    root_.reset();
+  }
+}
+
+// Escape ends the favourites' edit mode first and leaves the page only after.
+TEST_F(PageKeysTest, EscapeEndsTheFavouritesEditModeBeforeItLeaves) {
+  for (const QSize size : kSizes) {
+    SCOPED_TRACE(size.width());
+    AppRouter& router = openApp(size);
+    const MediaItem favourite = liveChannels(1).first();
+    if (!root_->state().favorites().isFavorite(favourite.id))
+      runTask(root_->state().favorites().toggle(favourite));
+    open(router, "/favorites");
+    auto* favourites = qobject_cast<FavoritesScreen*>(router.shownPage());
+    ASSERT_TRUE(favourites);
+    ASSERT_TRUE(spinUntil([&] { return favourites->editToggle() && favourites->editToggle()->isVisible(); }));
+    favourites->editToggle()->setFocus(Qt::OtherFocusReason);
+    press(Qt::Key_Return);
+    ASSERT_TRUE(spinUntil([&] { return favourites->filters().editing(); }));
+    press(Qt::Key_Escape);
+    EXPECT_TRUE(spinUntil([&] { return !favourites->filters().editing(); }));
+    EXPECT_EQ(router.currentRoutePath(), QStringLiteral("/favorites"));
+    EXPECT_TRUE(ringSettles());
+    press(Qt::Key_Escape);
+    EXPECT_TRUE(spinUntil([&] { return router.currentRoutePath() == QStringLiteral("/home"); }));
+    window_.reset();
+    root_.reset();
+  }
+}
+
+// The live list row's heart is reached by keys: Right from the row shows its ring, OK makes the
+// channel a favourite, and again takes it back.
+TEST_F(PageKeysTest, TheLiveRowsHeartIsReachedByKeys) {
+  for (const QSize size : kSizes) {
+    SCOPED_TRACE(size.width());
+    AppRouter& router = openApp(size);
+    open(router, "/live");
+    CatalogView* list = nullptr;
+    ASSERT_TRUE(spinUntil([&] {
+      auto* pane = window_->findChild<TvChannelPane*>();
+      list = pane ? pane->list() : nullptr;
+      return list && list->isVisible() && list->catalogModel()->rowCount() > 0;
+    }));
+    list->setFocus(Qt::OtherFocusReason);
+    list->setCurrentRow(0);
+    const MediaItem channel = list->catalogModel()->item(0);
+    press(Qt::Key_Right);
+    EXPECT_EQ(list->focusedPart(), CellPart::favorite);
+    EXPECT_TRUE(ringSettles(list));
+    press(Qt::Key_Return);
+    EXPECT_TRUE(spinUntil([&] { return root_->state().favorites().isFavorite(channel.id); }));
+    EXPECT_EQ(root_->playbackController().mode(), PlaybackMode::idle);
+    press(Qt::Key_Return);
+    EXPECT_TRUE(spinUntil([&] { return !root_->state().favorites().isFavorite(channel.id); }));
+    press(Qt::Key_Left);
+    EXPECT_EQ(list->focusedPart(), CellPart::card);
+    window_.reset();
+    root_.reset();
+  }
+}
+
+// Up on the settings rail's brand tile, the page scrolled down beside it, stays on the tile.
+TEST_F(PageKeysTest, UpOnTheRailsTopStaysInTheRail) {
+  for (const QSize size : {QSize(1280, 720)}) {
+    SCOPED_TRACE(size.width());
+    AppRouter& router = openApp(size);
+    open(router, "/settings");
+    auto* scroll = router.shownPage()->findChild<QScrollArea*>();
+    ASSERT_TRUE(scroll);
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    QWidget* brand = shownChild(QStringLiteral("railBrand"));
+    ASSERT_TRUE(brand);
+    // Once the page has put the keys on its first control.
+    spinUntil([&] {
+      QWidget* f = QApplication::focusWidget();
+      return f && f->isVisible() && router.shownPage()->isAncestorOf(f);
+    });
+    testkit::spin(50);
+    brand->setFocus(Qt::OtherFocusReason);
+    for (int i = 0; i < 2; ++i) {
+      press(Qt::Key_Up);
+      EXPECT_TRUE(ringSettles(brand));
+    }
+    press(Qt::Key_Down);
+    EXPECT_TRUE(ringSettles(shownChild(QStringLiteral("railTab0"))));
+    window_.reset();
+    root_.reset();
+  }
+}
+
+// OK held past the long press time on a live list row, where a row has no long press, plays
+// the channel as a press does.
+TEST_F(PageKeysTest, AHeldOkOnALiveRowPlaysIt) {
+  for (const QSize size : kSizes) {
+    SCOPED_TRACE(size.width());
+    AppRouter& router = openApp(size);
+    open(router, "/live");
+    CatalogView* list = nullptr;
+    ASSERT_TRUE(spinUntil([&] {
+      auto* pane = window_->findChild<TvChannelPane*>();
+      list = pane ? pane->list() : nullptr;
+      return list && list->isVisible() && list->catalogModel()->rowCount() > 1;
+    }));
+    list->setFocus(Qt::OtherFocusReason);
+    list->setCurrentRow(1);
+    const MediaItem channel = list->catalogModel()->item(1);
+    auto* hold = list->findChild<QTimer*>(QStringLiteral("holdTimer"));
+    ASSERT_TRUE(hold);
+    QSignalSpy held(hold, &QTimer::timeout);
+    windowKey(window_.get(), QEvent::KeyPress, Qt::Key_Return);
+    ASSERT_TRUE(held.wait(30000));
+    windowKey(window_.get(), QEvent::KeyRelease, Qt::Key_Return, true);
+    windowKey(window_.get(), QEvent::KeyPress, Qt::Key_Return, true);
+    windowKey(window_.get(), QEvent::KeyRelease, Qt::Key_Return);
+    EXPECT_TRUE(spinUntil([&] { return router.currentRoutePath() == QStringLiteral("/player"); }));
+    ASSERT_TRUE(spinUntil([&] { return root_->playbackController().state().args.has_value(); }));
+    EXPECT_EQ(root_->playbackController().state().args->item.id, channel.id);
     window_.reset();
     root_.reset();
   }

@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QPointer>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -157,6 +158,43 @@ TEST_F(TransientNoticeTest, AnUndoTakesTheKeysAndGivesThemBack) {
     page_->move(20, 20);
     below->move(20, 100);
   }
+}
+
+// An undo that holds the keys outlives its time: the next key is meant for it. Once the viewer
+// moves the keys away it leaves; one whose keys went elsewhere before its time leaves when the
+// time is up.
+TEST_F(TransientNoticeTest, AnUndoHoldingTheKeysStaysPastItsTimeUntilTheKeysMoveAway) {
+  window_->resize(1280, 720);
+  auto* other = new FocusableTile(new QWidget(), {}, window_.get());
+  other->setGeometry(20, 100, 200, 60);
+  other->show();
+  for (const bool awayFirst : {false, true}) {
+    SCOPED_TRACE(awayFirst);
+    page_->setFocus();
+    QPointer<TransientNotice> notice = TransientNotice::offerUndo(
+        page_, QStringLiteral("Removed"), NoticeAction{QStringLiteral("Undo"), [] {}});
+    ASSERT_TRUE(notice);
+    ASSERT_TRUE(notice->actionTile()->hasFocus());
+    if (awayFirst) other->setFocus(Qt::OtherFocusReason);
+    auto* lapse = notice->findChild<QTimer*>(QStringLiteral("noticeLapse"));
+    ASSERT_TRUE(lapse);
+    QSignalSpy lapsed(lapse, &QTimer::timeout);
+    lapse->start(0);
+    ASSERT_TRUE(lapsed.wait(30000));
+    testkit::spin(0);
+    if (awayFirst) {
+      EXPECT_TRUE(!notice || !notice->isVisible());
+      EXPECT_TRUE(showsOneFocusRing(window_.get(), other));
+      continue;
+    }
+    ASSERT_TRUE(notice && notice->isVisible());
+    EXPECT_TRUE(showsOneFocusRing(window_.get(), notice->actionTile()));
+    other->setFocus(Qt::OtherFocusReason);
+    testkit::spin(0);
+    EXPECT_TRUE(!notice || !notice->isVisible());
+    EXPECT_TRUE(showsOneFocusRing(window_.get(), other));
+  }
+  delete other;
 }
 
 }  // namespace

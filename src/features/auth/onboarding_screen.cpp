@@ -32,7 +32,12 @@ constexpr int kMethodColumnWidth = 560;
 // The rounded square behind a card's icon, filled with the accent gradient.
 class IconBadge : public QWidget {
  public:
-  explicit IconBadge(AuthIcon icon) : icon_(icon) { setFixedSize(44, 44); }
+  explicit IconBadge(AuthIcon icon) : icon_(icon) {
+    setFixedSize(44, 44);
+    setObjectName(QStringLiteral("methodIcon"));
+    // Which icon it draws, for whoever checks the cards (tests, accessibility tools).
+    setProperty("authIcon", int(icon));
+  }
 
  protected:
   void paintEvent(QPaintEvent*) override {
@@ -130,18 +135,18 @@ OnboardingScreen::OnboardingScreen(SignInDeps deps, QWidget* parent)
     QString subtitle;
     std::function<void()> action;
   } methods[] = {
-      {AuthIcon::qrCode, t.t(QStringLiteral("method_qr_camera")),
+      {AuthIcon::qrScanner, t.t(QStringLiteral("method_qr_camera")),
        t.t(QStringLiteral("method_qr_camera_hint")),
        [self] {
          if (self) fireAndForget(self->scanAndHandleQr(), "scanning a QR code");
        }},
-      {AuthIcon::television, t.t(QStringLiteral("method_phone")),
+      {AuthIcon::qrCode, t.t(QStringLiteral("method_phone")),
        t.t(QStringLiteral("method_phone_hint")), push("/login/tv-portal")},
-      {AuthIcon::lock, t.t(QStringLiteral("xtream_login")),
+      {AuthIcon::key, t.t(QStringLiteral("xtream_login")),
        t.t(QStringLiteral("method_xtream_hint")), push("/login/xtream")},
       {AuthIcon::link, t.t(QStringLiteral("m3u_url")), t.t(QStringLiteral("method_m3u_url_hint")),
        push("/login/m3u")},
-      {AuthIcon::plus, t.t(QStringLiteral("m3u_file")), t.t(QStringLiteral("method_m3u_file_hint")),
+      {AuthIcon::folderOpen, t.t(QStringLiteral("m3u_file")), t.t(QStringLiteral("method_m3u_file_hint")),
        push("/login/m3u-file")},
   };
   for (int i = 0; i < 5; ++i) {

@@ -27,12 +27,14 @@ namespace orvane {
 
 namespace {
 
+constexpr int kIconButtonGlyph = 20;
+
 FocusableTile* iconButton(AuthIcon icon, const QString& tooltip, std::function<void()> onTap,
                           const QColor& color = authTeal()) {
   auto* glyph = new QLabel;
   glyph->setFixedSize(32, 32);
   glyph->setAlignment(Qt::AlignCenter);
-  glyph->setPixmap(paintAuthIcon(icon, 20, color, 2.0));
+  glyph->setPixmap(paintAuthIcon(icon, kIconButtonGlyph, color, 2.0));
   FocusableTile::Options o;
   o.onTap = std::move(onTap);
   o.borderRadius = CornerRadii::all(16);
@@ -124,6 +126,7 @@ XtreamLoginScreen::XtreamLoginScreen(SignInDeps deps, const QHash<QString, QStri
     if (self) self->toggleObscure();
   }, authMuted());
   eye->setObjectName(QStringLiteral("eyeButton"));
+  eyeGlyph_ = qobject_cast<QLabel*>(eye->child());
   passOptions.trailing = eye;
   passBox_ = new AuthIconField(pass_, t.t(QStringLiteral("password")), authIcon(AuthIcon::lock),
                                passOptions);
@@ -244,6 +247,10 @@ void XtreamLoginScreen::pasteIntoHost() {
 void XtreamLoginScreen::toggleObscure() {
   obscure_ = !obscure_;
   passBox_->setObscure(obscure_);
+  // An open eye while the password is hidden, a crossed one while it shows.
+  if (eyeGlyph_)
+    eyeGlyph_->setPixmap(
+        paintAuthIcon(obscure_ ? AuthIcon::eye : AuthIcon::eyeOff, kIconButtonGlyph, authMuted(), 2.0));
 }
 
 QCoro::Task<void> XtreamLoginScreen::scanQr() {

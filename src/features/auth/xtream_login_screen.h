@@ -77,6 +77,7 @@ class XtreamLoginScreen : public QWidget {
   bool busy_ = false;
   std::shared_ptr<HttpCancelToken> connecting_;  // the running connect's cancel
   bool obscure_ = true;
+  QLabel* eyeGlyph_ = nullptr;  // the eye button's icon, which follows obscure_
   bool applyingAutofill_ = false;
   std::optional<ErrorText> error_;
 };

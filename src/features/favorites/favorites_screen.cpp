@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QScrollArea>
@@ -34,6 +35,7 @@
 #include "ui/cover_image.h"
 #include "ui/focus/focus_traversal_group.h"
 #include "ui/focus/focusable_tile.h"
+#include "ui/focus/remote_keys.h"
 #include "ui/focus/shell_escaping_focus_policy.h"
 #include "ui/hub_icon_button.h"
 #include "ui/kit_parts.h"
@@ -271,6 +273,14 @@ void FavoritesScreen::selectFolder(const QString& folder) {
 void FavoritesScreen::toggleEditing() {
   state_.toggleEditing();
   scheduleRebuild();
+}
+
+// Escape and Back end the edit mode before they leave the page.
+void FavoritesScreen::keyPressEvent(QKeyEvent* event) {
+  if (!state_.editing() || !isBackKey(event->key())) return QWidget::keyPressEvent(event);
+  event->accept();
+  if (event->isAutoRepeat()) return;
+  toggleEditing();
 }
 
 void FavoritesScreen::rebuildNow() {

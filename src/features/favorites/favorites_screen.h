@@ -12,6 +12,7 @@
 #include "models/media_item.h"
 #include "state/content_filters.h"
 
+class QKeyEvent;
 class QScrollArea;
 class QStackedWidget;
 class QVBoxLayout;
@@ -91,6 +92,7 @@ class FavoritesScreen : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void scheduleRebuild();

@@ -90,6 +90,7 @@ class HistoryScreen : public QWidget {
   QPointer<QWidget> deleteAction_;
   QPointer<QWidget> cancelAction_;
   bool busy_ = false;
+  QString focusOnReturn_;  // an entry an undo is putting back: the keys go to it once it shows
 
   // A pointer press on a row: its remove button, or a drag in progress.
   int pressRow_ = -1;

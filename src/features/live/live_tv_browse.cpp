@@ -121,8 +121,14 @@ void TvChannelPane::ensureList() {
   list_->setActions({.onTap = [this](const MediaItem& item, int row) {
                        if (in_.onOpenChannel) in_.onOpenChannel(item, row);
                      },
-                     .onLongPress = [this](const MediaItem& item, int) {
-                       if (in_.onRemoveRecent) in_.onRemoveRecent(item);
+                     // Only the recently watched have a long press; elsewhere a held OK
+                     // plays, as a press does.
+                     .onLongPress = [this](const MediaItem& item, int row) {
+                       if (in_.onRemoveRecent) {
+                         in_.onRemoveRecent(item);
+                       } else if (in_.onOpenChannel) {
+                         in_.onOpenChannel(item, row);
+                       }
                      },
                      .longPressKeys = true,
                      .onFocusChange = nullptr,

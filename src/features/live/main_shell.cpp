@@ -30,6 +30,7 @@
 #include "ui/focus/focusable_tile.h"
 #include "ui/focus/remote_keys.h"
 #include "ui/focus/shell_escaping_focus_policy.h"
+#include "ui/focus/vertical_list_focus_policy.h"
 #include "ui/focus/unlock_nested_directional_focus.h"
 #include "ui/layout/viewport_sync.h"
 #include "ui/routing/app_router.h"
@@ -406,7 +407,10 @@ QWidget* MainShell::buildRail() {
   // The tiles take focus; the area only follows them (else arrows would land on it and scroll).
   scroll->setFocusPolicy(Qt::NoFocus);
   scroll->viewport()->setAutoFillBackground(false);
-  railLayout->addWidget(scroll);
+  // Up and Down walk the rail and stop at its ends; a page scrolled under the rail's top is not
+  // above it.
+  railLayout->addWidget(
+      new FocusTraversalGroup(std::make_unique<VerticalListFocusPolicy>(), scroll, rail));
   auto* content = new QWidget();
   auto* col = new QVBoxLayout(content);
   col->setContentsMargins(16, 20, 16, 20);

@@ -14,10 +14,12 @@
 
 #include "core/utils/background.h"
 #include "core/utils/clock.h"
+#include "features/player/picture_dim_layer.h"
 #include "features/player/player_icons.h"
 #include "player/playback_controller.h"
 #include "ui/focus/focus_marks.h"
 #include "ui/focus/focus_node.h"
+#include "ui/focus/focus_tree.h"
 #include "ui/focus/focusable_tile.h"
 #include "ui/focus/remote_keys.h"
 #include "ui/kit_icons.h"
@@ -104,6 +106,13 @@ class VideoArea : public QWidget {
     setObjectName(QStringLiteral("miniVideoArea"));
     setFocusPolicy(Qt::NoFocus);
     setCursor(Qt::PointingHandCursor);
+    dim_ = new PictureDimLayer(this);
+  }
+
+  // The session's brightness, as the full-screen player left it.
+  void setBrightness(double brightness) {
+    dim_->setLevel(brightness);
+    dim_->raise();
   }
 
   void setSource(VideoController* controller, MediaEngine* engine) {
@@ -122,6 +131,7 @@ class VideoArea : public QWidget {
       view_->setAttribute(Qt::WA_TransparentForMouseEvents);
       view_->show();
     }
+    dim_->raise();
     placeView();
     update();
   }
@@ -138,7 +148,10 @@ class VideoArea : public QWidget {
   bool showsVideo() const { return view_ != nullptr; }
 
  protected:
-  void resizeEvent(QResizeEvent*) override { placeView(); }
+  void resizeEvent(QResizeEvent*) override {
+    dim_->setGeometry(rect());
+    placeView();
+  }
 
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
@@ -199,6 +212,7 @@ class VideoArea : public QWidget {
   }
 
   QPointer<QWidget> view_;
+  PictureDimLayer* dim_ = nullptr;
   QPointer<MediaEngine> engine_;
   QMetaObject::Connection params_;
   static constexpr double kTapSlop = 2;
@@ -289,6 +303,7 @@ class MiniCard : public QWidget {
   }
 
   void handBackView() { video_->handBack(); }
+  void setBrightness(double brightness) { video_->setBrightness(brightness); }
   bool showsVideo() const { return video_->showsVideo(); }
 
  protected:
@@ -304,11 +319,17 @@ class MiniCard : public QWidget {
     p.drawPath(shape);
   }
 
+  // A key closes the card only from its close button, which shows its ring then; from the
+  // other buttons Back first moves the ring there.
   void keyPressEvent(QKeyEvent* event) override {
-    if (isBackKey(event->key()) && !event->isAutoRepeat() &&
-        isMiniPlayerFocus(QApplication::focusWidget())) {
+    QWidget* focused = QApplication::focusWidget();
+    if (isBackKey(event->key()) && !event->isAutoRepeat() && isMiniPlayerFocus(focused)) {
       event->accept();
-      if (actions_.onClose) actions_.onClose();
+      if (focused != close_) {
+        close_->setFocus(Qt::OtherFocusReason);
+      } else if (close_->isFocusHighlighted() && actions_.onClose) {
+        actions_.onClose();
+      }
       return;
     }
     event->ignore();
@@ -363,6 +384,9 @@ MiniPlayerOverlay::MiniPlayerOverlay(QWidget* child, Inputs inputs, QWidget* par
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(child_);
   connect(&in_.playback, &PlaybackController::snapshotChanged, this, &MiniPlayerOverlay::sync);
+  connect(&in_.playback, &PlaybackController::appBrightnessChanged, this, [this] {
+    if (card_) card_->setBrightness(in_.playback.appBrightness().value_or(1.0));
+  });
 }
 
 MiniPlayerOverlay::~MiniPlayerOverlay() {
@@ -407,11 +431,14 @@ void MiniPlayerOverlay::sync() {
             },
     };
     card_ = new mini_player::MiniCard(std::move(actions), host);
+    // What it covers is out of the viewer's sight: the keys pass over it or scroll it clear.
+    focus::setFocusCover(card_);
     watchHost(host);
   }
   placement_ = mini_player::placeCard(QSizeF(size()), {}, dragOffset_, s.miniOffset);
   card_->present(placement_.videoHeight, s.title, s.playing, in_.playback.videoController(),
                  in_.playback.player());
+  card_->setBrightness(in_.playback.appBrightness().value_or(1.0));
   placeCard();
   card_->show();
   stackCard();

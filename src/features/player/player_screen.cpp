@@ -1,6 +1,7 @@
 #include "features/player/player_screen.h"
 
 #include "core/utils/background.h"
+#include "features/player/picture_dim_layer.h"
 #include "core/utils/guarded_task.h"
 #include "ui/focus/remote_keys.h"
 
@@ -49,27 +50,6 @@ class BlackBox : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), Qt::black); }
-};
-
-// The application's own brightness: black over the picture, as opaque as the level is low.
-class DimLayer : public QWidget {
- public:
-  explicit DimLayer(QWidget* parent) : QWidget(parent) {
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-  }
-  void setLevel(double brightness) {
-    alpha_ = static_cast<int>(std::lround(255 * (1 - std::clamp(brightness, 0.0, 1.0))));
-    setVisible(alpha_ > 0);
-    update();
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter(this).fillRect(rect(), QColor(0, 0, 0, alpha_));
-  }
-
- private:
-  int alpha_ = 0;
 };
 
 // The control layer: a scrim dark at the top, clear at 35 %, darkest at the bottom. Pointer
@@ -259,8 +239,8 @@ void PlayerScreen::buildOverlay() {
   videoBox_ = new BlackBox(this);
   videoBox_->setObjectName(QStringLiteral("orv-player-surface"));
   videoBox_->setAttribute(Qt::WA_TransparentForMouseEvents);
-  dim_ = new DimLayer(this);
-  static_cast<DimLayer*>(dim_)->setLevel(brightness_);
+  dim_ = new PictureDimLayer(this);
+  dim_->setLevel(brightness_);
 
   spinner_ = new BusySpinner(52, accent(), 3.5, this);
   spinner_->setObjectName(QStringLiteral("playerSpinner"));
@@ -899,7 +879,7 @@ void PlayerScreen::setBrightness(double brightness) { input_->setBrightness(brig
 
 void PlayerScreen::applyBrightness(double brightness) {
   brightness_ = brightness;
-  static_cast<DimLayer*>(dim_)->setLevel(brightness_);
+  dim_->setLevel(brightness_);
   leftRail_->setValue(brightness_);
 }
 
@@ -1050,6 +1030,13 @@ void PlayerScreen::mouseReleaseEvent(QMouseEvent* event) {
   }
   if (press.axis == DragAxis::vertical) {
     input_->verticalDragEnd();
+    return;
+  }
+  // A double tap does nothing on live: there a tap acts at once.
+  if (core_->isLive()) {
+    tapTimer_.stop();
+    pendingTap_.reset();
+    input_->tap();
     return;
   }
   // A second tap soon after the first is a double tap; a lone tap counts once that time is up.

@@ -28,6 +28,7 @@ class FavoritesController;
 class HudBox;
 class L10nProvider;
 class LevelHud;
+class PictureDimLayer;
 class OverlayButton;
 class OverlayText;
 struct ParentalGate;
@@ -229,7 +230,7 @@ class PlayerScreen : public QWidget {
   // Layers, bottom up.
   QWidget* videoBox_ = nullptr;
   QPointer<QWidget> videoView_;
-  QWidget* dim_ = nullptr;
+  PictureDimLayer* dim_ = nullptr;
   BusySpinner* spinner_ = nullptr;
   HudBox* zapHud_ = nullptr;
   HudBox* castChip_ = nullptr;

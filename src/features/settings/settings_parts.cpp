@@ -206,6 +206,8 @@ FocusableTile* tileOf(QWidget* face, const QString& name, std::function<void()> 
 
 QLabel* label(const QString& text, const QFont& font, const QColor& color, bool wrap) {
   auto* l = new QLabel(text);
+  // Names and notes come from tables and profiles: never read as markup.
+  l->setTextFormat(Qt::PlainText);
   l->setFont(font);
   l->setWordWrap(wrap);
   QPalette pal = l->palette();

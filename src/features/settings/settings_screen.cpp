@@ -1,5 +1,6 @@
 #include "features/settings/settings_screen.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDesktopServices>
 #include <QLineEdit>
@@ -41,9 +42,11 @@
 #include "ui/focus/focus_tree.h"
 #include "ui/focus/focusable_tile.h"
 #include "ui/focus/vertical_list_focus_policy.h"
+#include "ui/kit_icons.h"
 #include "ui/kit_parts.h"
 #include "ui/qr_scanner_dialog.h"
 #include "ui/routing/app_router.h"
+#include "ui/theme/app_theme.h"
 #include "ui/transient_notice.h"
 
 namespace orvane {
@@ -198,6 +201,9 @@ SettingsScreen::SettingsScreen(SettingsDeps deps, QWidget* parent)
   search_ = new QLineEdit();
   search_->setObjectName(QStringLiteral("settingsSearch"));
   search_->setClearButtonEnabled(true);
+  QAction* magnifier = search_->addAction(
+      kitFieldIcon(KitIcon::search, QColor::fromRgba(kThemeTextMuted)), QLineEdit::LeadingPosition);
+  magnifier->setObjectName(QStringLiteral("settingsSearchIcon"));
   search_->setMinimumHeight(46);
   search_->setFont(kitFont(type::bodyPlusMedium));
   // Arrow keys and the remote never land on the field; a pointer click still focuses it.
@@ -348,7 +354,9 @@ void SettingsScreen::jumpTo(int pill) {
 
 void SettingsScreen::rebuildChrome() {
   search_->setPlaceholderText(t("settings_search"));
-  search_->setToolTip(t("clear_search"));
+  // The clear button alone says what it does; the field itself has no tooltip.
+  if (auto* clear = search_->findChild<QAction*>(QStringLiteral("_q_qlineeditclearaction")))
+    clear->setToolTip(t("clear_search"));
   auto* fresh = new QWidget();
   auto* layout = new QVBoxLayout(fresh);
   layout->setContentsMargins(0, 0, 0, 0);

@@ -22,6 +22,7 @@
 #include "ui/catalog_view/catalog_view.h"
 #include "ui/catalog_view/channel_row_delegate.h"
 #include "ui/focus/focus_traversal_group.h"
+#include "ui/focus/focusable_tile.h"
 #include "ui/focus/shell_escaping_focus_policy.h"
 #include "ui/kit_parts.h"
 #include "ui/routing/app_router.h"
@@ -150,22 +151,8 @@ void WatchlistScreen::rebuildNow() {
                                        })
                    : SavedItems{};
 
-  while (QLayoutItem* item = headerSlot_->takeAt(0)) {
-    if (item->widget()) item->widget()->deleteLater();
-    delete item;
-  }
   QPointer<AppRouter> router(&in_.router);
-  headerSlot_->addWidget(new CatalogPageHeader(
-      t("watchlist"), std::nullopt,
-      [router] {
-        if (!router) return;
-        if (router->canPop()) {
-          router->pop();
-        } else {
-          router->go(QStringLiteral("/home"));
-        }
-      },
-      {}, QMargins(24, 16, 24, 8)));
+  rebuildHeader();
 
   if (items_.isEmpty()) {
     // Also before the catalogue is there: the page never waits with a spinner.
@@ -198,6 +185,37 @@ void WatchlistScreen::rebuildNow() {
   seriesTitle_->setVisible(!items_.series.isEmpty());
   seriesRail_->setVisible(!items_.series.isEmpty());
   body_->setCurrentIndex(1);
+}
+
+// The header lives across rebuilds, so a focus on its back button stays there; only another
+// language makes it anew, and the focus then moves to the new one.
+void WatchlistScreen::rebuildHeader() {
+  const QString title = t("watchlist");
+  if (header_ && headerTitle_ == title) return;
+  QWidget* focused = QApplication::focusWidget();
+  const bool hadFocus = header_ && focused && header_->isAncestorOf(focused);
+  if (header_) {
+    headerSlot_->removeWidget(header_);
+    header_->hide();
+    header_->deleteLater();
+  }
+  QPointer<AppRouter> router(&in_.router);
+  header_ = new CatalogPageHeader(
+      title, std::nullopt,
+      [router] {
+        if (!router) return;
+        if (router->canPop()) {
+          router->pop();
+        } else {
+          router->go(QStringLiteral("/home"));
+        }
+      },
+      {}, QMargins(24, 16, 24, 8));
+  header_->setObjectName(QStringLiteral("watchlistHeader"));
+  headerTitle_ = title;
+  headerSlot_->addWidget(header_);
+  if (hadFocus)
+    if (auto* back = header_->findChild<FocusableTile*>()) back->setFocus(Qt::OtherFocusReason);
 }
 
 QStringList WatchlistScreen::sectionTitles() const {

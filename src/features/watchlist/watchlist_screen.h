@@ -2,6 +2,7 @@
 
 #include <QCoroTask>
 #include <QList>
+#include <QPointer>
 #include <QWidget>
 
 #include <memory>
@@ -52,6 +53,7 @@ class WatchlistScreen : public QWidget {
   CatalogView* liveList() const { return liveList_; }
   CatalogView* movieRail() const { return movieRail_; }
   CatalogView* seriesRail() const { return seriesRail_; }
+  QWidget* header() const { return header_; }
   // The titles of the sections shown, top to bottom.
   QStringList sectionTitles() const;
 
@@ -63,6 +65,7 @@ class WatchlistScreen : public QWidget {
 
  private:
   void scheduleRebuild();
+  void rebuildHeader();
   QString t(const char* key) const;
 
   Inputs in_;
@@ -70,6 +73,8 @@ class WatchlistScreen : public QWidget {
   SavedItems items_;
   bool rebuildQueued_ = false;
   QVBoxLayout* headerSlot_ = nullptr;
+  QPointer<QWidget> header_;  // a CatalogPageHeader
+  QString headerTitle_;  // the language the header was made in
   QStackedWidget* body_ = nullptr;
   QWidget* emptyHolder_ = nullptr;
   EmptyView* emptyView_ = nullptr;

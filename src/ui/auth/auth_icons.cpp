@@ -13,7 +13,7 @@ namespace {
 
 QString authIconPath(AuthIcon icon) {
   // In the order of AuthIcon.
-  static const std::array<QString, 17> kPaths = {
+  static const std::array<QString, 21> kPaths = {
       QStringLiteral(":/assets/icons/auth/chevron_left.svg"),
       QStringLiteral(":/assets/icons/auth/arrow_forward.svg"),
       QStringLiteral(":/assets/icons/auth/plus.svg"),
@@ -31,6 +31,10 @@ QString authIconPath(AuthIcon icon) {
       QStringLiteral(":/assets/icons/auth/copy.svg"),
       QStringLiteral(":/assets/icons/auth/camera.svg"),
       QStringLiteral(":/assets/icons/auth/send.svg"),
+      QStringLiteral(":/assets/icons/auth/eye_off.svg"),
+      QStringLiteral(":/assets/icons/auth/key.svg"),
+      QStringLiteral(":/assets/icons/auth/folder_open.svg"),
+      QStringLiteral(":/assets/icons/auth/qr_scanner.svg"),
   };
   return kPaths[size_t(icon)];
 }

@@ -26,6 +26,10 @@ enum class AuthIcon {
   copy,
   camera,
   send,
+  eyeOff,
+  key,
+  folderOpen,
+  qrScanner,
 };
 
 // The icon drawn in `color` on a transparent square of `size` logical pixels at ratio `dpr`.

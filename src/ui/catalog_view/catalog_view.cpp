@@ -149,7 +149,9 @@ bool CatalogView::movePart(FocusDirection direction) {
   qsizetype at = -1;  // the card
   for (qsizetype i = 0; i < stops.size(); ++i)
     if (stops[i].part == focusedPart_) at = i;
-  if (direction == FocusDirection::Right && at + 1 < stops.size()) {
+  // A button the mini player card hides is passed over, as the focus engine passes over controls.
+  if (direction == FocusDirection::Right && at + 1 < stops.size() &&
+      !focus::staysCovered(viewport(), stops[at + 1].rect)) {
     setFocusedPart(stops[at + 1].part);
     return true;
   }

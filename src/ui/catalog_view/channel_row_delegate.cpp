@@ -109,11 +109,12 @@ QRectF tileRemoveRect(const QRectF& box, bool compact) {
   return QRectF(heart.right() - 19 - 28, heart.center().y() - 10, 20, 20);
 }
 
+// `heartStop`: the heart takes the keys too (right arrow from the card or the remove button).
 QList<CellHitArea> buttonAreas(const QRectF& heart, const std::optional<QRectF>& remove,
-                               CornerRadii removeRing) {
+                               CornerRadii removeRing, bool heartStop) {
   QList<CellHitArea> areas;
   if (remove) areas.append({CellPart::remove, *remove, true, removeRing});
-  areas.append({CellPart::favorite, heart, false, CornerRadii::all(heart.height() / 2)});
+  areas.append({CellPart::favorite, heart, heartStop, CornerRadii::all(heart.height() / 2)});
   return areas;
 }
 
@@ -242,7 +243,7 @@ QList<CellHitArea> ChannelRowDelegate::hitAreas(const MediaItem& item, int row,
   const ChannelMarks marks = marks_ ? marks_(item, row) : ChannelMarks{};
   const Sizes& s = compact_ ? kCompact : kNormal;
   const RowButtons buttons = rowButtons(card, s, marks.removable);
-  return buttonAreas(buttons.heart, buttons.remove, CornerRadii::all(s.button / 2));
+  return buttonAreas(buttons.heart, buttons.remove, CornerRadii::all(s.button / 2), true);
 }
 
 // ---- Channel tile
@@ -359,7 +360,7 @@ QList<CellHitArea> ChannelTileDelegate::hitAreas(const MediaItem& item, int row,
   const ChannelMarks marks = marks_ ? marks_(item, row) : ChannelMarks{};
   std::optional<QRectF> remove;
   if (marks.removable) remove = tileRemoveRect(card, compact_);
-  return buttonAreas(heartRect(card, compact_), remove, CornerRadii::all(12));
+  return buttonAreas(heartRect(card, compact_), remove, CornerRadii::all(12), false);
 }
 
 }  // namespace orvane

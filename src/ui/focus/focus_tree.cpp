@@ -1,7 +1,9 @@
 #include "ui/focus/focus_tree.h"
 
 #include "ui/focus/focus_stop_host.h"
+#include "ui/focus/scroll_into_view.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <algorithm>
 #include <cmath>
@@ -16,6 +18,7 @@ constexpr const char* kDescendantsFocusable = "descendantsFocusable";
 constexpr const char* kDescendantsTraversable = "descendantsTraversable";
 constexpr const char* kTrapProperty = "focusTrap";
 constexpr const char* kEntryProperty = "focusEntry";
+constexpr const char* kCoverProperty = "focusCover";
 
 bool flagOff(const QWidget* widget, const char* name) {
   const QVariant value = widget->property(name);
@@ -166,7 +169,29 @@ bool isEligible(const QWidget* node) {
   return !trap || trap->isAncestorOf(node);
 }
 
-bool isShown(const QWidget* node) { return node && node->isVisible(); }
+void setFocusCover(QWidget* layer) { layer->setProperty(kCoverProperty, true); }
+
+QList<QRectF> coverRects(const QWidget* window, const QWidget* node) {
+  QList<QRectF> out;
+  if (!window) return out;
+  // Dialogs and sheets are drawn over the covers, and dim them.
+  if (const QWidget* trap = activeTrap(window); trap && node && trap->isAncestorOf(node)) return out;
+  for (QObject* object : window->children()) {
+    auto* child = qobject_cast<QWidget*>(object);
+    if (!child || child->isHidden() || child->isWindow() || !child->property(kCoverProperty).toBool())
+      continue;
+    if (node && (child == node || child->isAncestorOf(node))) continue;
+    out.append(windowRect(child));
+  }
+  return out;
+}
+
+bool isShown(const QWidget* node) {
+  if (!node || !node->isVisible()) return false;
+  if (dynamic_cast<const FocusStopHost*>(node)) return true;
+  auto* widget = const_cast<QWidget*>(node);
+  return !staysCovered(widget, QRectF(widget->rect()));
+}
 
 QList<QWidget*> traversalDescendants(QWidget* scope) {
   QList<QWidget*> out;
@@ -200,8 +225,14 @@ QList<FocusCandidate> candidatesOf(const QList<QWidget*>& nodes, const QWidget* 
     }
     if (node == current) continue;
     const QPointF origin = windowRect(node).topLeft();
-    for (const FocusStop& stop : host->shownStops())
+    // A view's stops scroll with its own viewport: judge them there.
+    auto* area = qobject_cast<QAbstractScrollArea*>(node);
+    QWidget* scroller = area ? area->viewport() : node;
+    const QPointF inScroller = area ? -QPointF(area->viewport()->pos()) : QPointF();
+    for (const FocusStop& stop : host->shownStops()) {
+      if (staysCovered(scroller, stop.rect.translated(inScroller))) continue;
       out.append({node, stop.id, stop.rect.translated(origin)});
+    }
   }
   return out;
 }

@@ -41,6 +41,14 @@ void setFocusTrap(QWidget* layer);
 // The top-most shown trap of `window`, or nullptr.
 QWidget* activeTrap(const QWidget* window);
 
+// A layer drawn over the pages that does not hold the keys (the mini player card; a direct child
+// of the window). The controls it covers are hidden from the viewer: directional moves and edge
+// entries pass over them unless focus arrival can scroll them clear of it (scrollIntoView).
+void setFocusCover(QWidget* layer);
+// Where the shown covers of `window` lie, in its coordinates; a cover holding `node` is left out,
+// and none hides a node of an open dialog or sheet, which is drawn over them.
+QList<QRectF> coverRects(const QWidget* window, const QWidget* node = nullptr);
+
 // A container whose descendants may not take focus, or are left out of traversal.
 void setDescendantsFocusable(QWidget* widget, bool focusable);
 void setDescendantsTraversable(QWidget* widget, bool traversable);
@@ -51,7 +59,8 @@ bool canTakeFocus(const QWidget* node);
 bool scopeCanTakeFocus(const QWidget* scope);
 // A node a directional move may land on (not a scope, can take focus, not skipped, traversable).
 bool isEligible(const QWidget* node);
-// Attached to a shown element.
+// Shown to the viewer: visible, and not under a cover that focus arrival cannot scroll it clear
+// of. A node holding stops is judged by its stops (candidatesOf).
 bool isShown(const QWidget* node);
 
 // The focus nodes below `scope` in traversal order: depth first, a node's descendants before the
@@ -73,8 +82,9 @@ struct FocusCandidate {
   QRectF rect;    // in window coordinates
 };
 
-// The nodes as candidates in the same order; a node holding stops stands for its shown stops.
-// The stops of `current` itself are left out: a node moves between its own stops by itself.
+// The nodes as candidates in the same order; a node holding stops stands for its shown stops,
+// less those under a cover. The stops of `current` itself are left out: a node moves between its
+// own stops by itself.
 QList<FocusCandidate> candidatesOf(const QList<QWidget*>& nodes, const QWidget* current);
 
 // The standard move's pick among rectangles for a move from `from`: those wholly beyond it in

@@ -9,6 +9,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+
+#include "ui/focus/focus_tree.h"
 
 namespace orvane::focus {
 
@@ -51,10 +54,45 @@ QEasingCurve easeOut() {
   return curve;
 }
 
-void scrollIntoView(QWidget* widget, const QRectF& rect) {
-  if (!widget) return;
+namespace {
+
+// The room kept between a control scrolled clear of a cover and the cover.
+constexpr qreal kCoverGap = 8;
+
+struct ScrollStep {
+  QScrollBar* bar;
+  int target;
+};
+
+// A vertical scroll value near `target` that leaves `r` (in window coordinates at `target`)
+// clear of every cover and inside `shown` (the viewport in window coordinates), or none.
+std::optional<int> clearOfCovers(const QScrollBar* bar, int target, const QRectF& r,
+                                 const QRectF& shown, const QList<QRectF>& covers) {
+  std::optional<int> best;
+  for (const QRectF& cover : covers) {
+    if (!cover.intersects(r)) continue;
+    // Content moves up as the value grows: above the cover, or below it.
+    for (const qreal delta :
+         {r.bottom() - (cover.top() - kCoverGap), r.top() - (cover.bottom() + kCoverGap)}) {
+      const int value = target + int(delta > 0 ? std::ceil(delta) : std::floor(delta));
+      if (value < bar->minimum() || value > bar->maximum()) continue;
+      const QRectF moved = r.translated(0, target - value);
+      if (moved.top() < shown.top() || moved.bottom() > shown.bottom()) continue;
+      bool clear = true;
+      for (const QRectF& other : covers) clear = clear && !other.intersects(moved);
+      if (clear && (!best || std::abs(value - target) < std::abs(*best - target))) best = value;
+    }
+  }
+  return best;
+}
+
+// The scroll of every area around `rect`, innermost first, and where the rectangle then lies
+// in the window.
+QList<ScrollStep> plan(QWidget* widget, const QRectF& rect, QRectF* finalPlace) {
+  QList<ScrollStep> steps;
   // Each outer area works from where the inner scrolls will leave the rectangle.
   QPointF shift;
+  const QList<QRectF> covers = coverRects(widget->window(), widget);
   for (QWidget* p = widget; p && !p->isWindow(); p = p->parentWidget()) {
     auto* area = qobject_cast<QAbstractScrollArea*>(p);
     if (!area || !scrollsByPixel(area)) continue;
@@ -63,9 +101,15 @@ void scrollIntoView(QWidget* widget, const QRectF& rect) {
     const QRectF r = rect.translated(widget->mapTo(viewport, QPoint(0, 0))).translated(shift);
     QScrollBar* vertical = area->verticalScrollBar();
     if (vertical->maximum() > vertical->minimum()) {
-      const int target = alignedValue(vertical, r.top(), r.height(), viewport->height());
+      int target = alignedValue(vertical, r.top(), r.height(), viewport->height());
+      if (!covers.isEmpty()) {
+        const QRectF shown = windowRect(viewport);
+        const QRectF there = r.translated(shown.topLeft()).translated(0, vertical->value() - target);
+        if (const auto clear = clearOfCovers(vertical, target, there, shown, covers))
+          target = *clear;
+      }
       shift.ry() -= target - vertical->value();
-      animateScroll(vertical, target);
+      steps.append({vertical, target});
     }
     QScrollBar* horizontal = area->horizontalScrollBar();
     if (horizontal->maximum() > horizontal->minimum()) {
@@ -74,9 +118,34 @@ void scrollIntoView(QWidget* widget, const QRectF& rect) {
       const qreal lead = rtl ? viewport->width() - r.right() : r.left();
       const int target = alignedValue(horizontal, lead, r.width(), viewport->width());
       shift.rx() += (rtl ? 1 : -1) * (target - horizontal->value());
-      animateScroll(horizontal, target);
+      steps.append({horizontal, target});
     }
   }
+  if (finalPlace) *finalPlace = rect.translated(windowRect(widget).topLeft()).translated(shift);
+  return steps;
+}
+
+}  // namespace
+
+void scrollIntoView(QWidget* widget, const QRectF& rect) {
+  if (!widget) return;
+  for (const ScrollStep& step : plan(widget, rect, nullptr)) animateScroll(step.bar, step.target);
+}
+
+QRectF placeAfterScroll(QWidget* widget, const QRectF& rect) {
+  QRectF place;
+  if (widget) plan(widget, rect, &place);
+  return place;
+}
+
+bool staysCovered(QWidget* widget, const QRectF& rect) {
+  if (!widget) return false;
+  const QList<QRectF> covers = coverRects(widget->window(), widget);
+  if (covers.isEmpty()) return false;
+  const QRectF place = placeAfterScroll(widget, rect);
+  for (const QRectF& cover : covers)
+    if (cover.intersects(place)) return true;
+  return false;
 }
 
 }  // namespace orvane::focus

@@ -21,6 +21,8 @@
 #include "state/session_ready_provider.h"
 #include "ui/auth/auth_cta.h"
 #include "ui/auth/auth_icon_field.h"
+#include "ui/auth/auth_icons.h"
+#include "ui/auth/auth_text_styles.h"
 #include "ui/auth/auth_profile_tile.h"
 #include "ui/confirm_dialog.h"
 #include "ui/focus/focus_rings.h"
@@ -100,6 +102,14 @@ TEST_F(SignInScreensTest, ChooserTitleCardsAndBack) {
   ready = true;
   OnboardingScreen screen(deps());
   EXPECT_EQ(screen.title(), QStringLiteral("add_playlist"));
+  // The cards' icons: the camera's QR scanner, the phone's QR code, a key, a link, an open folder.
+  const AuthIcon icons[] = {AuthIcon::qrScanner, AuthIcon::qrCode, AuthIcon::key, AuthIcon::link,
+                            AuthIcon::folderOpen};
+  for (int i = 0; i < 5; ++i) {
+    QWidget* badge = screen.cards()[i]->findChild<QWidget*>(QStringLiteral("methodIcon"));
+    ASSERT_TRUE(badge) << i;
+    EXPECT_EQ(badge->property("authIcon").toInt(), int(icons[i])) << i;
+  }
   screen.back();
   EXPECT_EQ(path(), QStringLiteral("/home"));
   // With a page below, back pops to it.
@@ -358,6 +368,37 @@ TEST_F(SignInScreensTest, TheXtreamFormWalksItsRowsInOrderAtBothSizes) {
       EXPECT_EQ(press(Qt::Key_Right), form->findChild<QWidget*>(QStringLiteral("pasteButton")));
       EXPECT_EQ(press(Qt::Key_Down), edit(2));
     }
+  }
+}
+
+// The password's eye shows an open eye while the password is hidden and a crossed one while it
+// shows, switching with each press.
+TEST_F(SignInScreensTest, ThePasswordsEyeFollowsTheFieldsState) {
+  QWidget window;
+  window.resize(1280, 720);
+  auto* form = new XtreamLoginScreen(deps(), {}, &window);
+  form->resize(window.size());
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  const QList<AuthIconField*> fields = form->findChildren<AuthIconField*>();
+  ASSERT_EQ(fields.size(), 4);
+  QLineEdit* password = fields[3]->field()->lineEdit();
+  auto* eye = form->findChild<FocusableTile*>(QStringLiteral("eyeButton"));
+  ASSERT_TRUE(eye);
+  auto* glyph = qobject_cast<QLabel*>(eye->child());
+  ASSERT_TRUE(glyph);
+  const auto drawn = [&] { return glyph->pixmap().toImage(); };
+  const auto icon = [&](AuthIcon i) {
+    return paintAuthIcon(i, 20, authMuted(), 2.0).toImage().convertToFormat(drawn().format());
+  };
+  ASSERT_NE(icon(AuthIcon::eye), icon(AuthIcon::eyeOff));
+  for (const bool shown : {false, true, false}) {
+    SCOPED_TRACE(shown);
+    EXPECT_EQ(password->echoMode(), shown ? QLineEdit::Normal : QLineEdit::Password);
+    EXPECT_EQ(drawn(), icon(shown ? AuthIcon::eyeOff : AuthIcon::eye));
+    eye->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(eye, Qt::Key_Return);
   }
 }
 

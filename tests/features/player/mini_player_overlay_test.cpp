@@ -7,9 +7,11 @@
 #include <QVBoxLayout>
 
 #include "features/player/mini_player_overlay.h"
+#include "features/player/picture_dim_layer.h"
 #include "player/playback_fixture.h"
 #include "ui/choice_picker.h"
 #include "ui/focus/focus_marks.h"
+#include "ui/focus/focusable_tile.h"
 #include "ui/routing/app_router.h"
 
 using namespace orvane;
@@ -157,12 +159,54 @@ TEST_F(MiniPlayerOverlayTest, BackOnACardButtonClosesItAndElsewhereItPassesOn) {
   settle();
   EXPECT_EQ(playback->mode(), PlaybackMode::mini);
 
+  // From play/pause or expand, Back first shows the close button's ring; only there it closes.
   QWidget* close = node(kFocusMarkMiniClose);
+  for (const char* mark : {kFocusMarkMiniPause, kFocusMarkMiniExpand}) {
+    SCOPED_TRACE(mark);
+    QWidget* button = node(mark);
+    button->setFocus();
+    QTest::keyClick(button, Qt::Key_Escape);
+    settle();
+    EXPECT_EQ(playback->mode(), PlaybackMode::mini);
+    EXPECT_EQ(QApplication::focusWidget(), close);
+    EXPECT_TRUE(static_cast<FocusableTile*>(close)->isFocusHighlighted());
+  }
   close->setFocus();
   ASSERT_TRUE(isMiniPlayerFocus(QApplication::focusWidget()));
   QTest::keyClick(close, Qt::Key_Escape);
   ASSERT_TRUE(testkit::spinUntil([&] { return playback->mode() == PlaybackMode::idle; }));
   EXPECT_EQ(playback->player(), nullptr);
+}
+
+// The card keeps the brightness the viewer chose in the full-screen player, and follows a change
+// while it shows; a session without a chosen level shows the picture as it is.
+TEST_F(MiniPlayerOverlayTest, TheCardKeepsTheSessionsBrightness) {
+  minimise();
+  const auto dimLayer = [&] {
+    return static_cast<PictureDimLayer*>(
+        videoArea()->findChild<QWidget*>(QStringLiteral("pictureDim")));
+  };
+  auto* dim = dimLayer();
+  ASSERT_NE(dim, nullptr);
+  EXPECT_FALSE(dim->isVisible());
+  playback->setAppBrightness(0.4);
+  settle();
+  EXPECT_TRUE(dim->isVisible());
+  EXPECT_EQ(dim->alpha(), 153);
+  EXPECT_EQ(dim->geometry(), videoArea()->rect());
+
+  // A new card (closed and minimised again, the level kept by the session) starts dimmed.
+  playback->expandToFullscreen();
+  settle();
+  ASSERT_EQ(card(), nullptr);
+  minimise();
+  dim = dimLayer();
+  ASSERT_NE(dim, nullptr);
+  EXPECT_TRUE(dim->isVisible());
+  EXPECT_EQ(dim->alpha(), 153);
+  // Above the session's view, which the card took into its video area.
+  const QList<QObject*> order = videoArea()->children();
+  EXPECT_EQ(order.last(), dim);
 }
 
 // The brightest pixel of `image` inside `area`.

@@ -6,6 +6,7 @@
 #include <QTest>
 
 #include "features/player/player_overlay_parts.h"
+#include "features/player/player_overlay_rules.h"
 #include "features/player/player_screen.h"
 #include "player_screen_fixture.h"
 #include "features/playlist_alerts/playlist_alert_vote_row.h"
@@ -134,6 +135,28 @@ TEST_F(PlayerScreenTest, ControlsHideAfterTheAutoHideTimeAndATapShowsThem) {
     EXPECT_FALSE(shown("playerControls"));
     player.toggleControls();
     EXPECT_TRUE(shown("playerControls"));
+    screen.reset();
+    settle();
+  }
+}
+
+// A double tap does nothing on live, so a tap on a live picture shows or hides the controls at
+// once; on an on-demand item it waits for the double tap's time first.
+TEST_F(PlayerScreenTest, ATapOnALivePictureActsAtOnceAndOnAFilmAfterTheDoubleTapTime) {
+  struct Case {
+    const char* name;
+    MediaItem item;
+    bool atOnce;
+  };
+  const Case cases[] = {{"live", channel(1), true}, {"film", movie(1), false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PlayerScreen& player = open(argsFor(c.item));
+    ASSERT_TRUE(player.controlsVisible());
+    QTest::mouseClick(&player, Qt::LeftButton, {}, QPoint(player.width() / 2, player.height() / 2));
+    EXPECT_EQ(player.controlsVisible(), !c.atOnce);
+    advance(std::chrono::milliseconds(player_overlay::kDoubleTapMs));
+    EXPECT_FALSE(player.controlsVisible());
     screen.reset();
     settle();
   }

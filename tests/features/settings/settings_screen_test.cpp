@@ -1,3 +1,4 @@
+#include <QAction>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -6,6 +7,7 @@
 #include <QScrollBar>
 #include <QSet>
 #include <QTest>
+#include <QToolButton>
 
 #include <QDBusConnection>
 
@@ -166,6 +168,34 @@ TEST_F(SettingsScreenTest, TheSearchFiltersWholeSectionsByTheirTranslatedLabels)
                 c.sections.contains(key))
           << c.query << " " << key.toStdString();
   }
+}
+
+// The search field shows a magnifier in front; the clear tooltip belongs to the clear button
+// alone, not to the whole field; the notes under the rows are plain text, never markup.
+TEST_F(SettingsScreenTest, TheSearchFieldHasItsIconAndTheClearTooltipOnItsButtonOnly) {
+  SettingsScreen* screen = open();
+  QLineEdit* field = screen->searchField();
+  EXPECT_TRUE(field->toolTip().isEmpty());
+  auto* magnifier = field->findChild<QAction*>(QStringLiteral("settingsSearchIcon"));
+  ASSERT_TRUE(magnifier);
+  EXPECT_FALSE(magnifier->icon().isNull());
+  EXPECT_TRUE(field->actions().contains(magnifier));
+  field->setText(QStringLiteral("ağ"));
+  const QString clearText = scope_->l10n().t(QStringLiteral("clear_search"));
+  bool clearButton = false;
+  for (auto* button : field->findChildren<QToolButton*>()) {
+    if (!button->isVisibleTo(field)) continue;
+    if (button->defaultAction() == magnifier) {
+      EXPECT_TRUE(button->toolTip().isEmpty());
+    } else {
+      clearButton = true;
+      EXPECT_EQ(button->toolTip(), clearText);
+    }
+  }
+  EXPECT_TRUE(clearButton);
+  field->clear();
+  for (QLabel* label : screen->findChildren<QLabel*>())
+    EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->text().toStdString();
 }
 
 TEST_F(SettingsScreenTest, AJumpPillClearsTheSearchAndMarksItself) {

@@ -1,10 +1,13 @@
 #include <QLabel>
+#include <QTest>
 
 #include "features/favorites/saved_screen_fixture.h"
 #include "features/watchlist/watchlist_screen.h"
 #include "state/dead_streams_controller.h"
 #include "state/l10n_provider.h"
 #include "state/setting_controllers.h"
+#include "ui/focus/focus_rings.h"
+#include "ui/focus/focusable_tile.h"
 #include "ui/state_views.h"
 
 using namespace orvane;
@@ -83,6 +86,33 @@ TEST_F(WatchlistScreenTest, SectionsComeLiveMoviesSeriesAndStrayAdultChannelsSta
   ASSERT_TRUE(testkit::spinUntil([&] { return screen->items().live.isEmpty(); }));
   testkit::spin(20);
   EXPECT_EQ(screen->sectionTitles(), (QStringList{"movies", "series"}));
+}
+
+// The header lives across the page's rebuilds (a change of the list, a catalogue landing), so the
+// focus on its back button stays there with its ring.
+TEST_F(WatchlistScreenTest, TheHeadersBackButtonKeepsTheFocusAcrossRebuilds) {
+  CatalogSnapshot catalog;
+  catalog.liveStreams = {item(QStringLiteral("a"), ContentType::live),
+                         item(QStringLiteral("b"), ContentType::live)};
+  loadCatalog(catalog);
+  watch(catalog.liveStreams[0]);
+  WatchlistScreen* screen = makeScreen();
+  window_->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+  QWidget* header = screen->header();
+  ASSERT_TRUE(header);
+  auto* back = header->findChild<FocusableTile*>();
+  ASSERT_TRUE(back);
+  back->setFocus(Qt::OtherFocusReason);
+  ASSERT_TRUE(showsOneFocusRing(window_.get(), back));
+
+  runTask(scope_->watchlist().toggle(catalog.liveStreams[1]));
+  ASSERT_TRUE(testkit::spinUntil([&] { return screen->items().live.size() == 2; }));
+  loadCatalog(catalog);
+  screen->rebuildNow();
+  testkit::spin(20);
+  EXPECT_EQ(screen->header(), header);
+  EXPECT_TRUE(showsOneFocusRing(window_.get(), back));
 }
 
 }  // namespace

@@ -2,11 +2,13 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QScrollArea>
 #include <QTest>
 
 #include "ui/focus/focus_marks.h"
 #include "ui/focus/focus_traversal_group.h"
 #include "ui/focus/focus_tree.h"
+#include "ui/focus/scroll_into_view.h"
 #include "ui/focus/profile_card_focus_policy.h"
 #include "ui/focus/shell_escaping_focus_policy.h"
 #include "ui/focus/unlock_nested_directional_focus.h"
@@ -356,6 +358,55 @@ TEST(FocusTree, TheStandardMoveOutsideTheBandTakesTheNearestEdge) {
   for (const auto& c : cases)
     EXPECT_EQ(focus::closestInDirection(back, c.rects, c.direction), c.expected)
         << int(c.direction) << " " << c.rects.size();
+}
+
+// A layer over the page that keeps no keys (the mini player card) hides the controls beneath it:
+// an arrow passes over one that no scroll can bring clear, and one inside a scroll area is
+// scrolled clear of the layer as it takes the focus.
+TEST(FocusTree, ArrowsPassOverControlsUnderACoverOrScrollThemClear) {
+  auto window = std::make_unique<QWidget>();
+  QWidget* current = node(window.get(), {100, 100, 100, 40});
+  QWidget* fixedUnder = node(window.get(), {100, 300, 100, 40});
+  QWidget* fixedClear = node(window.get(), {40, 420, 100, 40});
+  // A scroll area at the right whose content ends 180 below its viewport: scrolled to its end,
+  // the aligned place of its last control still lies under the cover, but a shorter scroll
+  // leaves it in sight below the cover.
+  auto* area = new QScrollArea(window.get());
+  area->setGeometry(400, 0, 300, 500);
+  area->setFocusPolicy(Qt::NoFocus);
+  area->setFrameShape(QFrame::NoFrame);
+  auto* content = new QWidget();
+  content->resize(280, 1400);
+  QWidget* scrolledUnder = node(content, {20, 1220, 200, 40});
+  area->setWidget(content);
+  auto* cover = new QWidget(window.get());
+  cover->setGeometry(60, 260, 600, 140);
+  focus::setFocusCover(cover);
+  window = showWindow(std::move(window), {800, 600});
+
+  EXPECT_FALSE(focus::isShown(fixedUnder));
+  EXPECT_TRUE(focus::isShown(fixedClear));
+  EXPECT_TRUE(focus::isShown(scrolledUnder));
+  const auto moveFrom = [&](FocusDirection direction) {
+    current->setFocus(Qt::OtherFocusReason);
+    focus::moveInDirection(current, direction);
+    return QApplication::focusWidget();
+  };
+  // Down from the current control: the one under the cover is passed over.
+  EXPECT_EQ(moveFrom(FocusDirection::Down), fixedClear);
+  // Right into the scroll area: its control is scrolled out from under the cover.
+  EXPECT_EQ(moveFrom(FocusDirection::Right), scrolledUnder);
+  const QRectF place = focus::placeAfterScroll(scrolledUnder, QRectF(scrolledUnder->rect()));
+  EXPECT_FALSE(place.intersects(focus::windowRect(cover)));
+  EXPECT_TRUE(focus::windowRect(area->viewport()).contains(place));
+  ASSERT_TRUE(testkit::spinUntil([&] {
+    return !focus::windowRect(scrolledUnder).intersects(focus::windowRect(cover));
+  }));
+
+  // Without the cover the control stays where focus arrival puts every control.
+  cover->hide();
+  EXPECT_TRUE(focus::isShown(fixedUnder));
+  EXPECT_EQ(moveFrom(FocusDirection::Down), fixedUnder);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <optional>
 
+#include "ui/focus/focus_stop_host.h"
 #include "ui/focus/focus_tree.h"
 #include "ui/focus/focusable_tile.h"
 
@@ -89,6 +90,16 @@ inline ::testing::AssertionResult showsOneFocusRing(QWidget* window,
            << describe(mark) << "'s ring (" << drawn.x() << "," << drawn.y() << " " << drawn.width()
            << "x" << drawn.height() << ") is cut by the visible area (" << area.x() << ","
            << area.y() << " " << area.width() << "x" << area.height() << ")";
+  }
+  // A layer over the page that keeps no keys (the mini player card) hides what lies beneath it;
+  // a view's ring is that of its current item.
+  const QRectF ring = dynamic_cast<const FocusStopHost*>(mark) ? focus::focusRect(mark) : drawn;
+  for (const QRectF& cover : focus::coverRects(window, mark)) {
+    if (cover.intersects(ring))
+      return ::testing::AssertionFailure()
+             << describe(mark) << "'s ring (" << ring.x() << "," << ring.y() << " " << ring.width()
+             << "x" << ring.height() << ") lies under a layer over the page (" << cover.x() << ","
+             << cover.y() << " " << cover.width() << "x" << cover.height() << ")";
   }
   // The ring goes round the tile's content; content larger than the room inside the ring lies
   // across it.

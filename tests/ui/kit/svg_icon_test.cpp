@@ -55,7 +55,7 @@ TEST(SvgIcon, EveryKitIconHasAFileAndDrawsInTheColourAsked) {
 }
 
 TEST(SvgIcon, EveryAuthIconHasAFile) {
-  for (int i = 0; i <= int(AuthIcon::send); ++i) {
+  for (int i = 0; i <= int(AuthIcon::qrScanner); ++i) {
     const QImage image = paintAuthIcon(AuthIcon(i), 24, Qt::white, 2.0).toImage();
     EXPECT_EQ(image.size(), QSize(48, 48)) << "auth icon " << i;
     EXPECT_FALSE(inkBounds(image).isEmpty()) << "auth icon " << i;
