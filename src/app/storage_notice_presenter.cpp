@@ -44,7 +44,8 @@ QString lostParts(const StorageNotices::Notice& notice, const L10n& t) {
 }
 
 bool staysUntilDismissed(const StorageNotices::Notice& notice) {
-  return notice.kind == Kind::preferencesRecovered || notice.kind == Kind::databaseRecovered;
+  return notice.kind == Kind::preferencesRecovered || notice.kind == Kind::databaseRecovered ||
+         notice.kind == Kind::valuesLeftOut;
 }
 
 }  // namespace
@@ -74,6 +75,9 @@ QString StorageNoticePresenter::textOf(const StorageNotices::Notice& notice, con
           .replace(QStringLiteral("{file}"), file)
           .replace(QStringLiteral("{lost}"), lost);
     }
+    case Kind::valuesLeftOut:
+      return t.t(QStringLiteral("storage_values_left_out"))
+          .replace(QStringLiteral("{lost}"), lostParts(notice, t));
   }
   return t.t(QStringLiteral("storage_not_saved"));
 }

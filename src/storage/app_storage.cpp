@@ -118,6 +118,7 @@ QCoro::Task<void> AppStorage::init(std::function<void(double)> onProgress) {
     if (onProgress) onProgress(safeClamp(fraction, 0.0, 1.0));
   };
   listenForWriteFailures();
+  (void)BoxStore::instance().takeBoxesReadInPart();  // told by the start that opened them
   if (const auto& recovery = prefs_->recovery()) {
     qCWarning(lcStorage, "the preferences did not read; set aside as %s",
               qUtf8Printable(recovery->setAside));
@@ -134,7 +135,10 @@ QCoro::Task<void> AppStorage::init(std::function<void(double)> onProgress) {
     if (e.fault() != StorageFault::damaged) throw;
     damaged = true;
   }
-  if (!damaged) co_return;
+  if (!damaged) {
+    tellValuesLeftOut();
+    co_return;
+  }
   // The stores of the first try let go of their boxes before the file is set aside.
   makeStores();
   const std::pair<QString, BoxSalvage> replaced =
@@ -149,6 +153,17 @@ QCoro::Task<void> AppStorage::init(std::function<void(double)> onProgress) {
   notice.partlyLost = replaced.second.partlyLost;
   notice.lost = replaced.second.lost;
   co_await openAll(mark);
+  notices_->raise(std::move(notice));
+  tellValuesLeftOut();
+}
+
+void AppStorage::tellValuesLeftOut() {
+  const QStringList boxes = BoxStore::instance().takeBoxesReadInPart();
+  if (boxes.isEmpty()) return;
+  StorageNotices::Notice notice;
+  notice.kind = StorageNotices::Notice::Kind::valuesLeftOut;
+  notice.fault = StorageFault::damaged;
+  notice.partlyLost = boxes;
   notices_->raise(std::move(notice));
 }
 

@@ -72,6 +72,8 @@ class AppStorage {
   QCoro::Task<void> openAll(const std::function<void(double)>& mark);
   QCoro::Task<void> openBoxes(const std::function<void(double)>& mark);
   void listenForWriteFailures();
+  // Tells the viewer of sealed values that were changed on disk and left out at open.
+  void tellValuesLeftOut();
 
   std::shared_ptr<PreferenceStore> prefs_;
   std::shared_ptr<SecretStore> secretStore_;

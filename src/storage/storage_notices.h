@@ -22,6 +22,7 @@ class StorageNotices : public QObject {
       catalogNotSaved,       // the downloaded catalogue: used now, fetched again next time
       preferencesRecovered,  // the preferences file did not read
       databaseRecovered,     // the box database did not read
+      valuesLeftOut,         // sealed values changed on disk did not open (in `partlyLost`)
     };
     Kind kind = Kind::changeNotSaved;
     StorageFault fault = StorageFault::other;

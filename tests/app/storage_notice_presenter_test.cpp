@@ -43,6 +43,8 @@ TEST(StorageNoticeTexts, EachNoticeSaysWhatHappenedInTheViewersWords) {
   Notice dbAll = dbSome;
   dbAll.lost.clear();
   dbAll.partlyLost.clear();
+  Notice leftOut = notice(Kind::valuesLeftOut, StorageFault::damaged);
+  leftOut.partlyLost = {QStringLiteral("watch_history")};
 
   const struct {
     Notice notice;
@@ -65,6 +67,10 @@ TEST(StorageNoticeTexts, EachNoticeSaysWhatHappenedInTheViewersWords) {
                                 QStringLiteral(", ") +
                                 t("storage_part_partly").replace(QStringLiteral("{part}"),
                                                                  t("history")))},
+      {leftOut, t("storage_values_left_out")
+                    .replace(QStringLiteral("{lost}"),
+                             t("storage_part_partly").replace(QStringLiteral("{part}"),
+                                                              t("history")))},
   };
   for (const auto& c : cases) {
     const QString said = StorageNoticePresenter::textOf(c.notice, en);

@@ -40,6 +40,8 @@ QString hashParentalPin(const QString& pin, const std::optional<QString>& salt) 
 
 bool parentalPinRecordMatches(const QString& stored, const QString& typedPin) {
   const QString typed = trimText(typedPin);
+  // A PIN is never empty: a stored record of nothing (an edited or damaged file) opens to none.
+  if (typed.isEmpty()) return false;
   if (!stored.startsWith(QLatin1String("v1:"))) {
     return constantTimeEquals(stored.toUtf8(), typed.toUtf8());
   }

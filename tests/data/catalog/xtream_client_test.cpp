@@ -269,6 +269,8 @@ TEST_F(XtreamClientTest, LoginAppliesTheServerAnnouncement) {
       {R"({"url":" https://Other.example:9000/x ","port":443,"server_protocol":"HTTPS"})",
        "https://other.example"},
       {R"({"url":"","port":8080,"server_protocol":"http"})", ""},
+      // No web address comes of it: the client stays where it was answered.
+      {R"({"url":"panel.example","port":"99999","server_protocol":"http"})", ""},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.serverInfo);
