@@ -1,14 +1,18 @@
-// How long the UI thread is held while a 100 MB panel answer is read and parsed.
+// How long the UI thread is held while a large or hostile panel answer is read and parsed.
 //
-// A panel on 127.0.0.1 (its own thread) sends one answer of about 100 MB: the live list of a
-// panel (BM_UiStallWhilePanelListArrives100MB, through XtreamClient::getLiveStreams) or a
-// playlist (BM_UiStallWhilePlaylistArrives100MB, through M3uParser::fromUrl). Meanwhile a
-// zero-interval timer on the UI thread measures the longest gap between two turns of its event
-// loop, in wall time and in the thread's own CPU time. The goal is a longest stall under 50 ms:
-// the window keeps repainting while a large catalogue comes in.
+// A panel on 127.0.0.1 (its own thread) sends one answer: a live list of about 100 MB
+// (BM_UiStallWhilePanelListArrives100MB, through XtreamClient::getLiveStreams), a playlist of
+// about 100 MB (BM_UiStallWhilePlaylistArrives100MB, through M3uParser::fromUrl), a live list
+// that never ends, sent in chunks until the client stops it at its size cap
+// (BM_UiStallWhileEndlessPanelListArrives), and a list nested 32 million levels deep
+// (BM_UiStallWhileNestedPanelListArrives). Meanwhile a zero-interval timer on the UI thread
+// measures the longest gap between two turns of its event loop, in wall time and in the
+// thread's own CPU time. The goal is a longest stall under 50 ms for the large answers and under
+// 100 ms for the hostile ones: the window keeps repainting whatever comes in.
 #include <benchmark/benchmark.h>
 
 #include "catalog_generator.h"
+#include "core/errors/app_exception.h"
 #include "data/catalog/m3u_parser.h"
 #include "data/catalog/xtream_client.h"
 #include "loopback_http.h"
@@ -93,6 +97,63 @@ void BM_UiStallWhilePanelListArrives100MB(benchmark::State& state) {
 BENCHMARK(BM_UiStallWhilePanelListArrives100MB)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3)
+    ->UseRealTime();
+
+// The live list of a panel, read as sign-in reads it; a failure (the cap, a list no panel sends)
+// is what the hostile answers end in, and counts as 0 entries.
+QCoro::Task<qsizetype> liveListEntries(QString base) {
+  XtreamClient client(base, QStringLiteral("bench"), QStringLiteral("bench"));
+  try {
+    const QList<MediaItem> items = co_await client.getLiveStreams();
+    co_return items.size();
+  } catch (const AppException&) {
+    co_return 0;
+  }
+}
+
+// Measures the UI thread while a hostile `answer` is read as a live list (the reading must fail).
+void measureHostile(benchmark::State& state, bench::LoopbackHttp::Answer answer,
+                    double sentMegabytes) {
+  bench::LoopbackHttp server([answer](const QByteArray&) { return answer; });
+  double longestWall = 0, longestCpu = 0;
+  for (auto _ : state) {
+    bench::StretchMeter meter;
+    meter.start();
+    const qsizetype entries = bench::runToEnd(liveListEntries(server.base()));
+    meter.stop();
+    if (entries != 0) state.SkipWithError("a hostile answer was read as a list");
+    longestWall = std::max(longestWall, meter.longestWallMs());
+    longestCpu = std::max(longestCpu, meter.longestCpuMs());
+  }
+  state.counters["MB"] = sentMegabytes;
+  state.counters["longest_stall_ms"] = longestWall;
+  state.counters["longest_stall_cpu_ms"] = longestCpu;
+}
+
+void BM_UiStallWhileEndlessPanelListArrives(benchmark::State& state) {
+  bench::LoopbackHttp::Answer answer;
+  answer.contentType = "application/json";
+  answer.body = "[";
+  answer.endlessPiece = QByteArray(
+      "{\"num\":1,\"name\":\"Endless channel\",\"stream_type\":\"live\",\"stream_id\":7,"
+      "\"category_id\":\"1\"},").repeated(1000);
+  measureHostile(state, answer, double(kMaxPanelAnswerBytes) / 1e6);
+}
+BENCHMARK(BM_UiStallWhileEndlessPanelListArrives)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2)
+    ->UseRealTime();
+
+void BM_UiStallWhileNestedPanelListArrives(benchmark::State& state) {
+  constexpr qsizetype kDepth = 32 * 1000 * 1000;
+  bench::LoopbackHttp::Answer answer;
+  answer.contentType = "application/json";
+  answer.body = QByteArray(kDepth, '[') + QByteArray(kDepth, ']');
+  measureHostile(state, answer, double(answer.body.size()) / 1e6);
+}
+BENCHMARK(BM_UiStallWhileNestedPanelListArrives)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2)
     ->UseRealTime();
 
 void BM_UiStallWhilePlaylistArrives100MB(benchmark::State& state) {

@@ -21,6 +21,9 @@ class LoopbackHttp : public QObject {
     int status = 200;
     QByteArray contentType = "application/octet-stream";
     QByteArray body;
+    // When set, the body is this piece sent again and again in chunks, as fast as the client
+    // reads, until it hangs up: an answer that never ends.
+    QByteArray endlessPiece;
   };
   using Respond = std::function<Answer(const QByteArray& target)>;
 
@@ -73,11 +76,35 @@ class LoopbackHttp : public QObject {
           answer.body = answer.body.mid(*from);
         }
       }
+      if (!answer.endlessPiece.isEmpty()) {
+        socket->write("HTTP/1.1 " + QByteArray::number(answer.status) +
+                      " X\r\nContent-Type: " + answer.contentType +
+                      "\r\nTransfer-Encoding: chunked\r\n\r\n");
+        if (!answer.body.isEmpty()) socket->write(chunkOf(answer.body));
+        sendEndless(socket, answer.endlessPiece);
+        return;
+      }
       socket->write("HTTP/1.1 " + QByteArray::number(answer.status) +
                     " X\r\nContent-Type: " + answer.contentType + "\r\n" + extra +
                     "Content-Length: " + QByteArray::number(answer.body.size()) + "\r\n\r\n");
       socket->write(answer.body);
     }
+  }
+
+  static QByteArray chunkOf(const QByteArray& bytes) {
+    return QByteArray::number(bytes.size(), 16) + "\r\n" + bytes + "\r\n";
+  }
+
+  // Keeps a few chunks queued until the client hangs up (`body`, if any, went first).
+  static void sendEndless(QTcpSocket* socket, const QByteArray& piece) {
+    const QByteArray chunk = chunkOf(piece);
+    const auto topUp = [socket, chunk] {
+      while (socket->state() == QAbstractSocket::ConnectedState &&
+             socket->bytesToWrite() < 4 * chunk.size())
+        socket->write(chunk);
+    };
+    connect(socket, &QTcpSocket::bytesWritten, socket, topUp);
+    topUp();
   }
 
   // The first byte of a "Range: bytes=<from>-" request (the end, if any, is not read).

@@ -46,7 +46,7 @@ QString lostParts(const StorageNotices::Notice& notice, const L10n& t) {
 
 bool staysUntilDismissed(const StorageNotices::Notice& notice) {
   return notice.kind == Kind::preferencesRecovered || notice.kind == Kind::databaseRecovered ||
-         notice.kind == Kind::logSetAside;
+         notice.kind == Kind::logSetAside || notice.kind == Kind::valuesLeftOut;
 }
 
 }  // namespace
@@ -79,6 +79,9 @@ QString StorageNoticePresenter::textOf(const StorageNotices::Notice& notice, con
     }
     case Kind::logSetAside:
       return t.t(QStringLiteral("database_log_set_aside")).replace(QStringLiteral("{file}"), file);
+    case Kind::valuesLeftOut:
+      return t.t(QStringLiteral("storage_values_left_out"))
+          .replace(QStringLiteral("{lost}"), lostParts(notice, t));
   }
   return t.t(QStringLiteral("storage_not_saved"));
 }

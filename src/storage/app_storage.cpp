@@ -118,6 +118,7 @@ QCoro::Task<void> AppStorage::init(std::function<void(double)> onProgress) {
     if (onProgress) onProgress(safeClamp(fraction, 0.0, 1.0));
   };
   listenForWriteFailures();
+  (void)BoxStore::instance().takeBoxesReadInPart();  // told by the start that opened them
   if (const auto& recovery = prefs_->recovery()) {
     qCWarning(lcStorage, "the preferences did not read; set aside as %s",
               qUtf8Printable(recovery->setAside));
@@ -136,6 +137,7 @@ QCoro::Task<void> AppStorage::init(std::function<void(double)> onProgress) {
   }
   if (!damaged) {
     raiseLogsSetAside();
+    tellValuesLeftOut();
     co_return;
   }
   // The stores of the first try let go of their boxes before the file is set aside.
@@ -153,6 +155,17 @@ QCoro::Task<void> AppStorage::init(std::function<void(double)> onProgress) {
   notice.lost = replaced.second.lost;
   co_await openAll(mark);
   raiseLogsSetAside();
+  notices_->raise(std::move(notice));
+  tellValuesLeftOut();
+}
+
+void AppStorage::tellValuesLeftOut() {
+  const QStringList boxes = BoxStore::instance().takeBoxesReadInPart();
+  if (boxes.isEmpty()) return;
+  StorageNotices::Notice notice;
+  notice.kind = StorageNotices::Notice::Kind::valuesLeftOut;
+  notice.fault = StorageFault::damaged;
+  notice.partlyLost = boxes;
   notices_->raise(std::move(notice));
 }
 

@@ -75,6 +75,8 @@ class AppStorage {
   void listenForWriteFailures();
   // Tells of each write-ahead log the box store set aside while opening.
   void raiseLogsSetAside();
+  // Tells the viewer of sealed values that were changed on disk and left out at open.
+  void tellValuesLeftOut();
 
   std::shared_ptr<PreferenceStore> prefs_;
   std::shared_ptr<SecretStore> secretStore_;

@@ -130,6 +130,19 @@ QByteArray associatedData(const QString& box, const QString& key, int kind) {
   return box.toUtf8() + '\0' + key.toUtf8() + '\0' + QByteArray::number(kind);
 }
 
+// Whether a stored value reads as sealed bytes rather than what a plain box holds (JSON, or UTF-8
+// text): sealed bytes (a random nonce, then ciphertext) practically never are either.
+bool looksSealed(int kind, const QByteArray& value) {
+  if (kind == kTextKind) {
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = utf8.decode(value);  // decoding happens on the conversion
+    return utf8.hasError();
+  }
+  boost::system::error_code ec;
+  (void)boost::json::parse(std::string_view(value.constData(), size_t(value.size())), ec);
+  return bool(ec);
+}
+
 BoxValue decodeValue(int kind, std::string_view payload) {
   if (kind == kTextKind) return boost::json::string(payload);
   boost::system::error_code ec;
@@ -267,9 +280,15 @@ bool BoxDatabase::quickCheck() {
 }
 
 std::optional<bool> BoxDatabase::boxEncrypted(const QString& box) {
-  Statement st(db_, QStringLiteral("SELECT encrypted FROM box_markers WHERE name = ?1"));
+  Statement st(db_, QStringLiteral("SELECT m.encrypted, EXISTS (SELECT 1 FROM sqlite_master WHERE "
+                                   "type = 'table' AND name = 'box_' || m.name) FROM box_markers m "
+                                   "WHERE m.name = ?1"));
   st.bindText(1, box);
   if (!st.step()) return std::nullopt;
+  // A marker whose table is gone: the file was changed or damaged, and the box is lost.
+  if (st.intColumn(1) == 0)
+    throw BoxException("the table of box " + box.toStdString() + " is missing",
+                       StorageFault::damaged);
   return st.intColumn(0) != 0;
 }
 
@@ -297,17 +316,26 @@ void BoxDatabase::dropBox(const QString& box) {
   });
 }
 
-std::vector<BoxEntry> BoxDatabase::readAll(const QString& box, const BoxCipher* cipher) {
+std::vector<BoxEntry> BoxDatabase::readAll(const QString& box, const BoxCipher* cipher,
+                                           QStringList* leftOut) {
   Statement st(db_, QStringLiteral("SELECT k, kind, v FROM %1").arg(tableOf(box)));
   std::vector<BoxEntry> entries;
+  int opened = 0;
+  QStringList unopened;
   while (st.step()) {
     QString key = st.textColumn(0);
     const int kind = st.intColumn(1);
     std::string_view stored = st.blobColumn(2);
     QByteArray plain;
     if (cipher) {
-      plain = cipher->open(QByteArray::fromRawData(stored.data(), qsizetype(stored.size())),
-                           associatedData(box, key, kind));
+      try {
+        plain = cipher->open(QByteArray::fromRawData(stored.data(), qsizetype(stored.size())),
+                             associatedData(box, key, kind));
+      } catch (const SealedValueException&) {
+        unopened.append(key);
+        continue;
+      }
+      ++opened;
       stored = {plain.constData(), size_t(plain.size())};
     }
     try {
@@ -316,6 +344,9 @@ std::vector<BoxEntry> BoxDatabase::readAll(const QString& box, const BoxCipher* 
       // A value this store never wrote: leave it out rather than refuse the whole box.
     }
   }
+  // Not one opens: the box was sealed under another key, and nothing in it is ours to read.
+  if (!unopened.isEmpty() && opened == 0) throw SealedValueException();
+  if (leftOut) *leftOut = unopened;
   return entries;
 }
 
@@ -488,6 +519,7 @@ void BoxDatabase::sealBox(const QString& box, const BoxCipher& cipher) {
     }
     Statement read(db_, QStringLiteral("SELECT k, kind, v FROM %1 WHERE rowid = ?1").arg(table));
     Statement update(db_, QStringLiteral("UPDATE %1 SET v = ?1 WHERE rowid = ?2").arg(table));
+    bool allSealed = true;
     for (const qint64 row : rows) {
       read.bindInt64(1, row);
       if (!read.step()) {
@@ -495,6 +527,9 @@ void BoxDatabase::sealBox(const QString& box, const BoxCipher& cipher) {
         continue;
       }
       const std::string_view stored = read.blobColumn(2);
+      allSealed = allSealed &&
+                  looksSealed(read.intColumn(1),
+                              QByteArray::fromRawData(stored.data(), qsizetype(stored.size())));
       const QByteArray sealed =
           cipher.seal(QByteArray::fromRawData(stored.data(), qsizetype(stored.size())),
                       associatedData(box, read.textColumn(0), read.intColumn(1)));
@@ -504,6 +539,9 @@ void BoxDatabase::sealBox(const QString& box, const BoxCipher& cipher) {
       update.step();
       update.reset();
     }
+    if (allSealed && !rows.empty())
+      throw BoxException("every value of the plain box " + box.toStdString() + " is sealed",
+                         StorageFault::damaged);
     Statement marker(db_, QStringLiteral("UPDATE box_markers SET encrypted = 1 WHERE name = ?1"));
     marker.bindText(1, box);
     marker.step();
@@ -587,18 +625,20 @@ std::vector<SalvagedBox> boxesOf(sqlite3* db) {
 // Whether a box whose marker is lost was sealed: a plain box holds nothing but JSON and UTF-8
 // text, which sealed bytes (a random nonce, then ciphertext) practically never are.
 bool holdsSealedRows(const QHash<QString, SalvagedRow>& rows) {
-  for (const SalvagedRow& row : rows) {
-    if (row.kind == kTextKind) {
-      QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-      const QString text = utf8.decode(row.value);  // decoding happens on the conversion
-      if (utf8.hasError()) return true;
-      continue;
-    }
-    boost::system::error_code ec;
-    (void)boost::json::parse(std::string_view(row.value.constData(), size_t(row.value.size())), ec);
-    if (ec) return true;
-  }
+  for (const SalvagedRow& row : rows)
+    if (looksSealed(row.kind, row.value)) return true;
   return false;
+}
+
+// Whether the box was sealed, by its marker, unless every row says otherwise (a marker that was
+// changed: reading the rows the marker's way would lose them all); by its rows where the marker
+// is lost.
+bool wasSealed(std::optional<bool> marked, const QHash<QString, SalvagedRow>& rows) {
+  if (!marked) return holdsSealedRows(rows);
+  if (rows.isEmpty()) return *marked;
+  for (const SalvagedRow& row : rows)
+    if (looksSealed(row.kind, row.value) == *marked) return *marked;
+  return !*marked;
 }
 
 }  // namespace
@@ -626,7 +666,13 @@ BoxSalvage BoxDatabase::salvageFrom(const QString& damagedPath) {
     const bool whole = readRowsUntilDamage(old, table, false, rows);
     // Read from the other end too: the rows past the damage are still there.
     if (!whole) readRowsUntilDamage(old, table, true, rows);
-    const bool encrypted = markedEncrypted ? *markedEncrypted : holdsSealedRows(rows);
+    if (rows.isEmpty()) {
+      // Nothing to keep, and nothing tells its form for sure (a marker may have been changed):
+      // the app makes the box afresh in its own form when it opens it.
+      (whole ? out.kept : out.lost).append(box);
+      continue;
+    }
+    const bool encrypted = wasSealed(markedEncrypted, rows);
     try {
       createBox(box, encrypted);
       // Stored bytes are copied as they are: a sealed value stays sealed under the same key.

@@ -38,14 +38,17 @@ class BoxDatabase {
   BoxDatabase(const BoxDatabase&) = delete;
   BoxDatabase& operator=(const BoxDatabase&) = delete;
 
-  // Whether the box was created encrypted; none when no such box exists.
+  // Whether the box was created encrypted; none when no such box exists. Throws with the fault
+  // `damaged` when its marker is there but its table is not.
   std::optional<bool> boxEncrypted(const QString& box);
   void createBox(const QString& box, bool encrypted);
   void dropBox(const QString& box);
 
-  // Entries whose value cannot be decoded are left out; an entry that does not open with
-  // the cipher throws, as does a cipher on a plain box or none on an encrypted one.
-  std::vector<BoxEntry> readAll(const QString& box, const BoxCipher* cipher);
+  // Entries whose value cannot be decoded are left out, and so are sealed values that do not
+  // open while others of the box do (changed on disk), whose keys go to `leftOut`. When no sealed
+  // value opens (another key sealed them) this throws SealedValueException.
+  std::vector<BoxEntry> readAll(const QString& box, const BoxCipher* cipher,
+                                QStringList* leftOut = nullptr);
   QStringList readKeys(const QString& box);
   std::optional<BoxValue> readOne(const QString& box, const QString& key, const BoxCipher* cipher);
 
@@ -54,7 +57,8 @@ class BoxDatabase {
   void clear(const QString& box);
   // Seals every value of a plain box under the cipher, one row at a time, and marks it
   // encrypted, all in one transaction: a failure on the way leaves the plain box as it was.
-  // Throws when the box is missing or already encrypted.
+  // Throws when the box is missing or already encrypted, and with the fault `damaged` when every
+  // value of it is sealed already (its marker was changed): sealing again would lose them.
   void sealBox(const QString& box, const BoxCipher& cipher);
 
   // Copies every row of the damaged database file at `damagedPath` that still reads into this

@@ -58,6 +58,10 @@ QCoro::Task<BoxSealing::Form> BoxSealing::prepare(QString name) {
     co_await store.sealBox(name, *cipher_);
     sealed = true;
     plainValuesLeft_ = true;
+  } catch (const BoxException& e) {
+    // A box whose marker lies is the start's to recover, as a damaged file.
+    if (e.fault() == StorageFault::damaged) throw;
+    // Otherwise rolled back: the plain box is still whole; the next start tries again.
   } catch (...) {
     // Rolled back: the plain box is still whole; the next start tries again.
   }

@@ -9,6 +9,7 @@
 
 #include "storage/box_exception.h"
 #include "core/utils/background.h"
+#include "core/utils/log.h"
 
 namespace orvane {
 
@@ -50,12 +51,24 @@ void makeOwnFolder(const QString& path) {
   QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
-// A database file that is there but empty, with no log that holds anything either: what it held
-// is gone, and opening it would quietly start it afresh.
-bool isEmptyFile(const QString& file) {
+// A database file that is there but shorter than its first page (empty, or cut inside it), with
+// no log that holds anything either: what it held is gone, and SQLite would read it as a new,
+// empty database, starting it afresh without a word.
+bool isCutBeforeItsFirstPage(const QString& file) {
   const QFileInfo main(file);
   const QFileInfo log(file + QStringLiteral("-wal"));
-  return main.exists() && main.size() == 0 && (!log.exists() || log.size() == 0);
+  if (!main.exists() || (log.exists() && log.size() > 0)) return false;
+  if (main.size() == 0) return true;
+  QFile f(file);
+  if (!f.open(QIODevice::ReadOnly)) return false;
+  const QByteArray header = f.read(100);
+  if (header.size() < 100) return true;
+  // The page size sits at offset 16, big-endian; 1 stands for 65536. Any other value is no page
+  // size, and SQLite itself says the file is not a database.
+  const int raw = (quint8(header[16]) << 8) | quint8(header[17]);
+  const qint64 pageSize = raw == 1 ? 65536 : raw;
+  if (pageSize < 512 || (pageSize & (pageSize - 1)) != 0) return false;
+  return main.size() < pageSize;
 }
 
 QString timeStamp() {
@@ -78,7 +91,8 @@ struct OpenedDatabase {
 OpenedDatabase openDatabase(const QString& folder) {
   makeOwnFolder(folder);
   const QString file = databaseFileIn(folder);
-  if (isEmptyFile(file)) throw BoxException("the box database is empty", StorageFault::damaged);
+  if (isCutBeforeItsFirstPage(file))
+    throw BoxException("the box database is empty or cut short", StorageFault::damaged);
   OpenedDatabase out;
   const QString log = file + QStringLiteral("-wal");
   if (BoxDatabase::isUnreadableLog(log)) {
@@ -103,6 +117,15 @@ OpenedDatabase openDatabase(const QString& folder) {
     QFile::remove(marker);
   }
   return out;
+}
+
+// A box opened in the other form than its marker says. A plain box is sealed before it is opened
+// with a cipher (a vault of an older version is found by this failing), but the app never opens
+// a sealed box without its cipher: a box it keeps plain whose marker says sealed had its marker
+// changed on disk, and the file is damaged.
+BoxException markerMismatch(bool encrypted) {
+  if (encrypted) return BoxException("box is encrypted", StorageFault::damaged);
+  return BoxException("box is not encrypted");
 }
 
 struct ReplacedDatabase {
@@ -213,11 +236,27 @@ QCoro::Task<std::shared_ptr<Box>> BoxStore::openBox(QString name, std::optional<
     if (!encrypted) {
       db->createBox(name, cipher.has_value());
     } else if (*encrypted != cipher.has_value()) {
-      throw BoxException(*encrypted ? "box is encrypted" : "box is not encrypted");
+      throw markerMismatch(*encrypted);
     }
-    return db->readAll(name, cipher ? &*cipher : nullptr);
+    QStringList leftOut;
+    auto entries = db->readAll(name, cipher ? &*cipher : nullptr, &leftOut);
+    if (!leftOut.isEmpty()) {
+      // They never open again under this key: told once, at this open, then gone.
+      try {
+        db->remove(name, leftOut);
+      } catch (const BoxException& e) {
+        qCWarning(lcStorage, "box %s: values that do not open stay on disk: %s",
+                  qUtf8Printable(name), e.what());
+      }
+    }
+    return std::make_pair(std::move(entries), qsizetype(leftOut.size()));
   };
-  auto entries = co_await runInPool(&pool_, std::move(read));
+  auto [entries, leftOut] = co_await runInPool(&pool_, std::move(read));
+  if (leftOut > 0) {
+    qCWarning(lcStorage, "box %s: %lld sealed values do not open and were left out",
+              qUtf8Printable(name), qlonglong(leftOut));
+    if (!readInPart_.contains(name)) readInPart_.append(name);
+  }
   if (isBoxOpen(name)) co_return box(name);  // opened meanwhile by another caller
   std::shared_ptr<Box> opened(new Box(name, db, &pool_, std::move(cipher)));
   opened->values_.reserve(qsizetype(entries.size()));
@@ -239,7 +278,7 @@ QCoro::Task<std::shared_ptr<LazyBox>> BoxStore::openLazyBox(QString name,
     if (!encrypted) {
       db->createBox(name, sealed);
     } else if (*encrypted != sealed) {
-      throw BoxException(*encrypted ? "box is encrypted" : "box is not encrypted");
+      throw markerMismatch(*encrypted);
     }
     return db->readKeys(name);
   };

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "storage/box.h"
 #include "storage/box_database.h"
@@ -64,6 +65,10 @@ class BoxStore {
   // Closes every open box and the database (the next initFolder opens it again).
   QCoro::Task<void> closeAll();
 
+  // The boxes opened since the last call whose sealed values did not all open (changed on
+  // disk): what did open is kept, the rest was left out and removed from the file.
+  QStringList takeBoxesReadInPart() { return std::exchange(readInPart_, {}); }
+
   // Hears every change of a box that could not be written, with the box's name, on the UI
   // thread (the caller of the change gets the failure too).
   using WriteFailureSink = std::function<void(const QString& box, const std::exception_ptr&)>;
@@ -88,6 +93,7 @@ class BoxStore {
   QHash<QString, std::shared_ptr<BoxBase>> open_;
   QStringList logsSetAside_;
   WriteFailureSink writeFailed_;
+  QStringList readInPart_;
 };
 
 }  // namespace orvane

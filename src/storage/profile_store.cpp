@@ -237,6 +237,10 @@ QCoro::Task<void> ProfileStore::openVault() {
   try {
     secrets_ = co_await store.openBox(name, cipher);
     opened = true;
+  } catch (const BoxException& e) {
+    // A damaged file (a marker changed on disk) is the start's to recover, with a notice.
+    if (e.fault() == StorageFault::damaged) throw;
+    // Not readable with the key: tried next as a vault written without one.
   } catch (...) {
     // Not readable with the key: tried next as a vault written without one.
   }
@@ -246,6 +250,9 @@ QCoro::Task<void> ProfileStore::openVault() {
       if (store.isBoxOpen(name)) store.box(name)->close();
       secrets_ = co_await store.encryptBox(name, cipher);
       opened = true;
+    } catch (const BoxException& e) {
+      if (e.fault() == StorageFault::damaged) throw;
+      // Not that either: started afresh below.
     } catch (...) {
       // Not that either: started afresh below.
     }

@@ -23,6 +23,7 @@ class StorageNotices : public QObject {
       preferencesRecovered,  // the preferences file did not read
       databaseRecovered,     // the box database did not read
       logSetAside,           // the database's write-ahead log did not read: its changes are lost
+      valuesLeftOut,         // sealed values changed on disk did not open (in `partlyLost`)
     };
     Kind kind = Kind::changeNotSaved;
     StorageFault fault = StorageFault::other;

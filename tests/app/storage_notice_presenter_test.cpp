@@ -49,6 +49,8 @@ TEST(StorageNoticeTexts, EachNoticeSaysWhatHappenedInTheViewersWords) {
   dbAll.partlyLost.clear();
   Notice logAside = notice(Kind::logSetAside, StorageFault::damaged);
   logAside.setAside = QStringLiteral("/d/boxes.sqlite3-wal.damaged-1");
+  Notice leftOut = notice(Kind::valuesLeftOut, StorageFault::damaged);
+  leftOut.partlyLost = {QStringLiteral("watch_history")};
 
   const struct {
     Notice notice;
@@ -73,6 +75,10 @@ TEST(StorageNoticeTexts, EachNoticeSaysWhatHappenedInTheViewersWords) {
                                 QStringLiteral(", ") +
                                 t("storage_part_partly").replace(QStringLiteral("{part}"),
                                                                  t("history")))},
+      {leftOut, t("storage_values_left_out")
+                    .replace(QStringLiteral("{lost}"),
+                             t("storage_part_partly").replace(QStringLiteral("{part}"),
+                                                              t("history")))},
   };
   for (const auto& c : cases) {
     const QString said = StorageNoticePresenter::textOf(c.notice, en);

@@ -269,6 +269,9 @@ TEST_F(StorageFailureTest, ADamagedDatabaseIsSetAsideAndWhatStillReadsIsKept) {
        },
        false, false, true},
       {"0 bytes", [](const QByteArray&) { return QByteArray(); }, true, false},
+      // SQLite reads a file shorter than its first page as a new, empty database.
+      {"cut to 1 byte", [](const QByteArray& b) { return b.left(1); }, true, false},
+      {"cut inside its first page", [](const QByteArray& b) { return b.left(3000); }, true, false},
       {"header garbled",
        [](QByteArray b) {
          for (int i = 0; i < 100; ++i) b[i] = char(0xA5 ^ i);
@@ -430,6 +433,79 @@ TEST_F(StorageFailureTest, AnUnreadableLogIsSetAsideAndTold) {
     EXPECT_TRUE(notices().isEmpty());
     EXPECT_EQ(later.library().getFavorites().size(), 6);
     EXPECT_TRUE(QFile::exists(raised[0].setAside));
+  }
+}
+
+// Another program or a hand changes the file through SQLite: a sealed value cut or changed, the
+// table of contents saying a box is sealed when it is not, or plain when it is sealed. The start
+// goes on, tells what it could not read, and keeps everything else (sealed boxes stay sealed).
+TEST_F(StorageFailureTest, ATamperedMarkerOrSealedValueIsToldAndNothingElseIsLost) {
+  struct Case {
+    const char* name;
+    const char* sql;
+    Kind told;
+    int historyKept;
+  };
+  const Case cases[] = {
+      {"a sealed history value cut",
+       "UPDATE box_watch_history SET v = substr(v, 1, 20) WHERE k = 'vod_8'", Kind::valuesLeftOut,
+       1},
+      {"a sealed history value changed",
+       "UPDATE box_watch_history SET v = substr(v, 1, 30) || CASE WHEN substr(v, 31, 1) = X'00' "
+       "THEN X'01' ELSE X'00' END || substr(v, 32) WHERE k = 'vod_8'",
+       Kind::valuesLeftOut, 1},
+      {"the favourites marked sealed",
+       "UPDATE box_markers SET encrypted = 1 WHERE name = 'favorites'", Kind::databaseRecovered,
+       2},
+      {"the history marked plain",
+       "UPDATE box_markers SET encrypted = 0 WHERE name = 'watch_history'",
+       Kind::databaseRecovered, 2},
+      {"the watchlist marked sealed, its table gone",
+       "UPDATE box_markers SET encrypted = 1 WHERE name = 'watchlist'; DROP TABLE box_watchlist",
+       Kind::databaseRecovered, 2},
+      {"the vault marked plain",
+       "UPDATE box_markers SET encrypted = 0 WHERE name = 'secrets_vault'",
+       Kind::databaseRecovered, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    storage_.reset();
+    runTask(BoxStore::instance().closeAll());
+    QDir(boxFolder()).removeRecursively();
+    QFile::remove(prefsFile());
+    prefs_ = PreferenceStore::load(prefsFile());
+    AppStorage& storage = start();
+    for (int n = 0; n < 5; ++n)
+      runTask(storage.library().toggleFavorite(storedFavorite(QStringLiteral("live_%1").arg(n))));
+    runTask(storage.library().saveProgress(progressOf(QStringLiteral("vod_7"))));
+    runTask(storage.library().saveProgress(progressOf(QStringLiteral("vod_8"))));
+    runTask(storage.profiles().setParentalPin(QStringLiteral("8642")));
+    storage_.reset();
+    runTask(BoxStore::instance().closeAll());
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(dbFile().toUtf8().constData(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, c.sql, nullptr, nullptr, nullptr), SQLITE_OK);
+    EXPECT_EQ(sqlite3_changes(db), 1);
+    sqlite3_close(db);
+
+    AppStorage* run = nullptr;
+    ASSERT_NO_THROW(run = &restart());
+    const QList<StorageNotices::Notice> raised = notices();
+    ASSERT_EQ(raised.size(), 1);
+    EXPECT_EQ(raised[0].kind, c.told);
+    if (c.told == Kind::valuesLeftOut) {
+      EXPECT_EQ(raised[0].partlyLost, QStringList{QStringLiteral("watch_history")});
+    }
+    EXPECT_EQ(run->library().getFavorites().size(), 5);
+    const QList<WatchProgress> history = run->library().getHistory();
+    ASSERT_EQ(history.size(), c.historyKept);
+    for (const WatchProgress& p : history) EXPECT_EQ(p.streamUrl, progressOf(p.id).streamUrl);
+    EXPECT_TRUE(runTask(run->profiles().parentalPinMatches(QStringLiteral("8642"))));
+    EXPECT_TRUE(BoxStore::instance().box(QStringLiteral("watch_history"))->isEncrypted());
+    EXPECT_FALSE(filesOnDisk().contains("s.example"));
+    // Told once: the next start opens the file as this one left it.
+    restart();
+    EXPECT_TRUE(notices().isEmpty());
   }
 }
 

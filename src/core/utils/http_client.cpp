@@ -1,6 +1,6 @@
 #include "core/utils/http_client.h"
 
-#include "core/platform/memory_advice.h"
+#include "core/utils/background.h"
 #include "core/utils/log.h"
 
 #include <QNetworkReply>
@@ -10,8 +10,8 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <atomic>
 #include <coroutine>
+#include <cstring>
 #include <memory>
 #include <utility>
 
@@ -25,55 +25,17 @@ namespace {
 // reader takes in one turn of the UI thread's event loop.
 constexpr qint64 kReadAhead = qint64(1) << 20;
 
-// Takes the page faults of a large body's room on a worker, a stretch ahead of the thread that
-// writes the body (the UI thread): on a busy machine the system's clearing of one fresh huge page
-// can take tens of milliseconds. The worker never reads or writes a byte, so it runs while the
-// room is written. Once the room moves or goes, its work stops; a step already under way then
-// faults, at most, pages that are no longer the body's, which changes nothing in them.
-class RoomPrefault {
- public:
-  static constexpr qsizetype kAhead = qsizetype(16) << 20;
-  static constexpr qsizetype kStep = qsizetype(2) << 20;
-
-  RoomPrefault() = default;
-  RoomPrefault(const RoomPrefault&) = delete;
-  RoomPrefault& operator=(const RoomPrefault&) = delete;
-  ~RoomPrefault() { reset(); }
-
-  // The room at `base` holds `filled` bytes of `capacity`: keep up to kAhead beyond them faulted.
-  void keepAhead(char* base, qsizetype filled, qsizetype capacity) {
-    if (done_ - filled > kAhead / 2) return;
-    const qsizetype from = std::max(done_, filled);
-    const qsizetype to = std::min(capacity, filled + kAhead);
-    if (to <= from) return;
-    done_ = to;
-    if (!stop_) stop_ = std::make_shared<std::atomic<bool>>(false);
-    QThreadPool::globalInstance()->start([stop = stop_, begin = base + from, bytes = to - from] {
-      for (qsizetype at = 0; at < bytes && !stop->load(std::memory_order_relaxed); at += kStep) {
-        if (!prefaultForWriting(begin + at, size_t(std::min(kStep, bytes - at)))) return;
-      }
-    });
-  }
-
-  // The room is about to move or go.
-  void reset() {
-    if (stop_) stop_->store(true, std::memory_order_relaxed);
-    stop_.reset();
-    done_ = 0;
-  }
-
- private:
-  std::shared_ptr<std::atomic<bool>> stop_;
-  qsizetype done_ = 0;  // faulted, or handed to a worker, up to here
-};
-
 // Watches one reply: collects the body, runs the time-outs of the phase the request is in,
 // honours the byte limit and the cancel token. Lives in the coroutine frame of HttpClient::send.
+//
+// The reply is read on the UI thread, so a body never grows there past one piece: a catalogue
+// list runs to hundreds of megabytes (an endless one to the cap), and growing one buffer that
+// large would copy or remap it on the UI thread, where every change of the process's mappings
+// also waits for the page faults other threads are taking. A large body comes in pieces of
+// kPiece bytes instead, each filled once, and the pieces are joined on a worker (joinPieces).
 class ReplyWatch : public QObject {
  public:
-  static constexpr qsizetype kLargeBody = 4 << 20;
-  // Above the largest block the allocator serves from its heap (32 MiB), so always mapped.
-  static constexpr qsizetype kLargeRoom = 64 << 20;
+  static constexpr qsizetype kPiece = 4 << 20;
   enum class Phase { Connecting, Sending, Receiving };
 
   struct Limits {
@@ -148,12 +110,12 @@ class ReplyWatch : public QObject {
   std::optional<HttpFailureKind> failure() const { return failure_; }
   bool limitReached() const { return limitReached_; }
   qint64 bodyLength() const { return bodyLength_; }
-  QByteArray takeBody() {
+  // The body read so far, in pieces (one for a body of up to kPiece bytes).
+  QList<QByteArray> takeBody() {
     onReadyRead();
-    // Room taken ahead and not filled goes back; a mapped buffer shrinks in place.
-    prefault_.reset();
-    if (body_.capacity() > body_.size() && body_.capacity() >= kLargeBody) body_.squeeze();
-    return std::move(body_);
+    QList<QByteArray> out = std::exchange(pieces_, {});
+    out.append(std::exchange(body_, {}));
+    return out;
   }
 
  private:
@@ -202,15 +164,13 @@ class ReplyWatch : public QObject {
     failure_ = kind;
     timer_.stop();
     total_.stop();
-    prefault_.reset();
-    body_ = QByteArray();
+    dropBody();
     if (reply_) reply_->abort();
   }
 
-  // A length over the cap is refused before a byte of the body is kept. One within the cap is
-  // the room the body takes at once.
+  // A length over the cap is refused before a byte of the body is kept. One that fits in a piece
+  // is the room the body takes at once.
   void checkAnnouncedLength() {
-    announced_ = 0;  // each hop of a redirect announces its own
     if (maxAnswerBytes_ < 0) return;
     bool ok = false;
     const qint64 announced = reply_->header(QNetworkRequest::ContentLengthHeader).toLongLong(&ok);
@@ -219,32 +179,37 @@ class ReplyWatch : public QObject {
       fail(HttpFailureKind::TooLarge);
       return;
     }
-    announced_ = announced;
-    // A large body's room is taken now, so that it is ready before the first bytes arrive.
-    if (!discardBody_ && announced_ > kLargeBody) makeRoom(announced_);
+    if (!discardBody_ && pieces_.isEmpty() && announced <= kPiece) body_.reserve(announced);
   }
 
-  // Room for `needed` bytes of body. A catalogue list runs to a hundred megabytes, received on the
-  // UI thread: growing the body by copying it into fresh memory would hold that thread for the
-  // copy and a page fault per 4 KiB of it. So a large body takes what the answer announced at
-  // once, or else steps of at least kLargeRoom, which the allocator maps on its own and grows by
-  // remapping, never by copying; and its room is backed by huge pages before it is written.
-  void makeRoom(qsizetype needed) {
-    if (needed > body_.capacity()) {
-      qsizetype room = std::max(needed, 2 * body_.capacity());
-      if (announced_ >= needed) {
-        room = announced_;
-      } else if (needed > kLargeBody) {
-        room = std::max(room, kLargeRoom);
+  // What was read goes; a large body's pieces are let go on a worker (unmapping hundreds of
+  // megabytes is work too).
+  void dropBody() {
+    body_ = QByteArray();
+    if (pieces_.isEmpty()) return;
+    QThreadPool::globalInstance()->start([pieces = std::exchange(pieces_, {})]() mutable {
+      pieces.clear();
+    });
+  }
+
+  // Reads up to `wanted` bytes into the piece being filled, starting the next piece when it is
+  // full; false once the reply gives less than asked.
+  bool readInto(qint64 wanted) {
+    while (wanted > 0) {
+      if (body_.size() >= kPiece) {
+        pieces_.append(std::exchange(body_, {}));
+        body_.reserve(kPiece);
       }
-      if (maxBodyBytes_ >= 0) room = std::max(needed, std::min(room, qsizetype(maxBodyBytes_)));
-      if (maxAnswerBytes_ >= 0) room = std::max(needed, std::min(room, qsizetype(maxAnswerBytes_)));
-      prefault_.reset();
-      body_.reserve(room);
-      if (room > kLargeBody) adviseLargeBuffer(body_.data(), size_t(body_.capacity()));
+      const qint64 n = std::min<qint64>(wanted, kPiece - body_.size());
+      const qsizetype at = body_.size();
+      body_.resize(at + n);
+      const qint64 got = reply_->read(body_.data() + at, n);
+      body_.resize(at + std::max<qint64>(got, 0));
+      bodyLength_ += std::max<qint64>(got, 0);
+      if (got < n) return false;
+      wanted -= n;
     }
-    if (body_.capacity() > kLargeBody)
-      prefault_.keepAhead(body_.data(), body_.size(), body_.capacity());
+    return true;
   }
 
   void onReadyRead() {
@@ -261,18 +226,12 @@ class ReplyWatch : public QObject {
       restart();
       return;
     }
-    // Read straight into the body: no chunk of its own to allocate and copy again.
-    const qint64 available = reply_->bytesAvailable();
-    if (available > 0) {
-      const qsizetype at = body_.size();
-      makeRoom(at + available);
-      body_.resize(at + available);
-      const qint64 got = reply_->read(body_.data() + at, available);
-      body_.resize(at + std::max<qint64>(got, 0));
-    }
-    bodyLength_ = body_.size();
-    if (maxBodyBytes_ >= 0 && body_.size() >= maxBodyBytes_) {
-      body_.truncate(maxBodyBytes_);
+    // Read straight into the body: no chunk of its own to allocate and copy again. Past the byte
+    // limit nothing is kept.
+    qint64 wanted = reply_->bytesAvailable();
+    if (maxBodyBytes_ >= 0) wanted = std::min(wanted, maxBodyBytes_ - bodyLength_);
+    readInto(wanted);
+    if (maxBodyBytes_ >= 0 && bodyLength_ >= maxBodyBytes_) {
       limitReached_ = true;
       timer_.stop();
       reply_->abort();
@@ -285,7 +244,6 @@ class ReplyWatch : public QObject {
   QPointer<QNetworkReply> reply_;
   bool discardBody_;
   qint64 bodyLength_ = 0;
-  qint64 announced_ = 0;  // the length the answer announced, when within the cap
   QTimer timer_;
   Phase phase_ = Phase::Connecting;
   milliseconds connectTimeout_, sendTimeout_, receiveTimeout_;
@@ -296,9 +254,28 @@ class ReplyWatch : public QObject {
   bool limitReached_ = false;
   std::optional<HttpFailureKind> failure_;
   QMetaObject::Connection cancelled_;
-  QByteArray body_;
-  RoomPrefault prefault_;
+  QList<QByteArray> pieces_;  // full pieces, in order
+  QByteArray body_;           // the piece being filled
 };
+
+// The pieces of a body as one array: a large body's are joined on a worker, where the room for
+// hundreds of megabytes is taken and filled without holding up the UI thread.
+QCoro::Task<QByteArray> joinPieces(QList<QByteArray> pieces) {
+  if (pieces.size() == 1) co_return std::move(pieces.front());
+  auto join = [pieces = std::move(pieces)]() mutable {
+    qsizetype total = 0;
+    for (const QByteArray& p : pieces) total += p.size();
+    QByteArray out(total, Qt::Uninitialized);
+    qsizetype at = 0;
+    for (QByteArray& p : pieces) {
+      std::memcpy(out.data() + at, p.constData(), size_t(p.size()));
+      at += p.size();
+      p = QByteArray();  // each piece goes once copied: the peak stays near one body
+    }
+    return out;
+  };
+  co_return co_await runInBackground(std::move(join));
+}
 
 // The end of a reply: true once it has finished, false once it was destroyed unfinished (its
 // client went). Either way the waiter resumes on the next turn of the event loop, never inside
@@ -626,9 +603,10 @@ QCoro::Task<HttpResponse> HttpClient::transfer(HttpRequest request) {
     }
   }
   response.url = reply->url();
-  response.body = watch.takeBody();
+  QList<QByteArray> pieces = watch.takeBody();
   response.bodyLength = watch.bodyLength();
   response.bodyLimitReached = watch.limitReached();
+  const std::optional<HttpFailureKind> watchFailure = watch.failure();
   const QNetworkReply::NetworkError error = reply->error();
   // A chain of hops that ends without an answer of its own (Qt ends a redirect loop it follows
   // for us with no error and a status of 100) went round in a loop.
@@ -636,6 +614,10 @@ QCoro::Task<HttpResponse> HttpClient::transfer(HttpRequest request) {
                                (reply->property(kRedirectHops).toInt() > 0 &&
                                 (response.status < 200 || isRedirectStatus(response.status)));
   reply->deleteLater();
+  // The client may go while the pieces are joined: nothing of it is used past this point.
+  const auto& ownCheck = request.validateStatus ? request.validateStatus : options_.validateStatus;
+  const std::function<bool(int)> check = ownCheck;
+  response.body = co_await joinPieces(std::move(pieces));
 
   if (redirectRefused) {
     std::optional<HttpResponse> partial;
@@ -645,10 +627,10 @@ QCoro::Task<HttpResponse> HttpClient::transfer(HttpRequest request) {
                         ErrorKind::tooManyRedirects);
   }
 
-  if (response.bodyLimitReached && !watch.failure() && response.status != 0) {
+  if (response.bodyLimitReached && !watchFailure && response.status != 0) {
     // Reading stopped on purpose; the status still decides. (Without a status nothing answered:
     // a limit of no bytes is "reached" by a refused connection too.)
-  } else if (auto kind = watch.failure()) {
+  } else if (const auto kind = watchFailure) {
     std::optional<HttpResponse> partial;
     if (response.status != 0) partial = response;
     if (*kind == HttpFailureKind::Cancelled)
@@ -671,7 +653,6 @@ QCoro::Task<HttpResponse> HttpClient::transfer(HttpRequest request) {
                         errorKindOf(error, response.status != 0));
   }
 
-  const auto& check = request.validateStatus ? request.validateStatus : options_.validateStatus;
   const bool accepted = response.status != 0 && (check ? check(response.status)
                                                        : defaultStatusCheck(response.status));
   if (!accepted) {

@@ -42,6 +42,8 @@ bool isParentalPinRecord(const QString& stored) { return stored.startsWith(QLati
 
 bool parentalPinRecordMatches(const QString& stored, const QString& typedPin) {
   const QString typed = trimText(typedPin);
+  // A PIN is never empty: a stored record of nothing (an edited or damaged file) opens to none.
+  if (typed.isEmpty()) return false;
   if (!isParentalPinRecord(stored)) {
     return constantTimeEquals(stored.toUtf8(), typed.toUtf8());
   }

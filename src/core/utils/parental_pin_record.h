@@ -15,8 +15,8 @@ QString hashParentalPin(const QString& pin, const std::optional<QString>& salt =
 bool isParentalPinRecord(const QString& stored);
 
 // Whether a typed PIN matches a stored value: a "v1:" record is recomputed with its salt; any
-// other stored value is an older plain PIN and must equal the trimmed typed PIN exactly. The
-// final comparison takes the same time wherever the texts differ.
+// other stored value is an older plain PIN and must equal the trimmed typed PIN exactly. An empty
+// typed PIN matches nothing. The final comparison takes the same time wherever the texts differ.
 bool parentalPinRecordMatches(const QString& stored, const QString& typedPin);
 
 }  // namespace orvane

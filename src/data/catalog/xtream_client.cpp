@@ -379,7 +379,15 @@ void applyServerInfo(XtreamClient::State& s, const boost::json::object& info) {
   QString next = (https ? QStringLiteral("https://") : QStringLiteral("http://")) + host;
   if (port && !(*port == 80 && !https) && !(*port == 443 && https))
     next += QLatin1Char(':') + QString::number(*port);
-  s.effectiveHost = next;
+  // An announcement that makes no web address (a port out of range, a host that is none) leaves
+  // the client on the address that answered; so does one whose reading is not settled (read
+  // again, it would name another address or none).
+  const QString canonical = PlaylistUrlResolver::normalizeXtreamHost(next);
+  const QUrl url(canonical, QUrl::StrictMode);
+  if (canonical.isEmpty() || PlaylistUrlResolver::normalizeXtreamHost(canonical) != canonical ||
+      !url.isValid() || url.host().isEmpty())
+    return;
+  s.effectiveHost = canonical;
 }
 
 // Refused credentials end the login; an announced server address moves the client.

@@ -48,6 +48,10 @@ TEST(ParentalPinRecord, MatchingRules) {
       {"older plain untrimmed", QStringLiteral(" 4321"), QStringLiteral("4321"), false},
       {"older plain untrimmed typed same", QStringLiteral(" 4321"), QStringLiteral(" 4321"), false},
       {"older plain differs", QStringLiteral("4321"), QStringLiteral("432"), false},
+      // An edited file may hold a record of nothing: no PIN opens it, blank or not.
+      {"empty stored, empty typed", QString(), QString(), false},
+      {"empty stored, blank typed", QString(), QStringLiteral(" \t"), false},
+      {"record of an empty pin", hashParentalPin(QString(), salt), QStringLiteral("  "), false},
       {"digest upper case", record.toUpper().replace(0, 2, QStringLiteral("v1")),
        QStringLiteral("4321"), false},
   };

@@ -279,6 +279,8 @@ TEST_F(XtreamClientTest, LoginAppliesTheServerAnnouncement) {
       {R"({"url":"1","port":8080})", ""},
       {R"({"url":"[::1]x","port":8080})", ""},
       {R"({"url":"[nope]","port":8080})", ""},
+      // No web address comes of it: the client stays where it was answered.
+      {R"({"url":"panel.example","port":"99999","server_protocol":"http"})", ""},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.serverInfo);
