@@ -120,12 +120,19 @@ bool unownedAt(const Box& box, const QString& key) {
   return !owner || !owner->is_string() || owner->get_string().empty();
 }
 
-// Where the entry of `id` that the profile sees is stored: its own, else an unowned one.
+// Where the entry of `id` that the profile sees is stored: its own, else an unowned one. Without a
+// profile, the first entry of that id whoever owns it.
 std::optional<QString> shownKeyOf(const Box& box, const QString& id,
                                   const std::optional<QString>& playlistId) {
   const QString own = profileScopedKey(id, playlistId);
   if (box.containsKey(own)) return own;
   if (own != id && unownedAt(box, id)) return id;
+  if (playlistId && !playlistId->isEmpty()) return std::nullopt;
+  for (auto it = box.entries().cbegin(); it != box.entries().cend(); ++it) {
+    if (!it->is_object()) continue;
+    const json::value* stored = it->get_object().if_contains("id");
+    if (stored && stored->is_string() && jsonText(stored->get_string()) == id) return it.key();
+  }
   return std::nullopt;
 }
 

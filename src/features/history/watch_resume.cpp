@@ -35,24 +35,26 @@ const MediaItem* catalogMatchOf(const WatchProgress& entry, const CatalogSnapsho
 }
 
 MediaItem watchResumeItem(const WatchProgress& entry, const MediaItem* match) {
+  // A channel or a film is its catalogue row; an episode's match is only its series.
+  const MediaItem* row = entry.type == ContentType::series ? nullptr : match;
   MediaItem item;
-  item.id = match ? match->id : entry.id;
+  item.id = row ? row->id : entry.id;
   item.name = entry.title;
   item.type = entry.type;
   item.streamId = entry.resolvedStreamId();
-  if (match && match->streamId) item.streamId = match->streamId;
+  if (row && row->streamId) item.streamId = row->streamId;
   item.categoryId = entry.categoryId;
   if (!item.categoryId && match) item.categoryId = match->categoryId;
   // The catalogue's address of the matched item plays: a stored one may be stale, or (before
   // entries named their profile) another profile's. Without a match the entry's own plays; an
   // entry stored without its address (its password could not be kept) then has none.
-  if (match && !match->streamUrl.view().isEmpty()) {
-    item.streamUrl = match->streamUrl;
+  if (row && !row->streamUrl.view().isEmpty()) {
+    item.streamUrl = row->streamUrl;
   } else if (entry.streamUrl) {
     item.streamUrl = entry.streamUrl;
   }
   item.containerExtension = entry.containerExtension;
-  if (!item.containerExtension && match) item.containerExtension = match->containerExtension;
+  if (!item.containerExtension && row) item.containerExtension = row->containerExtension;
   item.genre = match && match->genre ? *match->genre : QString();
   item.cover = entry.imageUrl;
   item.tvArchive = false;

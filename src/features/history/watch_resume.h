@@ -28,9 +28,9 @@ struct WatchResumeDeps {
 // resolved stream id; none without a catalogue.
 const MediaItem* catalogMatchOf(const WatchProgress& entry, const CatalogSnapshot* catalog);
 
-// The playable item of an entry: built from the entry, with the match giving its id, stream id and
-// address, the category (when the entry has none) and the genre. Without a match the entry's own
-// address plays.
+// The playable item of an entry: built from the entry, with the match of a channel or a film
+// giving its id, stream id and address, and any match the category (when the entry has none) and
+// the genre. Without such a match the entry's own address plays.
 MediaItem watchResumeItem(const WatchProgress& entry, const MediaItem* match);
 
 // The player's arguments for an entry: the item's address at the entry's position, no list.

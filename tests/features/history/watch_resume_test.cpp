@@ -47,6 +47,23 @@ TEST_F(WatchResumeTest, MatchingByIdOrResolvedStreamIdOnlyInTheEntrysKind) {
   }
 }
 
+// An episode's match is its series, not something to play: the episode keeps its own id (its
+// progress is saved under it) and its own address.
+TEST_F(WatchResumeTest, AnEpisodeMatchedToItsSeriesKeepsItsOwnIdAndAddress) {
+  MediaItem series = mediaItem(QStringLiteral("series_9"), ContentType::series,
+                               QStringLiteral("http://127.0.0.1:9/series/9"));
+  series.streamId = QStringLiteral("77");
+  series.categoryId = QStringLiteral("s1");
+  useCatalog({}, {}, {series});
+  WatchProgress e = entry(QStringLiteral("ep_77"), ContentType::series, 1, 123'000, 2'400'000);
+  resume(e);
+  ASSERT_TRUE(playerArgs_.has_value());
+  EXPECT_EQ(playerArgs_->item.id, QStringLiteral("ep_77"));
+  EXPECT_EQ(playerArgs_->item.streamUrl, e.streamUrl);
+  EXPECT_EQ(playerArgs_->streamUrl, e.streamUrl);
+  EXPECT_EQ(playerArgs_->item.categoryId, QStringLiteral("s1"));
+}
+
 TEST_F(WatchResumeTest, EpisodeWithoutMatchPlaysItsStoredUrlAtItsPosition) {
   WatchProgress e = entry(QStringLiteral("ep_77"), ContentType::series, 1, 123'000, 2'400'000);
   e.streamId = QStringLiteral("77");
