@@ -394,7 +394,9 @@ QCoro::Task<void> MpvEngine::open(QString url, RequestHeaders headers,
                                   std::optional<qint64> startMs, bool play) {
   if (!handle_) throw EngineException(QStringLiteral("The media engine has been closed"));
   const std::optional<QByteArray> address = engineAddress(url);
-  if (!address) throw EngineException(QStringLiteral("This stream address is not supported"));
+  if (!address)
+    throw EngineException(QString::fromLatin1(kUnsupportedAddressSentence),
+                          ErrorKind::streamAddress);
   setFlag("pause", !play);
   mpv_node result;
   const int error = runCommand(

@@ -4,6 +4,7 @@
 
 #include <clocale>
 
+#include "engine/engine_error.h"
 #include "engine/mpv_engine.h"
 
 namespace orvane {
@@ -112,23 +113,7 @@ double PlayerSession::effectiveVolume(int boostPercent, double volume) {
 }
 
 QString PlayerSession::friendlyError(const QString& text, const L10n& l10n) {
-  const QString lower = text.toLower();
-  auto any = [&lower](std::initializer_list<const char*> needles) {
-    for (const char* n : needles) {
-      if (lower.contains(QLatin1String(n))) return true;
-    }
-    return false;
-  };
-  if (any({"403", "forbidden"})) return l10n.t(QStringLiteral("player_err_403"));
-  if (any({"401", "unauthorized"})) return l10n.t(QStringLiteral("player_err_401"));
-  if (any({"failed to recognize", "no demux", "unrecognized"}))
-    return l10n.t(QStringLiteral("player_err_format"));
-  if (any({"failed to open", "no stream", "unavailable", "empty"}))
-    return l10n.t(QStringLiteral("player_err_open"));
-  // The engine's own words for a sound device it could not open.
-  if (any({"audio output initialization failed", "could not open/initialize audio device"}))
-    return l10n.t(QStringLiteral("player_err_audio"));
-  return text;
+  return EngineError::ofSentence(text).describe(l10n).headline;
 }
 
 }  // namespace orvane

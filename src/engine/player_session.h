@@ -37,7 +37,8 @@ class PlayerSession {
 
   // Engine volume 0..200 of the volume slider (0..100) and the audio boost percent.
   static double effectiveVolume(int boostPercent, double volume);
-  // The translated message of an engine error text; the text itself when no group matches.
+  // The viewer's words for an engine error text: the text of its kind (EngineError), never the
+  // engine's own sentence.
   static QString friendlyError(const QString& text, const L10n& l10n);
 };
 

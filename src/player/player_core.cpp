@@ -97,7 +97,7 @@ void PlayerCore::start() {
     session = deps_.playback.acquire(args_);
   } catch (...) {
     // No engine could be made: there is nothing to play.
-    opener_.fail(opener_.begin(isLive()), AsyncError::messageOf(std::current_exception()));
+    opener_.fail(opener_.begin(isLive()), std::current_exception());
     return;
   }
   player_ = session.player;
@@ -307,7 +307,7 @@ QCoro::Task<void> PlayerCore::open(std::optional<qint64> resumeOverride) {
     throw;
   } catch (...) {
     // A failure of an open that a newer one replaced does not overwrite the newer one's state.
-    opener_.fail(ticket, AsyncError::messageOf(std::current_exception()));
+    opener_.fail(ticket, std::current_exception());
   }
 }
 

@@ -94,9 +94,11 @@ class PlayerCore : public QObject {
   bool opening() const { return opener_.opening(); }
   // From an open until its first picture (or first sound without a picture), unless it failed:
   // what the spinner shows.
-  bool loading() const { return !errorText() && (opening() || !videoReady()); }
+  bool loading() const { return !opener_.error() && (opening() || !videoReady()); }
   bool buffering() const { return opener_.buffering(); }
-  const std::optional<QString>& errorText() const { return opener_.errorText(); }
+  std::optional<QString> errorText() const { return opener_.errorText(); }
+  // The facts under the error's text (scheme and host of the stream, its status); may be empty.
+  QString errorFacts() const { return opener_.errorFacts(); }
   bool videoReady() const { return opener_.videoReady(); }
   std::optional<double> videoAspect() const { return opener_.videoAspect(); }
   const QList<EpgProgram>& shortEpg() const { return shortEpg_; }

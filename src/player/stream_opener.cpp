@@ -9,6 +9,7 @@
 #include "core/utils/text_rules.h"
 #include "core/utils/url_redaction.h"
 #include "data/player/playback_urls.h"
+#include "engine/engine_exception.h"
 #include "engine/player_session.h"
 #include "player/playback_controller.h"
 #include "state/async_value.h"
@@ -30,6 +31,8 @@ QByteArray safe(const std::optional<QString>& text) {
   return text ? logSafe(*text).toUtf8() : QByteArrayLiteral("(no address)");
 }
 QByteArray safe(const QString& text) { return logSafe(text).toUtf8(); }
+
+QString messageOf(const std::exception_ptr& error) { return AsyncError::messageOf(error); }
 
 QString secondsText(std::chrono::milliseconds span) {
   return QString::number(double(span.count()) / 1000.0);
@@ -86,8 +89,26 @@ void StreamOpener::unsubscribe() {
   subscriptions_.clear();
 }
 
-QString StreamOpener::friendly(const QString& text) const {
-  return PlayerSession::friendlyError(redactUrlSecrets(text), deps_.l10n());
+QString StreamOpener::openedAddress() const {
+  // Before this open has an address, the candidate before belongs to an earlier one.
+  return address_ ? currentUrl_.value_or(*address_) : QString();
+}
+
+EngineError StreamOpener::friendly(const QString& text) const {
+  return EngineError::ofSentence(text).about(openedAddress());
+}
+
+EngineError StreamOpener::friendly(const std::exception_ptr& refusal) const {
+  return EngineError::ofException(refusal).about(openedAddress());
+}
+
+std::optional<QString> StreamOpener::errorText() const {
+  if (!error_) return std::nullopt;
+  return error_->describe(deps_.l10n()).headline;
+}
+
+QString StreamOpener::errorFacts() const {
+  return error_ ? error_->describe(deps_.l10n()).detail : QString();
 }
 
 // ---------------------------------------------------------------- one open
@@ -105,8 +126,9 @@ StreamOpener::Ticket StreamOpener::begin(bool live) {
   watchdog_.stop();
   liveStall_.stop();
   opening_ = true;
-  errorText_.reset();
+  error_.reset();
   videoReady_ = false;
+  gaveUp_ = false;
   pictureSeen_ = false;
   buffering_ = false;
   Q_EMIT changed();
@@ -133,10 +155,11 @@ QStringList StreamOpener::buildPlayQueue(const QString& resolved) const {
   return queue;
 }
 
-QCoro::Task<std::optional<QString>> StreamOpener::handOver(QString url,
-                                                           std::optional<qint64> startMs) {
+QCoro::Task<std::optional<std::exception_ptr>> StreamOpener::handOver(
+    QString url, std::optional<qint64> startMs) {
   QPointer<MediaEngine> engine = engine_;
-  if (!engine) co_return QStringLiteral("The player has closed");
+  if (!engine)
+    co_return std::make_exception_ptr(EngineException(QStringLiteral("The player has closed")));
   const PlaybackUrls::Headers headers = PlaybackUrls::httpHeaders(url);
   try {
     QCoro::Task<void> opening = engine->open(url, headers, startMs, !startPaused_);
@@ -144,8 +167,7 @@ QCoro::Task<std::optional<QString>> StreamOpener::handOver(QString url,
   } catch (const OwnerGone&) {
     throw;
   } catch (...) {
-    const QString refusal = AsyncError::messageOf(std::current_exception());
-    co_return refusal;
+    co_return std::current_exception();
   }
   co_return std::nullopt;
 }
@@ -164,20 +186,20 @@ QCoro::Task<void> StreamOpener::play(Ticket ticket, QString resolved,
   qCDebug(lcPlayer, "open %s (%s, %d candidates)", safe(target).constData(),
           live_ ? "live" : "on demand", int(playQueue_.size()));
 
-  QCoro::Task<std::optional<QString>> opening = handOver(target, startMs);
-  const std::optional<QString> refused = co_await std::move(opening);
+  QCoro::Task<std::optional<std::exception_ptr>> opening = handOver(target, startMs);
+  const std::optional<std::exception_ptr> refused = co_await std::move(opening);
   if (!current(ticket)) co_return;
   // The others may still play.
   if (refused && playQueue_.size() <= 1) {
     watchdog_.stop();
     buffering_ = false;
-    showError(friendly(*refused), QStringLiteral("the engine refused it: ") + *refused);
+    showError(friendly(*refused), QStringLiteral("the engine refused it: ") + messageOf(*refused));
     co_return;
   }
   engineGeneration_ = ticket;
   if (refused) {
-    QCoro::Task<void> falling =
-        tryFallback(QStringLiteral("the engine refused the first candidate: ") + *refused);
+    QCoro::Task<void> falling = tryFallback(
+        QStringLiteral("the engine refused the first candidate: ") + messageOf(*refused));
     co_await std::move(falling);
     if (!current(ticket)) co_return;
   } else {
@@ -194,12 +216,12 @@ QCoro::Task<void> StreamOpener::playDirect(Ticket ticket, QString url) {
   address_ = url;
   currentUrl_ = url;
   qCDebug(lcPlayer, "open %s alone (catch-up)", safe(url).constData());
-  QCoro::Task<std::optional<QString>> opening = handOver(url, std::nullopt);
-  const std::optional<QString> refused = co_await std::move(opening);
+  QCoro::Task<std::optional<std::exception_ptr>> opening = handOver(url, std::nullopt);
+  const std::optional<std::exception_ptr> refused = co_await std::move(opening);
   if (!current(ticket)) co_return;
   if (refused) {
     buffering_ = false;
-    showError(friendly(*refused), QStringLiteral("the engine refused it: ") + *refused);
+    showError(friendly(*refused), QStringLiteral("the engine refused it: ") + messageOf(*refused));
     co_return;
   }
   engineGeneration_ = ticket;
@@ -236,26 +258,26 @@ void StreamOpener::follow(Ticket ticket, QString address) {
   Q_EMIT changed();
 }
 
-void StreamOpener::fail(Ticket ticket, const QString& text) {
+void StreamOpener::fail(Ticket ticket, const std::exception_ptr& error) {
   if (!current(ticket)) return;
   watchdog_.stop();
   buffering_ = false;
-  showError(friendly(text), text);
+  showError(friendly(error), messageOf(error));
 }
 
 void StreamOpener::tookAddress(Ticket ticket, bool fallback) {
   Q_EMIT handedOver();
   if (!fallback || !current(ticket)) return;
-  errorText_.reset();
+  error_.reset();
   opening_ = false;
   Q_EMIT changed();
   armWatchdog();
 }
 
-void StreamOpener::showError(const QString& text, const QString& why) {
-  qCWarning(lcPlayer, "showing \"%s\" for %s: %s", qUtf8Printable(text), safe(address_).constData(),
-            safe(why).constData());
-  errorText_ = text;
+void StreamOpener::showError(const EngineError& error, const QString& why) {
+  qCWarning(lcPlayer, "showing \"%s\" for %s: %s", qUtf8Printable(errorTextKey(error.kind)),
+            safe(address_).constData(), safe(why).constData());
+  error_ = error;
   opening_ = false;
   Q_EMIT changed();
   Q_EMIT failedToShow();
@@ -285,14 +307,14 @@ QCoro::Task<void> StreamOpener::tryFallback(QString why) {
     currentUrl_ = next;
     qCDebug(lcPlayer, "fallback to candidate %d of %d, %s: %s", nextQueueIndex_,
             int(playQueue_.size()), safe(next).constData(), safe(why).constData());
-    QCoro::Task<std::optional<QString>> opening = handOver(next, std::nullopt);
-    const std::optional<QString> refusal = co_await std::move(opening);
+    QCoro::Task<std::optional<std::exception_ptr>> opening = handOver(next, std::nullopt);
+    const std::optional<std::exception_ptr> refusal = co_await std::move(opening);
     if (!refusal && current(ticket)) tookAddress(ticket, true);
     if (!refusal || !current(ticket)) {
       done();
       co_return;
     }
-    why = QStringLiteral("the engine refused the candidate before: ") + *refusal;
+    why = QStringLiteral("the engine refused the candidate before: ") + messageOf(*refusal);
   }
 
   if (!softDecodeTried_ && currentUrl_ && !videoReady_) {
@@ -305,14 +327,14 @@ QCoro::Task<void> StreamOpener::tryFallback(QString why) {
       done();
       co_return;
     }
-    QCoro::Task<std::optional<QString>> opening = handOver(*currentUrl_, std::nullopt);
-    const std::optional<QString> refusal = co_await std::move(opening);
+    QCoro::Task<std::optional<std::exception_ptr>> opening = handOver(*currentUrl_, std::nullopt);
+    const std::optional<std::exception_ptr> refusal = co_await std::move(opening);
     if (current(ticket) && !refusal) {
       tookAddress(ticket, true);
     } else if (current(ticket)) {
       buffering_ = false;
-      showError(friendly(*refusal),
-                QStringLiteral("the engine refused it in software decoding: ") + *refusal);
+      showError(friendly(*refusal), QStringLiteral("the engine refused it in software decoding: ") +
+                                        messageOf(*refusal));
     }
     done();
     co_return;
@@ -323,9 +345,10 @@ QCoro::Task<void> StreamOpener::tryFallback(QString why) {
 }
 
 void StreamOpener::failToStart(const QString& why) {
+  gaveUp_ = true;
   watchdog_.stop();
   buffering_ = false;
-  showError(deps_.l10n().t(QStringLiteral("stream_start_failed")),
+  showError(EngineError{ErrorKind::streamStartFailed, {}},
             QStringLiteral("no candidate showed a picture, software decoding included (last: ") +
                 why + u')');
   Q_EMIT gaveUp();
@@ -364,7 +387,9 @@ void StreamOpener::onEngineError(const QString& raw) {
   // Before this open has handed its address over, the engine still plays what it replaces.
   if (!active_ || !engineHasCurrent()) return;
   const QString text = redactUrlSecrets(raw);
-  if (isBlankText(text) || videoReady_) return;
+  // Once given up, the engine's late words about the last candidate change nothing: the viewer
+  // keeps the line that says the stream could not be started.
+  if (isBlankText(text) || videoReady_ || gaveUp_) return;
   const QString lower = text.toLower();
   // A hardware decoder that will not open is followed by the software one; only a decoder that
   // cannot be set up at all ("Failed to initialize a decoder") is the viewer's concern.
@@ -391,7 +416,7 @@ void StreamOpener::onEngineFailed(const QString& text) {
   if (direct_) {
     // A catch-up archive has nothing behind it: the viewer is told.
     videoReady_ = false;
-    showError(friendly(text), text);
+    showError(friendly(redactUrlSecrets(text)), text);
     return;
   }
   reportLost("it failed");
@@ -416,8 +441,8 @@ void StreamOpener::onPlaying(bool playing) {
     return;
   }
   armLiveStall();
-  if (errorText_ && engineHasCurrent()) {
-    errorText_.reset();
+  if (error_ && engineHasCurrent()) {
+    error_.reset();
     Q_EMIT changed();
   }
 }
@@ -458,7 +483,7 @@ void StreamOpener::markReady() {
   watchdog_.stop();
   opening_ = false;
   buffering_ = false;
-  errorText_.reset();
+  error_.reset();
   armLiveStall();
   qCDebug(lcPlayer, "first picture of %s", safe(currentUrl_).constData());
   Q_EMIT changed();

@@ -16,6 +16,7 @@
 #include "core/utils/clock.h"
 #include "core/utils/date_time.h"
 #include "core/utils/l10n.h"
+#include "engine/engine_error.h"
 #include "engine/media_engine.h"
 #include "engine/video_controller.h"
 
@@ -85,8 +86,8 @@ class StreamOpener : public QObject {
   // The engine took `address` earlier (an open the mini player held) and has shown nothing yet:
   // nothing opens again; the open is watched to its first picture from here on.
   void follow(Ticket ticket, QString address);
-  // The open cannot go on (`text` says why, in the engine's or the app's words).
-  void fail(Ticket ticket, const QString& text);
+  // The open cannot go on: `error` was raised while it was made.
+  void fail(Ticket ticket, const std::exception_ptr& error);
   // While casting, opens load paused.
   void setStartPaused(bool paused) { startPaused_ = paused; }
   // The first picture counts once `gate` says so (a resume point still to be reached holds it
@@ -105,7 +106,11 @@ class StreamOpener : public QObject {
   bool buffering() const { return buffering_; }
   bool videoReady() const { return videoReady_; }
   bool direct() const { return direct_; }
-  const std::optional<QString>& errorText() const { return errorText_; }
+  // What the viewer is told of a failure: its kind and facts, then their texts in the language
+  // of the moment (the kind's sentence, and the facts line, empty when there are none).
+  const std::optional<EngineError>& error() const { return error_; }
+  std::optional<QString> errorText() const;
+  QString errorFacts() const;
   std::optional<double> videoAspect() const { return videoAspect_; }
 
  Q_SIGNALS:
@@ -128,11 +133,12 @@ class StreamOpener : public QObject {
   void unsubscribe();
   QStringList buildPlayQueue(const QString& resolved) const;
   // Hands `url` to the engine; gives the engine's refusal, none once it took it.
-  QCoro::Task<std::optional<QString>> handOver(QString url, std::optional<qint64> startMs);
+  QCoro::Task<std::optional<std::exception_ptr>> handOver(QString url,
+                                                          std::optional<qint64> startMs);
   void tookAddress(Ticket ticket, bool fallback);
   QCoro::Task<void> tryFallback(QString why);
   void failToStart(const QString& why);
-  void showError(const QString& text, const QString& why);
+  void showError(const EngineError& error, const QString& why);
   void armWatchdog();
   void armLiveStall();
   void onWatchdog();
@@ -148,7 +154,11 @@ class StreamOpener : public QObject {
   void reportLost(const char* why);
   // The engine has taken the current open's address (what it plays is this open's stream).
   bool engineHasCurrent() const { return engineGeneration_ == generation_; }
-  QString friendly(const QString& text) const;
+  // The candidate of this open last handed to the engine; empty before the open has one.
+  QString openedAddress() const;
+  // The error of an engine sentence about the address being opened.
+  EngineError friendly(const QString& text) const;
+  EngineError friendly(const std::exception_ptr& refusal) const;
 
   Deps deps_;
   QPointer<MediaEngine> engine_;
@@ -176,8 +186,9 @@ class StreamOpener : public QObject {
   bool opening_ = true;
   bool buffering_ = false;
   bool videoReady_ = false;
+  bool gaveUp_ = false;  // the open was given up: its failure line is final
   bool pictureSeen_ = false;  // a picture (or sound without one) arrived during this open
-  std::optional<QString> errorText_;
+  std::optional<EngineError> error_;
   std::optional<double> videoAspect_;
   qint64 lastLivePosition_ = -1;
 

@@ -22,6 +22,8 @@ class FocusableTile;
 // A one-line label in a fixed font and colour, cut with an ellipsis when it does not fit.
 class KitLabel : public QWidget {
   Q_OBJECT
+  // Painted, so the words are read through this (as a label's are).
+  Q_PROPERTY(QString text READ text)
  public:
   KitLabel(const QString& text, const QFont& font, const QColor& color,
            Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter, QWidget* parent = nullptr);
@@ -48,6 +50,7 @@ class KitLabel : public QWidget {
 // text goes on; as high as its lines at its width.
 class KitClampedText : public QWidget {
   Q_OBJECT
+  Q_PROPERTY(QString text READ text)
  public:
   KitClampedText(const QString& text, const QFont& font, const QColor& color, int maxLines,
                  QWidget* parent = nullptr);

@@ -144,6 +144,7 @@ class RailLoadingPanel : public QWidget {
 
 QList<TvCountryRail::Entry> TvCountryRail::entriesOf(const Params& p) {
   QList<Entry> out;
+  const auto shown = [&p](const QString& value) { return p.labelOf ? p.labelOf(value) : value; };
   auto packChip = [&](const std::optional<QString>& pack, const QString& label, bool nested) {
     Entry e;
     e.label = label;
@@ -161,7 +162,7 @@ QList<TvCountryRail::Entry> TvCountryRail::entriesOf(const Params& p) {
   if (p.packsOnly) {
     section(p.packsLabel);
     if (p.showAllPacks) packChip(std::nullopt, p.allLabel, false);
-    for (const QString& pack : p.packs) packChip(pack, pack, false);
+    for (const QString& pack : p.packs) packChip(pack, shown(pack), false);
     return out;
   }
   QList<std::optional<QString>> countries;
@@ -171,7 +172,7 @@ QList<TvCountryRail::Entry> TvCountryRail::entriesOf(const Params& p) {
     section(p.countriesLabel);
     for (const auto& country : countries) {
       Entry e;
-      e.label = country.value_or(p.allLabel);
+      e.label = country ? shown(*country) : p.allLabel;
       e.selected = country == p.selectedCountry;
       e.expanded = e.selected;
       e.expandable = true;
@@ -180,13 +181,13 @@ QList<TvCountryRail::Entry> TvCountryRail::entriesOf(const Params& p) {
       out.append(e);
       if (!e.selected) continue;
       if (p.showAllPacks) packChip(std::nullopt, p.allLabel, true);
-      for (const QString& pack : p.packs) packChip(pack, pack, true);
+      for (const QString& pack : p.packs) packChip(pack, shown(pack), true);
     }
     return out;
   }
   if (!p.packs.isEmpty()) {
     section(p.packsLabel);
-    for (const QString& pack : p.packs) packChip(pack, pack, false);
+    for (const QString& pack : p.packs) packChip(pack, shown(pack), false);
   }
   return out;
 }
@@ -270,6 +271,8 @@ TvCountryRail::TvCountryRail(Params params, QWidget* parent) : QWidget(parent) {
     auto* tile = new FocusableTile(new RailChipFace(e, nullptr), std::move(options), list);
     tile->setObjectName((e.isCountry ? QStringLiteral("country:") : QStringLiteral("pack:")) +
                         e.value.value_or(QStringLiteral("__all__")));
+    // The face is painted: the tile carries its words for assistive tools.
+    tile->setAccessibleName(e.label);
     chips_.append(tile);
     auto* holder = new QHBoxLayout();
     holder->setContentsMargins(e.nested ? 16 : 0, 0, 0, 0);
@@ -295,6 +298,7 @@ TvCountryRail::Params PosterTvBrowse::railParams(const Params& p, const TvBrowse
   r.loadingTitle = p.texts.railLoading;
   r.backTooltip = p.texts.back;
   r.onBack = p.onBack;
+  r.labelOf = p.labelOf;
   r.showAllCountries = true;
   if (p.hasPacks) {
     r.countries = p.categories;

@@ -25,6 +25,8 @@ class TvCountryRail : public QWidget {
 
  public:
   using Choice = std::function<void(std::optional<QString>)>;
+  // How a country or pack is drawn; the value itself is what a choice reports.
+  using LabelOf = std::function<QString(const QString&)>;
 
   struct Params {
     TvBrowseMetrics metrics;
@@ -47,6 +49,7 @@ class TvCountryRail : public QWidget {
     QString loadingTitle;
     QString loadingSubtitle;
     QString backTooltip;
+    LabelOf labelOf;  // empty: drawn as they are
   };
 
   // One entry of the list as the rail shows it.
@@ -108,6 +111,7 @@ class PosterTvBrowse : public QWidget {
     QList<QString> packs;
     std::optional<QString> selectedPack;
     TvCountryRail::Choice onPackSelected;  // may be empty
+    TvCountryRail::LabelOf labelOf;        // how a category or pack is drawn
     bool hasPacks = false;
     std::function<void()> onBack;
     std::function<void()> onSearch;

@@ -98,7 +98,9 @@ TEST(PlayerSession, FriendlyErrorGroupsInOrder) {
                    {"player_err_401", "Sign-in needed"},
                    {"player_err_format", "Unknown format"},
                    {"player_err_open", "Could not open"},
-                   {"player_err_audio", "No sound device"}});
+                   {"player_err_audio", "No sound device"},
+                   {"error_connection", "Cannot reach"},
+                   {"player_err_failed", "Stream failed"}});
   const std::pair<const char*, const char*> cases[] = {
       {"HTTP error 4031 Something", "Access denied"},  // inside a longer number too
       {"Forbidden", "Access denied"},
@@ -112,7 +114,10 @@ TEST(PlayerSession, FriendlyErrorGroupsInOrder) {
       {"audio output initialization failed", "No sound device"},
       {"loadfile: audio output initialization failed", "No sound device"},
       {"Could not open/initialize audio device -> no sound.", "No sound device"},
-      {"Connection refused", "Connection refused"},
+      // Never the engine's own words: a sentence of a known kind gets its text, any other the
+      // text of a failed stream.
+      {"Connection refused", "Cannot reach"},
+      {"Broken frame", "Stream failed"},
   };
   for (const auto& [text, expected] : cases)
     EXPECT_EQ(PlayerSession::friendlyError(QString::fromUtf8(text), l10n),

@@ -12,7 +12,8 @@
 namespace orvane::testing {
 
 // Every text a viewer can see or hear on a page: labels (rich text read as plain), placeholders,
-// button texts, tooltips, accessible names and the texts of actions, of the visible widgets only.
+// button texts, the texts the app's painted widgets name in their "text" property, tooltips,
+// accessible names and the texts of actions, of the visible widgets only.
 inline QStringList visibleTexts(QWidget* root) {
   QStringList out;
   const auto add = [&out](const QString& text) {
@@ -28,6 +29,10 @@ inline QStringList visibleTexts(QWidget* root) {
     if (const auto* label = qobject_cast<QLabel*>(w)) add(label->text());
     if (const auto* edit = qobject_cast<QLineEdit*>(w)) add(edit->placeholderText());
     if (const auto* button = qobject_cast<QAbstractButton*>(w)) add(button->text());
+    // The app's own widgets that paint their words.
+    if (QLatin1String(w->metaObject()->className()).startsWith(QLatin1String("orvane::")) &&
+        w->metaObject()->indexOfProperty("text") >= 0)
+      add(w->property("text").toString());
     add(w->toolTip());
     add(w->accessibleName());
     for (const QAction* action : w->actions()) {

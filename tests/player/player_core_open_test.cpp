@@ -80,10 +80,14 @@ TEST_F(PlayerOpenTest, TwoFallbackErrorsWithinFiveSecondsMakeOneFallback) {
   EXPECT_EQ(engine().opens.size(), 2);
   EXPECT_EQ(player.errorText(), std::nullopt);
 
-  // Any other text before the first picture goes to the error panel, without secrets.
+  // Any other text before the first picture goes to the error panel in the viewer's words (the
+  // key, with this test's empty table), with the stream's scheme and host as its only facts: no
+  // engine sentence, no secret.
   engine().fail(QStringLiteral("Connection refused by http://u:pw@cdn.test/live/u/pw/1.ts"));
-  EXPECT_EQ(player.errorText(),
-            QStringLiteral("Connection refused by http://***@cdn.test/live/***/***/1.ts"));
+  EXPECT_EQ(player.errorText(), QStringLiteral("error_connection"));
+  EXPECT_TRUE(player.errorFacts().contains(QStringLiteral("http://cdn.test")))
+      << player.errorFacts().toStdString();
+  EXPECT_FALSE(player.errorFacts().contains(QStringLiteral("pw")));
   // After the first picture nothing is shown any more.
   engine().showPicture();
   engine().fail(QStringLiteral("Broken frame"));

@@ -41,6 +41,16 @@ enum class ErrorKind {
   storageFailed,  // its data files failed in another way
   noStreamUrl,
   cancelled,
+  // What the media engine said of a stream it could not play, in the viewer's words.
+  streamForbidden,     // the stream's server refused it (403)
+  streamUnauthorized,  // the stream needs a sign-in (401)
+  streamNotFound,      // the stream's server has no such stream (404)
+  streamFormat,        // nothing in the stream the engine can read
+  streamOpen,          // the engine could not open or load the stream
+  streamAddress,       // an address the engine does not play (rtsp://, a local file, ...)
+  soundDevice,         // no sound device could be opened
+  streamFailed,        // any other sentence of the engine: it names no kind the app knows
+  streamStartFailed,   // no candidate address showed a picture, software decoding included
 };
 
 // What a message may name besides its kind: the server's host, the status it answered with, the
@@ -49,6 +59,7 @@ struct ErrorFacts {
   QString host;
   int status = 0;
   int seconds = 0;
+  bool operator==(const ErrorFacts&) const = default;
 };
 
 // A failure of a layer above this one that knows what went wrong (storage knows a full disk from

@@ -48,6 +48,15 @@ constexpr KindKey kErrorTexts[] = {
     {ErrorKind::storageFailed, "error_storage_failed"},
     {ErrorKind::noStreamUrl, "error_playback"},
     {ErrorKind::cancelled, "error_cancelled"},
+    {ErrorKind::streamForbidden, "player_err_403"},
+    {ErrorKind::streamUnauthorized, "player_err_401"},
+    {ErrorKind::streamNotFound, "player_err_not_found"},
+    {ErrorKind::streamFormat, "player_err_format"},
+    {ErrorKind::streamOpen, "player_err_open"},
+    {ErrorKind::streamAddress, "player_err_address"},
+    {ErrorKind::soundDevice, "player_err_audio"},
+    {ErrorKind::streamFailed, "player_err_failed"},
+    {ErrorKind::streamStartFailed, "stream_start_failed"},
 };
 
 struct Described {

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "catalog/catalog_label_text.h"
 #include "ui/catalog_chrome.h"
 #include "ui/catalog_view/catalog_view.h"
 #include "ui/catalog_view/channel_row_delegate.h"
@@ -414,6 +415,7 @@ void LiveTvBrowse::rebuildRail() {
   p.loadingTitle = in_.l10n.t(QStringLiteral("rail_loading"));
   p.loadingSubtitle = in_.l10n.t(QStringLiteral("rail_updating_live"));
   p.backTooltip = QCoreApplication::translate("QShortcut", "Back");
+  p.labelOf = [l10n = in_.l10n](const QString& label) { return catalogLabelText(label, l10n); };
 
   auto* next = new TvCountryRail(p);
   if (rail_) {

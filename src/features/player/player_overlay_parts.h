@@ -22,6 +22,8 @@ namespace orvane {
 // ring and a slight zoom under the pointer. A press held for 500 ms is a long press.
 class OverlayButton : public QWidget {
   Q_OBJECT
+  // Painted, so the words are read through this (as a label's are).
+  Q_PROPERTY(QString text READ text)
  public:
   static constexpr int kLongPressMs = 500;
 
@@ -74,6 +76,7 @@ class OverlayButton : public QWidget {
 // A line of text on a dark rounded box with a thin accent border.
 class HudBox : public QWidget {
   Q_OBJECT
+  Q_PROPERTY(QString text READ text)
  public:
   HudBox(const QFont& font, QWidget* parent = nullptr);
   void setText(const QString& text);
@@ -241,6 +244,7 @@ class ProgressLine : public QWidget {
 // chip (the seek bar's times).
 class OverlayText : public QWidget {
   Q_OBJECT
+  Q_PROPERTY(QString text READ text)
  public:
   OverlayText(const QFont& font, const QColor& color, QWidget* parent = nullptr);
   void setText(const QString& text);

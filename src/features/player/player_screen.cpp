@@ -434,7 +434,6 @@ QWidget* PlayerScreen::buildTransportRow() {
   mute_ = new OverlayButton(50, transport_);
   mute_->setObjectName(QStringLiteral("playerMute"));
   mute_->setIconSize(26);
-  mute_->setToolTip(QStringLiteral("Ses"));
   mute_->onTap = [this] { toggleMute(); };
   catchUp_ = new OverlayButton(40, transport_);
   catchUp_->setObjectName(QStringLiteral("playerCatchUp"));
@@ -463,6 +462,11 @@ void PlayerScreen::buildErrorPanel() {
   errorText_->setObjectName(QStringLiteral("playerErrorText"));
   errorText_->setAlignment(Qt::AlignCenter);
   errorText_->setWrap(true);
+  errorFacts_ =
+      new OverlayText(kitFont(type::captionMedium), QColor::fromRgba(kThemeTextMuted), panel);
+  errorFacts_->setObjectName(QStringLiteral("playerErrorFacts"));
+  errorFacts_->setAlignment(Qt::AlignCenter);
+  errorFacts_->setWrap(true);
   retry_ = new OverlayButton(44, panel);
   retry_->setObjectName(QStringLiteral("playerRetry"));
   retry_->setDisc(true);
@@ -476,6 +480,7 @@ void PlayerScreen::buildErrorPanel() {
   for (FocusableTile* chip : voteRow_->chips()) chip->setFocusPolicy(Qt::NoFocus);
   column->addWidget(errorTitle_);
   column->addWidget(errorText_);
+  column->addWidget(errorFacts_);
   column->addSpacing(6);
   column->addWidget(retry_, 0, Qt::AlignHCenter);
   column->addSpacing(6);
@@ -620,6 +625,7 @@ void PlayerScreen::refreshTransport() {
   playPause_->setIcon(engine && engine->isPlaying() ? PlayerIcon::pause : PlayerIcon::play);
   playPause_->setIconSize(landscape() ? 56 : 48);
   mute_->setIcon(speakerIcon(po::speakerLevel(core_->volume(), core_->muted())));
+  mute_->setToolTip(t("player_sound"));
   catchUp_->setText(t("catch_up"), kitFont(type::bodyBold));
   catchUp_->setVisible(core_->media().tvArchive && in_.settings.epgEnabled().state() &&
                        !core_->shortEpg().isEmpty());
@@ -653,7 +659,7 @@ void PlayerScreen::refreshTransport() {
 
 void PlayerScreen::refreshDisplays() {
   const QColor a = accent();
-  const std::optional<QString>& error = core_->errorText();
+  const std::optional<QString> error = core_->errorText();
   // From the open until the first picture (or first sound of a radio channel).
   const bool showSpinner = core_->loading();
   spinner_->setColor(a);
@@ -679,6 +685,9 @@ void PlayerScreen::refreshDisplays() {
   if (error) {
     errorTitle_->setText(t("error_playback"));
     errorText_->setText(*error);
+    const QString facts = core_->errorFacts();
+    errorFacts_->setVisible(!facts.isEmpty());
+    errorFacts_->setText(facts);
     retry_->setText(t("retry"), kitFont(type::bodyHeavy));
     retry_->setFill(a);
     retry_->setIconColor(QColor::fromRgba(kThemeBackground));
@@ -696,8 +705,8 @@ void PlayerScreen::refreshDisplays() {
   resumeBanner_->setVisible(banner);
   if (banner) {
     static_cast<ControlPanel*>(resumeBanner_)->setBorder(withOpacity(a, 0.6));
-    resumeText_->setText(po::formatTimeMs(*requested) +
-                         QStringLiteral(" konumundan devam ediliyor"));
+    resumeText_->setText(
+        t("resume_from").replace(QLatin1String("{time}"), po::formatTimeMs(*requested)));
     resumeBanner_->findChild<OverlayButton*>(QStringLiteral("resumeIcon"))->setIconColor(a);
     restart_->setText(t("restart_from_start"), kitFont(type::noteBold));
     restart_->setFill(withOpacity(a, 0.16));

@@ -239,6 +239,7 @@ class PlayerScreen : public QWidget {
   QWidget* errorPanel_ = nullptr;
   OverlayText* errorTitle_ = nullptr;
   OverlayText* errorText_ = nullptr;
+  OverlayText* errorFacts_ = nullptr;
   OverlayButton* retry_ = nullptr;
   OverlayText* alertHint_ = nullptr;
   PlaylistAlertVoteRow* voteRow_ = nullptr;

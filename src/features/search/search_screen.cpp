@@ -7,6 +7,7 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include "catalog/catalog_label_text.h"
 #include "catalog/live_channel_facets.h"
 #include "catalog/live_pack_selection.h"
 #include "core/utils/guarded_task.h"
@@ -114,7 +115,9 @@ SearchScreen::SearchScreen(Inputs inputs, QWidget* parent)
     m.locked = isMediaLockedFromRef(in_.gate, item);
     const LiveChannelFacets facets =
         facetsForLive(item, liveCategoryOf(in_.catalog.state().valueOrNull(), item));
-    m.overline = formatLiveInPack(facets.country, facets.content, t("live_in_pack"));
+    const L10n& l10n = in_.l10n.state();
+    m.overline = formatLiveInPack(catalogLabelText(facets.country, l10n),
+                                  catalogLabelText(facets.content, l10n), t("live_in_pack"));
     return m;
   };
   liveList_ = makeChannelList(std::make_unique<ChannelTileDelegate>(kSearchLiveStatus, false, marks),

@@ -10,12 +10,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "catalog/catalog_label_text.h"
 #include "catalog/catalog_meta.h"
 #include "core/utils/guarded_task.h"
 #include "core/utils/text_rules.h"
 #include "features/navigation/catalog_nav.h"
-#include "player/playback_controller.h"
 #include "models/media_matching.h"
+#include "player/playback_controller.h"
 #include "state/app_settings.h"
 #include "state/catalog_controller.h"
 #include "state/content_filters.h"
@@ -287,6 +288,9 @@ void PosterBrowseScreen::rebuildBrowse() {
   p.hasPacks = page_.hasPacks();
   p.packs = v.packs;
   p.selectedPack = v.pack;
+  p.labelOf = [l10n = d_.l10n->state()](const QString& label) {
+    return catalogLabelText(label, l10n);
+  };
   PosterBrowseModel* model = model_;
   p.onCategorySelected = [model](std::optional<QString> group) {
     QTimer::singleShot(0, model, [model, group] { model->chooseGroup(group); });

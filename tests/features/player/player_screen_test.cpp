@@ -243,7 +243,8 @@ TEST_F(PlayerScreenTest, RailsAndMuteDriveTheVolume) {
   EXPECT_NEAR(rail->value(), 0.34, 1e-9);
 }
 
-TEST_F(PlayerScreenTest, TheErrorPanelShowsTheEngineTextWithoutSecretsAndRetries) {
+// The panel words the failure by its kind; the stream's scheme and host are the facts under it.
+TEST_F(PlayerScreenTest, TheErrorPanelShowsTheKindAndTheFactsWithoutSecretsAndRetries) {
   PlayerScreen& player = open(argsFor(channel(1)));
   EXPECT_FALSE(shown("playerErrorPanel"));
   engine().fail(QStringLiteral("HTTP error 404 Not Found"));
@@ -252,8 +253,11 @@ TEST_F(PlayerScreenTest, TheErrorPanelShowsTheEngineTextWithoutSecretsAndRetries
   engine().fail(QStringLiteral("Connection refused by http://u:pw@cdn.test/live/u/pw/1.ts"));
   ASSERT_TRUE(shown("playerErrorPanel"));
   const QString text = part<OverlayText>("playerErrorText")->text();
-  EXPECT_FALSE(text.contains(QStringLiteral("pw"))) << text.toStdString();
-  EXPECT_TRUE(text.contains(QStringLiteral("cdn.test")));
+  EXPECT_EQ(text, QStringLiteral("error_connection"));  // the key: the player's table is empty
+  const QString facts = part<OverlayText>("playerErrorFacts")->text();
+  EXPECT_TRUE(shown("playerErrorFacts"));
+  EXPECT_FALSE(facts.contains(QStringLiteral("pw"))) << facts.toStdString();
+  EXPECT_TRUE(facts.contains(QStringLiteral("http://cdn.test"))) << facts.toStdString();
   // Without a fingerprint for the playlist no vote row shows.
   auto* votes = player.findChild<PlaylistAlertVoteRow*>();
   ASSERT_NE(votes, nullptr);

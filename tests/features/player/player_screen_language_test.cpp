@@ -1,0 +1,158 @@
+#include <gtest/gtest.h>
+
+#include <QSet>
+
+#include "engine/media_fixture.h"
+#include "features/page_texts.h"
+#include "features/player/player_overlay_parts.h"
+#include "features/player/player_screen.h"
+#include "player/player_core_fixture.h"
+#include "state/l10n_provider.h"
+#include "state/setting_controllers.h"
+#include "state/state_scope.h"
+
+using namespace orvane;
+using namespace orvane::testing;
+using namespace std::chrono_literals;
+
+namespace {
+
+// The player screen on real libmpv, with the packaged tables, read in Turkish and in English.
+class PlayerScreenLanguage : public PlayerCoreTest {
+ protected:
+  void SetUp() override {
+    PlayerCoreTest::SetUp();
+    realEngines = true;
+    maps = testkit::runTask(loadI18nMaps());
+    texts = std::make_unique<L10nProvider>(scope_->locale(), maps);
+  }
+  void TearDown() override {
+    screen.reset();
+    settle();
+    texts.reset();
+    PlayerCoreTest::TearDown();
+  }
+
+  PlayerScreen& open(const char* language, PlayerArgs args) {
+    screen.reset();
+    settle();
+    testkit::runTask(scope_->locale().setLocale(QLatin1String(language)));
+    PlayerCore::Deps core = deps(&Clock::system());
+    core.l10n = [this] { return texts->state(); };
+    screen = std::make_unique<PlayerScreen>(PlayerScreen::Inputs{
+        std::move(args), core, scope_->favorites(), scope_->appSettings(), scope_->playlistAlerts(),
+        scope_->playlistAlertFingerprint(), *texts, Clock::system(), [] {}});
+    screen->resize(1280, 720);
+    screen->show();
+    return *screen;
+  }
+
+  QWidget* part(const char* name) const { return screen->findChild<QWidget*>(QLatin1String(name)); }
+
+  // Every text of the language's table: what the viewer may be shown.
+  QSet<QString> tableTexts(const char* language) const {
+    const TranslationTable table = L10n::forLanguage(maps, QLatin1String(language)).strings();
+    return QSet<QString>(table.cbegin(), table.cend());
+  }
+
+  testkit::LoopbackServer server;
+  I18nMaps maps;
+  std::unique_ptr<L10nProvider> texts;
+  std::unique_ptr<PlayerScreen> screen;
+};
+
+// The error card of a channel that fails (every candidate, then the retry in software decoding)
+// and of an rtsp:// address says everything in the viewer's language: its headline, the line of
+// the kind and, under it, facts only. No engine sentence is ever on it, before the retry or after.
+TEST_F(PlayerScreenLanguage, TheErrorCardSpeaksTheViewersLanguageOnly) {
+  server.route("/live/demo/demo/7.ts", testkit::ScriptedResponse::text(404, "gone"));
+  server.route("/live/demo/demo/7.m3u8", testkit::ScriptedResponse::text(404, "gone"));
+  const struct {
+    const char* name;
+    QString url;
+    const char* finalKey;  // the line the card ends on
+    QString facts;         // the card's facts line at the end
+  } cases[] = {
+      {"failing loopback stream", server.url(QStringLiteral("/live/demo/demo/7.ts")).toString(),
+       "stream_start_failed", QString()},
+      {"rtsp address", QStringLiteral("rtsp://127.0.0.1:25101/live/demo/demo/7"),
+       "player_err_address", QStringLiteral("rtsp://127.0.0.1")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QStringList card[2];
+    int i = 0;
+    for (const char* language : {"tr", "en"}) {
+      MediaItem channel = mediaItem(QStringLiteral("live_7"), ContentType::live, c.url);
+      channel.name = QStringLiteral("Atlas Haber");
+      PlayerScreen& player = open(language, argsFor(channel));
+      const QSet<QString> allowed = tableTexts(language);
+      const QString last = texts->state().t(QLatin1String(c.finalKey));
+      QStringList shown;
+      // Every line the card shows on the way, read as often as events run.
+      const bool ended = testkit::spinUntil(
+          [&] {
+            if (const auto text = player.core().errorText()) {
+              if (shown.isEmpty() || shown.last() != *text) shown << *text;
+              return *text == last;
+            }
+            return false;
+          },
+          90s);
+      ASSERT_TRUE(ended) << language << ": " << shown.join(" | ").toStdString();
+      // The last line stays: nothing the engine says later takes its place.
+      testkit::spin(1500);
+      EXPECT_EQ(player.core().errorText(), last) << language;
+      for (const QString& line : shown)
+        EXPECT_TRUE(allowed.contains(line)) << language << ": " << line.toStdString();
+      EXPECT_TRUE(player.core().errorFacts().contains(c.facts))
+          << player.core().errorFacts().toStdString();
+      QWidget* panel = part("playerErrorPanel");
+      ASSERT_TRUE(panel && panel->isVisibleTo(&player));
+      card[i++] = visibleTexts(panel);
+    }
+    ASSERT_GE(card[0].size(), 3) << card[0].join(" | ").toStdString();  // headline, line, retry
+    EXPECT_TRUE(
+        card[0].contains(maps.value(QStringLiteral("tr")).value(QStringLiteral("error_playback"))))
+        << card[0].join(" | ").toStdString();
+    EXPECT_EQ(sameInBoth(card[0], card[1], {QStringLiteral("rtsp://127.0.0.1")}), QStringList())
+        << card[0].join(" | ").toStdString();
+  }
+}
+
+// The resume banner and the sound button read in the viewer's language.
+TEST_F(PlayerScreenLanguage, TheResumeBannerSpeaksTheViewersLanguage) {
+  Clip clip;
+  clip.seconds = 30;
+  const QByteArray bytes = clipBytes(clip);
+  ASSERT_FALSE(bytes.isEmpty()) << "ffmpeg could not make the clip";
+  server.route("/movie/demo/demo/41.ts", tsResponse(bytes));
+  QStringList banner[2];
+  QString sound[2];
+  int i = 0;
+  for (const char* language : {"tr", "en"}) {
+    MediaItem film = mediaItem(QStringLiteral("vod_41"), ContentType::vod,
+                               server.url(QStringLiteral("/movie/demo/demo/41.ts")).toString());
+    film.name = QStringLiteral("Kuzey Rota");
+    PlayerScreen& player = open(language, argsFor(film, 12'000));
+    ASSERT_TRUE(testkit::spinUntil(
+        [&] {
+          QWidget* b = part("resumeBanner");
+          return b && b->isVisibleTo(&player);
+        },
+        30s))
+        << language << ": " << player.core().errorText().value_or(QString()).toStdString();
+    banner[i] = visibleTexts(part("resumeBanner"));
+    sound[i] = part("playerMute")->toolTip();
+    ++i;
+  }
+  EXPECT_TRUE(banner[0].contains(QStringLiteral("00:12 konumundan devam ediliyor")))
+      << banner[0].join(" | ").toStdString();
+  EXPECT_TRUE(banner[1].contains(QStringLiteral("Resuming from 00:12")))
+      << banner[1].join(" | ").toStdString();
+  EXPECT_EQ(sameInBoth(banner[0], banner[1]), QStringList()) << banner[0].join(" | ").toStdString();
+  EXPECT_EQ(sound[0], QStringLiteral("Ses"));
+  EXPECT_EQ(sound[1], QStringLiteral("Sound"));
+}
+
+}  // namespace
