@@ -174,7 +174,8 @@ QCoro::Task<void> CatalogCache::dropStoredAccounts() {
     // Their text stays in the file's free pages until it is rebuilt.
     sealing_.notePlainValuesLeft();
   }
-  co_await catalog_->put(q(kAccountsCheckedKey), true);
+  BoxValue checked(true);
+  co_await catalog_->put(q(kAccountsCheckedKey), std::move(checked));
 }
 
 namespace {

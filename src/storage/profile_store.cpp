@@ -576,9 +576,10 @@ QCoro::Task<bool> ProfileStore::copyParentalPinRecord() {
   if (!stored || stored->isEmpty()) co_return false;
   const bool plainInPrefs = prefs_->containsKey(q(kOlderParentalPin));
   try {
-    // A plain PIN goes beside the preferences only as its salted record.
-    co_await storeParentalPinRecord(isParentalPinRecord(*stored) ? *stored
-                                                                 : hashParentalPin(*stored));
+    // A plain PIN goes beside the preferences only as its salted record. Named first: GCC 12
+    // may destroy a temporary inside co_await twice.
+    const QString record = isParentalPinRecord(*stored) ? *stored : hashParentalPin(*stored);
+    co_await storeParentalPinRecord(record);
     co_await prefs_->remove(q(kOlderParentalPin));
   } catch (const BoxException&) {
     // The write failure is logged and told by the stores' sinks; the next start tries again.
