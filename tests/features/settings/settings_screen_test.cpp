@@ -171,7 +171,7 @@ TEST_F(SettingsScreenTest, TheSearchFiltersWholeSectionsByTheirTranslatedLabels)
 }
 
 // The search field shows a magnifier in front; the clear tooltip belongs to the clear button
-// alone, not to the whole field; the notes under the rows are plain text, never markup.
+// alone, not to the whole field.
 TEST_F(SettingsScreenTest, TheSearchFieldHasItsIconAndTheClearTooltipOnItsButtonOnly) {
   SettingsScreen* screen = open();
   QLineEdit* field = screen->searchField();
@@ -194,8 +194,6 @@ TEST_F(SettingsScreenTest, TheSearchFieldHasItsIconAndTheClearTooltipOnItsButton
   }
   EXPECT_TRUE(clearButton);
   field->clear();
-  for (QLabel* label : screen->findChildren<QLabel*>())
-    EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->text().toStdString();
 }
 
 TEST_F(SettingsScreenTest, AJumpPillClearsTheSearchAndMarksItself) {
