@@ -158,8 +158,10 @@ QStringList StreamOpener::buildPlayQueue(const QString& resolved) const {
 QCoro::Task<std::optional<std::exception_ptr>> StreamOpener::handOver(
     QString url, std::optional<qint64> startMs) {
   QPointer<MediaEngine> engine = engine_;
+  // Wrapped, as a bare exception_ptr given to co_return would be taken for the task's own failure.
+  using Refusal = std::optional<std::exception_ptr>;
   if (!engine)
-    co_return std::make_exception_ptr(EngineException(QStringLiteral("The player has closed")));
+    co_return Refusal(std::make_exception_ptr(EngineException(QStringLiteral("The player has closed"))));
   const PlaybackUrls::Headers headers = PlaybackUrls::httpHeaders(url);
   try {
     QCoro::Task<void> opening = engine->open(url, headers, startMs, !startPaused_);
@@ -167,7 +169,7 @@ QCoro::Task<std::optional<std::exception_ptr>> StreamOpener::handOver(
   } catch (const OwnerGone&) {
     throw;
   } catch (...) {
-    co_return std::current_exception();
+    co_return Refusal(std::current_exception());
   }
   co_return std::nullopt;
 }

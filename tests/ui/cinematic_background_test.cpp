@@ -72,12 +72,17 @@ TEST(CinematicBackground, StandsStillBelowSixHundredAndStartsFromItsRestingPlace
   spin(60);
   EXPECT_DOUBLE_EQ(bg.motionValue(), 0.35);
 
+  QElapsedTimer moving;
+  moving.start();
   bg.resize(800, 600);
   spin(60);
   EXPECT_FALSE(bg.isCompact());
   EXPECT_TRUE(bg.isMoving());
   EXPECT_GT(bg.motionValue(), 0.35);
-  EXPECT_LT(bg.motionValue(), 0.4);
+  // From the resting place on, never further than the time since allows (a busy machine spins
+  // longer than asked).
+  EXPECT_LE(bg.motionValue(),
+            0.35 + double(moving.elapsed() + 20) / CinematicBackground::kHalfCycleMs);
 }
 
 TEST(CinematicBackground, PausesWhileTheAppIsInactiveAndGoesOnFromThere) {

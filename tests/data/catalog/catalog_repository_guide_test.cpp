@@ -161,18 +161,20 @@ TEST_F(CatalogGuideTest, DayFilterKeepsProgrammesOverMidnightOnBothDays) {
 // what has begun, none for what has not: no timeshift with a future start is ever asked for.
 TEST_F(CatalogGuideTest, NoCatchUpAddressForAProgrammeThatHasNotBegun) {
   const DateTime now = nowSeconds();
-  panel.answerJson("get_simple_data_table",
-                   guideJson({{"Past", now.addSeconds(-7200), now.addSeconds(-3600)},
-                              {"Current", now.addSeconds(-1800), now.addSeconds(1800)},
-                              {"Future", now.addSeconds(3600), now.addSeconds(7200)}}));
   MediaItem archive = kChannel;
   archive.tvArchive = true;
-  const QList<EpgProgram> day = runTask(repo->loadEpgForDay(archive, now));
-  ASSERT_EQ(titlesOf(day), (QStringList{"Past", "Current", "Future"}));
-  for (const EpgProgram& p : day) {
-    SCOPED_TRACE(p.title.toStdString());
+  // Starts as the guide gives them; asked directly, as a day's view of the guide would drop the
+  // future one late in the evening.
+  const struct {
+    const char* title;
+    DateTime start;
+  } programmes[] = {{"Past", now.addSeconds(-7200)},
+                    {"Current", now.addSeconds(-1800)},
+                    {"Future", now.addSeconds(3600)}};
+  for (const auto& p : programmes) {
+    SCOPED_TRACE(p.title);
     const std::optional<QString> url = runTask(repo->catchUpUrl(archive, 60, p.start));
-    if (p.title == u"Future") {
+    if (QLatin1String(p.title) == u"Future") {
       EXPECT_EQ(url, std::nullopt);
     } else {
       ASSERT_TRUE(url.has_value());

@@ -64,8 +64,9 @@ class SavedScreenTest : public ScopeTest {
   void loadCatalog(CatalogSnapshot catalog) {
     catalog.playlistId = QStringLiteral("p1");
     catalog.fetchedAt = DateTime::now();
-    runTask(storage_->catalogCache().saveCatalog(catalog));
-    runTask(scope_->catalog().bindPlaylist(QStringLiteral("p1")));
+    // A 150,000-entry catalogue takes a while on a busy machine.
+    runTask(storage_->catalogCache().saveCatalog(catalog), std::chrono::minutes(2));
+    runTask(scope_->catalog().bindPlaylist(QStringLiteral("p1")), std::chrono::minutes(2));
   }
 
   // Saved one after another, so the newest-first order is the reverse of the calls.

@@ -127,7 +127,7 @@ class CatalogPagesLanguageTest : public ScopeTest {
         .l10n = st.l10n(),
         .storage = storage_,
         .clock = clock_,
-        .playingId = nullptr,
+        .playing = nullptr,
         .loadShortEpg = nullptr,
         .unlock = nullptr,
         .pushPlayer = nullptr,
@@ -177,7 +177,7 @@ class CatalogPagesLanguageTest : public ScopeTest {
   // Reads the page `make` builds in `language` once its rail shows its chips.
   QStringList textsOf(const char* language, const std::function<QWidget*()>& make) {
     runTask(scope_->locale().setLocale(QLatin1String(language)));
-    toolkit_.use(QLatin1String(language));
+    toolkit_.use(QLatin1String(language), scope_->l10n().state());
     window_.reset();
     showInWindow(make());
     EXPECT_TRUE(spinUntil([&] { return chipLabels().size() >= 4; })) << language;

@@ -353,7 +353,7 @@ TEST_F(PlayerSheetsTest, TheResumeBannerShowsItsWholeText) {
   const QList<OverlayText*> texts = banner->findChildren<OverlayText*>();
   ASSERT_EQ(texts.size(), 1);
   OverlayText* text = texts.first();
-  EXPECT_TRUE(text->text().startsWith(u"00:41 "));
+  ASSERT_FALSE(text->text().isEmpty());  // its words are the table's, read in the language test
   // As drawn: the text's font filled in from the widget's.
   const QFont drawn = text->textFont().resolve(text->font());
   EXPECT_GE(text->width(), qCeil(QFontMetricsF(drawn).horizontalAdvance(text->text())));

@@ -427,7 +427,7 @@ TEST_F(CatalogViewTest, ChannelHeartsAndRemoveButtonsTakePointerTapsFromTheirCar
   EXPECT_TRUE(r.taps.isEmpty());
 }
 
-TEST_F(CatalogViewTest, TheRemoveButtonIsAFocusStopOfItsOwnAndTheHeartIsNot) {
+TEST_F(CatalogViewTest, TheRemoveButtonAndTheHeartAreFocusStopsOfTheirOwn) {
   applyAppTheme(buildAppTheme(accentForIndex(2)), ThemeChange::Immediate);
   ButtonRecord r;
   build(CatalogLayout::list(96, 8), 10, buttonsInto(r),
@@ -452,10 +452,13 @@ TEST_F(CatalogViewTest, TheRemoveButtonIsAFocusStopOfItsOwnAndTheHeartIsNot) {
   EXPECT_EQ(r.removes, QList<int>{2});
   EXPECT_TRUE(r.taps.isEmpty());
   EXPECT_TRUE(r.longPresses.isEmpty());
-  // Right again: the heart is no stop, the list has nothing to its right: focus stays.
+  // Right again: the heart, the row's last stop; the list has nothing to its right: focus stays.
   QTest::keyClick(view_, Qt::Key_Right);
-  EXPECT_EQ(view_->focusedPart(), CellPart::remove);
+  EXPECT_EQ(view_->focusedPart(), CellPart::favorite);
+  QTest::keyClick(view_, Qt::Key_Right);
+  EXPECT_EQ(view_->focusedPart(), CellPart::favorite);
   EXPECT_TRUE(view_->hasFocus());
+  QTest::keyClick(view_, Qt::Key_Left);
   QTest::keyClick(view_, Qt::Key_Left);
   EXPECT_EQ(view_->focusedPart(), CellPart::card);
   ASSERT_TRUE(spinUntil([&] { return view_->highlightOf(2) == 1; }));
@@ -464,8 +467,10 @@ TEST_F(CatalogViewTest, TheRemoveButtonIsAFocusStopOfItsOwnAndTheHeartIsNot) {
   QTest::keyClick(view_, Qt::Key_Down);
   EXPECT_EQ(view_->currentRow(), 3);
   EXPECT_EQ(view_->focusedPart(), CellPart::card);
-  // A row without the button: right leaves the card as before (nothing there, focus stays).
+  // A row without the remove button: right reaches its heart, OK there toggles the favourite.
   QTest::keyClick(view_, Qt::Key_Right);
+  EXPECT_EQ(view_->focusedPart(), CellPart::favorite);
+  QTest::keyClick(view_, Qt::Key_Left);
   EXPECT_EQ(view_->focusedPart(), CellPart::card);
   QTest::keyClick(view_, Qt::Key_Return);
   EXPECT_EQ(r.taps, QList<int>{3});
