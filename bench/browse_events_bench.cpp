@@ -174,7 +174,7 @@ struct BrowseRig {
         .l10n = st.l10n(),
         .storage = rig.storage,
         .clock = st.clock(),
-        .playingId = nullptr,
+        .playing = nullptr,
         .loadShortEpg = &programmeNow,
         .unlock = nullptr,
         .pushPlayer = nullptr,

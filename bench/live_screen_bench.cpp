@@ -68,7 +68,7 @@ struct LiveRig {
         .l10n = st.l10n(),
         .storage = storage,
         .clock = Clock::system(),
-        .playingId = [] { return std::optional<QString>(); },
+        .playing = [] { return std::optional<MediaItem>(); },
         .loadShortEpg = nullptr,
         .unlock = &never,
         .pushPlayer = &nothing,
