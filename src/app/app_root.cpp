@@ -250,12 +250,7 @@ AppRoot::AppRoot(StateScope::Inputs inputs)
         args, player_->playerCoreDeps(), st.favorites(), st.appSettings(), st.playlistAlerts(),
         st.playlistAlertFingerprint(), st.l10n(), st.clock(),
         [router] {
-          if (!router) return;
-          if (router->canPop()) {
-            router->pop();
-          } else {
-            router->go(QStringLiteral("/live"));
-          }
+          if (router) router->popOr(QStringLiteral("/live"));
         },
         gate_.get()});
   };
@@ -303,12 +298,7 @@ AppRoot::AppRoot(StateScope::Inputs inputs)
     return new MultiViewScreen(MultiViewScreen::Inputs{
         st.catalog(), st.contentFilters(), st.sharedStorage(), st.l10n(), *gate_,
         player_->playbackController(), std::move(engines), [router] {
-          if (!router) return;
-          if (router->canPop()) {
-            router->pop();
-          } else {
-            router->go(QStringLiteral("/live"));
-          }
+          if (router) router->popOr(QStringLiteral("/live"));
         }});
   };
   router_ = std::make_unique<RouterProvider>(std::move(deps), s.playlists(),

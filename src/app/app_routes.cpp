@@ -127,13 +127,7 @@ void configureRoutes(AppRouter& router, RouteDeps deps) {
     if (const auto* given = c.extraAs<PlayerArgs>()) args = *given;
     if (!args && deps.currentPlayerArgs) args = deps.currentPlayerArgs();
     if (!args) {
-      return leavingPage(r, c.location, [r] {
-        if (r->canPop()) {
-          r->pop();
-        } else {
-          r->go(QStringLiteral("/live"));
-        }
-      });
+      return leavingPage(r, c.location, [r] { r->popOr(QStringLiteral("/live")); });
     }
     if (deps.player) return deps.player(*args);
     return new PendingScreen(QStringLiteral("PlayerScreen"), {{QStringLiteral("title"), args->title}});

@@ -201,12 +201,7 @@ QCoro::Task<std::optional<ErrorText>> runConnect(
 }
 
 void popOr(AppRouter* router, const QString& fallback) {
-  if (!router) return;
-  if (router->canPop()) {
-    router->pop();
-  } else {
-    router->go(fallback);
-  }
+  if (router) router->popOr(fallback);
 }
 
 std::optional<QUrl> openableLink(const ParsedQrPayload& payload) {

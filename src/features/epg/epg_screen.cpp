@@ -168,13 +168,7 @@ EpgScreen::EpgScreen(Inputs inputs, QWidget* parent) : QWidget(parent), router_(
 
 EpgScreen::~EpgScreen() = default;
 
-void EpgScreen::goBack() {
-  if (router_.canPop()) {
-    router_.pop();
-  } else {
-    router_.go(QStringLiteral("/home"));
-  }
-}
+void EpgScreen::goBack() { router_.popOr(QStringLiteral("/home")); }
 
 QWidget* EpgScreen::buildDisabledPage() {
   const L10n t = state_->l10n();

@@ -114,12 +114,7 @@ void HistoryScreen::rebuildHeader() {
   AppRouter* router = deps_.resume.router;
   QPointer<HistoryScreen> self(this);
   auto onBack = [router, self] {
-    if (!self || !router) return;
-    if (router->canPop()) {
-      router->pop();
-    } else {
-      router->go(QStringLiteral("/home"));
-    }
+    if (self && router) router->popOr(QStringLiteral("/home"));
   };
   auto* header = new CatalogPageHeader(title(), std::nullopt, std::move(onBack), actions,
                                        {20, 12, 20, 8}, t("back"));

@@ -268,12 +268,7 @@ void NotificationsScreen::rebuild() {
   auto* header = new CatalogPageHeader(
       l10n.t(QStringLiteral("notifications")), subtitle_,
       [router] {
-        if (!router) return;
-        if (router->canPop()) {
-          router->pop();
-        } else {
-          router->go(QStringLiteral("/home"));
-        }
+        if (router) router->popOr(QStringLiteral("/home"));
       },
       {}, {20, 12, 20, 8}, l10n.t(QStringLiteral("back")));
   if (header_) {

@@ -188,12 +188,7 @@ QWidget* SearchScreen::makeHeader() {
   return new CatalogPageHeader(
       t("search"), std::nullopt,
       [router] {
-        if (!router) return;
-        if (router->canPop()) {
-          router->pop();
-        } else {
-          router->go(QStringLiteral("/home"));
-        }
+        if (router) router->popOr(QStringLiteral("/home"));
       },
       {}, QMargins(24, 16, 24, 8));
 }

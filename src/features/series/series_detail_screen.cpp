@@ -256,13 +256,7 @@ void SeriesDetailScreen::ensureEpisodeVisible(const QString& episodeId) {
 void SeriesDetailScreen::render() {
   const L10n& l10n = d_.l10n->state();
   AppRouter* router = d_.router;
-  const auto back = [router] {
-    if (router->canPop()) {
-      router->pop();
-    } else {
-      router->go(QStringLiteral("/series"));
-    }
-  };
+  const auto back = [router] { router->popOr(QStringLiteral("/series")); };
   QString focusedName;
   if (page_) {
     for (QWidget* w = focusWidget(); w && w != this; w = w->parentWidget()) {

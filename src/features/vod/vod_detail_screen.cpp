@@ -108,13 +108,7 @@ void VodDetailScreen::render() {
 void VodDetailScreen::rebuild() {
   const L10n& l10n = d_.l10n->state();
   AppRouter* router = d_.router;
-  const auto back = [router] {
-    if (router->canPop()) {
-      router->pop();
-    } else {
-      router->go(QStringLiteral("/movies"));
-    }
-  };
+  const auto back = [router] { router->popOr(QStringLiteral("/movies")); };
   // Another language, catalogue or loaded details make the page again: the control that had the
   // focus and the scroll position are kept across it.
   const bool hadFocus = page_ && page_->isAncestorOf(focusWidget());

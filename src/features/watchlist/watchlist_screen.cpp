@@ -203,12 +203,7 @@ void WatchlistScreen::rebuildHeader() {
   header_ = new CatalogPageHeader(
       title, std::nullopt,
       [router] {
-        if (!router) return;
-        if (router->canPop()) {
-          router->pop();
-        } else {
-          router->go(QStringLiteral("/home"));
-        }
+        if (router) router->popOr(QStringLiteral("/home"));
       },
       {}, QMargins(24, 16, 24, 8));
   header_->setObjectName(QStringLiteral("watchlistHeader"));

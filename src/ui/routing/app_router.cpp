@@ -280,6 +280,14 @@ void AppRouter::push(const QString& location, RouteExtra extra) {
   if (focusLeaves) restoreFocus(nullptr);
 }
 
+void AppRouter::popOr(const QString& fallback) {
+  if (canPop()) {
+    pop();
+  } else {
+    go(fallback);
+  }
+}
+
 void AppRouter::pop() {
   if (!canPop()) return;
   // The page below takes the keys back, not the next tab stop of the one that goes.

@@ -72,6 +72,8 @@ class AppRouter : public QObject {
   void push(const QString& location, RouteExtra extra = {});
   bool canPop() const { return stack_.size() > 1; }
   void pop();
+  // A back button's step: the page below, or else the fallback location.
+  void popOr(const QString& fallback);
   // Evaluates the redirect again for the current location.
   void refresh();
 
