@@ -26,7 +26,7 @@ run() {
   echo "== $1: load average at start: $(cut -d' ' -f1-3 /proc/loadavg)${cores:+, pinned to cores $cores}"
   DISPLAY=":$display" QT_QPA_PLATFORM=xcb LIBGL_ALWAYS_SOFTWARE=1 \
     "${pin[@]}" "$build/bench/orvane_bench" --benchmark_filter="$1" \
-    --benchmark_format=console 2>&1 | grep -vE '^(QStandardPaths|libva|Cannot load libcuda|Failed to open VDPAU|ALSA lib|orvane\.panel|\[)' || true
+    --benchmark_format=console 2>&1 | grep -vE '^(QStandardPaths|libva|Cannot load libcuda|Failed to open VDPAU|ALSA lib|orvane\.(panel|backend)|\[)' || true
   echo "== $1: load average at end: $(cut -d' ' -f1-3 /proc/loadavg)"
 }
 
