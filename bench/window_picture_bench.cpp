@@ -27,6 +27,7 @@
 // page (the moving backdrop), before the first play and after the cycles. The engines keep the
 // app's own sound settings here. Run alone in its process: rows before it would leave their own
 // memory in the figures.
+#include <cstdio>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -189,6 +190,15 @@ struct AppPlayerWindow {
       }
       return true;
     });
+    if (!drawing) {
+      for (int i = 0; i < channels.size() && i < MultiViewSlots::kSlotCount; ++i) {
+        const MultiViewSlots::Slot s = tiles->slots().slot(i);
+        std::fprintf(stderr, "tile %d: engine %d, loading %d, message '%s', picture %d\n", i,
+                     s.player != nullptr, s.loading,
+                     qPrintable(s.message.value_or(QString())),
+                     s.controller && !s.controller->currentFrame().isNull());
+      }
+    }
     settleFor(playMs);
     rig.router().pop();
     settleFor(1500);
@@ -429,7 +439,10 @@ double homeCpuPercent(AppPlayerWindow& app) {
 
 void BM_WindowAfterPlayback(benchmark::State& state) {
   const QSize size(int(state.range(0)), int(state.range(1)));
-  const int cycles = int(state.range(2));
+  // ORVANE_WINDOW_CYCLES runs more cycles, to see whether what is kept grows.
+  bool cyclesGiven = false;
+  const int cyclesSet = qEnvironmentVariableIntValue("ORVANE_WINDOW_CYCLES", &cyclesGiven);
+  const int cycles = cyclesGiven && cyclesSet > 0 ? cyclesSet : int(state.range(2));
   if (QGuiApplication::platformName() != u"xcb") {
     state.SkipWithError("needs an X server");
     return;
@@ -443,31 +456,40 @@ void BM_WindowAfterPlayback(benchmark::State& state) {
     settleFor(1000);
     const double before = bench::residentMb();
     state.counters["rss_before_mb"] = before;
-    bool ok = true;
+    int playsWithoutPicture = 0;
+    int multiviewsWithoutPicture = 0;
     for (int cycle = 1; cycle <= cycles; ++cycle) {
       for (int i = 0; i < 10; ++i) {
         PlayerArgs args;
         args.item = channel(1 + i % 2);
         args.title = args.item.name;
-        ok = app.open(args, false) &&
-             bench::spinUntil([&] { return app.screen->core().videoReady(); }) && ok;
+        if (!(app.open(args, false) &&
+              bench::spinUntil([&] { return app.screen->core().videoReady(); })))
+          ++playsWithoutPicture;
         settleFor(2000);
         app.close();
       }
       PlayerArgs args;
       args.item = channel(1);
       args.title = args.item.name;
-      ok = app.open(args, false) &&
-           bench::spinUntil([&] { return app.screen->core().videoReady(); }) && ok;
+      if (!(app.open(args, false) &&
+            bench::spinUntil([&] { return app.screen->core().videoReady(); })))
+        ++playsWithoutPicture;
       app.leave();
       settleFor(2000);  // in the mini player
       app.close();
-      for (int i = 0; i < 2; ++i) ok = app.multiview(channels, 2000) && ok;
+      for (int i = 0; i < 2; ++i) multiviewsWithoutPicture += app.multiview(channels, 2000) ? 0 : 1;
       settleFor(2000);
       const std::string n = std::to_string(cycle);
       state.counters["rss_kept_mb_after_cycle_" + n] = bench::residentMb() - before;
     }
-    if (!ok) state.SkipWithError("a play or a tile showed no picture");
+    state.counters["plays_without_picture"] = playsWithoutPicture;
+    state.counters["multiviews_without_picture"] = multiviewsWithoutPicture;
+    if (playsWithoutPicture + multiviewsWithoutPicture > 0) {
+      std::fprintf(stderr, "without a picture: %d plays, %d multiviews\n", playsWithoutPicture,
+                   multiviewsWithoutPicture);
+      state.SkipWithError("a play or a tile showed no picture");
+    }
     state.counters["home_cpu_percent_after"] = homeCpuPercent(app);
     state.counters["engine_threads_left"] = bench::threadCount("mpv/");
   }
