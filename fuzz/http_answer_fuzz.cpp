@@ -80,6 +80,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       fuzz::expectTrue("an answer over its cap", r.bodyLength <= kAnswerCap);
     if (request.maxBodyBytes)
       fuzz::expectTrue("a body past its limit", r.body.size() <= *request.maxBodyBytes);
+    // Each hop is one request: the answer came after no more of them than allowed.
+    if (options.followRedirects) {
+      fuzz::expectTrue("more hops than allowed", server->served() <= options.maxRedirects + 1,
+                       std::to_string(server->served()));
+    }
     const QString scheme = r.url.scheme();
     fuzz::expectTrue("an answer from no web address",
                      scheme == QLatin1String("http") || scheme == QLatin1String("https"),
@@ -89,8 +94,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     expectNoSecret("a failure's text holds the query", QString::fromUtf8(e.what()));
     fuzz::expectTrue("a failure of no kind the viewer can be told",
                      e.errorKind() != ErrorKind::unknown || e.kind() == HttpFailureKind::Unknown);
-    if (e.kind() == HttpFailureKind::TooManyRedirects && options.followRedirects) {
-      fuzz::expectTrue("more hops than allowed", server->served() <= 2 * (options.maxRedirects + 2),
+    if (e.kind() == HttpFailureKind::TooManyRedirects) {
+      fuzz::expectTrue("a redirect refused that was never to be followed", options.followRedirects);
+      fuzz::expectTrue("more hops than allowed", server->served() <= options.maxRedirects + 1,
                        std::to_string(server->served()));
     }
   }
