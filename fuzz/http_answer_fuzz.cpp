@@ -24,6 +24,11 @@ constexpr const char* kSecret = "s3cr3tPw";
 
 fuzz::LoopbackAnswers* server = nullptr;
 
+// The most requests the server may count for one request that follows redirects: one per hop
+// allowed and the last, with room for requests Qt sends again on a connection closed under it
+// (seen in repeated runs: a close-delimited answer counted twice).
+int hopBound(const HttpOptions& options) { return 2 * (options.maxRedirects + 2); }
+
 void expectNoSecret(const char* what, const QString& text) {
   fuzz::expectTrue(what, !text.contains(QLatin1String(kSecret)), fuzz::utf8(text));
 }
@@ -80,6 +85,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       fuzz::expectTrue("an answer over its cap", r.bodyLength <= kAnswerCap);
     if (request.maxBodyBytes)
       fuzz::expectTrue("a body past its limit", r.body.size() <= *request.maxBodyBytes);
+    // The answer came after no more hops than allowed.
+    if (options.followRedirects) {
+      fuzz::expectTrue("more hops than allowed", server->served() <= hopBound(options),
+                       std::to_string(server->served()));
+    }
     const QString scheme = r.url.scheme();
     fuzz::expectTrue("an answer from no web address",
                      scheme == QLatin1String("http") || scheme == QLatin1String("https"),
@@ -89,8 +99,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     expectNoSecret("a failure's text holds the query", QString::fromUtf8(e.what()));
     fuzz::expectTrue("a failure of no kind the viewer can be told",
                      e.errorKind() != ErrorKind::unknown || e.kind() == HttpFailureKind::Unknown);
-    if (e.kind() == HttpFailureKind::TooManyRedirects && options.followRedirects) {
-      fuzz::expectTrue("more hops than allowed", server->served() <= 2 * (options.maxRedirects + 2),
+    if (e.kind() == HttpFailureKind::TooManyRedirects) {
+      fuzz::expectTrue("a redirect refused that was never to be followed", options.followRedirects);
+      fuzz::expectTrue("more hops than allowed", server->served() <= hopBound(options),
                        std::to_string(server->served()));
     }
   }

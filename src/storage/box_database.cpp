@@ -130,17 +130,37 @@ QByteArray associatedData(const QString& box, const QString& key, int kind) {
   return box.toUtf8() + '\0' + key.toUtf8() + '\0' + QByteArray::number(kind);
 }
 
-// Whether a stored value reads as sealed bytes rather than what a plain box holds (JSON, or UTF-8
-// text): sealed bytes (a random nonce, then ciphertext) practically never are either.
-bool looksSealed(int kind, const QByteArray& value) {
+// Whether a stored value reads as what a plain box holds: JSON, or UTF-8 text.
+bool readsAsPlain(int kind, const QByteArray& value) {
   if (kind == kTextKind) {
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString text = utf8.decode(value);  // decoding happens on the conversion
-    return utf8.hasError();
+    return !utf8.hasError();
   }
   boost::system::error_code ec;
   (void)boost::json::parse(std::string_view(value.constData(), size_t(value.size())), ec);
-  return bool(ec);
+  return !ec;
+}
+
+// Whether bytes are mostly text: under a quarter of them control bytes or bytes that are no
+// UTF-8. Random bytes are over half such bytes; a plain value with a few damaged bytes is not.
+bool mostlyText(const QByteArray& value) {
+  qsizetype odd = 0;
+  for (const char c : value)
+    if (uchar(c) < 0x20 && c != '\t' && c != '\n' && c != '\r') ++odd;
+  QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+  const QString text = utf8.decode(value);
+  odd += text.count(QChar::ReplacementCharacter);
+  return odd * 4 < value.size();
+}
+
+// Whether a stored value reads as sealed bytes rather than a plain value: sealed bytes (a random
+// nonce, ciphertext and a tag) are never shorter than nonce and tag, practically never decode,
+// and are never mostly text. A plain value that damaged bytes keep from decoding is no sign
+// that its box was sealed: taken as one, it would turn the whole box sealed.
+bool looksSealed(int kind, const QByteArray& value) {
+  if (value.size() < BoxCipher::kNonceSize + BoxCipher::kTagSize) return false;
+  return !readsAsPlain(kind, value) && !mostlyText(value);
 }
 
 BoxValue decodeValue(int kind, std::string_view payload) {
@@ -630,15 +650,20 @@ bool holdsSealedRows(const QHash<QString, SalvagedRow>& rows) {
   return false;
 }
 
-// Whether the box was sealed, by its marker, unless every row says otherwise (a marker that was
-// changed: reading the rows the marker's way would lose them all); by its rows where the marker
-// is lost.
+// Whether the box was sealed, by its marker, unless the rows say otherwise: some read as the
+// other form and none as the marker's (a marker that was changed: reading the rows the marker's
+// way would lose them all); by its rows where the marker is lost. A row that reads as neither (a
+// damaged plain value, a sealed value cut short) says nothing either way.
 bool wasSealed(std::optional<bool> marked, const QHash<QString, SalvagedRow>& rows) {
   if (!marked) return holdsSealedRows(rows);
-  if (rows.isEmpty()) return *marked;
-  for (const SalvagedRow& row : rows)
-    if (looksSealed(row.kind, row.value) == *marked) return *marked;
-  return !*marked;
+  bool sealedRows = false;
+  bool plainRows = false;
+  for (const SalvagedRow& row : rows) {
+    plainRows = plainRows || readsAsPlain(row.kind, row.value);
+    sealedRows = sealedRows || looksSealed(row.kind, row.value);
+  }
+  if (*marked) return sealedRows || !plainRows;
+  return sealedRows && !plainRows;
 }
 
 }  // namespace
@@ -673,6 +698,12 @@ BoxSalvage BoxDatabase::salvageFrom(const QString& damagedPath) {
       continue;
     }
     const bool encrypted = wasSealed(markedEncrypted, rows);
+    // A plain value that does not read was damaged: it stays in the file set aside, and its box
+    // is told as read in part. (Sealed values are checked as their box opens, with its key.)
+    const qsizetype found = rows.size();
+    for (auto it = rows.begin(); !encrypted && it != rows.end();)
+      it = readsAsPlain(it->kind, it->value) ? std::next(it) : rows.erase(it);
+    const bool allRead = whole && rows.size() == found;
     try {
       createBox(box, encrypted);
       // Stored bytes are copied as they are: a sealed value stays sealed under the same key.
@@ -692,7 +723,7 @@ BoxSalvage BoxDatabase::salvageFrom(const QString& damagedPath) {
       out.lost.append(box);
       continue;
     }
-    if (whole) {
+    if (allRead) {
       out.kept.append(box);
     } else if (!rows.isEmpty()) {
       out.partlyLost.append(box);

@@ -509,6 +509,52 @@ TEST_F(StorageFailureTest, ATamperedMarkerOrSealedValueIsToldAndNothingElseIsLos
   }
 }
 
+// A changed marker sends the start to recover the file; plain values damaged beside it (a
+// setting's few bytes, a favourite's) are no sign that their boxes were sealed. They are told as
+// read in part, and everything else is kept: the recovered start opens, and so does the next.
+TEST_F(StorageFailureTest, DamagedPlainValuesBesideAChangedMarkerAreToldAndTheRestKept) {
+  AppStorage& storage = start();
+  for (int n = 0; n < 5; ++n)
+    runTask(storage.library().toggleFavorite(storedFavorite(QStringLiteral("live_%1").arg(n))));
+  runTask(storage.library().saveProgress(progressOf(QStringLiteral("vod_7"))));
+  runTask(storage.settings().setSetting(QStringLiteral("hide_adult"), true));
+  runTask(storage.profiles().setParentalPin(QStringLiteral("8642")));
+  storage_.reset();
+  runTask(BoxStore::instance().closeAll());
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(dbFile().toUtf8().constData(), &db), SQLITE_OK);
+  for (const char* sql : {
+           "UPDATE box_markers SET encrypted = 0 WHERE name = 'secrets_vault'",
+           // The settings box's one value: two of its four bytes changed.
+           "UPDATE box_settings_box SET v = X'7420DB65' WHERE k = 'hide_adult'",
+           // Sixteen bytes of one favourite changed.
+           "UPDATE box_favorites SET v = substr(v, 1, 4) || X'00FF10EE20DD30CC40BB50AA60997088' || "
+           "substr(v, 21) WHERE rowid = 1",
+       }) {
+    ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sql;
+    EXPECT_EQ(sqlite3_changes(db), 1) << sql;
+  }
+  sqlite3_close(db);
+
+  AppStorage* run = nullptr;
+  ASSERT_NO_THROW(run = &restart());
+  const QList<StorageNotices::Notice> raised = notices();
+  ASSERT_EQ(raised.size(), 1);
+  EXPECT_EQ(raised[0].kind, Kind::databaseRecovered);
+  QStringList partly = raised[0].partlyLost + raised[0].lost;
+  partly.sort();
+  EXPECT_EQ(partly, (QStringList{QStringLiteral("favorites"), QStringLiteral("settings_box")}));
+  EXPECT_EQ(run->library().getFavorites().size(), 4);
+  EXPECT_EQ(run->library().getHistory().size(), 1);
+  EXPECT_TRUE(runTask(run->profiles().parentalPinMatches(QStringLiteral("8642"))));
+  EXPECT_FALSE(run->settings().getSetting<bool>(QStringLiteral("hide_adult")).has_value());
+  EXPECT_FALSE(BoxStore::instance().box(QStringLiteral("settings_box"))->isEncrypted());
+  // Told once: the next start opens the file as this one left it.
+  run = &restart();
+  EXPECT_TRUE(notices().isEmpty());
+  EXPECT_EQ(run->library().getFavorites().size(), 4);
+}
+
 TEST_F(StorageFailureTest, ADamagedPreferencesFileIsKeptAsideAndTheLastGoodCopyRead) {
   struct Case {
     const char* name;

@@ -3,6 +3,7 @@
 #include "core/utils/background.h"
 #include "core/utils/log.h"
 
+#include <QDeadlineTimer>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
@@ -24,6 +25,19 @@ namespace {
 // How far the network thread may read ahead of the reply's reader; also about the most the
 // reader takes in one turn of the UI thread's event loop.
 constexpr qint64 kReadAhead = qint64(1) << 20;
+
+// Where an answer sends the client on: a redirect status with a Location that reads, resolved
+// against the address asked. An unreadable Location leaves the answer as it is (its status
+// decides).
+std::optional<QUrl> redirectTargetOf(const QNetworkReply& reply) {
+  const QVariant status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
+  if (!status.isValid() || !isRedirectStatus(status.toInt())) return std::nullopt;
+  const QByteArray location = reply.rawHeader("location").trimmed();
+  if (location.isEmpty()) return std::nullopt;
+  const QUrl next = QUrl::fromEncoded(location);
+  if (!next.isValid()) return std::nullopt;
+  return reply.url().resolved(next);
+}
 
 // Watches one reply: collects the body, runs the time-outs of the phase the request is in,
 // honours the byte limit and the cancel token. Lives in the coroutine frame of HttpClient::send.
@@ -47,15 +61,19 @@ class ReplyWatch : public QObject {
     qint64 maxAnswerBytes = -1;
   };
 
-  ReplyWatch(QNetworkReply* reply, const HttpRequest& request, Limits limits)
+  // With `followRedirects`, an answer that sends the client on is stopped at its head: its body
+  // is never read, and redirectTarget() names where it sends the client.
+  ReplyWatch(QNetworkReply* reply, const HttpRequest& request, Limits limits, bool hasBody,
+             bool followRedirects)
       : reply_(reply),
+        followRedirects_(followRedirects),
         discardBody_(request.discardBody),
         connectTimeout_(limits.connectTimeout),
         sendTimeout_(limits.sendTimeout),
         receiveTimeout_(limits.receiveTimeout),
         maxBodyBytes_(limits.maxBodyBytes),
         maxAnswerBytes_(limits.maxAnswerBytes),
-        hasBody_(!request.body.isEmpty()) {
+        hasBody_(hasBody) {
     timer_.setSingleShot(true);
     // Coarse timers may fire 5 % early; a time-out must not.
     timer_.setTimerType(Qt::PreciseTimer);
@@ -69,6 +87,15 @@ class ReplyWatch : public QObject {
     }
     connect(reply, &QNetworkReply::readyRead, this, [this] { onReadyRead(); });
     connect(reply, &QNetworkReply::metaDataChanged, this, [this] {
+      if (followRedirects_ && !failure_ && !redirect_) {
+        redirect_ = redirectTargetOf(*reply_);
+        if (redirect_) {
+          timer_.stop();
+          total_.stop();
+          reply_->abort();
+          return;
+        }
+      }
       enter(Phase::Receiving);
       checkAnnouncedLength();
     });
@@ -83,6 +110,7 @@ class ReplyWatch : public QObject {
             });
     connect(reply, &QNetworkReply::downloadProgress, this,
             [this, cb = request.onReceiveProgress](qint64 received, qint64 total) {
+              if (redirect_) return;  // a hop's answer is not the one asked for
               if (phase_ == Phase::Receiving) restart();
               if (cb) cb(received, total);
             });
@@ -108,6 +136,8 @@ class ReplyWatch : public QObject {
   }
 
   std::optional<HttpFailureKind> failure() const { return failure_; }
+  // Where a redirect followed sends the client; none for an answer of its own.
+  const std::optional<QUrl>& redirectTarget() const { return redirect_; }
   bool limitReached() const { return limitReached_; }
   qint64 bodyLength() const { return bodyLength_; }
   // The body read so far, in pieces (one for a body of up to kPiece bytes).
@@ -242,6 +272,8 @@ class ReplyWatch : public QObject {
 
   // The client's going takes its replies with it, maybe before the request's frame ends.
   QPointer<QNetworkReply> reply_;
+  bool followRedirects_;
+  std::optional<QUrl> redirect_;
   bool discardBody_;
   qint64 bodyLength_ = 0;
   QTimer timer_;
@@ -453,10 +485,78 @@ QByteArray logReason(const HttpException& e) {
   return failureKindName(e.kind());
 }
 
-// Set on a reply whose redirect the client refused (past the limit, or not to a web address).
-constexpr const char* kRedirectRefused = "orvaneRedirectRefused";
-// The hops a reply whose redirects the client checks itself has taken.
-constexpr const char* kRedirectHops = "orvaneRedirectHops";
+bool isWebAddress(const QUrl& url) {
+  return url.isValid() && !url.host().isEmpty() &&
+         (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"));
+}
+
+// One request on the way to an answer; redirects change its address, and may change its method
+// and body.
+struct Hop {
+  QUrl url;
+  QByteArray method;
+  QByteArray body;
+  bool bodyDropped = false;  // a redirect turned it into a request without its body
+};
+
+// The request a redirect of `status` asks for: 307 and 308 repeat it as it was; the others ask
+// for the target with GET (a HEAD stays a HEAD), without the body and the headers that told it.
+Hop nextHop(const Hop& from, int status, const QUrl& to) {
+  Hop next{to, from.method, from.body, from.bodyDropped};
+  if (status == 307 || status == 308) return next;
+  if (next.method != "HEAD") next.method = "GET";
+  next.body.clear();
+  next.bodyDropped = true;
+  return next;
+}
+
+bool describesBody(const QByteArray& name) {
+  return name.compare("content-type", Qt::CaseInsensitive) == 0 ||
+         name.compare("content-length", Qt::CaseInsensitive) == 0;
+}
+
+QNetworkReply* startHop(QNetworkAccessManager& nam, const Hop& hop,
+                        const HttpHeaderList& clientHeaders, const HttpHeaderList& ownHeaders) {
+  QNetworkRequest nr(hop.url);
+  nr.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+  nr.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+  nr.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+  for (const HttpHeaderList* headers : {&clientHeaders, &ownHeaders}) {
+    for (const auto& [name, value] : *headers)
+      if (!hop.bodyDropped || !describesBody(name)) nr.setRawHeader(name, value);
+  }
+  // get() and head() report when the request is on the wire; an empty custom request does not.
+  if (hop.body.isEmpty() && hop.method == "GET") return nam.get(nr);
+  if (hop.body.isEmpty() && hop.method == "HEAD") return nam.head(nr);
+  if (hop.body.isEmpty() && hop.method == "DELETE") return nam.deleteResource(nr);
+  return nam.sendCustomRequest(nr, hop.method, hop.body);
+}
+
+// The status, headers and address of an answer.
+HttpResponse headOf(const QNetworkReply& reply) {
+  HttpResponse response;
+  const QVariant statusAttr = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
+  response.status = statusAttr.isValid() ? statusAttr.toInt() : 0;
+  response.reasonPhrase = reply.attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray();
+  for (const auto& [name, value] : reply.rawHeaderPairs()) {
+    // Qt folds a repeated header into one value joined by ", " (Set-Cookie by "\n"); split it
+    // back, except where the value itself holds ", " (dates).
+    if (isDateHeader(name)) {
+      response.headers.append({name, value});
+      continue;
+    }
+    const QByteArrayView sep = name.compare("set-cookie", Qt::CaseInsensitive) == 0 ? "\n" : ", ";
+    qsizetype from = 0;
+    while (true) {
+      const qsizetype at = value.indexOf(sep, from);
+      response.headers.append({name, value.mid(from, at < 0 ? -1 : at - from).trimmed()});
+      if (at < 0) break;
+      from = at + sep.size();
+    }
+  }
+  response.url = reply.url();
+  return response;
+}
 
 }  // namespace
 
@@ -518,56 +618,13 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request) {
 
 QCoro::Task<HttpResponse> HttpClient::transfer(HttpRequest request) {
   const QUrl url = request.url;
-  if (!url.isValid() || url.host().isEmpty() ||
-      (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https"))) {
+  if (!isWebAddress(url)) {
     throw HttpException(HttpFailureKind::ConnectionError,
                         QStringLiteral("Not a valid web address: %1").arg(redactedUrl(url)),
                         std::nullopt, ErrorKind::invalidAddress);
   }
-
-  QNetworkRequest nr(url);
   const bool follow = request.followRedirects.value_or(options_.followRedirects);
-  QNetworkRequest::RedirectPolicy policy = QNetworkRequest::ManualRedirectPolicy;
-  if (follow) {
-    policy = options_.followDowngradeRedirects ? QNetworkRequest::UserVerifiedRedirectPolicy
-                                               : QNetworkRequest::NoLessSafeRedirectPolicy;
-  }
-  nr.setAttribute(QNetworkRequest::RedirectPolicyAttribute, policy);
-  nr.setMaximumRedirectsAllowed(request.maxRedirects.value_or(options_.maxRedirects));
-  nr.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-  nr.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-  for (const auto& [name, value] : options_.headers) nr.setRawHeader(name, value);
-  for (const auto& [name, value] : request.headers) nr.setRawHeader(name, value);
-
-  // get() and head() report when the request is on the wire; an empty custom request does not.
-  QNetworkReply* reply = nullptr;
-  if (request.body.isEmpty() && request.method == "GET") {
-    reply = nam_->get(nr);
-  } else if (request.body.isEmpty() && request.method == "HEAD") {
-    reply = nam_->head(nr);
-  } else if (request.body.isEmpty() && request.method == "DELETE") {
-    reply = nam_->deleteResource(nr);
-  } else {
-    reply = nam_->sendCustomRequest(nr, request.method, request.body);
-  }
-  if (policy == QNetworkRequest::UserVerifiedRedirectPolicy) {
-    // Only web addresses are followed, and only up to the limit.
-    const int limit = nr.maximumRedirectsAllowed();
-    connect(reply, &QNetworkReply::redirected, reply, [reply, limit](const QUrl& next) {
-      const int hops = reply->property(kRedirectHops).toInt() + 1;
-      reply->setProperty(kRedirectHops, hops);
-      const QString scheme = next.scheme();
-      if (hops <= limit && (scheme == QLatin1String("http") || scheme == QLatin1String("https"))) {
-        Q_EMIT reply->redirectAllowed();
-      } else {
-        reply->setProperty(kRedirectRefused, true);
-        reply->abort();
-      }
-    });
-  }
-  // Read as fast as the answer is taken, never ahead of it: an answer stopped at its cap (or
-  // cancelled) then leaves no flood of unread data behind, in memory or in the event queue.
-  reply->setReadBufferSize(kReadAhead);
+  const int maxRedirects = request.maxRedirects.value_or(options_.maxRedirects);
   ReplyWatch::Limits limits;
   limits.connectTimeout = request.connectTimeout.value_or(options_.connectTimeout);
   limits.sendTimeout = request.sendTimeout.value_or(options_.sendTimeout);
@@ -575,57 +632,65 @@ QCoro::Task<HttpResponse> HttpClient::transfer(HttpRequest request) {
   limits.totalTimeout = request.totalTimeout.value_or(options_.totalTimeout);
   limits.maxBodyBytes = request.maxBodyBytes.value_or(options_.maxBodyBytes);
   limits.maxAnswerBytes = request.maxAnswerBytes.value_or(options_.maxAnswerBytes);
-  ReplyWatch watch(reply, request, limits);
-  if (!reply->isFinished()) {
-    ReplyEnd end(reply);
-    // Destroyed unfinished: the client went, and with it whoever asked.
-    if (!co_await end) throw OwnerGone();
+  // The overall bound covers every hop together.
+  const QDeadlineTimer deadline = limits.totalTimeout.count() > 0
+                                      ? QDeadlineTimer(limits.totalTimeout, Qt::PreciseTimer)
+                                      : QDeadlineTimer(QDeadlineTimer::Forever);
+
+  // Redirects are followed here, hop by hop, never by QNetworkAccessManager: each hop is a reply
+  // of its own, checked and ended here before the next starts.
+  Hop hop{url, request.method, request.body};
+  int hops = 0;
+  QNetworkReply* reply = nullptr;
+  std::unique_ptr<ReplyWatch> watch;
+  while (true) {
+    reply = startHop(*nam_, hop, options_.headers, request.headers);
+    // Read as fast as the answer is taken, never ahead of it: an answer stopped at its cap (or
+    // cancelled) then leaves no flood of unread data behind, in memory or in the event queue.
+    reply->setReadBufferSize(kReadAhead);
+    if (!deadline.isForever())
+      limits.totalTimeout = std::max(milliseconds(1), milliseconds(deadline.remainingTime()));
+    watch = std::make_unique<ReplyWatch>(reply, request, limits, !hop.body.isEmpty(), follow);
+    if (!reply->isFinished()) {
+      ReplyEnd end(reply);
+      // Destroyed unfinished: the client went, and with it whoever asked.
+      if (!co_await end) throw OwnerGone();
+    }
+    if (!watch->redirectTarget()) break;
+    const QUrl next = *watch->redirectTarget();
+    const bool downgrade =
+        hop.url.scheme() == QLatin1String("https") && next.scheme() == QLatin1String("http");
+    if (++hops > maxRedirects || !isWebAddress(next) ||
+        (downgrade && !options_.followDowngradeRedirects)) {
+      // Past the limit, to no web address, or from https to http where that is not allowed.
+      HttpResponse partial = headOf(*reply);
+      watch.reset();
+      reply->deleteLater();
+      throw HttpException(HttpFailureKind::TooManyRedirects,
+                          failureMessage(HttpFailureKind::TooManyRedirects, url),
+                          std::move(partial), ErrorKind::tooManyRedirects);
+    }
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    qCDebug(options_.logCategory, "%s %s: %d, on to %s", hop.method.constData(),
+            qUtf8Printable(logSafe(hop.url.toString())), status,
+            qUtf8Printable(logSafe(next.toString())));
+    watch.reset();
+    reply->deleteLater();
+    hop = nextHop(hop, status, next);
   }
 
-  HttpResponse response;
-  const QVariant statusAttr = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-  response.status = statusAttr.isValid() ? statusAttr.toInt() : 0;
-  response.reasonPhrase = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray();
-  for (const auto& [name, value] : reply->rawHeaderPairs()) {
-    // Qt folds a repeated header into one value joined by ", " (Set-Cookie by "\n"); split it
-    // back, except where the value itself holds ", " (dates).
-    if (isDateHeader(name)) {
-      response.headers.append({name, value});
-      continue;
-    }
-    const QByteArrayView sep = name.compare("set-cookie", Qt::CaseInsensitive) == 0 ? "\n" : ", ";
-    qsizetype from = 0;
-    while (true) {
-      const qsizetype at = value.indexOf(sep, from);
-      response.headers.append({name, value.mid(from, at < 0 ? -1 : at - from).trimmed()});
-      if (at < 0) break;
-      from = at + sep.size();
-    }
-  }
-  response.url = reply->url();
-  QList<QByteArray> pieces = watch.takeBody();
-  response.bodyLength = watch.bodyLength();
-  response.bodyLimitReached = watch.limitReached();
-  const std::optional<HttpFailureKind> watchFailure = watch.failure();
+  HttpResponse response = headOf(*reply);
+  QList<QByteArray> pieces = watch->takeBody();
+  response.bodyLength = watch->bodyLength();
+  response.bodyLimitReached = watch->limitReached();
+  const std::optional<HttpFailureKind> watchFailure = watch->failure();
   const QNetworkReply::NetworkError error = reply->error();
-  // A chain of hops that ends without an answer of its own (Qt ends a redirect loop it follows
-  // for us with no error and a status of 100) went round in a loop.
-  const bool redirectRefused = reply->property(kRedirectRefused).toBool() ||
-                               (reply->property(kRedirectHops).toInt() > 0 &&
-                                (response.status < 200 || isRedirectStatus(response.status)));
+  watch.reset();
   reply->deleteLater();
   // The client may go while the pieces are joined: nothing of it is used past this point.
   const auto& ownCheck = request.validateStatus ? request.validateStatus : options_.validateStatus;
   const std::function<bool(int)> check = ownCheck;
   response.body = co_await joinPieces(std::move(pieces));
-
-  if (redirectRefused) {
-    std::optional<HttpResponse> partial;
-    if (response.status != 0) partial = response;
-    throw HttpException(HttpFailureKind::TooManyRedirects,
-                        failureMessage(HttpFailureKind::TooManyRedirects, url), std::move(partial),
-                        ErrorKind::tooManyRedirects);
-  }
 
   if (response.bodyLimitReached && !watchFailure && response.status != 0) {
     // Reading stopped on purpose; the status still decides. (Without a status nothing answered:

@@ -104,6 +104,89 @@ TEST_F(HttpClientTest, RedirectsFollowedUpToTheLimit) {
   }
 }
 
+// What each redirect asks for next: 307 and 308 repeat the request with its body; 301, 302 and
+// 303 ask with GET and drop the body and the headers that told it (a HEAD stays a HEAD). Relative
+// and scheme-relative targets are read against the address that sent them.
+TEST_F(HttpClientTest, RedirectsRepeatOrTurnIntoGetAsTheirStatusSays) {
+  server.route("/to/end", ScriptedResponse::text(200, "end"));
+  struct Case {
+    int status;
+    QByteArray method;
+    QByteArray location;
+    QByteArray seenMethod;
+    QByteArray seenBody;
+  };
+  const QByteArray schemeRelative = "//" + server.url("/to/end").authority().toUtf8() + "/to/end";
+  const Case cases[] = {
+      {301, "POST", "/to/end", "GET", ""},       {302, "PUT", "end", "GET", ""},
+      {303, "POST", "../to/end?x=1", "GET", ""}, {307, "POST", schemeRelative, "POST", "payload"},
+      {308, "PUT", "/to/end", "PUT", "payload"}, {302, "HEAD", "/to/end", "HEAD", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.status);
+    SCOPED_TRACE(c.method.constData());
+    server.route("/to/start", ScriptedResponse::redirect(c.status, c.location));
+    server.clearRequests();
+    HttpRequest request;
+    request.method = c.method;
+    if (c.method != "HEAD") request.body = "payload";
+    request.headers = {{"Content-Type", "text/plain"}, {"X-Kept", "yes"}};
+    const HttpResponse r = get("/to/start", request);
+    EXPECT_EQ(r.status, 200);
+    EXPECT_EQ(r.url.path(), QStringLiteral("/to/end"));
+    ASSERT_EQ(server.requests().size(), 2);
+    const RecordedRequest seen = server.requests().last();
+    EXPECT_EQ(seen.path, "/to/end");
+    EXPECT_EQ(seen.method, c.seenMethod);
+    EXPECT_EQ(seen.body, c.seenBody);
+    EXPECT_EQ(seen.header("x-kept"), "yes");
+    EXPECT_EQ(seen.header("content-type").isEmpty(), c.seenBody.isEmpty());
+  }
+}
+
+// A hop goes nowhere but to a web address, its own body is never read (however large it says it
+// is), and the overall bound and the cancel cover the hops together.
+TEST_F(HttpClientTest, HopsAreCheckedAndShareTheBoundAndTheCancel) {
+  for (const QByteArray& target :
+       {QByteArray("ftp://127.0.0.1/x"), QByteArray("file:///etc/passwd"),
+        QByteArray("http:///no-host")}) {
+    SCOPED_TRACE(target.constData());
+    server.route("/odd", ScriptedResponse::redirect(302, target));
+    const HttpException e = failure("/odd");
+    EXPECT_EQ(e.kind(), HttpFailureKind::TooManyRedirects);
+    ASSERT_TRUE(e.response().has_value());
+    EXPECT_EQ(e.status(), 302);
+  }
+
+  server.route("/done", ScriptedResponse::text(200, "done"));
+  server.route("/big-hop",
+               ScriptedResponse::text(302, QByteArray(64 * 1024, 'x')).header("Location", "/done"));
+  HttpRequest capped;
+  capped.maxAnswerBytes = 1024;
+  EXPECT_EQ(get("/big-hop", capped).body, "done");
+
+  // Each hop takes a while; together they pass the bound.
+  ScriptedResponse slowHop = ScriptedResponse::redirect(302, "/slow");
+  slowHop.delayMs = 150;
+  server.route("/slow", slowHop);
+  HttpRequest bounded;
+  bounded.totalTimeout = 1000ms;
+  bounded.maxRedirects = 100;
+  const int before = server.hits("/slow");
+  const HttpException late = failure("/slow", bounded);
+  EXPECT_EQ(late.kind(), HttpFailureKind::TotalTimeout);
+  EXPECT_LT(server.hits("/slow") - before, 10);
+
+  auto token = std::make_shared<HttpCancelToken>();
+  HttpRequest cancelled;
+  cancelled.cancelToken = token;
+  cancelled.maxRedirects = 100;
+  QTimer::singleShot(400, token.get(), [token] { token->cancel(QStringLiteral("user")); });
+  const HttpException stopped = failure("/slow", cancelled);
+  EXPECT_EQ(stopped.kind(), HttpFailureKind::Cancelled);
+  EXPECT_EQ(stopped.reason(), QStringLiteral("user"));
+}
+
 // Providers send https links on to plain http ports; only clients that allow it follow such a hop,
 // and they still count it against the limit.
 TEST_F(HttpClientTest, HopsFromHttpsToHttpOnlyWhereTheClientAllowsThem) {
