@@ -326,6 +326,11 @@ std::unique_ptr<MpvEngine> MpvEngine::create(qint64 demuxerMaxBytes) {
       // Without a sound device the stream plays on without sound instead of stopping (which,
       // before the picture has started, takes the picture with it).
       {"audio-fallback-to-null", "yes", true},
+      // SDL's sound output keeps state for the whole process, which engines opening and closing
+      // at once (multiview's tiles, a new play beside the mini player) tore down under each
+      // other: a crash where no other sound output opens. It is left out; names this build
+      // lacks are skipped.
+      {"ao", "pipewire,pulse,alsa,jack,oss,sndio,openal,null", false},
       {"demuxer-max-bytes", QByteArray::number(demuxerMaxBytes), false},
       {"demuxer-lavf-o", kProtocolWhitelist, false},
   };
