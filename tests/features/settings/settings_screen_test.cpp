@@ -6,6 +6,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSet>
+#include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
 
@@ -513,6 +514,22 @@ TEST_F(SettingsScreenTest, ChoicesWrapBelow560PixelsWhenTheyHaveMoreThanTwoOptio
   }
 }
 
+// No part of the page opens as a window of its own, built or rebuilt: one would take the
+// activation from the app's window, and the control that had the keys would keep its ring.
+TEST_F(SettingsScreenTest, ItsPartsNeverOpenAWindowOfTheirOwn) {
+  const auto windowsShown = [] {
+    QList<QWidget*> shown;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->isVisible()) shown.append(w);
+    return shown;
+  };
+  open();
+  EXPECT_EQ(windowsShown(), QList<QWidget*>{window_.get()});
+  runTask(scope_->playlists().add(fileProfile(QStringLiteral("f0"), tempPath("0.m3u"))));
+  testkit::spin(10);
+  EXPECT_EQ(windowsShown(), QList<QWidget*>{window_.get()});
+}
+
 TEST_F(SettingsScreenTest, AddingStopsAtFourProfilesAndDeletingTheLastGoesToOnboarding) {
   for (int i = 0; i < 3; ++i)
     runTask(scope_->playlists().add(
@@ -530,6 +547,15 @@ TEST_F(SettingsScreenTest, AddingStopsAtFourProfilesAndDeletingTheLastGoesToOnbo
   runTask(screen->deleteProfile(QStringLiteral("f3")));
   EXPECT_EQ(router_.currentLocation(), QStringLiteral("/settings"));
   for (int i = 0; i < 3; ++i) runTask(screen->deleteProfile(QStringLiteral("f%1").arg(i)));
+  // The last one's undo is offered first; the onboarding follows once the notice closes.
+  EXPECT_EQ(router_.currentLocation(), QStringLiteral("/settings"));
+  TransientNotice* undo = TransientNotice::current(screen);
+  ASSERT_TRUE(undo && undo->actionTile());
+  QSignalSpy closed(undo, &TransientNotice::closed);
+  // A newer notice closes it without its undo.
+  TransientNotice::showIn(screen, QStringLiteral("later"));
+  ASSERT_EQ(closed.size(), 1);
+  EXPECT_EQ(closed.first().first().toBool(), false);
   EXPECT_EQ(router_.currentLocation(), QStringLiteral("/onboarding"));
 }
 
