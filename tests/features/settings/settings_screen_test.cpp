@@ -514,20 +514,27 @@ TEST_F(SettingsScreenTest, ChoicesWrapBelow560PixelsWhenTheyHaveMoreThanTwoOptio
   }
 }
 
-// No part of the page opens as a window of its own, built or rebuilt: one would take the
-// activation from the app's window, and the control that had the keys would keep its ring.
+// No part of the page opens as a window of its own, built or rebuilt, even for a moment: one
+// would take the activation from the app's window, and the control that had the keys would keep
+// its ring.
 TEST_F(SettingsScreenTest, ItsPartsNeverOpenAWindowOfTheirOwn) {
-  const auto windowsShown = [] {
-    QList<QWidget*> shown;
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (w->isVisible()) shown.append(w);
-    return shown;
-  };
+  struct WindowsShown : QObject {
+    QStringList names;
+    QWidget* app = nullptr;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+      if (event->type() == QEvent::Show && watched->isWidgetType() && watched != app &&
+          static_cast<QWidget*>(watched)->isWindow())
+        names << QString::fromLatin1(watched->metaObject()->className());
+      return false;
+    }
+  } shown;
+  shown.app = window_.get();
+  qApp->installEventFilter(&shown);
   open();
-  EXPECT_EQ(windowsShown(), QList<QWidget*>{window_.get()});
   runTask(scope_->playlists().add(fileProfile(QStringLiteral("f0"), tempPath("0.m3u"))));
   testkit::spin(10);
-  EXPECT_EQ(windowsShown(), QList<QWidget*>{window_.get()});
+  qApp->removeEventFilter(&shown);
+  EXPECT_TRUE(shown.names.isEmpty()) << shown.names.join(QStringLiteral(", ")).toStdString();
 }
 
 TEST_F(SettingsScreenTest, AddingStopsAtFourProfilesAndDeletingTheLastGoesToOnboarding) {
