@@ -46,13 +46,15 @@ TransientNotice::TransientNotice(QWidget* window, const QString& text, NoticeAct
   layout->addWidget(label_, 1);
   if (action) {
     QPointer<TransientNotice> self(this);
-    action_ = makeDialogButton(QStringLiteral("transientNoticeAction"), action->label, false,
-                               [self, onTap = std::move(action->onTap)] {
-                                 if (!self) return;
-                                 self->dismiss();
-                                 if (onTap) onTap();
-                               },
-                               window);
+    action_ = makeDialogButton(
+        QStringLiteral("transientNoticeAction"), action->label, false,
+        [self, onTap = std::move(action->onTap)] {
+          if (!self || self->closed_) return;
+          self->answered_ = true;
+          self->dismiss();
+          if (onTap) onTap();
+        },
+        window);
     layout->addWidget(action_, 0, Qt::AlignVCenter);
   }
   window->installEventFilter(this);
@@ -190,11 +192,14 @@ void TransientNotice::giveKeysBack() {
 }
 
 void TransientNotice::dismiss() {
+  if (closed_) return;
+  closed_ = true;
   timer_->stop();
   // Handed back first: hidden with the keys, the notice would give them to the next tab stop.
   giveKeysBack();
   hide();
   deleteLater();
+  Q_EMIT closed(answered_);
 }
 
 void TransientNotice::applyTheme() {

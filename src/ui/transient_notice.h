@@ -52,6 +52,11 @@ class TransientNotice : public QWidget {
   // The action's button, or null for a plain notice.
   FocusableTile* actionTile() const { return action_; }
 
+ Q_SIGNALS:
+  // The notice has closed, once: `answered` when by its button (whose action runs next), else
+  // by Escape, its time, or a newer notice. A notice whose window goes first never closes.
+  void closed(bool answered);
+
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
@@ -78,6 +83,8 @@ class TransientNotice : public QWidget {
   bool staysUntilDismissed_ = false;
   bool holdsKeys_ = false;
   bool lapsed_ = false;  // its time is up; it stayed while holding the keys
+  bool answered_ = false;
+  bool closed_ = false;
   // Where the keys were before the notice took them: the control, its place in the window and
   // its ancestors, so that a control gone meanwhile is stood in for by the one nearest its place.
   QPointer<QWidget> keysWere_;

@@ -350,7 +350,7 @@ TEST_F(PageKeysTest, TheLiveRowsHeartIsReachedByKeys) {
 
 // Up on the settings rail's brand tile, the page scrolled down beside it, stays on the tile.
 TEST_F(PageKeysTest, UpOnTheRailsTopStaysInTheRail) {
-  for (const QSize size : {QSize(1280, 720)}) {
+  for (const QSize size : kSizes) {
     SCOPED_TRACE(size.width());
     AppRouter& router = openApp(size);
     open(router, "/settings");
@@ -404,6 +404,101 @@ TEST_F(PageKeysTest, AHeldOkOnALiveRowPlaysIt) {
     EXPECT_TRUE(spinUntil([&] { return router.currentRoutePath() == QStringLiteral("/player"); }));
     ASSERT_TRUE(spinUntil([&] { return root_->playbackController().state().args.has_value(); }));
     EXPECT_EQ(root_->playbackController().state().args->item.id, channel.id);
+    window_.reset();
+    root_.reset();
+  }
+}
+
+// Settings' × on the only profile offers the same undo as on any other: the notice holds the keys
+// past its time while the page stays; the undo puts the profile back with its secrets, cached
+// catalogue and favourites and the keys on its row; closed without it, the app starts over.
+TEST_F(PageKeysTest, RemovingTheOnlyProfileOffersItsUndoFirst) {
+  struct Case {
+    const char* name;
+    Qt::Key answer;
+    bool restores;
+  };
+  const Case cases[] = {{"undo", Qt::Key_Return, true}, {"escape", Qt::Key_Escape, false}};
+  for (const QSize size : kSizes) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::to_string(size.width()) + " " + c.name);
+      AppRouter& router = openApp(size);
+      const MediaItem favourite = liveChannels(1).first();
+      runTask(root_->state().favorites().toggle(favourite));
+      const auto stored = [this] { return runTask(storage_->profiles().loadPlaylists()); };
+      open(router, "/settings");
+      QWidget* remove = shownChild(QStringLiteral("playlistDelete_p"));
+      ASSERT_TRUE(remove);
+      remove->setFocus(Qt::OtherFocusReason);
+      press(Qt::Key_Return);
+      TransientNotice* notice = nullptr;
+      ASSERT_TRUE(spinUntil([&] {
+        notice = TransientNotice::current(window_.get());
+        return notice && stored().isEmpty();
+      }));
+      EXPECT_TRUE(ringSettles(notice->actionTile()));
+
+      // Its time runs out while it holds the keys: it stays, and so does the page.
+      auto* lapse = notice->findChild<QTimer*>(QStringLiteral("noticeLapse"));
+      ASSERT_TRUE(lapse);
+      QSignalSpy lapsed(lapse, &QTimer::timeout);
+      lapse->start(0);
+      ASSERT_TRUE(lapsed.wait(30000));
+      testkit::spin(50);
+      ASSERT_EQ(TransientNotice::current(window_.get()), notice);
+      EXPECT_EQ(router.currentRoutePath(), QStringLiteral("/settings"));
+      EXPECT_TRUE(ringSettles(notice->actionTile()));
+
+      press(c.answer);
+      if (!c.restores) {
+        EXPECT_TRUE(
+            spinUntil([&] { return router.currentRoutePath() == QStringLiteral("/onboarding"); }));
+        EXPECT_TRUE(stored().isEmpty());
+        EXPECT_FALSE(root_->state().sessionReady().state());
+        window_.reset();
+        root_.reset();
+        continue;
+      }
+      ASSERT_TRUE(
+          spinUntil([&] { return stored().size() == 1 && root_->state().sessionReady().state(); }));
+      const PlaylistProfile back = stored().first();
+      EXPECT_EQ(back.id, QStringLiteral("p"));
+      EXPECT_EQ(back.password, QStringLiteral("secret-p"));
+      EXPECT_EQ(storage_->profiles().activePlaylistId(), QStringLiteral("p"));
+      EXPECT_TRUE(
+          runTask(storage_->catalogCache().loadCatalogAsync(QStringLiteral("p"))).has_value());
+      EXPECT_TRUE(spinUntil([&] { return root_->state().favorites().isFavorite(favourite.id); }));
+      EXPECT_EQ(router.currentRoutePath(), QStringLiteral("/settings"));
+      EXPECT_TRUE(spinUntil([&] {
+        QWidget* f = QApplication::focusWidget();
+        return f && f->objectName() == QStringLiteral("playlistDelete_p") && f->isVisible();
+      }));
+      EXPECT_TRUE(focusInSight());
+      EXPECT_TRUE(ringSettles(QApplication::focusWidget()));
+      // The redirect held meanwhile finds a ready session: the page stays.
+      testkit::spin(50);
+      EXPECT_EQ(router.currentRoutePath(), QStringLiteral("/settings"));
+      window_.reset();
+      root_.reset();
+    }
+  }
+}
+
+// Each of the mini player card's buttons shows one ring with its face inside it, at both sizes.
+TEST_F(PageKeysTest, TheMiniPlayersButtonsShowOneRingClearOfTheirFaces) {
+  for (const QSize size : kSizes) {
+    SCOPED_TRACE(size.width());
+    AppRouter& router = openApp(size);
+    showMiniPlayer();
+    open(router, "/settings");
+    QWidget* row = shownChild(QStringLiteral("playlistBody_p"));
+    ASSERT_TRUE(row);
+    for (const char* mark : {kFocusMarkMiniClose, kFocusMarkMiniPause, kFocusMarkMiniExpand}) {
+      SCOPED_TRACE(mark);
+      miniNode(mark)->setFocus(Qt::OtherFocusReason);
+      EXPECT_TRUE(ringSettles(miniNode(mark)));
+    }
+    EXPECT_EQ(root_->playbackController().mode(), PlaybackMode::mini);
     window_.reset();
     root_.reset();
   }

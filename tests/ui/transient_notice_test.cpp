@@ -163,6 +163,59 @@ TEST_F(TransientNoticeTest, AnUndoTakesTheKeysAndGivesThemBack) {
 // An undo that holds the keys outlives its time: the next key is meant for it. Once the viewer
 // moves the keys away it leaves; one whose keys went elsewhere before its time leaves when the
 // time is up.
+// An undo's notice says once how it closed: answered by its button (before the action runs), or
+// not, by Escape, by its time once the keys moved away, or by a newer notice.
+TEST_F(TransientNoticeTest, AnUndoSaysOnceWhetherItWasAnswered) {
+  enum class Close { button, escape, lapse, newer };
+  struct Case {
+    const char* name;
+    Close how;
+    bool answered;
+  };
+  const Case cases[] = {{"button", Close::button, true},
+                        {"escape", Close::escape, false},
+                        {"lapse", Close::lapse, false},
+                        {"newer notice", Close::newer, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    page_->setFocus();
+    QList<bool> closings;
+    int tapsSeenClosed = -1;
+    QPointer<TransientNotice> notice;
+    notice = TransientNotice::offerUndo(
+        page_, QStringLiteral("Removed"),
+        NoticeAction{QStringLiteral("Undo"), [&] { tapsSeenClosed = int(closings.size()); }});
+    ASSERT_TRUE(notice);
+    QObject::connect(notice, &TransientNotice::closed,
+                     [&](bool answered) { closings.append(answered); });
+    switch (c.how) {
+      case Close::button:
+        QTest::keyClick(notice->actionTile(), Qt::Key_Return);
+        break;
+      case Close::escape:
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        break;
+      case Close::lapse: {
+        page_->setFocus();
+        auto* lapse = notice->findChild<QTimer*>(QStringLiteral("noticeLapse"));
+        ASSERT_TRUE(lapse);
+        QSignalSpy lapsed(lapse, &QTimer::timeout);
+        lapse->start(0);
+        ASSERT_TRUE(lapsed.wait(30000));
+        break;
+      }
+      case Close::newer:
+        TransientNotice::showIn(page_, QStringLiteral("Newer"));
+        break;
+    }
+    EXPECT_EQ(closings, QList<bool>{c.answered});
+    EXPECT_EQ(tapsSeenClosed, c.answered ? 1 : -1);
+    orvane::testkit::spin(10);
+    EXPECT_EQ(closings.size(), 1);
+    if (auto* newer = TransientNotice::current(window_.get())) delete newer;
+  }
+}
+
 TEST_F(TransientNoticeTest, AnUndoHoldingTheKeysStaysPastItsTimeUntilTheKeysMoveAway) {
   window_->resize(1280, 720);
   auto* other = new FocusableTile(new QWidget(), {}, window_.get());

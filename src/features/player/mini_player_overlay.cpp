@@ -40,6 +40,10 @@ constexpr QColor kMiniLight{0xF4, 0xF7, 0xFA};
 constexpr QColor kMiniSecondary{0xA8, 0xB6, 0xC7};
 constexpr int kCloseSize = 28;
 constexpr int kButtonSize = 32;
+// A button's ring goes round its face, so the face never lies across it.
+constexpr int kRingWidth = 2;
+constexpr int kCloseTile = kCloseSize + 2 * kRingWidth;
+constexpr int kButtonTile = kButtonSize + 2 * kRingWidth;
 constexpr int kExpandTries = 24;
 constexpr auto kFrame = 16ms;
 constexpr auto kExpandPause = 40ms;
@@ -343,8 +347,8 @@ class MiniCard : public QWidget {
     options.focusNode = node;
     options.autofocus = false;
     options.scaleOnFocus = false;
-    options.borderRadius = CornerRadii::all(face->width() / 2.0);
-    options.focusBorderWidth = 2;
+    options.borderRadius = CornerRadii::all(face->width() / 2.0 + kRingWidth);
+    options.focusBorderWidth = kRingWidth;
     auto* tile = new FocusableTile(face, options, this);
     tile->setObjectName(name);
     return tile;
@@ -354,11 +358,11 @@ class MiniCard : public QWidget {
     const int w = width();
     const int h = qRound(videoHeight_);
     video_->setGeometry(0, 0, w, h);
-    close_->setGeometry(w - 2 - kCloseSize, 2, kCloseSize, kCloseSize);
+    close_->setGeometry(w - 2 - kCloseTile, 2, kCloseTile, kCloseTile);
     close_->raise();
-    const int barTop = h + (qRound(mini_player::kTitleBarHeight) - kButtonSize) / 2;
-    expand_->setGeometry(w - 6 - kButtonSize, barTop, kButtonSize, kButtonSize);
-    pause_->setGeometry(w - 6 - 2 * kButtonSize - 2, barTop, kButtonSize, kButtonSize);
+    const int barTop = h + (qRound(mini_player::kTitleBarHeight) - kButtonTile) / 2;
+    expand_->setGeometry(w - 4 - kButtonTile, barTop, kButtonTile, kButtonTile);
+    pause_->setGeometry(expand_->x() - kButtonTile, barTop, kButtonTile, kButtonTile);
     title_->setGeometry(12, h, std::max(0, pause_->x() - 16), qRound(mini_player::kTitleBarHeight));
   }
 

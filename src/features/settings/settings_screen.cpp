@@ -130,15 +130,17 @@ bool isWebLink(const QUrl& url) {
 }
 
 // The undo of a profile's removal: the profile back in its place, and the keys back on the ×
-// that removed it once the page has rebuilt its row.
+// that removed it once the page has rebuilt its row. `hold` keeps the page from the redirect
+// until the list holds a profile again.
 QCoro::Task<void> putBack(PlaylistConnector connector, PlaylistProfile profile, qsizetype at,
                           bool wasActive, QPointer<AppRouter> router, QPointer<QWidget> page,
-                          bool emptied) {
+                          bool emptied, AppRouter::RefreshHold hold) {
   const QString id = profile.id;
   co_await connector.restoreProfile(std::move(profile), at, wasActive);
-  // The removal of the last profile went on to the onboarding: the undo comes back here.
-  if (emptied && router && router->currentRoutePath() == QStringLiteral("/onboarding"))
+  // The list was left empty: a page the viewer reached meanwhile is a sign-in page.
+  if (emptied && router && router->currentRoutePath() != QStringLiteral("/settings"))
     router->go(QStringLiteral("/settings"));
+  hold.reset();
   if (!page) co_return;
   QTimer::singleShot(0, page, [page, id] {
     if (auto* again = page->findChild<QWidget*>(QStringLiteral("playlistDelete_") + id))
@@ -615,8 +617,11 @@ QWidget* SettingsScreen::networkSection() {
   } else if (deps_.l10n) {
     speedCard_->setL10n(deps_.l10n->state());
   }
+  // Shown once inside the section: shown before, a card without a parent opens as a window of
+  // its own and takes the activation from the app's window.
+  QWidget* section = column({speedCard_.data()}, 0);
   speedCard_->show();
-  return column({speedCard_.data()}, 0);
+  return section;
 }
 
 QWidget* SettingsScreen::librarySection() {
@@ -769,25 +774,44 @@ QCoro::Task<void> SettingsScreen::deleteProfile(QString id) {
   const QString nextRow = at >= 0 && at + 1 < before.size()
                               ? QStringLiteral("playlistBody_") + before[at + 1].id
                               : QStringLiteral("scanQr");
+  // The only profile's removal empties the list: the redirect would take the page, and its undo,
+  // away at once. The page stays until the removal is final.
+  AppRouter::RefreshHold hold;
+  if (deps.router && at >= 0 && before.size() == 1) hold = deps.router->holdRefresh();
   co_await deps.connector.removeProfile(id);
   bool emptied = false;
   if (deps.storage) {
     const QList<PlaylistProfile> left = co_await deps.storage->profiles().loadPlaylists();
     emptied = left.isEmpty();
   }
-  if (emptied && deps.router) deps.router->go(QStringLiteral("/onboarding"));
-  if (at < 0 || !window) co_return;
-  const PlaylistProfile removed = before[at];
   const QPointer<AppRouter> router(deps.router);
-  NoticeAction undo{undoLabel,
-                    [connector = deps.connector, removed, at, wasActive, router, self, emptied] {
-                      fireAndForget(putBack(connector, removed, at, wasActive, router,
-                                            QPointer<QWidget>(self.data()), emptied),
-                                    "undo a profile removal");
-                    }};
+  const auto toOnboarding = [router] {
+    if (router) router->go(QStringLiteral("/onboarding"));
+  };
+  if (at < 0 || !window) {
+    if (emptied) toOnboarding();
+    co_return;
+  }
+  const PlaylistProfile removed = before[at];
+  NoticeAction undo{
+      undoLabel, [connector = deps.connector, removed, at, wasActive, router, self, emptied, hold] {
+        fireAndForget(putBack(connector, removed, at, wasActive, router,
+                              QPointer<QWidget>(self.data()), emptied, hold),
+                      "undo a profile removal");
+      }};
   text.replace(QStringLiteral("{name}"), isolatedText(removed.name));
-  TransientNotice::offerUndo(window, text, std::move(undo), [self, nextRow]() -> QWidget* {
-    return self ? self->findChild<QWidget*>(nextRow) : nullptr;
+  TransientNotice* notice =
+      TransientNotice::offerUndo(window, text, std::move(undo), [self, nextRow]() -> QWidget* {
+        return self ? self->findChild<QWidget*>(nextRow) : nullptr;
+      });
+  if (!emptied) co_return;
+  if (!notice) {
+    toOnboarding();
+    co_return;
+  }
+  // With no profile left the app starts over, but only once the undo is no longer offered.
+  connect(notice, &TransientNotice::closed, notice, [toOnboarding, hold](bool answered) {
+    if (!answered) toOnboarding();
   });
 }
 

@@ -310,9 +310,24 @@ void AppRouter::pop() {
 }
 
 void AppRouter::refresh() {
+  if (refreshHolds_ > 0) {
+    refreshWaiting_ = true;
+    return;
+  }
   if (stack_.empty()) return;
   const QString location = stack_.back().location;
   if (applyRedirect(location) != location) go(location);
+}
+
+AppRouter::RefreshHold AppRouter::holdRefresh() {
+  ++refreshHolds_;
+  const QPointer<AppRouter> self(this);
+  return RefreshHold(nullptr, [self](const void*) {
+    if (!self || --self->refreshHolds_ > 0 || !self->refreshWaiting_) return;
+    self->refreshWaiting_ = false;
+    // After the event that let go: the last holder may still be inside a navigation.
+    QTimer::singleShot(0, self, &AppRouter::refresh);
+  });
 }
 
 QString AppRouter::currentRoutePath() const noexcept {

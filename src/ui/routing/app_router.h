@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <variant>
 #include <vector>
@@ -74,8 +75,12 @@ class AppRouter : public QObject {
   void pop();
   // A back button's step: the page below, or else the fallback location.
   void popOr(const QString& fallback);
-  // Evaluates the redirect again for the current location.
+  // Evaluates the redirect again for the current location, unless a hold is on.
   void refresh();
+  // While the returned hold lives, a refresh waits and runs once the last hold goes: a page whose
+  // choice is still open (a removal's undo) is not taken away by the redirect under it.
+  using RefreshHold = std::shared_ptr<const void>;
+  [[nodiscard]] RefreshHold holdRefresh();
 
   // The current path without query; empty before the first navigation. Never throws.
   QString currentRoutePath() const noexcept;
@@ -135,6 +140,8 @@ class AppRouter : public QObject {
   int currentBranch_ = -1;
   bool branchRevisited_ = false;
   bool navigating_ = false;
+  int refreshHolds_ = 0;
+  bool refreshWaiting_ = false;
 };
 
 }  // namespace orvane

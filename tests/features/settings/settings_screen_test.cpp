@@ -6,6 +6,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSet>
+#include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
 
@@ -513,6 +514,29 @@ TEST_F(SettingsScreenTest, ChoicesWrapBelow560PixelsWhenTheyHaveMoreThanTwoOptio
   }
 }
 
+// No part of the page opens as a window of its own, built or rebuilt, even for a moment: one
+// would take the activation from the app's window, and the control that had the keys would keep
+// its ring.
+TEST_F(SettingsScreenTest, ItsPartsNeverOpenAWindowOfTheirOwn) {
+  struct WindowsShown : QObject {
+    QStringList names;
+    QWidget* app = nullptr;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+      if (event->type() == QEvent::Show && watched->isWidgetType() && watched != app &&
+          static_cast<QWidget*>(watched)->isWindow())
+        names << QString::fromLatin1(watched->metaObject()->className());
+      return false;
+    }
+  } shown;
+  shown.app = window_.get();
+  qApp->installEventFilter(&shown);
+  open();
+  runTask(scope_->playlists().add(fileProfile(QStringLiteral("f0"), tempPath("0.m3u"))));
+  testkit::spin(10);
+  qApp->removeEventFilter(&shown);
+  EXPECT_TRUE(shown.names.isEmpty()) << shown.names.join(QStringLiteral(", ")).toStdString();
+}
+
 TEST_F(SettingsScreenTest, AddingStopsAtFourProfilesAndDeletingTheLastGoesToOnboarding) {
   for (int i = 0; i < 3; ++i)
     runTask(scope_->playlists().add(
@@ -530,6 +554,15 @@ TEST_F(SettingsScreenTest, AddingStopsAtFourProfilesAndDeletingTheLastGoesToOnbo
   runTask(screen->deleteProfile(QStringLiteral("f3")));
   EXPECT_EQ(router_.currentLocation(), QStringLiteral("/settings"));
   for (int i = 0; i < 3; ++i) runTask(screen->deleteProfile(QStringLiteral("f%1").arg(i)));
+  // The last one's undo is offered first; the onboarding follows once the notice closes.
+  EXPECT_EQ(router_.currentLocation(), QStringLiteral("/settings"));
+  TransientNotice* undo = TransientNotice::current(screen);
+  ASSERT_TRUE(undo && undo->actionTile());
+  QSignalSpy closed(undo, &TransientNotice::closed);
+  // A newer notice closes it without its undo.
+  TransientNotice::showIn(screen, QStringLiteral("later"));
+  ASSERT_EQ(closed.size(), 1);
+  EXPECT_EQ(closed.first().first().toBool(), false);
   EXPECT_EQ(router_.currentLocation(), QStringLiteral("/onboarding"));
 }
 

@@ -124,6 +124,39 @@ TEST_F(AppRouterTest, RedirectRunsBeforeEveryNavigationAndOnRefresh) {
   EXPECT_EQ(router.currentRoutePath(), QStringLiteral("/playlists"));
 }
 
+// A refresh asked while a hold is on waits for the last hold to go; navigations still redirect.
+TEST_F(AppRouterTest, ARefreshWaitsWhileItIsHeld) {
+  bool ready = true;
+  router.setRedirect([&](const QString& path) -> std::optional<QString> {
+    if (path == QLatin1String("/playlists") || ready) return std::nullopt;
+    return QStringLiteral("/playlists");
+  });
+  router.go(QStringLiteral("/settings"));
+  AppRouter::RefreshHold first = router.holdRefresh();
+  AppRouter::RefreshHold second = router.holdRefresh();
+  ready = false;
+  router.refresh();
+  orvane::testkit::spin(20);
+  EXPECT_EQ(router.currentRoutePath(), QStringLiteral("/settings"));
+  first.reset();
+  orvane::testkit::spin(20);
+  EXPECT_EQ(router.currentRoutePath(), QStringLiteral("/settings"));
+  second.reset();
+  EXPECT_TRUE(orvane::testkit::spinUntil(
+      [&] { return router.currentRoutePath() == QLatin1String("/playlists"); }));
+
+  // Let go with nothing asked meanwhile, and with the list filled again: the page stays.
+  ready = true;
+  router.go(QStringLiteral("/settings"));
+  AppRouter::RefreshHold third = router.holdRefresh();
+  ready = false;
+  router.refresh();
+  ready = true;
+  third.reset();
+  orvane::testkit::spin(20);
+  EXPECT_EQ(router.currentRoutePath(), QStringLiteral("/settings"));
+}
+
 TEST_F(AppRouterTest, UnmatchedLocationShowsPreparingThenHome) {
   router.go(QStringLiteral("/nowhere"));
   EXPECT_EQ(shownText(), QStringLiteral("preparing"));
