@@ -114,7 +114,7 @@ shot hub-live-door
 # Live TV, the channel-list sheet and back.
 keys Return
 shot live 3
-keys Right
+keys Down
 shot live-channel-row
 keys Escape
 shot live-back-to-hub 1.5
@@ -244,10 +244,11 @@ keys Right Return
 shot settings-english 2
 
 # The playlist row's ×: one key removes the only profile (the onboarding opens), the undo holds
-# the keys, Return brings the profile back and the keys onto the ×.
-keys Up Up Up
+# the keys, Return brings the profile back and the keys onto the ×. Up walks back over the
+# language chips and the two buttons under the list to the row; its × lies right of it.
+keys Up Up Up Up Up
 shot settings-playlist-row
-keys Up
+keys Right
 shot settings-playlist-remove
 keys Return
 shot profile-removed-undo 0.8
@@ -275,17 +276,21 @@ shot portal-copy
 keys Escape
 shot portal-left 1.5
 
-# The Xtream form, row by row, and a connect that fails: the keys go to the connect button.
+# The Xtream form from its server field, row by row down to the connect button, and a connect
+# to a closed port that fails: the keys go to the connect button.
 keys Down Return
 shot xtream-form-again 1.5
-for step in 1 2 3 4 5 6 7; do
+for step in user password qr-button connect; do
   keys Down
   shot "xtream-row-$step" 0.5
 done
-xdotool type --delay 5 "x"
 keys Up Up Up Up
 xdotool type --delay 5 "http://127.0.0.1:1"
-keys Down Down Down Down Return
+keys Down
+xdotool type --delay 5 "x"
+keys Down
+xdotool type --delay 5 "x"
+keys Down Down Return
 shot xtream-failed 6
 # Back out of the form and the add-playlist page to settings, for the block below.
 keys Escape Escape
@@ -367,35 +372,41 @@ keys Escape
 shot keys-history-left 1.5
 
 # ---- With the mini player still showing: nothing takes the keys under its card, undo and modes.
-# The hub's action row: Down from its right button lands on a control in sight, never under
-# the card; Up from the card's close button comes back to one in sight.
+# The hub's action row stays clear of the card: its right button takes the keys. Down from it
+# passes over the strip's end under the card to the card's own controls, Up comes back to it;
+# Right from it is the card's close button, and Up from there a control in sight. (A key in the
+# card must not be Escape here: from the card, Back closes it.)
 to_live_door
 keys Down Right Right
 shot mini-hub-settings-action
 keys Down
 shot mini-hub-down-from-settings-action
-keys Right Right Right
-shot mini-hub-right-to-the-card
 keys Up
 shot mini-hub-up-from-the-card
-# Settings beside the card: the playlist row's remove button is scrolled clear of it.
+keys Right
+shot mini-hub-right-to-the-card
+keys Up
+shot mini-hub-up-from-the-close
+# Settings beside the card: Down walks the jump pills to the active playlist row, whose remove
+# button Right reaches in sight.
 to_live_door
 keys Down Right Right Return
 sleep 2
-for step in 1 2 3 4; do
-  keys Down
-  shot "mini-settings-down-$step" 0.5
-done
+for _ in 1 2 3 4 5 6 7; do keys Down; done
+shot mini-settings-playlist-row 0.5
 keys Right
 shot mini-settings-right 0.5
 # The rail's brand tile: Up stays on it.
-keys Left Up Up Up Up Up Up Up
+to_live_door
+keys Down Right Right Return
+sleep 2
+keys Left Up Up Up Up Up Up Up Up
 shot rail-brand-up
-# The live list: a row's heart by keys, then a held OK on a row plays it.
+# The live list: a row's heart by keys, then a held OK on the next row plays it (a second
+# channel for the history below).
 to_live_door
 keys Return
 sleep 3
-keys Right
 shot live-row
 keys Right
 shot live-row-heart
@@ -403,6 +414,7 @@ keys Return
 shot live-row-heart-pressed
 keys Left
 shot live-row-back-on-card
+keys Down
 hold Return 1.2
 shot live-row-held-plays 4
 keys Escape
@@ -420,12 +432,13 @@ keys Return
 shot history-undo-notice 0.4
 keys Return
 shot history-undone
-# Favourites: the edit mode, then Escape ends it before leaving.
+# Favourites (the heart above made one): the header's edit button, the edit mode, then Escape
+# ends it before leaving. The page opens on its back button.
 to_live_door
 rail_item 3
 keys Return
 sleep 2
-keys Up Up Right Right Right
+keys Right
 shot favourites-header
 keys Return
 shot favourites-editing
@@ -438,7 +451,7 @@ shot favourites-left 1.5
 to_live_door
 keys Down Right Right Return
 sleep 2
-for step in 1 2 3; do keys Down; done
+for _ in 1 2 3 4 5 6 7; do keys Down; done
 keys Right
 shot settings-profile-remove
 keys Return
