@@ -38,7 +38,7 @@ else
 fi
 Xvfb "$DISPLAY" -screen 0 "${SIZE}x24" -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
 pids+=($!)
-python3 tools/stand_in_panel.py --port "$PORT" --media "$WORK/media" >"$WORK/panel.log" 2>&1 &
+python3 tools/stand_in_panel.py --port "$PORT" --media "$WORK/media" --verbose >"$WORK/panel.log" 2>&1 &
 pids+=($!)
 sleep 2
 
@@ -72,6 +72,17 @@ shot() {
   n=$((n + 1))
   import -window root "$OUT/$(printf '%02d' "$n")-$1.png"
 }
+# answered PATTERN...: waits, at most a minute, until the panel has answered a request matching
+# each pattern (a sign-in takes longer on a busy machine).
+answered() {
+  for _ in $(seq 300); do
+    local all=1
+    for p in "$@"; do grep -Eq -- "$p" "$WORK/panel.log" || all=0; done
+    [ "$all" = 1 ] && return 0
+    sleep 0.2
+  done
+  echo "the panel was not asked for: $*" >&2
+}
 # keys KEY...: presses the keys one after another.
 keys() {
   for k in "$@"; do
@@ -95,7 +106,8 @@ xdotool type --delay 5 "http://127.0.0.1:$PORT/get.php?username=demo&password=de
 keys Down Down Down Down
 shot xtream-connect
 keys Return
-shot home-hub 10
+answered 'action=get_live_streams' 'action=get_vod_streams' 'action=get_series[ &]'
+shot home-hub 3
 
 # The hub opens on the live door: the doors, the header above them, the actions below.
 keys Right
@@ -319,7 +331,7 @@ to_live_door() {
 # the item that many below the live tab.
 rail_item() {
   keys Down Right Right Return
-  sleep 2
+  sleep 3
   keys Left Up Up Up Up Up Up Down
   for _ in $(seq "$1"); do keys Down; done
 }
@@ -398,9 +410,8 @@ keys Right
 shot mini-settings-right 0.5
 # The rail's brand tile: Up stays on it.
 to_live_door
-keys Down Right Right Return
-sleep 2
-keys Left Up Up Up Up Up Up Up Up
+rail_item 0
+keys Up Up Up
 shot rail-brand-up
 # The live list: a row's heart by keys, then a held OK on the next row plays it (a second
 # channel for the history below).
