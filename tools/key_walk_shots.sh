@@ -385,17 +385,18 @@ shot keys-history-left 1.5
 
 # ---- With the mini player still showing: nothing takes the keys under its card, undo and modes.
 # The hub's action row stays clear of the card: its right button takes the keys. Down from it
-# passes over the strip's end under the card to the card's own controls, Up comes back to it;
-# Right from it is the card's close button, and Up from there a control in sight. (A key in the
-# card must not be Escape here: from the card, Back closes it.)
+# lands in sight: where the card covers the strip's end (1280x720) on the card's own controls,
+# else on the strip's see-all link; Up comes back. Right from the header's right-most button is
+# the card's close button, and Up from there a control in sight. (A key in the card must not be
+# Escape here: from the card, Back closes it.)
 to_live_door
 keys Down Right Right
 shot mini-hub-settings-action
 keys Down
 shot mini-hub-down-from-settings-action
 keys Up
-shot mini-hub-up-from-the-card
-keys Right
+shot mini-hub-up-again
+keys Up Up Right Right Right
 shot mini-hub-right-to-the-card
 keys Up
 shot mini-hub-up-from-the-close
