@@ -409,10 +409,12 @@ for _ in 1 2 3 4 5 6 7; do keys Down; done
 shot mini-settings-playlist-row 0.5
 keys Right
 shot mini-settings-right 0.5
-# The rail's brand tile: Up stays on it.
+# The rail's brand tile: Up stays on it. Settings gives the keys back where they were (the ×),
+# so Left goes twice through the row to the rail.
 to_live_door
-rail_item 0
-keys Up Up Up
+keys Down Right Right Return
+sleep 3
+keys Left Left Left Up Up Up Up Up Up Up Up
 shot rail-brand-up
 # The live list: a row's heart by keys, then a held OK on the next row plays it (a second
 # channel for the history below).
