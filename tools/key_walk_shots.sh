@@ -38,7 +38,7 @@ else
 fi
 Xvfb "$DISPLAY" -screen 0 "${SIZE}x24" -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
 pids+=($!)
-python3 tools/stand_in_panel.py --port "$PORT" --media "$WORK/media" >"$WORK/panel.log" 2>&1 &
+python3 tools/stand_in_panel.py --port "$PORT" --media "$WORK/media" --verbose >"$WORK/panel.log" 2>&1 &
 pids+=($!)
 sleep 2
 
@@ -72,6 +72,17 @@ shot() {
   n=$((n + 1))
   import -window root "$OUT/$(printf '%02d' "$n")-$1.png"
 }
+# answered PATTERN...: waits, at most a minute, until the panel has answered a request matching
+# each pattern (a sign-in takes longer on a busy machine).
+answered() {
+  for _ in $(seq 300); do
+    local all=1
+    for p in "$@"; do grep -Eq -- "$p" "$WORK/panel.log" || all=0; done
+    [ "$all" = 1 ] && return 0
+    sleep 0.2
+  done
+  echo "the panel was not asked for: $*" >&2
+}
 # keys KEY...: presses the keys one after another.
 keys() {
   for k in "$@"; do
@@ -95,7 +106,8 @@ xdotool type --delay 5 "http://127.0.0.1:$PORT/get.php?username=demo&password=de
 keys Down Down Down Down
 shot xtream-connect
 keys Return
-shot home-hub 10
+answered 'action=get_live_streams' 'action=get_vod_streams' 'action=get_series[ &]'
+shot home-hub 3
 
 # The hub opens on the live door: the doors, the header above them, the actions below.
 keys Right
@@ -114,7 +126,7 @@ shot hub-live-door
 # Live TV, the channel-list sheet and back.
 keys Return
 shot live 3
-keys Right
+keys Down
 shot live-channel-row
 keys Escape
 shot live-back-to-hub 1.5
@@ -244,10 +256,11 @@ keys Right Return
 shot settings-english 2
 
 # The playlist row's ×: one key removes the only profile (the onboarding opens), the undo holds
-# the keys, Return brings the profile back and the keys onto the ×.
-keys Up Up Up
+# the keys, Return brings the profile back and the keys onto the ×. Up walks back over the
+# language chips and the two buttons under the list to the row; its × lies right of it.
+keys Up Up Up Up Up
 shot settings-playlist-row
-keys Up
+keys Right
 shot settings-playlist-remove
 keys Return
 shot profile-removed-undo 0.8
@@ -275,17 +288,21 @@ shot portal-copy
 keys Escape
 shot portal-left 1.5
 
-# The Xtream form, row by row, and a connect that fails: the keys go to the connect button.
+# The Xtream form from its server field, row by row down to the connect button, and a connect
+# to a closed port that fails: the keys go to the connect button.
 keys Down Return
 shot xtream-form-again 1.5
-for step in 1 2 3 4 5 6 7; do
+for step in user password qr-button connect; do
   keys Down
   shot "xtream-row-$step" 0.5
 done
-xdotool type --delay 5 "x"
 keys Up Up Up Up
 xdotool type --delay 5 "http://127.0.0.1:1"
-keys Down Down Down Down Return
+keys Down
+xdotool type --delay 5 "x"
+keys Down
+xdotool type --delay 5 "x"
+keys Down Down Return
 shot xtream-failed 6
 # Back out of the form and the add-playlist page to settings, for the block below.
 keys Escape Escape
@@ -314,7 +331,7 @@ to_live_door() {
 # the item that many below the live tab.
 rail_item() {
   keys Down Right Right Return
-  sleep 2
+  sleep 3
   keys Left Up Up Up Up Up Up Down
   for _ in $(seq "$1"); do keys Down; done
 }
@@ -367,35 +384,43 @@ keys Escape
 shot keys-history-left 1.5
 
 # ---- With the mini player still showing: nothing takes the keys under its card, undo and modes.
-# The hub's action row: Down from its right button lands on a control in sight, never under
-# the card; Up from the card's close button comes back to one in sight.
+# The hub's action row stays clear of the card: its right button takes the keys. Down from it
+# lands in sight: where the card covers the strip's end (1280x720) on the card's own controls,
+# else on the strip's see-all link; Up comes back. Right from the header's right-most button is
+# the card's close button, and Up from there a control in sight. (A key in the card must not be
+# Escape here: from the card, Back closes it.)
 to_live_door
 keys Down Right Right
 shot mini-hub-settings-action
 keys Down
 shot mini-hub-down-from-settings-action
-keys Right Right Right
+keys Up
+shot mini-hub-up-again
+keys Up Up Right Right Right
 shot mini-hub-right-to-the-card
 keys Up
-shot mini-hub-up-from-the-card
-# Settings beside the card: the playlist row's remove button is scrolled clear of it.
+shot mini-hub-up-from-the-close
+# Settings beside the card: Down walks the jump pills to the active playlist row, whose remove
+# button Right reaches in sight.
 to_live_door
 keys Down Right Right Return
 sleep 2
-for step in 1 2 3 4; do
-  keys Down
-  shot "mini-settings-down-$step" 0.5
-done
+for _ in 1 2 3 4 5 6 7; do keys Down; done
+shot mini-settings-playlist-row 0.5
 keys Right
 shot mini-settings-right 0.5
-# The rail's brand tile: Up stays on it.
-keys Left Up Up Up Up Up Up Up
+# The rail's brand tile: Up stays on it. Settings gives the keys back where they were (the ×),
+# so Left goes twice through the row to the rail.
+to_live_door
+keys Down Right Right Return
+sleep 3
+keys Left Left Left Up Up Up Up Up Up Up Up
 shot rail-brand-up
-# The live list: a row's heart by keys, then a held OK on a row plays it.
+# The live list: a row's heart by keys, then a held OK on the next row plays it (a second
+# channel for the history below).
 to_live_door
 keys Return
 sleep 3
-keys Right
 shot live-row
 keys Right
 shot live-row-heart
@@ -403,6 +428,7 @@ keys Return
 shot live-row-heart-pressed
 keys Left
 shot live-row-back-on-card
+keys Down
 hold Return 1.2
 shot live-row-held-plays 4
 keys Escape
@@ -420,12 +446,13 @@ keys Return
 shot history-undo-notice 0.4
 keys Return
 shot history-undone
-# Favourites: the edit mode, then Escape ends it before leaving.
+# Favourites (the heart above made one): the header's edit button, the edit mode, then Escape
+# ends it before leaving. The page opens on its back button.
 to_live_door
 rail_item 3
 keys Return
 sleep 2
-keys Up Up Right Right Right
+keys Right
 shot favourites-header
 keys Return
 shot favourites-editing
@@ -438,7 +465,7 @@ shot favourites-left 1.5
 to_live_door
 keys Down Right Right Return
 sleep 2
-for step in 1 2 3; do keys Down; done
+for _ in 1 2 3 4 5 6 7; do keys Down; done
 keys Right
 shot settings-profile-remove
 keys Return

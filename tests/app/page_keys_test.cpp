@@ -213,6 +213,13 @@ TEST_F(PageKeysTest, NoControlTakesTheKeysUnderTheMiniPlayer) {
     miniNode(kFocusMarkMiniClose)->setFocus(Qt::OtherFocusReason);
     press(Qt::Key_Up);
     EXPECT_TRUE(focusInSight());
+    // The action row stays clear of the card: its right button is reached by keys, with its
+    // whole ring in sight, from its neighbour and from the door above it.
+    for (QWidget* from : QList<QWidget*>{hub->actionTile(1), hub->doorTile(2)}) {
+      from->setFocus(Qt::OtherFocusReason);
+      press(from == hub->actionTile(1) ? Qt::Key_Right : Qt::Key_Down);
+      EXPECT_TRUE(ringSettles(hub->actionTile(2))) << from->objectName().toStdString();
+    }
     // Down from every tile of the continue strip and the action row stays in sight.
     QList<QWidget*> starts{hub->actionTile(0), hub->actionTile(1), hub->actionTile(2)};
     for (FocusableTile* tile : hub->continueTiles()) starts.append(tile);

@@ -527,6 +527,24 @@ void DoorArea::setShape(bool stacked, bool tall, bool hasEntries) {
   relayout();
 }
 
+void DoorArea::setCover(std::optional<QRectF> cover) {
+  if (cover == cover_) return;
+  cover_ = cover;
+  relayout();
+}
+
+// How far the action row, from `rowTop` to `rowBottom` in the area, reaches into the cover below
+// it, with the ring's zoom and some room. A cover reaching up past the row's top is left to the
+// focus rules, which pass over what it hides.
+double DoorArea::rowIntoCover(double rowTop, double rowBottom, double left, double width) const {
+  if (!cover_ || !window()) return 0;
+  constexpr double kRoom = 8;
+  const QRectF cover = cover_->translated(-focus::windowRect(this).topLeft());
+  if (cover.right() <= left || cover.left() >= left + width || cover.top() <= rowTop) return 0;
+  const double bottom = rowBottom + FocusableTile::zoomOverflow(rowBottom - rowTop);
+  return std::max(0.0, bottom - (cover.top() - kRoom));
+}
+
 HubAreaLayout DoorArea::layout() const {
   const QSizeF area(size());
   return stacked_ ? stackedHubLayout(area, hasEntries_, tall_)
@@ -542,7 +560,9 @@ void DoorArea::relayout() {
   const double actionH = 52;
   // Room above the doors for a focused door's zoom and ring, which the area would cut.
   const double top = 6;
-  const double doorsH = std::max(0.0, l.doorsHeight - 8 - actionH - top);
+  double doorsH = std::max(0.0, l.doorsHeight - 8 - actionH - top);
+  doorsH = std::max(0.0, doorsH - rowIntoCover(top + doorsH + 8, top + doorsH + 8 + actionH, left,
+                                               width));
   const auto place = [](QWidget* w, double x, double y, double wd, double ht) {
     w->setGeometry(QRectF(x, y, std::max(0.0, wd), std::max(0.0, ht)).toRect());
   };

@@ -168,6 +168,10 @@ class DoorArea : public QWidget {
 
   void setShape(bool stacked, bool tall, bool hasEntries);
   HubAreaLayout layout() const;
+  // Where the mini player card lies, in window coordinates, or none. A card that reaches into the
+  // action row from below shortens the doors so that the row stays clear of it: its buttons are
+  // then in sight and within reach of the keys.
+  void setCover(std::optional<QRectF> cover);
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -176,6 +180,7 @@ class DoorArea : public QWidget {
  private:
   void relayout();
   void placePlay();
+  double rowIntoCover(double rowTop, double rowBottom, double left, double width) const;
 
   bool stacked_ = false;
   bool tall_ = false;
@@ -188,6 +193,7 @@ class DoorArea : public QWidget {
   QList<FocusableTile*> actions_;
   QList<QWidget*> actionFaces_;
   ContinueStrip* strip_ = nullptr;
+  std::optional<QRectF> cover_;
 };
 
 // The footer: the loading bar and the expiry line with the playlist name.

@@ -16,6 +16,7 @@
 #include "features/navigation/catalog_nav.h"
 #include "features/navigation/parental_gate.h"
 #include "state/notifications/inbox_items_provider.h"
+#include "player/mini_player_geometry.h"
 #include "player/playback_controller.h"
 #include "features/playlist_alerts/playlist_alert_banner.h"
 #include "state/app_settings.h"
@@ -210,6 +211,7 @@ void HomeHubScreen::refresh() {
 
   // Strip and layout.
   area_->setShape(shape.stacked, shape.tall, !entries_.isEmpty());
+  area_->setCover(miniCardRect());
   const HubAreaLayout layout = area_->layout();
   QStringList badges;
   QStringList categories;
@@ -278,6 +280,13 @@ QString HomeHubScreen::expiryLine() const {
 int HomeHubScreen::badgeCount() const { return deps_.unread.state(); }
 bool HomeHubScreen::showsError() const { return errorView_ != nullptr && !errorSlot_->isHidden(); }
 HubAreaLayout HomeHubScreen::areaLayout() const { return area_->layout(); }
+
+// Where the mini player card is placed in the window, as its overlay places it, while it shows.
+std::optional<QRectF> HomeHubScreen::miniCardRect() const {
+  const PlaybackSnapshot& s = deps_.playback.state();
+  if (s.mode != PlaybackMode::mini || !window()) return std::nullopt;
+  return mini_player::placeCard(QSizeF(window()->size()), {}, std::nullopt, s.miniOffset).rect();
+}
 
 QList<FocusableTile*> HomeHubScreen::continueTiles() const {
   QList<FocusableTile*> out;

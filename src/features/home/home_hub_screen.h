@@ -101,6 +101,7 @@ class HomeHubScreen : public QWidget {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
+  std::optional<QRectF> miniCardRect() const;
   void scheduleRefresh();
   void refresh();
   QCoro::Task<void> loadHeroEpg(MediaItem hero);
