@@ -28,6 +28,8 @@
 // app's own sound settings here. Run alone in its process: rows before it would leave their own
 // memory in the figures.
 #include <cstdio>
+
+#include <malloc.h>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -483,6 +485,9 @@ void BM_WindowAfterPlayback(benchmark::State& state) {
       const std::string n = std::to_string(cycle);
       state.counters["rss_kept_mb_after_cycle_" + n] = bench::residentMb() - before;
     }
+    // What the allocator still holds but no longer uses, apart from what is still in use.
+    malloc_trim(0);
+    state.counters["rss_kept_mb_after_trim"] = bench::residentMb() - before;
     state.counters["plays_without_picture"] = playsWithoutPicture;
     state.counters["multiviews_without_picture"] = multiviewsWithoutPicture;
     if (playsWithoutPicture + multiviewsWithoutPicture > 0) {

@@ -40,8 +40,9 @@ constexpr QColor kMiniLight{0xF4, 0xF7, 0xFA};
 constexpr QColor kMiniSecondary{0xA8, 0xB6, 0xC7};
 constexpr int kCloseSize = 28;
 constexpr int kButtonSize = 32;
-// A button's ring goes round its face, so the face never lies across it.
-constexpr int kRingWidth = 2;
+// A button's ring goes round its face, so the face never lies across it; its dark outer pixel
+// keeps it in sight over a light picture.
+constexpr int kRingWidth = 3;
 constexpr int kCloseTile = kCloseSize + 2 * kRingWidth;
 constexpr int kButtonTile = kButtonSize + 2 * kRingWidth;
 constexpr int kExpandTries = 24;
@@ -349,6 +350,7 @@ class MiniCard : public QWidget {
     options.scaleOnFocus = false;
     options.borderRadius = CornerRadii::all(face->width() / 2.0 + kRingWidth);
     options.focusBorderWidth = kRingWidth;
+    options.ringHalo = QColor(0, 0, 0, 200);
     auto* tile = new FocusableTile(face, options, this);
     tile->setObjectName(name);
     return tile;

@@ -1,5 +1,7 @@
 #include "ui/focus/focusable_tile.h"
 
+#include <algorithm>
+
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QEasingCurve>
@@ -304,8 +306,19 @@ void FocusableTile::paintEvent(QPaintEvent*) {
   QColor colour = palette().color(QPalette::Highlight);
   colour.setAlphaF(colour.alphaF() * float(progress_));
   QPainter painter(this);
-  paintRing(painter, QRectF(rect()), options_.borderRadius.value_or(CornerRadii{}),
-            options_.focusBorderWidth, colour);
+  QRectF outer(rect());
+  CornerRadii radii = options_.borderRadius.value_or(CornerRadii{});
+  qreal width = options_.focusBorderWidth;
+  if (options_.ringHalo.isValid() && width > 1) {
+    QColor halo = options_.ringHalo;
+    halo.setAlphaF(halo.alphaF() * float(progress_));
+    paintRing(painter, outer, radii, 1, halo);
+    outer.adjust(1, 1, -1, -1);
+    radii = {std::max<qreal>(0, radii.topLeft - 1), std::max<qreal>(0, radii.topRight - 1),
+             std::max<qreal>(0, radii.bottomRight - 1), std::max<qreal>(0, radii.bottomLeft - 1)};
+    width -= 1;
+  }
+  paintRing(painter, outer, radii, width, colour);
 }
 
 void FocusableTile::scrollIntoView() { focus::scrollIntoView(this, QRectF(rect())); }

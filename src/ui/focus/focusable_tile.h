@@ -51,6 +51,9 @@ class FocusableTile : public QWidget {
     std::function<void(bool)> onFocusChange;
     bool scaleOnFocus = true;
     qreal focusBorderWidth = 3;
+    // When valid, the ring's outer pixel in this colour: a ring over a picture reads whatever
+    // the picture's colours.
+    QColor ringHalo;
   };
 
   static constexpr std::chrono::milliseconds kHoldTime = TileKeys::kHoldTime;
