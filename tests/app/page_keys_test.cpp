@@ -90,6 +90,18 @@ class PageKeysTest : public AppWindowTest {
     }));
   }
 
+  // Opens the live page and waits until its channel list shows at least `rows` rows.
+  CatalogView* liveList(AppRouter& router, int rows) {
+    router.go(QStringLiteral("/live"));
+    CatalogView* list = nullptr;
+    spinUntil([&] {
+      auto* pane = window_->findChild<TvChannelPane*>();
+      list = pane ? pane->list() : nullptr;
+      return list && list->isVisible() && list->catalogModel()->rowCount() >= rows;
+    });
+    return list && list->isVisible() && list->catalogModel()->rowCount() >= rows ? list : nullptr;
+  }
+
   void press(Qt::Key key) {
     windowKey(window_.get(), QEvent::KeyPress, key);
     windowKey(window_.get(), QEvent::KeyRelease, key);
@@ -330,13 +342,8 @@ TEST_F(PageKeysTest, TheLiveRowsHeartIsReachedByKeys) {
   for (const QSize size : kSizes) {
     SCOPED_TRACE(size.width());
     AppRouter& router = openApp(size);
-    open(router, "/live");
-    CatalogView* list = nullptr;
-    ASSERT_TRUE(spinUntil([&] {
-      auto* pane = window_->findChild<TvChannelPane*>();
-      list = pane ? pane->list() : nullptr;
-      return list && list->isVisible() && list->catalogModel()->rowCount() > 0;
-    }));
+    CatalogView* list = liveList(router, 1);
+    ASSERT_TRUE(list);
     list->setFocus(Qt::OtherFocusReason);
     list->setCurrentRow(0);
     const MediaItem channel = list->catalogModel()->item(0);
@@ -390,13 +397,8 @@ TEST_F(PageKeysTest, AHeldOkOnALiveRowPlaysIt) {
   for (const QSize size : kSizes) {
     SCOPED_TRACE(size.width());
     AppRouter& router = openApp(size);
-    open(router, "/live");
-    CatalogView* list = nullptr;
-    ASSERT_TRUE(spinUntil([&] {
-      auto* pane = window_->findChild<TvChannelPane*>();
-      list = pane ? pane->list() : nullptr;
-      return list && list->isVisible() && list->catalogModel()->rowCount() > 1;
-    }));
+    CatalogView* list = liveList(router, 2);
+    ASSERT_TRUE(list);
     list->setFocus(Qt::OtherFocusReason);
     list->setCurrentRow(1);
     const MediaItem channel = list->catalogModel()->item(1);
