@@ -58,8 +58,8 @@ void CatalogController::publish(State state) {
 CatalogPartial CatalogController::partialPublisher() {
   // The repository may deliver after this controller is gone.
   QPointer<CatalogController> self(this);
-  return [self](const CatalogSnapshot& partial) {
-    if (self) self->publish(State::data(partial));
+  return [self, binding = binding_](const CatalogSnapshot& partial) {
+    if (self && self->binding_ == binding) self->publish(State::data(partial));
   };
 }
 
@@ -104,6 +104,9 @@ QCoro::Task<void> CatalogController::bootstrap() {
   if (bootstrapping_) co_return;
   bootstrapping_ = true;
   const std::shared_ptr<CatalogRepository> repo = in_.repo;
+  // A profile bound while the start still loads is what the viewer sees from then on: what the
+  // start brings of the one it began with is not shown.
+  const quint64 binding = binding_;
   try {
     const std::optional<QString> active = in_.storage->profiles().activePlaylistId();
     boundPlaylistId_ = active;
@@ -112,22 +115,26 @@ QCoro::Task<void> CatalogController::bootstrap() {
         co_await guarded(this, repo->loadCachedAsync(active, this));
     if (cached) {
       BootProgress::set(0.9);
-      publish(State::data(*cached));
-      scheduleBackgroundRefresh(kBackgroundRefreshDelay);
+      if (binding == binding_) {
+        publish(State::data(*cached));
+        scheduleBackgroundRefresh(kBackgroundRefreshDelay);
+      }
     } else {
       BootProgress::set(0.78);
       auto shortfall = std::make_shared<std::optional<CatalogShortfall>>();
       const std::optional<CatalogSnapshot> fresh =
           co_await guarded(this, repo->refresh(partialPublisher(), shortfallCollector(shortfall)));
-      publish(State::data(fresh.value_or(CatalogSnapshot::empty())));
-      reportShortfall(*shortfall);
+      if (binding == binding_) {
+        publish(State::data(fresh.value_or(CatalogSnapshot::empty())));
+        reportShortfall(*shortfall);
+      }
       BootProgress::set(0.9);
       reloadPlaylists();
     }
   } catch (const OwnerGone&) {
     throw;
   } catch (...) {
-    publish(State::failure(AsyncError::current()));
+    if (binding == binding_) publish(State::failure(AsyncError::current()));
   }
   bootstrapping_ = false;
 }

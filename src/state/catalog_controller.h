@@ -85,6 +85,7 @@ class CatalogController : public QObject {
   QCoro::Task<void> pruneFavorites(CatalogSnapshot catalog);
   void scheduleBackgroundRefresh(std::chrono::milliseconds delay);
   void publish(State state);
+  // Publishes a refresh's partial catalogues while no other profile has been bound since.
   CatalogPartial partialPublisher();
   // Collects what a refresh reports it could not load.
   static CatalogShortfallSink shortfallCollector(

@@ -470,3 +470,25 @@ TEST_F(CatalogControllerTest, ARefreshThatEndsAfterAnotherProfileWasBoundShowsNo
   EXPECT_EQ(c.state().value().playlistId, QStringLiteral("p2"));
   EXPECT_EQ(c.state().value().liveStreams.size(), 1);
 }
+
+// The first download is still under way when the viewer binds another profile: neither its
+// partial catalogues nor its end replace the one now bound.
+TEST_F(CatalogControllerTest, AStartThatEndsAfterAnotherProfileWasBoundShowsNothingOfIt) {
+  storeActive();
+  CatalogSnapshot other = cachedCatalog(QStringLiteral("p2"), DateTime::now());
+  other.liveStreams = {item("live_7", ContentType::live)};
+  runTask(storage_->catalogCache().saveCatalog(other));
+  panel.slowMovies(400);
+  makeScope();
+  CatalogController& c = catalog();
+  ASSERT_TRUE(testkit::spinUntil([&] { return events.contains(QStringLiteral("data 2/0/0")); },
+                                 orvane::testkit::kLongWait));
+  runTask(c.bindPlaylist(QStringLiteral("p2")));
+  ASSERT_TRUE(testkit::spinUntil([&] { return events.contains(QStringLiteral("0.9")); },
+                                 orvane::testkit::kLongWait));
+  testkit::spin(50);
+  EXPECT_EQ(c.boundPlaylistId(), QStringLiteral("p2"));
+  ASSERT_TRUE(c.state().hasValue());
+  EXPECT_EQ(c.state().value().playlistId, QStringLiteral("p2"));
+  EXPECT_EQ(c.state().value().liveStreams.size(), 1);
+}
