@@ -8,19 +8,24 @@
 namespace orvane {
 
 FavoriteEntry FavoriteEntry::fromJson(const boost::json::object& json) {
-  return FavoriteEntry{readText(json, "id"), contentTypeFromJson(jsonMember(json, "type")),
-                       readDate(json, "addedAt"), readOptionalText(json, "folder"),
-                       readOptionalText(json, "playlistId")};
+  FavoriteEntry entry{readText(json, "id"), contentTypeFromJson(jsonMember(json, "type")),
+                      readDate(json, "addedAt"), readOptionalText(json, "folder"),
+                      readOptionalText(json, "playlistId")};
+  entry.name = readOptionalText(json, "name");
+  entry.streamUrl = readOptionalText(json, "streamUrl");
+  return entry;
 }
 
 boost::json::object FavoriteEntry::toJson() const {
   boost::json::object o;
-  o.reserve(5);
+  o.reserve(7);
   o.emplace("id", toJsonString(id));
   o.emplace("type", contentTypeName(type));
   o.emplace("addedAt", toJsonValue(std::optional<DateTime>(addedAt)));
   if (folder && !folder->isEmpty()) o.emplace("folder", toJsonString(*folder));
   if (playlistId && !playlistId->isEmpty()) o.emplace("playlistId", toJsonString(*playlistId));
+  if (name && !name->isEmpty()) o.emplace("name", toJsonString(*name));
+  if (streamUrl && !streamUrl->isEmpty()) o.emplace("streamUrl", toJsonString(*streamUrl));
   return o;
 }
 

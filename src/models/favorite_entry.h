@@ -19,11 +19,15 @@ struct FavoriteEntry {
   // The profile it was added under: a refresh of another profile's catalogue never prunes it.
   // None for entries older versions stored, which no refresh prunes.
   std::optional<QString> playlistId{};
+  // What names the item beside its id (a playlist's ids are positions): its name, and its address
+  // unless the address carries an account (this box is never sealed). None in older entries.
+  std::optional<QString> name{};
+  std::optional<QString> streamUrl{};
 
   // Strict: throws ParseException on a missing id, type or addedAt, or a wrong
   // type.
   static FavoriteEntry fromJson(const boost::json::object& json);
-  // "folder" and "playlistId" are written only when present and not empty.
+  // "folder", "playlistId", "name" and "streamUrl" are written only when present and not empty.
   boost::json::object toJson() const;
 
   // The key it is stored under (profileScopedKey).

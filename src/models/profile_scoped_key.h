@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCryptographicHash>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -16,6 +17,22 @@ namespace orvane {
 inline QString profileScopedKey(const QString& id, const std::optional<QString>& playlistId) {
   if (!playlistId || playlistId->isEmpty()) return id;
   return *playlistId + u'|' + id;
+}
+
+// A stored entry with the key it is stored under.
+template <typename Entry>
+struct Placed {
+  QString key;
+  Entry entry;
+};
+
+// The key an entry is set aside under when an entry of another item takes its key (a playlist's
+// ids are positions: a reload in another order gives its id to another row). What the entry
+// plays tells such keys apart.
+inline QString setAsideKey(const QString& key, const QString& address, const QString& name) {
+  const QByteArray digest = QCryptographicHash::hash((address + u'\n' + name).toUtf8(),
+                                                     QCryptographicHash::Sha256);
+  return key + u'#' + QString::fromLatin1(digest.toHex().left(12));
 }
 
 // Whether an entry made under `owner` is shown while `active` is the active profile.

@@ -11,28 +11,13 @@
 #include "state/flag_provider.h"
 #include "state/playback_activity.h"
 #include "state/playlists_controller.h"
+#include "state/saved_placement.h"
+#include "state/setting_controllers.h"
 #include "state/watchlist_controller.h"
 #include "storage/app_storage.h"
 #include "storage/profile_store.h"
 
 namespace orvane {
-
-namespace {
-
-// Ids of a list's entries whose kind came back empty: a refresh that lost one kind (one failed
-// request) must not wipe the viewer's entries of that kind.
-QSet<QString> keptOfEmptyKinds(const QList<FavoriteEntry>& entries, const CatalogSnapshot& fresh) {
-  QSet<QString> kept;
-  for (const FavoriteEntry& entry : entries) {
-    const bool emptyKind = (entry.type == ContentType::live && fresh.liveStreams.isEmpty()) ||
-                           (entry.type == ContentType::vod && fresh.vodStreams.isEmpty()) ||
-                           (entry.type == ContentType::series && fresh.seriesList.isEmpty());
-    if (emptyKind) kept.insert(entry.id);
-  }
-  return kept;
-}
-
-}  // namespace
 
 CatalogController::CatalogController(Inputs inputs, QObject* parent)
     : QObject(parent), in_(std::move(inputs)) {}
@@ -160,8 +145,12 @@ QCoro::Task<void> CatalogController::backgroundRefreshIfNeeded() {
     co_return;
   }
   if (!fresh || binding != binding_) co_return;
+  std::optional<CatalogSnapshot> previous = shownOf(active);
   publish(State::data(*fresh));
   reportShortfall(*shortfall);
+  // A background refresh prunes nothing, but locks follow their channels all the same.
+  if (!shortfall->has_value())
+    fireAndForget(placeSavedEntries(std::move(previous), *fresh, false), "saved entries placement");
   reloadPlaylists();
 }
 
@@ -189,11 +178,15 @@ QCoro::Task<void> CatalogController::forceRefresh() {
       co_return;
     }
     const CatalogSnapshot result = fresh.value_or(CatalogSnapshot::empty());
+    // What was shown before the refresh began: partial lists of this one may be shown by now.
+    std::optional<CatalogSnapshot> previous =
+        current && active && current->playlistId == active ? current : std::nullopt;
     boundPlaylistId_ = active ? active : result.playlistId;
     publish(State::data(result));
     reportShortfall(*shortfall);
     // Kinds that failed this time are no reason to drop the viewer's entries of them.
-    if (!shortfall->has_value()) fireAndForget(pruneFavorites(result), "favourites prune");
+    if (!shortfall->has_value())
+      fireAndForget(placeSavedEntries(std::move(previous), result, true), "saved entries placement");
     reloadPlaylists();
   } catch (const OwnerGone&) {
     throw;
@@ -212,19 +205,33 @@ QCoro::Task<void> CatalogController::forceRefresh() {
   in_.extrasLoading.set(false);
 }
 
-QCoro::Task<void> CatalogController::pruneFavorites(CatalogSnapshot catalog) {
-  QSet<QString> ids;
-  for (const QList<MediaItem>* list :
-       {&catalog.liveStreams, &catalog.vodStreams, &catalog.seriesList}) {
-    for (const MediaItem& item : *list) ids.insert(item.id);
+std::optional<CatalogSnapshot> CatalogController::shownOf(
+    const std::optional<QString>& active) const {
+  const CatalogSnapshot* shown = state_.valueOrNull();
+  if (!shown || !active || shown->playlistId != active) return std::nullopt;
+  return *shown;
+}
+
+QCoro::Task<void> CatalogController::placeSavedEntries(std::optional<CatalogSnapshot> previous,
+                                                       CatalogSnapshot fresh, bool prune) {
+  // Only the entries of the catalogue's own profile are its to place.
+  if (!fresh.playlistId || fresh.playlistId->isEmpty()) co_return;
+  SavedEntriesDropped dropped;
+  if (prune) {
+    dropped.favorites = co_await guarded(this, in_.favorites.dropUnmatched(fresh));
+    dropped.watchlist = co_await guarded(this, in_.watchlist.dropUnmatched(fresh));
   }
-  // Only the entries of the catalogue's own profile are its to prune.
-  if (ids.isEmpty() || !catalog.playlistId || catalog.playlistId->isEmpty()) co_return;
-  const QString owner = *catalog.playlistId;
-  QSet<QString> keepFavorites = ids + keptOfEmptyKinds(in_.favorites.state(), catalog);
-  co_await guarded(this, in_.favorites.pruneOrphans(owner, std::move(keepFavorites)));
-  QSet<QString> keepWatchlist = ids + keptOfEmptyKinds(in_.watchlist.state(), catalog);
-  co_await guarded(this, in_.watchlist.pruneOrphans(owner, std::move(keepWatchlist)));
+  if (previous && previous->playlistId == fresh.playlistId) {
+    const LockPlacement locks =
+        placeChannelLocks(in_.lockedChannels.state(), *previous, fresh);
+    if (locks.changed) co_await guarded(this, in_.lockedChannels.setIds(locks.ids));
+    dropped.locks = locks.droppedNames;
+  }
+  if (dropped.isEmpty()) co_return;
+  qCInfo(lcState, "a refresh removed %d favourites, %d watchlist entries and %lld locks",
+         dropped.favorites, dropped.watchlist, qlonglong(dropped.locks.size()));
+  dropped_ = std::move(dropped);
+  Q_EMIT savedEntriesDroppedChanged();
 }
 
 QCoro::Task<void> CatalogController::bindPlaylist(QString playlistId) {

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <QCoroTask>
 
@@ -20,6 +21,7 @@ class AppStorage;
 class Clock;
 class FavoritesController;
 class FlagProvider;
+class LockedChannelsController;
 class PlaybackActivity;
 class PlaylistsController;
 class WatchlistController;
@@ -31,6 +33,16 @@ struct CatalogRefreshIssue {
   QList<ContentType> parts;     // the kinds that failed; empty when the whole refresh failed
   bool savedCopyShown = false;  // a catalogue of this profile (or kept kinds of it) is still shown
   bool loginFailed = false;     // the panel's login failed and its playlist export stood in
+};
+
+// What a refresh removed of the viewer's saved entries, whose items its catalogue no longer
+// holds: how many favourites and watchlist entries, and the channels whose locks went.
+struct SavedEntriesDropped {
+  int favorites = 0;
+  int watchlist = 0;
+  QStringList locks;
+
+  bool isEmpty() const { return favorites == 0 && watchlist == 0 && locks.isEmpty(); }
 };
 
 // The active profile's catalogue. Once started it shows the cached copy at once (checking its
@@ -50,6 +62,7 @@ class CatalogController : public QObject {
     PlaylistsController& playlists;       // reloaded after a refresh
     FavoritesController& favorites;       // pruned after a forced refresh
     WatchlistController& watchlist;
+    LockedChannelsController& lockedChannels;  // follow their channels at a refresh
     PlaybackActivity& playback;           // no background download while a player exists
     FlagProvider& extrasLoading;          // set while a forced refresh runs behind a catalogue
     Clock& clock;
@@ -65,6 +78,8 @@ class CatalogController : public QObject {
   const std::optional<CatalogRefreshIssue>& refreshIssue() const { return issue_; }
   // The profile whose catalogue the state shows.
   const std::optional<QString>& boundPlaylistId() const { return boundPlaylistId_; }
+  // What the last refresh that removed saved entries removed.
+  const SavedEntriesDropped& savedEntriesDropped() const { return dropped_; }
 
   // The bootstrap, once; later calls do nothing.
   void start();
@@ -79,10 +94,18 @@ class CatalogController : public QObject {
  Q_SIGNALS:
   void catalogChanged();
   void refreshIssueChanged();
+  // A refresh removed saved entries (savedEntriesDropped()).
+  void savedEntriesDroppedChanged();
 
  private:
   QCoro::Task<void> backgroundRefreshIfNeeded();
-  QCoro::Task<void> pruneFavorites(CatalogSnapshot catalog);
+  // After a refresh that brought every kind: the channel locks follow their channels from
+  // `previous` (the profile's catalogue before it), and with `prune` the favourites and the
+  // watchlist drop what finds no item. The viewer is told what went.
+  QCoro::Task<void> placeSavedEntries(std::optional<CatalogSnapshot> previous,
+                                      CatalogSnapshot fresh, bool prune);
+  // The catalogue shown now when it is the active profile's.
+  std::optional<CatalogSnapshot> shownOf(const std::optional<QString>& active) const;
   void scheduleBackgroundRefresh(std::chrono::milliseconds delay);
   void publish(State state);
   // Publishes a refresh's partial catalogues while no other profile has been bound since.
@@ -97,6 +120,7 @@ class CatalogController : public QObject {
   Inputs in_;
   State state_;
   std::optional<CatalogRefreshIssue> issue_;
+  SavedEntriesDropped dropped_;
   bool started_ = false;
   bool bootstrapping_ = false;
   std::optional<QString> boundPlaylistId_;

@@ -5,6 +5,12 @@
 
 namespace orvane {
 
+namespace {
+
+QCoro::Task<void> noWrite() { co_return; }
+
+}  // namespace
+
 FavoritesController::FavoritesController(std::shared_ptr<AppStorage> storage, Clock& clock,
                                          QObject* parent)
     : SavedListController(SavedList::favorites, std::move(storage), clock, parent) {}
@@ -14,6 +20,11 @@ QCoro::Task<void> FavoritesController::toggle(MediaItem item, std::optional<QStr
 }
 
 QCoro::Task<void> FavoritesController::setFolder(QString id, std::optional<QString> folder) {
+  if (matched()) {
+    const QStringList keys = keysShown(id);
+    if (keys.isEmpty()) return writeThenReread(noWrite());
+    return writeThenReread(storage().library().setFavoriteFolderAt(keys.first(), std::move(folder)));
+  }
   return writeThenReread(storage().library().setFavoriteFolder(
       std::move(id), std::move(folder), storage().profiles().activePlaylistId()));
 }

@@ -14,17 +14,51 @@ HistoryController::HistoryController(std::shared_ptr<AppStorage> storage, Clock&
     : QObject(parent),
       storage_(std::move(storage)),
       clock_(clock),
-      shownFor_(activeId()),
-      state_(entriesShownTo(storage_->library().getHistory(), shownFor_)) {}
+      shownFor_(activeId()) {
+  reread(false);
+}
 
 std::optional<QString> HistoryController::activeId() const {
   return storage_->profiles().activePlaylistId();
 }
 
-void HistoryController::reread() {
+void HistoryController::reread(bool place) {
   shownFor_ = activeId();
-  state_ = entriesShownTo(storage_->library().getHistory(), shownFor_);
+  const QList<Placed<WatchProgress>> stored = storage_->library().historyEntries();
+  std::optional<SavedEntryMatcher> matcher;
+  if (catalog_ && shownFor_ && catalog_->playlistId == shownFor_)
+    matcher.emplace(matcherFor(*catalog_, stored));
+  Placement<WatchProgress> placement =
+      placeEntries(stored, shownFor_, matcher ? &*matcher : nullptr);
+  matched_ = matcher.has_value();
+  shown_ = std::move(placement.shown);
+  state_ = entriesOf(shown_);
+  if (place && placement.needsWrite() && !placing_)
+    fireAndForget(storePlacement(std::move(placement.moves), std::move(placement.vacated)),
+                  "history placement");
   Q_EMIT entriesChanged();
+}
+
+QCoro::Task<void> HistoryController::storePlacement(QList<Placed<WatchProgress>> moves,
+                                                    QStringList vacated) {
+  const std::shared_ptr<AppStorage> storage = storage_;
+  placing_ = true;
+  try {
+    co_await guarded(this, storage->library().placeHistory(std::move(moves), std::move(vacated)));
+  } catch (const OwnerGone&) {
+    throw;
+  } catch (...) {
+    placing_ = false;
+    throw;
+  }
+  placing_ = false;
+  // Read back without placing again: the next change of catalogue or list places anew.
+  reread(false);
+}
+
+void HistoryController::matchTo(std::optional<CatalogSnapshot> catalog) {
+  catalog_ = std::move(catalog);
+  reread();
 }
 
 void HistoryController::profilesChanged() {
@@ -35,9 +69,20 @@ void HistoryController::profilesChanged() {
   reread();
 }
 
-QStringList HistoryController::keysOf(const QString& id, const std::optional<QString>& playlistId) {
+QStringList HistoryController::keysOf(const QString& id,
+                                      const std::optional<QString>& playlistId) const {
   QStringList keys{profileScopedKey(id, playlistId)};
-  if (playlistId && !playlistId->isEmpty()) keys.append(id);
+  if (playlistId != shownFor_) return keys;
+  // Matched to the catalogue, the list names each entry's key; an entry there that the list does
+  // not show is another row's.
+  if (matched_) {
+    keys.clear();
+  } else if (playlistId && !playlistId->isEmpty()) {
+    keys.append(id);  // an older entry of the id, hidden behind the profile's own
+  }
+  for (const Placed<WatchProgress>& p : shown_)
+    if (p.entry.id == id) keys.append(p.key);
+  keys.removeDuplicates();
   return keys;
 }
 
@@ -94,7 +139,19 @@ QCoro::Task<void> HistoryController::removeMany(QStringList ids) {
 QCoro::Task<void> HistoryController::clear() {
   const std::shared_ptr<AppStorage> storage = storage_;
   ++generation_;
-  co_await guarded(this, storage->library().clearHistory());
+  const std::optional<QString> active = activeId();
+  if (!active || active->isEmpty()) {
+    co_await guarded(this, storage->library().clearHistory());
+  } else {
+    // What the list shows, and the profile's own entries it does not (of items gone).
+    QStringList keys;
+    for (const Placed<WatchProgress>& p : shown_) keys.append(p.key);
+    for (const Placed<WatchProgress>& p : storage->library().historyEntries())
+      if (p.entry.playlistId == active) keys.append(p.key);
+    keys.removeDuplicates();
+    co_await guarded(this, storage->library().clearHistoryOf(std::move(keys)));
+  }
+  shown_.clear();
   state_.clear();
   Q_EMIT entriesChanged();
 }

@@ -12,11 +12,15 @@
 
 #include "storage/app_storage.h"
 #include "core/utils/clock.h"
+#include "models/catalog_snapshot.h"
 #include "models/watch_progress.h"
+#include "state/saved_placement.h"
 
 namespace orvane {
 
-// The viewing history, newest first. Progress saves arrive repeatedly during playback: every save
+// The viewing history the active profile is offered, newest first: once its catalogue is known,
+// each entry as it names its item there now (placeEntries; entries that moved are stored again
+// that way, older entries without a profile are claimed by it), else as stored. Progress saves arrive repeatedly during playback: every save
 // is written, but the list is read back and republished at most once per 20 s for the same item
 // unless its position moved by 15 s or more, and never for the live channel already first. A save
 // of an item the list does not hold is always published.
@@ -37,12 +41,15 @@ class HistoryController : public QObject {
   QCoro::Task<void> removeOf(QString id, std::optional<QString> playlistId);
   // One batch and one flush; no ids does nothing.
   QCoro::Task<void> removeMany(QStringList ids);
-  // Empties the history; a save still writing when this runs does not bring the old list back.
+  // Empties the active profile's history: its own entries and the older ones offered to it;
+  // other profiles' stay. A save still writing when this runs does not bring the old list back.
   QCoro::Task<void> clear();
   QCoro::Task<void> clearLive();
 
   // The active profile may have changed: the list is read again for it when it did.
   void profilesChanged();
+  // The catalogue shown now: entries are matched to it while it is the active profile's.
+  void matchTo(std::optional<CatalogSnapshot> catalog);
 
  Q_SIGNALS:
   void entriesChanged();
@@ -51,15 +58,22 @@ class HistoryController : public QObject {
   // A save of the item last published, within 20 s and 15 s of play of it.
   bool throttled(const WatchProgress& progress) const;
   void notePublished(const WatchProgress& progress);
-  void reread();
+  // Reads the list again; `place` stores what the placement moved.
+  void reread(bool place = true);
+  QCoro::Task<void> storePlacement(QList<Placed<WatchProgress>> moves, QStringList vacated);
   std::optional<QString> activeId() const;
-  // The keys an entry of `id` may be stored under for the profile.
-  static QStringList keysOf(const QString& id, const std::optional<QString>& playlistId);
+  // The keys the entries of `id` are stored under for the profile: what the list shows of the
+  // active one, else its own key.
+  QStringList keysOf(const QString& id, const std::optional<QString>& playlistId) const;
 
   std::shared_ptr<AppStorage> storage_;
   Clock& clock_;
   std::optional<QString> shownFor_;  // the profile the list was read for
+  std::optional<CatalogSnapshot> catalog_;
+  QList<Placed<WatchProgress>> shown_;
   QList<WatchProgress> state_;
+  bool placing_ = false;
+  bool matched_ = false;  // the list was matched to the active profile's catalogue
   int generation_ = 0;
   std::optional<DateTime> lastStateAt_;
   std::optional<QString> lastId_;

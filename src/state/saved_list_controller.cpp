@@ -10,14 +10,53 @@ namespace orvane {
 
 SavedListController::SavedListController(SavedList list, std::shared_ptr<AppStorage> storage,
                                          Clock& clock, QObject* parent)
-    : QObject(parent), list_(list), storage_(std::move(storage)), clock_(clock), state_(read()) {}
+    : QObject(parent), list_(list), storage_(std::move(storage)), clock_(clock), state_(read(false)) {}
 
-QList<FavoriteEntry> SavedListController::read() {
+QList<Placed<FavoriteEntry>> SavedListController::stored() const {
+  return list_ == SavedList::favorites ? storage_->library().favoriteEntries()
+                                       : storage_->library().watchlistEntries();
+}
+
+std::optional<SavedEntryMatcher> SavedListController::matcherOver(
+    const std::optional<CatalogSnapshot>& catalog,
+    const QList<Placed<FavoriteEntry>>& stored) const {
+  if (!catalog || !shownFor_ || catalog->playlistId != shownFor_) return std::nullopt;
+  return matcherFor(*catalog, stored);
+}
+
+QList<FavoriteEntry> SavedListController::read(bool place) {
   shownFor_ = storage_->profiles().activePlaylistId();
-  const QList<FavoriteEntry> all = list_ == SavedList::favorites
-                                       ? storage_->library().getFavorites()
-                                       : storage_->library().getWatchlist();
-  return entriesShownTo(all, shownFor_);
+  const QList<Placed<FavoriteEntry>> all = stored();
+  const std::optional<SavedEntryMatcher> matcher = matcherOver(catalog_, all);
+  Placement<FavoriteEntry> placement = placeEntries(all, shownFor_, matcher ? &*matcher : nullptr);
+  matched_ = matcher.has_value();
+  shown_ = std::move(placement.shown);
+  if (place && placement.needsWrite() && !placing_)
+    fireAndForget(storePlacement(std::move(placement.moves), std::move(placement.vacated)),
+                  "saved list placement");
+  return entriesOf(shown_);
+}
+
+QCoro::Task<void> SavedListController::storePlacement(QList<Placed<FavoriteEntry>> moves,
+                                                      QStringList vacated) {
+  const std::shared_ptr<AppStorage> storage = storage_;
+  QCoro::Task<void> write =
+      list_ == SavedList::favorites
+          ? storage->library().placeFavorites(std::move(moves), std::move(vacated))
+          : storage->library().placeWatchlist(std::move(moves), std::move(vacated));
+  placing_ = true;
+  try {
+    co_await guarded(this, std::move(write));
+  } catch (const OwnerGone&) {
+    throw;
+  } catch (...) {
+    placing_ = false;
+    throw;
+  }
+  placing_ = false;
+  // Read back without placing again: the next change of catalogue or list places anew.
+  state_ = read(false);
+  Q_EMIT entriesChanged();
 }
 
 void SavedListController::profilesChanged() {
@@ -26,9 +65,22 @@ void SavedListController::profilesChanged() {
   Q_EMIT entriesChanged();
 }
 
+void SavedListController::matchTo(std::optional<CatalogSnapshot> catalog) {
+  catalog_ = std::move(catalog);
+  state_ = read();
+  Q_EMIT entriesChanged();
+}
+
 bool SavedListController::contains(const QString& id) const {
   return std::any_of(state_.cbegin(), state_.cend(),
                      [&id](const FavoriteEntry& entry) { return entry.id == id; });
+}
+
+QStringList SavedListController::keysShown(const QString& id) const {
+  QStringList keys;
+  for (const Placed<FavoriteEntry>& p : shown_)
+    if (p.entry.id == id) keys.append(p.key);
+  return keys;
 }
 
 QCoro::Task<void> SavedListController::writeThenReread(QCoro::Task<void> write) {
@@ -42,11 +94,24 @@ QCoro::Task<void> SavedListController::writeThenReread(QCoro::Task<void> write) 
 QCoro::Task<void> SavedListController::toggleEntry(MediaItem item,
                                                    std::optional<QString> folder) {
   const std::shared_ptr<AppStorage> storage = storage_;
-  FavoriteEntry entry{item.id, item.type, clock_.now().toLocal(), std::move(folder),
-                      storage->profiles().activePlaylistId()};
-  QCoro::Task<void> write = list_ == SavedList::favorites
-                                ? storage->library().toggleFavorite(std::move(entry))
-                                : storage->library().toggleWatchlist(std::move(entry));
+  const std::optional<QString> active = storage->profiles().activePlaylistId();
+  FavoriteEntry entry{item.id, item.type, clock_.now().toLocal(), std::move(folder), active};
+  // What names the item beside its id goes with it: a playlist's ids are positions.
+  if (active && !active->isEmpty()) entry = placedOn(std::move(entry), item, *active);
+  LibraryStore& library = storage->library();
+  const bool favorites = list_ == SavedList::favorites;
+  QCoro::Task<void> write = [&]() -> QCoro::Task<void> {
+    if (!matched_ || active != shownFor_)
+      return favorites ? library.toggleFavorite(std::move(entry))
+                       : library.toggleWatchlist(std::move(entry));
+    // Matched, the list names the keys of the item's entries; an entry stored under its id that
+    // the list does not show is another row's, and stays.
+    if (QStringList keys = keysShown(item.id); !keys.isEmpty())
+      return favorites ? library.removeFavorites(std::move(keys))
+                       : library.removeFromWatchlist(std::move(keys));
+    return favorites ? library.addFavorite(std::move(entry))
+                     : library.addToWatchlist(std::move(entry));
+  }();
   co_await writeThenReread(std::move(write));
 }
 
@@ -57,6 +122,23 @@ QCoro::Task<void> SavedListController::pruneOrphans(QString playlistId, QSet<QSt
           ? storage->library().pruneFavorites(std::move(playlistId), std::move(keep))
           : storage->library().pruneWatchlist(std::move(playlistId), std::move(keep));
   co_await writeThenReread(std::move(write));
+}
+
+QCoro::Task<int> SavedListController::dropUnmatched(CatalogSnapshot catalog) {
+  const std::shared_ptr<AppStorage> storage = storage_;
+  if (!catalog.playlistId || catalog.playlistId != storage->profiles().activePlaylistId())
+    co_return 0;
+  const QList<Placed<FavoriteEntry>> all = stored();
+  const SavedEntryMatcher matcher = matcherFor(catalog, all);
+  const Placement<FavoriteEntry> placement = placeEntries(all, catalog.playlistId, &matcher);
+  QStringList keys;
+  for (const Placed<FavoriteEntry>& p : placement.unmatched) keys.append(p.key);
+  if (keys.isEmpty()) co_return 0;
+  QCoro::Task<void> write = list_ == SavedList::favorites
+                                ? storage->library().removeFavorites(keys)
+                                : storage->library().removeFromWatchlist(keys);
+  co_await writeThenReread(std::move(write));
+  co_return int(keys.size());
 }
 
 }  // namespace orvane

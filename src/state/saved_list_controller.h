@@ -12,7 +12,9 @@
 #include "storage/app_storage.h"
 #include "core/utils/clock.h"
 #include "models/favorite_entry.h"
+#include "models/catalog_snapshot.h"
 #include "models/media_item.h"
+#include "state/saved_placement.h"
 
 namespace orvane {
 
@@ -20,7 +22,10 @@ namespace orvane {
 enum class SavedList { favorites, watchlist };
 
 // One saved list, newest first: the entries of the active profile and those stored without a
-// profile (the profile's own entry of an id hides such an entry). `profilesChanged()` reads the
+// profile. Once the profile's catalogue is known, each entry as it names its item there now
+// (placeEntries: entries that moved are stored again that way, older entries without a profile
+// are claimed by it, entries of no item are not offered); before, as stored (the profile's own
+// entry of an id hides one without a profile). `profilesChanged()` reads the
 // list again after the active profile changed. Each operation writes through storage and then reads the list
 // back; a failed write leaves the state as it was. The favourites and the watchlist are this
 // mechanism with their own few extra operations.
@@ -32,6 +37,11 @@ class SavedListController : public QObject {
   // Deletes every entry added under the profile whose id is not in `keep`.
   QCoro::Task<void> pruneOrphans(QString playlistId, QSet<QString> keep);
   void profilesChanged();
+  // The catalogue shown now: entries are matched to it while it is the active profile's.
+  void matchTo(std::optional<CatalogSnapshot> catalog);
+  // Removes the profile's own entries that find no item in `catalog` (its fresh catalogue) in a
+  // kind it brought; gives how many went.
+  QCoro::Task<int> dropUnmatched(CatalogSnapshot catalog);
 
  Q_SIGNALS:
   void entriesChanged();
@@ -47,15 +57,26 @@ class SavedListController : public QObject {
   QCoro::Task<void> writeThenReread(QCoro::Task<void> write);
 
   AppStorage& storage() const { return *storage_; }
+  // The keys the shown entries of `id` are stored under.
+  QStringList keysShown(const QString& id) const;
+  bool matched() const { return matched_; }
 
  private:
-  QList<FavoriteEntry> read();
+  QList<FavoriteEntry> read(bool place = true);
+  std::optional<SavedEntryMatcher> matcherOver(const std::optional<CatalogSnapshot>& catalog,
+                                               const QList<Placed<FavoriteEntry>>& stored) const;
+  QList<Placed<FavoriteEntry>> stored() const;
+  QCoro::Task<void> storePlacement(QList<Placed<FavoriteEntry>> moves, QStringList vacated);
 
   SavedList list_;
   std::shared_ptr<AppStorage> storage_;
   Clock& clock_;
   std::optional<QString> shownFor_;  // the profile the list was read for
+  std::optional<CatalogSnapshot> catalog_;
+  QList<Placed<FavoriteEntry>> shown_;
   QList<FavoriteEntry> state_;
+  bool matched_ = false;
+  bool placing_ = false;
 };
 
 }  // namespace orvane

@@ -97,9 +97,19 @@ StateScope::StateScope(Inputs inputs)
       .playlists = *playlists_,
       .favorites = *favorites_,
       .watchlist = *watchlist_,
+      .lockedChannels = lockedChannels(),
       .playback = *playbackActivity_,
       .extrasLoading = *catalogExtrasLoading_,
       .clock = clock_,
+  });
+  // The saved lists name their items as the active profile's catalogue does now.
+  QObject::connect(catalog_.get(), &CatalogController::catalogChanged, history_.get(), [this] {
+    const CatalogSnapshot* shown = catalog_->state().valueOrNull();
+    const std::optional<CatalogSnapshot> catalog =
+        shown ? std::optional<CatalogSnapshot>(*shown) : std::nullopt;
+    history_->matchTo(catalog);
+    favorites_->matchTo(catalog);
+    watchlist_->matchTo(catalog);
   });
   visibleCatalog_ =
       std::make_unique<VisibleCatalog>(*catalog_, *deadStreams_, hideDeadStreams(), storage_);

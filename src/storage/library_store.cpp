@@ -28,23 +28,56 @@ constexpr const char* kHistoryBox = "watch_history";
 constexpr const char* kDeadStreamKeys = "dead_stream_keys_v1";
 
 template <typename T>
-QList<T> sortedNewestFirst(QList<T> list, DateTime T::*when) {
-  std::sort(list.begin(), list.end(),
-            [when](const T& a, const T& b) { return (b.*when).isBefore(a.*when); });
+QList<Placed<T>> sortedNewestFirst(QList<Placed<T>> list, DateTime T::*when) {
+  std::stable_sort(list.begin(), list.end(), [when](const Placed<T>& a, const Placed<T>& b) {
+    return (b.entry.*when).isBefore(a.entry.*when);
+  });
   return list;
 }
 
-QList<FavoriteEntry> readFavorites(const Box& box) {
-  QList<FavoriteEntry> out;
-  for (const BoxValue& value : box.entries()) {
-    if (!value.is_object()) continue;
+template <typename T>
+QList<T> withoutKeys(const QList<Placed<T>>& placed) {
+  QList<T> out;
+  out.reserve(placed.size());
+  for (const Placed<T>& p : placed) out.append(p.entry);
+  return out;
+}
+
+// The box's entries that read; this store never writes any other value.
+template <typename T>
+QList<Placed<T>> readEntries(const Box& box, DateTime T::*when) {
+  QList<Placed<T>> out;
+  for (auto it = box.entries().cbegin(); it != box.entries().cend(); ++it) {
+    if (!it->is_object()) continue;
     try {
-      out.append(FavoriteEntry::fromJson(value.get_object()));
+      out.append({it.key(), T::fromJson(it->get_object())});
     } catch (const ParseException&) {
-      // This store never writes such a value; leave it out.
     }
   }
-  return sortedNewestFirst(std::move(out), &FavoriteEntry::addedAt);
+  return sortedNewestFirst(std::move(out), when);
+}
+
+QList<FavoriteEntry> readFavorites(const Box& box) {
+  return withoutKeys(readEntries(box, &FavoriteEntry::addedAt));
+}
+
+// Sets aside what `key` holds of another playlist row than `address` names (setAsideKey): the
+// row's id is a position, which a reload in another order gives to another row.
+std::vector<BoxEntry> setAsideFor(const Box& box, const QString& key, const QString& address) {
+  std::vector<BoxEntry> out;
+  const std::optional<BoxValue> stored = box.get(key);
+  if (address.isEmpty() || !stored || !stored->is_object()) return out;
+  const json::object& entry = stored->get_object();
+  const auto text = [&entry](const char* name) {
+    const json::value* v = entry.if_contains(name);
+    return v && v->is_string() ? jsonText(v->get_string()) : QString();
+  };
+  const QString there = text("streamUrl");
+  if (!text("id").startsWith(QLatin1String("m3u_")) || there.isEmpty() || there == address)
+    return out;
+  const QString name = entry.contains("title") ? text("title") : text("name");
+  out.emplace_back(setAsideKey(key, there, name), *stored);
+  return out;
 }
 
 // Takes out the addresses that carry an account (whatever their source); gives whether any did.
@@ -109,6 +142,79 @@ QCoro::Task<void> LibraryStore::dropStoredAccounts() {
 QList<FavoriteEntry> LibraryStore::getFavorites() const { return readFavorites(*favorites_); }
 
 QList<FavoriteEntry> LibraryStore::getWatchlist() const { return readFavorites(*watchlist_); }
+
+QList<Placed<FavoriteEntry>> LibraryStore::favoriteEntries() const {
+  return readEntries(*favorites_, &FavoriteEntry::addedAt);
+}
+
+QList<Placed<FavoriteEntry>> LibraryStore::watchlistEntries() const {
+  return readEntries(*watchlist_, &FavoriteEntry::addedAt);
+}
+
+QCoro::Task<void> LibraryStore::placeIn(std::shared_ptr<Box> box, std::vector<BoxEntry> moves,
+                                        QStringList vacated) {
+  // Both changes reach memory before the first wait, so no other change comes between them.
+  std::optional<QCoro::Task<void>> storing, removing;
+  if (!moves.empty()) storing.emplace(box->putAll(std::move(moves)));
+  if (!vacated.isEmpty()) removing.emplace(box->removeAll(std::move(vacated)));
+  if (storing) co_await std::move(*storing);
+  if (removing) co_await std::move(*removing);
+}
+
+namespace {
+
+template <typename T>
+std::vector<BoxEntry> valuesOf(const QList<Placed<T>>& entries) {
+  std::vector<BoxEntry> out;
+  out.reserve(size_t(entries.size()));
+  for (const Placed<T>& p : entries) out.emplace_back(p.key, p.entry.toJson());
+  return out;
+}
+
+}  // namespace
+
+QCoro::Task<void> LibraryStore::placeFavorites(QList<Placed<FavoriteEntry>> moves,
+                                               QStringList vacated) {
+  return placeIn(favorites_, valuesOf(moves), std::move(vacated));
+}
+
+QCoro::Task<void> LibraryStore::placeWatchlist(QList<Placed<FavoriteEntry>> moves,
+                                               QStringList vacated) {
+  return placeIn(watchlist_, valuesOf(moves), std::move(vacated));
+}
+
+QCoro::Task<void> LibraryStore::addEntry(std::shared_ptr<Box> box, FavoriteEntry entry) {
+  const QString key = entry.storageKey();
+  std::vector<BoxEntry> values = setAsideFor(*box, key, entry.streamUrl.value_or(QString()));
+  values.emplace_back(key, entry.toJson());
+  co_await box->putAll(std::move(values));
+}
+
+QCoro::Task<void> LibraryStore::addFavorite(FavoriteEntry entry) {
+  return addEntry(favorites_, std::move(entry));
+}
+
+QCoro::Task<void> LibraryStore::addToWatchlist(FavoriteEntry entry) {
+  return addEntry(watchlist_, std::move(entry));
+}
+
+QCoro::Task<void> LibraryStore::removeFavorites(QStringList keys) {
+  return favorites_->removeAll(std::move(keys));
+}
+
+QCoro::Task<void> LibraryStore::removeFromWatchlist(QStringList keys) {
+  return watchlist_->removeAll(std::move(keys));
+}
+
+QCoro::Task<void> LibraryStore::setFavoriteFolderAt(QString key, std::optional<QString> folder) {
+  const std::optional<BoxValue> stored = favorites_->get(key);
+  if (!stored) co_return;
+  const FavoriteEntry entry = FavoriteEntry::fromJson(requireObject(*stored, "favorite"));
+  const bool hasFolder = folder && !folder->isEmpty();
+  const FavoriteEntry changed =
+      hasFolder ? entry.copyWith(folder) : entry.copyWith(std::nullopt, true);
+  co_await favorites_->put(key, changed.toJson());
+}
 
 namespace {
 
@@ -198,16 +304,17 @@ QCoro::Task<void> LibraryStore::pruneWatchlist(QString playlistId, QSet<QString>
   return pruneBox(watchlist_, std::move(playlistId), std::move(keep));
 }
 
-QList<WatchProgress> LibraryStore::getHistory() const {
-  QList<WatchProgress> out;
-  for (const BoxValue& value : history_->entries()) {
-    if (!value.is_object()) continue;
-    try {
-      out.append(WatchProgress::fromJson(value.get_object()));
-    } catch (const ParseException&) {
-    }
-  }
-  return sortedNewestFirst(std::move(out), &WatchProgress::updatedAt);
+QList<WatchProgress> LibraryStore::getHistory() const { return withoutKeys(historyEntries()); }
+
+QList<Placed<WatchProgress>> LibraryStore::historyEntries() const {
+  return readEntries(*history_, &WatchProgress::updatedAt);
+}
+
+QCoro::Task<void> LibraryStore::placeHistory(QList<Placed<WatchProgress>> moves,
+                                             QStringList vacated) {
+  // The entries are stored already: what they keep of addresses was kept before.
+  co_await placeIn(history_, valuesOf(moves), std::move(vacated));
+  co_await history_->flush();
 }
 
 QCoro::Task<void> LibraryStore::saveProgress(WatchProgress progress) {
@@ -220,7 +327,11 @@ QCoro::Task<void> LibraryStore::saveProgress(WatchProgress progress) {
   }
   // Nor does an account inside an address, whatever its source, where the box is not sealed.
   if (history_->isPersistent() && !history_->isEncrypted()) dropAccountAddresses(progress);
-  co_await history_->put(progress.storageKey(), progress.toJson());
+  const QString key = progress.storageKey();
+  std::vector<BoxEntry> values =
+      setAsideFor(*history_, key, progress.streamUrl.value_or(QString()));
+  values.emplace_back(key, progress.toJson());
+  co_await history_->putAll(std::move(values));
   co_await history_->flush();
 }
 
@@ -238,6 +349,16 @@ QCoro::Task<void> LibraryStore::deleteProgressMany(QStringList ids) {
 QCoro::Task<void> LibraryStore::clearHistory() {
   co_await history_->removeAll(history_->keys());
   co_await history_->clear();
+  co_await history_->flush();
+  try {
+    co_await history_->compact();
+  } catch (...) {
+    // Space is given back at a later compaction.
+  }
+}
+
+QCoro::Task<void> LibraryStore::clearHistoryOf(QStringList keys) {
+  co_await history_->removeAll(std::move(keys));
   co_await history_->flush();
   try {
     co_await history_->compact();

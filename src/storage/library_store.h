@@ -12,6 +12,8 @@
 #include <optional>
 
 #include "models/favorite_entry.h"
+#include "models/profile_scoped_key.h"
+#include "storage/box_database.h"
 #include "models/watch_progress.h"
 
 namespace orvane {
@@ -37,6 +39,20 @@ class LibraryStore {
 
   QList<FavoriteEntry> getFavorites() const;
   QList<FavoriteEntry> getWatchlist() const;
+  // The same, each with the key it is stored under.
+  QList<Placed<FavoriteEntry>> favoriteEntries() const;
+  QList<Placed<FavoriteEntry>> watchlistEntries() const;
+  // Stores each entry under its key, then removes the `vacated` keys: a stop between the two
+  // leaves an entry twice, never none.
+  QCoro::Task<void> placeFavorites(QList<Placed<FavoriteEntry>> moves, QStringList vacated);
+  QCoro::Task<void> placeWatchlist(QList<Placed<FavoriteEntry>> moves, QStringList vacated);
+  // Adds the entry under its storageKey(); an entry of another row stored there (a playlist's
+  // ids are positions) is first set aside (setAsideKey).
+  QCoro::Task<void> addFavorite(FavoriteEntry entry);
+  QCoro::Task<void> addToWatchlist(FavoriteEntry entry);
+  QCoro::Task<void> removeFavorites(QStringList keys);
+  QCoro::Task<void> removeFromWatchlist(QStringList keys);
+  QCoro::Task<void> setFavoriteFolderAt(QString key, std::optional<QString> folder);
   QCoro::Task<void> toggleFavorite(FavoriteEntry entry);
   QCoro::Task<void> toggleWatchlist(FavoriteEntry entry);
   // Entries are stored under FavoriteEntry::storageKey(). A toggle adds the profile's own entry,
@@ -50,11 +66,16 @@ class LibraryStore {
   QCoro::Task<void> pruneWatchlist(QString playlistId, QSet<QString> keep);
 
   QList<WatchProgress> getHistory() const;
-  // Stored under the entry's storageKey(); deletions take such keys.
+  QList<Placed<WatchProgress>> historyEntries() const;
+  QCoro::Task<void> placeHistory(QList<Placed<WatchProgress>> moves, QStringList vacated);
+  // Stored under the entry's storageKey(); deletions take such keys. A playlist row's entry of
+  // another address stored there is first set aside (setAsideKey).
   QCoro::Task<void> saveProgress(WatchProgress progress);
   QCoro::Task<void> deleteProgress(QString key);
   QCoro::Task<void> deleteProgressMany(QStringList keys);
   QCoro::Task<void> clearHistory();
+  // Removes the keys' entries and gives their room back to the file system.
+  QCoro::Task<void> clearHistoryOf(QStringList keys);
 
   // Dead-stream keys: at most the first 25,000 of the given order are stored (duplicates once).
   QStringList deadStreamKeys() const;
@@ -65,6 +86,9 @@ class LibraryStore {
   QCoro::Task<void> dropStoredAccounts();
   QCoro::Task<void> toggleEntry(std::shared_ptr<Box> box, FavoriteEntry entry);
   QCoro::Task<void> pruneBox(std::shared_ptr<Box> box, QString playlistId, QSet<QString> keep);
+  QCoro::Task<void> placeIn(std::shared_ptr<Box> box, std::vector<BoxEntry> moves,
+                            QStringList vacated);
+  QCoro::Task<void> addEntry(std::shared_ptr<Box> box, FavoriteEntry entry);
 
   BoxSealing& sealing_;
   SettingsStore& settings_;

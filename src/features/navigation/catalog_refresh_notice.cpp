@@ -31,6 +31,8 @@ CatalogRefreshNotice::CatalogRefreshNotice(CatalogController& catalog, L10nProvi
                                            QWidget* host)
     : QObject(host), catalog_(catalog), l10n_(l10n), host_(host) {
   connect(&catalog_, &CatalogController::refreshIssueChanged, this, &CatalogRefreshNotice::show);
+  connect(&catalog_, &CatalogController::savedEntriesDroppedChanged, this,
+          &CatalogRefreshNotice::showDropped);
   // An issue from before the shell existed (the first load) is told once the window is up.
   if (catalog_.refreshIssue()) QTimer::singleShot(0, this, &CatalogRefreshNotice::show);
 }
@@ -76,6 +78,27 @@ void CatalogRefreshNotice::show() {
                      }};
   shown_ =
       TransientNotice::showIn(host_, message, std::move(retry), TransientNotice::kUntilDismissed);
+}
+
+QString CatalogRefreshNotice::droppedText() const {
+  const SavedEntriesDropped& dropped = catalog_.savedEntriesDropped();
+  if (dropped.isEmpty()) return {};
+  const L10n& l10n = l10n_.state();
+  QString text = l10n.t(QStringLiteral("saved_entries_dropped"))
+                     .replace(QLatin1String("{favorites}"), QString::number(dropped.favorites))
+                     .replace(QLatin1String("{watchlist}"), QString::number(dropped.watchlist))
+                     .replace(QLatin1String("{locks}"), QString::number(dropped.locks.size()));
+  if (!dropped.locks.isEmpty()) {
+    text += u' ' + l10n.t(QStringLiteral("saved_locks_dropped"))
+                       .replace(QLatin1String("{names}"), dropped.locks.join(QStringLiteral(", ")));
+  }
+  return text;
+}
+
+void CatalogRefreshNotice::showDropped() {
+  const QString message = droppedText();
+  if (message.isEmpty() || !host_) return;
+  TransientNotice::showIn(host_, message, TransientNotice::kUntilDismissed);
 }
 
 }  // namespace orvane

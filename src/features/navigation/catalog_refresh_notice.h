@@ -14,7 +14,8 @@ class L10nProvider;
 
 // Tells the viewer, in a notice over the window, when a catalogue refresh fell short: the panel
 // not answering, a list cut short, anything that kept the saved copy in place. The notice stays
-// until it is dismissed, so that a viewer away from the screen still reads it.
+// until it is dismissed, so that a viewer away from the screen still reads it. So does a notice of
+// the saved entries (favourites, watchlist, locks) a refresh removed because their items went.
 class CatalogRefreshNotice : public QObject {
   Q_OBJECT
  public:
@@ -26,9 +27,12 @@ class CatalogRefreshNotice : public QObject {
   QString text() const;
   // The notice now shown for an issue, if any.
   TransientNotice* shown() const { return shown_; }
+  // The text for what the last refresh removed of the saved entries, empty when nothing.
+  QString droppedText() const;
 
  private:
   void show();
+  void showDropped();
 
   CatalogController& catalog_;
   L10nProvider& l10n_;

@@ -1,0 +1,78 @@
+#include "state/saved_placement.h"
+
+#include "core/utils/url_redaction.h"
+
+namespace orvane {
+
+SavedRef savedRefOf(const WatchProgress& entry) {
+  return SavedRef{entry.id, entry.type, entry.streamUrl.value_or(QString()), entry.title,
+                  entry.playlistId.has_value() && !entry.playlistId->isEmpty()};
+}
+
+SavedRef savedRefOf(const FavoriteEntry& entry) {
+  return SavedRef{entry.id, entry.type, entry.streamUrl.value_or(QString()),
+                  entry.name.value_or(QString()),
+                  entry.playlistId.has_value() && !entry.playlistId->isEmpty()};
+}
+
+WatchProgress placedOn(WatchProgress entry, const MediaItem& item, const QString& profile) {
+  entry.id = item.id;
+  if (!item.streamId.view().isEmpty()) entry.streamId = *item.streamId;
+  entry.playlistId = profile;
+  return entry;
+}
+
+FavoriteEntry placedOn(FavoriteEntry entry, const MediaItem& item, const QString& profile) {
+  entry.id = item.id;
+  entry.playlistId = profile;
+  entry.name = item.name.isEmpty() ? std::nullopt : std::optional<QString>(item.name);
+  const QStringView address = item.streamUrl.view();
+  // The favourites are never sealed: an address with an account stays off the disk.
+  entry.streamUrl = address.isEmpty() || carriesUrlSecrets(address)
+                        ? std::nullopt
+                        : std::optional<QString>(address.toString());
+  return entry;
+}
+
+bool samePlacement(const WatchProgress& a, const WatchProgress& b) {
+  return a.id == b.id && a.playlistId == b.playlistId && a.streamId == b.streamId;
+}
+
+bool samePlacement(const FavoriteEntry& a, const FavoriteEntry& b) {
+  return a.id == b.id && a.playlistId == b.playlistId && a.name == b.name &&
+         a.streamUrl == b.streamUrl;
+}
+
+
+LockPlacement placeChannelLocks(const QStringList& locked, const CatalogSnapshot& before,
+                                const CatalogSnapshot& after) {
+  LockPlacement out;
+  if (locked.isEmpty()) return out;
+  const QSet<QString> lockedSet(locked.begin(), locked.end());
+  QHash<QString, SavedRef> refs;
+  for (const MediaItem& channel : before.liveStreams) {
+    if (!lockedSet.contains(channel.id) || refs.contains(channel.id)) continue;
+    refs.insert(channel.id, SavedRef{channel.id, ContentType::live, channel.streamUrl.view().toString(),
+                                     channel.name, true});
+  }
+  const SavedEntryMatcher matcher(after, refs.values());
+  for (const QString& id : locked) {
+    const auto ref = refs.constFind(id);
+    if (ref == refs.cend() || !matcher.holdsKind(ContentType::live)) {
+      out.ids.append(id);
+      continue;
+    }
+    const MediaItem* channel = matcher.find(*ref);
+    if (!channel) {
+      out.droppedNames.append(ref->name);
+      out.changed = true;
+      continue;
+    }
+    out.ids.append(channel->id);
+    out.changed = out.changed || channel->id != id;
+  }
+  out.ids.removeDuplicates();
+  return out;
+}
+
+}  // namespace orvane
