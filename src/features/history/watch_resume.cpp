@@ -12,7 +12,6 @@
 #include "storage/profile_store.h"
 #include "core/utils/log.h"
 #include "state/history_controller.h"
-#include "state/saved_placement.h"
 #include "state/setting_controllers.h"
 #include "ui/confirm_dialog.h"
 
@@ -23,16 +22,6 @@ const MediaItem* catalogMatchOf(const WatchProgress& entry, const CatalogSnapsho
   // Ids of a playlist follow its order, so a reload in another order gives the entry's id to
   // another row: the address it played names the row first.
   const QList<MediaItem>& items = catalog->items(entry.type);
-  // An entry an older version stored without a profile names its item by its address alone, and
-  // so does a playlist row: the item of its id may be another's.
-  const SavedRef ref = savedRefOf(entry);
-  if (!ref.episode() && (!ref.owned || ref.positional())) {
-    const SavedEntryMatcher matcher(*catalog, {ref});
-    const MediaItem* found = matcher.find(ref);
-    if (!found) return nullptr;
-    const qsizetype at = found - std::as_const(matcher.catalog()).items(entry.type).constData();
-    return at >= 0 && at < items.size() ? &items[at] : nullptr;
-  }
   if (entry.streamUrl && !entry.streamUrl->isEmpty()) {
     for (const MediaItem& item : items)
       if (item.streamUrl == *entry.streamUrl) return &item;
