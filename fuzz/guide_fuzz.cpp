@@ -1,11 +1,13 @@
 // Guide answers: the panel's body and the relayed answer must give the same programmes, each with
-// a start and end in range and a progress between 0 and 1 at any time.
+// a start and end in range and a progress between 0 and 1 at any time. Each programme, kept and
+// read back, names the same instants; a kept object of any other shape reads without a crash.
 
 #include <QByteArray>
 
 #include "data/catalog/xtream_json.h"
 #include "data/catalog/xtream_mapping.h"
 #include "fuzz_support.h"
+#include "storage/guide_cache.h"
 
 using namespace orvane;
 
@@ -31,6 +33,32 @@ std::string text(const QList<EpgProgram>& programs, const DateTime& now) {
   return out;
 }
 
+// A programme as the guide cache keeps it must come back the same, whatever the zone it was made
+// in.
+void expectKeptAlike(const QList<EpgProgram>& programs) {
+  for (const EpgProgram& p : programs) {
+    const std::optional<EpgProgram> back = GuideCache::fromKeptForm(GuideCache::keptForm(p));
+    fuzz::expectTrue("kept programme unread", back.has_value(), fuzz::text(p.toJson()));
+    fuzz::expectTrue("kept programme moved",
+                     back->start.isAtSameMomentAs(p.start) && back->end.isAtSameMomentAs(p.end) &&
+                         back->title == p.title && back->description == p.description &&
+                         back->channelId == p.channelId,
+                     fuzz::text(p.toJson()) + "\n" + fuzz::text(back->toJson()));
+  }
+}
+
+// The body's objects as kept entries of a tampered file: read or refused, never a crash.
+void readAsKept(const boost::json::value& value) {
+  if (!value.is_array()) return;
+  for (const boost::json::value& element : value.get_array()) {
+    if (!element.is_object()) continue;
+    fuzz::outcome([&] {
+      const std::optional<EpgProgram> p = GuideCache::fromKeptForm(element.get_object());
+      return p ? fuzz::text(p->toJson()) : std::string("older form");
+    });
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -46,5 +74,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         now);
   });
   fuzz::expectSame("relayed guide differs", direct, relayed);
+  fuzz::outcome([&] {
+    expectKeptAlike(XtreamMapping::epgListings(*decoded, QStringLiteral("9")));
+    return std::string();
+  });
+  readAsKept(decoded->toValue());
   return 0;
 }

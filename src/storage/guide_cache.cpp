@@ -3,6 +3,7 @@
 #include <boost/json.hpp>
 
 #include "core/errors/parse_exception.h"
+#include "models/profile_scoped_key.h"
 #include "storage/box.h"
 #include "storage/box_store.h"
 #include "storage/store_helpers.h"
@@ -17,6 +18,8 @@ namespace {
 constexpr const char* kEpgBox = "epg_cache";
 constexpr qint64 kEpgKeepSeconds = 48 * 3600;
 
+// Lists past the keeping time go, and so do lists an older version kept with zone-less times:
+// read in another zone they would show every programme hours off; the guide asks for them again.
 QCoro::Task<void> pruneEpgBox(std::shared_ptr<Box> box) {
   const DateTime cutoff = DateTime::now().addSeconds(-kEpgKeepSeconds);
   QStringList expired;
@@ -25,7 +28,8 @@ QCoro::Task<void> pruneEpgBox(std::shared_ptr<Box> box) {
     const json::value& last = it->get_array().back();
     if (!last.is_object()) continue;
     try {
-      if (EpgProgram::fromJson(last.get_object()).end.isBefore(cutoff)) expired.append(it.key());
+      const std::optional<EpgProgram> kept = GuideCache::fromKeptForm(last.get_object());
+      if (!kept || kept->end.isBefore(cutoff)) expired.append(it.key());
     } catch (const ParseException&) {
       // Unreadable entries are left alone.
     }
@@ -55,26 +59,45 @@ void GuideCache::startPrune() {
 
 QCoro::Task<void> GuideCache::clearEpg() { return epg_->clear(); }
 
-QCoro::Task<void> GuideCache::saveEpg(QString key, QList<EpgProgram> programs) {
+QCoro::Task<void> GuideCache::saveEpg(QString playlistId, QString key, QList<EpgProgram> programs) {
   json::array list;
   list.reserve(size_t(programs.size()));
-  for (const EpgProgram& program : programs) list.emplace_back(program.toJson());
-  return epg_->put(std::move(key), std::move(list));
+  for (const EpgProgram& program : programs) list.emplace_back(keptForm(program));
+  return epg_->put(profileScopedKey(key, playlistId), std::move(list));
 }
 
-QList<EpgProgram> GuideCache::loadEpg(const QString& key) const {
-  const std::optional<BoxValue> value = epg_->get(key);
+QList<EpgProgram> GuideCache::loadEpg(const QString& playlistId, const QString& key) const {
+  const std::optional<BoxValue> value = epg_->get(profileScopedKey(key, playlistId));
   QList<EpgProgram> out;
   if (!value || !value->is_array()) return out;
   for (const json::value& element : value->get_array()) {
     if (!element.is_object()) continue;
     try {
-      out.append(EpgProgram::fromJson(element.get_object()));
+      std::optional<EpgProgram> program = fromKeptForm(element.get_object());
+      // Zone-less times would be read in today's zone: the list is asked for again instead.
+      if (!program) return {};
+      out.append(std::move(*program));
     } catch (const ParseException&) {
       // This store never writes such an element; leave it out.
     }
   }
   return out;
+}
+
+json::object GuideCache::keptForm(const EpgProgram& program) {
+  EpgProgram kept = program;
+  kept.start = program.start.toUtc();
+  kept.end = program.end.toUtc();
+  return kept.toJson();
+}
+
+std::optional<EpgProgram> GuideCache::fromKeptForm(const json::object& json) {
+  EpgProgram program = EpgProgram::fromJson(json);
+  // A text with a zone reads as a UTC value, one without as local time.
+  if (!program.start.isUtc() || !program.end.isUtc()) return std::nullopt;
+  program.start = program.start.toLocal();
+  program.end = program.end.toLocal();
+  return program;
 }
 
 QCoro::Task<void> GuideCache::pruneExpiredEpg() { return pruneEpgBox(epg_); }

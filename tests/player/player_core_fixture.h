@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "backend/backend_api.h"
+#include "storage/catalog_cache.h"
 #include "storage/profile_store.h"
 #include "data/catalog/catalog_repository_fixture.h"
 #include "data/catalog/catalog_repository.h"
@@ -98,6 +99,13 @@ class PlayerPanelTest : public PlayerCoreTest {
     PlayerCoreTest::SetUp();
     runTask(storage_->profiles().savePlaylists({panel.profile(QStringLiteral("p1"))}));
     runTask(storage_->profiles().setActivePlaylistId(QStringLiteral("p1")));
+  }
+  // The profile's catalogue: the guide serves its channels only.
+  void holdCatalog(const QList<MediaItem>& live) {
+    CatalogSnapshot snapshot;
+    snapshot.liveStreams = live;
+    snapshot.playlistId = QStringLiteral("p1");
+    runTask(storage_->catalogCache().saveCatalog(std::move(snapshot)));
   }
   FakePanel panel;
 };

@@ -235,6 +235,7 @@ TEST_F(PlayerPanelTest, AGuideArrivingAfterANewerOpenIsDropped) {
   MediaItem first = channel(1);
   first.streamId = QStringLiteral("1");
   const QList<MediaItem> list = {first, channel(2)};
+  holdCatalog(list);
   PlayerCore& player = startPlayer(playlistArgs(list, 0));
   ASSERT_TRUE(
       testkit::spinUntil([&] { return panel.actionHits(QStringLiteral("get_short_epg")) == 1; }));

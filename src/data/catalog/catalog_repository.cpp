@@ -700,10 +700,15 @@ QCoro::Task<std::optional<CatalogSnapshot>> refreshOf(StatePtr s, CatalogPartial
   // Partials after the bound would show what the failure then takes back.
   CatalogPartial partial;
   if (onPartial) {
-    partial = [onPartial, cancel](const CatalogSnapshot& snapshot) {
-      if (!cancel->isCancelled()) onPartial(snapshot);
+    partial = [s, id = profile->id, onPartial, cancel](const CatalogSnapshot& snapshot) {
+      if (cancel->isCancelled()) return;
+      s->loading.emplace(id, snapshot);
+      onPartial(snapshot);
     };
   }
+  const auto loaded = qScopeGuard([s, id = profile->id] {
+    if (s->loading && s->loading->first == id) s->loading.reset();
+  });
   CatalogSnapshot catalog;
   try {
     catalog = co_await loadProfile(s, *profile, std::move(partial), run);

@@ -112,6 +112,9 @@ class CatalogRepository {
   QCoro::Task<std::optional<QString>> catchUpUrl(MediaItem item, int minutes, DateTime start);
 
   // ---- Guide, details and probe
+  // Both serve only a channel of the active profile's catalogue in memory (same id and stream
+  // id), from that profile's own kept lists and panel; any other channel, and one whose answer
+  // arrives after another profile was bound, gets an empty list.
   // What is on now and next; served from the guide cache while any cached programme is on or
   // to come.
   QCoro::Task<QList<EpgProgram>> loadShortEpg(MediaItem channel);

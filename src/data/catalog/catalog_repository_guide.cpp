@@ -5,8 +5,6 @@
 #include <algorithm>
 #include <array>
 
-#include "storage/app_storage.h"
-#include "storage/guide_cache.h"
 #include "core/utils/http_client.h"
 #include "core/utils/log.h"
 #include "core/utils/playlist_url_resolver.h"
@@ -14,6 +12,10 @@
 #include "core/utils/user_agents.h"
 #include "data/catalog/catalog_repository.h"
 #include "data/catalog/catalog_repository_state.h"
+#include "storage/app_storage.h"
+#include "storage/catalog_cache.h"
+#include "storage/guide_cache.h"
+#include "storage/profile_store.h"
 
 namespace orvane {
 
@@ -31,10 +33,55 @@ constexpr qint64 kProbeBytes = 4096;
 
 QString fullTableKey(const QString& channelId) { return channelId + QStringLiteral("_full"); }
 
+// Where a channel's guide comes from: the active profile and its panel's client (none for a
+// playlist).
+struct GuideSource {
+  QString playlistId;
+  std::shared_ptr<XtreamClient> client;
+};
+
+bool holds(const CatalogSnapshot& catalog, const MediaItem& channel) {
+  const QList<MediaItem>& items = catalog.items(channel.type);
+  return std::any_of(items.cbegin(), items.cend(), [&channel](const MediaItem& item) {
+    return item.id == channel.id && item.streamId == channel.streamId;
+  });
+}
+
+// Whether the profile's catalogue in memory, or what a first download of it has brought so far,
+// holds the channel under its id and stream id.
+bool heldByCatalog(const StatePtr& s, const QString& playlistId, const MediaItem& channel) {
+  const std::optional<CatalogSnapshot> catalog = s->storage->catalogCache().loadCatalog(playlistId);
+  if (catalog && holds(*catalog, channel)) return true;
+  return s->loading && s->loading->first == playlistId && holds(s->loading->second, channel);
+}
+
+// Item ids repeat across profiles: a channel a page still shows from the profile it left, or one
+// held by the player, is no item of the active profile, and its guide would come from another
+// panel with another account, or from another profile's kept lists. Such a channel has no guide.
+QCoro::Task<std::optional<GuideSource>> guideSourceOf(StatePtr s, MediaItem channel) {
+  const std::optional<QString> active = s->storage->profiles().activePlaylistId();
+  if (!active || active->isEmpty() || !heldByCatalog(s, *active, channel)) co_return std::nullopt;
+  std::shared_ptr<XtreamClient> client = co_await catalog_repository::ensureXtream(s);
+  // Another profile bound while the client was made: its client or none is not this one's.
+  if (s->storage->profiles().activePlaylistId() != active ||
+      (client && s->xtreamAccount.id != *active)) {
+    co_return std::nullopt;
+  }
+  co_return GuideSource{*active, std::move(client)};
+}
+
+// Whether the profile a guide was asked for is still the active one: an answer that arrives after
+// another profile was bound is kept for its own profile but not shown under the new one.
+bool stillActive(const StatePtr& s, const GuideSource& source) {
+  return s->storage->profiles().activePlaylistId() == source.playlistId;
+}
+
 // A guide that failed to reach the cache is still worth showing.
-QCoro::Task<void> saveEpgQuietly(StatePtr s, QString key, QList<EpgProgram> programs) {
+QCoro::Task<void> saveEpgQuietly(StatePtr s, QString playlistId, QString key,
+                                 QList<EpgProgram> programs) {
   try {
-    co_await s->storage->guideCache().saveEpg(std::move(key), std::move(programs));
+    co_await s->storage->guideCache().saveEpg(std::move(playlistId), std::move(key),
+                                              std::move(programs));
   } catch (...) {
     qCWarning(lcPanel, "the guide could not be kept: %s",
               qUtf8Printable(failureText(std::current_exception())));
@@ -68,34 +115,41 @@ QList<EpgProgram> filterEpgByDay(const QList<EpgProgram>& programs, const DateTi
 }
 
 QCoro::Task<QList<EpgProgram>> loadShortEpgOf(StatePtr s, MediaItem channel) {
-  QList<EpgProgram> cached = s->storage->guideCache().loadEpg(channel.id);
+  const std::optional<GuideSource> source = co_await guideSourceOf(s, channel);
+  if (!source) co_return QList<EpgProgram>();
+  const GuideCache& kept = s->storage->guideCache();
+  QList<EpgProgram> cached = kept.loadEpg(source->playlistId, channel.id);
   // A list whose programmes have all ended would show the past as "now": ask again.
   if (anyEndsAfter(cached, DateTime::now())) co_return cached;
-  std::shared_ptr<XtreamClient> client = co_await catalog_repository::ensureXtream(s);
   const QString streamId = textOf(channel.streamId);
-  if (!client || streamId.isEmpty()) co_return QList<EpgProgram>();
-  QList<EpgProgram> fresh = co_await client->getShortEpg(streamId);
-  co_await saveEpgQuietly(s, channel.id, fresh);
+  if (!source->client || streamId.isEmpty()) co_return QList<EpgProgram>();
+  QList<EpgProgram> fresh = co_await source->client->getShortEpg(streamId);
+  co_await saveEpgQuietly(s, source->playlistId, channel.id, fresh);
+  if (!stillActive(s, *source)) co_return QList<EpgProgram>();
   co_return fresh;
 }
 
 QCoro::Task<QList<EpgProgram>> loadEpgForDayOf(StatePtr s, MediaItem channel, DateTime day) {
-  std::shared_ptr<XtreamClient> client = co_await catalog_repository::ensureXtream(s);
+  const std::optional<GuideSource> source = co_await guideSourceOf(s, channel);
+  if (!source) co_return QList<EpgProgram>();
+  const GuideCache& kept = s->storage->guideCache();
   const QString streamId = textOf(channel.streamId);
-  if (!client || streamId.isEmpty())
-    co_return filterEpgByDay(s->storage->guideCache().loadEpg(channel.id), day);
+  if (!source->client || streamId.isEmpty())
+    co_return filterEpgByDay(kept.loadEpg(source->playlistId, channel.id), day);
 
-  const QList<EpgProgram> cached = s->storage->guideCache().loadEpg(fullTableKey(channel.id));
+  const QString fullKey = fullTableKey(channel.id);
+  const QList<EpgProgram> cached = kept.loadEpg(source->playlistId, fullKey);
   const DateTime reuseAfter = DateTime::now().addMicroseconds(-kFullTableReuseUs);
   if (!cached.isEmpty() && !allEndedBefore(cached, reuseAfter))
     co_return filterEpgByDay(cached, day);
 
-  QList<EpgProgram> table = co_await client->getSimpleDataTable(streamId);
+  QList<EpgProgram> table = co_await source->client->getSimpleDataTable(streamId);
   if (!table.isEmpty()) {
-    co_await saveEpgQuietly(s, fullTableKey(channel.id), table);
-    co_await saveEpgQuietly(s, channel.id,
+    co_await saveEpgQuietly(s, source->playlistId, fullKey, table);
+    co_await saveEpgQuietly(s, source->playlistId, channel.id,
                             table.first(std::min(kShortListFromTable, table.size())));
   }
+  if (!stillActive(s, *source)) co_return QList<EpgProgram>();
   co_return filterEpgByDay(table, day);
 }
 

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "data/catalog/catalog_repository.h"
@@ -51,6 +52,9 @@ struct CatalogRepository::State {
 
   std::shared_ptr<XtreamClient> xtream;
   XtreamAccount xtreamAccount;  // whose client `xtream` is
+  // The latest partial catalogue of a refresh under way and whose it is: what pages show of a
+  // profile before its whole catalogue is saved.
+  std::optional<std::pair<QString, CatalogSnapshot>> loading;
 
   void holdXtream(std::shared_ptr<XtreamClient> client, const PlaylistProfile& profile);
   void dropXtream();

@@ -1,8 +1,11 @@
 #include "data/catalog/catalog_repository.h"
 
 #include "catalog_repository_fixture.h"
-#include "storage/guide_cache.h"
 #include "run_task.h"
+#include "spy_wait.h"
+#include "storage/catalog_cache.h"
+#include "storage/guide_cache.h"
+#include "time_zone.h"
 
 using namespace orvane;
 using namespace orvane::testing;
@@ -49,15 +52,28 @@ DateTime nowSeconds() {
 
 const MediaItem kChannel{
     .id = "live_5", .name = "Five", .type = ContentType::live, .streamId = "5"};
+const MediaItem kNoStreamId{"live_x", "X"};
 
 class CatalogGuideTest : public CatalogRepositoryTest {
  protected:
   void SetUp() override {
     CatalogRepositoryTest::SetUp();
     storeProfiles({panel.profile("p1")}, "p1");
+    holdCatalog("p1", {kChannel, kNoStreamId});
   }
-  void cache(const QString& key, const QList<Slot>& slots) {
-    runTask(storage_->guideCache().saveEpg(key, programs(slots)));
+  // The catalogue a profile shows: the guide serves its channels only.
+  void holdCatalog(const QString& playlistId, const QList<MediaItem>& live) {
+    CatalogSnapshot snapshot;
+    snapshot.liveStreams = live;
+    snapshot.playlistId = playlistId;
+    snapshot.fetchedAt = DateTime::now();
+    runTask(storage_->catalogCache().saveCatalog(std::move(snapshot)));
+  }
+  void cache(const QString& key, const QList<Slot>& slots, const QString& playlistId = "p1") {
+    runTask(storage_->guideCache().saveEpg(playlistId, key, programs(slots)));
+  }
+  QList<EpgProgram> kept(const QString& key, const QString& playlistId = "p1") const {
+    return storage_->guideCache().loadEpg(playlistId, key);
   }
 
   FakePanel panel;
@@ -96,7 +112,7 @@ TEST_F(CatalogGuideTest, ShortGuideComesFromTheCacheUntilAllItsProgrammesEnded) 
     const RecordedRequest asked = panel.apiRequests().last();
     EXPECT_EQ(asked.queryValue("stream_id"), "5");
     EXPECT_EQ(asked.queryValue("limit"), "4");
-    EXPECT_EQ(titlesOf(storage_->guideCache().loadEpg(kChannel.id)), k.titles);
+    EXPECT_EQ(titlesOf(kept(kChannel.id)), k.titles);
   }
 }
 
@@ -106,7 +122,7 @@ TEST_F(CatalogGuideTest, EmptyShortAnswerIsStoredAndAskedForAgain) {
   EXPECT_EQ(panel.actionHits("get_short_epg"), 2);
 
   // A channel without a stream id has nothing to ask for.
-  EXPECT_TRUE(runTask(repo->loadShortEpg(MediaItem{"live_x", "X"})).isEmpty());
+  EXPECT_TRUE(runTask(repo->loadShortEpg(kNoStreamId)).isEmpty());
   EXPECT_EQ(panel.actionHits("get_short_epg"), 2);
 }
 
@@ -133,9 +149,9 @@ TEST_F(CatalogGuideTest, FullTableIsReusedWhileAProgrammeEndedUnderSixHoursAgo) 
     panel.server.clearRequests();
     runTask(repo->loadEpgForDay(kChannel, end));
     EXPECT_EQ(panel.actionHits("get_simple_data_table"), k.fetches ? 1 : 0);
-    EXPECT_EQ(storage_->guideCache().loadEpg(kChannel.id + "_full").size(), k.fetches ? 10 : 1);
+    EXPECT_EQ(kept(kChannel.id + "_full").size(), k.fetches ? 10 : 1);
     // One full answer also renews the short list: its first 8 programmes.
-    EXPECT_EQ(storage_->guideCache().loadEpg(kChannel.id).size(), k.fetches ? 8 : 0);
+    EXPECT_EQ(kept(kChannel.id).size(), k.fetches ? 8 : 0);
   }
 }
 
@@ -183,6 +199,171 @@ TEST_F(CatalogGuideTest, NoCatchUpAddressForAProgrammeThatHasNotBegun) {
   }
 }
 
+// ---- one guide per profile
+
+// A panel and a playlist bound in turn, as the catalogue controller binds them. The playlist's
+// first row has no stream id in its address (its id "m3u_0" stands in for one); its second has a
+// guide id and the panel's stream id 5 in its own address.
+TEST_F(CatalogGuideTest, EachProfileAsksOnlyForItsOwnItemsAndKeepsItsOwnLists) {
+  const DateTime now = nowSeconds();
+  const QByteArray show = guideJson({{"Panel show", now.addSeconds(-600), now.addSeconds(1200)}});
+  panel.answerJson("get_live_streams", R"([{"stream_id":5,"name":"Five","category_id":"1"}])");
+  panel.answerJson("get_short_epg", show);
+  panel.answerJson("get_simple_data_table", show);
+  FakePanel otherPanel;
+  otherPanel.answerJson("get_live_streams", R"([{"stream_id":6,"name":"Six","category_id":"1"}])");
+  LoopbackServer playlistHost;
+  playlistHost.route("/list.m3u",
+                     ScriptedResponse::text(200,
+                                            "#EXTM3U\n#EXTINF:-1,Alfa Kanal\n"
+                                            "http://127.0.0.1:9/alfa/kanal\n"
+                                            "#EXTINF:-1 tvg-id=\"beta.tr\",Beta Kanal\n"
+                                            "http://127.0.0.1:9/live/a/b/5.ts\n"));
+  PlaylistProfile playlist;
+  playlist.id = "m1";
+  playlist.name = "List";
+  playlist.type = PlaylistType::m3uUrl;
+  playlist.m3uUrl = playlistHost.base() + "/list.m3u";
+  storeProfiles({panel.profile("x1"), otherPanel.profile("x2", "v", "w"), playlist}, "m1");
+
+  const auto bind = [this](const QString& id) {
+    runTask(storage_->profiles().setActivePlaylistId(id));
+    repo->resetXtream();
+    std::optional<CatalogSnapshot> catalog = runTask(repo->loadCachedAsync(id));
+    if (!catalog) catalog = refresh();
+    return catalog.value_or(CatalogSnapshot());
+  };
+  const auto itemOf = [](const CatalogSnapshot& catalog, const QString& id) {
+    for (const MediaItem& item : catalog.liveStreams)
+      if (item.id == id) return item;
+    ADD_FAILURE() << "no " << id.toStdString();
+    return MediaItem{};
+  };
+  const auto programmes = [this, &now](const MediaItem& item) {
+    const QStringList shortList = titlesOf(runTask(repo->loadShortEpg(item)));
+    return shortList + titlesOf(runTask(repo->loadEpgForDay(item, now)));
+  };
+
+  const CatalogSnapshot rows = bind("m1");
+  const MediaItem alfa = itemOf(rows, "m3u_0");
+  const MediaItem beta = itemOf(rows, "m3u_1");
+  ASSERT_EQ(alfa.streamId, "m3u_0");
+  ASSERT_EQ(beta.streamId, "5");
+  const MediaItem five = itemOf(bind("x1"), "live_5");
+  bind("x2");
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    bind("m1");
+    // A playlist has no panel: no programme, with or without a guide id.
+    for (const MediaItem& item : {alfa, beta, five}) EXPECT_TRUE(programmes(item).isEmpty());
+    bind("x1");
+    // The playlist's rows, still on a page or in the player, are no items of the panel's profile.
+    EXPECT_TRUE(programmes(alfa).isEmpty());
+    EXPECT_TRUE(programmes(beta).isEmpty());
+    EXPECT_EQ(programmes(five), (QStringList{"Panel show", "Panel show"}));
+    bind("x2");
+    EXPECT_TRUE(programmes(five).isEmpty());
+  }
+
+  // Asked once each (then kept), for the panel's own stream, with its own account.
+  EXPECT_EQ(panel.actionHits("get_short_epg"), 1);
+  EXPECT_EQ(panel.actionHits("get_simple_data_table"), 1);
+  for (const RecordedRequest& asked : panel.apiRequests()) {
+    const QString action = asked.queryValue("action");
+    if (action != "get_short_epg" && action != "get_simple_data_table") continue;
+    EXPECT_EQ(asked.queryValue("stream_id"), "5");
+    EXPECT_EQ(asked.queryValue("username"), "u");
+  }
+  EXPECT_EQ(otherPanel.actionHits("get_short_epg") + otherPanel.actionHits("get_simple_data_table"),
+            0);
+  for (const QString& key : BoxStore::instance().box(QStringLiteral("epg_cache"))->keys())
+    EXPECT_TRUE(key.startsWith("x1|")) << key.toStdString();
+}
+
+// An answer that arrives after another profile was bound is kept for its own profile, not shown.
+TEST_F(CatalogGuideTest, AnAnswerAfterAnotherProfileIsBoundIsKeptButNotShown) {
+  const DateTime now = nowSeconds();
+  ScriptedResponse slow =
+      ScriptedResponse::json(guideJson({{"Late", now.addSeconds(-600), now.addSeconds(1200)}}));
+  slow.delayMs = 300;
+  panel.answer("get_short_epg", slow);
+  QCoro::Task<QList<EpgProgram>> asked = repo->loadShortEpg(kChannel);
+  ASSERT_TRUE(testkit::spinUntil([this] { return panel.actionHits("get_short_epg") == 1; }));
+  runTask(storage_->profiles().setActivePlaylistId(QStringLiteral("m1")));
+  EXPECT_TRUE(runTask(std::move(asked)).isEmpty());
+  EXPECT_EQ(titlesOf(kept(kChannel.id)), QStringList{"Late"});
+}
+
+// A panel's first download: its channels show before the whole catalogue is saved, guide and all.
+TEST_F(CatalogGuideTest, ChannelsOfAFirstDownloadStillUnderWayHaveTheirGuide) {
+  const DateTime now = nowSeconds();
+  panel.answerJson("get_live_streams", R"([{"stream_id":5,"name":"Five","category_id":"1"}])");
+  panel.answerJson("get_short_epg",
+                   guideJson({{"Now", now.addSeconds(-600), now.addSeconds(1200)}}));
+  ScriptedResponse slow = ScriptedResponse::json("[]");
+  slow.delayMs = 1500;
+  panel.answer("get_series", slow);
+  storeProfiles({panel.profile("p2")}, "p2");
+  std::optional<MediaItem> shown;
+  QCoro::Task<std::optional<CatalogSnapshot>> loading =
+      repo->refresh([&shown](const CatalogSnapshot& partial) {
+        if (!partial.liveStreams.isEmpty()) shown = partial.liveStreams.first();
+      });
+  ASSERT_TRUE(testkit::spinUntil([&shown] { return shown.has_value(); }));
+  EXPECT_EQ(repo->loadCached(QStringLiteral("p2")), std::nullopt);  // not saved yet
+  EXPECT_EQ(titlesOf(runTask(repo->loadShortEpg(*shown))), QStringList{"Now"});
+  ASSERT_TRUE(runTask(std::move(loading), orvane::testkit::kLongWait).has_value());
+}
+
+// ---- zones
+
+// Kept while the device was on UTC, read after it moved to New York: what is on now is still on
+// now. A list an older version kept with zone-less times is dropped at start and asked for again.
+TEST_F(CatalogGuideTest, KeptGuideKeepsItsInstantsWhenTheDeviceChangesZone) {
+  testkit::ScopedTimeZone zone("UTC");
+  const DateTime now = nowSeconds();
+  const QList<Slot> slots = {{"Now", now.addSeconds(-600), now.addSeconds(1200)},
+                             {"Next", now.addSeconds(1200), now.addSeconds(3000)}};
+  panel.answerJson("get_short_epg", guideJson(slots));
+  panel.answerJson("get_simple_data_table", guideJson(slots));
+  const QList<EpgProgram> shown = runTask(repo->loadShortEpg(kChannel));
+  ASSERT_EQ(titlesOf(shown), (QStringList{"Now", "Next"}));
+  // As versions before this one kept a channel's lists: under its bare id, zone-less.
+  boost::json::array zoneless;
+  for (const EpgProgram& p : programs(slots)) zoneless.emplace_back(p.toJson());
+  ASSERT_NE(zoneless.at(0).as_object().at("start").as_string().back(), 'Z');
+  auto epg = BoxStore::instance().box(QStringLiteral("epg_cache"));
+  runTask(epg->put(QStringLiteral("live_5"), zoneless));
+  runTask(epg->put(QStringLiteral("p1|live_5_full"), zoneless));
+
+  zone.set("America/New_York");
+  repo.reset();
+  restart();
+  repo = std::make_unique<CatalogRepository>(
+      [this] { return format; }, [this](QString url) { return proxyFetch(std::move(url)); },
+      XtreamRelay(), storage_);
+  holdCatalog("p1", {kChannel});
+  ASSERT_TRUE(testkit::spinUntil([] {
+    const auto box = BoxStore::instance().box(QStringLiteral("epg_cache"));
+    return !box->containsKey(QStringLiteral("live_5")) &&
+           !box->containsKey(QStringLiteral("p1|live_5_full"));
+  }));
+  panel.server.clearRequests();
+
+  const QList<EpgProgram> read = runTask(repo->loadShortEpg(kChannel));
+  EXPECT_EQ(panel.actionHits("get_short_epg"), 0);
+  ASSERT_EQ(read.size(), shown.size());
+  for (qsizetype i = 0; i < read.size(); ++i) {
+    EXPECT_TRUE(read[i].start.isAtSameMomentAs(shown[i].start));
+    EXPECT_TRUE(read[i].end.isAtSameMomentAs(shown[i].end));
+  }
+  EXPECT_TRUE(read[0].isNowAt(DateTime::now()));
+  EXPECT_LE(read[0].start.offsetFromUtcSeconds(), -4 * 3600);
+
+  EXPECT_TRUE(titlesOf(runTask(repo->loadEpgForDay(kChannel, now))).contains("Now"));
+  EXPECT_EQ(panel.actionHits("get_simple_data_table"), 1);
+}
+
 // ---- playlists without a panel
 
 TEST_F(CatalogGuideTest, PlaylistProfileGetsCachedOrMinimalAnswers) {
@@ -191,9 +372,12 @@ TEST_F(CatalogGuideTest, PlaylistProfileGetsCachedOrMinimalAnswers) {
   m3u.type = PlaylistType::m3uUrl;
   m3u.m3uUrl = panel.server.base() + "/list.m3u";
   storeProfiles({m3u}, "m1");
+  holdCatalog("m1", {kChannel});
   const DateTime noon = DateTime::local(2024, 5, 1, 12);
-  cache(kChannel.id, {{"Lunch", noon, noon.addSeconds(3600)},
-                      {"Tomorrow", noon.addSeconds(86400), noon.addSeconds(90000)}});
+  cache(kChannel.id,
+        {{"Lunch", noon, noon.addSeconds(3600)},
+         {"Tomorrow", noon.addSeconds(86400), noon.addSeconds(90000)}},
+        "m1");
   EXPECT_EQ(titlesOf(runTask(repo->loadEpgForDay(kChannel, noon))), QStringList{"Lunch"});
 
   MediaItem series{"m3u_4", "Show S01E01", ContentType::series};

@@ -758,6 +758,10 @@ TEST_F(CatalogRepositoryTest, TwoProfilesOnDifferentPanelsNeverMixCredentials) {
   // Another playlist becomes active, and nobody reset the repository.
   runTask(storage_->profiles().setActivePlaylistId("pb"));
   EXPECT_EQ(runTask(repo->resolveStreamUrl(live)), b.server.base() + "/live/bob/b-pass/5.ts");
+  CatalogSnapshot ofB;
+  ofB.liveStreams = {live};
+  ofB.playlistId = "pb";
+  runTask(storage_->catalogCache().saveCatalog(ofB));  // the guide serves its own channels
   runTask(repo->loadShortEpg(
       MediaItem{.id = "live_5", .name = "Five", .type = ContentType::live, .streamId = "5"}));
   ASSERT_EQ(b.apiRequests().size(), 1);
