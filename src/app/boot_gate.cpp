@@ -1,27 +1,40 @@
 #include "app/boot_gate.h"
 
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QTimer>
+
+#include <QCoroSignal>
+
+#include "app/instance_claim.h"
 
 #include "core/errors/app_exception.h"
 #include "core/errors/error_text.h"
 #include "core/utils/boot_progress.h"
 #include "core/utils/clock.h"
 #include "core/utils/guarded_task.h"
+#include "core/utils/log.h"
 #include "storage/app_storage.h"
 #include "storage/box_exception.h"
+#include "storage/data_folder_lock.h"
 #include "storage/keychain_secret_store.h"
 #include "storage/preference_store.h"
 #include "ui/app_preparing_screen.h"
 #include "ui/confirm_dialog.h"
 #include "ui/focus/focus_tree.h"
+#include "ui/focus/remote_keys.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/app_theme_host.h"
+#include "ui/transient_notice.h"
 
 namespace orvane {
 
 BootSteps BootSteps::defaults(BuildRoot buildRoot) {
   BootSteps steps;
+  steps.claimFolders = [] { return InstanceClaim::claim(DataFolderLock::defaultFolders()); };
+  steps.peekLanguage = [] {
+    return PreferenceStore::peekString(QStringLiteral("locale")).value_or(QString());
+  };
   steps.openPreferences = [] { return PreferenceStore::load(); };
   steps.loadTables = [] { return loadI18nMaps(); };
   steps.makeStorage = [](std::shared_ptr<PreferenceStore> prefs) {
@@ -122,7 +135,67 @@ QCoro::Task<BootResult> BootGate::attempt() {
   co_return result;
 }
 
+QCoro::Task<bool> BootGate::claimFolders() {
+  if (!steps_.claimFolders) co_return true;
+  claim_ = steps_.claimFolders();
+  if (claim_->held()) {
+    connect(claim_.get(), &InstanceClaim::frontAsked, this, &BootGate::comeToFront);
+    co_return true;
+  }
+  anotherRun_ = true;
+  co_await sayAlreadyOpen();
+  co_return false;
+}
+
+QCoro::Task<void> BootGate::sayAlreadyOpen() {
+  if (steps_.peekLanguage) peekedLanguage_ = steps_.peekLanguage();
+  cover_->setLanguage(language());
+  tables_ = co_await guarded(this, steps_.loadTables());
+  const L10n t = texts();
+  const QString text = t.t(QStringLiteral("already_open"));
+  qCWarning(lcApp, "another run of the app holds its data folders: %s", qUtf8Printable(text));
+  TransientNotice* notice = TransientNotice::showIn(
+      this, text, NoticeAction{t.t(QStringLiteral("done")), [] {}}, kAlreadyOpenNotice);
+  if (notice) {
+    // Through the gate: the notice is gone by the time a queued resumption would reach it.
+    connect(notice, &TransientNotice::closed, this, &BootGate::alreadyOpenSaid);
+    co_await guarded(this, qCoro(this, &BootGate::alreadyOpenSaid));
+  }
+  // The running window comes forward as this one goes, so nothing covers it.
+  const bool heard = co_await guarded(this, claim_->askHolderToFront());
+  if (!heard) qCWarning(lcApp, "the running app did not answer");
+  quitApp();
+}
+
+void BootGate::keyPressEvent(QKeyEvent* event) {
+  // The viewer need not wait for the notice's time: back or OK ends this start at once.
+  if (anotherRun_ && (isBackKey(event->key()) || isActivationKey(*event))) {
+    event->accept();
+    Q_EMIT alreadyOpenSaid();
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}
+
+void BootGate::comeToFront() {
+  qCInfo(lcApp, "a later start asked for the window");
+  QWidget* top = window();
+  top->setWindowState(top->windowState() & ~Qt::WindowMinimized);
+  top->show();
+  top->raise();
+  top->activateWindow();
+}
+
+void BootGate::quitApp() {
+  if (steps_.quit) {
+    steps_.quit();
+  } else {
+    QCoreApplication::quit();
+  }
+}
+
 QCoro::Task<void> BootGate::run() {
+  if (!co_await claimFolders()) co_return;
   while (true) {
     std::exception_ptr failure;
     try {
@@ -141,11 +214,7 @@ QCoro::Task<void> BootGate::run() {
     // Never in a loop without end: the viewer hears why and chooses.
     const bool again = co_await askWayForward(failure);
     if (!again) {
-      if (steps_.quit) {
-        steps_.quit();
-      } else {
-        QCoreApplication::quit();
-      }
+      quitApp();
       co_return;
     }
     failures_ = 0;
@@ -154,8 +223,8 @@ QCoro::Task<void> BootGate::run() {
 }
 
 QString BootGate::language() const {
-  return prefs_ ? prefs_->getString(QStringLiteral("locale")).value_or(QStringLiteral("tr"))
-                : QStringLiteral("tr");
+  if (prefs_) return prefs_->getString(QStringLiteral("locale")).value_or(QStringLiteral("tr"));
+  return peekedLanguage_.isEmpty() ? QStringLiteral("tr") : peekedLanguage_;
 }
 
 L10n BootGate::texts() const { return L10n::forLanguage(tables_, language()); }

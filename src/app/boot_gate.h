@@ -17,6 +17,7 @@ namespace orvane {
 class AppPreparingScreen;
 class AppStorage;
 class Clock;
+class InstanceClaim;
 class PreferenceStore;
 
 // What a finished start hands to the app: the opened preferences and storage and the tables.
@@ -40,6 +41,12 @@ class MountedApp {
 struct BootSteps {
   using BuildRoot = std::function<std::unique_ptr<MountedApp>(const BootResult&)>;
 
+  // Claims the app's data folders for this run before anything in them opens; when another run
+  // holds them, the start ends there (none: nothing is claimed).
+  std::function<std::unique_ptr<InstanceClaim>()> claimFolders;
+  // The viewer's language read without writing anything, for a start that ends there; empty
+  // when the preferences do not say.
+  std::function<QString()> peekLanguage;
   std::function<std::shared_ptr<PreferenceStore>()> openPreferences;
   std::function<QCoro::Task<I18nMaps>()> loadTables;
   std::function<std::shared_ptr<AppStorage>(std::shared_ptr<PreferenceStore>)> makeStorage;
@@ -62,6 +69,10 @@ struct BootSteps {
 // translation tables and local storage open, then the app built over them under the cover. A
 // failed start is tried again after a short wait; after a few failures in a row the gate says
 // why, in the viewer's language when the tables have loaded, and offers to try again or quit.
+// First of all the gate claims the data folders: while another run of the app holds them, it
+// opens nothing, says in the viewer's language that the app is already open, asks that run to
+// bring its window to the front and quits. The run that holds them comes to the front when a
+// later start asks.
 class BootGate : public QWidget {
   Q_OBJECT
  public:
@@ -74,15 +85,28 @@ class BootGate : public QWidget {
   int failures() const { return failures_; }
   // True while the gate waits for the viewer to choose after repeated failures.
   bool askingWayForward() const { return asking_; }
+  // True once the gate found the data folders held by another run (and so opened nothing).
+  bool foundAnotherRun() const { return anotherRun_; }
+
+  // How long a start that found another run says so before it quits (its "done" ends it first).
+  static constexpr std::chrono::milliseconds kAlreadyOpenNotice{6000};
 
  Q_SIGNALS:
   void ready();
+  // A start that found another run has said so (its notice closed, or the viewer ended it).
+  void alreadyOpenSaid();
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   QCoro::Task<void> run();
+  // False when another run holds the data folders: this start then ends.
+  QCoro::Task<bool> claimFolders();
+  QCoro::Task<void> sayAlreadyOpen();
+  void comeToFront();
+  void quitApp();
   QCoro::Task<BootResult> attempt();
   QCoro::Task<void> mark(double progress);
   void mount(const BootResult& result);
@@ -99,6 +123,9 @@ class BootGate : public QWidget {
   AppPreparingScreen* cover_ = nullptr;
   int failures_ = 0;
   bool asking_ = false;
+  bool anotherRun_ = false;
+  std::unique_ptr<InstanceClaim> claim_;
+  QString peekedLanguage_;
   // What the last attempt loaded, to say why a start fails in the viewer's language.
   I18nMaps tables_;
   std::shared_ptr<PreferenceStore> prefs_;

@@ -8,6 +8,7 @@
 #include <QtEndian>
 
 #include <cerrno>
+#include <cstring>
 
 #include <sqlite3.h>
 #include <boost/json/parse.hpp>
@@ -27,15 +28,19 @@ enum ValueKind : int { kJsonKind = 0, kTextKind = 1 };
 constexpr size_t kLargeWrite = size_t(1) << 20;
 
 // What the viewer must hear about a failure: a full disk, a damaged file, files it may not
-// write, or none of these.
-StorageFault faultOf(sqlite3* db) {
+// write, or none of these. While the file opens, the statements run are fixed and valid: a plain
+// error then comes from what the file holds (a schema format this SQLite does not know, say).
+StorageFault faultOf(sqlite3* db, bool opening = false) {
   if (!db) return StorageFault::other;
   switch (sqlite3_errcode(db)) {
     case SQLITE_FULL:
       return StorageFault::diskFull;
     case SQLITE_CORRUPT:
     case SQLITE_NOTADB:
+    case SQLITE_FORMAT:
       return StorageFault::damaged;
+    case SQLITE_ERROR:
+      return opening ? StorageFault::damaged : StorageFault::other;
     case SQLITE_READONLY:
     case SQLITE_PERM:
     case SQLITE_AUTH:
@@ -199,13 +204,15 @@ BoxDatabase::BoxDatabase(const QString& filePath) {
   }
   try {
     sqlite3_busy_timeout(db_, 5000);
-    exec("PRAGMA journal_mode=WAL");
-    exec("PRAGMA synchronous=NORMAL");
+    constexpr bool opening = true;
+    exec("PRAGMA journal_mode=WAL", opening);
+    exec("PRAGMA synchronous=NORMAL", opening);
     // A large change (the catalogue) leaves no log of its size behind once it is checkpointed.
-    exec("PRAGMA journal_size_limit=4194304");
+    exec("PRAGMA journal_size_limit=4194304", opening);
     exec(
         "CREATE TABLE IF NOT EXISTS box_markers (name TEXT PRIMARY KEY, encrypted INTEGER NOT "
-        "NULL)");
+        "NULL)",
+        opening);
   } catch (...) {
     sqlite3_close(db_);
     db_ = nullptr;
@@ -259,17 +266,37 @@ bool BoxDatabase::isUnreadableLog(const QString& logPath) {
   return s1 != qFromBigEndian<quint32>(bytes + 24) || s2 != qFromBigEndian<quint32>(bytes + 28);
 }
 
+// The header as SQLite reads it before anything else (its file format): it refuses a file whose
+// fields are out of its range and opens one of a newer write version read-only.
+const char* BoxDatabase::headerRefusal(const QString& filePath) {
+  constexpr qint64 kHeaderSize = 100;
+  QFile file(filePath);
+  if (!file.open(QIODevice::ReadOnly)) return nullptr;  // then SQLite cannot open it either
+  const QByteArray header = file.read(kHeaderSize);
+  if (header.size() < kHeaderSize) return nullptr;
+  const auto* bytes = reinterpret_cast<const uchar*>(header.constData());
+  if (std::memcmp(bytes, "SQLite format 3", 16) != 0) return "not a database";
+  const quint32 raw = qFromBigEndian<quint16>(bytes + 16);
+  const quint32 pageSize = raw == 1 ? 65536 : raw;
+  if (pageSize < 512 || (pageSize & (pageSize - 1)) != 0) return "no page size";
+  if (bytes[18] > 2 || bytes[19] > 2) return "a newer file format";
+  if (pageSize - bytes[20] < 480) return "too little of a page usable";
+  if (bytes[21] != 64 || bytes[22] != 32 || bytes[23] != 32) return "other payload fractions";
+  if (qFromBigEndian<quint32>(bytes + 44) > 4) return "an unsupported schema format";
+  return nullptr;
+}
+
 QString BoxDatabase::checkMarkerOf(const QString& filePath) {
   return filePath + QStringLiteral(".check");
 }
 
-void BoxDatabase::exec(const char* sql) {
+void BoxDatabase::exec(const char* sql, bool opening) {
   if (!db_) throw BoxException("the box database is closed");
   char* error = nullptr;
   if (sqlite3_exec(db_, sql, nullptr, nullptr, &error) != SQLITE_OK) {
     const std::string message = error ? error : "unknown error";
     sqlite3_free(error);
-    const StorageFault fault = faultOf(db_);
+    const StorageFault fault = faultOf(db_, opening);
     if (fault == StorageFault::damaged) noteDamage(db_);
     throw BoxException(message, fault);
   }

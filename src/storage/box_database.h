@@ -74,6 +74,10 @@ class BoxDatabase {
   // True for a write-ahead log that holds something but does not read: SQLite would take it as
   // empty and start it afresh, losing the changes it held without a word.
   static bool isUnreadableLog(const QString& logPath);
+  // What in the header of the database file makes SQLite refuse it, or leave it unwritable (a
+  // schema format it does not know, a newer file format, a page size that is none); null when
+  // the header is one it takes, or the file is shorter than its header.
+  static const char* headerRefusal(const QString& filePath);
 
   // Makes committed changes durable on disk.
   void checkpoint();
@@ -84,7 +88,8 @@ class BoxDatabase {
   static bool isValidBoxName(const QString& box);
 
  private:
-  void exec(const char* sql);
+  // `opening`: one of the statements that open the file.
+  void exec(const char* sql, bool opening = false);
   BoxValue readTextBlob(const QString& quotedTable, qint64 rowid, qint64 size);
   BoxValue readSealedTextBlob(const QString& box, const QString& key, qint64 rowid, qint64 size,
                               const BoxCipher& cipher);

@@ -95,6 +95,13 @@ OpenedDatabase openDatabase(const QString& folder) {
     throw BoxException("the box database is empty or cut short", StorageFault::damaged);
   OpenedDatabase out;
   const QString log = file + QStringLiteral("-wal");
+  // A header SQLite refuses, or would open read-only, is damage. With a log that holds something
+  // SQLite reads the first page from the log instead; what it refuses there fails the opening.
+  if (const QFileInfo logFile(log); !logFile.exists() || logFile.size() == 0) {
+    if (const char* refusal = BoxDatabase::headerRefusal(file))
+      throw BoxException(std::string("the box database's header holds ") + refusal,
+                         StorageFault::damaged);
+  }
   if (BoxDatabase::isUnreadableLog(log)) {
     // SQLite would take a log it cannot read as empty and overwrite it: the changes it held
     // are kept in it, set aside, instead.

@@ -52,6 +52,15 @@ QString PreferenceStore::defaultFilePath() {
       .filePath(QStringLiteral("preferences.json"));
 }
 
+std::optional<QString> PreferenceStore::peekString(const QString& key, const QString& filePath) {
+  std::optional<boost::json::object> values = readValues(filePath);
+  if (!values) values = readValues(previousCopyOf(filePath));
+  if (!values) return std::nullopt;
+  const auto* found = values->if_contains(keyOf(key));
+  if (!found || !found->is_string()) return std::nullopt;
+  return textOf(found->get_string());
+}
+
 std::shared_ptr<PreferenceStore> PreferenceStore::load(const QString& filePath) {
   // The folder itself is the owner's only, not just the files in it (writes keep it so too).
   const QString folder = QFileInfo(filePath).absolutePath();

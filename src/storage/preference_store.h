@@ -38,6 +38,10 @@ class PreferenceStore : public std::enable_shared_from_this<PreferenceStore> {
   // Reads the file. A missing file gives an empty store (written on first change); a file that
   // does not read as a JSON object is set aside and the last good copy is read instead, if any.
   static std::shared_ptr<PreferenceStore> load(const QString& filePath = defaultFilePath());
+  // A text value as the file (or, where it does not read, its last good copy) holds it, read
+  // without writing or moving anything: for a run that must not open the store.
+  static std::optional<QString> peekString(const QString& key,
+                                           const QString& filePath = defaultFilePath());
 
   ~PreferenceStore();
   PreferenceStore(const PreferenceStore&) = delete;

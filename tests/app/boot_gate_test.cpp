@@ -6,11 +6,13 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
+#include "app/instance_claim.h"
 #include "core/utils/boot_progress.h"
 #include "storage/app_storage.h"
 #include "storage/box_exception.h"
@@ -24,6 +26,7 @@
 #include "ui/confirm_dialog.h"
 #include "ui/focus/focus_tree.h"
 #include "ui/theme/app_theme_host.h"
+#include "ui/transient_notice.h"
 #include "temp_dir.h"
 
 using namespace orvane;
@@ -321,6 +324,69 @@ TEST_F(BootGateTest, TheCoverHandsTheKeysToTheUncoveredPagesEntry) {
     BootProgress::hide();
     EXPECT_EQ(QApplication::focusWidget(), app->expected_);
   }
+}
+
+// While another run holds the data folders, a start opens nothing at all: it says, in the
+// viewer's language, that the app is already open, calls the other run's window to the front as
+// it goes, and quits. The holder comes forward when called.
+TEST_F(BootGateTest, WithTheFoldersHeldByAnotherRunNothingOpensAndTheAppSaysSo) {
+  const QStringList folders{tempPath(QStringLiteral("data")), tempPath(QStringLiteral("config"))};
+  auto holder = InstanceClaim::claim(folders);
+  ASSERT_TRUE(holder->held());
+  QSignalSpy called(holder.get(), &InstanceClaim::frontAsked);
+  const I18nMaps tables = runTask(loadI18nMaps());
+  const struct {
+    const char* peeked;    // the language the preferences hold
+    const char* language;  // the language spoken
+    bool byKey;            // ended with Back before its time
+  } cases[] = {{"de", "de", true}, {"ar", "ar", false}, {"en", "en", false}, {"", "tr", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.language);
+    quits = 0;
+    int preferencesOpened = 0;
+    BootSteps s = steps();
+    const auto open = s.openPreferences;
+    s.openPreferences = [&preferencesOpened, open] {
+      ++preferencesOpened;
+      return open();
+    };
+    s.claimFolders = [folders] { return InstanceClaim::claim(folders); };
+    s.peekLanguage = [&c] { return QString::fromLatin1(c.peeked); };
+    const int calledBefore = int(called.size());
+    BootGate gate(std::move(s));
+    gate.resize(800, 600);
+    gate.show();
+    TransientNotice* notice = nullptr;
+    ASSERT_TRUE(spinUntil([&] { return (notice = TransientNotice::current(&gate)) != nullptr; }));
+    const L10n t = L10n::forLanguage(tables, QString::fromLatin1(c.language));
+    EXPECT_EQ(notice->text(), t.t(QStringLiteral("already_open")));
+    EXPECT_TRUE(gate.foundAnotherRun());
+    if (c.byKey) {
+      QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &gate,
+                      Qt::Key_Escape);
+    } else {
+      auto* lapse = notice->findChild<QTimer*>(QStringLiteral("noticeLapse"));
+      ASSERT_TRUE(lapse);
+      lapse->start(0);
+    }
+    ASSERT_TRUE(spinUntil([&] { return quits == 1; }));
+    EXPECT_EQ(called.size(), calledBefore + 1);
+    EXPECT_EQ(preferencesOpened, 0);
+    EXPECT_EQ(storageAttempts, 0);
+    EXPECT_EQ(gate.root(), nullptr);
+    EXPECT_FALSE(QFile::exists(tempPath(QStringLiteral("prefs.json"))));
+  }
+  // The run that holds the folders brings its window back from the task bar when called.
+  BootSteps s = steps();
+  s.claimFolders = [this] { return InstanceClaim::claim({tempPath(QStringLiteral("own"))}); };
+  BootGate gate(std::move(s));
+  gate.resize(800, 600);
+  gate.showMinimized();
+  ASSERT_TRUE(spinUntil([&] { return gate.root() != nullptr; }));
+  auto later = InstanceClaim::claim({tempPath(QStringLiteral("own"))});
+  ASSERT_FALSE(later->held());
+  EXPECT_TRUE(runTask(later->askHolderToFront()));
+  EXPECT_FALSE(gate.isMinimized());
 }
 
 }  // namespace

@@ -114,6 +114,20 @@ class StorageFailureTest : public AppStorageTest {
   QString dbFile() const { return boxFolder() + QStringLiteral("/boxes.sqlite3"); }
 
   QList<StorageNotices::Notice> notices() { return storage_->notices().takePending(); }
+
+  // Commits a change the file itself does not take in: it stays in the log, as after a kill.
+  void leaveALog() {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(dbFile().toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr),
+              SQLITE_OK);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    // Changed and changed back: SQLite writes no page whose bytes stay the same.
+    for (int n = 0; n < 2; ++n)
+      EXPECT_EQ(sqlite3_exec(db, "UPDATE box_markers SET encrypted = 1 - encrypted", nullptr,
+                             nullptr, nullptr),
+                SQLITE_OK);
+    sqlite3_close(db);
+  }
 };
 
 }  // namespace
@@ -257,8 +271,18 @@ TEST_F(StorageFailureTest, ADamagedDatabaseIsSetAsideAndWhatStillReadsIsKept) {
     std::optional<bool> nothingReads;
     bool foundOnUse;  // the start does not touch the damage; reading the catalogue does
     bool keepsTheLists = false;  // favourites, watchlist, history, settings and PIN all kept
+    // A log that holds a change is left beside the file: SQLite then reads the header's page
+    // from the log where it is there, and from the file where it is not.
+    bool behindALog = false;
   };
   const QString file = dbFile();
+  // A header field SQLite refuses (or would open the file read-only for), in its file format.
+  const auto headerByte = [](int at, char value) {
+    return [at, value](QByteArray b) {
+      b[at] = value;
+      return b;
+    };
+  };
   const Case cases[] = {
       // The table of contents: which boxes there are and which are sealed.
       {"the box markers garbled",
@@ -288,6 +312,14 @@ TEST_F(StorageFailureTest, ADamagedDatabaseIsSetAsideAndWhatStillReadsIsKept) {
          return b;
        },
        false, true},
+      // Byte 47 ends the schema format, which this SQLite reads up to 4.
+      {"schema format 5", headerByte(47, 5), true, false},
+      {"schema format 255", headerByte(47, char(0xFF)), true, false},
+      {"schema format 5 behind a log", headerByte(47, 5), true, false, false, true},
+      {"a newer read version", headerByte(19, 3), true, false},
+      // SQLite would open it read-only: the start could never write a change.
+      {"a newer write version", headerByte(18, 3), false, false, true},
+      {"other payload fractions", headerByte(21, 65), true, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -305,6 +337,10 @@ TEST_F(StorageFailureTest, ADamagedDatabaseIsSetAsideAndWhatStillReadsIsKept) {
     storage_.reset();
     runTask(BoxStore::instance().closeAll());  // the log is folded into the file
     ASSERT_FALSE(QFile::exists(walFile()));
+    if (c.behindALog) {
+      leaveALog();
+      ASSERT_GT(QFileInfo(walFile()).size(), 0);
+    }
     const QByteArray damaged = c.damage(bytesOf(dbFile()));
     writeBytes(dbFile(), damaged);
 
