@@ -446,6 +446,21 @@ TEST_F(PlaylistConnectorTest, ALinksDownloadGoesOnWhileBytesArriveAndStopsAtSile
   }
 }
 
+// A playlist link that a server sends on to an address that is not http or https, in a single
+// hop, is told as such: never as too many redirects, and nothing is stored.
+TEST_F(PlaylistConnectorTest, ALinkRedirectedOffTheWebIsToldSo) {
+  LoopbackServer lists;
+  lists.route("/to-ftp.m3u", ScriptedResponse::redirect(302, "ftp://127.0.0.1/list.m3u"));
+  lists.route("/to-file.m3u", ScriptedResponse::redirect(301, "file:///etc/passwd"));
+  for (const char* path : {"/to-ftp.m3u", "/to-file.m3u"}) {
+    SCOPED_TRACE(path);
+    const QString url = lists.base() + QLatin1String(path);
+    EXPECT_EQ(failureOf(connector().connectM3uUrl({url, QStringLiteral("Odd")}, {}, target())),
+              QStringLiteral("error_redirect_not_web"));
+  }
+  EXPECT_TRUE(stored().isEmpty());
+}
+
 // At the real bounds (120 s of silence, 300 s in all), moved by the test's clock: a link still
 // sending at 300 s is told as a download that took longer than 5 minutes, never as a server
 // that is not answering; one silent from the start is told as not answering after 120 s.
