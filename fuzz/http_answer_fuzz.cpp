@@ -99,7 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     expectNoSecret("a failure's text holds the query", QString::fromUtf8(e.what()));
     fuzz::expectTrue("a failure of no kind the viewer can be told",
                      e.errorKind() != ErrorKind::unknown || e.kind() == HttpFailureKind::Unknown);
-    if (e.kind() == HttpFailureKind::TooManyRedirects) {
+    if (e.kind() == HttpFailureKind::TooManyRedirects || e.kind() == HttpFailureKind::BadRedirect) {
       fuzz::expectTrue("a redirect refused that was never to be followed", options.followRedirects);
       fuzz::expectTrue("more hops than allowed", server->served() <= hopBound(options),
                        std::to_string(server->served()));

@@ -6,6 +6,7 @@
 #include <QUrl>
 
 #include "core/utils/playlist_url_resolver.h"
+#include "core/utils/web_address.h"
 #include "fuzz_support.h"
 
 using namespace orvane;
@@ -26,6 +27,9 @@ QString withoutQuery(const QString& text) {
 void expectCanonical(const char* what, const QString& base) {
   fuzz::expectSame(what, fuzz::utf8(base), fuzz::utf8(R::normalizeXtreamHost(base)));
   fuzz::expectTrue(what, !base.contains(u'?') && !base.contains(u'#'), fuzz::utf8(base));
+  // A host with a zone is refused wherever it is entered: no base may name one.
+  fuzz::expectTrue("a base names a zoned host", !AddressReading::hasZonedHost(base),
+                   fuzz::utf8(base));
 }
 
 }  // namespace
@@ -62,5 +66,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   R::looksLikeXtreamPortal(text);
   R::isShortenerHost(text);
   R::absoluteRedirect(QUrl(QStringLiteral("http://panel.example/a/b")), text);
+  AddressReading::hasZonedHost(text);
   return 0;
 }

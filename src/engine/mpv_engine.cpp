@@ -20,6 +20,7 @@
 #include <mutex>
 
 #include "core/utils/url_redaction.h"
+#include "core/utils/web_address.h"
 #include "engine/engine_exception.h"
 #include "core/utils/log.h"
 
@@ -379,7 +380,10 @@ MpvEngine::~MpvEngine() {
 
 std::optional<QByteArray> MpvEngine::engineAddress(const QString& url) {
   const auto accepted = [](const QUrl& parsed) {
-    if (!parsed.isValid() || parsed.host().isEmpty()) return false;
+    // A host with a zone is refused here as on every sign-in form.
+    if (!parsed.isValid() || parsed.host().isEmpty() ||
+        AddressReading::hasZonedHost(parsed.toString()))
+      return false;
     const QString scheme = parsed.scheme().toLower();
     return scheme == u"http" || scheme == u"https" || scheme == u"rtp" || scheme == u"udp";
   };
@@ -399,9 +403,11 @@ QCoro::Task<void> MpvEngine::open(QString url, RequestHeaders headers,
                                   std::optional<qint64> startMs, bool play) {
   if (!handle_) throw EngineException(QStringLiteral("The media engine has been closed"));
   const std::optional<QByteArray> address = engineAddress(url);
-  if (!address)
+  if (!address) {
     throw EngineException(QString::fromLatin1(kUnsupportedAddressSentence),
-                          ErrorKind::streamAddress);
+                          AddressReading::hasZonedHost(url) ? ErrorKind::zonedAddress
+                                                            : ErrorKind::streamAddress);
+  }
   setFlag("pause", !play);
   mpv_node result;
   const int error = runCommand(

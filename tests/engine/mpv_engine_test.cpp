@@ -209,6 +209,15 @@ TEST_F(MpvEngineTest, RefusesAddressesOutsideTheNetworkSchemes) {
     EXPECT_THROW(runTask(engine->open(address, {}, std::nullopt, true)), EngineException)
         << address.toStdString();
   }
+  // A host with a zone is refused as the sign-in forms refuse it, with the same text.
+  for (const char* zoned : {"http://[fe80::1%25lo]:8080/live/1.ts", "http://[fe80::1%lo]/1.ts"}) {
+    try {
+      runTask(engine->open(QString::fromLatin1(zoned), {}, std::nullopt, true));
+      ADD_FAILURE() << zoned;
+    } catch (const EngineException& e) {
+      EXPECT_EQ(e.kind(), ErrorKind::zonedAddress) << zoned;
+    }
+  }
   EXPECT_TRUE(MpvEngine::isAcceptedStreamUrl(QStringLiteral("udp://@239.0.0.1:1234")));
   EXPECT_TRUE(MpvEngine::isAcceptedStreamUrl(QStringLiteral("HTTPS://cdn.test/a.m3u8")));
   testkit::spin(300);

@@ -14,7 +14,9 @@ enum class ErrorKind {
   timeout,            // a request waited too long for an answer
   tls,                // the secure connection could not be set up or verified
   tooManyRedirects,
+  redirectNotWeb,  // a redirect to an address that is not http or https (ftp:, file:, ...)
   invalidAddress,  // not a web address the app can use
+  zonedAddress,    // an IPv6 host with a zone ("[fe80::1%25lo]"): a form the app does not use
   shortUrlUnresolved,
   wrongCredentials,
   credentialsRequired,
@@ -27,6 +29,7 @@ enum class ErrorKind {
   cutShort,           // an answer that ended before it was complete
   tooLarge,           // an answer over the size cap
   downloadTooLong,    // a download still running at its overall time bound
+  downloadPastBound,  // a download still receiving at a bound the app names; its seconds
   panelNotAnswering,  // a whole refresh or connect ran past its bound; names the host
   panelUnavailable,   // the panel answered with a failing status (502-504, 404, ...)
   panelBlocked,       // a protection service answered for the panel (520-527)

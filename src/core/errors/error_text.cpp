@@ -1,5 +1,7 @@
 #include "core/errors/error_text.h"
 
+#include <algorithm>
+
 #include "core/errors/app_exception.h"
 #include "core/utils/http_exception.h"
 #include "core/utils/text_rules.h"
@@ -22,7 +24,9 @@ constexpr KindKey kErrorTexts[] = {
     {ErrorKind::timeout, "error_timeout"},
     {ErrorKind::tls, "error_tls"},
     {ErrorKind::tooManyRedirects, "error_redirects"},
+    {ErrorKind::redirectNotWeb, "error_redirect_not_web"},
     {ErrorKind::invalidAddress, "error_invalid_address"},
+    {ErrorKind::zonedAddress, "error_zoned_address"},
     {ErrorKind::shortUrlUnresolved, "short_url_unresolved"},
     {ErrorKind::wrongCredentials, "auth_err_credentials"},
     {ErrorKind::credentialsRequired, "auth_err_required"},
@@ -34,6 +38,7 @@ constexpr KindKey kErrorTexts[] = {
     {ErrorKind::cutShort, "error_cut_short"},
     {ErrorKind::tooLarge, "error_too_large"},
     {ErrorKind::downloadTooLong, "error_download_too_long"},
+    {ErrorKind::downloadPastBound, "error_download_past_bound"},
     {ErrorKind::panelNotAnswering, "error_panel_not_answering"},
     {ErrorKind::panelUnavailable, "error_panel_unavailable"},
     {ErrorKind::panelBlocked, "error_panel_cloudflare"},
@@ -89,7 +94,7 @@ QString factsLine(const QString& headlineText, const ErrorFacts& facts, const L1
     parts << isolatedText(facts.host);
   if (facts.status > 0 && !headlineText.contains(QLatin1String("{status}")))
     parts << isolatedText(QString(QStringLiteral("HTTP ") + QString::number(facts.status)));
-  if (facts.seconds > 0) {
+  if (facts.seconds > 0 && !headlineText.contains(QLatin1String("{minutes}"))) {
     parts << l10n.t(QStringLiteral("error_fact_seconds"))
                  .replace(QLatin1String("{n}"), QString::number(facts.seconds));
   }
@@ -116,10 +121,14 @@ ErrorText describeError(ErrorKind kind, const ErrorFacts& facts, const L10n& l10
   // A text that names a fact the failure lacks falls back to the plainer text of its family.
   if (kind == ErrorKind::panelNotAnswering && facts.host.isEmpty()) kind = ErrorKind::timeout;
   if (kind == ErrorKind::serverError && facts.status <= 0) kind = ErrorKind::unknown;
+  if (kind == ErrorKind::downloadPastBound && facts.seconds <= 0) kind = ErrorKind::downloadTooLong;
   const QString text = l10n.t(errorTextKey(kind));
   QString headline = text;
   headline.replace(QLatin1String("{host}"), isolatedText(facts.host));
   headline.replace(QLatin1String("{status}"), QString::number(facts.status));
+  // Bounds are whole minutes; a shorter one still reads as a minute.
+  headline.replace(QLatin1String("{minutes}"),
+                   QString::number(std::max(1, (facts.seconds + 59) / 60)));
   return {l10n.directed(headline), l10n.directed(factsLine(text, facts, l10n))};
 }
 

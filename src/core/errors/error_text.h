@@ -30,8 +30,8 @@ QStringList errorTextKeys();
 // for everything else.
 ErrorKind errorKindOf(const std::exception_ptr& error);
 
-// The texts for any failure; "{host}" and "{status}" in a text become the failure's facts, and
-// the facts the headline does not name make the detail. Both come marked for the language's
+// The texts for any failure; "{host}", "{status}" and "{minutes}" (its seconds as minutes) in a
+// text become the failure's facts, and the facts the headline does not name make the detail. Both come marked for the language's
 // direction (L10n::directed).
 ErrorText describeError(const std::exception_ptr& error, const L10n& l10n);
 ErrorText describeError(ErrorKind kind, const ErrorFacts& facts, const L10n& l10n);

@@ -17,6 +17,7 @@
 #include <utility>
 
 #include "core/utils/guarded_task.h"
+#include "core/utils/web_address.h"
 
 namespace orvane {
 
@@ -364,6 +365,9 @@ QString failureMessage(HttpFailureKind kind, const QUrl& url, int status = 0) {
       return QStringLiteral("The certificate of %1 could not be verified").arg(hostText(url));
     case HttpFailureKind::TooManyRedirects:
       return QStringLiteral("Too many redirects from %1").arg(hostText(url));
+    case HttpFailureKind::BadRedirect:
+      return QStringLiteral("%1 redirected to an address that is not a web address")
+          .arg(hostText(url));
     case HttpFailureKind::Cancelled:
       return QStringLiteral("The request was cancelled");
     case HttpFailureKind::ConnectionError:
@@ -391,6 +395,8 @@ ErrorKind errorKindFor(HttpFailureKind kind) {
       return ErrorKind::tls;
     case HttpFailureKind::TooManyRedirects:
       return ErrorKind::tooManyRedirects;
+    case HttpFailureKind::BadRedirect:
+      return ErrorKind::redirectNotWeb;
     case HttpFailureKind::Cancelled:
       return ErrorKind::cancelled;
     case HttpFailureKind::ConnectionError:
@@ -457,6 +463,7 @@ const char* failureKindName(HttpFailureKind kind) {
     case HttpFailureKind::BadResponse: return "status not accepted";
     case HttpFailureKind::BadCertificate: return "bad certificate";
     case HttpFailureKind::TooManyRedirects: return "too many redirects";
+    case HttpFailureKind::BadRedirect: return "redirect to no web address";
     case HttpFailureKind::Cancelled: return "cancelled";
     case HttpFailureKind::ConnectionError: return "connection";
     case HttpFailureKind::TooLarge: return "too large";
@@ -618,10 +625,11 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request) {
 
 QCoro::Task<HttpResponse> HttpClient::transfer(HttpRequest request) {
   const QUrl url = request.url;
-  if (!isWebAddress(url)) {
+  if (!isWebAddress(url) || AddressReading::hasZonedHost(url.toString())) {
     throw HttpException(HttpFailureKind::ConnectionError,
-                        QStringLiteral("Not a valid web address: %1").arg(redactedUrl(url)),
-                        std::nullopt, ErrorKind::invalidAddress);
+                        QStringLiteral("Not a usable web address: %1").arg(redactedUrl(url)),
+                        std::nullopt,
+                        isWebAddress(url) ? ErrorKind::zonedAddress : ErrorKind::invalidAddress);
   }
   const bool follow = request.followRedirects.value_or(options_.followRedirects);
   const int maxRedirects = request.maxRedirects.value_or(options_.maxRedirects);
@@ -660,15 +668,18 @@ QCoro::Task<HttpResponse> HttpClient::transfer(HttpRequest request) {
     const QUrl next = *watch->redirectTarget();
     const bool downgrade =
         hop.url.scheme() == QLatin1String("https") && next.scheme() == QLatin1String("http");
-    if (++hops > maxRedirects || !isWebAddress(next) ||
+    const bool zoned = AddressReading::hasZonedHost(next.toString());
+    if (++hops > maxRedirects || !isWebAddress(next) || zoned ||
         (downgrade && !options_.followDowngradeRedirects)) {
-      // Past the limit, to no web address, or from https to http where that is not allowed.
+      // Past the limit, or from https to http where that is not allowed; a hop to no web
+      // address (or to one the app never uses) is told for what it is.
+      const HttpFailureKind kind = !isWebAddress(next) || zoned ? HttpFailureKind::BadRedirect
+                                                                : HttpFailureKind::TooManyRedirects;
       HttpResponse partial = headOf(*reply);
       watch.reset();
       reply->deleteLater();
-      throw HttpException(HttpFailureKind::TooManyRedirects,
-                          failureMessage(HttpFailureKind::TooManyRedirects, url),
-                          std::move(partial), ErrorKind::tooManyRedirects);
+      throw HttpException(kind, failureMessage(kind, url), std::move(partial),
+                          zoned ? ErrorKind::zonedAddress : errorKindFor(kind));
     }
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     qCDebug(options_.logCategory, "%s %s: %d, on to %s", hop.method.constData(),

@@ -17,6 +17,7 @@ enum class HttpFailureKind {
   BadResponse,  // a response whose status the request does not accept
   BadCertificate,
   TooManyRedirects,
+  BadRedirect,  // a redirect to an address the client does not go to (not http or https)
   Cancelled,
   ConnectionError,  // refused, unreachable, name not found, closed mid-answer
   TooLarge,         // the answer is over the request's size cap

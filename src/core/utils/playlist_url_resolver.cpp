@@ -9,6 +9,7 @@
 #include "core/utils/query_text.h"
 #include "core/utils/text_rules.h"
 #include "core/utils/user_agents.h"
+#include "core/utils/web_address.h"
 
 namespace orvane {
 
@@ -388,6 +389,7 @@ QCoro::Task<QUrl> resolveWith(std::shared_ptr<HttpClient> http, QString input) {
   QString text = trimText(input);
   if (text.isEmpty()) throw ParseException(QStringLiteral("Empty URL"), ErrorKind::invalidAddress);
   text = repairScheme(text);
+  PlaylistUrlResolver::refuseZonedHost(text);
 
   QUrl result;
   if (const auto pasted = fixShortenerPortInPath(text)) {
@@ -402,6 +404,7 @@ QCoro::Task<QUrl> resolveWith(std::shared_ptr<HttpClient> http, QString input) {
   }
   if (PlaylistUrlResolver::isShortenerHost(result.host()))
     throw NetworkException(kUnresolvedShortUrl, ErrorKind::shortUrlUnresolved);
+  PlaylistUrlResolver::refuseZonedHost(result.toString());
   co_return result;
 }
 
@@ -480,6 +483,12 @@ QString PlaylistUrlResolver::normalizeXtreamHost(const QString& input) {
   QString result = scheme + QStringLiteral("://") + host;
   if (port && *port != defaultPort(scheme)) result += u':' + QString::number(*port);
   return result + path;
+}
+
+void PlaylistUrlResolver::refuseZonedHost(const QString& text) {
+  if (AddressReading::hasZonedHost(text))
+    throw ParseException(QStringLiteral("IPv6 addresses with a zone are not supported"),
+                         ErrorKind::zonedAddress);
 }
 
 QString PlaylistUrlResolver::announcedHost(const QString& text) {

@@ -43,6 +43,9 @@ class PlaylistUrlResolver {
   // scheme, port and path; as an address writes it ("panel.example", "[::1]"). Empty when the
   // text names no host, or one that a URL would read as another ("1" as 0.0.0.1).
   static QString announcedHost(const QString& text);
+  // Throws ParseException of kind zonedAddress when the text's host is an IPv6 address with a
+  // zone (AddressReading::hasZonedHost): such a host is refused alike wherever it is entered.
+  static void refuseZonedHost(const QString& text);
   // Trims, and drops an explicit ":443" from https URLs; short links are only trimmed.
   static QString forceHttp(const QString& url);
   // Whether the host of a host or URL text belongs to a URL-shortener service.
@@ -62,7 +65,8 @@ class PlaylistUrlResolver {
   // The absolute URL a redirect target names, relative to the URL that was requested.
   static QUrl absoluteRedirect(const QUrl& requestUrl, const QString& target);
 
-  // The URL with any short link followed. Throws ParseException "Empty URL" and
+  // The URL with any short link followed. Throws ParseException "Empty URL", ParseException of
+  // kind zonedAddress for a link to (or a short link leading to) an IPv6 host with a zone, and
   // NetworkException "Could not resolve short URL". The resolver may be destroyed while a
   // resolution runs.
   QCoro::Task<QUrl> resolve(QString url);

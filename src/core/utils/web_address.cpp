@@ -20,6 +20,29 @@ bool isHostAndPort(QStringView name, QStringView rest) {
          rest[digits] == u'#';
 }
 
+bool readsAsIpv6(QStringView text) {
+  if (text.count(u':') < 2) return false;
+  for (const QChar c : text) {
+    const bool hex = (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+    if (!hex && c != u':' && c != u'.') return false;
+  }
+  return true;
+}
+
+// The authority of an address: after its scheme's "//" (or a bare "//"), up to its path, query
+// or fragment, without credentials.
+QStringView addressAuthority(QStringView text) {
+  const qsizetype colon = text.indexOf(u':');
+  const qsizetype slashes = text.indexOf(u"//");
+  if (slashes >= 0 && (slashes == 0 || (colon >= 0 && slashes == colon + 1))) {
+    text = text.mid(slashes + 2);
+  }
+  qsizetype end = 0;
+  while (end < text.size() && text[end] != u'/' && text[end] != u'?' && text[end] != u'#') ++end;
+  text = text.left(end);
+  return text.mid(text.lastIndexOf(u'@') + 1).trimmed();
+}
+
 }  // namespace
 
 QString AddressReading::schemeOf(const QString& text) {
@@ -47,6 +70,16 @@ std::optional<QUrl> AddressReading::webAddress(const QString& text) {
   if (!url.isValid() || url.host().isEmpty() || !isWebScheme(url.scheme().toLower()))
     return std::nullopt;
   return url;
+}
+
+bool AddressReading::hasZonedHost(const QString& text) {
+  QStringView host = addressAuthority(QStringView(text).trimmed());
+  if (host.startsWith(u'[')) {
+    const qsizetype close = host.indexOf(u']');
+    host = host.mid(1, close < 0 ? -1 : close - 1);
+  }
+  const qsizetype zone = host.indexOf(u'%');
+  return zone > 0 && readsAsIpv6(host.left(zone));
 }
 
 }  // namespace orvane

@@ -24,6 +24,10 @@ struct AddressReading {
   static bool isWebScheme(const QString& scheme);
   // The text as a web address: an http or https URL with a host; nothing otherwise.
   static std::optional<QUrl> webAddress(const QString& text);
+  // Whether the host is an IPv6 address with a zone ("[fe80::1%25lo]", "[fe80::1%lo]", bare
+  // "fe80::1%lo"), with or without scheme, credentials, port and path. The app does not use such
+  // addresses: every form refuses them alike, and no request goes to one.
+  static bool hasZonedHost(const QString& text);
 };
 
 }  // namespace orvane

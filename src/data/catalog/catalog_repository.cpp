@@ -15,6 +15,7 @@
 #include "core/utils/http_client.h"
 #include "core/utils/playlist_url_resolver.h"
 #include "core/utils/text_rules.h"
+#include "core/utils/web_address.h"
 #include "data/catalog/catalog_repository_state.h"
 #include "storage/app_storage.h"
 #include "storage/box_exception.h"
@@ -387,7 +388,11 @@ QCoro::Task<CatalogSnapshot> loadXtream(StatePtr s, PlaylistProfile profile,
   if (PlaylistUrlResolver::isShortenerHost(host))
     throw NetworkException(kShortUrlUnresolved, ErrorKind::shortUrlUnresolved);
   const QString base = PlaylistUrlResolver::normalizeXtreamHost(host);
-  if (base.isEmpty()) throw NetworkException(kNoPanelAddress, ErrorKind::invalidAddress);
+  if (base.isEmpty()) {
+    throw NetworkException(kNoPanelAddress, AddressReading::hasZonedHost(host)
+                                                ? ErrorKind::zonedAddress
+                                                : ErrorKind::invalidAddress);
+  }
   const PanelLogin creds = credsFromLinks({textOf(profile.m3uUrl), base}, password, username);
 
   auto client =

@@ -136,6 +136,10 @@ TvPortalPayload payloadFrom(const QByteArray& raw) {
     p.username = field(body, "username");
     p.password = field(body, "password");
   }
+  for (const std::optional<QString>& address : {p.host, p.m3uUrl}) {
+    if (address && AddressReading::hasZonedHost(*address))
+      throw SubmissionError{PortalSubmission::kZonedAddress};
+  }
   p.host = webLink(p.host);
   p.m3uUrl = webLink(p.m3uUrl);
   const std::optional<QString>& address = p.type == PlaylistType::xtream ? p.host : p.m3uUrl;

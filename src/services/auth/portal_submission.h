@@ -14,6 +14,8 @@ struct PortalSubmission {
   // Stable names of some refusals, for the phone to tell them in its own language.
   static constexpr const char* kNotWebAddress = "portal_error_not_web_address";
   static constexpr const char* kNoAddress = "portal_error_no_address";
+  // The text every sign-in form shows for an IPv6 host with a zone.
+  static constexpr const char* kZonedAddress = "error_zoned_address";
 
   std::optional<TvPortalPayload> payload;
   QString error;  // set when there is no payload: the translation key of the reason
@@ -25,7 +27,8 @@ struct PortalSubmission {
 // user name and password fill what it lacks; any other link is an M3U address. Addresses reach
 // the HTTP client and the player, so only web addresses are taken: a text that names another
 // scheme is refused (also as a panel's server address), and one that names none reads as
-// "http://" followed by the text when it is an address. A form with no address at all (no
+// "http://" followed by the text when it is an address; an IPv6 host with a zone is refused as
+// the TV's forms refuse it. A form with no address at all (no
 // server, no playlist) is refused too: there is nothing to sign in to. The name is made safe as
 // every outside name is (outsideName). Never throws.
 PortalSubmission readPortalSubmission(const QByteArray& body);

@@ -31,6 +31,14 @@ const char* const kUnresolved = "Could not resolve short URL";
 const char* const kRequired = "Server URL, username and password are required";
 const char* const kTimedOut = "Connection timed out. Check server URL and network.";
 
+// An IPv6 host with a zone is refused before anyone is asked, on every form alike: the device
+// would reach it only through an interface it names, and the backend not at all.
+void refuseZonedHosts(std::initializer_list<QString> addresses) {
+  for (const QString& address : addresses) PlaylistUrlResolver::refuseZonedHost(address);
+}
+
+bool isZonedFailure(const AppException& e) { return e.kind() == ErrorKind::zonedAddress; }
+
 bool isUsable(const ResolvedPlaylistUrl& r) {
   return !r.host.isEmpty() && !PlaylistUrlResolver::isShortenerHost(r.host);
 }
@@ -41,12 +49,16 @@ QString firstNonEmpty(std::initializer_list<QString> texts) {
   return {};
 }
 
-// The device's own resolution; any failure is no result.
+// The device's own resolution; any failure is no result, but a link that leads to a host with a
+// zone is refused as such.
 QCoro::Task<std::optional<ResolvedPlaylistUrl>> resolveLocally(QString link) {
   PlaylistUrlResolver resolver;
   try {
     ResolvedPlaylistUrl r = co_await resolver.resolveXtreamOrM3u(link);
     co_return r;
+  } catch (const AppException& e) {
+    if (isZonedFailure(e)) throw;
+    co_return std::nullopt;
   } catch (...) {
     co_return std::nullopt;
   }
@@ -60,11 +72,15 @@ QCoro::Task<std::optional<ResolvedPlaylistUrl>> resolveRemotely(QString link,
     const ResolvedHost answer = co_await backend->resolveHost(link);
     if (answer.host.isEmpty() || PlaylistUrlResolver::isShortenerHost(answer.host))
       co_return std::nullopt;
+    refuseZonedHosts({answer.host});
     const QString password = firstNonEmpty(
         {answer.password, PlaylistUrlResolver::queryParam(link, QStringLiteral("password"))});
     const QString username = firstNonEmpty(
         {answer.username, PlaylistUrlResolver::queryParam(link, QStringLiteral("username"))});
     co_return PlaylistUrlResolver::fromResolved(answer.host, password, username);
+  } catch (const AppException& e) {
+    if (isZonedFailure(e)) throw;
+    co_return std::nullopt;
   } catch (...) {
     co_return std::nullopt;
   }
@@ -215,6 +231,8 @@ class ConnectWatch {
   void progressed() { last_ = clock_.now(); }
   // The bound that ended the connect, in whole seconds.
   int boundSeconds() const { return int((hitCap_ ? cap_ : silence_).count() / 1000); }
+  // Whether the download was still arriving when the overall bound ended it.
+  bool hitCap() const { return hitCap_; }
 
  private:
   void arm(std::chrono::milliseconds after) {
@@ -262,6 +280,13 @@ QCoro::Task<void> runBounded(Deps deps, ConnectTarget target, QString host,
   if (race->cancelled) {
     if (token->reason() == QLatin1String(kBoundReason)) {
       const int seconds = watch->boundSeconds();
+      // A server still sending is answering: what ran out is the time a download may take.
+      if (watch->hitCap()) {
+        throw NetworkException(QStringLiteral("The download from %1 was still running after %2 s")
+                                   .arg(host.isEmpty() ? QStringLiteral("the server") : host)
+                                   .arg(seconds),
+                               ErrorKind::downloadPastBound, ErrorFacts{host, 0, seconds});
+      }
       throw NetworkException(QStringLiteral("No answer from %1 within %2 s")
                                  .arg(host.isEmpty() ? QStringLiteral("the server") : host)
                                  .arg(seconds),
@@ -356,6 +381,7 @@ QCoro::Task<bool> keepChecked(Deps deps, QString id, CatalogSnapshot checked) {
 // or file), kept as the profile's, which then needs no refresh.
 QCoro::Task<void> storeAndOpenWith(Deps deps, PlaylistProfile profile, ConnectTarget target,
                                    std::optional<CatalogSnapshot> checked = std::nullopt) {
+  refuseZonedHosts({profile.host.value_or(QString()), profile.m3uUrl.value_or(QString())});
   if (!deps.playlists || !deps.catalog) co_return;
   co_await keepStoredName(deps, profile);
   if (!deps.playlists || !deps.catalog) co_return;
@@ -379,6 +405,7 @@ QCoro::Task<void> storeAndOpenWith(Deps deps, PlaylistProfile profile, ConnectTa
 QCoro::Task<void> connectXtreamWith(Deps deps, XtreamFormFields fields,
                                     std::function<void(const XtreamFormFields&)> write,
                                     ConnectTarget target) {
+  refuseZonedHosts({fields.host});
   const auto publish = [&] {
     if (alive(target) && write && !cancelled(target.cancel)) write(fields);
   };
@@ -415,6 +442,7 @@ QCoro::Task<void> connectXtreamWith(Deps deps, XtreamFormFields fields,
 QCoro::Task<void> connectM3uUrlWith(Deps deps, M3uUrlFormFields fields,
                                     std::function<void(const M3uUrlFormFields&)> write,
                                     ConnectTarget target, ProgressNote progressed) {
+  refuseZonedHosts({fields.url});
   QString link = PlaylistUrlResolver::forceHttp(trimText(fields.url));
   if (PlaylistUrlResolver::looksLikeXtreamPortal(link) || PlaylistUrlResolver::isShortener(link) ||
       link.contains(u"get.php")) {
@@ -461,6 +489,7 @@ QCoro::Task<void> connectM3uFileWith(Deps deps, QString path, ConnectTarget targ
 // no entry is refused before anything is stored.
 QCoro::Task<void> storeCheckedWith(Deps deps, PlaylistProfile profile, ConnectTarget target,
                                    ProgressNote progressed) {
+  refuseZonedHosts({profile.host.value_or(QString()), profile.m3uUrl.value_or(QString())});
   std::optional<CatalogSnapshot> checked;
   if (checkedBeforeStoring(profile))
     checked = co_await playlistWithEntries(deps, profile.m3uUrl.value_or(QString()), target.cancel,

@@ -100,7 +100,8 @@ class PlaylistConnector {
     // The whole connect: link resolution, login, the export fallback and the store. Past it
     // the connect ends as the panel, named by its host, not answering. While a playlist
     // address's download keeps receiving, it bounds each silence instead, and the connect goes
-    // on up to `downloadBound` (a refresh's bound: a large playlist on a slow line arrives).
+    // on up to `downloadBound` (a refresh's bound: a large playlist on a slow line arrives); one
+    // still receiving there ends as a download that took longer than that bound.
     std::chrono::milliseconds connectBound = std::chrono::minutes(2);
     std::chrono::milliseconds downloadBound = std::chrono::minutes(5);
   };

@@ -30,7 +30,7 @@ TEST(ErrorText, EveryKindHasItsOwnTextInEveryLanguage) {
       EXPECT_FALSE(table.value(key).isEmpty()) << language << " " << key.toStdString();
       EXPECT_NE(table.value(key), en.value(key)) << language << " " << key.toStdString();
       // Placeholders survive the translation.
-      for (const char* fact : {"{host}", "{status}"})
+      for (const char* fact : {"{host}", "{status}", "{minutes}"})
         EXPECT_EQ(table.value(key).contains(QLatin1String(fact)),
                   en.value(key).contains(QLatin1String(fact)))
             << language << " " << key.toStdString();
@@ -46,6 +46,8 @@ TEST(ErrorText, TheHeadlineFollowsTheKindAndTheDetailHoldsOnlyFacts) {
                    {QStringLiteral("error_server_status"), QStringLiteral("Fehler {status}")},
                    {QStringLiteral("error_panel_unavailable"), QStringLiteral("Panel weg")},
                    {QStringLiteral("error_fact_seconds"), QStringLiteral("{n} s gewartet")},
+                   {QStringLiteral("error_download_past_bound"), QStringLiteral("Über {minutes} min")},
+                   {QStringLiteral("error_download_too_long"), QStringLiteral("Zu lange")},
                    {QStringLiteral("error_generic"), QStringLiteral("Etwas ging schief")}},
                   QStringLiteral("de"));
   const auto of = [&](auto failure) {
@@ -78,6 +80,13 @@ TEST(ErrorText, TheHeadlineFollowsTheKindAndTheDetailHoldsOnlyFacts) {
                                          pdi}},
       {of(HttpException(HttpFailureKind::ReceiveTimeout, QStringLiteral("Waiting timed out"))),
        {QStringLiteral("Zu langsam"), QString()}},
+      // A download ended at a bound names the bound in minutes, so the seconds are not repeated;
+      // without the bound the plainer text stands in.
+      {of(NetworkException(QStringLiteral("x"), ErrorKind::downloadPastBound,
+                           {QStringLiteral("panel.example"), 0, 300})),
+       {QStringLiteral("Über 5 min"), fsi + QStringLiteral("panel.example") + pdi}},
+      {of(NetworkException(QStringLiteral("x"), ErrorKind::downloadPastBound)),
+       {QStringLiteral("Zu lange"), QString()}},
       {of(std::runtime_error("step: database or disk is full")),
        {QStringLiteral("Etwas ging schief"), QString()}},
   };

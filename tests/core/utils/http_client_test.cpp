@@ -144,19 +144,31 @@ TEST_F(HttpClientTest, RedirectsRepeatOrTurnIntoGetAsTheirStatusSays) {
   }
 }
 
-// A hop goes nowhere but to a web address, its own body is never read (however large it says it
-// is), and the overall bound and the cancel cover the hops together.
+// A hop goes nowhere but to a web address, and a single hop elsewhere is told for what it is, not
+// as too many hops; its own body is never read (however large it says it is), and the overall
+// bound and the cancel cover the hops together.
 TEST_F(HttpClientTest, HopsAreCheckedAndShareTheBoundAndTheCancel) {
-  for (const QByteArray& target :
-       {QByteArray("ftp://127.0.0.1/x"), QByteArray("file:///etc/passwd"),
-        QByteArray("http:///no-host")}) {
-    SCOPED_TRACE(target.constData());
-    server.route("/odd", ScriptedResponse::redirect(302, target));
+  const struct {
+    QByteArray target;
+    ErrorKind told;
+  } odd[] = {
+      {"ftp://127.0.0.1/x", ErrorKind::redirectNotWeb},
+      {"file:///etc/passwd", ErrorKind::redirectNotWeb},
+      {"FTP://127.0.0.1:21/list.m3u", ErrorKind::redirectNotWeb},
+      {"http:///no-host", ErrorKind::redirectNotWeb},
+      {"http://[fe80::1%25lo]:" + QByteArray::number(server.port()) + "/done",
+       ErrorKind::zonedAddress},
+  };
+  for (const auto& c : odd) {
+    SCOPED_TRACE(c.target.constData());
+    server.route("/odd", ScriptedResponse::redirect(302, c.target));
     const HttpException e = failure("/odd");
-    EXPECT_EQ(e.kind(), HttpFailureKind::TooManyRedirects);
+    EXPECT_EQ(e.kind(), HttpFailureKind::BadRedirect);
+    EXPECT_EQ(e.errorKind(), c.told);
     ASSERT_TRUE(e.response().has_value());
     EXPECT_EQ(e.status(), 302);
   }
+  EXPECT_EQ(server.hits("/done"), 0);
 
   server.route("/done", ScriptedResponse::text(200, "done"));
   server.route("/big-hop",
@@ -216,6 +228,25 @@ TEST_F(HttpClientTest, HopsFromHttpsToHttpOnlyWhereTheClientAllowsThem) {
   } catch (const HttpException& e) {
     EXPECT_EQ(e.kind(), HttpFailureKind::TooManyRedirects);
   }
+}
+
+// An IPv6 host with a zone is asked nothing, in either spelling: the request fails at once as an
+// address of a form the app does not use.
+TEST_F(HttpClientTest, AZonedHostIsNeverAsked) {
+  server.route("/list.m3u", ScriptedResponse::text(200, "#EXTM3U\n"));
+  for (const char* host : {"[fe80::1%25lo]", "[fe80::1%lo]"}) {
+    SCOPED_TRACE(host);
+    const QUrl url(QStringLiteral("http://%1:%2/list.m3u").arg(QLatin1String(host)).arg(server.port()),
+                   QUrl::TolerantMode);
+    ASSERT_TRUE(url.isValid());
+    try {
+      runTask(client.get(url));
+      ADD_FAILURE() << "the request went out";
+    } catch (const HttpException& e) {
+      EXPECT_EQ(e.errorKind(), ErrorKind::zonedAddress);
+    }
+  }
+  EXPECT_TRUE(server.requests().isEmpty());
 }
 
 TEST_F(HttpClientTest, RedirectsNotFollowedGiveTheRedirectItself) {

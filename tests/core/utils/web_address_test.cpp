@@ -54,4 +54,34 @@ TEST(AddressReading, SchemesAreWhatAUrlParseNamesExceptHostAndPort) {
   EXPECT_EQ(url->port(), 8080);
 }
 
+// An IPv6 host with a zone is found in every spelling a viewer, a code or a phone may give, and
+// nothing else is taken for one (a "%" in a path, a query or a name).
+TEST(AddressReading, ZonedIpv6HostsAreFoundInEverySpelling) {
+  const struct {
+    const char* text;
+    bool zoned;
+  } cases[] = {
+      {"http://[fe80::1%25lo]:8080/get.php?username=u&password=p", true},
+      {"http://[fe80::1%lo]:8080/get.php", true},
+      {"HTTPS://[FE80::1%25eth0]/", true},
+      {"[fe80::1%lo]:8080/list.m3u", true},
+      {"[fe80::1%25lo]", true},
+      {" http://u:p@[fe80::1%lo]:80 ", true},
+      {"//[fe80::1%lo]/x", true},
+      {"fe80::1%lo", true},
+      {"http://[::1]:8080/get.php", false},
+      {"http://[fe80::1]:8080/", false},
+      {"http://panel.example/a%25b?p=%lo", false},
+      {"http://panel.example/[fe80::1%lo]", false},
+      {"http://panel.example?h=[fe80::1%lo]", false},
+      {"http://pan%25el.example/", false},
+      {"panel.example:8080", false},
+      {"", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(AddressReading::hasZonedHost(QString::fromUtf8(c.text)), c.zoned);
+  }
+}
+
 }  // namespace

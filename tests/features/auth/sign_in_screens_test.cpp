@@ -15,6 +15,7 @@
 #include "features/auth/playlist_switch_screen.h"
 #include "features/auth/xtream_login_screen.h"
 #include "loopback_server.h"
+#include "services/auth/portal_submission.h"
 #include "state/catalog_controller.h"
 #include "state/playlists_controller.h"
 #include "state/scope_fixture.h"
@@ -144,6 +145,84 @@ TEST_F(SignInScreensTest, ScannedTextsLeadToTheirForms) {
   EXPECT_EQ(path(), QStringLiteral("/probe"));
   ASSERT_EQ(opened.size(), 1);
   EXPECT_EQ(opened[0].toString(), QStringLiteral("http://192.168.1.20:8080/"));
+}
+
+// A link-local IPv6 host with a zone, in either spelling, is read alike by every form that takes
+// an address: the Xtream form (a whole link or the server field), the playlist link form, a
+// scanned code that leads to one of them, and the phone portal. Each refuses it with the text
+// that says this form of address is not supported (never "address required" or "short link"),
+// and nobody is asked: neither the panel on that port nor the backend.
+TEST_F(SignInScreensTest, AZonedIpv6HostIsRefusedAlikeOnEveryForm) {
+  Panel panel(LoopbackServer::Family::IPv6);
+  const QString port = QString::number(panel.server.port());
+  const auto xtream = [this](const RouteArguments& args, const QString& host, const QString& user,
+                             const QString& pass) {
+    XtreamLoginScreen form(deps(), args);
+    if (!host.isNull()) form.hostField()->setText(host);
+    if (!user.isNull()) form.userField()->setText(user);
+    if (!pass.isNull()) form.passwordField()->setText(pass);
+    runTask(form.connectProfile(), orvane::testkit::kLongWait);
+    return form.error().value_or(QStringLiteral("(signed in)"));
+  };
+  const auto m3u = [this](const RouteArguments& args, const QString& url) {
+    M3uUrlLoginScreen form(deps(), args);
+    if (!url.isNull()) form.urlField()->setText(url);
+    runTask(form.connectProfile(), orvane::testkit::kLongWait);
+    return form.error().value_or(QStringLiteral("(signed in)"));
+  };
+  // A scanned text goes where the chooser sends it, and is connected there as it was filled in.
+  const auto scanned = [&](const QString& text) {
+    OnboardingScreen chooser(deps());
+    router.go(QStringLiteral("/probe"));
+    chooser.handleQrText(text);
+    const auto* routed = std::get_if<RouteArguments>(&lastExtra);
+    if (!routed) return QStringLiteral("(no form)");
+    const RouteArguments args = *routed;
+    if (path() == u"/login/xtream") return xtream(args, {}, {}, {});
+    if (path() == u"/login/m3u") return m3u(args, {});
+    return QStringLiteral("(no form)");
+  };
+  const auto portal = [](const QByteArray& body) {
+    const PortalSubmission read = readPortalSubmission(body);
+    return read.payload ? QStringLiteral("(accepted)") : read.error;
+  };
+
+  for (const QString host : {QStringLiteral("[fe80::1%25lo]"), QStringLiteral("[fe80::1%lo]")}) {
+    const QString server = host + u':' + port;
+    const QString link = QStringLiteral("http://") + server + QStringLiteral("/get.php?username=u&password=p");
+    // Neither holds a quote or a backslash: quoted, each is a JSON string as it stands.
+    const QByteArray quotedLink = '"' + link.toUtf8() + '"';
+    const QByteArray quotedServer = '"' + server.toUtf8() + '"';
+    const struct {
+      const char* form;
+      std::function<QString()> outcome;
+    } forms[] = {
+        {"Xtream form, whole link", [&] { return xtream({}, link, {}, {}); }},
+        {"Xtream form, server field", [&] { return xtream({}, server, QStringLiteral("u"), QStringLiteral("p")); }},
+        {"Xtream form, server with scheme",
+         [&] { return xtream({}, QStringLiteral("http://") + server, QStringLiteral("u"), QStringLiteral("p")); }},
+        {"link form", [&] { return m3u({}, link); }},
+        {"link form, playlist without scheme", [&] { return m3u({}, server + QStringLiteral("/list.m3u")); }},
+        {"scanned link", [&] { return scanned(link); }},
+        {"scanned account",
+         [&] { return scanned(QStringLiteral(R"({"host":%1,"username":"u","password":"p"})").arg(QString::fromUtf8(quotedServer))); }},
+        {"phone portal, quick link", [&] { return portal(R"({"quickLink":)" + quotedLink + "}"); }},
+        {"phone portal, Xtream",
+         [&] { return portal(R"({"type":"xtream","host":)" + quotedServer + R"(,"username":"u","password":"p"})"); }},
+        {"phone portal, playlist", [&] { return portal(R"({"type":"m3u","m3uUrl":)" + quotedLink + "}"); }},
+    };
+    for (const auto& f : forms) {
+      SCOPED_TRACE(host.toStdString() + " on the " + f.form);
+      EXPECT_EQ(f.outcome(), QStringLiteral("error_zoned_address"));
+    }
+  }
+  EXPECT_TRUE(panel.server.requests().isEmpty());
+  EXPECT_TRUE(backend.requests().isEmpty());
+  EXPECT_TRUE(runTask(storage_->profiles().loadPlaylists()).isEmpty());
+
+  // The same panel by its loopback address without a zone signs in: only the zone is refused.
+  EXPECT_EQ(xtream({}, QStringLiteral("[::1]:") + port, QStringLiteral("u"), QStringLiteral("p")),
+            QStringLiteral("(signed in)"));
 }
 
 TEST_F(SignInScreensTest, APastedPanelLinkFillsTheFieldsAfterTheDelay) {

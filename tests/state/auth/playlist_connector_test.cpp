@@ -47,6 +47,13 @@ class ElapsedClock : public Clock {
   }
 };
 
+// The packaged English table.
+L10n englishTexts() {
+  QFile file(QStringLiteral(":/assets/i18n/en.json"));
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  return L10n(parseTranslationTable(file.readAll()), QStringLiteral("en"));
+}
+
 class PlaylistConnectorTest : public ScopeTest {
  protected:
   void SetUp() override {
@@ -369,8 +376,9 @@ TEST_F(PlaylistConnectorTest, ASignInThatFellBackToTheExportSaysWhy) {
 }
 
 // A playlist link's download at sign-in is bounded by its progress: one that keeps arriving is
-// waited for past the silence bound, up to the download bound; one that sends nothing is named
-// once the silence bound has passed. The bounds are scaled down from 120 s and 300 s; the server
+// waited for past the silence bound, up to the download bound, where it ends as a download that
+// took too long; one that sends nothing is named as not answering once the silence bound has
+// passed. The bounds are scaled down from 120 s and 300 s; the server
 // paces its pieces, so the trickle surely outlasts the silence bound.
 TEST_F(PlaylistConnectorTest, ALinksDownloadGoesOnWhileBytesArriveAndStopsAtSilenceOrItsBound) {
   using std::chrono::milliseconds;
@@ -399,8 +407,11 @@ TEST_F(PlaylistConnectorTest, ALinksDownloadGoesOnWhileBytesArriveAndStopsAtSile
   const struct {
     const char* path;
     bool stored;
+    ErrorKind told;    // when it fails
     int boundSeconds;  // the bound named when it fails
-  } cases[] = {{"/trickle.m3u", true, 0}, {"/silent.m3u", false, 3}, {"/endless.m3u", false, 8}};
+  } cases[] = {{"/trickle.m3u", true, ErrorKind::unknown, 0},
+               {"/silent.m3u", false, ErrorKind::panelNotAnswering, 3},
+               {"/endless.m3u", false, ErrorKind::downloadPastBound, 8}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
     const QString url = lists.base() + QString::fromLatin1(c.path);
@@ -428,10 +439,77 @@ TEST_F(PlaylistConnectorTest, ALinksDownloadGoesOnWhileBytesArriveAndStopsAtSile
     try {
       std::rethrow_exception(failure);
     } catch (const AppException& e) {
-      EXPECT_EQ(e.kind(), ErrorKind::panelNotAnswering);
+      EXPECT_EQ(e.kind(), c.told);
       EXPECT_EQ(e.facts().host, QStringLiteral("127.0.0.1"));
       EXPECT_EQ(e.facts().seconds, c.boundSeconds);
     }
+  }
+}
+
+// A playlist link that a server sends on to an address that is not http or https, in a single
+// hop, is told as such: never as too many redirects, and nothing is stored.
+TEST_F(PlaylistConnectorTest, ALinkRedirectedOffTheWebIsToldSo) {
+  LoopbackServer lists;
+  lists.route("/to-ftp.m3u", ScriptedResponse::redirect(302, "ftp://127.0.0.1/list.m3u"));
+  lists.route("/to-file.m3u", ScriptedResponse::redirect(301, "file:///etc/passwd"));
+  for (const char* path : {"/to-ftp.m3u", "/to-file.m3u"}) {
+    SCOPED_TRACE(path);
+    const QString url = lists.base() + QLatin1String(path);
+    EXPECT_EQ(failureOf(connector().connectM3uUrl({url, QStringLiteral("Odd")}, {}, target())),
+              QStringLiteral("error_redirect_not_web"));
+  }
+  EXPECT_TRUE(stored().isEmpty());
+}
+
+// At the real bounds (120 s of silence, 300 s in all), moved by the test's clock: a link still
+// sending at 300 s is told as a download that took longer than 5 minutes, never as a server
+// that is not answering; one silent from the start is told as not answering after 120 s.
+TEST_F(PlaylistConnectorTest, ALinkStillSendingAtTheBoundIsToldAsTooLongNotAsSilent) {
+  LoopbackServer lists;
+  ScriptedResponse endless;
+  endless.headers = {{"Content-Type", "audio/x-mpegurl"}};
+  endless.pieces = [](qint64 n) { return n == 0 ? QByteArray("#EXTM3U\n") : QByteArray("#\n"); };
+  endless.pieceIntervalMs = 10;
+  lists.route("/endless.m3u", endless);
+  lists.route("/silent.m3u", ScriptedResponse::hang(30'000));
+  const L10n en = englishTexts();
+
+  const struct {
+    const char* path;
+    ErrorKind told;
+    int seconds;
+    const char* says;  // in the English table
+  } cases[] = {
+      {"/endless.m3u", ErrorKind::downloadPastBound, 300, "longer than 5 minutes"},
+      {"/silent.m3u", ErrorKind::panelNotAnswering, 120, "is not answering"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    testkit::ManualClock clock;
+    const QString url = lists.base() + QString::fromLatin1(c.path);
+    auto running = connector(&clock).connectM3uUrl({url, QStringLiteral("Slow")}, {}, target());
+    ASSERT_TRUE(testkit::spinUntil([&] { return lists.hits(c.path) > 0; }));
+    // To 119 s, 238 s and 300 s, with pieces arriving in between (the client tells of them at
+    // most every 100 ms): the link is never silent for 120 s, and still sending at 300 s.
+    using std::chrono::seconds;
+    clock.advance(seconds(119));
+    testkit::spin(200);
+    clock.advance(seconds(119));
+    testkit::spin(200);
+    clock.advance(seconds(62));
+    QElapsedTimer elapsed;
+    elapsed.start();
+    try {
+      runTask(std::move(running), orvane::testkit::kLongWait);
+      ADD_FAILURE() << "the connect succeeded";
+    } catch (const AppException& e) {
+      EXPECT_EQ(e.kind(), c.told);
+      EXPECT_EQ(e.facts().seconds, c.seconds);
+      const ErrorText text = describeError(std::current_exception(), en);
+      EXPECT_TRUE(text.headline.contains(QLatin1String(c.says))) << text.headline.toStdString();
+    }
+    EXPECT_LT(elapsed.elapsed(), 1000);
+    EXPECT_TRUE(stored().isEmpty());
   }
 }
 
