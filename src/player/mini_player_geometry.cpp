@@ -3,6 +3,7 @@
 #include <QLineF>
 
 #include <algorithm>
+#include <tuple>
 
 #include "core/utils/text_rules.h"
 
@@ -41,6 +42,42 @@ CardPlacement placeCard(QSizeF window, Insets insets, std::optional<QPointF> dra
                   safeClamp(wanted.y(), insets.top + kEdge,
                             window.height() - h - insets.bottom - kEdge)};
   return card;
+}
+
+namespace {
+
+// The room kept between the card and what it leaves clear (a ring grows a little with its zoom).
+constexpr double kClearRoom = 8;
+
+double overlap(const QRectF& a, const QRectF& b) {
+  const QRectF both = a.intersected(b.adjusted(-kClearRoom, -kClearRoom, kClearRoom, kClearRoom));
+  return both.isEmpty() ? 0 : both.width() * both.height();
+}
+
+}  // namespace
+
+QPointF placeClearOf(QRectF home, QSizeF window, std::optional<QRectF> focus,
+                     const QList<QRectF>& notices) {
+  const double lowest = std::max(kEdge, window.height() - home.height() - kEdge);
+  const double rightmost = std::max(kEdge, window.width() - home.width() - kEdge);
+  const double xs[] = {home.left(), kEdge, rightmost};
+  const double ys[] = {home.top(), kEdge, lowest};
+  QPointF best = home.topLeft();
+  std::tuple<double, double, double> bestCost{-1, 0, 0};
+  for (const double x : xs) {
+    for (const double y : ys) {
+      const QRectF place(QPointF(x, y), home.size());
+      double hidden = 0;
+      for (const QRectF& notice : notices) hidden += overlap(place, notice);
+      const std::tuple cost{focus ? overlap(place, *focus) : 0.0, hidden,
+                            QLineF(home.topLeft(), place.topLeft()).length()};
+      if (std::get<0>(bestCost) < 0 || cost < bestCost) {
+        bestCost = cost;
+        best = place.topLeft();
+      }
+    }
+  }
+  return best;
 }
 
 void PanTracker::start() {

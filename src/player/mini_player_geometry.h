@@ -2,6 +2,7 @@
 
 #include <QPointF>
 #include <QRectF>
+#include <QList>
 #include <QSizeF>
 
 #include <optional>
@@ -37,6 +38,13 @@ double cardWidth(double windowWidth);
 // the card sits at their start (8 from the left, 8 below the top inset).
 CardPlacement placeCard(QSizeF window, Insets insets, std::optional<QPointF> dragOffset,
                         QPointF sessionOffset);
+
+// Where the card at `home` (a rectangle in a window of `window`) goes so that it leaves `focus`
+// (the focused control's ring, which matters most) and then `notices` clear, with some room: home
+// when it does, else the nearest of home moved to the window's edges along either axis or both,
+// the whole card in the window. Where no place clears them, the one that hides least of them.
+QPointF placeClearOf(QRectF home, QSizeF window, std::optional<QRectF> focus,
+                     const QList<QRectF>& notices);
 
 // The pan of the card's video area: the card follows only once the pan's total travel is longer
 // than the threshold, from the update that crossed it on.

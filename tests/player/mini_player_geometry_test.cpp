@@ -59,4 +59,40 @@ TEST(MiniPlayerGeometry, APanMovesTheCardOnlyPastTheThreshold) {
   EXPECT_FALSE(pan.update({5, 5}));
 }
 
+// The card leaves the focused control and the notices clear, moving as little as it can: home
+// when home is clear, else the nearest place along the window's edges; the focus first.
+TEST(MiniPlayerGeometry, TheCardMovesOffTheFocusAndTheNotices) {
+  const QSizeF window(640, 480);
+  const QRectF home = placeCard(window, {}, {}, {}).rect();
+  ASSERT_EQ(home.topLeft(), QPointF(331.6, 238.4));
+  const QRectF underHome(400, 300, 150, 100);
+  const QRectF bottomNotice(16, 416, 608, 48);
+  const QRectF topNotice(16, 16, 608, 48);
+  struct Case {
+    const char* name;
+    std::optional<QRectF> focus;
+    QList<QRectF> notices;
+    QPointF expected;
+  };
+  const QList<Case> cases = {
+      {"nothing to leave clear", {}, {}, home.topLeft()},
+      {"focus clear of home", QRectF(20, 20, 100, 50), {}, home.topLeft()},
+      {"focus under home: up is nearest", underHome, {}, {331.6, 8}},
+      {"a row across the window: down to the edge", QRectF(0, 190, 640, 60), {}, {331.6, 268.4}},
+      {"a notice at the bottom", {}, {bottomNotice}, {331.6, 8}},
+      {"up would hide the notice: aside", underHome, {topNotice}, {8, 238.4}},
+      // Nowhere clear of both: the focus stays clear, the notice is hidden least.
+      {"the focus wins", QRectF(0, 0, 640, 230), {bottomNotice}, home.topLeft()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QPointF at = placeClearOf(home, window, c.focus, c.notices);
+    EXPECT_NEAR(at.x(), c.expected.x(), 0.01);
+    EXPECT_NEAR(at.y(), c.expected.y(), 0.01);
+    if (c.focus) {
+      EXPECT_FALSE(QRectF(at, home.size()).intersects(*c.focus));
+    }
+  }
+}
+
 }  // namespace

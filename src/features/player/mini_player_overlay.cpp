@@ -22,9 +22,11 @@
 #include "ui/focus/focus_tree.h"
 #include "ui/focus/focusable_tile.h"
 #include "ui/focus/remote_keys.h"
+#include "ui/focus/yielding_cover.h"
 #include "ui/kit_icons.h"
 #include "ui/kit_parts.h"
 #include "ui/modal_overlay.h"
+#include "ui/transient_notice.h"
 #include "ui/routing/app_router.h"
 #include "ui/theme/app_theme.h"
 
@@ -264,7 +266,7 @@ class TitleText : public QWidget {
 // The card: video area with the close button over it, then the title bar with the title,
 // play/pause and expand. Back, Escape or the browser-back key while one of its buttons has the
 // focus closes it; other keys pass on.
-class MiniCard : public QWidget {
+class MiniCard : public QWidget, public focus::YieldingCover {
  public:
   struct Actions {
     std::function<void(QPointF)> onDrag;
@@ -272,6 +274,7 @@ class MiniCard : public QWidget {
     std::function<void()> onExpand;
     std::function<void()> onTogglePlay;
     std::function<void()> onClose;
+    std::function<void(const QWidget*, QRectF)> onGiveWay;
   };
 
   MiniCard(Actions actions, QWidget* parent) : QWidget(parent), actions_(std::move(actions)) {
@@ -305,6 +308,13 @@ class MiniCard : public QWidget {
     pauseFace_->setIcon(playing ? PlayerIcon::pause : PlayerIcon::play);
     video_->setSource(controller, engine);
     layoutParts();
+  }
+
+  // Where the card sits unless it gives way, in its window's coordinates.
+  void setHome(const QRectF& home) { home_ = home; }
+  QRectF homeRect() const override { return home_; }
+  void giveWay(const QWidget* node, const QRectF& place) override {
+    if (actions_.onGiveWay) actions_.onGiveWay(node, place);
   }
 
   void handBackView() { video_->handBack(); }
@@ -379,6 +389,7 @@ class MiniCard : public QWidget {
   FocusableTile* expand_ = nullptr;
   IconFace* pauseFace_ = nullptr;
   double videoHeight_ = 0;
+  QRectF home_;
 };
 
 }  // namespace mini_player
@@ -390,6 +401,9 @@ MiniPlayerOverlay::MiniPlayerOverlay(QWidget* child, Inputs inputs, QWidget* par
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(child_);
   connect(&in_.playback, &PlaybackController::snapshotChanged, this, &MiniPlayerOverlay::sync);
+  // After the focus arrival's own scroll, which tells the card where the control will lie.
+  connect(qApp, &QApplication::focusChanged, this,
+          [this] { QTimer::singleShot(0, this, [this] { followFocus(); }); });
   connect(&in_.playback, &PlaybackController::appBrightnessChanged, this, [this] {
     if (card_) card_->setBrightness(in_.playback.appBrightness().value_or(1.0));
   });
@@ -435,11 +449,17 @@ void MiniPlayerOverlay::sync() {
             [self] {
               if (self) runDetached(self->in_.playback.stop());
             },
+        .onGiveWay =
+            [self](const QWidget* node, QRectF place) {
+              if (self) self->giveWay(node, place);
+            },
     };
     card_ = new mini_player::MiniCard(std::move(actions), host);
-    // What it covers is out of the viewer's sight: the keys pass over it or scroll it clear.
+    // What it covers is out of the viewer's sight: a control taking the keys is scrolled clear
+    // of it, or it gives way.
     focus::setFocusCover(card_);
     watchHost(host);
+    QTimer::singleShot(0, this, [this] { followFocus(); });
   }
   placement_ = mini_player::placeCard(QSizeF(size()), {}, dragOffset_, s.miniOffset);
   card_->present(placement_.videoHeight, s.title, s.playing, in_.playback.videoController(),
@@ -474,16 +494,42 @@ void MiniPlayerOverlay::closeCard() {
   card_ = nullptr;
 }
 
+// At its home place, or where it leaves the focused control and the notices clear.
 void MiniPlayerOverlay::placeCard() {
   if (!card_) return;
   QWidget* host = card_->parentWidget();
   const QPoint origin = host && host != this ? mapTo(host, QPoint(0, 0)) : QPoint(0, 0);
-  const QRectF r = placement_.rect().translated(origin);
-  card_->setGeometry(QRect(r.topLeft().toPoint(), QSize(qRound(r.width()), qRound(r.height()))));
+  const QRectF home = placement_.rect().translated(origin);
+  card_->setHome(home);
+  QList<QRectF> notices;
+  for (TransientNotice* notice :
+       host->findChildren<TransientNotice*>(QString(), Qt::FindDirectChildrenOnly))
+    if (notice->isVisible()) notices.append(focus::windowRect(notice));
+  const QPointF at = mini_player::placeClearOf(home, QSizeF(host->size()), clearOf_, notices);
+  shownAt_ = at - QPointF(origin);
+  card_->setGeometry(QRect(at.toPoint(), QSize(qRound(home.width()), qRound(home.height()))));
+}
+
+void MiniPlayerOverlay::giveWay(const QWidget* node, const QRectF& place) {
+  clearFor_ = const_cast<QWidget*>(node);
+  clearOf_ = place;
+  placeCard();
+}
+
+// A control that took the keys without a scroll (one that never scrolls into view) is left
+// clear as it lies; the card keeps its place while the keys are on it or in a dialog over it.
+void MiniPlayerOverlay::followFocus() {
+  QWidget* focused = QApplication::focusWidget();
+  if (!card_ || !focused || focused->window() != card_->window() || focused == clearFor_) return;
+  if (focus::yieldingCovers(card_->window(), focused).isEmpty()) return;
+  giveWay(focused, focus::focusRect(focused));
 }
 
 void MiniPlayerOverlay::onDrag(QPointF delta) {
-  dragOffset_ = placement_.topLeft + delta;
+  // From where it shows; the viewer's place is its home from now on.
+  dragOffset_ = shownAt_ + delta;
+  clearOf_.reset();
+  clearFor_ = nullptr;
   sync();
 }
 
@@ -501,10 +547,36 @@ void MiniPlayerOverlay::watchHost(QWidget* host) {
 
 bool MiniPlayerOverlay::eventFilter(QObject* watched, QEvent* event) {
   // Notices, dialogs and sheets open on the window too: the card goes back to its place among
-  // them once the new one shows.
+  // them once the new one shows, and off the notices.
   if (watched == host_ && event->type() == QEvent::ChildAdded && card_)
-    QTimer::singleShot(0, this, [this] { stackCard(); });
+    QTimer::singleShot(0, this, [this] {
+      stackCard();
+      watchNotices();
+    });
+  if (qobject_cast<TransientNotice*>(watched) && card_) {
+    switch (event->type()) {
+      case QEvent::Show:
+      case QEvent::Hide:
+      case QEvent::Move:
+      case QEvent::Resize:
+        placeCard();
+        break;
+      default:
+        break;
+    }
+  }
   return QWidget::eventFilter(watched, event);
+}
+
+void MiniPlayerOverlay::watchNotices() {
+  if (!card_) return;
+  QWidget* host = card_->parentWidget();
+  for (TransientNotice* notice :
+       host->findChildren<TransientNotice*>(QString(), Qt::FindDirectChildrenOnly)) {
+    notice->removeEventFilter(this);
+    notice->installEventFilter(this);
+  }
+  placeCard();
 }
 
 void MiniPlayerOverlay::resizeEvent(QResizeEvent* event) {
@@ -512,6 +584,10 @@ void MiniPlayerOverlay::resizeEvent(QResizeEvent* event) {
   const QSize now = size();
   if (lastSize_ && *lastSize_ != now) {
     dragOffset_.reset();
+    // Once the pages have laid out at the new size: off the control with the keys there.
+    clearOf_.reset();
+    clearFor_ = nullptr;
+    QTimer::singleShot(0, this, [this] { followFocus(); });
     if (in_.playback.mode() == PlaybackMode::mini) {
       // After this frame: back to the default place.
       QTimer::singleShot(0, this, [this] {

@@ -24,8 +24,9 @@ class MiniCard;
 // card above it: the session's one video view (the same engine as the full-screen player, so
 // nothing reopens), the title, play/pause, expand and close. The card sits on the top-level
 // window so that it floats above every route, dialogs and sheets included. It can be dragged by
-// its video; a window resize puts it back at its default place. Made once for the app's
-// lifetime; everything runs on the UI thread.
+// its video; a window resize puts it back at its default place. It gives way to the control that
+// takes the keys and to the window's notices, moving off them where no scroll brings them clear.
+// Made once for the app's lifetime; everything runs on the UI thread.
 class MiniPlayerOverlay : public QWidget {
   Q_OBJECT
  public:
@@ -53,6 +54,9 @@ class MiniPlayerOverlay : public QWidget {
   void closeCard();
   void placeCard();
   void stackCard();
+  void giveWay(const QWidget* node, const QRectF& place);
+  void followFocus();
+  void watchNotices();
   void onDrag(QPointF delta);
   void onDragEnd();
   void watchHost(QWidget* host);
@@ -63,7 +67,11 @@ class MiniPlayerOverlay : public QWidget {
   QPointer<QWidget> host_;  // the card's parent: the top-level window
   std::optional<QPointF> dragOffset_;
   std::optional<QSize> lastSize_;
-  mini_player::CardPlacement placement_;
+  mini_player::CardPlacement placement_;  // the card's home
+  QPointF shownAt_;                       // where it shows, in this widget's coordinates
+  // The focused control the card leaves clear, and where it will lie in the window.
+  QPointer<QWidget> clearFor_;
+  std::optional<QRectF> clearOf_;
 };
 
 }  // namespace orvane

@@ -135,6 +135,12 @@ void CatalogView::setFocusedPart(CellPart part) {
   const int row = currentRow();
   retarget(row);
   updateRow(row);
+  // The mini player card moves off a button it hides as the button takes the ring.
+  if (!hasFocus() || row < 0) return;
+  QRectF ring = cellRect(row);
+  for (const CellHitArea& stop : focusStopsOf(row))
+    if (stop.part == part) ring = stop.rect;
+  focus::uncover(viewport(), ring);
 }
 
 // Left and right walk the card's own focus stops (card first) before leaving the card; up and
@@ -149,7 +155,7 @@ bool CatalogView::movePart(FocusDirection direction) {
   qsizetype at = -1;  // the card
   for (qsizetype i = 0; i < stops.size(); ++i)
     if (stops[i].part == focusedPart_) at = i;
-  // A button the mini player card hides is passed over, as the focus engine passes over controls.
+  // A button a cover hides for good is passed over, as the focus engine passes over controls.
   if (direction == FocusDirection::Right && at + 1 < stops.size() &&
       !focus::staysCovered(viewport(), stops[at + 1].rect)) {
     setFocusedPart(stops[at + 1].part);

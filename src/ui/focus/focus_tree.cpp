@@ -2,6 +2,7 @@
 
 #include "ui/focus/focus_stop_host.h"
 #include "ui/focus/scroll_into_view.h"
+#include "ui/focus/yielding_cover.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>
@@ -171,8 +172,11 @@ bool isEligible(const QWidget* node) {
 
 void setFocusCover(QWidget* layer) { layer->setProperty(kCoverProperty, true); }
 
-QList<QRectF> coverRects(const QWidget* window, const QWidget* node) {
-  QList<QRectF> out;
+namespace {
+
+// The shown covers of `window` that may hide `node`, in stacking order.
+QList<QWidget*> coversOf(const QWidget* window, const QWidget* node) {
+  QList<QWidget*> out;
   if (!window) return out;
   // Dialogs and sheets are drawn over the covers, and dim them.
   if (const QWidget* trap = activeTrap(window); trap && node && trap->isAncestorOf(node)) return out;
@@ -181,8 +185,27 @@ QList<QRectF> coverRects(const QWidget* window, const QWidget* node) {
     if (!child || child->isHidden() || child->isWindow() || !child->property(kCoverProperty).toBool())
       continue;
     if (node && (child == node || child->isAncestorOf(node))) continue;
-    out.append(windowRect(child));
+    out.append(child);
   }
+  return out;
+}
+
+}  // namespace
+
+QList<QRectF> coverRects(const QWidget* window, const QWidget* node, CoverPlace place) {
+  QList<QRectF> out;
+  for (QWidget* cover : coversOf(window, node)) {
+    const auto* yielding = dynamic_cast<const YieldingCover*>(cover);
+    if (yielding && place == CoverPlace::fixed) continue;
+    out.append(yielding && place == CoverPlace::home ? yielding->homeRect() : windowRect(cover));
+  }
+  return out;
+}
+
+QList<YieldingCover*> yieldingCovers(const QWidget* window, const QWidget* node) {
+  QList<YieldingCover*> out;
+  for (QWidget* cover : coversOf(window, node))
+    if (auto* yielding = dynamic_cast<YieldingCover*>(cover)) out.append(yielding);
   return out;
 }
 

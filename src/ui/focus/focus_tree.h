@@ -41,13 +41,27 @@ void setFocusTrap(QWidget* layer);
 // The top-most shown trap of `window`, or nullptr.
 QWidget* activeTrap(const QWidget* window);
 
-// A layer drawn over the pages that does not hold the keys (the mini player card; a direct child
-// of the window). The controls it covers are hidden from the viewer: directional moves and edge
-// entries pass over them unless focus arrival can scroll them clear of it (scrollIntoView).
+class YieldingCover;
+
+// A layer drawn over the pages that does not hold the keys (a direct child of the window). The
+// controls it covers are hidden from the viewer: directional moves and edge entries pass over them
+// unless focus arrival can scroll them clear of it (scrollIntoView). A layer that is also a
+// YieldingCover (the mini player card) hides nothing from the keys: it moves out of the way of
+// the control that takes the focus.
 void setFocusCover(QWidget* layer);
+// Which place of each shown cover coverRects gives.
+enum class CoverPlace {
+  now,    // where it lies
+  home,   // where it sits unmoved: a cover that gives way at its home
+  fixed,  // where it lies, for the covers that never give way only
+};
 // Where the shown covers of `window` lie, in its coordinates; a cover holding `node` is left out,
 // and none hides a node of an open dialog or sheet, which is drawn over them.
-QList<QRectF> coverRects(const QWidget* window, const QWidget* node = nullptr);
+QList<QRectF> coverRects(const QWidget* window, const QWidget* node = nullptr,
+                         CoverPlace place = CoverPlace::now);
+// The shown covers of `window` that give way to the focus on `node`: none while `node` lies in
+// an open dialog or sheet, or in the cover itself.
+QList<YieldingCover*> yieldingCovers(const QWidget* window, const QWidget* node);
 
 // A container whose descendants may not take focus, or are left out of traversal.
 void setDescendantsFocusable(QWidget* widget, bool focusable);

@@ -2,6 +2,7 @@
 
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>
+#include <QApplication>
 #include <QEasingCurve>
 #include <QPropertyAnimation>
 #include <QScrollBar>
@@ -12,6 +13,7 @@
 #include <optional>
 
 #include "ui/focus/focus_tree.h"
+#include "ui/focus/yielding_cover.h"
 
 namespace orvane::focus {
 
@@ -92,7 +94,9 @@ QList<ScrollStep> plan(QWidget* widget, const QRectF& rect, QRectF* finalPlace) 
   QList<ScrollStep> steps;
   // Each outer area works from where the inner scrolls will leave the rectangle.
   QPointF shift;
-  const QList<QRectF> covers = coverRects(widget->window(), widget);
+  // Aimed at the covers' home places: a cover that gives way then moves only where no scroll
+  // brings the rectangle clear of it.
+  const QList<QRectF> covers = coverRects(widget->window(), widget, CoverPlace::home);
   for (QWidget* p = widget; p && !p->isWindow(); p = p->parentWidget()) {
     auto* area = qobject_cast<QAbstractScrollArea*>(p);
     if (!area || !scrollsByPixel(area)) continue;
@@ -125,11 +129,26 @@ QList<ScrollStep> plan(QWidget* widget, const QRectF& rect, QRectF* finalPlace) 
   return steps;
 }
 
+// The covers that give way move off `place` (window coordinates) when `widget` holds the focus
+// or lies inside the control that does.
+void yieldTo(QWidget* widget, const QRectF& place) {
+  const QWidget* focused = QApplication::focusWidget();
+  if (!focused || (focused != widget && !focused->isAncestorOf(widget))) return;
+  for (YieldingCover* cover : yieldingCovers(widget->window(), focused))
+    cover->giveWay(focused, place);
+}
+
 }  // namespace
 
 void scrollIntoView(QWidget* widget, const QRectF& rect) {
   if (!widget) return;
-  for (const ScrollStep& step : plan(widget, rect, nullptr)) animateScroll(step.bar, step.target);
+  QRectF place;
+  for (const ScrollStep& step : plan(widget, rect, &place)) animateScroll(step.bar, step.target);
+  yieldTo(widget, place);
+}
+
+void uncover(QWidget* widget, const QRectF& rect) {
+  if (widget) yieldTo(widget, placeAfterScroll(widget, rect));
 }
 
 QRectF placeAfterScroll(QWidget* widget, const QRectF& rect) {
@@ -140,7 +159,7 @@ QRectF placeAfterScroll(QWidget* widget, const QRectF& rect) {
 
 bool staysCovered(QWidget* widget, const QRectF& rect) {
   if (!widget) return false;
-  const QList<QRectF> covers = coverRects(widget->window(), widget);
+  const QList<QRectF> covers = coverRects(widget->window(), widget, CoverPlace::fixed);
   if (covers.isEmpty()) return false;
   const QRectF place = placeAfterScroll(widget, rect);
   for (const QRectF& cover : covers)

@@ -13,6 +13,7 @@
 #include "ui/focus/shell_escaping_focus_policy.h"
 #include "ui/focus/unlock_nested_directional_focus.h"
 #include "ui/focus/vertical_list_focus_policy.h"
+#include "ui/focus/yielding_cover.h"
 #include "focus_test_window.h"
 #include "run_task.h"
 
@@ -407,6 +408,67 @@ TEST(FocusTree, ArrowsPassOverControlsUnderACoverOrScrollThemClear) {
   cover->hide();
   EXPECT_TRUE(focus::isShown(fixedUnder));
   EXPECT_EQ(moveFrom(FocusDirection::Down), fixedUnder);
+}
+
+// A cover that gives way (the mini player card): at the window's top while the place it hears of
+// lies under its home, else at home.
+class StepAsideCover : public QWidget, public focus::YieldingCover {
+ public:
+  StepAsideCover(QWidget* parent, const QRectF& home) : QWidget(parent), home_(home) {
+    setGeometry(home.toRect());
+    focus::setFocusCover(this);
+  }
+  QRectF homeRect() const override { return home_; }
+  void giveWay(const QWidget*, const QRectF& place) override {
+    heard.append(place);
+    setGeometry((place.intersects(home_) ? home_.translated(0, -home_.top()) : home_).toRect());
+  }
+  QList<QRectF> heard;
+
+ private:
+  QRectF home_;
+};
+
+// Such a cover hides nothing from the keys: an arrow lands on a control under it, which no
+// scroll can bring clear, and the cover hears where it lies and moves off it; a control a scroll
+// can bring clear of its home is scrolled there, and the cover goes back home.
+TEST(FocusTree, ACoverThatGivesWayHidesNothingFromTheKeys) {
+  auto window = std::make_unique<QWidget>();
+  QWidget* current = node(window.get(), {100, 100, 100, 40});
+  QWidget* fixedUnder = node(window.get(), {100, 300, 100, 40});
+  auto* area = new QScrollArea(window.get());
+  area->setGeometry(400, 0, 300, 500);
+  area->setFocusPolicy(Qt::NoFocus);
+  area->setFrameShape(QFrame::NoFrame);
+  auto* content = new QWidget();
+  content->resize(280, 1400);
+  QWidget* scrolledUnder = node(content, {20, 1220, 200, 40});
+  area->setWidget(content);
+  const QRectF home(60, 260, 600, 140);
+  auto* cover = new StepAsideCover(window.get(), home);
+  window = showWindow(std::move(window), {800, 600});
+
+  EXPECT_TRUE(focus::isShown(fixedUnder));
+  current->setFocus(Qt::OtherFocusReason);
+  ASSERT_TRUE(focus::moveInDirection(current, FocusDirection::Down));
+  ASSERT_EQ(QApplication::focusWidget(), fixedUnder);
+  focus::scrollIntoView(fixedUnder, QRectF(fixedUnder->rect()));  // as focus arrival does
+  ASSERT_EQ(cover->heard.size(), 1);
+  EXPECT_EQ(cover->heard.last(), focus::windowRect(fixedUnder));
+  EXPECT_FALSE(focus::windowRect(cover).intersects(focus::windowRect(fixedUnder)));
+
+  current->setFocus(Qt::OtherFocusReason);
+  ASSERT_TRUE(focus::moveInDirection(current, FocusDirection::Right));
+  ASSERT_EQ(QApplication::focusWidget(), scrolledUnder);
+  focus::scrollIntoView(scrolledUnder, QRectF(scrolledUnder->rect()));
+  ASSERT_EQ(cover->heard.size(), 2);
+  EXPECT_FALSE(cover->heard.last().intersects(home));
+  EXPECT_EQ(QRectF(cover->geometry()), home);
+  ASSERT_TRUE(testkit::spinUntil(
+      [&] { return !focus::windowRect(scrolledUnder).intersects(focus::windowRect(cover)); }));
+  // A control that does not hold the keys moves nothing.
+  focus::scrollIntoView(fixedUnder, QRectF(fixedUnder->rect()));
+  EXPECT_EQ(cover->heard.size(), 2);
 }
 
 }  // namespace
