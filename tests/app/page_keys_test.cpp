@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -511,6 +512,119 @@ TEST_F(PageKeysTest, TheMiniPlayersButtonsShowOneRingClearOfTheirFaces) {
     window_.reset();
     root_.reset();
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The hub's continue strip: × on each tile, the last one included, then the undo: the tile comes
+// back in its place and the ring lands on it, not on the tile beside it.
+TEST_F(PageKeysTest, TheStripsUndoRingsTheTileItPutBack) {
+  for (const QSize size : kSizes) {
+    SCOPED_TRACE(size.width());
+    AppRouter& router = openApp(size);
+    watched(3);
+    open(router, "/home");
+    auto* hub = qobject_cast<HomeHubScreen*>(router.shownPage());
+    ASSERT_TRUE(hub);
+    ASSERT_TRUE(spinUntil([&] { return hub->continueTiles().size() == 3; }));
+    for (int at = 0; at < 3; ++at) {
+      SCOPED_TRACE(at);
+      const QString removed = hub->continueList().at(at).id;
+      FocusableTile* remove = hub->removeButtons().at(at);
+      remove->setFocus(Qt::OtherFocusReason);
+      press(Qt::Key_Return);
+      TransientNotice* notice = nullptr;
+      ASSERT_TRUE(spinUntil([&] {
+        notice = TransientNotice::current(window_.get());
+        return notice && hub->continueTiles().size() == 2;
+      }));
+      ASSERT_TRUE(ringSettles(notice->actionTile()));
+      press(Qt::Key_Return);
+      ASSERT_TRUE(spinUntil([&] { return hub->continueTiles().size() == 3; }));
+      EXPECT_EQ(hub->continueList().at(at).id, removed);
+      EXPECT_TRUE(ringSettles(hub->continueTiles().at(at)));
+    }
+    window_.reset();
+    root_.reset();
+  }
+}
+
+// Favourites in edit mode: OK on a row removes it, and the undo puts the ring on the row it put
+// back, not on the row below it.
+TEST_F(PageKeysTest, TheFavouritesUndoRingsTheRowItPutBack) {
+  for (const QSize size : kSizes) {
+    SCOPED_TRACE(size.width());
+    AppRouter& router = openApp(size);
+    for (const MediaItem& channel : liveChannels(4))
+      if (!root_->state().favorites().isFavorite(channel.id))
+        runTask(root_->state().favorites().toggle(channel));
+    open(router, "/favorites");
+    auto* favourites = qobject_cast<FavoritesScreen*>(router.shownPage());
+    ASSERT_TRUE(favourites);
+    ASSERT_TRUE(spinUntil(
+        [&] { return favourites->editToggle() && favourites->editToggle()->isVisible(); }));
+    favourites->editToggle()->setFocus(Qt::OtherFocusReason);
+    press(Qt::Key_Return);
+    ASSERT_TRUE(spinUntil([&] { return favourites->filters().editing(); }));
+    auto* list = shownChild<CatalogView>(QStringLiteral("favLiveList"));
+    ASSERT_TRUE(list);
+    ASSERT_TRUE(spinUntil([&] { return list->catalogModel()->rowCount() == 4; }));
+    for (const int at : {1, 3}) {
+      SCOPED_TRACE(at);
+      list = shownChild<CatalogView>(QStringLiteral("favLiveList"));
+      list->setFocus(Qt::OtherFocusReason);
+      list->setCurrentRow(at);
+      const QString removed = list->catalogModel()->item(at).id;
+      press(Qt::Key_Return);
+      TransientNotice* notice = nullptr;
+      ASSERT_TRUE(spinUntil([&] {
+        notice = TransientNotice::current(window_.get());
+        return notice && !root_->state().favorites().isFavorite(removed);
+      }));
+      ASSERT_TRUE(ringSettles(notice->actionTile()));
+      press(Qt::Key_Return);
+      ASSERT_TRUE(spinUntil([&] { return root_->state().favorites().isFavorite(removed); }));
+      ASSERT_TRUE(spinUntil([&] {
+        list = shownChild<CatalogView>(QStringLiteral("favLiveList"));
+        const int row = list ? list->catalogModel()->rowOf(removed) : -1;
+        return row >= 0 && list->currentRow() == row;
+      }));
+      EXPECT_TRUE(ringSettles(list));
+      EXPECT_TRUE(favourites->filters().editing());
+    }
+    window_.reset();
+    root_.reset();
+  }
+}
+
+// History: the undo of its last row rings that row, as it does in the middle of the list.
+TEST_F(PageKeysTest, TheHistorysUndoRingsItsLastRowPutBack) {
+  AppRouter& router = openApp(QSize(1280, 720));
+  watched(3);
+  open(router, "/history");
+  auto* history = qobject_cast<HistoryScreen*>(router.shownPage());
+  ASSERT_TRUE(history && history->list());
+  CatalogView* list = history->list();
+  ASSERT_TRUE(spinUntil([&] { return list->catalogModel()->rowCount() == 3; }));
+  list->setFocus(Qt::OtherFocusReason);
+  list->setCurrentRow(2);
+  const QString removed = list->catalogModel()->item(2).id;
+  press(Qt::Key_Right);
+  ASSERT_EQ(list->focusedPart(), CellPart::remove);
+  press(Qt::Key_Return);
+  TransientNotice* notice = nullptr;
+  ASSERT_TRUE(spinUntil([&] {
+    notice = TransientNotice::current(window_.get());
+    return notice && list->catalogModel()->rowCount() == 2;
+  }));
+  ASSERT_TRUE(ringSettles(notice->actionTile()));
+  press(Qt::Key_Return);
+  ASSERT_TRUE(spinUntil([&] { return list->catalogModel()->rowCount() == 3; }));
+  EXPECT_EQ(list->catalogModel()->item(2).id, removed);
+  EXPECT_TRUE(spinUntil([&] { return list->currentRow() == 2; }));
+  EXPECT_TRUE(ringSettles(list));
 }
 
 }  // namespace

@@ -364,6 +364,14 @@ void FavoritesScreen::rebuildNow() {
     QWidget* next = findChild<QWidget*>(focusName);
     if (next && next != QApplication::focusWidget()) next->setFocus(Qt::OtherFocusReason);
   }
+  if (returning_.awaited().isEmpty()) return;
+  for (CatalogView* view : {liveList_, movieRail_, seriesRail_}) {
+    const int row = view ? view->catalogModel()->rowOf(returning_.awaited()) : -1;
+    if (row < 0) continue;
+    view->setCurrentRow(row);
+    returning_.arrive(this, view);
+    return;
+  }
 }
 
 void FavoritesScreen::rebuildHeader() {
@@ -596,8 +604,10 @@ QCoro::Task<void> FavoritesScreen::unfavorite(MediaItem item) {
   }
   FavoritesController* favorites = &in_.favorites;
   const std::optional<QString> folder = remembered->folder;
+  QPointer<FavoritesScreen> self(this);
   TransientNotice::offerUndo(
-      this, text, NoticeAction{t("undo"), [favorites, item, folder] {
+      this, text, NoticeAction{t("undo"), [favorites, self, item, folder] {
+                                 if (self) self->returning_.await(item.id);
                                  // Saved again now, so it returns at the top.
                                  fireAndForget(favorites->toggle(item, folder), "undo unfavourite");
                                }});

@@ -11,6 +11,7 @@
 #include "models/favorite_entry.h"
 #include "models/media_item.h"
 #include "state/content_filters.h"
+#include "ui/focus/returning_focus.h"
 
 class QKeyEvent;
 class QScrollArea;
@@ -111,6 +112,7 @@ class FavoritesScreen : public QWidget {
   FavoritesPageState state_;
   FavoritesPage page_;
   bool rebuildQueued_ = false;
+  ReturningFocus returning_;  // a favourite the undo is putting back
 
   QVBoxLayout* headerSlot_ = nullptr;
 

@@ -233,15 +233,11 @@ void HistoryScreen::refreshList() {
   for (const WatchProgress& e : std::as_const(entries_)) items.append(rowItemOf(e));
   list_->setItems(std::move(items));
   if (clearTile_) clearTile_->setVisible(!selecting_);
-  if (focusOnReturn_.isEmpty()) return;
-  const int row = list_->catalogModel()->rowOf(focusOnReturn_);
+  if (returning_.awaited().isEmpty()) return;
+  const int row = list_->catalogModel()->rowOf(returning_.awaited());
   if (row < 0) return;
-  focusOnReturn_.clear();
   list_->setCurrentRow(row);
-  // Unless the viewer has gone elsewhere meanwhile.
-  QWidget* focused = QApplication::focusWidget();
-  if (!focused || !focused->isVisible() || focused == list_ || isAncestorOf(focused))
-    list_->setFocus(Qt::OtherFocusReason);
+  returning_.arrive(this, list_);
 }
 
 const WatchProgress* HistoryScreen::entryAt(int row) const {
@@ -287,7 +283,7 @@ QCoro::Task<void> HistoryScreen::removeOne(WatchProgress entry) {
   NoticeAction undo{deps_.l10n.t(QStringLiteral("undo")), [guard, self, entry] {
                       if (!guard) return;
                       // The keys go to the entry put back, once the list shows it again.
-                      if (self) self->focusOnReturn_ = entry.id;
+                      if (self) self->returning_.await(entry.id);
                       fireAndForget(guard->save(entry), "history undo");
                     }};
   TransientNotice::offerUndo(this, deps_.l10n.t(QStringLiteral("removed_from_continue")),

@@ -8,6 +8,7 @@
 #include <QCoroTask>
 
 #include "features/history/watch_resume.h"
+#include "ui/focus/returning_focus.h"
 
 class QVBoxLayout;
 
@@ -90,7 +91,7 @@ class HistoryScreen : public QWidget {
   QPointer<QWidget> deleteAction_;
   QPointer<QWidget> cancelAction_;
   bool busy_ = false;
-  QString focusOnReturn_;  // an entry an undo is putting back: the keys go to it once it shows
+  ReturningFocus returning_;  // an entry an undo is putting back
 
   // A pointer press on a row: its remove button, or a drag in progress.
   int pressRow_ = -1;

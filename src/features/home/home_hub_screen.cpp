@@ -229,6 +229,11 @@ void HomeHubScreen::refresh() {
       [self](const WatchProgress& e) {
         if (self) fireAndForget(self->removeEntry(e), "hub remove");
       });
+  if (!returning_.awaited().isEmpty()) {
+    const QList<hub::ContinueTile*> tiles = area_->strip()->tiles();
+    for (int i = 0; i < entries_.size() && i < tiles.size(); ++i)
+      if (entries_[i].id == returning_.awaited()) returning_.arrive(this, tiles[i]->tile());
+  }
 
   // Footer.
   footer_->update(t("hub_expiration"), expiryLine(), playlistName(), loading, shape.compact);
@@ -338,8 +343,11 @@ QCoro::Task<void> HomeHubScreen::openLive() {
 QCoro::Task<void> HomeHubScreen::removeEntry(WatchProgress entry) {
   QPointer<HistoryController> history(&deps_.history);
   co_await guarded(this, history->remove(entry.id));
-  NoticeAction undo{deps_.l10n.t(QStringLiteral("undo")), [history, entry] {
-                      if (history) fireAndForget(history->save(entry), "hub undo");
+  QPointer<HomeHubScreen> self(this);
+  NoticeAction undo{deps_.l10n.t(QStringLiteral("undo")), [history, self, entry] {
+                      if (!history) return;
+                      if (self) self->returning_.await(entry.id);
+                      fireAndForget(history->save(entry), "hub undo");
                     }};
   TransientNotice::offerUndo(this, deps_.l10n.t(QStringLiteral("removed_from_continue")),
                              std::move(undo));

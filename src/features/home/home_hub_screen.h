@@ -14,6 +14,7 @@
 #include "features/home/home_hub_logic.h"
 #include "models/epg_program.h"
 #include "state/content_filters.h"
+#include "ui/focus/returning_focus.h"
 
 class QSpacerItem;
 class QVBoxLayout;
@@ -116,6 +117,7 @@ class HomeHubScreen : public QWidget {
   std::optional<MediaItem> hero_;
   QList<MediaItem> live_;
   QList<WatchProgress> entries_;
+  ReturningFocus returning_;  // an entry the strip's undo is putting back
   std::optional<PlaylistProfile> profile_;
   // Made again only for another catalogue (every publish, partial ones too) or live list.
   bool idSetsStale_ = true;
