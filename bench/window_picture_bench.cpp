@@ -1,16 +1,17 @@
 // The player's picture on a real screen against bare libmpv's in a window and a process of its
-// own (bare_mpv_process.h); and what the app keeps after playback. Needs a real X server whose
-// screen is twice the window's width (the app's window on the left, bare libmpv's on the right),
-// with software OpenGL as on a machine without a graphics driver: bench/window_runs.sh starts
-// one, pins it and both processes to the same cores, and runs the memory row in a process of its
-// own. A thread with its own X connection reads the pixel at a window's centre every millisecond:
-// a picture counts once the X server shows it, whoever drew it; that thread's CPU time is taken
-// out of the app's.
+// own, drawn by the engine's own thread (bare_mpv_process.h); and what the app keeps after
+// playback. Needs a real X server whose screen is twice the window's width (the app's window on
+// the left, bare libmpv's on the right), with software OpenGL as on a machine without a graphics
+// driver: bench/window_runs.sh starts one, pins it and both processes to the same cores, and runs
+// the memory row in a process of its own. A thread with its own X connection reads the pixel at a
+// window's centre every millisecond: a picture counts once the X server shows it, whoever drew
+// it; that thread's CPU time is taken out of the app's.
 //
 // BM_WindowZap/<w>/<h>/<zaps>: the whole app in its window, the player route open on one of two
-// loopback live channels (640×360 H.264/AAC, red and blue), gets the channel key, and bare libmpv
-// loads its other channel, in turns; each side's time runs from the key (the load) to the new
-// channel's colour on screen. Two passes: `alone_*` with the side not zapping paused, and
+// loopback live channels (640×360 H.264/AAC, red and blue), and bare libmpv on its other channel
+// each get the channel key (Up) in turns, through the X server to the window that has the focus
+// (window_keys.h); each side's time runs from the key's send to the new channel's colour on
+// screen. Two passes: `alone_*` with the side not zapping paused, and
 // `together_*` with both playing all along. `*_orvane_held_median_ms` is when the UI thread first
 // held the new picture; `*_cpu_s` each process's CPU time over the pass. A zap over 8 s is a miss
 // and counts as 8 s in the maximum. ORVANE_WINDOW_ZAPS sets the number of zaps per pass.
@@ -54,6 +55,7 @@
 #include "media_tools.h"
 #include "player/player_root.h"
 #include "screen_probe.h"
+#include "window_keys.h"
 #include "state/session_ready_provider.h"
 #include "ui/cinematic_background.h"
 #include "zap_spread.h"
@@ -220,6 +222,7 @@ struct AppPlayerWindow {
     if (screen && screen->core().player()) bench::runToEnd(screen->core().player()->play());
   }
   QPoint centre() const { return rig.window->mapToGlobal(rig.window->rect().center()); }
+  quint32 windowId() const { return quint32(rig.window->winId()); }
 
   bench::AppRig rig;
   PlayerScreen* screen = nullptr;
@@ -259,6 +262,11 @@ void BM_WindowZap(benchmark::State& state) {
     state.SkipWithError("needs an X server whose screen holds two windows side by side");
     return;
   }
+  bench::WindowKeys keys;
+  if (!keys.valid()) {
+    state.SkipWithError("needs the X server's test extension (XTEST)");
+    return;
+  }
   zapServer();
   bench::ScreenProbe probe;
   AppPlayerWindow ours(QRect(QPoint(0, 0), size));
@@ -268,9 +276,10 @@ void BM_WindowZap(benchmark::State& state) {
   args.title = args.item.name;
   args.playlist = QList<MediaItem>{channel(1), channel(2)};
   if (!ours.open(args, true) || !bare.start(QRect(QPoint(size.width(), 0), size))) {
-    state.SkipWithError("bare libmpv found no OpenGL");
+    state.SkipWithError("bare libmpv did not start");
     return;
   }
+  bare.setChannels({channel(1).streamUrl.value(), channel(2).streamUrl.value()});
   probe.watch(ours.centre());
   const auto t0 = SteadyClock::now();
   if (untilShown(probe, kChannelColours[0], t0, std::chrono::seconds(20)) < 0) {
@@ -287,6 +296,13 @@ void BM_WindowZap(benchmark::State& state) {
   int oursOn = 0;
   int bareOn = 0;
 
+  // The window that takes the key gets the focus first, and a moment to settle as a viewer's
+  // click would leave it.
+  const auto keyTo = [&](quint32 window) {
+    keys.focus(window);
+    settleFor(200);
+    return keys.tap(bench::WindowKeys::kUp).value_or(SteadyClock::now());
+  };
   const auto zapOurs = [&](ZapTimes& times) {
     oursOn = 1 - oursOn;
     const QColor target = kChannelColours[oursOn];
@@ -298,8 +314,7 @@ void BM_WindowZap(benchmark::State& state) {
           if (!heldAt && bench::centreIs(video->currentFrame(), target))
             heldAt = SteadyClock::now();
         });
-    const auto keyAt = SteadyClock::now();
-    ours.key(Qt::Key_Up);
+    const auto keyAt = keyTo(ours.windowId());
     times.shown.push_back(untilShown(probe, target, keyAt, kZapLimit));
     QObject::disconnect(held);
     if (heldAt) times.held.push_back(msSince(keyAt, *heldAt));
@@ -308,10 +323,8 @@ void BM_WindowZap(benchmark::State& state) {
   const auto zapBare = [&](ZapTimes& times) {
     bareOn = 1 - bareOn;
     probe.watch(bare.centre());
-    const auto loadAt = SteadyClock::now();
-    bare.setPaused(false);
-    bare.load(channel(bareOn + 1).streamUrl.value());
-    times.shown.push_back(untilShown(probe, kChannelColours[bareOn], loadAt, kZapLimit));
+    const auto keyAt = keyTo(bare.windowId());
+    times.shown.push_back(untilShown(probe, kChannelColours[bareOn], keyAt, kZapLimit));
     settleFor(450);
   };
 
@@ -371,7 +384,7 @@ void BM_WindowFilm(benchmark::State& state) {
   AppPlayerWindow ours(QRect(QPoint(0, 0), size));
   bench::BareMpvProcess bare;
   if (!bare.start(QRect(QPoint(size.width(), 0), size))) {
-    state.SkipWithError("bare libmpv found no OpenGL");
+    state.SkipWithError("bare libmpv did not start");
     return;
   }
   const auto span = std::chrono::seconds(seconds);

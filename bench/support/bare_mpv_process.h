@@ -16,12 +16,15 @@
 namespace orvane::bench {
 
 // Bare libmpv in a window and a process of its own, as a viewer's other player would be: the
-// benchmark program started again with kBareMpvFlag, driven by lines on its standard input, so
-// that neither side's drawing waits for the other's UI thread and each has its own CPU time.
+// benchmark program started again with kBareMpvFlag, driven by lines on its standard input and
+// by keys from the window system, so that neither side's drawing waits for the other's UI thread
+// and each has its own CPU time.
 inline constexpr const char* kBareMpvFlag = "--bare-mpv-window";
 
 // The child's side, run by main() when started with kBareMpvFlag: one command a line,
-//   start X Y W H      answered "ok" once the window draws with OpenGL, else "fail"
+//   start X Y W H      answered "ok <window id>" once the window shows and the engine runs,
+//                      else "fail"
+//   channels URL...    what the Up key steps through (the first is the one shown at the start)
 //   load URL | pause 0|1 | stop
 // Ends when its input closes.
 inline int runBareMpvChild() {
@@ -49,7 +52,12 @@ inline int runBareMpvChild() {
       if (verb == "start" && words.size() == 5) {
         const QRect geometry(words[1].toInt(), words[2].toInt(), words[3].toInt(),
                              words[4].toInt());
-        answer(window->start(geometry) ? "ok" : "fail");
+        const QByteArray ok = "ok " + QByteArray::number(qulonglong(window->winId()));
+        answer(window->start(geometry) ? ok.constData() : "fail");
+      } else if (verb == "channels" && words.size() > 1) {
+        QStringList urls;
+        for (qsizetype i = 1; i < words.size(); ++i) urls.append(QString::fromUtf8(words[i]));
+        window->setChannels(urls);
       } else if (verb == "load" && words.size() == 2) {
         window->load(QString::fromUtf8(words[1]));
       } else if (verb == "pause" && words.size() == 2) {
@@ -79,7 +87,7 @@ class BareMpvProcess {
   BareMpvProcess(const BareMpvProcess&) = delete;
   BareMpvProcess& operator=(const BareMpvProcess&) = delete;
 
-  // Starts the child with its window at `geometry`; false when it does not draw with OpenGL.
+  // Starts the child with its window at `geometry`; false when its engine does not start.
   bool start(QRect geometry) {
     geometry_ = geometry;
     process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -93,12 +101,20 @@ class BareMpvProcess {
     while (!process_.canReadLine()) {
       if (!process_.waitForReadyRead(30'000)) return false;
     }
-    return process_.readLine().trimmed() == "ok";
+    const QList<QByteArray> words = process_.readLine().trimmed().split(' ');
+    if (words.size() != 2 || words[0] != "ok") return false;
+    windowId_ = words[1].toULongLong();
+    return windowId_ != 0;
+  }
+  void setChannels(const QStringList& urls) {
+    send(QStringLiteral("channels ") + urls.join(u' '));
   }
   void load(const QString& url) { send(QStringLiteral("load ") + url); }
   void setPaused(bool paused) { send(QStringLiteral("pause ") + (paused ? u'1' : u'0')); }
   void stop() { send(QStringLiteral("stop")); }
 
+  // The child's window, for the window system's keys.
+  quint32 windowId() const { return windowId_; }
   // The window's centre on the screen (no window manager moves it).
   QPoint centre() const { return geometry_.center(); }
   // The child's CPU time so far, in seconds.
@@ -121,6 +137,7 @@ class BareMpvProcess {
 
   QProcess process_;
   QRect geometry_;
+  quint32 windowId_ = 0;
 };
 
 }  // namespace orvane::bench

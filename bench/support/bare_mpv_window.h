@@ -1,63 +1,49 @@
 #pragma once
 
 #include <QByteArray>
-#include <QOpenGLContext>
+#include <QKeyEvent>
 #include <QString>
+#include <QStringList>
 #include <QWindow>
 
 #include <mpv/client.h>
-#include <mpv/render.h>
-#include <mpv/render_gl.h>
-
-#include <atomic>
 
 #include "engine/player_session.h"
 
 namespace orvane::bench {
 
 // libmpv as a bare embedding shows it in a window of its own: default options, no audio output,
-// the OpenGL render API drawing straight into the window's own surface on the UI thread, each
-// picture put on screen as soon as the engine has one.
+// and the engine's own video output in the window (`wid`), drawn by the engine's own thread with
+// OpenGL and put on screen as soon as it has a picture. The UI thread only reads keys and
+// commands: it never draws. The Up key loads the next of the channels given, as a viewer's zap.
 class BareMpvWindow : public QWindow {
  public:
   BareMpvWindow() {
-    setSurfaceType(QWindow::OpenGLSurface);
     PlayerSession::ensureEngineInitialized();
     handle_ = mpv_create();
-    mpv_set_option_string(handle_, "vo", "libmpv");
-    mpv_set_option_string(handle_, "ao", "null");
-    mpv_set_option_string(handle_, "idle", "yes");
-    mpv_initialize(handle_);
   }
-  ~BareMpvWindow() override {
-    if (render_) {
-      context_.makeCurrent(this);
-      mpv_render_context_free(render_);
-      context_.doneCurrent();
-    }
-    mpv_terminate_destroy(handle_);
-  }
+  ~BareMpvWindow() override { mpv_terminate_destroy(handle_); }
   BareMpvWindow(const BareMpvWindow&) = delete;
   BareMpvWindow& operator=(const BareMpvWindow&) = delete;
 
-  // Shows the window and makes its render context; false when OpenGL is missing.
+  // Shows the window and starts the engine drawing into it; false when the engine does not start.
   bool start(QRect geometry) {
     setGeometry(geometry);
     show();
-    context_.setFormat(requestedFormat());
-    if (!context_.create() || !context_.makeCurrent(this)) return false;
-    mpv_opengl_init_params gl{&BareMpvWindow::procAddress, this};
-    mpv_render_param params[] = {
-        {MPV_RENDER_PARAM_API_TYPE, const_cast<char*>(MPV_RENDER_API_TYPE_OPENGL)},
-        {MPV_RENDER_PARAM_OPENGL_INIT_PARAMS, &gl},
-        {MPV_RENDER_PARAM_INVALID, nullptr}};
-    const bool made = mpv_render_context_create(&render_, handle_, params) >= 0;
-    context_.doneCurrent();
-    if (!made) return false;
-    mpv_render_context_set_update_callback(render_, &BareMpvWindow::onUpdate, this);
-    return true;
+    const QByteArray wid = QByteArray::number(qulonglong(winId()));
+    mpv_set_option_string(handle_, "wid", wid.constData());
+    mpv_set_option_string(handle_, "vo", "gpu");
+    // Software OpenGL, as the app has here; the engine passes it over unless told.
+    mpv_set_option_string(handle_, "gpu-sw", "yes");
+    mpv_set_option_string(handle_, "ao", "null");
+    mpv_set_option_string(handle_, "idle", "yes");
+    // Keys reach this window, not the engine's own inside it.
+    mpv_set_option_string(handle_, "input-vo-keyboard", "no");
+    mpv_set_option_string(handle_, "input-cursor", "no");
+    return mpv_initialize(handle_) >= 0;
   }
 
+  void setChannels(const QStringList& urls) { channels_ = urls; }
   void load(const QString& url) {
     const QByteArray u = url.toUtf8();
     const char* cmd[] = {"loadfile", u.constData(), "replace", nullptr};
@@ -68,40 +54,19 @@ class BareMpvWindow : public QWindow {
     const char* cmd[] = {"stop", nullptr};
     mpv_command(handle_, cmd);
   }
-  quint64 framesDrawn() const { return frames_; }
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    if (event->key() != Qt::Key_Up || event->isAutoRepeat() || channels_.isEmpty()) return;
+    channel_ = (channel_ + 1) % int(channels_.size());
+    setPaused(false);
+    load(channels_.at(channel_));
+  }
 
  private:
-  static void* procAddress(void* data, const char* name) {
-    auto* self = static_cast<BareMpvWindow*>(data);
-    return reinterpret_cast<void*>(self->context_.getProcAddress(name));
-  }
-  static void onUpdate(void* data) {
-    auto* self = static_cast<BareMpvWindow*>(data);
-    if (!self->queued_.exchange(true))
-      QMetaObject::invokeMethod(
-          self, [self] { self->draw(); }, Qt::QueuedConnection);
-  }
-  void draw() {
-    queued_ = false;
-    if (!render_ || !(mpv_render_context_update(render_) & MPV_RENDER_UPDATE_FRAME)) return;
-    if (!isExposed() || !context_.makeCurrent(this)) return;
-    const qreal ratio = devicePixelRatio();
-    mpv_opengl_fbo fbo{int(context_.defaultFramebufferObject()), int(width() * ratio),
-                       int(height() * ratio), 0};
-    int flip = 1;
-    mpv_render_param params[] = {{MPV_RENDER_PARAM_OPENGL_FBO, &fbo},
-                                 {MPV_RENDER_PARAM_FLIP_Y, &flip},
-                                 {MPV_RENDER_PARAM_INVALID, nullptr}};
-    mpv_render_context_render(render_, params);
-    context_.swapBuffers(this);
-    ++frames_;
-  }
-
   mpv_handle* handle_ = nullptr;
-  mpv_render_context* render_ = nullptr;
-  QOpenGLContext context_;
-  std::atomic<bool> queued_{false};
-  quint64 frames_ = 0;
+  QStringList channels_;
+  int channel_ = 0;
 };
 
 }  // namespace orvane::bench
