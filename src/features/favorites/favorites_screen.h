@@ -25,6 +25,7 @@ class AppStorage;
 class CatalogController;
 class CatalogView;
 class CategoryChip;
+class ChannelTileDelegate;
 class FavoritesController;
 class FocusableTile;
 class HistoryController;
@@ -129,6 +130,7 @@ class FavoritesScreen : public QWidget {
   CatalogView* movieRail_ = nullptr;
   CatalogView* seriesRail_ = nullptr;
   LiveRowGestures* liveGestures_ = nullptr;
+  ChannelTileDelegate* liveTiles_ = nullptr;  // inside liveList_'s delegate
   bool liveCompact_ = false;
 
   QList<FocusableTile*> kindPills_;
