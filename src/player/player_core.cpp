@@ -257,6 +257,7 @@ void PlayerCore::dispose() {
 StreamOpener::Ticket PlayerCore::beginOpen() {
   const StreamOpener::Ticket ticket = opener_.begin(isLive());
   if (playback_) playback_->setPictureShown(false);
+  Q_EMIT openBegan();
   return ticket;
 }
 

@@ -169,6 +169,8 @@ class PlayerCore : public QObject {
   // Mutes keeping the volume, or unmutes to the volume before (50 when there was none).
   void toggleMute();
   void didChangeAppLifecycleState(AppLifecycleState state);
+  // The texts of the viewer's language now.
+  L10n l10n() const { return deps_.l10n(); }
 
  Q_SIGNALS:
   void changed();
@@ -176,6 +178,8 @@ class PlayerCore : public QObject {
   void notice(QString text);
   // A channel change moved to a new item (the zap display shows it).
   void channelChanged();
+  // An open began: another item, a catch-up or the same item again.
+  void openBegan();
   // The first picture of the current open arrived.
   void firstPicture();
   // The session went to the mini player: the player's route may go.

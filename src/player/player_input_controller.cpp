@@ -57,6 +57,7 @@ PlayerInputController::PlayerInputController(PlayerCore& core, PlaybackControlle
     if (size <= 1) return;
     runDetached(core_.changeChannelTo(std::clamp(number - 1, 0, size - 1)));
   });
+  connect(&core_, &PlayerCore::openBegan, this, &PlayerInputController::forgetSeek);
   connect(&seekResetTimer_, &ClockTimer::timeout, this, [this] {
     seekDirection_ = 0;
     seekAccumSeconds_ = 0;
@@ -134,7 +135,7 @@ void PlayerInputController::togglePlay() { runDetached(playback_.togglePlay()); 
 void PlayerInputController::onDigit(int digit) {
   if (!core_.isLive() || !canZap()) return;
   digitEntry_ = std::clamp(digitEntry_ * 10 + digit, 0, kMaxChannelNumber);
-  call(host_.setZapText, QString::number(digitEntry_));
+  call(host_.setZapText, core_.l10n().digits(QString::number(digitEntry_)));
   digitTimer_.start(kDigitCommit);
 }
 
@@ -174,9 +175,25 @@ void PlayerInputController::seekTo(qint64 target) {
   if (MediaEngine* engine = core_.player()) runDetached(engine->seek(clampSeek(target)));
 }
 
-QString PlayerInputController::seekHintText(int direction, int seconds) {
-  return (direction < 1 ? QStringLiteral("-") : QStringLiteral("+")) + QString::number(seconds) +
-         QStringLiteral(" sn");
+QString PlayerInputController::seekHintText(int direction, int seconds) const {
+  const L10n l10n = core_.l10n();
+  const QString span = l10n.t(QStringLiteral("player_seek_seconds"))
+                           .replace(QLatin1String("{n}"), l10n.number(seconds));
+  return l10n.directed((direction < 1 ? QStringLiteral("-") : QStringLiteral("+")) + span);
+}
+
+// A seek series belongs to the item it was made on: another item starts without its hint, and
+// its next seek counts from its own position.
+void PlayerInputController::forgetSeek() {
+  seekHintTimer_.stop();
+  seekResetTimer_.stop();
+  holdSeekTimer_.stop();
+  holdSeeking_ = false;
+  hintEndsSeries_ = false;
+  seekDirection_ = 0;
+  seekAccumSeconds_ = 0;
+  seekAnchor_.reset();
+  if (mounted()) call(host_.setSeekHint, std::nullopt, 0);
 }
 
 void PlayerInputController::accumSeek(int direction) {

@@ -110,7 +110,8 @@ class PlayerInputController : public QObject {
   void bumpHoldSeek();
   qint64 clampSeek(qint64 target) const;
   void seekTo(qint64 target);
-  static QString seekHintText(int direction, int seconds);
+  QString seekHintText(int direction, int seconds) const;
+  void forgetSeek();
 
   PlayerCore& core_;
   PlaybackController& playback_;

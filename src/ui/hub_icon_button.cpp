@@ -1,5 +1,6 @@
 #include "ui/hub_icon_button.h"
 
+#include <QLocale>
 #include <QFontMetricsF>
 #include <QPainter>
 
@@ -40,8 +41,9 @@ class Badge : public KitLabel {
 
 QString HubIconButton::badgeText(int count) {
   if (count <= 0) return {};
-  if (count > 9) return QStringLiteral("9+");
-  return QString::number(count);
+  // In the app language's digits (the default locale follows it).
+  if (count > 9) return QLocale().toString(9) + u'+';
+  return QLocale().toString(count);
 }
 
 HubIconButton::HubIconButton(KitIcon icon, std::function<void()> onPressed,

@@ -215,11 +215,22 @@ void KitClampedText::paintEvent(QPaintEvent*) {
   painter.setFont(font());
   painter.setPen(color_);
   const QFontMetrics metrics(font());
-  int y = metrics.ascent();
+  double y = 0;
   for (const QString& line : lines()) {
-    painter.drawText(0, y, line);
+    drawLineAtStart(painter, QRectF(0, y, width(), metrics.lineSpacing()), line,
+                    text_.isRightToLeft());
     y += metrics.lineSpacing();
   }
+}
+
+void drawLineAtStart(QPainter& painter, const QRectF& box, const QString& line, bool rightToLeft) {
+  painter.save();
+  painter.setLayoutDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+  painter.drawText(box,
+                   (rightToLeft ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignTop |
+                       Qt::TextSingleLine,
+                   line);
+  painter.restore();
 }
 
 namespace {

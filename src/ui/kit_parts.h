@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QFont>
 #include <QLabel>
+#include <QRectF>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -14,6 +15,8 @@ class QAbstractAnimation;
 
 #include "ui/kit_icons.h"
 #include "ui/theme/kit_type.h"
+
+class QPainter;
 
 namespace orvane {
 
@@ -48,6 +51,11 @@ class KitLabel : public QWidget {
 
 // Text of up to `maxLines` lines broken at words, the last one cut with an ellipsis when the
 // text goes on; as high as its lines at its width.
+// One line of a paragraph in `box`, from the side the paragraph starts on: the right for one that
+// reads right to left (Arabic, QString::isRightToLeft), else the left. The page's own layout
+// stays left to right.
+void drawLineAtStart(QPainter& painter, const QRectF& box, const QString& line, bool rightToLeft);
+
 class KitClampedText : public QWidget {
   Q_OBJECT
   Q_PROPERTY(QString text READ text)

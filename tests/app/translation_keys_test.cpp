@@ -77,8 +77,8 @@ TEST(TranslationKeys, EveryKeyTheAppUsesIsInAllFourTables) {
   }
 }
 
-// German speaks to the viewer as "du" throughout, as the Turkish texts use the familiar form: no
-// "Ihnen", no "Ihr…", and "Sie" only where it starts a sentence (there it means "it").
+// German speaks to the viewer as "du" throughout: no "Ihnen", no "Ihr…", and "Sie" only where it
+// starts a sentence (there it means "it").
 bool soundsFormal(const QString& german) {
   static const QRegularExpression formal(
       QStringLiteral("\\b(Ihnen|Ihr|Ihre|Ihrer|Ihren|Ihrem|Ihres)\\b|(?<![.:!?] )(?<!^)\\bSie\\b"));
@@ -98,24 +98,112 @@ TEST(TranslationKeys, GermanSaysDuThroughout) {
   EXPECT_FALSE(soundsFormal(QStringLiteral("Der Server antwortet nicht. Sie ist leer.")));
 }
 
+// The lines of one language in every release's notes.
+QStringList changelogLines(const char* language) {
+  QFile file(sourceRoot() + QStringLiteral("/assets/changelog.json"));
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  QStringList out;
+  for (const auto& entry : parseChangelogEntries(file.readAll())) {
+    const boost::json::value* lines = entry.if_contains(language);
+    EXPECT_TRUE(lines && lines->is_array()) << "an entry without notes in " << language;
+    if (!lines || !lines->is_array()) continue;
+    for (const boost::json::value& line : lines->get_array())
+      if (line.is_string())
+        out << QString::fromUtf8(line.get_string().data(), qsizetype(line.get_string().size()));
+  }
+  return out;
+}
+
 // The notes of each release, read in the notifications, say "du" as well.
 TEST(TranslationKeys, GermanChangelogSaysDu) {
-  QFile file(sourceRoot() + QStringLiteral("/assets/changelog.json"));
-  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-  const auto entries = parseChangelogEntries(file.readAll());
-  ASSERT_FALSE(entries.empty());
-  int lines = 0;
-  for (const auto& entry : entries) {
-    const boost::json::value* de = entry.if_contains("de");
-    ASSERT_TRUE(de && de->is_array()) << "an entry without German notes";
-    for (const boost::json::value& line : de->get_array()) {
-      ASSERT_TRUE(line.is_string());
-      const QString text = QString::fromUtf8(line.get_string().data(), qsizetype(line.get_string().size()));
-      EXPECT_FALSE(soundsFormal(text)) << text.toStdString();
-      ++lines;
-    }
+  const QStringList lines = changelogLines("de");
+  ASSERT_FALSE(lines.isEmpty());
+  for (const QString& text : lines) EXPECT_FALSE(soundsFormal(text)) << text.toStdString();
+}
+
+// Turkish speaks to the viewer as "siz" throughout, as the sign-in cards and the phone page do.
+// The familiar forms it must not use: the pronoun, a participle with the familiar possessive
+// ("kaldığın"), the familiar possessive of the viewer's list and password ("listeni", "şifren"),
+// the familiar person of a verb ("gördün", "ister misin", "yapabilirsin"), and in a sentence a
+// bare command at the end of a clause ("kontrol et.", "dokun,"). Short labels without a full stop
+// (buttons, key legends, placeholders) name an action and may stay bare ("Kaydet", "OK: izle").
+bool soundsFamiliar(const QString& turkish) {
+  static const auto pattern = [](const char* p) {
+    // Case-sensitive: a caseless match would take the dotless "ı" for "i".
+    return QRegularExpression(QString::fromUtf8(p), QRegularExpression::UseUnicodePropertiesOption);
+  };
+  static const QRegularExpression familiar[] = {
+      pattern("\\b[Ss](en|eni|ana|enin|ende|enden|eninle)\\b"),
+      pattern("(dığ|diğ|duğ|düğ|tığ|tiğ|tuğ|tüğ)(ın|in|un|ün)(?!\\w)"),
+      pattern("\\b(liste|şifre)n(i|e|de|den)?(?!\\w)"),
+      pattern("\\w{2,}(dın|dun|dün)(?!\\w)"),
+      pattern("\\b(mısın|misin|musun|müsün)\\b|(yor|bilir|acak|ecek|malı|meli)(sun|sün|sın|sin)(?!\\w)"),
+  };
+  for (const QRegularExpression& form : familiar)
+    if (form.match(turkish).hasMatch()) return true;
+  static const QRegularExpression sentence(QStringLiteral("[.!?…]"));
+  static const QRegularExpression command = pattern(
+      "\\b(seç|ekle|dene|aç|gir|dokun|yapıştır|aktar|kullan|bekle|bitir|et|tara|okut|hizala|kapat|"
+      "kaldır|bas|koy|tut|izle|değiştir|sil|yaz|bak|gönder|kaydet)\\s*([.!?,;—]|$)");
+  return sentence.match(turkish).hasMatch() && command.match(turkish).hasMatch();
+}
+
+TEST(TranslationKeys, TurkishSaysSizThroughout) {
+  const TranslationTable turkish = packagedTable("tr");
+  ASSERT_FALSE(turkish.isEmpty());
+  for (auto it = turkish.cbegin(); it != turkish.cend(); ++it)
+    EXPECT_FALSE(soundsFamiliar(it.value())) << it.key().toStdString() << ": " << it.value().toStdString();
+  const QStringList notes = changelogLines("tr");
+  ASSERT_FALSE(notes.isEmpty());
+  for (const QString& text : notes) EXPECT_FALSE(soundsFamiliar(text)) << text.toStdString();
+  // The chooser's heading and the password line in the one voice.
+  EXPECT_EQ(turkish.value(QStringLiteral("choose_playlist")), QString::fromUtf16(u"Oynatma listenizi seçin"));
+  EXPECT_TRUE(turkish.value(QStringLiteral("password_not_kept")).contains(QString::fromUtf16(u"şifreniz")));
+  // The check itself tells the two voices apart.
+  for (const char16_t* familiar :
+       {u"Oynatma listeni seç", u"şifren yalnızca Orvane açıkken tutulur.", u"Kaldığın yerden devam et",
+        u"Her şeyi gördün", u"Kalbe dokun, burada dursun.", u"Oraya yazılabildiğini kontrol et.",
+        u"Bunu ister misin?", u"Sen de bildir"})
+    EXPECT_TRUE(soundsFamiliar(QString::fromUtf16(familiar))) << QString::fromUtf16(familiar).toStdString();
+  for (const char16_t* formal :
+       {u"Oynatma listenizi seçin", u"şifreniz yalnızca Orvane açıkken tutulur.", u"Kaldığınız yerden devam edin",
+        u"Her şeyi gördünüz", u"Kalbe dokunun, burada dursun.", u"Adresi kontrol edin.", u"Kaydet",
+        u"OK: izle · Sil: listeden kaldır", u"Lütfen kaydedin."})
+    EXPECT_FALSE(soundsFamiliar(QString::fromUtf16(formal))) << QString::fromUtf16(formal).toStdString();
+}
+
+// A count's forms: German and Arabic have a text of their own for every form English has, since
+// the English one would fill in for it.
+TEST(TranslationKeys, EveryCountHasItsFormsInEachLanguage) {
+  const TranslationTable english = packagedTable("en");
+  const TranslationTable german = packagedTable("de");
+  const TranslationTable arabic = packagedTable("ar");
+  int forms = 0;
+  for (auto it = english.cbegin(); it != english.cend(); ++it) {
+    if (!it.key().endsWith(QLatin1String("_one"))) continue;
+    const QString key = it.key().chopped(4);
+    ASSERT_TRUE(english.contains(key)) << key.toStdString();
+    EXPECT_TRUE(german.contains(it.key())) << it.key().toStdString();
+    EXPECT_TRUE(arabic.contains(it.key())) << it.key().toStdString();
+    ++forms;
   }
-  EXPECT_GT(lines, 0);
+  EXPECT_GE(forms, 5);
+}
+
+// The Arabic texts that hold a number write it in the Arabic-Indic digits the app writes every
+// other number in; only addresses, names of formats and the product keep Latin characters.
+TEST(TranslationKeys, ArabicWritesItsOwnDigits) {
+  const TranslationTable arabic = packagedTable("ar");
+  ASSERT_FALSE(arabic.isEmpty());
+  static const QRegularExpression addresses(QStringLiteral("(https?://\\S*|\\S+\\.php\\S*|\\S+:\\d+\\S*)"));
+  static const QRegularExpression latinDigit(QStringLiteral("[0-9]"));
+  for (auto it = arabic.cbegin(); it != arabic.cend(); ++it) {
+    QString text = it.value();
+    text.remove(addresses);
+    text.remove(QStringLiteral("M3U"));
+    EXPECT_FALSE(latinDigit.match(text).hasMatch())
+        << it.key().toStdString() << ": " << it.value().toStdString();
+  }
 }
 
 }  // namespace

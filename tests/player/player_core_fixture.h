@@ -45,7 +45,7 @@ class PlayerCoreTest : public PlaybackTest {
                             scope_->contentFilters(),
                             scope_->appSettings(),
                             [this] { return catalog; },
-                            [] { return L10n(); },
+                            [this] { return texts; },
                             lifecycle,
                             clock ? *clock : static_cast<Clock&>(clock_)};
   }
@@ -75,6 +75,8 @@ class PlayerCoreTest : public PlaybackTest {
   std::unique_ptr<BackendApi> backend;
   std::unique_ptr<PlayerCore> core;
   std::optional<CatalogSnapshot> catalog;
+  // The player's texts; empty, so that a text shows as its key.
+  L10n texts;
 };
 
 inline MediaItem channel(int n, const QString& host = QStringLiteral("http://cdn.test")) {

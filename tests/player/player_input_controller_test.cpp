@@ -32,6 +32,9 @@ class PlayerInputTest : public PlayerCoreTest {
   }
 
   PlayerInputController& drive(PlayerArgs args) {
+    if (texts.strings().isEmpty())
+      texts = L10n({{QStringLiteral("player_seek_seconds"), QStringLiteral("{n} sn")}},
+                   QStringLiteral("tr"));
     startPlayer(std::move(args));
     PlayerInputController::Host host;
     host.setSeekHint = [this](std::optional<QString> hint, int direction) {
@@ -230,6 +233,68 @@ TEST_F(PlayerInputTest, AccumulatingSeeksJumpFromWhereTheSeriesStartedAndStayIns
     settle();
     EXPECT_EQ(seeks().last(), e.lands) << e.from;
   }
+}
+
+// The hint speaks the viewer's language, its number in the language's digits.
+TEST_F(PlayerInputTest, TheSeekHintIsInTheViewersLanguage) {
+  const I18nMaps maps = runTask(loadI18nMaps());
+  const struct {
+    const char* language;
+    QString forward;
+    QString back;
+  } cases[] = {
+      {"tr", QStringLiteral("+20 sn"), QStringLiteral("-10 sn")},
+      {"en", QStringLiteral("+20 s"), QStringLiteral("-10 s")},
+      {"de", QStringLiteral("+20 s"), QStringLiteral("-10 s")},
+      {"ar", QString::fromUtf16(u"+٢٠ ث"), QString::fromUtf16(u"-١٠ ث")},
+  };
+  // The direction marks of an Arabic text aside.
+  const auto unmarked = [](const std::optional<QString>& text) {
+    return text ? QString(*text).remove(QChar(0x200F)) : QString();
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.language);
+    texts = L10n::forLanguage(maps, QLatin1String(c.language));
+    PlayerInputController& seek = drive(argsFor(movie(1)));
+    engine().setDuration(3'600'000);
+    engine().setPosition(100'000);
+    seek.accumSeek(+1);
+    seek.accumSeek(+1);
+    settle();
+    EXPECT_EQ(unmarked(shown.seekHint), c.forward);
+    advance(2s);
+    seek.accumSeek(-1);
+    settle();
+    EXPECT_EQ(unmarked(shown.seekHint), c.back);
+    // Arabic keeps the sign with its number, right to left.
+    if (QLatin1String(c.language) == QLatin1String("ar"))
+      EXPECT_TRUE(shown.seekHint->startsWith(QChar(0x200F)) && shown.seekHint->endsWith(QChar(0x200F)));
+    input.reset();
+    core.reset();
+    settle();
+  }
+}
+
+// A new item opens without the hint of a seek made on the one before, and its next seek counts
+// from its own position.
+TEST_F(PlayerInputTest, ANewItemOpensWithoutTheSeekHintOfTheOneBefore) {
+  PlayerInputController& seek = drive(playlistArgs({movie(1), movie(2)}, 0));
+  engine().setDuration(3'600'000);
+  engine().setPosition(600'000);
+  seek.accumSeek(+1);
+  settle();
+  ASSERT_EQ(shown.seekHint, QStringLiteral("+10 sn"));
+  runTask(core->changeChannel(1));
+  settle();
+  EXPECT_EQ(playing(), "vod_2");
+  EXPECT_FALSE(shown.seekHint);
+  EXPECT_EQ(seek.seekAccumSeconds(), 0);
+  engine().setDuration(3'600'000);
+  engine().setPosition(50'000);
+  seek.accumSeek(+1);
+  settle();
+  EXPECT_EQ(seeks().last(), "60000");
+  EXPECT_EQ(shown.seekHint, QStringLiteral("+10 sn"));
 }
 
 TEST_F(PlayerInputTest, LiveItemsDoNotSeek) {

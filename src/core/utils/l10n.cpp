@@ -22,6 +22,41 @@ L10n L10n::forLanguage(const I18nMaps& maps, const QString& code) {
 
 QString L10n::upper(const QString& text) const { return upperCaseIn(text, language_); }
 
+QString L10n::digits(QString text) const {
+  const QString zero = locale().zeroDigit();
+  if (zero.size() != 1 || zero.at(0) == u'0') return text;
+  const char16_t base = zero.at(0).unicode();
+  for (QChar& c : text)
+    if (c >= u'0' && c <= u'9') c = QChar(char16_t(base + (c.unicode() - u'0')));
+  return text;
+}
+
+namespace {
+
+// The plural category of a whole count in a language, by the CLDR rules of the four languages:
+// Turkish takes the singular after every number, so it has one general form only.
+const char* pluralCategory(const QString& language, qint64 n) {
+  if (language == QLatin1String("ar")) {
+    const qint64 rest = n % 100;
+    if (n == 0) return "zero";
+    if (n == 1) return "one";
+    if (n == 2) return "two";
+    if (rest >= 3 && rest <= 10) return "few";
+    if (rest >= 11 && rest <= 99) return "many";
+    return "other";
+  }
+  if (language == QLatin1String("tr")) return "other";
+  return n == 1 ? "one" : "other";
+}
+
+}  // namespace
+
+QString L10n::counted(const QString& key, qint64 n, QLatin1String placeholder) const {
+  const auto form = strings_->constFind(key + u'_' + QLatin1String(pluralCategory(language_, n)));
+  QString text = form != strings_->cend() ? *form : t(key);
+  return text.replace(placeholder, number(n));
+}
+
 QString L10n::directed(const QString& text) const {
   if (!isRightToLeft() || text.isEmpty()) return text;
   const QChar mark(0x200F);

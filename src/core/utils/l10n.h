@@ -37,6 +37,14 @@ class L10n {
   QLocale locale() const { return language_.isEmpty() ? QLocale::c() : QLocale(language_); }
   // A count as the language writes it ("1.234" in German, Arabic-Indic digits in Arabic).
   QString number(qint64 value) const { return locale().toString(value); }
+  // A text made of digits (a time, a date, a span) with them in the language's own digits:
+  // Arabic-Indic in Arabic, unchanged elsewhere.
+  QString digits(QString text) const;
+  // The text of `key` for a count of `n`, `placeholder` replaced by the number: the table's form
+  // of the key for the language's plural category of `n` ("key_one", "key_two", "key_few",
+  // "key_many", "key_zero") where it has one, else the key's own text (the general form).
+  QString counted(const QString& key, qint64 n,
+                  QLatin1String placeholder = QLatin1String("{n}")) const;
   // Arabic is written right to left.
   bool isRightToLeft() const { return language_ == QLatin1String("ar"); }
   // A sentence composed in this language (a text with facts or names put in) as it must be

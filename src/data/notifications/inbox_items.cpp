@@ -100,7 +100,7 @@ void appendPlaylistItem(const InboxSources& s, QList<InboxItem>& items) {
   const QString key = alert.headline == playlist_vote::down
                           ? QStringLiteral("notif_playlist_down")
                           : QStringLiteral("notif_playlist_elsewhere");
-  item.body = s.l10n.t(key).replace(QStringLiteral("{n}"), s.l10n.number(alert.shownCount()));
+  item.body = s.l10n.counted(key, alert.shownCount());
   item.date = playlistDate();
   item.unread = !s.ack.isRead(item.id);
   items.append(std::move(item));

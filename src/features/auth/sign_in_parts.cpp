@@ -264,8 +264,18 @@ QWidget* iconLine(AuthIcon icon, const QString& text) {
   auto* glyph = new QLabel;
   glyph->setFixedSize(18, 18);
   glyph->setPixmap(paintAuthIcon(icon, 16, authMuted(), 2.0));
-  layout->addWidget(glyph);
-  layout->addWidget(label(text, authBody(13, authMuted())), 1);
+  glyph->setObjectName(QStringLiteral("iconLineGlyph"));
+  QLabel* sentence = label(text, authBody(13, authMuted()));
+  // The icon leads the sentence: on its right when it reads right to left, the page staying
+  // left to right.
+  if (text.isRightToLeft()) {
+    sentence->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
+    layout->addWidget(sentence, 1);
+    layout->addWidget(glyph);
+  } else {
+    layout->addWidget(glyph);
+    layout->addWidget(sentence, 1);
+  }
   return row;
 }
 

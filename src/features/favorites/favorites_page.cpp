@@ -88,11 +88,11 @@ QList<FavoritesPage::Pill> FavoritesPage::pills() const {
 QString FavoritesPage::mixLine(const L10n& l10n) const {
   QStringList parts;
   const auto add = [&](qsizetype n, const char* key) {
-    if (n > 0) parts.append(QString::number(n) + QLatin1Char(' ') + l10n.t(QLatin1String(key)));
+    if (n > 0) parts.append(l10n.counted(QLatin1String(key), n));
   };
-  add(resolved.live.size(), "channels_count");
-  add(resolved.movies.size(), "movies_count");
-  add(resolved.series.size(), "series_count");
+  add(resolved.live.size(), "count_channels");
+  add(resolved.movies.size(), "count_movies");
+  add(resolved.series.size(), "count_series");
   if (parts.isEmpty()) return l10n.t(QStringLiteral("no_favorites"));
   return parts.join(QStringLiteral(" · "));
 }

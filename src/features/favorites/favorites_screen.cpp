@@ -536,8 +536,9 @@ void FavoritesScreen::refreshSections() {
       m.locked = isMediaLockedFromRef(in_.gate, item);
       return m;
     };
-    auto delegate = std::make_unique<SwipeDismissDelegate>(
-        std::make_unique<ChannelTileDelegate>(t("live_on_air"), compact, marks));
+    auto tiles = std::make_unique<ChannelTileDelegate>(t("live_on_air"), compact, marks);
+    liveTiles_ = tiles.get();
+    auto delegate = std::make_unique<SwipeDismissDelegate>(std::move(tiles));
     SwipeDismissDelegate* swipe = delegate.get();
     liveList_ = makeChannelList(std::move(delegate), rowHeight, inner);
     liveList_->setObjectName(QStringLiteral("favLiveList"));
@@ -553,6 +554,7 @@ void FavoritesScreen::refreshSections() {
     liveCompact_ = compact;
   }
   liveGestures_->reset();
+  liveTiles_->setStatusText(t("live_on_air"));
   liveTitle_->setVisible(!page_.shown.live.isEmpty());
   static_cast<KitLabel*>(liveTitle_)->setText(t("live"));
   setChannelListItems(liveList_, page_.shown.live, rowHeight);

@@ -26,6 +26,7 @@ class AppStorage;
 class CatalogController;
 class CatalogView;
 class CategoryChip;
+class ChannelTileDelegate;
 class FavoritesController;
 class FocusableTile;
 class HistoryController;
@@ -131,6 +132,7 @@ class FavoritesScreen : public QWidget {
   CatalogView* movieRail_ = nullptr;
   CatalogView* seriesRail_ = nullptr;
   LiveRowGestures* liveGestures_ = nullptr;
+  ChannelTileDelegate* liveTiles_ = nullptr;  // inside liveList_'s delegate
   bool liveCompact_ = false;
 
   QList<FocusableTile*> kindPills_;

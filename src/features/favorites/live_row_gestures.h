@@ -25,6 +25,8 @@ class SwipeDismissDelegate : public CatalogDelegate {
     inner_->attach(std::move(repaintRow));
   }
   void paint(QPainter& painter, const CatalogCell& cell) const override;
+  QStringList drawnWords() const override { return inner_->drawnWords(); }
+  CatalogDelegate* inner() const { return inner_.get(); }
 
   // The row being dragged (-1: none) and how far, towards the start (0 or less).
   int draggedRow = -1;

@@ -297,8 +297,7 @@ QCoro::Task<void> HistoryScreen::removeQuietly(QString id) {
 QCoro::Task<void> HistoryScreen::removeSelected() {
   if (selected_.isEmpty() || busy_) co_return;
   const L10n l10n = deps_.l10n.state();
-  QString message = l10n.t(QStringLiteral("delete_selected_confirm"));
-  message.replace(QStringLiteral("{n}"), l10n.number(selected_.size()));
+  const QString message = l10n.counted(QStringLiteral("delete_selected_confirm"), selected_.size());
   ConfirmDialogTexts texts{l10n.t(QStringLiteral("delete_selected")), message,
                            l10n.t(QStringLiteral("cancel")), l10n.t(QStringLiteral("remove"))};
   busy_ = true;

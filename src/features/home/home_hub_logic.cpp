@@ -24,8 +24,8 @@ QString heroStreamId(const WatchProgress& entry) {
   return withoutEpPrefix(entry.id);
 }
 
-QString replaced(QString text, const char* key, qint64 value) {
-  return text.replace(QLatin1String(key), QString::number(value));
+QString replaced(QString text, const char* key, qint64 value, const L10n& l10n) {
+  return text.replace(QLatin1String(key), l10n.number(value));
 }
 
 }  // namespace
@@ -131,9 +131,9 @@ QString continueBadge(const WatchProgress& entry, const L10n& l10n) {
   // Whole minutes, halves away from zero (remaining is never negative).
   const qint64 minutes = (remaining + 30'000) / 60'000;
   if (minutes <= 0) return l10n.t(QStringLiteral("percent_done"));
-  if (minutes < 60) return replaced(l10n.t(QStringLiteral("remaining_m")), "{n}", minutes);
-  return replaced(replaced(l10n.t(QStringLiteral("remaining_hm")), "{h}", minutes / 60), "{m}",
-                  minutes % 60);
+  if (minutes < 60) return replaced(l10n.t(QStringLiteral("remaining_m")), "{n}", minutes, l10n);
+  return replaced(replaced(l10n.t(QStringLiteral("remaining_hm")), "{h}", minutes / 60, l10n), "{m}",
+                  minutes % 60, l10n);
 }
 
 QString continueCategory(const WatchProgress& entry, const L10n& l10n) {
@@ -146,8 +146,8 @@ QString continueCategory(const WatchProgress& entry, const L10n& l10n) {
       break;
   }
   if (!entry.seasonNumber) return l10n.t(QStringLiteral("series"));
-  return QStringLiteral("S") + QString::number(*entry.seasonNumber) + QStringLiteral(" · ") +
-         QString::number(entry.episodeNumber.value_or(1));
+  return l10n.digits(QStringLiteral("S") + QString::number(*entry.seasonNumber) +
+                     QStringLiteral(" · ") + QString::number(entry.episodeNumber.value_or(1)));
 }
 
 std::optional<PlaylistProfile> hubProfile(const QList<PlaylistProfile>& profiles,

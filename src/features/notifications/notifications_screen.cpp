@@ -148,7 +148,8 @@ class InboxCard : public QWidget {
       }
     }
     for (int i = 0; i < shown.size(); ++i)
-      p.drawText(QPointF(box.left(), box.top() + i * m.lineSpacing() + m.ascent()), shown[i]);
+      drawLineAtStart(p, QRectF(box.left(), box.top() + i * m.lineSpacing(), box.width(), m.lineSpacing()),
+                      shown[i], text.isRightToLeft());
     return shown.size() * m.lineSpacing();
   }
 
@@ -263,7 +264,7 @@ void NotificationsScreen::rebuild() {
   shown_ = deps_.items.state();
   const L10n& l10n = deps_.l10n.state();
   subtitle_ = shown_.isEmpty() ? l10n.t(QStringLiteral("notifications_empty_hint"))
-                               : QString::number(shown_.size());
+                               : l10n.number(shown_.size());
   AppRouter* router = deps_.resume.router;
   auto* header = new CatalogPageHeader(
       l10n.t(QStringLiteral("notifications")), subtitle_,

@@ -281,7 +281,7 @@ void LevelHud::paintEvent(QPaintEvent*) {
   p.setPen(Qt::white);
   p.setFont(kitFont(type::subtitleHeavy));
   p.drawText(QRectF(r.x(), r.y() + 66, r.width(), 30), Qt::AlignCenter,
-             QString::number(percent) + u'%');
+             locale().toString(percent) + u'%');
 }
 
 // ---------------------------------------------------------------- EdgeLevelRail
@@ -339,7 +339,7 @@ void EdgeLevelRail::paintEvent(QPaintEvent*) {
   p.setPen(Qt::white);
   p.setFont(kitFont(type::noteBold));
   p.drawText(QRectF(0, height() - kRailBottom, width(), kRailBottom - 6), Qt::AlignCenter,
-             QString::number(player_overlay::levelPercent(value_)) + u'%');
+             locale().toString(player_overlay::levelPercent(value_)) + u'%');
 }
 
 void EdgeLevelRail::mousePressEvent(QMouseEvent* event) {

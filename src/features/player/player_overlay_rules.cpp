@@ -86,9 +86,10 @@ int levelPercent(double value) {
   return static_cast<int>(std::lround(std::clamp(value, 0.0, 1.0) * 100));
 }
 
-QString zapText(int index, int count, const QString& title) {
+QString zapText(int index, int count, const QString& title, const L10n& l10n) {
   if (count <= 0) return title;
-  return QStringLiteral("%1 / %2   %3").arg(index + 1).arg(count).arg(title);
+  return l10n.digits(QStringLiteral("%1 / %2").arg(index + 1).arg(count)) + QStringLiteral("   ") +
+         title;
 }
 
 QRectF framedRect(const QRectF& area, double ratio) {

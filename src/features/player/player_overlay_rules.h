@@ -5,6 +5,7 @@
 #include <QString>
 #include <QtGlobal>
 
+#include "core/utils/l10n.h"
 #include "player/player_picture_fill.h"
 
 namespace orvane {
@@ -63,8 +64,9 @@ int speakerLevel(double volume, bool muted);
 // The level display's percentage of a level 0..1.
 int levelPercent(double value);
 
-// Text of the zap display: "3 / 12   Title", or only the title without a list.
-QString zapText(int index, int count, const QString& title);
+// Text of the zap display: "3 / 12   Title" (the numbers in the language's digits), or only the
+// title without a list.
+QString zapText(int index, int count, const QString& title, const L10n& l10n);
 // Font size of the zap display (also the typed channel number) for an overlay `available` px
 // high: 22 up to 720, growing with the height above it (to twice that at 1440), so that the
 // number stays readable across a room on a large window.

@@ -145,6 +145,7 @@ PlayerScreen::PlayerScreen(Inputs inputs, QWidget* parent)
       zapHudTimer_(in_.clock),
       tapTimer_(in_.clock) {
   setObjectName(QStringLiteral("playerKeys"));
+  setLocale(l10n_.locale());  // the numbers its parts draw
   setFocusPolicy(Qt::StrongFocus);
   setAutoFillBackground(false);
   setMouseTracking(true);
@@ -164,6 +165,7 @@ PlayerScreen::PlayerScreen(Inputs inputs, QWidget* parent)
   });
   connect(&in_.l10n, &L10nProvider::l10nChanged, this, [this] {
     l10n_ = in_.l10n.state();
+    setLocale(l10n_.locale());
     rebuild();
   });
   connect(&in_.favorites, &FavoritesController::entriesChanged, this, &PlayerScreen::refreshTopBar);
@@ -597,8 +599,8 @@ void PlayerScreen::refreshSeekBar() {
   const po::SliderRange range = po::sliderRange(p, d);
   slider_->setAccent(accent());
   slider_->setRange(range.maximum, range.value);
-  positionChip_->setText(po::formatTimeMs(p));
-  durationChip_->setText(po::formatTimeMs(d));
+  positionChip_->setText(l10n_.digits(po::formatTimeMs(p)));
+  durationChip_->setText(l10n_.digits(po::formatTimeMs(d)));
 }
 
 void PlayerScreen::onPosition() {
@@ -706,7 +708,7 @@ void PlayerScreen::refreshDisplays() {
   if (banner) {
     static_cast<ControlPanel*>(resumeBanner_)->setBorder(withOpacity(a, 0.6));
     resumeText_->setText(
-        t("resume_from").replace(QLatin1String("{time}"), po::formatTimeMs(*requested)));
+        t("resume_from").replace(QLatin1String("{time}"), l10n_.digits(po::formatTimeMs(*requested))));
     resumeBanner_->findChild<OverlayButton*>(QStringLiteral("resumeIcon"))->setIconColor(a);
     restart_->setText(t("restart_from_start"), kitFont(type::noteBold));
     restart_->setFill(withOpacity(a, 0.16));
@@ -866,7 +868,8 @@ void PlayerScreen::flashLevelHud(const QString& kind, double value) {
 void PlayerScreen::flashZapHud() {
   const QList<MediaItem> list = core_->zapList();
   zapHudTimer_.stop();
-  zapHudText_ = po::zapText(core_->playlistIndex(), static_cast<int>(list.size()), core_->title());
+  zapHudText_ =
+      po::zapText(core_->playlistIndex(), static_cast<int>(list.size()), core_->title(), l10n_);
   refreshDisplays();
   zapHudTimer_.start(milliseconds(po::kZapHudMs));
 }

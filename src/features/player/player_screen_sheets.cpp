@@ -40,7 +40,7 @@ void PlayerScreen::wireInput() {
     setSeekHint(std::move(hint), direction);
   };
   host.previewZap = [this](int index, int count, QString title) {
-    setZapHudText(po::zapText(index, count, title));
+    setZapHudText(po::zapText(index, count, title, l10n_));
   };
   host.setZapText = [this](QString text) { setZapHudText(std::move(text)); };
   host.flashLevel = [this](QString kind, double value) { flashLevelHud(kind, value); };
@@ -188,7 +188,7 @@ QCoro::Task<void> PlayerScreen::showCatchUp() {
   const QList<EpgProgram> programmes = ps::airedProgrammes(core_->shortEpg(), in_.clock.now());
   if (programmes.isEmpty()) co_return;
   QCoro::Task<std::optional<int>> asking =
-      showChoicePicker<int>(this, ps::catchUpRows(programmes), t("catch_up"));
+      showChoicePicker<int>(this, ps::catchUpRows(programmes, l10n_), t("catch_up"));
   const std::optional<int> index = co_await guarded(this, std::move(asking));
   if (!index || *index < 0 || *index >= programmes.size()) co_return;
   const EpgProgram programme = programmes.at(*index);

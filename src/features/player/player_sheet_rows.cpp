@@ -109,7 +109,7 @@ QList<ChoiceItem<int>> sleepRows(bool armed, const L10n& l10n) {
   for (const int minutes : {0, 15, 30, 45, 60, 90}) {
     const QString label = minutes == 0 ? l10n.t(QStringLiteral("sleep_timer_off"))
                                        : l10n.t(QStringLiteral("sleep_minutes"))
-                                             .replace(QStringLiteral("{n}"), QString::number(minutes));
+                                             .replace(QStringLiteral("{n}"), l10n.number(minutes));
     rows.push_back({minutes, label, std::nullopt, minutes == 0 && !armed});
   }
   return rows;
@@ -122,11 +122,12 @@ QList<EpgProgram> airedProgrammes(const QList<EpgProgram>& programmes, const Dat
   return aired;
 }
 
-QList<ChoiceItem<int>> catchUpRows(const QList<EpgProgram>& programmes) {
+QList<ChoiceItem<int>> catchUpRows(const QList<EpgProgram>& programmes, const L10n& l10n) {
   QList<ChoiceItem<int>> rows;
   for (int i = 0; i < programmes.size(); ++i) {
     const EpgProgram& p = programmes.at(i);
-    rows.push_back({i, p.title, clockText(p.start) + QStringLiteral(" - ") + clockText(p.end), false});
+    rows.push_back({i, p.title, l10n.digits(clockText(p.start) + QStringLiteral(" - ") + clockText(p.end)),
+                    false});
   }
   return rows;
 }
@@ -138,7 +139,7 @@ int catchUpMinutes(const EpgProgram& programme) {
 
 QString listTitle(bool live, int count, const L10n& l10n) {
   return l10n.t(live ? QStringLiteral("channel_list") : QStringLiteral("episode_list")) +
-         QStringLiteral(" (%1)").arg(count);
+         QStringLiteral(" (%1)").arg(l10n.number(count));
 }
 
 QList<ChoiceItem<CastDestination>> castRows(bool offered, bool running,

@@ -54,7 +54,7 @@ QList<ChoiceItem<int>> sleepRows(bool armed, const L10n& l10n);
 // The programmes that have aired by `now`, in their order: the only ones an archive can replay.
 QList<EpgProgram> airedProgrammes(const QList<EpgProgram>& programmes, const DateTime& now);
 // One row per programme (value: its index), "HH:MM - HH:MM" below the title.
-QList<ChoiceItem<int>> catchUpRows(const QList<EpgProgram>& programmes);
+QList<ChoiceItem<int>> catchUpRows(const QList<EpgProgram>& programmes, const L10n& l10n);
 // Whole minutes of a programme, kept inside 1..360.
 int catchUpMinutes(const EpgProgram& programme);
 QString listTitle(bool live, int count, const L10n& l10n);

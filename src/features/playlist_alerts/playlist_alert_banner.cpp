@@ -82,7 +82,7 @@ QString PlaylistAlertBanner::textFor(const PlaylistAlertSnapshot& snapshot, cons
   const QString key = snapshot.headline == playlist_vote::down
                           ? QStringLiteral("plist_alert_down")
                           : QStringLiteral("plist_alert_elsewhere");
-  return l10n.t(key).replace(QStringLiteral("{n}"), l10n.number(snapshot.shownCount()));
+  return l10n.counted(key, snapshot.shownCount());
 }
 
 QStringList PlaylistAlertBanner::clampLines(const QString& text, const QFont& font, int width,

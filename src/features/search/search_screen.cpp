@@ -39,9 +39,6 @@ namespace {
 
 constexpr double kSearchRailHeight = 220;
 constexpr double kSearchRailGap = 10;
-// Every found channel is live; the status is not translated.
-const QString kSearchLiveStatus = QStringLiteral("CANLI");
-
 std::optional<Category> liveCategoryOf(const CatalogSnapshot* catalog, const MediaItem& item) {
   if (!catalog || !item.categoryId) return std::nullopt;
   for (const Category& category : catalog->liveCategories)
@@ -120,7 +117,7 @@ SearchScreen::SearchScreen(Inputs inputs, QWidget* parent)
                                   catalogLabelText(facets.content, l10n), t("live_in_pack"));
     return m;
   };
-  liveList_ = makeChannelList(std::make_unique<ChannelTileDelegate>(kSearchLiveStatus, false, marks),
+  liveList_ = makeChannelList(std::make_unique<ChannelTileDelegate>(t("live_on_air"), false, marks),
                               ChannelTileDelegate::minHeight(false), inner);
   liveList_->setObjectName(QStringLiteral("searchLiveList"));
   CatalogViewActions liveActions;
@@ -218,6 +215,7 @@ void SearchScreen::retranslate() {
   static_cast<KitLabel*>(liveTitle_)->setText(t("live"));
   static_cast<KitLabel*>(movieTitle_)->setText(t("movies"));
   static_cast<KitLabel*>(seriesTitle_)->setText(t("series"));
+  static_cast<ChannelTileDelegate*>(liveList_->delegate())->setStatusText(t("live_on_air"));
   repaintRows();
 }
 

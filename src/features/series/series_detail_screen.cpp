@@ -127,13 +127,13 @@ QWidget* episodeFace(const SeriesEpisode& e, const QString& image, bool highligh
   auto* top = new QHBoxLayout();
   top->addWidget(
       new KitLabel(
-          l10n.t(QStringLiteral("episode")) + QLatin1Char(' ') + QString::number(e.episodeNum),
+          l10n.t(QStringLiteral("episode")) + QLatin1Char(' ') + l10n.number(e.episodeNum),
           kitFont(type::captionBold), highlighted ? accent : QColor::fromRgba(kThemeTextMuted),
           Qt::AlignLeft | Qt::AlignVCenter, face),
       1);
   if (const auto duration = catalogDuration(e.duration, l10n.t(QStringLiteral("hours_short")),
                                             l10n.t(QStringLiteral("min_short")))) {
-    top->addWidget(new KitLabel(*duration, kitFont(type::captionMedium),
+    top->addWidget(new KitLabel(l10n.digits(*duration), kitFont(type::captionMedium),
                                 QColor::fromRgba(kThemeTextFaint),
                                 Qt::AlignRight | Qt::AlignVCenter, face));
   }
@@ -314,7 +314,7 @@ void SeriesDetailScreen::render() {
   WatchlistController* watchlist = d_.watchlist;
   const MediaItem page = item_;
   body->addWidget(new ContentRatingRow(
-      info.item.rating, l10n.t(QStringLiteral("critic_rating")),
+      detail_parts::ratingText(info.item.rating, l10n), l10n.t(QStringLiteral("critic_rating")),
       [watchlist, page] { fireAndForget(watchlist->toggle(page), "watchlist toggle"); },
       watchlist->contains(item_.id), holder));
   if (QWidget* text = detail_parts::makeTextBlock(info.item, l10n, holder)) body->addWidget(text);
@@ -328,7 +328,7 @@ void SeriesDetailScreen::render() {
   for (const SeriesSeason& s : info.seasons) {
     const int number = s.number;
     auto* chip = new CategoryChip(
-        l10n.t(QStringLiteral("season")) + QLatin1Char(' ') + QString::number(number),
+        l10n.t(QStringLiteral("season")) + QLatin1Char(' ') + l10n.number(number),
         number == season_, [this, number] { chooseSeason(number); }, chipsHolder);
     chip->tile()->setObjectName(QStringLiteral("season:") + QString::number(number));
     chips_.append(chip->tile());

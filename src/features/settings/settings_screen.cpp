@@ -275,6 +275,11 @@ QString SettingsScreen::number(qint64 count) const {
   return deps_.l10n ? deps_.l10n->state().number(count) : QString::number(count);
 }
 
+QString SettingsScreen::counted(const char* key, qint64 count, QLatin1String placeholder) const {
+  return deps_.l10n ? deps_.l10n->state().counted(QString::fromLatin1(key), count, placeholder)
+                    : t(key).replace(placeholder, number(count));
+}
+
 QString SettingsScreen::upper(const QString& text) const {
   return deps_.l10n ? deps_.l10n->state().upper(text) : text.toUpper();
 }
@@ -508,7 +513,7 @@ QWidget* SettingsScreen::displaySection() {
   const int count = deps_.deadStreams ? deadStreamCountOf(deps_.deadStreams->state(), active) : 0;
   if (count > 0) {
     DeadStreamsController* dead = deps_.deadStreams;
-    parts << note(t("dead_streams_count").replace(QStringLiteral("{count}"), number(count)),
+    parts << note(counted("dead_streams_count", count, QLatin1String("{count}")),
                   QStringLiteral("deadStreamsCount"))
           << ghostButton(QStringLiteral("clearDeadStreams"), t("clear_dead_streams"), [dead] {
                fireAndForget(dead->clearCurrentPlaylist(), "clear dead streams");
@@ -741,11 +746,10 @@ QCoro::Task<void> SettingsScreen::scanDeadStreams() {
   }
   // The store refused some findings to the end: say so rather than report a clean scan.
   if (!scan->unsaved().isEmpty()) {
-    notify(
-        t("scan_dead_not_saved").replace(QStringLiteral("{dead}"), number(scan->dead())));
+    notify(counted("scan_dead_not_saved", scan->dead(), QLatin1String("{dead}")));
     co_return;
   }
-  notify(t("scan_dead_done").replace(QStringLiteral("{dead}"), number(scan->dead())));
+  notify(counted("scan_dead_done", scan->dead(), QLatin1String("{dead}")));
 }
 
 QCoro::Task<void> SettingsScreen::selectProfile(QString id) {

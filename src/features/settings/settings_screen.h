@@ -130,6 +130,7 @@ class SettingsScreen : public QWidget {
   QString t(const char* key) const;
   // A count as the app's language writes it.
   QString number(qint64 count) const;
+  QString counted(const char* key, qint64 count, QLatin1String placeholder) const;
   // Capitals by the app language's rules.
   QString upper(const QString& text) const;
   void notify(const QString& text);

@@ -17,6 +17,7 @@
 #include "state/watchlist_controller.h"
 #include "ui/catalog_view/catalog_view.h"
 #include "ui/catalog_view/poster_card_delegate.h"
+#include "ui/content_detail.h"
 #include "ui/kit_parts.h"
 #include "ui/theme/app_theme.h"
 
@@ -85,6 +86,11 @@ QWidget* makeTextBlock(const MediaItem& item, const L10n& l10n, QWidget* parent)
   return block;
 }
 
+std::optional<QString> ratingText(const std::optional<QString>& rating, const L10n& l10n) {
+  if (!ContentRatingRow::showsRating(rating)) return std::nullopt;
+  return l10n.digits(*rating);
+}
+
 QWidget* makeHeading(const QString& text, QWidget* parent) {
   return new KitLabel(text, kitFont(type::subtitleBold), QColor::fromRgba(kThemeTextLight),
                       Qt::AlignLeft | Qt::AlignVCenter, parent);
@@ -95,9 +101,11 @@ CatalogView* makeSimilarRow(const QList<MediaItem>& titles, const L10n& l10n,
                             std::function<void(const MediaItem&)> onChoose, QWidget* parent) {
   const QString hours = l10n.t(QStringLiteral("hours_short"));
   const QString minutes = l10n.t(QStringLiteral("min_short"));
-  auto marks = [hours, minutes, locked](const MediaItem& item, int) {
+  auto marks = [hours, minutes, locked, l10n](const MediaItem& item, int) {
     PosterMarks m;
     m.subtitle = catalogMetaLine(item, hours, minutes);
+    // Year, running time or rating, in the language's digits.
+    if (m.subtitle) m.subtitle = l10n.digits(*m.subtitle);
     m.locked = locked && locked(item);
     return m;
   };

@@ -33,6 +33,9 @@ QScrollArea* makeScrollArea(QWidget* parent, QVBoxLayout** column);
 // Plot, director and cast (at most three lines); null when all three are blank.
 QWidget* makeTextBlock(const MediaItem& item, const L10n& l10n, QWidget* parent);
 
+// The critic rating as the page shows it, in the language's digits; none when there is none.
+std::optional<QString> ratingText(const std::optional<QString>& rating, const L10n& l10n);
+
 // A section heading in the page's column.
 QWidget* makeHeading(const QString& text, QWidget* parent);
 

@@ -114,6 +114,16 @@ std::optional<QString> joinMetaParts(const QList<std::optional<QString>>& parts)
   return kept.join(QStringLiteral(" · "));
 }
 
+namespace {
+
+// A year or a span in the language's digits.
+std::optional<QString> localDigits(std::optional<QString> text, const L10n& l10n) {
+  if (text) *text = l10n.digits(*text);
+  return text;
+}
+
+}  // namespace
+
 VodDetailValues vodDetailValues(const MediaItem& movie, const QList<WatchProgress>& history,
                                 const QList<MediaItem>& catalogMovies, const AdultRules& rules,
                                 const L10n& l10n) {
@@ -123,8 +133,9 @@ VodDetailValues vodDetailValues(const MediaItem& movie, const QList<WatchProgres
   v.similar = similarTitles(catalogMovies, movie, rules);
   v.playWindow = vodPlayWindow(catalogMovies, movie);
   v.metaLine = joinMetaParts(
-      {catalogYear(movie.releaseDate),
-       catalogDuration(movie.duration, t(l10n, "hours_short"), t(l10n, "min_short")),
+      {localDigits(catalogYear(movie.releaseDate), l10n),
+       localDigits(catalogDuration(movie.duration, t(l10n, "hours_short"), t(l10n, "min_short")),
+                   l10n),
        catalogFirstGenre(movie.genre)});
   v.playLabel = t(l10n, v.resumeMs ? "continue_from_here" : "watch_now");
   return v;
@@ -200,12 +211,10 @@ SeriesDetailValues seriesDetailValues(const SeriesInfo& info, int season, const 
   v.metaLine = joinMetaParts(
       {info.seasons.isEmpty()
            ? std::nullopt
-           : std::optional(l10n.number(info.seasons.size()) + QLatin1Char(' ') +
-                           t(l10n, "seasons")),
-       episodes > 0 ? std::optional(l10n.number(episodes) + QLatin1Char(' ') +
-                                    t(l10n, "episodes"))
+           : std::optional(l10n.counted(QStringLiteral("count_seasons"), info.seasons.size())),
+       episodes > 0 ? std::optional(l10n.counted(QStringLiteral("count_episodes"), episodes))
                     : std::nullopt,
-       catalogFirstGenre(info.item.genre), catalogYear(info.item.releaseDate)});
+       catalogFirstGenre(info.item.genre), localDigits(catalogYear(info.item.releaseDate), l10n)});
   if (v.resume) {
     v.playLabel = t(l10n, "continue_episode")
                       .replace(QStringLiteral("{season}"), l10n.number(v.resume->episode.season))

@@ -168,7 +168,7 @@ void VodDetailScreen::rebuild() {
   WatchlistController* watchlist = d_.watchlist;
   const MediaItem shown = movie_;
   rating_ = new ContentRatingRow(
-      movie_.rating, l10n.t(QStringLiteral("critic_rating")),
+      detail_parts::ratingText(movie_.rating, l10n), l10n.t(QStringLiteral("critic_rating")),
       [watchlist, shown] { fireAndForget(watchlist->toggle(shown), "watchlist toggle"); },
       watchlist->contains(movie_.id), holder);
   if (rating_->bookmark()) rating_->bookmark()->tile()->setObjectName(QStringLiteral("bookmark"));

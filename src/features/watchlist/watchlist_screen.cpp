@@ -35,8 +35,6 @@ namespace {
 
 constexpr double kRailHeight = 230;
 constexpr double kRailGap = 12;
-// Fixed: every channel row reads the same on-air mark in every language.
-const QString kLiveStatus = QStringLiteral("CANLI");
 
 }  // namespace
 
@@ -79,7 +77,7 @@ WatchlistScreen::WatchlistScreen(Inputs inputs, QWidget* parent)
     m.locked = locked(item);
     return m;
   };
-  liveList_ = makeChannelList(std::make_unique<ChannelTileDelegate>(kLiveStatus, false, marks),
+  liveList_ = makeChannelList(std::make_unique<ChannelTileDelegate>(t("live_on_air"), false, marks),
                               ChannelTileDelegate::minHeight(false), content_);
   liveList_->setObjectName(QStringLiteral("watchLiveList"));
   liveList_->setActions({.onTap = [this](const MediaItem& item,
@@ -175,6 +173,7 @@ void WatchlistScreen::rebuildNow() {
   static_cast<KitLabel*>(liveTitle_)->setText(t("live"));
   static_cast<KitLabel*>(movieTitle_)->setText(t("movies"));
   static_cast<KitLabel*>(seriesTitle_)->setText(t("series"));
+  static_cast<ChannelTileDelegate*>(liveList_->delegate())->setStatusText(t("live_on_air"));
   setChannelListItems(liveList_, items_.live, ChannelTileDelegate::minHeight(false));
   movieRail_->setItems(items_.movies);
   seriesRail_->setItems(items_.series);

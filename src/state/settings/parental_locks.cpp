@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "catalog/adult_content.h"
+#include "catalog/catalog_label_text.h"
 #include "catalog/category_labels.h"
 #include "catalog/category_lock.h"
 #include "state/catalog_controller.h"
@@ -129,6 +130,24 @@ QCoro::Task<QSet<QString>> adultChannelIds(QList<MediaItem> channels, QSet<QStri
   co_return found;
 }
 
+namespace {
+
+// Category labels drop the country a name starts with, so groups of several countries can read
+// alike ("DE | XXX ADULT" and "FR | XXX ADULT" are both "XXX ADULT"): each of those rows names
+// its country beside the label, in the viewer's language.
+void namedApart(QList<LockPickerItem>& items, const QList<Category>& categories, const L10n& l10n) {
+  QHash<QString, int> uses;
+  for (const LockPickerItem& item : std::as_const(items)) ++uses[item.label];
+  for (qsizetype i = 0; i < items.size(); ++i) {
+    if (uses.value(items.at(i).label) < 2) continue;
+    const QString country = detectCategoryCountry(categories.at(i).name);
+    if (country == kOtherLabel) continue;
+    items[i].label += QStringLiteral(" · ") + catalogLabelText(country, l10n);
+  }
+}
+
+}  // namespace
+
 QList<LockPickerSection> lockPickerSections(const std::optional<CatalogSnapshot>& catalog,
                                             const L10n& l10n, bool lockAdult,
                                             const QStringList& lockedCategories,
@@ -153,6 +172,7 @@ QList<LockPickerSection> lockPickerSections(const std::optional<CatalogSnapshot>
     section.items.reserve(keyed.size());
     for (const Category& c : keyed)
       section.items.append({c.id, formatCategoryLabel(c.name), isAdultCategory(c.name)});
+    namedApart(section.items, keyed, l10n);
     section.initiallyLocked = mergedLockedCategoryIds(
         keyed, lockAdult, categoryLocksInStoredForm(lockedCategories, catalog));
     const QSet<QString> adultKeys =

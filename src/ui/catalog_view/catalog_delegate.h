@@ -5,6 +5,7 @@
 #include <QMarginsF>
 #include <QPixmap>
 #include <QRectF>
+#include <QStringList>
 
 #include <functional>
 
@@ -82,6 +83,9 @@ class CatalogDelegate {
   // How a delegate whose pictures arrive later asks its view to repaint the card of a row.
   virtual void attach(std::function<void(int row)> repaintRow) { (void)repaintRow; }
   virtual void paint(QPainter& painter, const CatalogCell& cell) const = 0;
+  // The words the cards draw besides each item's own (a live status), so that a reader of the
+  // page, the view's "text", knows them.
+  virtual QStringList drawnWords() const { return {}; }
   // The parts of the card of `item` drawn at `card` (as CatalogCell::rect) that act on their own,
   // in the order a focus moving right visits them.
   virtual QList<CellHitArea> hitAreas(const MediaItem& item, int row, const QRectF& card) const {

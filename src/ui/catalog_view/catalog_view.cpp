@@ -76,6 +76,13 @@ void CatalogView::setCatalogLayout(const CatalogLayout& layout) {
   relayout();
 }
 
+QString CatalogView::drawnText() const {
+  if (model_->rowCount() == 0) return {};
+  QStringList words = delegate_->drawnWords();
+  words.removeAll(QString());
+  return words.join(u'\n');
+}
+
 int CatalogView::currentRow() const {
   const QModelIndex index = currentIndex();
   return index.isValid() ? index.row() : -1;

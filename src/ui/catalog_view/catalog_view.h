@@ -63,6 +63,8 @@ struct CatalogViewActions {
 // and a list of channels: CatalogLayout::list(rowHeight, spacing) with a row delegate.
 class CatalogView : public QAbstractItemView, public FocusStopHost {
   Q_OBJECT
+  // The words its cards draw besides the items' names, one a line, while it shows any item.
+  Q_PROPERTY(QString text READ drawnText)
 
  public:
   CatalogView(CatalogLayout layout, std::unique_ptr<CatalogDelegate> delegate,
@@ -83,6 +85,7 @@ class CatalogView : public QAbstractItemView, public FocusStopHost {
   CatalogListModel* catalogModel() const { return model_; }
   const CatalogGeometry& geometry() const { return geometry_; }
   CatalogDelegate* delegate() const { return delegate_.get(); }
+  QString drawnText() const;
 
   // The current item (the one that holds the focus highlight while the view has focus), or -1.
   int currentRow() const;

@@ -33,6 +33,7 @@ class ChannelRowDelegate : public CatalogDelegate {
   }
   void paint(QPainter& painter, const CatalogCell& cell) const override;
   QList<CellHitArea> hitAreas(const MediaItem& item, int row, const QRectF& card) const override;
+  QStringList drawnWords() const override { return {liveLabel_, currentLabel_}; }
 
  private:
   QString liveLabel_;
@@ -55,6 +56,8 @@ class ChannelTileDelegate : public CatalogDelegate {
   ChannelTileDelegate(QString statusText, bool compact = false, ChannelMarksFn marks = nullptr);
 
   static double minHeight(bool compact) { return compact ? 64 : 78; }
+  // The status in another language; the view repaints after.
+  void setStatusText(QString statusText) { statusText_ = std::move(statusText); }
   // Where the heart is drawn in a tile's box, with room around it for a pointer.
   static QRectF heartRect(const QRectF& box, bool compact);
 
@@ -64,6 +67,7 @@ class ChannelTileDelegate : public CatalogDelegate {
   }
   void paint(QPainter& painter, const CatalogCell& cell) const override;
   QList<CellHitArea> hitAreas(const MediaItem& item, int row, const QRectF& card) const override;
+  QStringList drawnWords() const override { return {statusText_}; }
 
  private:
   QString statusText_;

@@ -141,7 +141,8 @@ TEST_F(SignInLanguageTest, TheChooserAndTheFormsSayEverythingInTheViewersLanguag
   }
 }
 
-// The Turkish texts are the ones the pages have always had, word for word.
+// The Turkish texts are the pages' own, word for word, all in the formal "siz" the chooser's
+// cards use.
 TEST_F(SignInLanguageTest, TheTurkishTextsStayAsTheyWere) {
   const QStringList chooser = visibleTexts(
       show<OnboardingScreen>([&](QWidget* p) { return new OnboardingScreen(deps("tr"), p); }));
@@ -155,11 +156,11 @@ TEST_F(SignInLanguageTest, TheTurkishTextsStayAsTheyWere) {
   const QStringList xtream = visibleTexts(show<XtreamLoginScreen>(
       [&](QWidget* p) { return new XtreamLoginScreen(deps("tr"), {}, p); }));
   for (const char16_t* text :
-       {u"İLK BAĞLANTI", u"Yayınını ekle",
-        u"Panel adresi, get.php veya TinyURL yapıştır — kullanıcı ve şifre otomatik dolar.",
-        u"Kumandayla yazmak zor mu? QR ile aktar", u"http://sunucu:8080 veya get.php linki",
+       {u"İLK BAĞLANTI", u"Yayınınızı ekleyin",
+        u"Panel adresi, get.php veya TinyURL yapıştırın — kullanıcı ve şifre otomatik dolar.",
+        u"Kumandayla yazmak zor mu? QR ile aktarın", u"http://sunucu:8080 veya get.php linki",
         u"Bağlantı bulunduğunda bilgiler otomatik alınır.", u"Panodan Yapıştır", u"QR Kod Tara",
-        u"QR kod tara", u"Bağlantı bilgilerin şifrelenerek saklanır."})
+        u"QR kod tara", u"Bağlantı bilgileriniz şifrelenerek saklanır."})
     EXPECT_TRUE(xtream.join(u'\n').contains(QString::fromUtf16(text)))
         << QString::fromUtf16(text).toStdString();
   const QStringList m3u = visibleTexts(show<M3uUrlLoginScreen>(

@@ -53,10 +53,13 @@ QStringList ids(const QList<MediaItem>& items) {
 }
 
 L10n english() {
-  return L10n(TranslationTable{{QStringLiteral("channels_count"), QStringLiteral("Channels")},
-                               {QStringLiteral("movies_count"), QStringLiteral("Movies")},
-                               {QStringLiteral("series_count"), QStringLiteral("Series")},
-                               {QStringLiteral("no_favorites"), QStringLiteral("None yet")}});
+  return L10n(TranslationTable{{QStringLiteral("count_channels"), QStringLiteral("{n} Channels")},
+                               {QStringLiteral("count_channels_one"), QStringLiteral("{n} Channel")},
+                               {QStringLiteral("count_movies"), QStringLiteral("{n} Movies")},
+                               {QStringLiteral("count_movies_one"), QStringLiteral("{n} Movie")},
+                               {QStringLiteral("count_series"), QStringLiteral("{n} Series")},
+                               {QStringLiteral("no_favorites"), QStringLiteral("None yet")}},
+              QStringLiteral("en"));
 }
 
 TEST(FavoritesPageTest, TheHeroStripTakesEightChannelsOrFillsUpToSix) {

@@ -1,14 +1,20 @@
 #include <QDBusConnection>
+#include <QLineEdit>
 #include <QTest>
 #include <QVBoxLayout>
 
 #include <memory>
 
 #include "engine/fake_media_engine.h"
+#include "features/favorites/favorites_screen.h"
 #include "features/live/live_screen.h"
 #include "features/navigation/parental_gate.h"
 #include "features/page_texts.h"
+#include "features/search/search_page.h"
+#include "features/search/search_screen.h"
+#include "features/settings/lock_picker_view.h"
 #include "features/vod/poster_browse_screen.h"
+#include "features/watchlist/watchlist_screen.h"
 #include "player/player_root.h"
 #include "state/catalog_controller.h"
 #include "state/favorites_controller.h"
@@ -16,11 +22,15 @@
 #include "state/l10n_provider.h"
 #include "state/scope_fixture.h"
 #include "state/setting_controllers.h"
+#include "state/settings/parental_locks.h"
+#include "state/watchlist_controller.h"
 #include "storage/catalog_cache.h"
 #include "storage/profile_store.h"
 #include "ui/focus/focusable_tile.h"
 #include "ui/routing/app_router.h"
 #include "ui/toolkit_texts.h"
+#include "ui/adaptive_text_field.h"
+#include "ui/catalog_view/catalog_view.h"
 #include "ui/tv_country_rail.h"
 
 using namespace orvane;
@@ -185,6 +195,61 @@ class CatalogPagesLanguageTest : public ScopeTest {
     return visibleTexts(window_.get());
   }
 
+  // Shows the page `make` builds in `language` and reads it once it has settled.
+  QStringList pageTexts(const char* language, const std::function<QWidget*()>& make) {
+    runTask(scope_->locale().setLocale(QLatin1String(language)));
+    toolkit_.use(QLatin1String(language), scope_->l10n().state());
+    window_.reset();
+    showInWindow(make());
+    testkit::spin(20);
+    return visibleTexts(window_.get());
+  }
+
+  // Switches the language under a page already shown, and reads it again.
+  QStringList afterLanguageChange(const char* language) {
+    runTask(scope_->locale().setLocale(QLatin1String(language)));
+    toolkit_.use(QLatin1String(language), scope_->l10n().state());
+    testkit::spin(50);
+    return visibleTexts(window_.get());
+  }
+
+  SearchScreen* makeSearchPage(const QString& query) {
+    StateScope& st = *scope_;
+    auto* page = new SearchScreen(SearchScreen::Inputs{st.catalog(), st.l10n(), st.contentFilters(),
+                                                       storage_, *gate_, router_, clock_, nullptr});
+    QMetaObject::invokeMethod(
+        page,
+        [this, page, query] {
+          QLineEdit* edit = page->field()->lineEdit();
+          edit->setFocus();
+          QTest::keyClicks(edit, query);
+          clock_.advance(SearchQuery::kDebounce);
+        },
+        Qt::QueuedConnection);
+    return page;
+  }
+
+  WatchlistScreen* makeWatchlistPage() {
+    StateScope& st = *scope_;
+    return new WatchlistScreen(WatchlistScreen::Inputs{st.watchlist(), st.catalog(), st.l10n(),
+                                                       st.contentFilters(), storage_, *gate_,
+                                                       router_});
+  }
+
+  FavoritesScreen* makeFavoritesPage() {
+    StateScope& st = *scope_;
+    return new FavoritesScreen(FavoritesScreen::Inputs{st.favorites(), st.catalog(), st.history(),
+                                                       st.l10n(), st.appSettings(),
+                                                       st.contentFilters(), storage_, *gate_,
+                                                       router_, nullptr});
+  }
+
+  // The words a channel list draws on its rows.
+  QString drawnOn(const char* listName) const {
+    const auto* list = window_->findChild<CatalogView*>(QLatin1String(listName));
+    return list ? list->drawnText() : QString();
+  }
+
   // Activates a chip by its object name, which carries the label the app stores.
   void tapChip(const QString& objectName) {
     ASSERT_TRUE(spinUntil([&] {
@@ -253,6 +318,87 @@ TEST_F(CatalogPagesLanguageTest, TheMoviesPageDrawsItsGroupsInTheViewersLanguage
         << englishChips.join(" | ").toStdString();
   EXPECT_EQ(sameInBoth(turkish, english, names_), QStringList())
       << turkish.join(" | ").toStdString();
+}
+
+// A channel found by search and a channel on the watchlist carry the live badge of the viewer's
+// language, as the Live TV page's rows do; nothing on either page is left in Turkish.
+TEST_F(CatalogPagesLanguageTest, SearchAndWatchlistChannelRowsSpeakTheViewersLanguage) {
+  runTask(scope_->watchlist().toggle(scope_->catalog().state().valueOrNull()->liveStreams.at(7)));
+  const struct {
+    const char* name;
+    std::function<QWidget*()> make;
+    const char* list;
+  } pages[] = {
+      {"search", [&] { return makeSearchPage(QStringLiteral("Harbor")); }, "searchLiveList"},
+      {"watchlist", [&] { return makeWatchlistPage(); }, "watchLiveList"},
+  };
+  const QHash<QString, QString> badge{{"tr", QString::fromUtf16(u"Canlı")},
+                                      {"en", QStringLiteral("Live")},
+                                      {"de", QStringLiteral("Live")},
+                                      {"ar", QString::fromUtf16(u"مباشر")}};
+  for (const auto& page : pages) {
+    SCOPED_TRACE(page.name);
+    QHash<QString, QStringList> texts;
+    for (const char* language : {"tr", "en", "de", "ar"}) {
+      pageTexts(language, page.make);
+      EXPECT_TRUE(spinUntil([&] { return !drawnOn(page.list).isEmpty(); })) << language;
+      texts[QLatin1String(language)] = visibleTexts(window_.get());
+      EXPECT_EQ(drawnOn(page.list), badge.value(QLatin1String(language))) << language;
+      EXPECT_FALSE(visibleTexts(window_.get()).join(u'|').contains(QStringLiteral("CANLI")))
+          << language;
+    }
+    EXPECT_EQ(sameInBoth(texts["tr"], texts["en"], names_), QStringList())
+        << texts["tr"].join(" | ").toStdString();
+  }
+}
+
+// The favourites page follows a language change at once: its rows' badge, its titles and its
+// counts read as a page opened in the new language.
+TEST_F(CatalogPagesLanguageTest, FavouritesFollowALanguageChangeAtOnce) {
+  const QStringList english = pageTexts("en", [&] { return makeFavoritesPage(); });
+  EXPECT_EQ(drawnOn("favLiveList"), QStringLiteral("Live"));
+  const QStringList switched = afterLanguageChange("tr");
+  EXPECT_EQ(drawnOn("favLiveList"), QString::fromUtf16(u"Canlı"));
+  const QStringList turkish = pageTexts("tr", [&] { return makeFavoritesPage(); });
+  EXPECT_EQ(switched, turkish);
+  EXPECT_EQ(sameInBoth(switched, english, names_), QStringList())
+      << switched.join(" | ").toStdString();
+}
+
+// The lock picker's adult groups that only the country told apart name it beside each, in the
+// viewer's language; groups with a name of their own stay as they are.
+TEST_F(CatalogPagesLanguageTest, TheLockPickersAdultGroupsAreToldApart) {
+  CatalogSnapshot catalog;
+  int n = 0;
+  for (const char* name : {"DE | XXX ADULT", "FR | XXX ADULT", "UK | XXX ADULT", "TR | XXX ADULT",
+                           "TR | SPOR", "XXX | ADULT 18+"})
+    catalog.liveCategories << Category{QString::number(++n), QLatin1String(name), std::nullopt};
+  const auto labels = [&](const char* language) {
+    const L10n l10n = L10n::forLanguage(runTask(loadI18nMaps()), QLatin1String(language));
+    const QList<LockPickerSection> sections = lockPickerSections(catalog, l10n, false, {}, {});
+    window_ = std::make_unique<QWidget>();
+    window_->resize(1280, 720);
+    window_->show();
+    auto* view = new LockPickerView(window_.get(), l10n, QStringLiteral("t"), QStringLiteral("s"),
+                                    sections, [](LockPickerResult) -> QCoro::Task<void> {
+                                      co_return;
+                                    });
+    QStringList out;
+    for (int row = 0; row < view->rows().rowCount(); ++row)
+      out << view->rows().data(view->rows().index(row), LockRowsModel::LabelRole).toString();
+    delete view;
+    return out;
+  };
+  const QStringList turkish = labels("tr");
+  const QStringList english = labels("en");
+  for (const char16_t* label : {u"XXX ADULT · Almanya", u"XXX ADULT · Fransa",
+                                u"XXX ADULT · İngiltere", u"XXX ADULT · Türkiye"})
+    EXPECT_TRUE(turkish.contains(QString::fromUtf16(label))) << turkish.join(" | ").toStdString();
+  for (const char* label : {"XXX ADULT · Germany", "XXX ADULT · France",
+                            "XXX ADULT · United Kingdom", "XXX ADULT · Turkey"})
+    EXPECT_TRUE(english.contains(QString::fromUtf8(label))) << english.join(" | ").toStdString();
+  EXPECT_EQ(QSet<QString>(english.begin(), english.end()).size(), english.size());
+  EXPECT_FALSE(english.contains(QStringLiteral("XXX ADULT")));
 }
 
 }  // namespace

@@ -90,8 +90,11 @@ TEST(PlayerOverlayRules, SliderRangeAutoHideRateAndRelayout) {
 }
 
 TEST(PlayerOverlayRules, ZapText) {
-  EXPECT_EQ(po::zapText(2, 12, QStringLiteral("Kanal Test")), "3 / 12   Kanal Test");
-  EXPECT_EQ(po::zapText(0, 0, QStringLiteral("Kanal Test")), "Kanal Test");
+  EXPECT_EQ(po::zapText(2, 12, QStringLiteral("Kanal Test"), L10n()), "3 / 12   Kanal Test");
+  EXPECT_EQ(po::zapText(0, 0, QStringLiteral("Kanal Test"), L10n()), "Kanal Test");
+  // In Arabic the numbers take its digits, a name keeps its own.
+  EXPECT_EQ(po::zapText(2, 12, QStringLiteral("TRT 1"), L10n({}, QStringLiteral("ar"))),
+            QString::fromUtf16(u"٣ / ١٢   TRT 1"));
   // Its size: 22 up to 720 high, then with the height, at most twice that.
   const std::pair<double, double> sizes[] = {{0, 22},    {480, 22},  {720, 22},
                                              {1080, 33}, {1440, 44}, {2160, 44}};

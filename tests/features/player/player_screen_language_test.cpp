@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QSet>
+#include <QTest>
 
 #include "engine/media_fixture.h"
 #include "features/page_texts.h"
@@ -153,6 +154,38 @@ TEST_F(PlayerScreenLanguage, TheResumeBannerSpeaksTheViewersLanguage) {
   EXPECT_EQ(sameInBoth(banner[0], banner[1]), QStringList()) << banner[0].join(" | ").toStdString();
   EXPECT_EQ(sound[0], QStringLiteral("Ses"));
   EXPECT_EQ(sound[1], QStringLiteral("Sound"));
+}
+
+// A seek by keys shows its hint in the viewer's language and digits; the hint goes with the item.
+TEST_F(PlayerScreenLanguage, TheSeekHintSpeaksTheViewersLanguage) {
+  Clip clip;
+  clip.seconds = 60;
+  const QByteArray bytes = clipBytes(clip);
+  ASSERT_FALSE(bytes.isEmpty()) << "ffmpeg could not make the clip";
+  server.route("/movie/demo/demo/42.ts", tsResponse(bytes));
+  const struct {
+    const char* language;
+    QString hint;
+  } cases[] = {
+      {"tr", QStringLiteral("+10 sn")},
+      {"en", QStringLiteral("+10 s")},
+      {"ar", QString::fromUtf16(u"+١٠ ث")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.language);
+    MediaItem film = mediaItem(QStringLiteral("vod_42"), ContentType::vod,
+                               server.url(QStringLiteral("/movie/demo/demo/42.ts")).toString());
+    film.name = QStringLiteral("Kuzey Rota");
+    PlayerScreen& player = open(c.language, argsFor(film));
+    ASSERT_TRUE(testkit::spinUntil(
+        [&] { return player.core().player() && player.core().player()->durationMs() > 0; }, 30s));
+    QTest::keyClick(&player, Qt::Key_Right);
+    QWidget* hint = part("seekHint");
+    ASSERT_TRUE(testkit::spinUntil([&] { return hint->isVisibleTo(&player); }, 5s));
+    const QStringList shown = visibleTexts(hint);
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(QString(shown.first()).remove(QChar(0x200F)), c.hint);
+  }
 }
 
 }  // namespace

@@ -149,9 +149,11 @@ TEST(PlayerSheetRows, CatchUpRowsAndArchiveLength) {
   EXPECT_EQ(ps::catchUpMinutes(programme(8, 0, 0)), 360);
   EXPECT_EQ(ps::catchUpMinutes(programme(0, 0, 0)), 1);
   EXPECT_EQ(ps::catchUpMinutes(programme(1, 30, 59)), 90);
-  const auto rows = ps::catchUpRows({programme(1, 0, 0)});
+  const auto rows = ps::catchUpRows({programme(1, 0, 0)}, L10n());
   ASSERT_EQ(rows.size(), 1);
   EXPECT_EQ(rows.at(0).subtitle, QStringLiteral("09:05 - 10:05"));
+  EXPECT_EQ(ps::catchUpRows({programme(1, 0, 0)}, L10n({}, QStringLiteral("ar"))).at(0).subtitle,
+            QString::fromUtf16(u"٠٩:٠٥ - ١٠:٠٥"));
   EXPECT_TRUE(marked(rows).isEmpty());
 
   // Only what has aired can be replayed: not what is on, not what is still to come.

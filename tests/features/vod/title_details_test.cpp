@@ -13,8 +13,10 @@ const L10n& texts() {
       {QStringLiteral("continue_episode"), QStringLiteral("Continue S{season}E{episode}")},
       {QStringLiteral("hours_short"), QStringLiteral("h")},
       {QStringLiteral("min_short"), QStringLiteral("min")},
-      {QStringLiteral("seasons"), QStringLiteral("seasons")},
-      {QStringLiteral("episodes"), QStringLiteral("episodes")}});
+      {QStringLiteral("count_seasons"), QStringLiteral("{n} seasons")},
+      {QStringLiteral("count_seasons_one"), QStringLiteral("{n} season")},
+      {QStringLiteral("count_episodes"), QStringLiteral("{n} episodes")},
+      {QStringLiteral("count_episodes_one"), QStringLiteral("{n} episode")}});
   return l10n;
 }
 
@@ -259,9 +261,55 @@ TEST(SeriesDetailValues, APlaylistSeriesPlaysItsOwnAddress) {
   EXPECT_EQ(episode.name, QStringLiteral("Liste Dizisi — S1E1"));
   EXPECT_EQ(episode.streamUrl, series.streamUrl);
   EXPECT_EQ(episode.containerExtension, QStringLiteral("mkv"));
-  EXPECT_EQ(v.metaLine, QStringLiteral("1 seasons · 1 episodes"));
+  EXPECT_EQ(v.metaLine, QStringLiteral("1 season · 1 episode"));
   ASSERT_TRUE(v.playTarget);
   EXPECT_EQ(v.playTarget->id, QStringLiteral("ep_m3u_4"));
 }
 
 }  // namespace
+
+// The series line counts seasons and episodes in each language's form, in the packaged tables:
+// Turkish keeps the singular after a number, English and German take it for one, Arabic its own
+// forms and digits.
+TEST(SeriesDetailValues, TheSeriesLineCountsInEachLanguagesForm) {
+  const I18nMaps maps = readI18nMaps();
+  const auto lineOf = [&](const char* language, int seasons, int episodesEach) {
+    SeriesInfo info;
+    info.item.id = QStringLiteral("s1");
+    info.item.type = ContentType::series;
+    for (int s = 1; s <= seasons; ++s) {
+      SeriesSeason season;
+      season.number = s;
+      info.seasons << season;
+      QList<SeriesEpisode> episodes;
+      for (int e = 1; e <= episodesEach; ++e) {
+        SeriesEpisode episode;
+        episode.id = QStringLiteral("%1-%2").arg(s).arg(e);
+        episode.season = s;
+        episode.episodeNum = e;
+        episodes << episode;
+      }
+      info.episodes.insert(QString::number(s), episodes);
+    }
+    const L10n l10n = L10n::forLanguage(maps, QLatin1String(language));
+    // Without the direction marks the tables' loader puts in front of Arabic texts.
+    return seriesDetailValues(info, 1, info.item, {}, std::nullopt, {}, {}, l10n)
+        .metaLine.value_or(QString())
+        .remove(QChar(0x200F));
+  };
+  const struct {
+    const char* language;
+    int seasons;
+    int episodesEach;
+    const char16_t* line;
+  } cases[] = {
+      {"tr", 3, 5, u"3 Sezon · 15 Bölüm"},       {"tr", 1, 1, u"1 Sezon · 1 Bölüm"},
+      {"en", 3, 5, u"3 Seasons · 15 Episodes"},  {"en", 1, 1, u"1 Season · 1 Episode"},
+      {"de", 3, 5, u"3 Staffeln · 15 Folgen"},   {"de", 1, 1, u"1 Staffel · 1 Folge"},
+      {"ar", 3, 5, u"٣ مواسم · ١٥ حلقة"},        {"ar", 1, 2, u"موسم واحد · حلقتان"},
+      {"ar", 2, 6, u"موسمان · ١٢ حلقة"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(lineOf(c.language, c.seasons, c.episodesEach), QString::fromUtf16(c.line))
+        << c.language << " " << c.seasons << "x" << c.episodesEach;
+}

@@ -21,6 +21,7 @@
 #include "ui/focus/focusable_tile.h"
 #include "ui/hub_chrome.h"
 #include "ui/hub_icon_button.h"
+#include "ui/kit_parts.h"
 #include "ui/last_watched_hero.h"
 #include "ui/spin_ring.h"
 #include "ui/state_views.h"
@@ -524,4 +525,35 @@ TEST(LoadingAnimations, RunOnlyWhileTheirWidgetIsShown) {
     page->show();
     EXPECT_EQ(animation->state(), QAbstractAnimation::Running);
   }
+}
+
+namespace {
+
+// Where a clamped text's lines are drawn, on a transparent image of its size.
+QRect clampedTextInk(const QString& text) {
+  orvane::KitClampedText widget(text, QFont(), Qt::white, 3);
+  widget.resize(400, 120);
+  QImage image(widget.size(), QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  widget.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+  QRect box;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if (qAlpha(image.pixel(x, y)) > 40) box |= QRect(x, y, 1, 1);
+  return box;
+}
+
+}  // namespace
+
+// A paragraph is drawn from the side it starts on: an Arabic line against the right edge, a
+// Latin one against the left; the widget itself stays where the layout puts it.
+TEST(KitClampedText, EachParagraphStartsOnItsOwnSide) {
+  const QRect arabic = clampedTextInk(QString::fromUtf16(u"\u200Fالممثلون: ممثل أول"));
+  ASSERT_FALSE(arabic.isEmpty());
+  EXPECT_GT(arabic.left(), 200);
+  EXPECT_GE(arabic.right(), 390);
+  const QRect latin = clampedTextInk(QStringLiteral("Cast: First Actor"));
+  ASSERT_FALSE(latin.isEmpty());
+  EXPECT_LE(latin.left(), 10);
+  EXPECT_LT(latin.right(), 200);
 }
