@@ -73,6 +73,7 @@ Placement<Entry> placeEntries(const QList<Placed<Entry>>& stored,
     return out;
   }
   QSet<QString> taken;  // the keys of the shown entries once placed
+  QSet<QString> asIs;   // those of entries shown as stored
   QStringList left;     // keys entries move away from
   for (const Placed<Entry>& p : stored) {
     const bool own = owned(p.entry);
@@ -82,7 +83,15 @@ Placement<Entry> placeEntries(const QList<Placed<Entry>>& stored,
     if (!item) {
       // An episode, or an entry of a kind the catalogue did not bring, stays as stored.
       if (own && (ref.episode() || !matcher->holdsKind(ref.type))) {
+        if (taken.contains(p.key)) {
+          // A newer entry of another item moves to its key: it is set aside, never replaced.
+          const Placed<Entry> aside{setAsideKey(p.key, ref.address, ref.name), p.entry};
+          out.moves.append(aside);
+          out.shown.append(aside);
+          continue;
+        }
         taken.insert(p.key);
+        asIs.insert(p.key);
         out.shown.append(p);
       } else if (own) {
         out.unmatched.append(p);
@@ -91,8 +100,10 @@ Placement<Entry> placeEntries(const QList<Placed<Entry>>& stored,
     }
     const Entry placed = placedOn(p.entry, *item, *active);
     const QString key = placed.storageKey();
+    // Another entry already names the item there: the older one goes. An entry kept as stored
+    // there is another item's (of a kind the catalogue did not bring): this one waits.
     if (taken.contains(key)) {
-      left.append(p.key);
+      if (!asIs.contains(key)) left.append(p.key);
       continue;
     }
     taken.insert(key);

@@ -43,6 +43,8 @@ class PageKeysTest : public AppWindowTest {
       p.type = ContentType::live;
       p.title = c.name;
       p.streamId = c.streamId.text();
+      p.streamUrl = c.streamUrl.text();
+      p.playlistId = storage_->profiles().activePlaylistId();
       p.positionMs = 0;
       p.durationMs = 0;
       clock_.advance(std::chrono::seconds(30));  // past the save throttle

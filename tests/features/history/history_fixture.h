@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "storage/catalog_cache.h"
+#include "storage/profile_store.h"
 #include "features/history/watch_resume.h"
 #include "features/navigation/parental_gate.h"
 #include "state/catalog_controller.h"
@@ -69,8 +70,10 @@ class HistoryFlowTest : public ScopeTest {
     return p;
   }
 
+  // Saved as the player saves them: under the active profile unless an entry names its own.
   void saveAll(const QList<WatchProgress>& entries) {
-    for (const WatchProgress& e : entries) {
+    for (WatchProgress e : entries) {
+      if (!e.playlistId) e.playlistId = storage_->profiles().activePlaylistId();
       clock_.advance(std::chrono::seconds(30));  // past the save throttle
       runTask(history().save(e));
     }

@@ -108,6 +108,7 @@ class CatalogPagesLanguageTest : public ScopeTest {
     recent.type = ContentType::live;
     recent.title = s.liveStreams.at(0).name;
     recent.updatedAt = clock_.now();
+    recent.playlistId = QStringLiteral("p");
     runTask(st.history().save(recent));
     player_ = std::make_unique<PlayerRoot>(
         st, PlayerRoot::Inputs{[](const QString&) -> std::unique_ptr<MediaEngine> {

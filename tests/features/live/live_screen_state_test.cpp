@@ -113,6 +113,7 @@ class LiveScreenStateTest : public ScopeTest {
     p.type = ContentType::live;
     p.title = id;
     p.updatedAt = clock_.now().addSeconds(-60 * minutesAgo);
+    p.playlistId = storage_->profiles().activePlaylistId();
     runTask(scope_->history().save(p));
   }
 
