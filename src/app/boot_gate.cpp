@@ -19,6 +19,7 @@
 #include "storage/data_folder_lock.h"
 #include "storage/keychain_secret_store.h"
 #include "storage/preference_store.h"
+#include "ui/app_brand_lockup.h"
 #include "ui/app_preparing_screen.h"
 #include "ui/confirm_dialog.h"
 #include "ui/focus/focus_tree.h"
@@ -90,9 +91,18 @@ BootGate::~BootGate() {
 void BootGate::resizeEvent(QResizeEvent*) {
   cover_->setGeometry(rect());
   if (root_) root_->setGeometry(rect());
+  placeBrand();
+}
+
+void BootGate::placeBrand() {
+  if (!brand_) return;
+  QRect place(QPoint(), brand_->sizeHint());
+  place.moveCenter(rect().center());
+  brand_->setGeometry(place);
 }
 
 void BootGate::syncCover() {
+  if (anotherRun_) return;
   cover_->setGeometry(rect());
   // The cover hands the keys to the page it uncovered, at the page's own entry control, else its
   // first control: hidden with them, it would leave them nowhere or on a hidden widget.
@@ -154,6 +164,14 @@ QCoro::Task<void> BootGate::sayAlreadyOpen() {
   const L10n t = texts();
   const QString text = t.t(QStringLiteral("already_open"));
   qCWarning(lcApp, "another run of the app holds its data folders: %s", qUtf8Printable(text));
+  // Nothing is being prepared: the brand alone stays behind the notice, with no progress.
+  cover_->hide();
+  brand_ = new AppBrandLockup(kAlreadyOpenLogo, std::nullopt, AppBrandLayout::stack, this);
+  brand_->show();
+  placeBrand();
+  // The keys come to the gate, where back or OK ends this start.
+  setFocusPolicy(Qt::StrongFocus);
+  setFocus(Qt::OtherFocusReason);
   TransientNotice* notice = TransientNotice::showIn(
       this, text, NoticeAction{t.t(QStringLiteral("done")), [] {}}, kAlreadyOpenNotice);
   if (notice) {

@@ -14,6 +14,7 @@
 
 namespace orvane {
 
+class AppBrandLockup;
 class AppPreparingScreen;
 class AppStorage;
 class Clock;
@@ -90,6 +91,7 @@ class BootGate : public QWidget {
 
   // How long a start that found another run says so before it quits (its "done" ends it first).
   static constexpr std::chrono::milliseconds kAlreadyOpenNotice{6000};
+  static constexpr double kAlreadyOpenLogo = 120;
 
  Q_SIGNALS:
   void ready();
@@ -106,6 +108,7 @@ class BootGate : public QWidget {
   QCoro::Task<bool> claimFolders();
   QCoro::Task<void> sayAlreadyOpen();
   void comeToFront();
+  void placeBrand();
   void quitApp();
   QCoro::Task<BootResult> attempt();
   QCoro::Task<void> mark(double progress);
@@ -125,6 +128,7 @@ class BootGate : public QWidget {
   bool asking_ = false;
   bool anotherRun_ = false;
   std::unique_ptr<InstanceClaim> claim_;
+  QWidget* brand_ = nullptr;  // shown in place of the cover by a start that found another run
   QString peekedLanguage_;
   // What the last attempt loaded, to say why a start fails in the viewer's language.
   I18nMaps tables_;
