@@ -5,6 +5,8 @@
 #   tools/key_walk_shots.sh [WIDTHxHEIGHT] [out-dir] [port]
 #
 # WALK_LOCALE=en (or de, ar) starts the app in that language instead of Turkish.
+# WALK_MINI_ONLY=1 goes from the sign-in straight to the last block, every page beside the mini
+# player: the walk for 640x480 and 1024x600, where the other blocks' key routes do not hold.
 #
 # Needs a build in build/ (./dev test or ./dev run), Xvfb, xdotool, ImageMagick and ffmpeg.
 # Starts tools/stand_in_panel.py on 127.0.0.1:<port> and the app with a fresh home folder, adds
@@ -108,6 +110,7 @@ shot xtream-connect
 keys Return
 answered 'action=get_live_streams' 'action=get_vod_streams' 'action=get_series[ &]'
 shot home-hub 3
+if [ -z "${WALK_MINI_ONLY:-}" ]; then
 
 # The hub opens on the live door: the doors, the header above them, the actions below.
 keys Right
@@ -308,6 +311,8 @@ shot xtream-failed 6
 keys Escape Escape
 shot forms-left 1.5
 
+fi
+
 # ---- Keys act where they went down, layers answer Escape, and the live page follows the size.
 # hold KEY [SECONDS]: holds the key down (the X server repeats it) in one go, so that a key
 # without a key code of its own (the remote's select key) keeps the one it was given.
@@ -336,6 +341,7 @@ rail_item() {
   for _ in $(seq "$1"); do keys Down; done
 }
 
+if [ -z "${WALK_MINI_ONLY:-}" ]; then
 to_live_door
 shot keys-hub-live-door
 # A held Return opens the live page; its repeats and release play nothing there.
@@ -474,5 +480,66 @@ sleep 6
 shot settings-undo-after-6s
 keys Return
 shot settings-undo-restored 3
+
+fi
+
+# ---- Every page beside the mini player, at any size: each page as it opens with the card
+# showing, then a few keys into it. Where the card would hide the control with the keys, it
+# moves off it; the undo notice takes the keys clear of it.
+# page NAME KEYS...: a shot of the page as it opened, then one after each key.
+page() {
+  local name=$1
+  shift
+  shot "mini-$name" 2
+  local i=0
+  for k in "$@"; do
+    i=$((i + 1))
+    keys "$k"
+    shot "mini-$name-$i-$k" 0.5
+  done
+}
+# A channel from the live page's first row, shown small.
+to_live_door
+keys Return
+sleep 3
+keys Return
+sleep 5
+keys Escape
+page live Right Left Down Down Right
+keys Escape
+sleep 1.5
+page hub Right Right Down Down Right Right Up
+to_live_door
+keys Up Right Right Right Return
+page notifications Down Down Down Right
+for item in 1:movies 2:series 3:favourites 4:settings 8:history 9:watchlist; do
+  to_live_door
+  rail_item "${item%%:*}"
+  keys Return
+  page "${item#*:}" Right Right Right Down Down Right Right Down
+done
+# The movies page's grid, a film's details page, and its similar films.
+to_live_door
+rail_item 1
+keys Return
+sleep 2
+keys Right Right Down Return
+page details Down Down Right Right Right Down Right
+# History: a row's remove button and its undo notice, then the undo.
+to_live_door
+rail_item 8
+keys Return
+sleep 2
+keys Down Right Return
+shot mini-history-undo-notice 0.5
+keys Return
+shot mini-history-undone
+# Search from the rail, a few letters, and into the results.
+to_live_door
+rail_item 5
+keys Return
+sleep 1.5
+xdotool type --delay 20 "atlas"
+page search Down Right Right Down
 
 echo "saved $n shots in $OUT"

@@ -3,7 +3,7 @@
 #include <QLineF>
 
 #include <algorithm>
-#include <tuple>
+#include <utility>
 
 #include "core/utils/text_rules.h"
 
@@ -56,25 +56,32 @@ double overlap(const QRectF& a, const QRectF& b) {
 
 }  // namespace
 
-QPointF placeClearOf(QRectF home, QSizeF window, std::optional<QRectF> focus,
-                     const QList<QRectF>& notices) {
+QList<QPointF> cardPlaces(QRectF home, QSizeF window) {
   const double lowest = std::max(kEdge, window.height() - home.height() - kEdge);
   const double rightmost = std::max(kEdge, window.width() - home.width() - kEdge);
-  const double xs[] = {home.left(), kEdge, rightmost};
-  const double ys[] = {home.top(), kEdge, lowest};
+  QList<QPointF> places;
+  for (const double x : {home.left(), kEdge, rightmost})
+    for (const double y : {home.top(), kEdge, lowest})
+      if (!places.contains(QPointF(x, y))) places.append(QPointF(x, y));
+  const QPointF from = home.topLeft();
+  std::stable_sort(places.begin(), places.end(), [from](QPointF a, QPointF b) {
+    return QLineF(from, a).length() < QLineF(from, b).length();
+  });
+  return places;
+}
+
+QPointF placeClearOf(QRectF home, QSizeF window, std::optional<QRectF> focus,
+                     const QList<QRectF>& notices) {
   QPointF best = home.topLeft();
-  std::tuple<double, double, double> bestCost{-1, 0, 0};
-  for (const double x : xs) {
-    for (const double y : ys) {
-      const QRectF place(QPointF(x, y), home.size());
-      double hidden = 0;
-      for (const QRectF& notice : notices) hidden += overlap(place, notice);
-      const std::tuple cost{focus ? overlap(place, *focus) : 0.0, hidden,
-                            QLineF(home.topLeft(), place.topLeft()).length()};
-      if (std::get<0>(bestCost) < 0 || cost < bestCost) {
-        bestCost = cost;
-        best = place.topLeft();
-      }
+  std::optional<std::pair<double, double>> bestCost;
+  for (const QPointF& at : cardPlaces(home, window)) {
+    const QRectF place(at, home.size());
+    double hidden = 0;
+    for (const QRectF& notice : notices) hidden += overlap(place, notice);
+    const std::pair cost{focus ? overlap(place, *focus) : 0.0, hidden};
+    if (!bestCost || cost < *bestCost) {
+      bestCost = cost;
+      best = at;
     }
   }
   return best;

@@ -39,10 +39,14 @@ double cardWidth(double windowWidth);
 CardPlacement placeCard(QSizeF window, Insets insets, std::optional<QPointF> dragOffset,
                         QPointF sessionOffset);
 
+// The places the card at `home` (a rectangle in a window of `window`) may give way to: home
+// first, then home moved to the window's edges along either axis or both, nearest first, each
+// with the whole card in the window.
+QList<QPointF> cardPlaces(QRectF home, QSizeF window);
+
 // Where the card at `home` (a rectangle in a window of `window`) goes so that it leaves `focus`
-// (the focused control's ring, which matters most) and then `notices` clear, with some room: home
-// when it does, else the nearest of home moved to the window's edges along either axis or both,
-// the whole card in the window. Where no place clears them, the one that hides least of them.
+// (the focused control's ring, which matters most) and then `notices` clear, with some room: the
+// first of its places that does. Where none clears them, the one that hides least of them.
 QPointF placeClearOf(QRectF home, QSizeF window, std::optional<QRectF> focus,
                      const QList<QRectF>& notices);
 

@@ -4,6 +4,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include <functional>
 #include <memory>
 
 #include "app/app_entry.h"
@@ -41,13 +42,16 @@ class AppWindowTest : public ScopeTest {
     return out;
   }
 
-  AppRouter& openApp(QSize size, int channels = 30) {
+  // `more` adds to the cached catalogue before the app starts.
+  AppRouter& openApp(QSize size, int channels = 30,
+                     const std::function<void(CatalogSnapshot&)>& more = {}) {
     CatalogSnapshot snapshot;
     snapshot.liveCategories = {
         Category{QStringLiteral("1"), QStringLiteral("TR | Haber"), std::nullopt}};
     snapshot.liveStreams = liveChannels(channels);
     snapshot.fetchedAt = clock_.now();
     snapshot.playlistId = QStringLiteral("p");
+    if (more) more(snapshot);
     runTask(
         storage_->profiles().savePlaylists({xtreamProfile(QStringLiteral("p"), backend_.base())}));
     runTask(storage_->profiles().setActivePlaylistId(QStringLiteral("p")));

@@ -337,7 +337,7 @@ void NotificationsScreen::rebuild() {
         tile->installEventFilter(this);
         row = dismissRow;
       }
-      heights->add(row, card, 3);
+      heights->add(row, card, 6);  // the tile's padding and ring
       column->addWidget(row);
     }
     column->addStretch(1);

@@ -22,6 +22,7 @@
 #include "ui/focus/focus_tree.h"
 #include "ui/focus/focusable_tile.h"
 #include "ui/focus/remote_keys.h"
+#include "ui/focus/scroll_into_view.h"
 #include "ui/focus/yielding_cover.h"
 #include "ui/kit_icons.h"
 #include "ui/kit_parts.h"
@@ -310,9 +311,13 @@ class MiniCard : public QWidget, public focus::YieldingCover {
     layoutParts();
   }
 
-  // Where the card sits unless it gives way, in its window's coordinates.
-  void setHome(const QRectF& home) { home_ = home; }
+  // Where the card sits unless it gives way, and where it may go, in its window's coordinates.
+  void setPlaces(const QRectF& home, QList<QRectF> aside) {
+    home_ = home;
+    aside_ = std::move(aside);
+  }
   QRectF homeRect() const override { return home_; }
+  QList<QRectF> placesAside() const override { return aside_; }
   void giveWay(const QWidget* node, const QRectF& place) override {
     if (actions_.onGiveWay) actions_.onGiveWay(node, place);
   }
@@ -390,6 +395,7 @@ class MiniCard : public QWidget, public focus::YieldingCover {
   IconFace* pauseFace_ = nullptr;
   double videoHeight_ = 0;
   QRectF home_;
+  QList<QRectF> aside_;
 };
 
 }  // namespace mini_player
@@ -401,6 +407,10 @@ MiniPlayerOverlay::MiniPlayerOverlay(QWidget* child, Inputs inputs, QWidget* par
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(child_);
   connect(&in_.playback, &PlaybackController::snapshotChanged, this, &MiniPlayerOverlay::sync);
+  settle_ = new QTimer(this);
+  settle_->setSingleShot(true);
+  settle_->setInterval(focus::kScrollDurationMs + 60);
+  connect(settle_, &QTimer::timeout, this, &MiniPlayerOverlay::settleOnFocus);
   // After the focus arrival's own scroll, which tells the card where the control will lie.
   connect(qApp, &QApplication::focusChanged, this,
           [this] { QTimer::singleShot(0, this, [this] { followFocus(); }); });
@@ -500,7 +510,10 @@ void MiniPlayerOverlay::placeCard() {
   QWidget* host = card_->parentWidget();
   const QPoint origin = host && host != this ? mapTo(host, QPoint(0, 0)) : QPoint(0, 0);
   const QRectF home = placement_.rect().translated(origin);
-  card_->setHome(home);
+  QList<QRectF> aside;
+  for (const QPointF& at : mini_player::cardPlaces(home, QSizeF(host->size())))
+    if (at != home.topLeft()) aside.append(QRectF(at, home.size()));
+  card_->setPlaces(home, std::move(aside));
   QList<QRectF> notices;
   for (TransientNotice* notice :
        host->findChildren<TransientNotice*>(QString(), Qt::FindDirectChildrenOnly))
@@ -513,6 +526,17 @@ void MiniPlayerOverlay::placeCard() {
 void MiniPlayerOverlay::giveWay(const QWidget* node, const QRectF& place) {
   clearFor_ = const_cast<QWidget*>(node);
   clearOf_ = place;
+  placeCard();
+  // Once the scrolls have ended, where the control really is: a view that scrolls by items, or
+  // a page still laying out, can put it elsewhere than the focus arrival foresaw.
+  settle_->start();
+}
+
+void MiniPlayerOverlay::settleOnFocus() {
+  if (!card_ || !clearFor_ || clearFor_ != QApplication::focusWidget()) return;
+  const QRectF now = focus::focusRect(clearFor_);
+  if (clearOf_ == now) return;
+  clearOf_ = now;
   placeCard();
 }
 

@@ -10,6 +10,8 @@
 
 #include "player/mini_player_geometry.h"
 
+class QTimer;
+
 namespace orvane {
 
 class AppRouter;
@@ -56,6 +58,7 @@ class MiniPlayerOverlay : public QWidget {
   void stackCard();
   void giveWay(const QWidget* node, const QRectF& place);
   void followFocus();
+  void settleOnFocus();
   void watchNotices();
   void onDrag(QPointF delta);
   void onDragEnd();
@@ -72,6 +75,7 @@ class MiniPlayerOverlay : public QWidget {
   // The focused control the card leaves clear, and where it will lie in the window.
   QPointer<QWidget> clearFor_;
   std::optional<QRectF> clearOf_;
+  QTimer* settle_ = nullptr;
 };
 
 }  // namespace orvane

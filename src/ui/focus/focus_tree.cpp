@@ -202,6 +202,22 @@ QList<QRectF> coverRects(const QWidget* window, const QWidget* node, CoverPlace 
   return out;
 }
 
+QList<QList<QRectF>> coverChoices(const QWidget* window, const QWidget* node) {
+  const QList<QRectF> home = coverRects(window, node, CoverPlace::home);
+  QList<QList<QRectF>> choices{home};
+  const QList<QWidget*> covers = coversOf(window, node);
+  for (qsizetype i = 0; i < covers.size(); ++i) {
+    const auto* yielding = dynamic_cast<const YieldingCover*>(covers[i]);
+    if (!yielding) continue;
+    for (const QRectF& aside : yielding->placesAside()) {
+      QList<QRectF> moved = home;
+      moved[i] = aside;
+      choices.append(moved);
+    }
+  }
+  return choices;
+}
+
 QList<YieldingCover*> yieldingCovers(const QWidget* window, const QWidget* node) {
   QList<YieldingCover*> out;
   for (QWidget* cover : coversOf(window, node))

@@ -59,6 +59,9 @@ enum class CoverPlace {
 // and none hides a node of an open dialog or sheet, which is drawn over them.
 QList<QRectF> coverRects(const QWidget* window, const QWidget* node = nullptr,
                          CoverPlace place = CoverPlace::now);
+// The sets of cover places focus arrival may scroll a control clear of, in the order it tries
+// them: every cover at home, then each cover that gives way at each place aside, the others home.
+QList<QList<QRectF>> coverChoices(const QWidget* window, const QWidget* node);
 // The shown covers of `window` that give way to the focus on `node`: none while `node` lies in
 // an open dialog or sheet, or in the cover itself.
 QList<YieldingCover*> yieldingCovers(const QWidget* window, const QWidget* node);

@@ -95,8 +95,8 @@ QList<ScrollStep> plan(QWidget* widget, const QRectF& rect, QRectF* finalPlace) 
   // Each outer area works from where the inner scrolls will leave the rectangle.
   QPointF shift;
   // Aimed at the covers' home places: a cover that gives way then moves only where no scroll
-  // brings the rectangle clear of it.
-  const QList<QRectF> covers = coverRects(widget->window(), widget, CoverPlace::home);
+  // brings the rectangle clear of it; else at one of its places aside.
+  const QList<QList<QRectF>> choices = coverChoices(widget->window(), widget);
   for (QWidget* p = widget; p && !p->isWindow(); p = p->parentWidget()) {
     auto* area = qobject_cast<QAbstractScrollArea*>(p);
     if (!area || !scrollsByPixel(area)) continue;
@@ -106,11 +106,15 @@ QList<ScrollStep> plan(QWidget* widget, const QRectF& rect, QRectF* finalPlace) 
     QScrollBar* vertical = area->verticalScrollBar();
     if (vertical->maximum() > vertical->minimum()) {
       int target = alignedValue(vertical, r.top(), r.height(), viewport->height());
-      if (!covers.isEmpty()) {
+      if (!choices.first().isEmpty()) {
         const QRectF shown = windowRect(viewport);
         const QRectF there = r.translated(shown.topLeft()).translated(0, vertical->value() - target);
-        if (const auto clear = clearOfCovers(vertical, target, there, shown, covers))
-          target = *clear;
+        for (const QList<QRectF>& covers : choices) {
+          if (const auto clear = clearOfCovers(vertical, target, there, shown, covers)) {
+            target = *clear;
+            break;
+          }
+        }
       }
       shift.ry() -= target - vertical->value();
       steps.append({vertical, target});

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QRectF>
 
 class QWidget;
@@ -15,6 +16,9 @@ class YieldingCover {
   // Where the cover sits when nothing asks it to move, in its window's coordinates. Scrolls aim
   // to bring a control clear of this place, so that the cover moves only where they cannot.
   virtual QRectF homeRect() const = 0;
+  // The other places it may move to, in the order it prefers them. Where no scroll brings a
+  // control clear of its home, scrolls aim to leave the control clear of one of these.
+  virtual QList<QRectF> placesAside() const = 0;
   // The focused `node` will lie at `place` (window coordinates, after its scroll): the cover
   // moves where it leaves the place clear, or back home when home does.
   virtual void giveWay(const QWidget* node, const QRectF& place) = 0;

@@ -419,6 +419,7 @@ class StepAsideCover : public QWidget, public focus::YieldingCover {
     focus::setFocusCover(this);
   }
   QRectF homeRect() const override { return home_; }
+  QList<QRectF> placesAside() const override { return {home_.translated(0, -home_.top())}; }
   void giveWay(const QWidget*, const QRectF& place) override {
     heard.append(place);
     setGeometry((place.intersects(home_) ? home_.translated(0, -home_.top()) : home_).toRect());
