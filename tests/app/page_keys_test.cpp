@@ -628,3 +628,70 @@ TEST_F(PageKeysTest, TheHistorysUndoRingsItsLastRowPutBack) {
 }
 
 }  // namespace
+
+namespace {
+
+// Pixels in the accent colour on the band where a row's heart shows its ring, as the window
+// shows it now (what was last painted, not a fresh render).
+int heartRingPixels(QWidget* window, CatalogView* list, int row) {
+  const MediaItem item = list->catalogModel()->item(row);
+  QRectF heart;
+  for (const CellHitArea& area : list->delegate()->hitAreas(item, row, list->cardRect(row)))
+    if (area.part == CellPart::favorite) heart = area.rect;
+  if (heart.isEmpty()) return -1;
+  const QImage shown = window->screen()->grabWindow(window->winId()).toImage();
+  const QPoint origin = list->viewport()->mapTo(window, QPoint(0, 0));
+  const QRect band = heart.adjusted(-4, -4, 4, 4).toAlignedRect().translated(origin);
+  const QRect inside = heart.adjusted(1, 1, -1, -1).toAlignedRect().translated(origin);
+  const QColor accent = list->palette().color(QPalette::Highlight);
+  int count = 0;
+  for (int y = band.top(); y <= band.bottom(); ++y) {
+    for (int x = band.left(); x <= band.right(); ++x) {
+      if (inside.contains(x, y) || !shown.rect().contains(x, y)) continue;
+      const QColor c = shown.pixelColor(x, y);
+      if (std::abs(c.red() - accent.red()) + std::abs(c.green() - accent.green()) +
+              std::abs(c.blue() - accent.blue()) <
+          60)
+        ++count;
+    }
+  }
+  return count;
+}
+
+// Live TV: Right to a row's heart, then Up or Down: the heart's ring goes as the next row takes
+// its own, and OK acts on that row (it plays it) rather than on the heart left behind.
+TEST_F(PageKeysTest, MovingOffARowsHeartTakesItsRingAway) {
+  for (const Qt::Key move : {Qt::Key_Down, Qt::Key_Up}) {
+    SCOPED_TRACE(move == Qt::Key_Down ? "down" : "up");
+    AppRouter& router = openApp(QSize(1280, 720));
+    CatalogView* list = liveList(router, 3);
+    ASSERT_TRUE(list);
+    list->setFocus(Qt::OtherFocusReason);
+    list->setCurrentRow(1);
+    const MediaItem left = list->catalogModel()->item(1);
+    const int next = move == Qt::Key_Down ? 2 : 0;
+    const MediaItem reached = list->catalogModel()->item(next);
+    ASSERT_TRUE(ringSettles(list));
+    press(Qt::Key_Right);
+    ASSERT_EQ(list->focusedPart(), CellPart::favorite);
+    // The heart's ring is drawn where the band is looked at.
+    ASSERT_TRUE(spinUntil([&] { return heartRingPixels(window_.get(), list, 1) > 20; }));
+    testkit::spin(300);  // the card's own highlight has faded
+
+    press(move);
+    EXPECT_EQ(list->currentRow(), next);
+    EXPECT_EQ(list->focusedPart(), CellPart::card);
+    EXPECT_TRUE(ringSettles(list));
+    testkit::spin(300);  // the highlights have settled
+    EXPECT_EQ(heartRingPixels(window_.get(), list, 1), 0);
+
+    press(Qt::Key_Return);
+    EXPECT_TRUE(spinUntil([&] { return root_->playbackController().state().args.has_value(); }));
+    EXPECT_EQ(root_->playbackController().state().args->item.id, reached.id);
+    EXPECT_FALSE(root_->state().favorites().isFavorite(left.id));
+    window_.reset();
+    root_.reset();
+  }
+}
+
+}  // namespace
