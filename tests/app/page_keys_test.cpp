@@ -695,3 +695,66 @@ TEST_F(PageKeysTest, MovingOffARowsHeartTakesItsRingAway) {
 }
 
 }  // namespace
+
+namespace {
+
+// How a held key's repeats arrive: each a release and a press of one moment.
+struct HeldKey {
+  const char* name;
+  bool markedRepeats;  // the toolkit marked the pairs as repeats, or left them as presses
+};
+
+// A held Right in the player acts once: one channel step, whether the window system's repeats
+// come marked as repeats or as releases and presses of the same moment. A new press after it moves
+// again.
+TEST_F(PageKeysTest, AHeldRightInThePlayerMovesOneChannel) {
+  const HeldKey cases[] = {{"pairs of one moment", false}, {"marked repeats", true}};
+  for (const HeldKey& c : cases) {
+    SCOPED_TRACE(c.name);
+    AppRouter& router = openApp(QSize(1280, 720));
+    CatalogView* list = liveList(router, 4);
+    ASSERT_TRUE(list);
+    list->setFocus(Qt::OtherFocusReason);
+    list->setCurrentRow(0);
+    // The channels in the zap order, which is the list's.
+    QStringList order;
+    for (int row = 0; row < 3; ++row) order << list->catalogModel()->item(row).id;
+    press(Qt::Key_Return);
+    const auto playing = [&] {
+      const auto& args = root_->playbackController().state().args;
+      return args ? args->item.id : QString();
+    };
+    ASSERT_TRUE(spinUntil([&] {
+      QWidget* f = QApplication::focusWidget();
+      return router.currentRoutePath() == QStringLiteral("/player") && f &&
+             f->objectName() == QStringLiteral("playerKeys");
+    }));
+    ASSERT_TRUE(spinUntil([&] { return playing() == order[0]; }));
+
+    quint64 at = 1000;
+    windowKey(window_.get(), QEvent::KeyPress, Qt::Key_Right, false, Qt::NoModifier, at);
+    for (int i = 0; i < 50; ++i) {
+      at += 50;
+      windowKey(window_.get(), QEvent::KeyRelease, Qt::Key_Right, c.markedRepeats, Qt::NoModifier,
+                at);
+      windowKey(window_.get(), QEvent::KeyPress, Qt::Key_Right, c.markedRepeats, Qt::NoModifier,
+                at);
+    }
+    windowKey(window_.get(), QEvent::KeyRelease, Qt::Key_Right, false, Qt::NoModifier, at + 30);
+    testkit::spin(50);
+    clock_.advance(std::chrono::seconds(2));  // past the zap's summing time
+    testkit::spin(50);
+    EXPECT_EQ(playing(), order[1]);
+
+    // A press of its own later is a new step.
+    windowKey(window_.get(), QEvent::KeyPress, Qt::Key_Right, false, Qt::NoModifier, at + 900);
+    windowKey(window_.get(), QEvent::KeyRelease, Qt::Key_Right, false, Qt::NoModifier, at + 990);
+    testkit::spin(50);
+    clock_.advance(std::chrono::seconds(2));
+    EXPECT_TRUE(spinUntil([&] { return playing() == order[2]; }));
+    window_.reset();
+    root_.reset();
+  }
+}
+
+}  // namespace
