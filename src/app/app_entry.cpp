@@ -12,6 +12,7 @@
 #include "app/boot_gate.h"
 #include "core/utils/log.h"
 #include "ui/focus/key_press_owner.h"
+#include "ui/focus/key_repeat_filter.h"
 #include "ui/theme/app_theme_host.h"
 
 namespace orvane {
@@ -52,6 +53,8 @@ void prepareAppWindow(QWidget* window) {
   qApp->installEventFilter(new KeepWindowActive(window));
   // A key acts only where it was pressed, on every control of the app, tiles or not.
   KeyPressOwner::ensureInstalled();
+  // A held key repeats as a repeat, whichever way the window system reports it.
+  KeyRepeatFilter::ensureInstalled();
 }
 
 void startApp(QWidget* window, const QStringList& arguments) {

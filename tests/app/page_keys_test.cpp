@@ -630,3 +630,133 @@ TEST_F(PageKeysTest, TheHistorysUndoRingsItsLastRowPutBack) {
 }
 
 }  // namespace
+
+namespace {
+
+// Pixels in the accent colour on the band where a row's heart shows its ring, as the window
+// shows it now (what was last painted, not a fresh render).
+int heartRingPixels(QWidget* window, CatalogView* list, int row) {
+  const MediaItem item = list->catalogModel()->item(row);
+  QRectF heart;
+  for (const CellHitArea& area : list->delegate()->hitAreas(item, row, list->cardRect(row)))
+    if (area.part == CellPart::favorite) heart = area.rect;
+  if (heart.isEmpty()) return -1;
+  const QImage shown = window->screen()->grabWindow(window->winId()).toImage();
+  const QPoint origin = list->viewport()->mapTo(window, QPoint(0, 0));
+  const QRect band = heart.adjusted(-4, -4, 4, 4).toAlignedRect().translated(origin);
+  const QRect inside = heart.adjusted(1, 1, -1, -1).toAlignedRect().translated(origin);
+  const QColor accent = list->palette().color(QPalette::Highlight);
+  int count = 0;
+  for (int y = band.top(); y <= band.bottom(); ++y) {
+    for (int x = band.left(); x <= band.right(); ++x) {
+      if (inside.contains(x, y) || !shown.rect().contains(x, y)) continue;
+      const QColor c = shown.pixelColor(x, y);
+      if (std::abs(c.red() - accent.red()) + std::abs(c.green() - accent.green()) +
+              std::abs(c.blue() - accent.blue()) <
+          60)
+        ++count;
+    }
+  }
+  return count;
+}
+
+// Live TV: Right to a row's heart, then Up or Down: the heart's ring goes as the next row takes
+// its own, and OK acts on that row (it plays it) rather than on the heart left behind.
+TEST_F(PageKeysTest, MovingOffARowsHeartTakesItsRingAway) {
+  for (const Qt::Key move : {Qt::Key_Down, Qt::Key_Up}) {
+    SCOPED_TRACE(move == Qt::Key_Down ? "down" : "up");
+    AppRouter& router = openApp(QSize(1280, 720));
+    CatalogView* list = liveList(router, 3);
+    ASSERT_TRUE(list);
+    list->setFocus(Qt::OtherFocusReason);
+    list->setCurrentRow(1);
+    const MediaItem left = list->catalogModel()->item(1);
+    const int next = move == Qt::Key_Down ? 2 : 0;
+    const MediaItem reached = list->catalogModel()->item(next);
+    ASSERT_TRUE(ringSettles(list));
+    press(Qt::Key_Right);
+    ASSERT_EQ(list->focusedPart(), CellPart::favorite);
+    // The heart's ring is drawn where the band is looked at.
+    ASSERT_TRUE(spinUntil([&] { return heartRingPixels(window_.get(), list, 1) > 20; }));
+    testkit::spin(300);  // the card's own highlight has faded
+
+    press(move);
+    EXPECT_EQ(list->currentRow(), next);
+    EXPECT_EQ(list->focusedPart(), CellPart::card);
+    EXPECT_TRUE(ringSettles(list));
+    testkit::spin(300);  // the highlights have settled
+    EXPECT_EQ(heartRingPixels(window_.get(), list, 1), 0);
+
+    press(Qt::Key_Return);
+    EXPECT_TRUE(spinUntil([&] { return root_->playbackController().state().args.has_value(); }));
+    EXPECT_EQ(root_->playbackController().state().args->item.id, reached.id);
+    EXPECT_FALSE(root_->state().favorites().isFavorite(left.id));
+    window_.reset();
+    root_.reset();
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// How a held key's repeats arrive: each a release and a press of one moment.
+struct HeldKey {
+  const char* name;
+  bool markedRepeats;  // the toolkit marked the pairs as repeats, or left them as presses
+};
+
+// A held Right in the player acts once: one channel step, whether the window system's repeats
+// come marked as repeats or as releases and presses of the same moment. A new press after it moves
+// again.
+TEST_F(PageKeysTest, AHeldRightInThePlayerMovesOneChannel) {
+  const HeldKey cases[] = {{"pairs of one moment", false}, {"marked repeats", true}};
+  for (const HeldKey& c : cases) {
+    SCOPED_TRACE(c.name);
+    AppRouter& router = openApp(QSize(1280, 720));
+    CatalogView* list = liveList(router, 4);
+    ASSERT_TRUE(list);
+    list->setFocus(Qt::OtherFocusReason);
+    list->setCurrentRow(0);
+    // The channels in the zap order, which is the list's.
+    QStringList order;
+    for (int row = 0; row < 3; ++row) order << list->catalogModel()->item(row).id;
+    press(Qt::Key_Return);
+    const auto playing = [&] {
+      const auto& args = root_->playbackController().state().args;
+      return args ? args->item.id : QString();
+    };
+    ASSERT_TRUE(spinUntil([&] {
+      QWidget* f = QApplication::focusWidget();
+      return router.currentRoutePath() == QStringLiteral("/player") && f &&
+             f->objectName() == QStringLiteral("playerKeys");
+    }));
+    ASSERT_TRUE(spinUntil([&] { return playing() == order[0]; }));
+
+    quint64 at = 1000;
+    windowKey(window_.get(), QEvent::KeyPress, Qt::Key_Right, false, Qt::NoModifier, at);
+    for (int i = 0; i < 50; ++i) {
+      at += 50;
+      windowKey(window_.get(), QEvent::KeyRelease, Qt::Key_Right, c.markedRepeats, Qt::NoModifier,
+                at);
+      windowKey(window_.get(), QEvent::KeyPress, Qt::Key_Right, c.markedRepeats, Qt::NoModifier,
+                at);
+    }
+    windowKey(window_.get(), QEvent::KeyRelease, Qt::Key_Right, false, Qt::NoModifier, at + 30);
+    testkit::spin(50);
+    clock_.advance(std::chrono::seconds(2));  // past the zap's summing time
+    testkit::spin(50);
+    EXPECT_EQ(playing(), order[1]);
+
+    // A press of its own later is a new step.
+    windowKey(window_.get(), QEvent::KeyPress, Qt::Key_Right, false, Qt::NoModifier, at + 900);
+    windowKey(window_.get(), QEvent::KeyRelease, Qt::Key_Right, false, Qt::NoModifier, at + 990);
+    testkit::spin(50);
+    clock_.advance(std::chrono::seconds(2));
+    EXPECT_TRUE(spinUntil([&] { return playing() == order[2]; }));
+    window_.reset();
+    root_.reset();
+  }
+}
+
+}  // namespace

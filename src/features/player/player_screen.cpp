@@ -30,6 +30,7 @@
 #include "state/setting_controllers.h"
 #include "ui/busy_spinner.h"
 #include "ui/focus/focusable_tile.h"
+#include "ui/focus/key_repeat_filter.h"
 #include "ui/kit_parts.h"
 #include "ui/layout/viewport_sync.h"
 #include "ui/modal_overlay.h"
@@ -147,6 +148,8 @@ PlayerScreen::PlayerScreen(Inputs inputs, QWidget* parent)
   setObjectName(QStringLiteral("playerKeys"));
   setLocale(l10n_.locale());  // the numbers its parts draw
   setFocusPolicy(Qt::StrongFocus);
+  // A held key acts once here, also where the window system reports its repeats as presses.
+  KeyRepeatFilter::ensureInstalled();
   setAutoFillBackground(false);
   setMouseTracking(true);
 

@@ -21,6 +21,13 @@ namespace {
 // How many pixels a wheel step or a scroll bar arrow moves, at most.
 constexpr int kSingleStep = 48;
 
+// The ring of a card's button that holds the focus: 2 pixels wide, one pixel clear of it.
+constexpr double kPartRing = 2;
+QRectF partRingRect(const CellHitArea& area) {
+  constexpr double out = kPartRing + 1;
+  return area.rect.adjusted(-out, -out, out, out);
+}
+
 }  // namespace
 
 CatalogView::CatalogView(CatalogLayout layout, std::unique_ptr<CatalogDelegate> delegate,
@@ -138,8 +145,10 @@ std::optional<CellHitArea> CatalogView::areaOf(int row, CellPart part) const {
 
 void CatalogView::setFocusedPart(CellPart part) {
   if (focusedPart_ == part) return;
-  focusedPart_ = part;
   const int row = currentRow();
+  updatePart(row, focusedPart_);
+  focusedPart_ = part;
+  updatePart(row, part);
   retarget(row);
   updateRow(row);
   // The mini player card moves off a button it hides as the button takes the ring.
@@ -148,6 +157,22 @@ void CatalogView::setFocusedPart(CellPart part) {
   for (const CellHitArea& stop : focusStopsOf(row))
     if (stop.part == part) ring = stop.rect;
   focus::uncover(viewport(), ring);
+}
+
+// The card takes the focus back from a button of it. The button's ring is no highlight that
+// fades: its row is repainted at once, or the ring would stay beside the next one.
+void CatalogView::dropPart(int row) {
+  if (focusedPart_ == CellPart::card) return;
+  updatePart(row, focusedPart_);
+  focusedPart_ = CellPart::card;
+  updateRow(row);
+}
+
+// A button's ring may reach past its cell.
+void CatalogView::updatePart(int row, CellPart part) {
+  if (part == CellPart::card) return;
+  if (const auto area = areaOf(row, part))
+    viewport()->update(partRingRect(*area).adjusted(-1, -1, 1, 1).toAlignedRect());
 }
 
 // Left and right walk the card's own focus stops (card first) before leaving the card; up and
@@ -454,7 +479,7 @@ void CatalogView::scheduleScroll(int row) {
 void CatalogView::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
   const int now = current.isValid() ? current.row() : -1;
   const int before = previous.isValid() ? previous.row() : -1;
-  focusedPart_ = CellPart::card;
+  dropPart(before);
   if (restoring_) {
     // The same item as before, or a quiet pick: drawn as it stands, without a new arrival.
     settle(before);
@@ -527,10 +552,7 @@ void CatalogView::paintCell(QPainter& painter, int row, double highlight, const 
   if (focusShown_ && row == currentRow() && focusedPart_ != CellPart::card) {
     // A button of the card holds the focus: a 2-pixel ring around it, no zoom.
     if (const auto area = areaOf(row, focusedPart_)) {
-      constexpr double kPartRing = 2;
-      FocusableTile::paintRing(
-          painter, area->rect.adjusted(-kPartRing - 1, -kPartRing - 1, kPartRing + 1, kPartRing + 1),
-          area->ringRadius, kPartRing, accent);
+      FocusableTile::paintRing(painter, partRingRect(*area), area->ringRadius, kPartRing, accent);
     }
   }
   painter.restore();
@@ -730,7 +752,7 @@ void CatalogView::focusOutEvent(QFocusEvent* event) {
   // The highlight stays while another window or a popup has the keyboard for a moment.
   if (event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason)
     return;
-  focusedPart_ = CellPart::card;
+  dropPart(currentRow());
   setFocusShown(false);
 }
 

@@ -172,6 +172,8 @@ class CatalogView : public QAbstractItemView, public FocusStopHost {
   QList<CellHitArea> focusStopsOf(int row) const;
   std::optional<CellHitArea> areaOf(int row, CellPart part) const;
   void setFocusedPart(CellPart part);
+  void dropPart(int row);
+  void updatePart(int row, CellPart part);
   bool movePart(FocusDirection direction);
   void runLongPress(int row);
   void onPointerHold();

@@ -27,19 +27,18 @@ bool KeyPressOwner::eventFilter(QObject* watched, QEvent* event) {
   auto* receiver = static_cast<QWidget*>(watched);
   Held& held = keys_[key->key()];
   const quint64 at = key->timestamp();
-  if (type == QEvent::KeyPress && !key->isAutoRepeat()) {
+  if (type == QEvent::KeyPress) {
     // X11 repeats a held key as a release and a press of the same moment, which the toolkit
-    // does not always mark as a repeat: after a release held back here, the key never came up.
-    if (at != 0 && at == held.heldBackAt) {
-      held.owner = held.heldBackOwner;
-    } else {
+    // does not always mark as a repeat: after such a release, the key never came up.
+    if (at != 0 && at == held.releasedAt) {
+      held.owner = held.ownerAtRelease;
+    } else if (!key->isAutoRepeat()) {
       held = {receiver, nullptr, 0};
       return false;
     }
   }
   const bool pressedHere = held.owner == receiver;
-  if (type == QEvent::KeyRelease && !key->isAutoRepeat())
-    held = {nullptr, pressedHere ? nullptr : held.owner.data(), pressedHere ? 0 : at};
+  if (type == QEvent::KeyRelease && !key->isAutoRepeat()) held = {nullptr, held.owner, at};
   if (pressedHere) return false;
   // Accepted, so that no ancestor hears it either.
   key->accept();

@@ -31,9 +31,10 @@ class KeyPressOwner : public QObject {
 
   struct Held {
     QPointer<QWidget> owner;  // received the key's press; none once the key came up
-    // A release held back from another widget: its owner and the moment it came.
-    QPointer<QWidget> heldBackOwner;
-    quint64 heldBackAt = 0;
+    // The key's last release: who owned the key then and the moment it came, for a press of
+    // the same moment (a repeat) that follows.
+    QPointer<QWidget> ownerAtRelease;
+    quint64 releasedAt = 0;
   };
   QHash<int, Held> keys_;
 };
