@@ -34,6 +34,20 @@ std::unique_ptr<QOpenGLContext> makeContext() {
   return context;
 }
 
+// Whether the context's OpenGL is emulated on the CPU (Mesa's llvmpipe and softpipe, as on a
+// machine without a graphics driver). The engine's own software output is far cheaper there: the
+// emulated draw of each picture at the view's size and its read-back cost several times the
+// software draw straight into the image, and a stream change waited for them.
+bool drawsOnCpu(QOpenGLContext& context) {
+  const auto* name =
+      reinterpret_cast<const char*>(context.functions()->glGetString(GL_RENDERER));
+  const QByteArray renderer = QByteArray(name ? name : "").toLower();
+  for (const char* cpu : {"llvmpipe", "softpipe", "swr", "software", "gdi generic"}) {
+    if (renderer.contains(cpu)) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 // Lives on the drawing thread: every call of the render context and of the OpenGL context is
@@ -42,10 +56,14 @@ class VideoRenderer::Worker final : public QObject {
  public:
   explicit Worker(std::shared_ptr<Shared> shared) : shared_(std::move(shared)) {}
 
-  // Makes the render context, with OpenGL when `context` is given and works, else in software.
-  // Returns whether it has one.
+  // Makes the render context, with OpenGL when `context` is given, works and is not emulated on
+  // the CPU, else in software. Returns whether it has one.
   bool setUp(MediaEngine& engine, std::unique_ptr<QOpenGLContext> context,
              QOffscreenSurface* surface) {
+    if (context && surface && context->makeCurrent(surface) && drawsOnCpu(*context)) {
+      context->doneCurrent();
+      context.reset();
+    }
     if (context && surface && context->makeCurrent(surface)) {
       gl_ = std::move(context);
       surface_ = surface;

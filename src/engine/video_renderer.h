@@ -20,9 +20,9 @@ class MediaEngine;
 // window stays a plain one: a window composed through OpenGL draws all of itself again for every
 // picture, which with software OpenGL cost more than the picture did.
 //
-// Where the application has OpenGL the engine draws into a framebuffer of a context that is
-// current on the drawing thread alone, and the picture is read back; otherwise it draws in
-// software. Made and destroyed on the UI thread; the other calls are safe from any thread.
+// Where the application has OpenGL on a graphics driver the engine draws into a framebuffer of a
+// context that is current on the drawing thread alone, and the picture is read back; otherwise
+// (no OpenGL, or OpenGL emulated on the CPU) it draws in software. Made and destroyed on the UI thread; the other calls are safe from any thread.
 // `published` runs on the drawing thread after each new picture and may only queue work; it is
 // not called once destruction has begun.
 class VideoRenderer {
