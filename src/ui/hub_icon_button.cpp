@@ -1,7 +1,7 @@
 #include "ui/hub_icon_button.h"
 
-#include <QLocale>
 #include <QFontMetricsF>
+#include <QLocale>
 #include <QPainter>
 
 #include "ui/focus/focusable_tile.h"

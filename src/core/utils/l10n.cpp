@@ -33,8 +33,9 @@ QString L10n::digits(QString text) const {
 
 namespace {
 
-// The plural category of a whole count in a language, by the CLDR rules of the four languages:
-// Turkish takes the singular after every number, so it has one general form only.
+// The plural category of a whole count in a language, by the CLDR rules of the four languages.
+// Turkish, English and German tell one from the rest; a Turkish noun stays singular after every
+// number, so its two forms read alike.
 const char* pluralCategory(const QString& language, qint64 n) {
   if (language == QLatin1String("ar")) {
     const qint64 rest = n % 100;
@@ -45,7 +46,6 @@ const char* pluralCategory(const QString& language, qint64 n) {
     if (rest >= 11 && rest <= 99) return "many";
     return "other";
   }
-  if (language == QLatin1String("tr")) return "other";
   return n == 1 ? "one" : "other";
 }
 

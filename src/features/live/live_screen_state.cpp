@@ -60,8 +60,7 @@ std::optional<EpgProgram> programmeOnNow(const QList<EpgProgram>& programmes, co
 }
 
 QString countLabel(qsizetype count, const L10n& l10n) {
-  return l10n.upper(l10n.number(count) + QLatin1Char(' ') +
-                    l10n.t(QStringLiteral("channels_count")));
+  return l10n.upper(l10n.counted(QStringLiteral("count_channels"), count));
 }
 
 }  // namespace

@@ -44,12 +44,12 @@ constexpr int kColumns = 4;
 PosterBrowseScreen::Look PosterBrowseScreen::Look::of(ContentType kind) {
   if (kind == ContentType::series) {
     return {260,           false,           32,
-            "series",      "series_count",  "series_picks",
+            "series",      "count_series",  "series_picks",
             "remote_navigate_hint", "series_archive", "rail_updating_series",
             "loading_series", "no_series",  false};
   }
   return {200,           true,           28,
-          "movies",      "movies_count", "tonight_picks",
+          "movies",      "count_movies", "tonight_picks",
           "ok_for_details", "movie_archive", "rail_updating_movies",
           "loading_movies", "no_movies", true};
 }
@@ -76,6 +76,8 @@ PosterBrowseScreen::PosterBrowseScreen(PosterPageKind page, VodScreenDeps deps, 
     PosterMarks m;
     m.subtitle = catalogMetaLine(item, l10n->t(QStringLiteral("hours_short")),
                                  l10n->t(QStringLiteral("min_short")));
+    // Year, running time or rating, in the language's digits.
+    if (m.subtitle) m.subtitle = l10n->state().digits(*m.subtitle);
     m.progress = posterProgressFor(history->state(), item);
     const auto& view = model->view();
     if (view.playingId == item.id) m.badge = l10n->t(QStringLiteral("now_watching"));
@@ -246,10 +248,9 @@ void PosterBrowseScreen::renderData() {
   const PosterBrowseModel::View& v = model_->view();
   if (shown_ != Shown::data) setContent(nullptr, Shown::data);
 
-  const QLocale locale(d_.settings ? d_.settings->locale().state() : QStringLiteral("en"));
-  const QString count = upperCaseIn(
-      locale.toString(qlonglong(v.shown.size())) + QLatin1Char(' ') + t(look_.countWord),
-      d_.settings ? d_.settings->locale().state() : QString());
+  const L10n texts = d_.l10n->state();
+  const QString count =
+      texts.upper(texts.counted(QLatin1String(look_.countWord), qint64(v.shown.size())));
   // What the rail shows; a change rebuilds it around the kept grid.
   const QString railKey = QStringList{v.groups.join(QChar(1)), v.group.value_or(QString()),
                                       QString::number(v.group.has_value()),

@@ -26,11 +26,11 @@
 #include "state/watchlist_controller.h"
 #include "storage/catalog_cache.h"
 #include "storage/profile_store.h"
+#include "ui/adaptive_text_field.h"
+#include "ui/catalog_view/catalog_view.h"
 #include "ui/focus/focusable_tile.h"
 #include "ui/routing/app_router.h"
 #include "ui/toolkit_texts.h"
-#include "ui/adaptive_text_field.h"
-#include "ui/catalog_view/catalog_view.h"
 #include "ui/tv_country_rail.h"
 
 using namespace orvane;
