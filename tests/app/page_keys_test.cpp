@@ -43,6 +43,7 @@ class PageKeysTest : public AppWindowTest {
       p.type = ContentType::live;
       p.title = c.name;
       p.streamId = c.streamId.text();
+      p.playlistId = QStringLiteral("p");  // the active profile's entry
       p.positionMs = 0;
       p.durationMs = 0;
       clock_.advance(std::chrono::seconds(30));  // past the save throttle
