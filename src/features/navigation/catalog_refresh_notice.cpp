@@ -81,18 +81,28 @@ void CatalogRefreshNotice::show() {
 }
 
 QString CatalogRefreshNotice::droppedText() const {
-  const SavedEntriesDropped& dropped = catalog_.savedEntriesDropped();
+  return droppedText(l10n_.state(), catalog_.savedEntriesDropped());
+}
+
+QString CatalogRefreshNotice::droppedText(const L10n& l10n, const SavedEntriesDropped& dropped) {
   if (dropped.isEmpty()) return {};
-  const L10n& l10n = l10n_.state();
+  // Only the kinds that lost something, each counted in the language's own form.
+  QStringList parts;
+  const auto add = [&](const char* key, qint64 n) {
+    if (n > 0) parts << l10n.counted(QString::fromLatin1(key), n);
+  };
+  add("count_dropped_favorites", dropped.favorites);
+  add("count_dropped_watchlist", dropped.watchlist);
+  add("count_dropped_locks", dropped.locks.size());
   QString text = l10n.t(QStringLiteral("saved_entries_dropped"))
-                     .replace(QLatin1String("{favorites}"), QString::number(dropped.favorites))
-                     .replace(QLatin1String("{watchlist}"), QString::number(dropped.watchlist))
-                     .replace(QLatin1String("{locks}"), QString::number(dropped.locks.size()));
+                     .replace(QLatin1String("{what}"),
+                              parts.join(l10n.t(QStringLiteral("list_separator"))));
   if (!dropped.locks.isEmpty()) {
     text += u' ' + l10n.t(QStringLiteral("saved_locks_dropped"))
-                       .replace(QLatin1String("{names}"), dropped.locks.join(QStringLiteral(", ")));
+                       .replace(QLatin1String("{names}"),
+                                dropped.locks.join(l10n.t(QStringLiteral("list_separator"))));
   }
-  return text;
+  return l10n.directed(text);
 }
 
 void CatalogRefreshNotice::showDropped() {

@@ -10,7 +10,9 @@ class QWidget;
 namespace orvane {
 
 class CatalogController;
+class L10n;
 class L10nProvider;
+struct SavedEntriesDropped;
 
 // Tells the viewer, in a notice over the window, when a catalogue refresh fell short: the panel
 // not answering, a list cut short, anything that kept the saved copy in place. The notice stays
@@ -29,6 +31,7 @@ class CatalogRefreshNotice : public QObject {
   TransientNotice* shown() const { return shown_; }
   // The text for what the last refresh removed of the saved entries, empty when nothing.
   QString droppedText() const;
+  static QString droppedText(const L10n& l10n, const SavedEntriesDropped& dropped);
 
  private:
   void show();

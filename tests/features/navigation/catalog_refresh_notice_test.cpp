@@ -112,4 +112,34 @@ TEST_F(CatalogRefreshNoticeTest, ACutLoginKeepsWhatTheExportLacksAndSaysSo) {
   EXPECT_TRUE(text.contains(en.t(QStringLiteral("error_cut_short")))) << qPrintable(text);
 }
 
+// The notice of dropped saved entries names only the kinds that lost something, each count in
+// its language's form, and the channels whose locks went.
+TEST(CatalogRefreshNoticeText, DroppedEntriesAreCountedInTheLanguagesForm) {
+  const I18nMaps all = runTask(loadI18nMaps());
+  struct Case {
+    const char* language;
+    SavedEntriesDropped dropped;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"en", {0, 1, {QStringLiteral("Kids Three")}},
+       "Items no longer in this playlist were removed: 1 watchlist entry, 1 lock. Locks removed: "
+       "Kids Three."},
+      {"en", {2, 0, {}}, "Items no longer in this playlist were removed: 2 favorites."},
+      {"de", {1, 3, {}},
+       "Was nicht mehr in dieser Playlist ist, wurde entfernt: 1 Favorit, 3 Einträge der "
+       "Merkliste."},
+      {"tr", {2, 0, {QStringLiteral("A"), QStringLiteral("B")}},
+       "Artık bu listede olmayan öğeler kaldırıldı: 2 favori, 2 kilit. Kaldırılan kilitler: A, B."},
+      {"en", {0, 0, {}}, ""},
+  };
+  for (const Case& c : cases) {
+    const L10n l10n = L10n::forLanguage(all, QString::fromLatin1(c.language));
+    EXPECT_EQ(CatalogRefreshNotice::droppedText(l10n, c.dropped), QString::fromUtf8(c.text))
+        << c.language;
+  }
+  const L10n arabic = L10n::forLanguage(all, QStringLiteral("ar"));
+  EXPECT_TRUE(CatalogRefreshNotice::droppedText(arabic, {3, 0, {}}).contains(u'\u0663'));
+}
+
 }  // namespace
