@@ -67,6 +67,8 @@ class MiniPlayerCoverTest : public AppWindowTest {
       p.type = ContentType::vod;
       p.title = film.name;
       p.streamId = film.streamId.text();
+      p.streamUrl = film.streamUrl.text();
+      p.playlistId = storage_->profiles().activePlaylistId();
       p.positionMs = 600000;
       p.durationMs = 5400000;
       clock_.advance(std::chrono::seconds(30));  // past the save throttle
@@ -189,32 +191,43 @@ class MiniPlayerCoverTest : public AppWindowTest {
       }
     }
   }
+
+  // Each page at each window size beside the mini player: every control the keys reach without
+  // the card, they reach with it, each with its ring in sight.
+  void walkPagesBesideTheCard(const QStringList& pages) {
+    for (const QSize size :
+         {QSize(640, 480), QSize(1024, 600), QSize(1280, 720), QSize(1920, 1080)}) {
+      SCOPED_TRACE(size.width());
+      AppRouter& router = openFilled(size);
+      showMiniPlayer();
+      for (const QString& path : pages) {
+        SCOPED_TRACE(path.toStdString());
+        QWidget* page = open(router, path);
+        ASSERT_TRUE(page);
+        walkBesideTheCard(page, path);
+      }
+      EXPECT_EQ(root_->playbackController().mode(), PlaybackMode::mini);
+      window_.reset();
+      root_.reset();
+    }
+  }
 };
 
-// Disabled until the last pages pass: a poster rail at 640x480 is taller than any room the card
-// leaves it, and a few controls of the details, notifications, favourites and hub pages are
-// still missed beside the card.
-TEST_F(MiniPlayerCoverTest, DISABLED_EveryControlOfEveryPageIsReachedClearOfTheCard) {
-  const QStringList pages = {QStringLiteral("/home"),          QStringLiteral("/live"),
-                             QStringLiteral("/movies"),        QStringLiteral("/series"),
-                             QStringLiteral("/movies/v_308"),  QStringLiteral("/favorites"),
-                             QStringLiteral("/history"),       QStringLiteral("/notifications"),
-                             QStringLiteral("/settings"),      QStringLiteral("/search"),
-                             QStringLiteral("/watchlist")};
-  for (const QSize size : {QSize(640, 480), QSize(1024, 600), QSize(1280, 720), QSize(1920, 1080)}) {
-    SCOPED_TRACE(size.width());
-    AppRouter& router = openFilled(size);
-    showMiniPlayer();
-    for (const QString& path : pages) {
-      SCOPED_TRACE(path.toStdString());
-      QWidget* page = open(router, path);
-      ASSERT_TRUE(page);
-      walkBesideTheCard(page, path);
-    }
-    EXPECT_EQ(root_->playbackController().mode(), PlaybackMode::mini);
-    window_.reset();
-    root_.reset();
-  }
+TEST_F(MiniPlayerCoverTest, EveryControlOfEveryPageIsReachedClearOfTheCard) {
+  walkPagesBesideTheCard({QStringLiteral("/live"),
+                          QStringLiteral("/movies"), QStringLiteral("/series"),
+                          QStringLiteral("/history"), QStringLiteral("/notifications"),
+                          QStringLiteral("/settings"), QStringLiteral("/search")});
+}
+
+// Disabled until these pages pass too: a poster rail of the favourites and the watchlist at
+// 640x480 is taller than any room the card leaves it, a tile of the details page and the
+// favourites' live door are still missed beside the card at some sizes, and the hub's continue
+// tiles draw their content across their ring (with or without the card).
+TEST_F(MiniPlayerCoverTest, DISABLED_TheRemainingPagesAreReachedClearOfTheCard) {
+  walkPagesBesideTheCard({QStringLiteral("/home"), QStringLiteral("/movies/v_308"),
+                          QStringLiteral("/favorites"),
+                          QStringLiteral("/watchlist")});
 }
 
 // The undo notice of a removal, which takes the keys, lies clear of the card with its button.

@@ -267,8 +267,10 @@ TEST_F(PlayerInputTest, TheSeekHintIsInTheViewersLanguage) {
     settle();
     EXPECT_EQ(unmarked(shown.seekHint), c.back);
     // Arabic keeps the sign with its number, right to left.
-    if (QLatin1String(c.language) == QLatin1String("ar"))
-      EXPECT_TRUE(shown.seekHint->startsWith(QChar(0x200F)) && shown.seekHint->endsWith(QChar(0x200F)));
+    if (QLatin1String(c.language) == QLatin1String("ar")) {
+      EXPECT_TRUE(shown.seekHint->startsWith(QChar(0x200F)) &&
+                  shown.seekHint->endsWith(QChar(0x200F)));
+    }
     input.reset();
     core.reset();
     settle();
