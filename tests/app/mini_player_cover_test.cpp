@@ -128,17 +128,18 @@ class MiniPlayerCoverTest : public AppWindowTest {
   // From `start`, each arrow from each control reached; the controls of the page reached. With
   // `judge`, each landing shows one ring, clear of the card, and a list's rows and their
   // buttons are walked inside it.
-  QSet<QWidget*> walk(QWidget* page, QWidget* start, const QString& name, bool judge) {
-    // A page may rebuild a part of itself meanwhile (a list's header, say).
+  QList<QPointer<QWidget>> walk(QWidget* page, QWidget* start, const QString& name, bool judge) {
+    // A page may rebuild a part of itself meanwhile (a list's header, say): what went is skipped.
     QList<QPointer<QWidget>> queue{start};
     QSet<QWidget*> reached{start};
     for (qsizetype i = 0; i < queue.size(); ++i) {
-      QWidget* from = queue[i];
+      const QPointer<QWidget> from = queue[i];
       if (!from || !from->isVisible()) continue;
-      if (auto* list = qobject_cast<CatalogView*>(from); list && judge) walkList(list, name);
+      if (auto* list = qobject_cast<CatalogView*>(from.data()); list && judge) walkList(list, name);
       for (const Qt::Key key : {Qt::Key_Down, Qt::Key_Right, Qt::Key_Up, Qt::Key_Left}) {
+        if (!from || !from->isVisible()) break;
         from->setFocus(Qt::OtherFocusReason);
-        if (auto* list = qobject_cast<CatalogView*>(from)) onCard(list);
+        if (auto* list = qobject_cast<CatalogView*>(from.data())) onCard(list);
         press(key);
         QWidget* to = QApplication::focusWidget();
         if (judge)
@@ -149,22 +150,32 @@ class MiniPlayerCoverTest : public AppWindowTest {
         queue.append(to);
       }
     }
-    return reached;
+    return queue;
   }
 
   // Every control the keys reach on the page without the card, they reach with it, each with
   // its ring in sight.
   void walkBesideTheCard(QWidget* page, const QString& name) {
-    QWidget* start = QApplication::focusWidget();
+    const QPointer<QWidget> start = QApplication::focusWidget();
+    ASSERT_TRUE(start) << name.toStdString();
     card()->hide();
-    const QSet<QWidget*> without = walk(page, start, name, false);
+    // The page's rows may land after it opens.
+    QList<QPointer<QWidget>> without;
+    spinUntil([&] {
+      if (start) start->setFocus(Qt::OtherFocusReason);
+      without = start ? walk(page, start, name, false) : QList<QPointer<QWidget>>{};
+      return without.size() > 1;
+    }, std::chrono::seconds(3));
     card()->show();
+    ASSERT_TRUE(start) << name.toStdString();
     start->setFocus(Qt::OtherFocusReason);
     ASSERT_TRUE(settled(start)) << name.toStdString();
-    const QSet<QWidget*> with = walk(page, start, name, true);
+    QSet<QWidget*> with;
+    for (const QPointer<QWidget>& w : walk(page, start, name, true))
+      if (w) with.insert(w);
     EXPECT_GT(without.size(), 1) << name.toStdString();
-    for (QWidget* control : without)
-      EXPECT_TRUE(with.contains(control))
+    for (const QPointer<QWidget>& control : without)
+      EXPECT_TRUE(!control || with.contains(control))
           << name.toStdString() << ": " << describe(control).toStdString()
           << " not reached beside the card";
   }
