@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <string>
+
 #include <QPointer>
 #include <QPropertyAnimation>
 #include <QSet>
@@ -142,9 +145,10 @@ class MiniPlayerCoverTest : public AppWindowTest {
         if (auto* list = qobject_cast<CatalogView*>(from.data())) onCard(list);
         press(key);
         QWidget* to = QApplication::focusWidget();
-        if (judge)
+        if (judge) {
           EXPECT_TRUE(settled()) << name.toStdString() << ": " << describe(from).toStdString()
                                  << " key " << key << " to " << describe(to).toStdString();
+        }
         if (!to || !page->isAncestorOf(to) || reached.contains(to)) continue;
         reached.insert(to);
         queue.append(to);
@@ -224,23 +228,35 @@ class MiniPlayerCoverTest : public AppWindowTest {
   }
 };
 
-TEST_F(MiniPlayerCoverTest, EveryControlOfEveryPageIsReachedClearOfTheCard) {
-  walkPagesBesideTheCard({QStringLiteral("/live"),
-                          QStringLiteral("/movies"), QStringLiteral("/series"),
-                          QStringLiteral("/history"), QStringLiteral("/notifications"),
-                          QStringLiteral("/search")});
+// One page at a time, so a page that fails names itself.
+class MiniPlayerCoverPageTest : public MiniPlayerCoverTest,
+                                public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(MiniPlayerCoverPageTest, EveryControlIsReachedClearOfTheCard) {
+  walkPagesBesideTheCard({QString::fromLatin1(GetParam())});
 }
+
+std::string pageName(const ::testing::TestParamInfo<const char*>& info) {
+  std::string name;
+  for (const char* c = info.param; *c; ++c)
+    if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
+  return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, MiniPlayerCoverPageTest,
+                         ::testing::Values("/live", "/movies", "/series", "/history",
+                                           "/notifications", "/search"),
+                         pageName);
 
 // Disabled until these pages pass too: a poster rail of the favourites and the watchlist at
 // 640x480 is taller than any room the card leaves it, a tile of the details page and the
 // favourites' live door are still missed beside the card at some sizes, and the hub's continue
 // tiles draw their content across their ring (with or without the card). On a slow machine the
 // speed test's start button in the settings is missed beside the card at 640x480.
-TEST_F(MiniPlayerCoverTest, DISABLED_TheRemainingPagesAreReachedClearOfTheCard) {
-  walkPagesBesideTheCard({QStringLiteral("/home"), QStringLiteral("/movies/v_308"),
-                          QStringLiteral("/favorites"), QStringLiteral("/settings"),
-                          QStringLiteral("/watchlist")});
-}
+INSTANTIATE_TEST_SUITE_P(DISABLED_Pages, MiniPlayerCoverPageTest,
+                         ::testing::Values("/home", "/movies/v_308", "/favorites", "/settings",
+                                           "/watchlist"),
+                         pageName);
 
 // The undo notice of a removal, which takes the keys, lies clear of the card with its button.
 TEST_F(MiniPlayerCoverTest, TheUndoNoticeIsClearOfTheCard) {
