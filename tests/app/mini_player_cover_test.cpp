@@ -57,11 +57,15 @@ class MiniPlayerCoverTest : public AppWindowTest {
     });
     StateScope& state = root_->state();
     const CatalogSnapshot catalog = state.catalog().state().value();
+    // The storage outlives each size's app: a toggle of what it holds already would take it off.
+    const auto save = [](auto& list, const MediaItem& item) {
+      if (!list.contains(item.id)) runTask(list.toggle(item));
+    };
     for (int i = 0; i < 3; ++i) {
-      runTask(state.favorites().toggle(catalog.liveStreams.at(i)));
-      runTask(state.favorites().toggle(catalog.vodStreams.at(i)));
-      runTask(state.watchlist().toggle(catalog.vodStreams.at(4 + i)));
-      runTask(state.watchlist().toggle(catalog.seriesList.at(i)));
+      save(state.favorites(), catalog.liveStreams.at(i));
+      save(state.favorites(), catalog.vodStreams.at(i));
+      save(state.watchlist(), catalog.vodStreams.at(4 + i));
+      save(state.watchlist(), catalog.seriesList.at(i));
     }
     for (int i = 0; i < 6; ++i) {
       const MediaItem& film = catalog.vodStreams.at(8 + i);
