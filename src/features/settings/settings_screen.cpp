@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDesktopServices>
+#include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -252,14 +253,14 @@ SettingsScreen::SettingsScreen(SettingsDeps deps, QWidget* parent)
   QTimer::singleShot(0, this, [this] {
     versionText_ = deps_.version.isEmpty() ? QStringLiteral("…") : deps_.version;
     if (!deps_.buildNumber.isEmpty()) versionText_ += QStringLiteral(" (") + deps_.buildNumber + QLatin1Char(')');
-    scheduleRebuild();
+    showAboutLines();
   });
   if (deps_.deviceLabel) {
     launch([](SettingsScreen* page, std::function<QCoro::Task<QString>()> read) -> QCoro::Task<void> {
       const QString label = co_await guarded(page, read());
       if (label.isEmpty()) co_return;
       page->deviceLabel_ = label;
-      page->scheduleRebuild();
+      page->showAboutLines();
     }(this, deps_.deviceLabel),
            "device label");
   }
@@ -658,16 +659,37 @@ QWidget* SettingsScreen::librarySection() {
   return column(rows, 6);
 }
 
+QString SettingsScreen::versionLine() const {
+  return t("version") + QLatin1Char(' ') + versionText_;
+}
+
+QString SettingsScreen::deviceLine() const {
+  const QString line = t("device_info") + QStringLiteral(": ") + isolatedText(deviceLabel_);
+  return deps_.l10n ? deps_.l10n->state().directed(line) : line;
+}
+
+// The lines that arrive after the page opened are set where they stand: a rebuild would replace
+// every control of the page under the viewer's keys while they walk it.
+void SettingsScreen::showAboutLines() {
+  auto* version = sections_->findChild<QLabel*>(QStringLiteral("versionLine"));
+  if (!version) return;  // a search hides the section; its next build reads the texts
+  version->setText(versionLine());
+  if (deviceLabel_.isEmpty()) return;
+  if (auto* device = sections_->findChild<QLabel*>(QStringLiteral("deviceLine"))) {
+    device->setText(deviceLine());
+    return;
+  }
+  auto* lines = qobject_cast<QBoxLayout*>(version->parentWidget()->layout());
+  if (lines)
+    lines->insertWidget(lines->indexOf(version) + 1, note(deviceLine(), QStringLiteral("deviceLine")));
+}
+
 QWidget* SettingsScreen::aboutSection() {
   QPointer<SettingsScreen> self(this);
   QList<QWidget*> about;
-  about << note(t("version") + QLatin1Char(' ') + versionText_, QStringLiteral("versionLine"));
+  about << note(versionLine(), QStringLiteral("versionLine"));
   // Made on every rebuild, so that a change of language reaches it as well.
-  if (!deviceLabel_.isEmpty()) {
-    const QString line = t("device_info") + QStringLiteral(": ") + isolatedText(deviceLabel_);
-    about << note(deps_.l10n ? deps_.l10n->state().directed(line) : line,
-                  QStringLiteral("deviceLine"));
-  }
+  if (!deviceLabel_.isEmpty()) about << note(deviceLine(), QStringLiteral("deviceLine"));
   about << note(t("legal_note"));
   about << row(QStringLiteral("support"), t("support"), {}, [self] {
     if (self) self->launch(self->openSupport(), "support");

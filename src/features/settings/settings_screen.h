@@ -125,6 +125,9 @@ class SettingsScreen : public QWidget {
   QWidget* networkSection();
   QWidget* librarySection();
   QWidget* aboutSection();
+  QString versionLine() const;
+  QString deviceLine() const;
+  void showAboutLines();
   bool hit(const QStringList& labels) const;
   bool miniShown() const;
   QString t(const char* key) const;

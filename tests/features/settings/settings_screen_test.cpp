@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPropertyAnimation>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -9,6 +10,8 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
+
+#include <QCoroSignal>
 
 #include <QDBusConnection>
 
@@ -98,7 +101,11 @@ class SettingsScreenTest : public ParentalScopeTest {
     d.siteOrigin = backend_.base();
     d.version = QStringLiteral("1.4.0");
     if (!deviceLabel_.isEmpty()) {
-      d.deviceLabel = [label = deviceLabel_]() -> QCoro::Task<QString> { co_return label; };
+      d.deviceLabel = [label = deviceLabel_,
+                       gate = QPointer<QObject>(deviceLabelGate_)]() -> QCoro::Task<QString> {
+        if (gate) co_await qCoro(gate.data(), &QObject::objectNameChanged);
+        co_return label;
+      };
     }
     d.playback = playback_;
     d.openUrl = [this](const QUrl& url) {
@@ -137,6 +144,7 @@ class SettingsScreenTest : public ParentalScopeTest {
   }
 
   QString deviceLabel_;  // the name the device line shows; none when empty
+  QObject* deviceLabelGate_ = nullptr;  // with one, the name arrives when its name changes
   std::unique_ptr<QWidget> window_;
   std::unique_ptr<ParentalGate> gate_;
   AppRouter router_;
@@ -729,6 +737,40 @@ TEST_F(SettingsScreenTest, TheDeviceLineFollowsAChangeOfLanguage) {
     ASSERT_TRUE(testkit::spinUntil([&] { return line().contains(expected); }))
         << line().toStdString();
   }
+}
+
+// This computer's name arrives after the page has opened and the viewer has moved in it: the
+// page's controls stay, the focused one keeps the keys and the page keeps its place.
+TEST_F(SettingsScreenTest, ALateDeviceNameLeavesThePageInPlace) {
+  QObject arrival;
+  deviceLabel_ = QStringLiteral("Salon PC");
+  deviceLabelGate_ = &arrival;
+  SettingsScreen* screen = open();
+  const auto versionShown = [&] {
+    const QLabel* l = screen->findChild<QLabel*>(QStringLiteral("versionLine"));
+    return l && l->text().contains(QStringLiteral("1.4.0"));
+  };
+  ASSERT_TRUE(testkit::spinUntil(versionShown));
+  const QPointer<QWidget> pill = screen->findChild<QWidget*>(QStringLiteral("jumpPill_0"));
+  const QPointer<QWidget> row = screen->findChild<QWidget*>(QStringLiteral("clearHistory"));
+  ASSERT_TRUE(pill && row);
+  row->setFocus(Qt::OtherFocusReason);
+  testkit::spin(30);  // the focus arrival's scroll starts
+  for (auto* a : screen->findChildren<QPropertyAnimation*>(QStringLiteral("focusScroll")))
+    a->setCurrentTime(a->duration());
+  const QScrollBar* bar = screen->findChild<QScrollArea*>()->verticalScrollBar();
+  const int scrolled = bar->value();
+  ASSERT_GT(scrolled, 0);
+
+  arrival.setObjectName(QStringLiteral("arrived"));
+  ASSERT_TRUE(testkit::spinUntil(
+      [&] { return screen->findChild<QLabel*>(QStringLiteral("deviceLine")) != nullptr; }));
+  testkit::spin(30);
+  EXPECT_TRUE(pill && row);
+  EXPECT_EQ(QApplication::focusWidget(), row.data());
+  EXPECT_EQ(bar->value(), scrolled);
+  EXPECT_TRUE(versionShown());
+  delete screen;
 }
 
 // In Arabic the About card reads right to left: the footnote that starts with the product's
