@@ -248,16 +248,15 @@ std::string pageName(const ::testing::TestParamInfo<const char*>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Pages, MiniPlayerCoverPageTest,
-                         ::testing::Values("/live", "/movies", "/series", "/history",
+                         ::testing::Values("/home", "/live", "/movies", "/series", "/history",
                                            "/notifications", "/search", "/settings"),
                          pageName);
 
 // Disabled until these pages pass too: a poster rail of the favourites and the watchlist at
 // 640x480 is taller than any room the card leaves it, a tile of the details page and the
-// favourites' live door are still missed beside the card at some sizes, and the hub's continue
-// tiles draw their content across their ring (with or without the card).
+// favourites' live door are still missed beside the card at some sizes.
 INSTANTIATE_TEST_SUITE_P(DISABLED_Pages, MiniPlayerCoverPageTest,
-                         ::testing::Values("/home", "/movies/v_308", "/favorites", "/watchlist"),
+                         ::testing::Values("/movies/v_308", "/favorites", "/watchlist"),
                          pageName);
 
 // The undo notice of a removal, which takes the keys, lies clear of the card with its button.

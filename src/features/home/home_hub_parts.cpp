@@ -12,6 +12,10 @@
 
 #include "ui/busy_spinner.h"
 #include "ui/hub_chrome.h"
+#include "ui/focus/corner_button_focus_policy.h"
+#include "ui/focus/focus_marks.h"
+#include "ui/focus/focus_node.h"
+#include "ui/focus/focus_traversal_group.h"
 #include "ui/focus/focus_tree.h"
 #include "ui/focus/focusable_tile.h"
 #include "ui/hub_icon_button.h"
@@ -63,6 +67,11 @@ FocusableTile* wrapTile(QWidget* child, std::function<void()> onTap, double radi
   options.scaleOnFocus = scale;
   options.padding = QMargins(int(ring), int(ring), int(ring), int(ring));
   return new FocusableTile(child, std::move(options), parent);
+}
+
+// A tile placed by hand: its content at `content` in the parent, its padding and ring around it.
+void placeAround(FocusableTile* tile, const QRect& content) {
+  tile->setGeometry(content.marginsAdded(tile->contentsMargins()));
 }
 
 }  // namespace
@@ -329,18 +338,29 @@ ContinueTile::ContinueTile(const WatchProgress& entry, const QString& badge,
   // The ring lies inside the tile's size: the strip is as high as its tiles and scrolls sideways
   // only, so a ring past that height would be cut.
   setFixedSize(int(size.width), int(size.height));
+  // The tile and its remove button are one group: Up or Left from the tile reaches the button.
+  auto* group = new FocusTraversalGroup(
+      std::make_unique<CornerButtonFocusPolicy>(QLatin1String(kFocusMarkContinueTile),
+                                                QLatin1String(kFocusMarkContinueRemove),
+                                                Qt::TopLeftCorner),
+      nullptr, this);
+  group->setGeometry(rect());
   tile_ = wrapTile(new ContinueFace(entry, badge, category, nullptr), std::move(onResume), 16, 2,
-                   false, this);
+                   false, group);
   // Keys reach the remove button's action from the tile too (Delete, menu, held select).
   FocusableTile::Options keys = tile_->options();
   keys.onLongPress = onRemove;
+  keys.focusNode = new FocusNode(QLatin1String(kFocusMarkContinueTile), this);
   tile_->setOptions(std::move(keys));
   tile_->setGeometry(rect());
   const int button = int(size.removeIcon) + 14;
   auto* face = new KitIconDisc(KitIcon::close, button, button / 2.0, size.removeIcon);
   face->setColors(themeColor(kThemeBackground, 200), QColor::fromRgba(kThemeOutline), light());
-  remove_ = wrapTile(face, std::move(onRemove), button / 2.0 + 2, 2, false, this);
-  remove_->setGeometry(6, 6, button + 4, button + 4);
+  remove_ = wrapTile(face, std::move(onRemove), button / 2.0 + 4, 2, false, group);
+  FocusableTile::Options removeKeys = remove_->options();
+  removeKeys.focusNode = new FocusNode(QLatin1String(kFocusMarkContinueRemove), this);
+  remove_->setOptions(std::move(removeKeys));
+  placeAround(remove_, QRect(10, 10, button, button));
   remove_->raise();
 }
 

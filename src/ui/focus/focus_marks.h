@@ -7,13 +7,15 @@
 
 namespace orvane {
 
-// Marks by which the focus policies recognise the mini player's controls and a profile card's
-// two parts. A mark lives in the widget's "focusMark" property.
+// Marks by which the focus policies recognise the mini player's controls and the two parts of a
+// profile card and of a continue tile. A mark lives in the widget's "focusMark" property.
 inline constexpr const char* kFocusMarkMiniClose = "orv.mini.close";
 inline constexpr const char* kFocusMarkMiniPause = "orv.mini.pause";
 inline constexpr const char* kFocusMarkMiniExpand = "orv.mini.expand";
 inline constexpr const char* kFocusMarkProfileCard = "orv.profile.card";
 inline constexpr const char* kFocusMarkProfileRemove = "orv.profile.remove";
+inline constexpr const char* kFocusMarkContinueTile = "orv.continue.tile";
+inline constexpr const char* kFocusMarkContinueRemove = "orv.continue.remove";
 inline constexpr const char* kFocusMarkMiniPrefix = "orv.mini.";
 
 // The widget's mark, empty when it has none.

@@ -350,7 +350,18 @@ bool moveInDirection(QWidget* current, FocusDirection direction) {
   if (!current) return false;
   for (QWidget* scope = nearestScope(current); scope; scope = enclosingScope(scope)) {
     const QList<FocusCandidate> candidates = scopeCandidates(current, scope);
-    if (const FocusCandidate* target = closestInScope(current, candidates, direction)) {
+    // A cover that gives way hides nothing: the page's controls beyond it, which it uncovers,
+    // come before its own. Its own are reached where the page has nothing in the direction.
+    const QList<YieldingCover*> covers = yieldingCovers(current->window(), current);
+    QList<FocusCandidate> page;
+    for (const FocusCandidate& c : candidates)
+      if (!std::any_of(covers.begin(), covers.end(), [&c](YieldingCover* cover) {
+            return dynamic_cast<QWidget*>(cover)->isAncestorOf(c.node);
+          }))
+        page.append(c);
+    const FocusCandidate* target = closestInScope(current, page, direction);
+    if (!target) target = closestInScope(current, candidates, direction);
+    if (target) {
       giveFocus(*target);
       return true;
     }

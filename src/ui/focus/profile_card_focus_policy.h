@@ -1,22 +1,17 @@
 #pragma once
 
-#include <QWidget>
-#include <utility>
-
-#include "ui/focus/directional_focus_policy.h"
+#include "ui/focus/corner_button_focus_policy.h"
+#include "ui/focus/focus_marks.h"
 
 namespace orvane {
 
-// Policy of the traversal group holding one profile card and its remove button: Up or Right from
-// the card reaches the button, Down or Left from the button returns to the card; everything else
-// is the standard move.
-class ProfileCardFocusPolicy : public DirectionalFocusPolicy {
+// Policy of the traversal group holding one profile card and its remove button at the top right:
+// Up or Right from the card reaches the button, Down or Left from the button returns to the card.
+class ProfileCardFocusPolicy : public CornerButtonFocusPolicy {
  public:
-  bool inDirection(QWidget* current, FocusDirection direction) override;
-
- private:
-  // The nodes marked as card and as remove button inside the group this policy serves.
-  std::pair<QWidget*, QWidget*> cardAndAction(QWidget* current) const;
+  ProfileCardFocusPolicy()
+      : CornerButtonFocusPolicy(QLatin1String(kFocusMarkProfileCard),
+                                QLatin1String(kFocusMarkProfileRemove), Qt::TopRightCorner) {}
 };
 
 }  // namespace orvane

@@ -358,6 +358,49 @@ TEST_F(HomeHubScreenTest, TheArrowsStepFromTheHeaderToTheDoorsBelowIt) {
   }
 }
 
+// Each continue tile's remove button is a key stop: Up or Left from the tile, Down or Right back,
+// Left on to the tile before; its face lies inside its ring at every tile size the strip takes.
+TEST_F(HomeHubScreenTest, EachContinueTilesRemoveButtonIsReachedByKeys) {
+  useCatalog({mediaItem(QStringLiteral("live_1"), ContentType::live)},
+             {mediaItem(QStringLiteral("vod_1"), ContentType::vod),
+              mediaItem(QStringLiteral("vod_2"), ContentType::vod),
+              mediaItem(QStringLiteral("vod_3"), ContentType::vod)});
+  saveAll({entry(QStringLiteral("vod_1"), ContentType::vod, 1, 120'000, 600'000),
+           entry(QStringLiteral("vod_2"), ContentType::vod, 2, 120'000, 600'000),
+           entry(QStringLiteral("vod_3"), ContentType::vod, 3, 120'000, 600'000)});
+  for (const QSize size : {QSize(640, 480), QSize(1024, 600), QSize(1280, 720)}) {
+    SCOPED_TRACE(size.width());
+    window_->resize(size);
+    window_->show();
+    window_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+    HomeHubScreen* hub = makeHub();
+    const QList<FocusableTile*> tiles = hub->continueTiles();
+    const QList<FocusableTile*> removes = hub->removeButtons();
+    ASSERT_EQ(tiles.size(), 3);
+    const auto press = [](QWidget* from, Qt::Key key) {
+      from->setFocus(Qt::OtherFocusReason);
+      QTest::keyClick(from, key);
+      testkit::spin(5);
+      return QApplication::focusWidget();
+    };
+    for (int i = 0; i < 3; ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(press(tiles[i], Qt::Key_Up), removes[i]);
+      EXPECT_TRUE(spinUntil([&] { return bool(showsOneFocusRing(window_.get(), removes[i])); }))
+          << showsOneFocusRing(window_.get(), removes[i]).message();
+      EXPECT_EQ(press(tiles[i], Qt::Key_Left), removes[i]);
+      EXPECT_EQ(press(removes[i], Qt::Key_Down), tiles[i]);
+      EXPECT_EQ(press(removes[i], Qt::Key_Right), tiles[i]);
+      if (i > 0) EXPECT_EQ(press(removes[i], Qt::Key_Left), tiles[i - 1]);
+      // Up from the button leaves the strip for the row above it.
+      EXPECT_LE(focus::windowRect(press(removes[i], Qt::Key_Up)).bottom(),
+                focus::windowRect(tiles[i]).top());
+    }
+    delete hub;
+  }
+}
+
 TEST_F(HomeHubScreenTest, FooterNavigationAndErrorView) {
   PlaylistProfile first = xtreamProfile(QStringLiteral("p1"), QStringLiteral("http://127.0.0.1:9"));
   first.panelUnlimited = true;

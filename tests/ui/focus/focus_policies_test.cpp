@@ -5,6 +5,7 @@
 #include <QScrollArea>
 #include <QTest>
 
+#include "ui/focus/corner_button_focus_policy.h"
 #include "ui/focus/focus_marks.h"
 #include "ui/focus/focus_traversal_group.h"
 #include "ui/focus/focus_tree.h"
@@ -270,6 +271,37 @@ TEST(ProfileCardFocusPolicy, MovesBetweenCardAndRemoveButton) {
   EXPECT_EQ(pressFrom(cards.card[1], Qt::Key_Left), cards.card[0]);
 }
 
+// The same rule for a button at the top left (a continue tile's remove button), inside a shell:
+// Up or Left from the card reaches the button, Down or Right returns; the moves out of the card
+// are the shell's, whose last resort for Right is the mini player.
+TEST(CornerButtonFocusPolicy, ATopLeftButtonAndTheMovesOutAreTheEnclosingGroups) {
+  ShellWithMiniPlayer shell;
+  QWidget* page = shell.left->parentWidget();
+  QWidget* card[2] = {};
+  QWidget* remove[2] = {};
+  for (int i = 0; i < 2; ++i) {
+    auto* group = new FocusTraversalGroup(
+        std::make_unique<CornerButtonFocusPolicy>(QStringLiteral("card"), QStringLiteral("x"),
+                                                  Qt::TopLeftCorner),
+        nullptr, page);
+    group->setGeometry(10 + 220 * i, 100, 200, 120);
+    card[i] = node(group, {0, 0, 200, 120}, QStringLiteral("card"));
+    remove[i] = node(group, {6, 6, 36, 36}, QStringLiteral("x"));
+    group->show();
+  }
+  EXPECT_EQ(pressFrom(card[1], Qt::Key_Up), remove[1]);
+  EXPECT_EQ(pressFrom(card[1], Qt::Key_Left), remove[1]);
+  EXPECT_EQ(pressFrom(remove[1], Qt::Key_Down), card[1]);
+  EXPECT_EQ(pressFrom(remove[1], Qt::Key_Right), card[1]);
+  EXPECT_EQ(pressFrom(remove[1], Qt::Key_Left), card[0]);
+  EXPECT_EQ(pressFrom(remove[0], Qt::Key_Up), shell.left);
+  EXPECT_EQ(pressFrom(card[0], Qt::Key_Right), card[1]);
+  EXPECT_EQ(pressFrom(card[1], Qt::Key_Right), shell.miniClose);
+  // Without its button the card moves as any other node.
+  remove[0]->hide();
+  EXPECT_EQ(pressFrom(card[0], Qt::Key_Up), shell.left);
+}
+
 TEST(DirectionalFocus, KeysTheFocusedWidgetUsesOrModifiedArrowsDoNotMoveFocus) {
   auto window = std::make_unique<QWidget>();
   auto* group = new FocusTraversalGroup(nullptr, nullptr, window.get());
@@ -470,6 +502,30 @@ TEST(FocusTree, ACoverThatGivesWayHidesNothingFromTheKeys) {
   // A control that does not hold the keys moves nothing.
   focus::scrollIntoView(fixedUnder, QRectF(fixedUnder->rect()));
   EXPECT_EQ(cover->heard.size(), 2);
+}
+
+// The controls of a cover that gives way come after the page's beyond it: an arrow passes over
+// its button to the control under the cover, and reaches the button only where the page has
+// nothing in the direction; from the button the arrows come back to the page.
+TEST(FocusTree, TheControlsOfACoverThatGivesWayComeAfterThePagesBeyondIt) {
+  auto window = std::make_unique<QWidget>();
+  QWidget* current = node(window.get(), {100, 100, 100, 40});
+  QWidget* under = node(window.get(), {100, 320, 100, 40});
+  QWidget* beside = node(window.get(), {300, 100, 100, 40});
+  auto* cover = new StepAsideCover(window.get(), QRectF(60, 200, 400, 200));
+  QWidget* button = node(cover, {40, 10, 40, 40});
+  window = showWindow(std::move(window), {800, 600});
+
+  EXPECT_EQ(pressFrom(current, Qt::Key_Down), under);
+  EXPECT_EQ(pressFrom(beside, Qt::Key_Down), under);
+  EXPECT_EQ(pressFrom(under, Qt::Key_Down), under);
+  under->hide();
+  EXPECT_EQ(pressFrom(current, Qt::Key_Down), button);
+  EXPECT_EQ(pressFrom(button, Qt::Key_Up), current);
+  // Without the cover's rule a plain layer's button is a node like any other.
+  under->show();
+  cover->hide();
+  EXPECT_EQ(pressFrom(current, Qt::Key_Down), under);
 }
 
 }  // namespace
