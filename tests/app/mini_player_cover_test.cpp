@@ -245,17 +245,16 @@ std::string pageName(const ::testing::TestParamInfo<const char*>& info) {
 
 INSTANTIATE_TEST_SUITE_P(Pages, MiniPlayerCoverPageTest,
                          ::testing::Values("/live", "/movies", "/series", "/history",
-                                           "/notifications", "/search"),
+                                           "/notifications", "/search", "/movies/v_308"),
                          pageName);
 
 // Disabled until these pages pass too: a poster rail of the favourites and the watchlist at
-// 640x480 is taller than any room the card leaves it, a tile of the details page and the
-// favourites' live door are still missed beside the card at some sizes, and the hub's continue
-// tiles draw their content across their ring (with or without the card). On a slow machine the
-// speed test's start button in the settings is missed beside the card at 640x480.
+// 640x480 is taller than any room the card leaves it, the favourites' live door is still missed
+// beside the card at some sizes, and the hub's continue tiles draw their content across their
+// ring (with or without the card). On a slow machine the speed test's start button in the
+// settings is missed beside the card at 640x480.
 INSTANTIATE_TEST_SUITE_P(DISABLED_Pages, MiniPlayerCoverPageTest,
-                         ::testing::Values("/home", "/movies/v_308", "/favorites", "/settings",
-                                           "/watchlist"),
+                         ::testing::Values("/home", "/favorites", "/settings", "/watchlist"),
                          pageName);
 
 // The undo notice of a removal, which takes the keys, lies clear of the card with its button.
