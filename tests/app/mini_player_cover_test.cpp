@@ -41,8 +41,33 @@ class MiniPlayerCoverTest : public AppWindowTest {
     return item;
   }
 
+  // A series' two seasons as the panel tells them: four episodes in the first, two in the second.
+  void serveSeriesInfo() {
+    backend_.route("/player_api.php", [](const testkit::RecordedRequest& r) {
+      if (r.queryValue(QStringLiteral("action")) != QLatin1String("get_series_info"))
+        return testkit::ScriptedResponse::text(503, "");
+      QByteArray episodes;
+      for (int season = 1; season <= 2; ++season) {
+        QByteArrayList list;
+        for (int e = 1; e <= (season == 1 ? 4 : 2); ++e)
+          list << QStringLiteral(R"({"id":"%1%2","episode_num":%2,"title":"Bolum %2",)"
+                                 R"("container_extension":"mp4","season":%1})")
+                      .arg(season)
+                      .arg(e)
+                      .toUtf8();
+        if (!episodes.isEmpty()) episodes += ',';
+        episodes += '"' + QByteArray::number(season) + "\":[" + list.join(',') + ']';
+      }
+      return testkit::ScriptedResponse::json(
+          R"({"seasons":[{"season_number":1},{"season_number":2}],)"
+          R"("info":{"name":"Dizi 0","plot":"Bir dizi.","cast":"A, B","rating":"7.1"},)"
+          R"("episodes":{)" + episodes + "}}");
+    });
+  }
+
   // Films and series beside the fixture's channels, and a viewer's saved lists over them.
   AppRouter& openFilled(QSize size) {
+    serveSeriesInfo();
     AppRouter& router = openApp(size, 30, [](CatalogSnapshot& s) {
       s.vodCategories = {Category{QStringLiteral("10"), QStringLiteral("TR | Aksiyon"), {}},
                          Category{QStringLiteral("11"), QStringLiteral("TR | Dram"), {}}};
@@ -249,14 +274,17 @@ std::string pageName(const ::testing::TestParamInfo<const char*>& info) {
 
 INSTANTIATE_TEST_SUITE_P(Pages, MiniPlayerCoverPageTest,
                          ::testing::Values("/home", "/live", "/movies", "/series", "/history",
-                                           "/notifications", "/search", "/settings"),
+                                           "/notifications", "/search", "/settings",
+                                           "/movies/v_308"),
                          pageName);
 
 // Disabled until these pages pass too: a poster rail of the favourites and the watchlist at
-// 640x480 is taller than any room the card leaves it, a tile of the details page and the
-// favourites' live door are still missed beside the card at some sizes.
+// 640x480 is taller than any room the card leaves it, and the favourites' live door is still
+// missed beside the card at some sizes. On a series' page at 1280x720 the back button and the
+// rating row's bookmark are each reached from the season chips only while the body is scrolled
+// one way, so the walk reaches one of them with the card and the other without.
 INSTANTIATE_TEST_SUITE_P(DISABLED_Pages, MiniPlayerCoverPageTest,
-                         ::testing::Values("/movies/v_308", "/favorites", "/watchlist"),
+                         ::testing::Values("/favorites", "/watchlist", "/series/s_500"),
                          pageName);
 
 // The undo notice of a removal, which takes the keys, lies clear of the card with its button.

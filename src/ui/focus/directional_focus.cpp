@@ -40,7 +40,8 @@ bool DirectionalFocus::move(QWidget* current, FocusDirection direction) {
   if (FocusTraversalGroup* group = FocusTraversalGroup::of(current)) {
     return group->policy()->inDirection(current, direction);
   }
-  return focus::moveInDirection(current, direction);
+  static DirectionalFocusPolicy standard;
+  return standard.inDirection(current, direction);
 }
 
 bool DirectionalFocus::enterFromEdge(QWidget* window, FocusDirection direction) {

@@ -14,8 +14,8 @@ namespace orvane {
 // the focused widget first and then up through its ancestors as Qt delivers it; when no ancestor
 // took it before the window (or a scroll area, which would otherwise scroll), the policy of the
 // focused widget's nearest FocusTraversalGroup moves focus and the key is consumed. Widgets
-// outside any group get the standard move. While nothing shown holds the focus (none yet, or a
-// widget of the page a route change just hid), an arrow starts from the window's edge.
+// outside any group get the base policy's move. While nothing shown holds the focus (none yet,
+// or a widget of the page a route change just hid), an arrow starts from the window's edge.
 class DirectionalFocus : public QObject {
   Q_OBJECT
 

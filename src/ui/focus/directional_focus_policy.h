@@ -7,7 +7,8 @@
 namespace orvane {
 
 // Decides where an arrow key moves focus inside a traversal group. This base is the standard
-// move (focus::moveInDirection); the app's policies refine it. Tab and Shift+Tab follow Qt's tab
+// move (focus::moveInDirection), then for Right the mini player's first control; the app's
+// policies refine it. Tab and Shift+Tab follow Qt's tab
 // chain for every policy.
 class DirectionalFocusPolicy {
  public:

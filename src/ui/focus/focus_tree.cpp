@@ -89,13 +89,31 @@ QList<FocusCandidate> scopeCandidates(QWidget* current, QWidget* scope) {
   return candidatesOf(nodes, current);
 }
 
+// The cover layer `node` lies in, or nullptr.
+const QWidget* coverHolding(const QWidget* node) {
+  for (const QWidget* w = node; w && !w->isWindow(); w = w->parentWidget())
+    if (w->property(kCoverProperty).toBool()) return w;
+  return nullptr;
+}
+
 const FocusCandidate* closestInScope(QWidget* current, const QList<FocusCandidate>& candidates,
                                      FocusDirection direction) {
-  QList<QRectF> rects;
-  rects.reserve(candidates.size());
-  for (const FocusCandidate& c : candidates) rects.append(c.rect);
-  const int best = closestInDirection(focusRect(current), rects, direction);
-  return best < 0 ? nullptr : &candidates[best];
+  // A cover's controls (the mini player card's) come only where nothing else lies that way: the
+  // card floats and gives way, so where it happens to be must not hide the page's own controls.
+  const QWidget* own = coverHolding(current);
+  for (const bool covers : {false, true}) {
+    QList<QRectF> rects;
+    QList<int> indices;
+    for (qsizetype i = 0; i < candidates.size(); ++i) {
+      const QWidget* cover = coverHolding(candidates[i].node);
+      if ((cover && cover != own) != covers) continue;
+      rects.append(candidates[i].rect);
+      indices.append(int(i));
+    }
+    const int best = closestInDirection(focusRect(current), rects, direction);
+    if (best >= 0) return &candidates[indices[best]];
+  }
+  return nullptr;
 }
 
 }  // namespace
@@ -350,17 +368,7 @@ bool moveInDirection(QWidget* current, FocusDirection direction) {
   if (!current) return false;
   for (QWidget* scope = nearestScope(current); scope; scope = enclosingScope(scope)) {
     const QList<FocusCandidate> candidates = scopeCandidates(current, scope);
-    // A cover that gives way hides nothing: the page's controls beyond it, which it uncovers,
-    // come before its own. Its own are reached where the page has nothing in the direction.
-    const QList<YieldingCover*> covers = yieldingCovers(current->window(), current);
-    QList<FocusCandidate> page;
-    for (const FocusCandidate& c : candidates)
-      if (!std::any_of(covers.begin(), covers.end(), [&c](YieldingCover* cover) {
-            return dynamic_cast<QWidget*>(cover)->isAncestorOf(c.node);
-          }))
-        page.append(c);
-    const FocusCandidate* target = closestInScope(current, page, direction);
-    if (!target) target = closestInScope(current, candidates, direction);
+    const FocusCandidate* target = closestInScope(current, candidates, direction);
     if (target) {
       giveFocus(*target);
       return true;

@@ -118,8 +118,9 @@ QList<QList<QWidget*>> readingRows(QList<QWidget*> nodes,
                                    const std::function<QRectF(const QWidget*)>& rectOf = {});
 
 // The standard directional move: the closest eligible node lying wholly in the direction inside
-// the current node's scope; a scope whose edge is ParentScope hands the search to its enclosing
-// scope. Returns true when focus moved.
+// the current node's scope, a cover's controls only where no other node lies that way; a scope
+// whose edge is ParentScope hands the search to its enclosing scope. Returns true when focus
+// moved.
 bool moveInDirection(QWidget* current, FocusDirection direction);
 
 // Gives focus to `node` as a directional move does.

@@ -6,6 +6,7 @@
 #include <QTest>
 
 #include "ui/focus/corner_button_focus_policy.h"
+#include "ui/focus/directional_focus.h"
 #include "ui/focus/focus_marks.h"
 #include "ui/focus/focus_traversal_group.h"
 #include "ui/focus/focus_tree.h"
@@ -526,6 +527,40 @@ TEST(FocusTree, TheControlsOfACoverThatGivesWayComeAfterThePagesBeyondIt) {
   under->show();
   cover->hide();
   EXPECT_EQ(pressFrom(current, Qt::Key_Down), under);
+}
+
+// A page outside any group (a title's details page) beside the mini player card: the card's
+// controls come only where none of the page's lie that way, wherever the card happens to float,
+// and Right from the page's far edge reaches the card even when it lies elsewhere.
+TEST(FocusTree, TheCardsControlsComeAfterThePagesOwn) {
+  DirectionalFocus::ensureInstalled();
+  auto window = std::make_unique<QWidget>();
+  QWidget* back = node(window.get(), {20, 16, 40, 40});
+  QWidget* play = node(window.get(), {300, 420, 200, 60});
+  auto* card = new StepAsideCover(window.get(), QRectF(300, 8, 320, 200));
+  QWidget* close = node(card, {280, 8, 30, 30}, kFocusMarkMiniClose);
+  QWidget* pause = node(card, {220, 162, 38, 38}, kFocusMarkMiniPause);
+  window = showWindow(std::move(window), {800, 600});
+
+  const struct {
+    QWidget* from;
+    Qt::Key key;
+    QWidget* lands;
+  } cases[] = {
+      // The card's button lies nearer above the play button than the back button does.
+      {play, Qt::Key_Up, back},
+      {back, Qt::Key_Down, play},
+      // Nothing of the page to the right: the card's nearest button.
+      {play, Qt::Key_Right, pause},
+      // Inside the card and out of it, the standard move.
+      {pause, Qt::Key_Up, close},
+      {pause, Qt::Key_Down, play},
+  };
+  for (const auto& c : cases) EXPECT_EQ(pressFrom(c.from, c.key), c.lands) << c.key;
+
+  // The card gone to the left: Right from the page's far edge still finds its first control.
+  card->move(0, 380);
+  EXPECT_EQ(pressFrom(play, Qt::Key_Right), close);
 }
 
 }  // namespace
