@@ -91,11 +91,19 @@ QList<FocusCandidate> scopeCandidates(QWidget* current, QWidget* scope) {
 
 const FocusCandidate* closestInScope(QWidget* current, const QList<FocusCandidate>& candidates,
                                      FocusDirection direction) {
-  QList<QRectF> rects;
-  rects.reserve(candidates.size());
-  for (const FocusCandidate& c : candidates) rects.append(c.rect);
-  const int best = closestInDirection(focusRect(current), rects, direction);
-  return best < 0 ? nullptr : &candidates[best];
+  // The current's own layer first, then any.
+  for (const bool sameLayerOnly : {true, false}) {
+    QList<QRectF> rects;
+    QList<qsizetype> at;
+    for (qsizetype i = 0; i < candidates.size(); ++i) {
+      if (sameLayerOnly && !onSameLayer(current, candidates[i].node)) continue;
+      rects.append(candidates[i].rect);
+      at.append(i);
+    }
+    const int best = closestInDirection(focusRect(current), rects, direction);
+    if (best >= 0) return &candidates[at[best]];
+  }
+  return nullptr;
 }
 
 }  // namespace
@@ -223,6 +231,21 @@ QList<YieldingCover*> yieldingCovers(const QWidget* window, const QWidget* node)
   for (QWidget* cover : coversOf(window, node))
     if (auto* yielding = dynamic_cast<YieldingCover*>(cover)) out.append(yielding);
   return out;
+}
+
+namespace {
+
+// The cover of the window that holds `node`, or none.
+const QWidget* coverHolding(const QWidget* node) {
+  for (const QWidget* w = node; w && !w->isWindow(); w = w->parentWidget())
+    if (w->property(kCoverProperty).toBool()) return w;
+  return nullptr;
+}
+
+}  // namespace
+
+bool onSameLayer(const QWidget* current, const QWidget* node) {
+  return coverHolding(current) == coverHolding(node);
 }
 
 bool isShown(const QWidget* node) {
