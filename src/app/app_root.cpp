@@ -189,7 +189,8 @@ AppRoot::AppRoot(StateScope::Inputs inputs)
     if (path == QLatin1String("/watchlist")) {
       return new WatchlistScreen(WatchlistScreen::Inputs{st.watchlist(), st.catalog(), st.l10n(),
                                                          st.contentFilters(), st.sharedStorage(),
-                                                         *gate_, router()});
+                                                         *gate_, router(),
+                                                         &player_->playbackController()});
     }
     return new FavoritesScreen(FavoritesScreen::Inputs{
         st.favorites(), st.catalog(), st.history(), st.l10n(), st.appSettings(),

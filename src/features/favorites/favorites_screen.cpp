@@ -17,6 +17,7 @@
 #include "features/favorites/saved_sections.h"
 #include "features/navigation/catalog_nav.h"
 #include "features/navigation/parental_gate.h"
+#include "features/player/mini_player_room.h"
 #include "player/playback_controller.h"
 #include "models/media_matching.h"
 #include "state/app_settings.h"
@@ -34,6 +35,7 @@
 #include "ui/catalog_view/channel_row_delegate.h"
 #include "ui/cover_image.h"
 #include "ui/focus/focus_traversal_group.h"
+#include "ui/focus/focus_tree.h"
 #include "ui/focus/focusable_tile.h"
 #include "ui/focus/remote_keys.h"
 #include "ui/focus/shell_escaping_focus_policy.h"
@@ -170,7 +172,6 @@ FavoritesScreen::FavoritesScreen(Inputs inputs, QWidget* parent)
   auto* inner = new QWidget();
   inner->setAutoFillBackground(false);
   auto* list = new QVBoxLayout(inner);
-  list->setContentsMargins(24, 8, 24, 32);
   list->setSpacing(10);
   const auto slot = [&] {
     auto* holder = new QWidget(inner);
@@ -179,6 +180,9 @@ FavoritesScreen::FavoritesScreen(Inputs inputs, QWidget* parent)
     list->addWidget(holder);
     return box;
   };
+  // The header scrolls with the page, so a poster rail has the window's height to get clear of
+  // the mini player's card.
+  listHeaderSlot_ = slot();
   heroSlot_ = slot();
   pillsSlot_ = slot();
   chipsSlot_ = slot();
@@ -216,6 +220,9 @@ FavoritesScreen::FavoritesScreen(Inputs inputs, QWidget* parent)
   list->addStretch(1);
   content_->setWidget(inner);
   body_->addWidget(content_);
+  followMiniPlayerRoom(this, in_.playback, [list](int room) {
+    list->setContentsMargins(24, 8, 24, 32 + room);
+  });
 
   auto* root = new QVBoxLayout(this);
   root->setContentsMargins(0, 0, 0, 0);
@@ -376,6 +383,7 @@ void FavoritesScreen::rebuildNow() {
 
 void FavoritesScreen::rebuildHeader() {
   clearSlot(headerSlot_);
+  clearSlot(listHeaderSlot_);
   editToggle_ = nullptr;
   const QList<FavoriteEntry>& favorites = in_.favorites.state();
   QList<QWidget*> actions;
@@ -397,13 +405,18 @@ void FavoritesScreen::rebuildHeader() {
   actions.append(search);
   const QString subtitle =
       favorites.isEmpty() ? t("fav_hint") : in_.l10n.state().upper(page_.mixLine(in_.l10n.state()));
+  // Over the list, the list's margins make up the header's own.
+  const bool inList = page_.body == FavoritesPage::Body::content;
   auto* header = new CatalogPageHeader(
       t("favorites"), subtitle,
       [router] {
         if (router) router->go(QStringLiteral("/home"));
       },
-      actions, QMargins(24, 16, 24, 8));
-  headerSlot_->addWidget(header);
+      actions, inList ? QMargins(0, 8, 0, 6) : QMargins(24, 16, 24, 8));
+  (inList ? listHeaderSlot_ : headerSlot_)->addWidget(header);
+  // The page opens at its top, whatever section was made first.
+  if (auto* back = header->findChild<HubIconButton*>(QString(), Qt::FindDirectChildrenOnly))
+    focus::setEntryFocus(back->tile());
 }
 
 FocusableTile* FavoritesScreen::makeLogoTile(const MediaItem& item, int index) {
@@ -452,7 +465,10 @@ void FavoritesScreen::rebuildHero() {
   top->addLayout(texts, 1);
   v->addLayout(top);
   if (!page_.heroStrip.isEmpty()) {
-    auto* strip = new QHBoxLayout();
+    // Sideways within the card: a narrow window's page is no wider than its window.
+    auto* row = new QWidget();
+    auto* strip = new QHBoxLayout(row);
+    strip->setContentsMargins(0, 0, 0, 0);
     strip->setSpacing(8);
     for (qsizetype i = 0; i < page_.heroStrip.size(); ++i) {
       FocusableTile* tile = makeLogoTile(page_.heroStrip[i], int(i));
@@ -460,7 +476,7 @@ void FavoritesScreen::rebuildHero() {
       strip->addWidget(tile);
     }
     strip->addStretch(1);
-    v->addLayout(strip);
+    v->addWidget(sidewaysRow(row));
   }
   if (page_.heroItem) {
     auto* row = new QHBoxLayout();

@@ -122,6 +122,7 @@ class FavoritesScreen : public QWidget {
   QWidget* loading_ = nullptr;
   QWidget* empty_ = nullptr;
   QScrollArea* content_ = nullptr;
+  QVBoxLayout* listHeaderSlot_ = nullptr;  // the header's place over the content
   QVBoxLayout* heroSlot_ = nullptr;
   QVBoxLayout* pillsSlot_ = nullptr;
   QVBoxLayout* chipsSlot_ = nullptr;

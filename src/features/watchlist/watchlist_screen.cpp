@@ -12,6 +12,7 @@
 #include "features/favorites/saved_sections.h"
 #include "features/navigation/catalog_nav.h"
 #include "features/navigation/parental_gate.h"
+#include "features/player/mini_player_room.h"
 #include "state/catalog_controller.h"
 #include "state/flag_provider.h"
 #include "state/l10n_provider.h"
@@ -65,9 +66,20 @@ WatchlistScreen::WatchlistScreen(Inputs inputs, QWidget* parent)
   scroll->setFocusPolicy(Qt::NoFocus);
   scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
   content_ = new QWidget();
-  auto* list = new QVBoxLayout(content_);
-  list->setContentsMargins(24, 8, 24, 32);
+  auto* sections = new QVBoxLayout(content_);
+  sections->setSpacing(0);
+  // The header scrolls with the sections over them, so a poster rail has the window's height to
+  // get clear of the mini player's card.
+  listHeaderSlot_ = new QVBoxLayout();
+  listHeaderSlot_->setContentsMargins(0, 0, 0, 0);
+  sections->addLayout(listHeaderSlot_);
+  auto* list = new QVBoxLayout();
+  list->setContentsMargins(24, 8, 24, 0);
   list->setSpacing(10);
+  sections->addLayout(list, 1);
+  followMiniPlayerRoom(this, in_.playback, [sections](int room) {
+    sections->setContentsMargins(0, 0, 0, 32 + room);
+  });
 
   const auto locked = [this](const MediaItem& item) { return isMediaLockedFromRef(in_.gate, item); };
   liveTitle_ = makeSectionTitle(QString(), content_);
@@ -152,6 +164,7 @@ void WatchlistScreen::rebuildNow() {
   QPointer<AppRouter> router(&in_.router);
   rebuildHeader();
 
+  placeHeader(items_.isEmpty() ? headerSlot_ : listHeaderSlot_);
   if (items_.isEmpty()) {
     // Also before the catalogue is there: the page never waits with a spinner.
     auto* box = emptyHolder_->layout();
@@ -194,7 +207,7 @@ void WatchlistScreen::rebuildHeader() {
   QWidget* focused = QApplication::focusWidget();
   const bool hadFocus = header_ && focused && header_->isAncestorOf(focused);
   if (header_) {
-    headerSlot_->removeWidget(header_);
+    for (QVBoxLayout* slot : {headerSlot_, listHeaderSlot_}) slot->removeWidget(header_);
     header_->hide();
     header_->deleteLater();
   }
@@ -210,6 +223,17 @@ void WatchlistScreen::rebuildHeader() {
   headerSlot_->addWidget(header_);
   if (hadFocus)
     if (auto* back = header_->findChild<FocusableTile*>()) back->setFocus(Qt::OtherFocusReason);
+}
+
+// Over the empty view, or at the top of the sections; the keys stay on it as it moves.
+void WatchlistScreen::placeHeader(QVBoxLayout* slot) {
+  if (!header_ || slot->indexOf(header_) >= 0) return;
+  QWidget* focused = QApplication::focusWidget();
+  const bool hadFocus = focused && header_->isAncestorOf(focused);
+  for (QVBoxLayout* from : {headerSlot_, listHeaderSlot_}) from->removeWidget(header_);
+  slot->addWidget(header_);
+  header_->show();
+  if (hadFocus) focused->setFocus(Qt::OtherFocusReason);
 }
 
 QStringList WatchlistScreen::sectionTitles() const {

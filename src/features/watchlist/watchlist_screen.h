@@ -22,6 +22,7 @@ class CatalogController;
 class CatalogView;
 class EmptyView;
 class L10nProvider;
+class PlaybackController;
 class VisibleCatalog;
 class WatchlistController;
 struct ParentalGate;
@@ -42,6 +43,7 @@ class WatchlistScreen : public QWidget {
     std::shared_ptr<AppStorage> storage;
     ParentalGate& gate;
     AppRouter& router;
+    PlaybackController* playback = nullptr;  // the mini player's room; may be null
   };
 
   explicit WatchlistScreen(Inputs inputs, QWidget* parent = nullptr);
@@ -66,6 +68,7 @@ class WatchlistScreen : public QWidget {
  private:
   void scheduleRebuild();
   void rebuildHeader();
+  void placeHeader(QVBoxLayout* slot);
   QString t(const char* key) const;
 
   Inputs in_;
@@ -73,6 +76,7 @@ class WatchlistScreen : public QWidget {
   SavedItems items_;
   bool rebuildQueued_ = false;
   QVBoxLayout* headerSlot_ = nullptr;
+  QVBoxLayout* listHeaderSlot_ = nullptr;  // the header's place over the sections
   QPointer<QWidget> header_;  // a CatalogPageHeader
   QString headerTitle_;  // the language the header was made in
   QStackedWidget* body_ = nullptr;

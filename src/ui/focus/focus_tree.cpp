@@ -89,29 +89,20 @@ QList<FocusCandidate> scopeCandidates(QWidget* current, QWidget* scope) {
   return candidatesOf(nodes, current);
 }
 
-// The cover layer `node` lies in, or nullptr.
-const QWidget* coverHolding(const QWidget* node) {
-  for (const QWidget* w = node; w && !w->isWindow(); w = w->parentWidget())
-    if (w->property(kCoverProperty).toBool()) return w;
-  return nullptr;
-}
-
 const FocusCandidate* closestInScope(QWidget* current, const QList<FocusCandidate>& candidates,
                                      FocusDirection direction) {
-  // A cover's controls (the mini player card's) come only where nothing else lies that way: the
-  // card floats and gives way, so where it happens to be must not hide the page's own controls.
-  const QWidget* own = coverHolding(current);
-  for (const bool covers : {false, true}) {
+  // The current's own layer first (the page, or the mini player's card), then any: the card
+  // floats and gives way, so where it happens to be must not hide the page's own controls.
+  for (const bool sameLayerOnly : {true, false}) {
     QList<QRectF> rects;
-    QList<int> indices;
+    QList<qsizetype> at;
     for (qsizetype i = 0; i < candidates.size(); ++i) {
-      const QWidget* cover = coverHolding(candidates[i].node);
-      if ((cover && cover != own) != covers) continue;
+      if (sameLayerOnly && !onSameLayer(current, candidates[i].node)) continue;
       rects.append(candidates[i].rect);
-      indices.append(int(i));
+      at.append(i);
     }
     const int best = closestInDirection(focusRect(current), rects, direction);
-    if (best >= 0) return &candidates[indices[best]];
+    if (best >= 0) return &candidates[at[best]];
   }
   return nullptr;
 }
@@ -241,6 +232,21 @@ QList<YieldingCover*> yieldingCovers(const QWidget* window, const QWidget* node)
   for (QWidget* cover : coversOf(window, node))
     if (auto* yielding = dynamic_cast<YieldingCover*>(cover)) out.append(yielding);
   return out;
+}
+
+namespace {
+
+// The cover of the window that holds `node`, or none.
+const QWidget* coverHolding(const QWidget* node) {
+  for (const QWidget* w = node; w && !w->isWindow(); w = w->parentWidget())
+    if (w->property(kCoverProperty).toBool()) return w;
+  return nullptr;
+}
+
+}  // namespace
+
+bool onSameLayer(const QWidget* current, const QWidget* node) {
+  return coverHolding(current) == coverHolding(node);
 }
 
 bool isShown(const QWidget* node) {

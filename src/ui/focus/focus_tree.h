@@ -65,6 +65,10 @@ QList<QList<QRectF>> coverChoices(const QWidget* window, const QWidget* node);
 // The shown covers of `window` that give way to the focus on `node`: none while `node` lies in
 // an open dialog or sheet, or in the cover itself.
 QList<YieldingCover*> yieldingCovers(const QWidget* window, const QWidget* node);
+// True when `node` lies on the same layer as `current`: both under the window's covers, or both
+// inside one cover. A directional move stays on its layer when the layer has a node that way,
+// so a control beyond the mini player card's buttons is not passed over for them.
+bool onSameLayer(const QWidget* current, const QWidget* node);
 
 // A container whose descendants may not take focus, or are left out of traversal.
 void setDescendantsFocusable(QWidget* widget, bool focusable);

@@ -51,18 +51,24 @@ std::optional<focus::FocusCandidate> ShellEscapingFocusPolicy::nearestCandidate(
     if (node->window() != current->window()) continue;
     nodes.append(node);
   }
-  std::optional<focus::FocusCandidate> best;
-  double bestScore = 0;
-  for (const focus::FocusCandidate& candidate : focus::candidatesOf(nodes, current)) {
-    const QRectF& c = candidate.rect;
-    if (c.width() <= 0 || c.height() <= 0 || !isInDirection(r, c, direction)) continue;
-    const double s = score(r, c, direction);
-    if (!best || s < bestScore) {
-      best = candidate;
-      bestScore = s;
+  const QList<focus::FocusCandidate> candidatesNow = focus::candidatesOf(nodes, current);
+  // The current's own layer first (the page, or the mini player card), then any.
+  for (const bool sameLayerOnly : {true, false}) {
+    std::optional<focus::FocusCandidate> best;
+    double bestScore = 0;
+    for (const focus::FocusCandidate& candidate : candidatesNow) {
+      const QRectF& c = candidate.rect;
+      if (c.width() <= 0 || c.height() <= 0 || !isInDirection(r, c, direction)) continue;
+      if (sameLayerOnly && !focus::onSameLayer(current, candidate.node)) continue;
+      const double s = score(r, c, direction);
+      if (!best || s < bestScore) {
+        best = candidate;
+        bestScore = s;
+      }
     }
+    if (best) return best;
   }
-  return best;
+  return std::nullopt;
 }
 
 QWidget* ShellEscapingFocusPolicy::nearestInDirection(QWidget* current, FocusDirection direction,

@@ -148,6 +148,32 @@ TEST(ShellEscapingFocusPolicy, RightFromThePageEdgeReachesTheMiniPlayerOnly) {
   EXPECT_EQ(pressFrom(shell.miniExpand, Qt::Key_Right), shell.miniExpand);
 }
 
+// A page's row with a tall tile far below it and, nearer below the row, the buttons of a cover
+// of the window (as the mini player card is): arrows keep to the layer they are on, and cross
+// to the other only where their own has nothing that way.
+TEST(ShellEscapingFocusPolicy, ArrowsKeepToThePageOrTheCoverTheyAreOn) {
+  auto window = std::make_unique<QWidget>();
+  auto* group =
+      new FocusTraversalGroup(std::make_unique<ShellEscapingFocusPolicy>(), nullptr, window.get());
+  group->setGeometry(0, 0, 900, 600);
+  QWidget* row = node(group, {10, 100, 700, 60});
+  QWidget* tile = node(group, {10, 260, 120, 200});
+  QWidget* cover = box(window.get(), {600, 180, 280, 150});
+  focus::setFocusCover(cover);
+  QWidget* close = node(cover, {10, 10, 40, 40});
+  QWidget* pause = node(cover, {60, 10, 40, 40});
+  window = showWindow(std::move(window));
+  cover->raise();
+
+  EXPECT_EQ(pressFrom(row, Qt::Key_Down), tile);
+  EXPECT_EQ(pressFrom(close, Qt::Key_Right), pause);
+  EXPECT_EQ(pressFrom(pause, Qt::Key_Left), close);
+  EXPECT_EQ(pressFrom(close, Qt::Key_Up), row);
+  EXPECT_EQ(ShellEscapingFocusPolicy::nearestInDirection(row, FocusDirection::Down,
+                                                         {row, tile, close}),
+            tile);
+}
+
 TEST(ShellEscapingFocusPolicy, MiniPlayerSkipsIneligibleControls) {
   ShellWithMiniPlayer shell;
   shell.miniClose->setEnabled(false);
@@ -509,6 +535,7 @@ TEST(FocusTree, ACoverThatGivesWayHidesNothingFromTheKeys) {
 // its button to the control under the cover, and reaches the button only where the page has
 // nothing in the direction; from the button the arrows come back to the page.
 TEST(FocusTree, TheControlsOfACoverThatGivesWayComeAfterThePagesBeyondIt) {
+  DirectionalFocus::ensureInstalled();
   auto window = std::make_unique<QWidget>();
   QWidget* current = node(window.get(), {100, 100, 100, 40});
   QWidget* under = node(window.get(), {100, 320, 100, 40});
