@@ -266,7 +266,8 @@ class MiniPlayerCoverPageTest : public MiniPlayerCoverTest,
 // The pages walked at a compact size too.
 const QStringList kCompactPages{QStringLiteral("/live"),          QStringLiteral("/movies"),
                                 QStringLiteral("/series"),        QStringLiteral("/history"),
-                                QStringLiteral("/notifications"), QStringLiteral("/search")};
+                                QStringLiteral("/notifications"), QStringLiteral("/search"),
+                                QStringLiteral("/settings")};
 
 TEST_P(MiniPlayerCoverPageTest, EveryControlIsReachedClearOfTheCard) {
   const QString page = QString::fromLatin1(GetParam());
