@@ -70,21 +70,50 @@ QList<QPointF> cardPlaces(QRectF home, QSizeF window) {
   return places;
 }
 
-QPointF placeClearOf(QRectF home, QSizeF window, std::optional<QRectF> focus,
-                     const QList<QRectF>& notices) {
-  QPointF best = home.topLeft();
-  std::optional<std::pair<double, double>> bestCost;
-  for (const QPointF& at : cardPlaces(home, window)) {
-    const QRectF place(at, home.size());
+namespace {
+
+struct Spot {
+  QPointF at;
+  std::pair<double, double> cost;  // how much it hides of the focus, then of the notices
+};
+
+// The first of the places of the card at `card` that hides least of the focus, then of the notices.
+Spot bestSpot(QRectF card, QSizeF window, std::optional<QRectF> focus,
+              const QList<QRectF>& notices) {
+  std::optional<Spot> best;
+  for (const QPointF& at : cardPlaces(card, window)) {
+    const QRectF place(at, card.size());
     double hidden = 0;
     for (const QRectF& notice : notices) hidden += overlap(place, notice);
     const std::pair cost{focus ? overlap(place, *focus) : 0.0, hidden};
-    if (!bestCost || cost < *bestCost) {
-      bestCost = cost;
-      best = at;
-    }
+    if (!best || cost < best->cost) best = Spot{at, cost};
   }
-  return best;
+  return best.value_or(Spot{card.topLeft(), {}});
+}
+
+}  // namespace
+
+QPointF placeClearOf(QRectF home, QSizeF window, std::optional<QRectF> focus,
+                     const QList<QRectF>& notices) {
+  return bestSpot(home, window, focus, notices).at;
+}
+
+QRectF foldedCard(QRectF card) {
+  return {card.left(), card.bottom() - kTitleBarHeight, card.width(), kTitleBarHeight};
+}
+
+QRectF spotClearOf(QRectF home, QSizeF window, std::optional<QRectF> focus,
+                   const QList<QRectF>& notices) {
+  const Spot whole = bestSpot(home, window, focus, notices);
+  // A window too small for the card has no room for its folded places either.
+  if (whole.cost.first == 0 || !QRectF(QPointF(), window).contains(home))
+    return {whole.at, home.size()};
+  const QRectF folded = foldedCard(home);
+  const Spot small = bestSpot(folded, window, focus, notices);
+  // Folded only where that leaves it clear: a focus larger than the room folding gives (a whole
+  // page holding the keys) keeps the picture.
+  if (small.cost.first == 0) return {small.at, folded.size()};
+  return {whole.at, home.size()};
 }
 
 void PanTracker::start() {

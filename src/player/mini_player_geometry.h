@@ -50,6 +50,17 @@ QList<QPointF> cardPlaces(QRectF home, QSizeF window);
 QPointF placeClearOf(QRectF home, QSizeF window, std::optional<QRectF> focus,
                      const QList<QRectF>& notices);
 
+// The card at `card` folded to its title bar, the bar where it was.
+QRectF foldedCard(QRectF card);
+
+// Where the card at `home` goes, and whole or folded: whole at placeClearOf's place when one of
+// its places leaves `focus` clear; else folded to its title bar at the first folded place that
+// does, so that the focus stays in sight even where the whole card, wherever it went, would hide
+// it (a control wider than the room beside the card and taller than the room above and below).
+// Where not even the folded card leaves it clear, whole at placeClearOf's place.
+QRectF spotClearOf(QRectF home, QSizeF window, std::optional<QRectF> focus,
+                   const QList<QRectF>& notices);
+
 // The pan of the card's video area: the card follows only once the pan's total travel is longer
 // than the threshold, from the update that crossed it on.
 class PanTracker {

@@ -237,10 +237,12 @@ class MiniPlayerCoverTest : public AppWindowTest {
   }
 
   // Each page at each window size beside the mini player: every control the keys reach without
-  // the card, they reach with it, each with its ring in sight.
-  void walkPagesBesideTheCard(const QStringList& pages) {
-    for (const QSize size :
-         {QSize(640, 480), QSize(1024, 600), QSize(1280, 720), QSize(1920, 1080)}) {
+  // the card, they reach with it, each with its ring in sight. `compact`: below 640 wide too,
+  // where no room beside the card holds a row across the page.
+  void walkPagesBesideTheCard(const QStringList& pages, bool compact = false) {
+    QList<QSize> sizes{QSize(640, 480), QSize(1024, 600), QSize(1280, 720), QSize(1920, 1080)};
+    if (compact) sizes.prepend(QSize(560, 420));
+    for (const QSize size : sizes) {
       SCOPED_TRACE(size.width());
       AppRouter& router = openFilled(size);
       showMiniPlayer();
@@ -261,8 +263,15 @@ class MiniPlayerCoverTest : public AppWindowTest {
 class MiniPlayerCoverPageTest : public MiniPlayerCoverTest,
                                 public ::testing::WithParamInterface<const char*> {};
 
+// The pages walked at a compact size too.
+const QStringList kCompactPages{QStringLiteral("/live"),          QStringLiteral("/movies"),
+                                QStringLiteral("/series"),        QStringLiteral("/history"),
+                                QStringLiteral("/notifications"), QStringLiteral("/search"),
+                                QStringLiteral("/settings")};
+
 TEST_P(MiniPlayerCoverPageTest, EveryControlIsReachedClearOfTheCard) {
-  walkPagesBesideTheCard({QString::fromLatin1(GetParam())});
+  const QString page = QString::fromLatin1(GetParam());
+  walkPagesBesideTheCard({page}, kCompactPages.contains(page));
 }
 
 std::string pageName(const ::testing::TestParamInfo<const char*>& info) {

@@ -95,4 +95,47 @@ TEST(MiniPlayerGeometry, TheCardMovesOffTheFocusAndTheNotices) {
   }
 }
 
+// Folded to its title bar only where the whole card, wherever it goes, would hide the focus: a
+// control wider than the room beside it and taller than the room above and below it.
+TEST(MiniPlayerGeometry, TheCardFoldsOnlyWhereNoPlaceLeavesTheFocusClear) {
+  const QSizeF window(560, 420);
+  const QRectF home = placeCard(window, {}, {}, {}).rect();
+  const QRectF folded(home.left(), home.bottom() - kTitleBarHeight, home.width(), kTitleBarHeight);
+  ASSERT_EQ(foldedCard(home), folded);
+  struct Case {
+    const char* name;
+    std::optional<QRectF> focus;
+    QList<QRectF> notices;
+    QRectF expected;
+  };
+  const QList<Case> cases = {
+      {"nothing to leave clear", {}, {}, home},
+      {"a place leaves it clear: whole", QRectF(20, 250, 200, 80), {}, home},
+      {"moved whole where it can", QRectF(300, 250, 200, 80), {}, home.translated(0, 8 - home.top())},
+      {"a row under every place: folded where it was", QRectF(20, 153, 519, 84), {}, folded},
+      {"a tall card from the top: folded where it was", QRectF(15, 74, 529, 179), {}, folded},
+      {"the folded card moves off the focus",
+       QRectF(15, 150, 529, 230),
+       {},
+       folded.translated(0, 8 - folded.top())},
+      {"the folded card moves off a notice too",
+       QRectF(20, 153, 519, 84),
+       {QRectF(16, 350, 528, 60)},
+       folded.translated(0, 8 - folded.top())},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QRectF spot = spotClearOf(home, window, c.focus, c.notices);
+    EXPECT_NEAR(spot.left(), c.expected.left(), 0.01);
+    EXPECT_NEAR(spot.top(), c.expected.top(), 0.01);
+    EXPECT_EQ(spot.size(), c.expected.size());
+    if (c.focus) {
+      EXPECT_FALSE(spot.intersects(*c.focus));
+    }
+  }
+  // Not even folded clear of it (a whole page holding the keys): whole, the picture kept.
+  const QRectF everything(0, 0, 560, 420);
+  EXPECT_EQ(spotClearOf(home, window, everything, {}), home);
+}
+
 }  // namespace

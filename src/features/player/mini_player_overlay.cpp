@@ -322,6 +322,13 @@ class MiniCard : public QWidget, public focus::YieldingCover {
     if (actions_.onGiveWay) actions_.onGiveWay(node, place);
   }
 
+  // Folded, only the title bar shows, the close button in it; the picture returns on unfolding.
+  void setFolded(bool folded) {
+    if (folded == folded_) return;
+    folded_ = folded;
+    layoutParts();
+  }
+
   void handBackView() { video_->handBack(); }
   void setBrightness(double brightness) { video_->setBrightness(brightness); }
   bool showsVideo() const { return video_->showsVideo(); }
@@ -373,12 +380,19 @@ class MiniCard : public QWidget, public focus::YieldingCover {
 
   void layoutParts() {
     const int w = width();
-    const int h = qRound(videoHeight_);
+    const int h = folded_ ? 0 : qRound(videoHeight_);
+    video_->setVisible(!folded_);
     video_->setGeometry(0, 0, w, h);
-    close_->setGeometry(w - 2 - kCloseTile, 2, kCloseTile, kCloseTile);
+    const int bar = qRound(mini_player::kTitleBarHeight);
+    if (folded_) {
+      close_->setGeometry(w - 4 - kCloseTile, (bar - kCloseTile) / 2, kCloseTile, kCloseTile);
+    } else {
+      close_->setGeometry(w - 2 - kCloseTile, 2, kCloseTile, kCloseTile);
+    }
     close_->raise();
-    const int barTop = h + (qRound(mini_player::kTitleBarHeight) - kButtonTile) / 2;
-    expand_->setGeometry(w - 4 - kButtonTile, barTop, kButtonTile, kButtonTile);
+    const int barTop = h + (bar - kButtonTile) / 2;
+    const int barEnd = folded_ ? close_->x() : w - 4;
+    expand_->setGeometry(barEnd - kButtonTile, barTop, kButtonTile, kButtonTile);
     pause_->setGeometry(expand_->x() - kButtonTile, barTop, kButtonTile, kButtonTile);
     title_->setGeometry(12, h, std::max(0, pause_->x() - 16), qRound(mini_player::kTitleBarHeight));
   }
@@ -394,6 +408,7 @@ class MiniCard : public QWidget, public focus::YieldingCover {
   FocusableTile* expand_ = nullptr;
   IconFace* pauseFace_ = nullptr;
   double videoHeight_ = 0;
+  bool folded_ = false;
   QRectF home_;
   QList<QRectF> aside_;
 };
@@ -513,14 +528,20 @@ void MiniPlayerOverlay::placeCard() {
   QList<QRectF> aside;
   for (const QPointF& at : mini_player::cardPlaces(home, QSizeF(host->size())))
     if (at != home.topLeft()) aside.append(QRectF(at, home.size()));
+  // Folded last: only where the whole card hides the focus wherever it goes.
+  const QRectF folded = mini_player::foldedCard(home);
+  for (const QPointF& at : mini_player::cardPlaces(folded, QSizeF(host->size())))
+    aside.append(QRectF(at, folded.size()));
   card_->setPlaces(home, std::move(aside));
   QList<QRectF> notices;
   for (TransientNotice* notice :
        host->findChildren<TransientNotice*>(QString(), Qt::FindDirectChildrenOnly))
     if (notice->isVisible()) notices.append(focus::windowRect(notice));
-  const QPointF at = mini_player::placeClearOf(home, QSizeF(host->size()), clearOf_, notices);
-  shownAt_ = at - QPointF(origin);
-  card_->setGeometry(QRect(at.toPoint(), QSize(qRound(home.width()), qRound(home.height()))));
+  const QRectF spot = mini_player::spotClearOf(home, QSizeF(host->size()), clearOf_, notices);
+  card_->setFolded(spot.height() < home.height());
+  shownAt_ = spot.topLeft() - QPointF(origin);
+  card_->setGeometry(
+      QRect(spot.topLeft().toPoint(), QSize(qRound(spot.width()), qRound(spot.height()))));
 }
 
 void MiniPlayerOverlay::giveWay(const QWidget* node, const QRectF& place) {

@@ -9,6 +9,8 @@
 #include "ui/focus/directional_focus_policy.h"
 #include "ui/focus/focus_traversal_group.h"
 #include "ui/focus/focus_tree.h"
+#include "ui/focus/focusable_tile.h"
+#include "ui/focus/scroll_into_view.h"
 
 namespace orvane {
 
@@ -37,6 +39,8 @@ std::optional<FocusDirection> DirectionalFocus::directionOf(const QKeyEvent& eve
 
 bool DirectionalFocus::move(QWidget* current, FocusDirection direction) {
   if (!current) return false;
+  if (auto* tile = qobject_cast<FocusableTile*>(current)) tile->settleScroll();
+  focus::finishScrolls(current);
   if (FocusTraversalGroup* group = FocusTraversalGroup::of(current)) {
     return group->policy()->inDirection(current, direction);
   }

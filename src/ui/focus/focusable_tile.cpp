@@ -260,9 +260,8 @@ void FocusableTile::setFocused(bool focused) {
   focused_ = focused;
   updateHighlight();
   if (focused) {
-    QTimer::singleShot(0, this, [this] {
-      if (isVisible()) scrollIntoView();
-    });
+    scrollPending_ = true;
+    QTimer::singleShot(0, this, [this] { settleScroll(); });
   }
   if (options_.onFocusChange) {
     const auto notify = options_.onFocusChange;
@@ -319,6 +318,13 @@ void FocusableTile::paintEvent(QPaintEvent*) {
     width -= 1;
   }
   paintRing(painter, outer, radii, width, colour);
+}
+
+void FocusableTile::settleScroll() {
+  if (!scrollPending_) return;
+  scrollPending_ = false;
+  // A tile the focus already left scrolls nothing: the view belongs to the one that holds it.
+  if (isVisible() && focused_) scrollIntoView();
 }
 
 void FocusableTile::scrollIntoView() { focus::scrollIntoView(this, QRectF(rect())); }

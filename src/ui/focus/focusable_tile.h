@@ -88,6 +88,9 @@ class FocusableTile : public QWidget {
   // The zoom the tile grows to while highlighted: 1.02, less where its container leaves less room
   // around it, 1.0 without zoom on focus.
   qreal targetZoom() const;
+  // Runs now the scroll that focus arrival left for the next turn of the event loop: a key
+  // pressed before then moves from where the tile is going.
+  void settleScroll();
 
  protected:
   bool event(QEvent* event) override;
@@ -121,6 +124,7 @@ class FocusableTile : public QWidget {
   bool focused_ = false;
   bool hovered_ = false;
   bool shownOnce_ = false;
+  bool scrollPending_ = false;
   TileKeys keys_{this};
   QPointer<FocusNode> node_;
   FocusNode* ownNode_ = nullptr;

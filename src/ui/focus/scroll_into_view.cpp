@@ -70,6 +70,12 @@ struct ScrollStep {
 // clear of every cover and inside `shown` (the viewport in window coordinates), or none.
 std::optional<int> clearOfCovers(const QScrollBar* bar, int target, const QRectF& r,
                                  const QRectF& shown, const QList<QRectF>& covers) {
+  const auto clearOfAll = [&covers](const QRectF& place) {
+    return std::none_of(covers.begin(), covers.end(),
+                        [&place](const QRectF& cover) { return cover.intersects(place); });
+  };
+  // Already clear where the alignment puts it: these covers need no further scroll.
+  if (clearOfAll(r)) return target;
   std::optional<int> best;
   for (const QRectF& cover : covers) {
     if (!cover.intersects(r)) continue;
@@ -80,9 +86,8 @@ std::optional<int> clearOfCovers(const QScrollBar* bar, int target, const QRectF
       if (value < bar->minimum() || value > bar->maximum()) continue;
       const QRectF moved = r.translated(0, target - value);
       if (moved.top() < shown.top() || moved.bottom() > shown.bottom()) continue;
-      bool clear = true;
-      for (const QRectF& other : covers) clear = clear && !other.intersects(moved);
-      if (clear && (!best || std::abs(value - target) < std::abs(*best - target))) best = value;
+      if (clearOfAll(moved) && (!best || std::abs(value - target) < std::abs(*best - target)))
+        best = value;
     }
   }
   return best;
@@ -149,6 +154,16 @@ void scrollIntoView(QWidget* widget, const QRectF& rect) {
   QRectF place;
   for (const ScrollStep& step : plan(widget, rect, &place)) animateScroll(step.bar, step.target);
   yieldTo(widget, place);
+}
+
+void finishScrolls(QWidget* widget) {
+  for (QWidget* p = widget; p && !p->isWindow(); p = p->parentWidget()) {
+    auto* area = qobject_cast<QAbstractScrollArea*>(p);
+    if (!area) continue;
+    for (QScrollBar* bar : {area->verticalScrollBar(), area->horizontalScrollBar()})
+      if (auto* running = bar->findChild<QPropertyAnimation*>(QStringLiteral("focusScroll")))
+        running->setCurrentTime(running->duration());
+  }
 }
 
 void uncover(QWidget* widget, const QRectF& rect) {

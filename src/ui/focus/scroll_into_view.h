@@ -23,6 +23,10 @@ QEasingCurve easeOut();
 // focus arrival, also when the rectangle is already in view.
 void scrollIntoView(QWidget* widget, const QRectF& rect);
 
+// Ends the focus scrolls of the areas around `widget` at once, so that a key pressed while they
+// run moves from where the control is going, not from where it passes.
+void finishScrolls(QWidget* widget);
+
 // The covers that give way move off `rect` (in `widget`'s coordinates, where it will lie once
 // scrollIntoView has run), without a scroll: for a part of a control that took the focus (a
 // list row's button).

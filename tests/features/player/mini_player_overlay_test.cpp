@@ -245,6 +245,47 @@ TEST_F(MiniPlayerOverlayTest, AnOpenDialogOrSheetDimsTheCardToo) {
   }
 }
 
+// In a compact window a control wider than the room beside the card and taller than the room
+// above and below it takes the keys: the card folds to its title bar off the control, its
+// buttons still there, and unfolds once the keys go where the whole card leaves room.
+TEST_F(MiniPlayerOverlayTest, TheCardFoldsToItsTitleBarOffAControlNoPlaceLeavesClear) {
+  const auto control = [this](QRect geometry) {
+    auto* w = new QWidget(content);
+    w->setFocusPolicy(Qt::StrongFocus);
+    w->setGeometry(geometry);
+    w->show();
+    return w;
+  };
+  QWidget* wide = control({20, 150, 520, 90});
+  QWidget* small = control({20, 20, 100, 40});
+  window->resize(560, 420);
+  minimise();
+  ASSERT_NE(card(), nullptr);
+  const QRect home = cardRect();
+  ASSERT_EQ(home.height(), 183);
+
+  wide->setFocus(Qt::OtherFocusReason);
+  ASSERT_TRUE(testkit::spinUntil([&] { return cardRect().height() < home.height(); }));
+  EXPECT_EQ(cardRect(), QRect(home.left(), home.bottom() + 1 - 38, home.width(), 38));
+  EXPECT_FALSE(cardRect().intersects(wide->geometry()));
+  EXPECT_FALSE(videoArea()->isVisible());
+  for (const char* mark : {kFocusMarkMiniClose, kFocusMarkMiniPause, kFocusMarkMiniExpand}) {
+    QWidget* button = node(mark);
+    ASSERT_NE(button, nullptr) << mark;
+    EXPECT_TRUE(button->isVisible()) << mark;
+    EXPECT_TRUE(card()->rect().contains(button->geometry())) << mark;
+  }
+  // The keys in the folded card leave it as it is.
+  node(kFocusMarkMiniClose)->setFocus(Qt::OtherFocusReason);
+  settle();
+  EXPECT_EQ(cardRect().height(), 38);
+
+  small->setFocus(Qt::OtherFocusReason);
+  ASSERT_TRUE(testkit::spinUntil([&] { return cardRect() == home; }));
+  EXPECT_TRUE(videoArea()->isVisible());
+  EXPECT_TRUE(videoArea()->isAncestorOf(playback->videoController()->view()));
+}
+
 TEST_F(MiniPlayerOverlayTest, PlayPauseTogglesTheEngine) {
   minimise();
   runTask(engine().play());

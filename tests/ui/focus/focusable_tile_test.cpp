@@ -315,6 +315,29 @@ TEST(FocusableTileScroll, FocusArrivalPutsTheTileAtTheAlignmentPoint) {
   EXPECT_TRUE(column.settlesAt(120 - 43));
 }
 
+// An arrow pressed before focus arrival's scroll has run, or while it runs, moves from where the
+// tile is going: from the list's first tile, scrolled far out of sight, Up reaches the control
+// above the list.
+TEST(FocusableTileScroll, AnArrowDuringTheScrollMovesFromWhereTheTileIsGoing) {
+  ScrollingColumn column;
+  auto* above = new QWidget(column.window.get());
+  above->setFocusPolicy(Qt::StrongFocus);
+  above->setGeometry(0, 0, 300, 40);
+  column.area->move(0, 50);
+  column.window->resize(300, 350);
+  above->show();
+  for (const int wait : {0, 60}) {
+    SCOPED_TRACE(wait);
+    column.tiles[19]->setFocus();
+    ASSERT_TRUE(column.settlesAt(column.area->verticalScrollBar()->maximum()));
+    column.tiles[0]->setFocus();
+    testkit::spin(wait);
+    orvane::testing::windowKey(column.window.get(), QEvent::KeyPress, Qt::Key_Up);
+    EXPECT_EQ(QApplication::focusWidget(), above);
+    EXPECT_EQ(column.value(), 0);
+  }
+}
+
 TEST(FocusableTileScroll, PointerHoverHighlightsWithoutScrollingOrFocus) {
   ScrollingColumn column;
   FocusableTile* tile = column.tiles[8];
