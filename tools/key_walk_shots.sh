@@ -78,7 +78,7 @@ n=0
 shot() {
   sleep "${2:-$STEP_WAIT}"
   n=$((n + 1))
-  import -window root "$OUT/$(printf '%02d' "$n")-$1.png"
+  import -window root "$OUT/$(printf '%03d' "$n")-$1.png"
 }
 # answered PATTERN...: waits, at most a minute, until the panel has answered a request matching
 # each pattern (a sign-in takes longer on a busy machine).
@@ -508,11 +508,10 @@ page() {
     shot "mini-$name-$i-$k" 0.5
   done
 }
-W=${SIZE%x*}
-H=${SIZE#*x}
-# The hub's header corner (its back button and wordmark), as cut from a shot.
+# The hub's header corner (its back button and wordmark, the same pixels at every size, under
+# the offline strip), as cut from a shot.
 corner() {
-  convert "$1" -crop "$((W * 35 / 100))x$((H * 11 / 100))+0+$((H * 5 / 100))" +repage "$2"
+  convert "$1" -crop 210x70+0+34 +repage "$2"
 }
 # on_hub: the screen's header corner is the hub's, as it was when the hub first showed.
 on_hub() {
@@ -531,8 +530,11 @@ card_shown() {
   [ "$pixels" -gt 500 ]
 }
 # to_hub: Back until the hub shows. From the card's buttons Back first moves the ring to its close
-# button and then closes it; mini_ready plays a channel again then.
+# button and then closes it: Left and Up first lead out of the card wherever it sits but the top
+# left corner, and mini_ready plays a channel again when it was closed all the same.
 to_hub() {
+  on_hub && return 0
+  keys Left Left Up Up
   for _ in 1 2 3 4 5 6; do
     on_hub && return 0
     keys Escape
@@ -604,16 +606,19 @@ mini_ready notifications
 hub_settings
 page settings Down Down Down Down Down Down Down Right Down Down Down Down
 mini_ready settings
+# The tabs keep the keys where they were when last left: each walk starts from the page's back
+# button, at the top left, then goes down into the packs and right along the grid.
 for item in 2:movies 3:series 4:favourites; do
   hub_settings
   rail "${item%%:*}"
-  page "${item#*:}" Right Right Right Down Down Right Right Down
+  keys Up Up Up Up Left Left Left Left
+  page "${item#*:}" Down Right Right Right Right Down Right Down Left
   mini_ready "${item#*:}"
 done
-# The movies grid, a film's details page and its similar films.
+# The movies grid's first film, its details page and its similar films.
 hub_settings
 rail 2
-keys Right Right Down Return
+keys Up Up Up Up Left Left Left Left Down Right Return
 page details Down Down Right Right Right Down Right
 mini_ready details
 for item in 9:history 10:watchlist; do
