@@ -6,7 +6,8 @@
 #
 # WALK_LOCALE=en (or de, ar) starts the app in that language instead of Turkish.
 # WALK_MINI_ONLY=1 goes from the sign-in straight to the last block, every page beside the mini
-# player: the walk for 640x480 and 1024x600, where the other blocks' key routes do not hold.
+# player, whose routes hold at every size: the walk for 640x480 and 1024x600, where the other
+# blocks' key routes do not hold.
 #
 # Needs a build in build/ (./dev test or ./dev run), Xvfb, xdotool, ImageMagick and ffmpeg.
 # Starts tools/stand_in_panel.py on 127.0.0.1:<port> and the app with a fresh home folder, adds
@@ -42,7 +43,12 @@ Xvfb "$DISPLAY" -screen 0 "${SIZE}x24" -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
 pids+=($!)
 python3 tools/stand_in_panel.py --port "$PORT" --media "$WORK/media" --verbose >"$WORK/panel.log" 2>&1 &
 pids+=($!)
-sleep 2
+# The panel makes its clips first; on a busy machine that takes a while, and a sign-in before it
+# listens falls back to a plain list.
+for _ in $(seq 600); do
+  (exec 3<>"/dev/tcp/127.0.0.1/$PORT") 2>/dev/null && break
+  sleep 0.5
+done
 
 export HOME="$WORK/home" XDG_CONFIG_HOME="$WORK/home/.config" XDG_DATA_HOME="$WORK/home/.local/share"
 export XDG_CACHE_HOME="$WORK/home/.cache" XDG_RUNTIME_DIR="$WORK/runtime"
@@ -72,7 +78,7 @@ n=0
 shot() {
   sleep "${2:-$STEP_WAIT}"
   n=$((n + 1))
-  import -window root "$OUT/$(printf '%02d' "$n")-$1.png"
+  import -window root "$OUT/$(printf '%03d' "$n")-$1.png"
 }
 # answered PATTERN...: waits, at most a minute, until the panel has answered a request matching
 # each pattern (a sign-in takes longer on a busy machine).
@@ -485,7 +491,11 @@ fi
 
 # ---- Every page beside the mini player, at any size: each page as it opens with the card
 # showing, then a few keys into it. Where the card would hide the control with the keys, it
-# moves off it; the undo notice takes the keys clear of it.
+# moves off it; the undo notice takes the keys clear of it. Each page is reached afresh from the
+# hub by moves that end the same way at every size, wherever the card has gone: Up and Left stop
+# at the hub's header and its back button, Left at the settings page's rail, and Up at the
+# rail's brand tile. Back leads from a page to the hub; it is never pressed on the
+# hub itself, where it would leave for the profiles.
 # page NAME KEYS...: a shot of the page as it opened, then one after each key.
 page() {
   local name=$1
@@ -498,48 +508,138 @@ page() {
     shot "mini-$name-$i-$k" 0.5
   done
 }
-# A channel from the live page's first row, shown small.
-to_live_door
-keys Return
-sleep 3
-keys Return
-sleep 5
-keys Escape
-page live Right Left Down Down Right
-keys Escape
-sleep 1.5
-page hub Right Right Down Down Right Right Up
-to_live_door
-keys Up Right Right Right Return
-page notifications Down Down Down Right
-for item in 1:movies 2:series 3:favourites 4:settings 8:history 9:watchlist; do
-  to_live_door
-  rail_item "${item%%:*}"
+# The hub's header corner (its back button and wordmark, the same pixels at every size, under
+# the offline strip), as cut from a shot.
+corner() {
+  convert "$1" -crop 210x70+0+34 +repage "$2"
+}
+# on_hub: the screen's header corner is the hub's, as it was when the hub first showed.
+on_hub() {
+  import -window root "$WORK/now.png"
+  corner "$WORK/now.png" "$WORK/now-corner.png"
+  local error
+  error=$(compare -metric RMSE "$WORK/hub-corner.png" "$WORK/now-corner.png" null: 2>&1 |
+    sed 's/.*(\(.*\))/\1/')
+  awk -v e="$error" 'BEGIN { exit !(e < 0.1) }'
+}
+# card_shown: the mini player's picture (the panel's test pattern, its magenta bar) is on screen.
+card_shown() {
+  local pixels
+  pixels=$(import -window root png:- | convert png:- -fuzz 6% -fill black +opaque '#FE27FF' \
+    -colorspace gray -threshold 10% -format '%[fx:int(mean*w*h)]' info:)
+  [ "$pixels" -gt 500 ]
+}
+# to_hub: Back until the hub shows. From the card's buttons Back first moves the ring to its close
+# button and then closes it: Left and Up first lead out of the card wherever it sits but the top
+# left corner, and mini_ready plays a channel again when it was closed all the same.
+to_hub() {
+  on_hub && return 0
+  keys Left Left Up Up
+  for _ in 1 2 3 4 5 6; do
+    on_hub && return 0
+    keys Escape
+    sleep 1.5
+  done
+  on_hub || echo "the hub was not reached after $1" >&2
+}
+# hub_door: from anywhere on the hub, up to its header, left to its back button, down onto the
+# live door.
+hub_door() {
+  keys Up Up Up Up Left Left Left Left Down
+}
+# play_small: a channel from the live page's first row, shown small; the live page stays.
+play_small() {
   keys Return
-  page "${item#*:}" Right Right Right Down Down Right Right Down
+  sleep 3
+  keys Return
+  sleep 5
+  keys Escape
+  sleep 1.5
+}
+# mini_ready NAME: back on the hub with the mini player showing; says so when the keys of the
+# page NAME closed it, and plays a channel again.
+mini_ready() {
+  to_hub "$1"
+  card_shown && return 0
+  echo "the mini player was closed by the keys on $1; played again" >&2
+  hub_door
+  play_small
+  to_hub "$1"
+}
+# hub_settings: settings from the hub's actions row, under the live door. The page keeps the
+# keys where they were when it was last left.
+hub_settings() {
+  hub_door
+  keys Down Right Right Return
+  sleep 3
+}
+# rail DOWNS: from wherever the settings page kept the keys, left to its rail, up to the rail's
+# brand tile, then the entry that many below it (1 live, 2 movies, 3 series, 4 favourites,
+# 5 settings, 6 search, 7 guide, 8 multiview, 9 history, 10 watchlist), opened.
+rail() {
+  keys Left Left Left Left Left Left Left Left
+  keys Up Up Up Up Up Up Up Up Up Up Up Up Up Up
+  for _ in $(seq "$1"); do keys Down; done
+  keys Return
+  sleep 2
+}
+
+if [ -z "${WALK_MINI_ONLY:-}" ]; then
+  # The blocks above end on the settings page.
+  keys Escape
+  sleep 1.5
+fi
+import -window root "$WORK/hub.png"
+corner "$WORK/hub.png" "$WORK/hub-corner.png"
+hub_door
+play_small
+# The heart of the third row: a favourite for the favourites page.
+page live Down Down Right Return Left Down Right Left
+mini_ready live
+page hub Right Right Down Down Left Left Down Right Up
+mini_ready hub
+keys Up Up Up Up Left Left Left Left Right
+shot mini-hub-bell 0.5
+keys Return
+page notifications Down Up Down Down Up
+mini_ready notifications
+hub_settings
+page settings Down Down Down Down Down Down Down Right Down Down Down Down
+mini_ready settings
+# The tabs keep the keys where they were when last left: each walk starts from the page's back
+# button, at the top left, then goes down into the packs and right along the grid.
+for item in 2:movies 3:series 4:favourites; do
+  hub_settings
+  rail "${item%%:*}"
+  keys Up Up Up Up Left Left Left Left
+  page "${item#*:}" Down Right Right Right Right Down Right Down Left
+  mini_ready "${item#*:}"
 done
-# The movies page's grid, a film's details page, and its similar films.
-to_live_door
-rail_item 1
-keys Return
-sleep 2
-keys Right Right Down Return
+# The movies grid's first film, its details page and its similar films.
+hub_settings
+rail 2
+keys Up Up Up Up Left Left Left Left Down Right Return
 page details Down Down Right Right Right Down Right
+mini_ready details
+for item in 9:history 10:watchlist; do
+  hub_settings
+  rail "${item%%:*}"
+  page "${item#*:}" Down Down Right Down Right Right Down
+  mini_ready "${item#*:}"
+done
 # History: a row's remove button and its undo notice, then the undo.
-to_live_door
-rail_item 8
-keys Return
-sleep 2
+hub_settings
+rail 9
 keys Down Right Return
 shot mini-history-undo-notice 0.5
 keys Return
 shot mini-history-undone
+mini_ready history-undo
 # Search from the rail, a few letters, and into the results.
-to_live_door
-rail_item 5
-keys Return
-sleep 1.5
+hub_settings
+rail 6
 xdotool type --delay 20 "atlas"
 page search Down Right Right Down
+mini_ready search
 
 echo "saved $n shots in $OUT"
