@@ -284,16 +284,14 @@ std::string pageName(const ::testing::TestParamInfo<const char*>& info) {
 INSTANTIATE_TEST_SUITE_P(Pages, MiniPlayerCoverPageTest,
                          ::testing::Values("/home", "/live", "/movies", "/series", "/history",
                                            "/notifications", "/search", "/settings",
-                                           "/movies/v_308"),
+                                           "/movies/v_308", "/favorites", "/watchlist"),
                          pageName);
 
-// Disabled until these pages pass too: a poster rail of the favourites and the watchlist at
-// 640x480 is taller than any room the card leaves it, and the favourites' live door is still
-// missed beside the card at some sizes. On a series' page at 1280x720 the back button and the
+// Disabled until this page passes too: on a series' page at 1280x720 the back button and the
 // rating row's bookmark are each reached from the season chips only while the body is scrolled
 // one way, so the walk reaches one of them with the card and the other without.
 INSTANTIATE_TEST_SUITE_P(DISABLED_Pages, MiniPlayerCoverPageTest,
-                         ::testing::Values("/favorites", "/watchlist", "/series/s_500"),
+                         ::testing::Values("/series/s_500"),
                          pageName);
 
 // The undo notice of a removal, which takes the keys, lies clear of the card with its button.

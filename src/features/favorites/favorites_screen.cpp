@@ -82,6 +82,8 @@ QScrollArea* sidewaysRow(QWidget* content) {
   area->viewport()->setAutoFillBackground(false);
   area->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
   area->setWidget(content);
+  // Over the hero card's gradient too: the area fills its widget's background otherwise.
+  content->setAutoFillBackground(false);
   area->setFixedHeight(content->sizeHint().height() + 4);
   return area;
 }
