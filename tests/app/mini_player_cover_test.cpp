@@ -284,14 +284,8 @@ std::string pageName(const ::testing::TestParamInfo<const char*>& info) {
 INSTANTIATE_TEST_SUITE_P(Pages, MiniPlayerCoverPageTest,
                          ::testing::Values("/home", "/live", "/movies", "/series", "/history",
                                            "/notifications", "/search", "/settings",
-                                           "/movies/v_308", "/favorites", "/watchlist"),
-                         pageName);
-
-// Disabled until this page passes too: on a series' page at 1280x720 the back button and the
-// rating row's bookmark are each reached from the season chips only while the body is scrolled
-// one way, so the walk reaches one of them with the card and the other without.
-INSTANTIATE_TEST_SUITE_P(DISABLED_Pages, MiniPlayerCoverPageTest,
-                         ::testing::Values("/series/s_500"),
+                                           "/movies/v_308", "/series/s_500", "/favorites",
+                                           "/watchlist"),
                          pageName);
 
 // The undo notice of a removal, which takes the keys, lies clear of the card with its button.
