@@ -603,30 +603,46 @@ TEST_F(PageKeysTest, TheFavouritesUndoRingsTheRowItPutBack) {
 
 // History: the undo of its last row rings that row, as it does in the middle of the list.
 TEST_F(PageKeysTest, TheHistorysUndoRingsItsLastRowPutBack) {
-  AppRouter& router = openApp(QSize(1280, 720));
-  watched(3);
-  open(router, "/history");
-  auto* history = qobject_cast<HistoryScreen*>(router.shownPage());
-  ASSERT_TRUE(history && history->list());
-  CatalogView* list = history->list();
-  ASSERT_TRUE(spinUntil([&] { return list->catalogModel()->rowCount() == 3; }));
-  list->setFocus(Qt::OtherFocusReason);
-  list->setCurrentRow(2);
-  const QString removed = list->catalogModel()->item(2).id;
-  press(Qt::Key_Right);
-  ASSERT_EQ(list->focusedPart(), CellPart::remove);
-  press(Qt::Key_Return);
-  TransientNotice* notice = nullptr;
-  ASSERT_TRUE(spinUntil([&] {
-    notice = TransientNotice::current(window_.get());
-    return notice && list->catalogModel()->rowCount() == 2;
-  }));
-  ASSERT_TRUE(ringSettles(notice->actionTile()));
-  press(Qt::Key_Return);
-  ASSERT_TRUE(spinUntil([&] { return list->catalogModel()->rowCount() == 3; }));
-  EXPECT_EQ(list->catalogModel()->item(2).id, removed);
-  EXPECT_TRUE(spinUntil([&] { return list->currentRow() == 2; }));
-  EXPECT_TRUE(ringSettles(list));
+  // The last of three, and the only one: the list that went empty shows the row again.
+  const struct {
+    int entries;
+    int row;
+  } cases[] = {{3, 2}, {1, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.entries);
+    AppRouter& router = openApp(QSize(1280, 720));
+    // The storage outlives each case's app.
+    runTask(root_->state().history().clear());
+    watched(c.entries);
+    open(router, "/history");
+    auto* history = qobject_cast<HistoryScreen*>(router.shownPage());
+    ASSERT_TRUE(history && history->list());
+    CatalogView* list = history->list();
+    ASSERT_TRUE(spinUntil([&] { return list->catalogModel()->rowCount() == c.entries; }));
+    list->setFocus(Qt::OtherFocusReason);
+    list->setCurrentRow(c.row);
+    const QString removed = list->catalogModel()->item(c.row).id;
+    press(Qt::Key_Right);
+    ASSERT_EQ(list->focusedPart(), CellPart::remove);
+    press(Qt::Key_Return);
+    TransientNotice* notice = nullptr;
+    ASSERT_TRUE(spinUntil([&] {
+      notice = TransientNotice::current(window_.get());
+      return notice && (!history->list() || history->list()->catalogModel()->rowCount() ==
+                                                 c.entries - 1);
+    }));
+    ASSERT_TRUE(ringSettles(notice->actionTile()));
+    press(Qt::Key_Return);
+    ASSERT_TRUE(spinUntil([&] {
+      list = history->list();
+      return list && list->catalogModel()->rowCount() == c.entries;
+    }));
+    EXPECT_EQ(list->catalogModel()->item(c.row).id, removed);
+    EXPECT_TRUE(spinUntil([&] { return list->currentRow() == c.row; }));
+    EXPECT_TRUE(ringSettles(list));
+    window_.reset();
+    root_.reset();
+  }
 }
 
 }  // namespace

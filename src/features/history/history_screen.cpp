@@ -224,6 +224,12 @@ void HistoryScreen::rebuild() {
     refreshList();
   }
   layout_->addWidget(body_, 1);
+  // At once rather than on the layout's next turn: the entry an undo put back takes the keys
+  // from the body's first control.
+  if (isVisible()) {
+    body_->show();
+    landReturning();
+  }
 }
 
 void HistoryScreen::refreshList() {
@@ -233,11 +239,16 @@ void HistoryScreen::refreshList() {
   for (const WatchProgress& e : std::as_const(entries_)) items.append(rowItemOf(e));
   list_->setItems(std::move(items));
   if (clearTile_) clearTile_->setVisible(!selecting_);
-  if (returning_.awaited().isEmpty()) return;
+  landReturning();
+}
+
+void HistoryScreen::landReturning() {
+  if (!list_ || returning_.awaited().isEmpty()) return;
   const int row = list_->catalogModel()->rowOf(returning_.awaited());
   if (row < 0) return;
   list_->setCurrentRow(row);
-  returning_.arrive(this, list_);
+  // A list built just now shows with its body, which lands it again.
+  if (list_->isVisible()) returning_.arrive(this, list_);
 }
 
 const WatchProgress* HistoryScreen::entryAt(int row) const {

@@ -72,6 +72,8 @@ class HistoryScreen : public QWidget {
   void rebuild();
   void rebuildHeader();
   void refreshList();
+  // The keys onto the entry an undo put back, once the list shows it.
+  void landReturning();
   const WatchProgress* entryAt(int row) const;
   bool handleViewportMouse(QEvent* event);
 
