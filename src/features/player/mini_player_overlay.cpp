@@ -550,15 +550,20 @@ void MiniPlayerOverlay::giveWay(const QWidget* node, const QRectF& place) {
   placeCard();
   // Once the scrolls have ended, where the control really is: a view that scrolls by items, or
   // a page still laying out, can put it elsewhere than the focus arrival foresaw.
+  settleLooks_ = 0;
   settle_->start();
 }
 
 void MiniPlayerOverlay::settleOnFocus() {
   if (!card_ || !clearFor_ || clearFor_ != QApplication::focusWidget()) return;
   const QRectF now = focus::focusRect(clearFor_);
-  if (clearOf_ == now) return;
-  clearOf_ = now;
-  placeCard();
+  if (clearOf_ != now) {
+    clearOf_ = now;
+    placeCard();
+    settleLooks_ = 0;
+  }
+  // A few more looks: on a busy machine a page's late layout can land after the first.
+  if (++settleLooks_ < kSettleLooks) settle_->start();
 }
 
 // A control that took the keys without a scroll (one that never scrolls into view) is left

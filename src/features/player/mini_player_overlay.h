@@ -76,6 +76,8 @@ class MiniPlayerOverlay : public QWidget {
   QPointer<QWidget> clearFor_;
   std::optional<QRectF> clearOf_;
   QTimer* settle_ = nullptr;
+  static constexpr int kSettleLooks = 3;
+  int settleLooks_ = 0;
 };
 
 }  // namespace orvane
