@@ -25,6 +25,7 @@
 #include "data/catalog/catalog_repository.h"
 #include "features/history/watch_resume.h"
 #include "features/player/cast_destination_sheet.h"
+#include "features/player/mini_player_room.h"
 #include "player/playback_controller.h"
 #include "features/settings/dead_stream_scan_dialog.h"
 #include "features/settings/settings_parts.h"
@@ -296,7 +297,7 @@ bool SettingsScreen::miniShown() const {
 }
 
 int SettingsScreen::bottomPadding() const {
-  return kBottomPadding + (miniShown() ? kMiniPlayerExtra : 0);
+  return kBottomPadding + (miniShown() ? kMiniPlayerRoom : 0);
 }
 
 void SettingsScreen::scheduleRebuild() {

@@ -81,7 +81,6 @@ class SettingsScreen : public QWidget {
   Q_OBJECT
  public:
   static constexpr int kBottomPadding = 36;
-  static constexpr int kMiniPlayerExtra = 220;
   static const QStringList& sectionKeys();
 
   explicit SettingsScreen(SettingsDeps deps, QWidget* parent = nullptr);
