@@ -280,33 +280,49 @@ TEST_F(PageKeysTest, AKeyClosesTheMiniPlayerOnlyFromItsRingedCloseButton) {
 }
 
 // History: the remove button by keys, then the undo: the entry comes back in its place and the
-// ring is on it, not on the row that had taken its place.
+// ring is on it, not on the row that had taken its place. In the middle of the list at each
+// size, the last of three, and the only one (the list that went empty is built again).
 TEST_F(PageKeysTest, UndoPutsTheKeysOnWhatItRestored) {
-  for (const QSize size : kSizes) {
-    SCOPED_TRACE(size.width());
-    AppRouter& router = openApp(size);
-    watched(4);
+  struct Case {
+    QSize size;
+    int entries;
+    int row;
+  };
+  QList<Case> cases;
+  for (const QSize size : kSizes) cases.append({size, 4, 1});
+  cases.append({QSize(1280, 720), 3, 2});
+  cases.append({QSize(1280, 720), 1, 0});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.size.width() << " " << c.entries << " " << c.row);
+    AppRouter& router = openApp(c.size);
+    // The storage outlives each case's app.
+    runTask(root_->state().history().clear());
+    watched(c.entries);
     open(router, "/history");
     auto* history = qobject_cast<HistoryScreen*>(router.shownPage());
     ASSERT_TRUE(history && history->list());
     CatalogView* list = history->list();
-    ASSERT_TRUE(spinUntil([&] { return list->catalogModel()->rowCount() == 4; }));
+    ASSERT_TRUE(spinUntil([&] { return list->catalogModel()->rowCount() == c.entries; }));
     list->setFocus(Qt::OtherFocusReason);
-    list->setCurrentRow(1);
-    const QString removed = list->catalogModel()->item(1).id;
+    list->setCurrentRow(c.row);
+    const QString removed = list->catalogModel()->item(c.row).id;
     press(Qt::Key_Right);
     ASSERT_EQ(list->focusedPart(), CellPart::remove);
     press(Qt::Key_Return);
     TransientNotice* notice = nullptr;
     ASSERT_TRUE(spinUntil([&] {
       notice = TransientNotice::current(window_.get());
-      return notice && list->catalogModel()->rowCount() == 3;
+      return notice && (!history->list() || history->list()->catalogModel()->rowCount() ==
+                                                 c.entries - 1);
     }));
     EXPECT_TRUE(ringSettles(notice->actionTile()));
     press(Qt::Key_Return);
-    ASSERT_TRUE(spinUntil([&] { return list->catalogModel()->rowCount() == 4; }));
-    EXPECT_EQ(list->catalogModel()->item(1).id, removed);
-    EXPECT_TRUE(spinUntil([&] { return list->currentRow() == 1; }));
+    ASSERT_TRUE(spinUntil([&] {
+      list = history->list();
+      return list && list->catalogModel()->rowCount() == c.entries;
+    }));
+    EXPECT_EQ(list->catalogModel()->item(c.row).id, removed);
+    EXPECT_TRUE(spinUntil([&] { return list->currentRow() == c.row; }));
     EXPECT_TRUE(ringSettles(list));
     window_.reset();
     root_.reset();
@@ -596,50 +612,6 @@ TEST_F(PageKeysTest, TheFavouritesUndoRingsTheRowItPutBack) {
       EXPECT_TRUE(ringSettles(list));
       EXPECT_TRUE(favourites->filters().editing());
     }
-    window_.reset();
-    root_.reset();
-  }
-}
-
-// History: the undo of its last row rings that row, as it does in the middle of the list.
-TEST_F(PageKeysTest, TheHistorysUndoRingsItsLastRowPutBack) {
-  // The last of three, and the only one: the list that went empty shows the row again.
-  const struct {
-    int entries;
-    int row;
-  } cases[] = {{3, 2}, {1, 0}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.entries);
-    AppRouter& router = openApp(QSize(1280, 720));
-    // The storage outlives each case's app.
-    runTask(root_->state().history().clear());
-    watched(c.entries);
-    open(router, "/history");
-    auto* history = qobject_cast<HistoryScreen*>(router.shownPage());
-    ASSERT_TRUE(history && history->list());
-    CatalogView* list = history->list();
-    ASSERT_TRUE(spinUntil([&] { return list->catalogModel()->rowCount() == c.entries; }));
-    list->setFocus(Qt::OtherFocusReason);
-    list->setCurrentRow(c.row);
-    const QString removed = list->catalogModel()->item(c.row).id;
-    press(Qt::Key_Right);
-    ASSERT_EQ(list->focusedPart(), CellPart::remove);
-    press(Qt::Key_Return);
-    TransientNotice* notice = nullptr;
-    ASSERT_TRUE(spinUntil([&] {
-      notice = TransientNotice::current(window_.get());
-      return notice && (!history->list() || history->list()->catalogModel()->rowCount() ==
-                                                 c.entries - 1);
-    }));
-    ASSERT_TRUE(ringSettles(notice->actionTile()));
-    press(Qt::Key_Return);
-    ASSERT_TRUE(spinUntil([&] {
-      list = history->list();
-      return list && list->catalogModel()->rowCount() == c.entries;
-    }));
-    EXPECT_EQ(list->catalogModel()->item(c.row).id, removed);
-    EXPECT_TRUE(spinUntil([&] { return list->currentRow() == c.row; }));
-    EXPECT_TRUE(ringSettles(list));
     window_.reset();
     root_.reset();
   }
