@@ -102,8 +102,9 @@ class SettingsScreenTest : public ParentalScopeTest {
     d.version = QStringLiteral("1.4.0");
     if (!deviceLabel_.isEmpty()) {
       d.deviceLabel = [label = deviceLabel_,
-                       gate = QPointer<QObject>(deviceLabelGate_)]() -> QCoro::Task<QString> {
-        if (gate) co_await qCoro(gate.data(), &QObject::objectNameChanged);
+                       gate = QPointer<QAction>(deviceLabelGate_)]() -> QCoro::Task<QString> {
+        // A signal without Qt's private tag: awaiting one with it trips the sanitizer.
+        if (gate) co_await qCoro(gate.data(), &QAction::triggered);
         co_return label;
       };
     }
@@ -144,7 +145,7 @@ class SettingsScreenTest : public ParentalScopeTest {
   }
 
   QString deviceLabel_;  // the name the device line shows; none when empty
-  QObject* deviceLabelGate_ = nullptr;  // with one, the name arrives when its name changes
+  QAction* deviceLabelGate_ = nullptr;  // with one, the name arrives when it is triggered
   std::unique_ptr<QWidget> window_;
   std::unique_ptr<ParentalGate> gate_;
   AppRouter router_;
@@ -742,7 +743,7 @@ TEST_F(SettingsScreenTest, TheDeviceLineFollowsAChangeOfLanguage) {
 // This computer's name arrives after the page has opened and the viewer has moved in it: the
 // page's controls stay, the focused one keeps the keys and the page keeps its place.
 TEST_F(SettingsScreenTest, ALateDeviceNameLeavesThePageInPlace) {
-  QObject arrival;
+  QAction arrival;
   deviceLabel_ = QStringLiteral("Salon PC");
   deviceLabelGate_ = &arrival;
   SettingsScreen* screen = open();
@@ -762,7 +763,7 @@ TEST_F(SettingsScreenTest, ALateDeviceNameLeavesThePageInPlace) {
   const int scrolled = bar->value();
   ASSERT_GT(scrolled, 0);
 
-  arrival.setObjectName(QStringLiteral("arrived"));
+  arrival.trigger();
   ASSERT_TRUE(testkit::spinUntil(
       [&] { return screen->findChild<QLabel*>(QStringLiteral("deviceLine")) != nullptr; }));
   testkit::spin(30);
