@@ -286,6 +286,8 @@ TEST_F(InstanceClaimTest, AForeignListenerInTheSharedTemporaryFolderTakesNoCall)
       QCryptographicHash::hash(QDir::cleanPath(dataFolder()).toUtf8(), QCryptographicHash::Sha256);
   QLocalServer foreign;
   QList<QLocalSocket*> taken;
+  // Open to anyone, as a listener meant to take the call would be.
+  foreign.setSocketOptions(QLocalServer::WorldAccessOption);
   ASSERT_TRUE(foreign.listen(shared + QStringLiteral("/orvane-") +
                              QString::fromLatin1(digest.toHex().left(24))));
   QObject::connect(&foreign, &QLocalServer::newConnection, [&] {
