@@ -396,6 +396,58 @@ TEST_F(BootGateTest, WithTheFoldersHeldByAnotherRunNothingOpensAndTheAppSaysSo) 
   EXPECT_FALSE(gate.isMinimized());
 }
 
+// Folders that cannot be locked at all stop the start before anything opens: the viewer hears why
+// in their language and chooses; trying again claims them again.
+TEST_F(BootGateTest, FoldersThatCannotBeLockedAreSaidAndNothingOpens) {
+  {
+    QFile blocker(tempPath(QStringLiteral("blocker")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+  }
+  const I18nMaps tables = runTask(loadI18nMaps());
+  for (const char* language : {"de", "ar"}) {
+    SCOPED_TRACE(language);
+    quits = 0;
+    int claims = 0;
+    int preferencesOpened = 0;
+    BootSteps s = steps();
+    const auto open = s.openPreferences;
+    s.openPreferences = [&preferencesOpened, open] {
+      ++preferencesOpened;
+      return open();
+    };
+    // A data folder whose parent is a file: neither it nor its lock can be made.
+    s.claimFolders = [this, &claims] {
+      ++claims;
+      return InstanceClaim::claim(
+          {tempPath(QStringLiteral("blocker/data")), tempPath(QStringLiteral("config"))});
+    };
+    s.peekLanguage = [language] { return QString::fromLatin1(language); };
+    BootGate gate(std::move(s));
+    gate.resize(800, 600);
+    gate.show();
+    ASSERT_TRUE(spinUntil([&] { return gate.askingWayForward(); }));
+    const QString reason =
+        tables[QLatin1String(language)].value(QStringLiteral("error_storage_access"));
+    ASSERT_FALSE(reason.isEmpty());
+    EXPECT_TRUE(gate.cover()->notice().contains(reason)) << gate.cover()->notice().toStdString();
+    EXPECT_FALSE(gate.foundAnotherRun());
+    const auto question = [&gate] {
+      for (ConfirmDialog* dialog : gate.window()->findChildren<ConfirmDialog*>())
+        if (dialog->isVisible()) return dialog;
+      return static_cast<ConfirmDialog*>(nullptr);
+    };
+    question()->finish(true);
+    ASSERT_TRUE(spinUntil([&] { return claims == 2 && gate.askingWayForward() && question(); }));
+    question()->finish(false);
+    ASSERT_TRUE(spinUntil([&] { return quits > 0; }));
+    EXPECT_EQ(preferencesOpened, 0);
+    EXPECT_EQ(storageAttempts, 0);
+    EXPECT_EQ(gate.root(), nullptr);
+    EXPECT_FALSE(QFile::exists(tempPath(QStringLiteral("prefs.json"))));
+    EXPECT_FALSE(QFile::exists(tempPath(QStringLiteral("config/orvane.lock"))));
+  }
+}
+
 // A second start ends once, however the viewer ends it and whether or not the run it calls
 // answers: nothing of it runs once its event loop has ended. It runs here as the program runs it:
 // the gate in a window, its quit ending the loop, the window destroyed after the loop, then
