@@ -63,8 +63,8 @@ BootGate::BootGate(BootSteps steps, QWidget* parent)
     const QPalette startup = startupAppTheme().palette();
     for (QWidget* w : cover->findChildren<QWidget*>()) {
       QPalette p = w->palette();
-      for (const auto role :
-           {QPalette::Highlight, QPalette::HighlightedText, QPalette::Link, QPalette::LinkVisited})
+      for (const auto role : {QPalette::Highlight, QPalette::HighlightedText, QPalette::Link,
+                              QPalette::LinkVisited})
         for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
           p.setColor(group, role, startup.color(group, role));
       w->setPalette(p);
