@@ -1,10 +1,9 @@
 #include "app/boot_gate.h"
 
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QTimer>
-
-#include <QCoroSignal>
 
 #include "app/instance_claim.h"
 
@@ -147,10 +146,25 @@ QCoro::Task<BootResult> BootGate::attempt() {
 
 QCoro::Task<bool> BootGate::claimFolders() {
   if (!steps_.claimFolders) co_return true;
-  claim_ = steps_.claimFolders();
-  if (claim_->held()) {
-    connect(claim_.get(), &InstanceClaim::frontAsked, this, &BootGate::comeToFront);
-    co_return true;
+  while (true) {
+    claim_ = steps_.claimFolders();
+    if (claim_->held()) {
+      connect(claim_.get(), &InstanceClaim::frontAsked, this, &BootGate::comeToFront);
+      co_return true;
+    }
+    if (!claim_->cannotLock()) break;
+    // Unlocked, a second run could write beside this one: nothing opens, the viewer hears why in
+    // their language and chooses.
+    if (steps_.peekLanguage) peekedLanguage_ = steps_.peekLanguage();
+    cover_->setLanguage(language());
+    if (tables_.isEmpty()) tables_ = co_await guarded(this, steps_.loadTables());
+    const bool again = co_await askWayForward(std::make_exception_ptr(
+        BoxException("the data folders cannot be locked", StorageFault::noAccess)));
+    if (!again) {
+      quitApp();
+      co_return false;
+    }
+    cover_->setNotice({});
   }
   anotherRun_ = true;
   co_await sayAlreadyOpen();
@@ -172,27 +186,62 @@ QCoro::Task<void> BootGate::sayAlreadyOpen() {
   // The keys come to the gate, where back or OK ends this start.
   setFocusPolicy(Qt::StrongFocus);
   setFocus(Qt::OtherFocusReason);
+  // Closing the window ends this start the same way.
+  if (window() != this) window()->installEventFilter(this);
+  // From here on nothing waits in a coroutine: the ways to end this start are calls on the gate,
+  // so none of them can reach anything once the gate and its event loop are gone.
   TransientNotice* notice = TransientNotice::showIn(
       this, text, NoticeAction{t.t(QStringLiteral("done")), [] {}}, kAlreadyOpenNotice);
   if (notice) {
-    // Through the gate: the notice is gone by the time a queued resumption would reach it.
-    connect(notice, &TransientNotice::closed, this, &BootGate::alreadyOpenSaid);
-    co_await guarded(this, qCoro(this, &BootGate::alreadyOpenSaid));
+    connect(notice, &TransientNotice::closed, this, &BootGate::endAlreadyOpen);
+  } else {
+    endAlreadyOpen();
   }
+}
+
+void BootGate::endAlreadyOpen() {
+  // The notice's button, its time, a key and the window's closing may all come at once.
+  if (endingAlreadyOpen_) return;
+  endingAlreadyOpen_ = true;
+  Q_EMIT alreadyOpenSaid();
   // The running window comes forward as this one goes, so nothing covers it.
-  const bool heard = co_await guarded(this, claim_->askHolderToFront());
-  if (!heard) qCWarning(lcApp, "the running app did not answer");
-  quitApp();
+  window()->hide();
+  claim_->askHolderToFront(
+      this,
+      [this](bool heard) {
+        if (!heard) qCWarning(lcApp, "the running app did not answer");
+        quitApp();
+      },
+      steps_.callWait);
 }
 
 void BootGate::keyPressEvent(QKeyEvent* event) {
   // The viewer need not wait for the notice's time: back or OK ends this start at once.
   if (anotherRun_ && (isBackKey(event->key()) || isActivationKey(*event))) {
     event->accept();
-    Q_EMIT alreadyOpenSaid();
+    endAlreadyOpen();
     return;
   }
   QWidget::keyPressEvent(event);
+}
+
+void BootGate::closeEvent(QCloseEvent* event) {
+  if (anotherRun_) {
+    // Ended as by its button: the running window is still called, then this start quits.
+    event->ignore();
+    endAlreadyOpen();
+    return;
+  }
+  QWidget::closeEvent(event);
+}
+
+bool BootGate::eventFilter(QObject* watched, QEvent* event) {
+  if (anotherRun_ && watched == window() && event->type() == QEvent::Close) {
+    event->ignore();
+    endAlreadyOpen();
+    return true;
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 void BootGate::comeToFront() {

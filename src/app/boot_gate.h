@@ -56,6 +56,8 @@ struct BootSteps {
   Clock* clock = nullptr;  // the system clock when none is given
   std::chrono::milliseconds beat{32};
   std::chrono::milliseconds retryDelay{800};
+  // How long a start that found another run waits for it to answer its call, all told.
+  std::chrono::milliseconds callWait{2000};
   // After this many failed starts in a row the gate stops trying by itself and asks the viewer
   // to try again or quit, saying what went wrong.
   int failuresBeforeNotice = 3;
@@ -72,8 +74,9 @@ struct BootSteps {
 // why, in the viewer's language when the tables have loaded, and offers to try again or quit.
 // First of all the gate claims the data folders: while another run of the app holds them, it
 // opens nothing, says in the viewer's language that the app is already open, asks that run to
-// bring its window to the front and quits. The run that holds them comes to the front when a
-// later start asks.
+// bring its window to the front and quits, however the viewer ends it. Folders that cannot be
+// locked at all are said like a failed start, before anything is written. The run that holds them
+// comes to the front when a later start asks.
 class BootGate : public QWidget {
   Q_OBJECT
  public:
@@ -101,12 +104,16 @@ class BootGate : public QWidget {
  protected:
   void resizeEvent(QResizeEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   QCoro::Task<void> run();
   // False when another run holds the data folders: this start then ends.
   QCoro::Task<bool> claimFolders();
   QCoro::Task<void> sayAlreadyOpen();
+  // Ends a start that found another run, once, whichever way the viewer ended it.
+  void endAlreadyOpen();
   void comeToFront();
   void placeBrand();
   void quitApp();
@@ -127,6 +134,7 @@ class BootGate : public QWidget {
   int failures_ = 0;
   bool asking_ = false;
   bool anotherRun_ = false;
+  bool endingAlreadyOpen_ = false;
   std::unique_ptr<InstanceClaim> claim_;
   QWidget* brand_ = nullptr;  // shown in place of the cover by a start that found another run
   QString peekedLanguage_;

@@ -2,10 +2,16 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QTimer>
 
-#include <QCoroLocalSocket>
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+#endif
 
 #include "core/utils/log.h"
 #include "storage/data_folder_lock.h"
@@ -17,12 +23,86 @@ namespace {
 constexpr char kAskFront[] = "front\n";
 constexpr char kAnswer[] = "ok\n";
 
+#ifdef Q_OS_UNIX
+// The user's runtime folder when it is really theirs alone (their own, no one else's rights);
+// empty otherwise.
+QString ownRuntimeFolder() {
+  const QString folder = qEnvironmentVariable("XDG_RUNTIME_DIR");
+  if (folder.isEmpty() || !QDir::isAbsolutePath(folder)) return {};
+  struct stat info {};
+  if (::stat(QFile::encodeName(folder).constData(), &info) != 0) return {};
+  if (!S_ISDIR(info.st_mode) || info.st_uid != ::geteuid() || (info.st_mode & 077) != 0) return {};
+  return QDir::cleanPath(folder);
+}
+
+bool fitsASocket(const QString& path) {
+  return size_t(QFile::encodeName(path).size()) < sizeof(sockaddr_un::sun_path);
+}
+#endif
+
+// One call of a later start to the run that holds the folders. Every wait is bounded by one
+// timer; nothing of it outlives its parent.
+class FrontCall : public QObject {
+ public:
+  FrontCall(QObject* parent, std::function<void(bool)> done)
+      : QObject(parent), socket_(new QLocalSocket(this)), done_(std::move(done)) {
+    timer_.setSingleShot(true);
+    connect(&timer_, &QTimer::timeout, this, [this] { finish(false); });
+    connect(socket_, &QLocalSocket::connected, this, [this] { socket_->write(kAskFront); });
+    connect(socket_, &QLocalSocket::readyRead, this, [this] {
+      if (socket_->canReadLine() || socket_->bytesAvailable() > 64) finish(answered());
+    });
+    // The holder hangs up once it has answered: what it said may still wait to be read.
+    connect(socket_, &QLocalSocket::errorOccurred, this, [this] { finish(answered()); });
+    connect(socket_, &QLocalSocket::disconnected, this, [this] { finish(answered()); });
+  }
+
+  ~FrontCall() override {
+    // Ended with its parent: nothing of the call is heard any more.
+    finished_ = true;
+    socket_->disconnect(this);
+  }
+
+  void start(const QString& name, std::chrono::milliseconds wait) {
+    timer_.start(wait);
+    socket_->connectToServer(name, QIODevice::ReadWrite);
+  }
+
+ private:
+  bool answered() { return socket_->canReadLine() && socket_->readLine(64) == kAnswer; }
+
+  void finish(bool answered) {
+    if (finished_) return;
+    finished_ = true;
+    timer_.stop();
+    socket_->disconnect(this);
+    socket_->abort();
+    deleteLater();
+    // Last: it may end the event loop.
+    const auto done = std::move(done_);
+    if (done) done(answered);
+  }
+
+  QLocalSocket* socket_;
+  QTimer timer_;
+  std::function<void(bool)> done_;
+  bool finished_ = false;
+};
+
 }  // namespace
 
 QString InstanceClaim::socketNameFor(const QString& dataFolder) {
-  const QByteArray folder = QDir::cleanPath(QDir(dataFolder).absolutePath()).toUtf8();
-  const QByteArray digest = QCryptographicHash::hash(folder, QCryptographicHash::Sha256);
-  return QStringLiteral("orvane-") + QString::fromLatin1(digest.toHex().left(24));
+  const QString folder = QDir::cleanPath(QDir(dataFolder).absolutePath());
+  const QByteArray digest = QCryptographicHash::hash(folder.toUtf8(), QCryptographicHash::Sha256);
+  const QString name = QStringLiteral("orvane-") + QString::fromLatin1(digest.toHex().left(24));
+#ifdef Q_OS_UNIX
+  // Never a name in a folder others can make files in: one of theirs there would take the call.
+  const QString runtime = ownRuntimeFolder();
+  if (!runtime.isEmpty() && fitsASocket(runtime + u'/' + name)) return runtime + u'/' + name;
+  return folder + QStringLiteral("/orvane.socket");
+#else
+  return name;
+#endif
 }
 
 InstanceClaim::InstanceClaim(QString socketName) : socketName_(std::move(socketName)) {}
@@ -32,7 +112,9 @@ InstanceClaim::~InstanceClaim() = default;
 std::unique_ptr<InstanceClaim> InstanceClaim::claim(const QStringList& folders) {
   std::unique_ptr<InstanceClaim> claim(
       new InstanceClaim(socketNameFor(folders.isEmpty() ? QString() : folders.first())));
-  claim->lock_ = DataFolderLock::take(folders);
+  DataFolderLock::Refusal refusal = DataFolderLock::Refusal::none;
+  claim->lock_ = DataFolderLock::take(folders, &refusal);
+  claim->cannotLock_ = refusal == DataFolderLock::Refusal::cannotLock;
   if (claim->lock_) claim->listen();
   return claim;
 }
@@ -70,18 +152,14 @@ void InstanceClaim::answer() {
   }
 }
 
-QCoro::Task<bool> InstanceClaim::askHolderToFront(std::chrono::milliseconds wait) {
-  if (held()) co_return false;
-  QLocalSocket socket;
-  auto io = qCoro(socket);
-  const bool connected = co_await io.connectToServer(socketName_, QIODevice::ReadWrite, wait);
-  if (!connected) co_return false;
-  socket.write(kAskFront);
-  while (!socket.canReadLine()) {
-    const bool more = co_await io.waitForReadyRead(wait);
-    if (!more) co_return false;
+void InstanceClaim::askHolderToFront(QObject* context, std::function<void(bool)> done,
+                                     std::chrono::milliseconds wait) {
+  if (held()) {
+    if (done) done(false);
+    return;
   }
-  co_return socket.readLine(64) == kAnswer;
+  auto* call = new FrontCall(context, std::move(done));
+  call->start(socketName_, wait);
 }
 
 }  // namespace orvane

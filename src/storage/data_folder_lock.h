@@ -22,10 +22,18 @@ class DataFolderLock {
   // The app's data folder and, where it is another one, the preferences' folder.
   static QStringList defaultFolders();
 
-  // Holds every folder, making a missing one (its owner's only); null when another process (or
-  // another hold of this one) has any of them. A file system that takes no locks holds nothing
-  // and stops no start.
-  static std::unique_ptr<DataFolderLock> take(const QStringList& folders);
+  // Why a hold was refused.
+  enum class Refusal {
+    none,
+    inUse,       // another process (or another hold of this one) has a folder
+    cannotLock,  // a folder or its lock file cannot be made or opened, even with its mode put right
+  };
+
+  // Holds every folder, making a missing one (its owner's only) and giving its owner back the
+  // rights a lock needs on the folder and the lock file; null when refused, `refusal` saying why.
+  // A file system that takes no locks holds nothing and stops no start.
+  static std::unique_ptr<DataFolderLock> take(const QStringList& folders,
+                                              Refusal* refusal = nullptr);
 
   ~DataFolderLock();
   DataFolderLock(const DataFolderLock&) = delete;

@@ -34,7 +34,9 @@ QCoro::Task<void> pruneEpgBox(std::shared_ptr<Box> box) {
       // Unreadable entries are left alone.
     }
   }
-  co_await removeEach(std::move(box), std::move(expired));
+  // Judged and removed in one turn, as one change: a list kept again while the removal is on its
+  // way to disk is a new one, never taken by this judgement.
+  co_await box->removeAll(std::move(expired));
 }
 
 QCoro::Task<void> pruneEpgDetached(std::shared_ptr<Box> box) {

@@ -1,9 +1,12 @@
 #include "app/boot_gate.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocalServer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSignalSpy>
@@ -17,6 +20,7 @@
 #include "storage/app_storage.h"
 #include "storage/box_exception.h"
 #include "storage/storage_notices.h"
+#include "storage/data_folder_lock.h"
 #include "storage/memory_secret_store.h"
 #include "storage/preference_store.h"
 #include "run_task.h"
@@ -385,8 +389,196 @@ TEST_F(BootGateTest, WithTheFoldersHeldByAnotherRunNothingOpensAndTheAppSaysSo) 
   ASSERT_TRUE(spinUntil([&] { return gate.root() != nullptr; }));
   auto later = InstanceClaim::claim({tempPath(QStringLiteral("own"))});
   ASSERT_FALSE(later->held());
-  EXPECT_TRUE(runTask(later->askHolderToFront()));
+  std::optional<bool> heard;
+  later->askHolderToFront(&gate, [&heard](bool answered) { heard = answered; });
+  ASSERT_TRUE(spinUntil([&] { return heard.has_value(); }));
+  EXPECT_TRUE(*heard);
   EXPECT_FALSE(gate.isMinimized());
+}
+
+// Folders that cannot be locked at all stop the start before anything opens: the viewer hears why
+// in their language and chooses; trying again claims them again.
+TEST_F(BootGateTest, FoldersThatCannotBeLockedAreSaidAndNothingOpens) {
+  {
+    QFile blocker(tempPath(QStringLiteral("blocker")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+  }
+  const I18nMaps tables = runTask(loadI18nMaps());
+  for (const char* language : {"de", "ar"}) {
+    SCOPED_TRACE(language);
+    quits = 0;
+    int claims = 0;
+    int preferencesOpened = 0;
+    BootSteps s = steps();
+    const auto open = s.openPreferences;
+    s.openPreferences = [&preferencesOpened, open] {
+      ++preferencesOpened;
+      return open();
+    };
+    // A data folder whose parent is a file: neither it nor its lock can be made.
+    s.claimFolders = [this, &claims] {
+      ++claims;
+      return InstanceClaim::claim(
+          {tempPath(QStringLiteral("blocker/data")), tempPath(QStringLiteral("config"))});
+    };
+    s.peekLanguage = [language] { return QString::fromLatin1(language); };
+    BootGate gate(std::move(s));
+    gate.resize(800, 600);
+    gate.show();
+    ASSERT_TRUE(spinUntil([&] { return gate.askingWayForward(); }));
+    const QString reason =
+        tables[QLatin1String(language)].value(QStringLiteral("error_storage_access"));
+    ASSERT_FALSE(reason.isEmpty());
+    EXPECT_TRUE(gate.cover()->notice().contains(reason)) << gate.cover()->notice().toStdString();
+    EXPECT_FALSE(gate.foundAnotherRun());
+    const auto question = [&gate] {
+      for (ConfirmDialog* dialog : gate.window()->findChildren<ConfirmDialog*>())
+        if (dialog->isVisible()) return dialog;
+      return static_cast<ConfirmDialog*>(nullptr);
+    };
+    question()->finish(true);
+    ASSERT_TRUE(spinUntil([&] { return claims == 2 && gate.askingWayForward() && question(); }));
+    question()->finish(false);
+    ASSERT_TRUE(spinUntil([&] { return quits > 0; }));
+    EXPECT_EQ(preferencesOpened, 0);
+    EXPECT_EQ(storageAttempts, 0);
+    EXPECT_EQ(gate.root(), nullptr);
+    EXPECT_FALSE(QFile::exists(tempPath(QStringLiteral("prefs.json"))));
+    EXPECT_FALSE(QFile::exists(tempPath(QStringLiteral("config/orvane.lock"))));
+  }
+}
+
+// A second start ends once, however the viewer ends it and whether or not the run it calls
+// answers: nothing of it runs once its event loop has ended. It runs here as the program runs it:
+// the gate in a window, its quit ending the loop, the window destroyed after the loop, then
+// whatever is left posted drained. Several ways at once (two presses read in one turn, the
+// button and the notice's time) are ways too.
+TEST_F(BootGateTest, ASecondStartEndsCleanlyHoweverItIsClosed) {
+  const QString data = tempPath(QStringLiteral("data"));
+  const QStringList folders{data, tempPath(QStringLiteral("config"))};
+  enum class Holder { answers, silent, unreachable };
+  enum class Way { button, enter, escape, windowClosed, lapse, enterTwice, everyWayAtOnce };
+  const struct {
+    Way way;
+    const char* name;
+  } ways[] = {{Way::button, "button"},
+              {Way::enter, "Return"},
+              {Way::escape, "Escape"},
+              {Way::windowClosed, "window closed"},
+              {Way::lapse, "notice's time"},
+              {Way::enterTwice, "Return twice in one turn"},
+              {Way::everyWayAtOnce, "button, time, Escape and close in one turn"}};
+  const struct {
+    Holder holder;
+    const char* name;
+  } holders[] = {{Holder::answers, "answers"},
+                 {Holder::silent, "listens, never answers"},
+                 {Holder::unreachable, "no one listens"}};
+  constexpr auto kCallWait = 300ms;
+  for (int round = 0; round < 3; ++round) {
+    for (const auto& h : holders) {
+      std::unique_ptr<InstanceClaim> claim;
+      std::unique_ptr<DataFolderLock> lock;
+      QLocalServer silent;
+      if (h.holder == Holder::answers) {
+        claim = InstanceClaim::claim(folders);
+        ASSERT_TRUE(claim->held());
+      } else {
+        lock = DataFolderLock::take(folders);
+        ASSERT_TRUE(lock);
+      }
+      if (h.holder == Holder::silent) {
+        // A run that is frozen: its socket takes the call and no one reads it.
+        QLocalServer::removeServer(InstanceClaim::socketNameFor(data));
+        ASSERT_TRUE(silent.listen(InstanceClaim::socketNameFor(data)));
+      }
+      int called = 0;
+      if (claim) QObject::connect(claim.get(), &InstanceClaim::frontAsked, [&called] { ++called; });
+      for (const auto& w : ways) {
+        SCOPED_TRACE(std::string(h.name) + ", " + w.name + ", round " + std::to_string(round));
+        quits = 0;
+        called = 0;
+        QEventLoop loop;
+        BootSteps s = steps();
+        s.claimFolders = [folders] { return InstanceClaim::claim(folders); };
+        s.peekLanguage = [] { return QStringLiteral("de"); };
+        s.callWait = kCallWait;
+        s.quit = [this, &loop] {
+          ++quits;
+          loop.quit();
+        };
+        auto window = std::make_unique<QWidget>();
+        auto* gate = new BootGate(std::move(s));
+        (new QVBoxLayout(window.get()))->addWidget(gate);
+        window->resize(800, 600);
+        window->show();
+        TransientNotice* notice = nullptr;
+        ASSERT_TRUE(
+            spinUntil([&] { return (notice = TransientNotice::current(gate)) != nullptr; }));
+        ASSERT_TRUE(gate->foundAnotherRun());
+        const auto press = [gate](Qt::Key key) {
+          QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : gate, key);
+        };
+        const auto tapButton = [notice] {
+          auto* button = notice->findChild<QWidget*>(QStringLiteral("transientNoticeAction"));
+          ASSERT_TRUE(button);
+          QTest::mouseClick(button, Qt::LeftButton);
+        };
+        const auto lapse = [notice] {
+          auto* timer = notice->findChild<QTimer*>(QStringLiteral("noticeLapse"));
+          ASSERT_TRUE(timer);
+          timer->start(0);
+        };
+        const QElapsedTimer since = [] {
+          QElapsedTimer t;
+          t.start();
+          return t;
+        }();
+        switch (w.way) {
+          case Way::button:
+            tapButton();
+            break;
+          case Way::enter:
+            press(Qt::Key_Return);
+            break;
+          case Way::escape:
+            press(Qt::Key_Escape);
+            break;
+          case Way::windowClosed:
+            window->close();
+            break;
+          case Way::lapse:
+            lapse();
+            break;
+          case Way::enterTwice:
+            press(Qt::Key_Return);
+            press(Qt::Key_Return);
+            break;
+          case Way::everyWayAtOnce:
+            lapse();
+            tapButton();
+            press(Qt::Key_Escape);
+            window->close();
+            break;
+        }
+        // The program's own loop: it ends with the app's quit.
+        QTimer bound;
+        bound.setSingleShot(true);
+        QObject::connect(&bound, &QTimer::timeout, &loop, [&loop] { loop.exit(1); });
+        bound.start(10s);
+        const int code = quits > 0 ? 0 : loop.exec();
+        EXPECT_EQ(code, 0) << "the start never ended";
+        EXPECT_LT(since.elapsed(), (kCallWait + 2s).count());
+        // As the program does after its loop: the window goes, then what was posted is drained.
+        window.reset();
+        QCoreApplication::sendPostedEvents();
+        QTest::qWait(20);
+        EXPECT_EQ(quits, 1);
+        EXPECT_EQ(called, h.holder == Holder::answers ? 1 : 0);
+        EXPECT_EQ(storageAttempts, 0);
+      }
+    }
+  }
 }
 
 }  // namespace

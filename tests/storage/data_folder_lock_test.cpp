@@ -41,3 +41,21 @@ TEST_F(DataFolderLockTest, ADataFolderIsHeldOnceAndARefusedHoldWritesNothing) {
   EXPECT_TRUE(QFile::exists(data + QStringLiteral("/orvane.lock")));
   EXPECT_TRUE(DataFolderLock::take({data, config}));
 }
+
+// A folder that cannot be made is no reason to run unlocked: the hold is refused, saying so, where
+// a folder held by another hold says it is in use.
+TEST_F(DataFolderLockTest, AFolderThatCannotBeMadeRefusesTheHoldAndSaysWhy) {
+  {
+    QFile blocker(tempPath(QStringLiteral("blocker")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+  }
+  DataFolderLock::Refusal refusal = DataFolderLock::Refusal::none;
+  EXPECT_EQ(DataFolderLock::take({tempPath(QStringLiteral("blocker/data"))}, &refusal), nullptr);
+  EXPECT_EQ(refusal, DataFolderLock::Refusal::cannotLock);
+
+  auto held = DataFolderLock::take({tempPath(QStringLiteral("data"))}, &refusal);
+  ASSERT_TRUE(held);
+  EXPECT_EQ(refusal, DataFolderLock::Refusal::none);
+  EXPECT_EQ(DataFolderLock::take({tempPath(QStringLiteral("data"))}, &refusal), nullptr);
+  EXPECT_EQ(refusal, DataFolderLock::Refusal::inUse);
+}

@@ -67,6 +67,36 @@ TEST_F(AppStorageTest, EpgRoundTripAndPruneKeepsAnythingNotOverFortyEightHoursOl
   EXPECT_EQ(BoxStore::instance().box(QStringLiteral("epg_cache"))->size(), 0);
 }
 
+// A guide kept again while the start's prune is under way is the new list, not the ended one the
+// prune judged: it stays, in memory and on disk.
+TEST_F(AppStorageTest, AGuideKeptDuringThePruneSurvivesIt) {
+  AppStorage& storage = start();
+  const DateTime now = DateTime::now();
+  const QList<EpgProgram> ended = {program(now.addSeconds(-60 * 3600), now.addSeconds(-59 * 3600))};
+  const QList<EpgProgram> fresh = {program(now.addSeconds(-600), now.addSeconds(3000))};
+  const QString p1 = QStringLiteral("p1");
+  QStringList channels;
+  for (int i = 0; i < 40; ++i) channels.append(QStringLiteral("live_%1").arg(i));
+  for (const QString& channel : channels) runTask(storage.guideCache().saveEpg(p1, channel, ended));
+
+  QCoro::Task<void> prune = storage.guideCache().pruneExpiredEpg();
+  std::vector<QCoro::Task<void>> kept;
+  for (const QString& channel : channels)
+    kept.push_back(storage.guideCache().saveEpg(p1, channel, fresh));
+  runTask(std::move(prune));
+  for (auto& save : kept) runTask(std::move(save));
+
+  const auto lost = [&] {
+    QStringList out;
+    for (const QString& channel : channels)
+      if (storage_->guideCache().loadEpg(p1, channel) != fresh) out.append(channel);
+    return out.join(u' ').toStdString();
+  };
+  EXPECT_EQ(lost(), "");
+  restart();
+  EXPECT_EQ(lost(), "") << "on disk";
+}
+
 TEST_F(AppStorageTest, EpgListsArePerProfile) {
   AppStorage& storage = start();
   const DateTime now = DateTime::now();
