@@ -22,6 +22,8 @@
 #include "ui/focus/focus_test_window.h"
 #include "ui/focus/focus_tree.h"
 #include "ui/focus/focusable_tile.h"
+#include "ui/focus/scroll_into_view.h"
+#include "ui/hub_icon_button.h"
 #include "ui/transient_notice.h"
 
 using namespace orvane;
@@ -742,6 +744,84 @@ TEST_F(PageKeysTest, AHeldRightInThePlayerMovesOneChannel) {
     testkit::spin(50);
     clock_.advance(std::chrono::seconds(2));
     EXPECT_TRUE(spinUntil([&] { return playing() == order[2]; }));
+    window_.reset();
+    root_.reset();
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// True when `w` lies wholly outside the view of a scroll area around it.
+bool outOfItsView(const QWidget* w) {
+  for (const QWidget* p = w->parentWidget(); p && !p->isWindow(); p = p->parentWidget())
+    if (auto* area = qobject_cast<const QAbstractScrollArea*>(p->parentWidget());
+        area && area->viewport() == p && !focus::windowRect(w).intersects(focus::windowRect(p)))
+      return true;
+  return false;
+}
+
+// The hub's continue strip scrolled to its end and part way back, so that its first controls lie
+// beyond the page's edge: no arrow from the header, the doors or the action row lands on one of
+// them (the viewer would see the ring leap off the page); each lands on a control in sight.
+TEST_F(PageKeysTest, NoArrowLandsOnAStripControlScrolledOutOfView) {
+  for (const QSize size :
+       {QSize(640, 480), QSize(1024, 600), QSize(1280, 720), QSize(1920, 1080)}) {
+    SCOPED_TRACE(size.width());
+    AppRouter& router = openApp(size);
+    runTask(root_->state().history().clear());
+    watched(10);
+    open(router, "/home");
+    auto* hub = qobject_cast<HomeHubScreen*>(router.shownPage());
+    ASSERT_TRUE(hub);
+    ASSERT_TRUE(spinUntil([&] { return hub->continueTiles().size() == 10; }));
+    QAbstractScrollArea* strip = nullptr;
+    for (QWidget* p = hub->continueTiles().first(); p && !strip; p = p->parentWidget())
+      strip = qobject_cast<QAbstractScrollArea*>(p);
+    ASSERT_TRUE(strip);
+    QScrollBar* bar = strip->horizontalScrollBar();
+    // By keys along the strip to its end, then back until it has left its end.
+    hub->continueTiles().first()->setFocus(Qt::OtherFocusReason);
+    for (int i = 0; i < 30 && bar->value() < bar->maximum(); ++i) {
+      press(Qt::Key_Right);
+      focus::finishScrolls(QApplication::focusWidget());
+    }
+    ASSERT_EQ(bar->value(), bar->maximum());
+    for (int i = 0; i < 30 && bar->value() == bar->maximum(); ++i) {
+      press(Qt::Key_Left);
+      focus::finishScrolls(QApplication::focusWidget());
+    }
+    const int scrolled = bar->value();
+    ASSERT_GT(scrolled, 0);
+    QList<QWidget*> strips;
+    for (FocusableTile* t : hub->continueTiles()) strips << t;
+    for (FocusableTile* t : hub->removeButtons()) strips << t;
+    ASSERT_TRUE(std::any_of(strips.begin(), strips.end(), [](QWidget* w) {
+      return outOfItsView(w) && w->mapTo(w->window(), QPoint()).x() < 0;
+    }));
+
+    QList<QWidget*> starts;
+    for (int i = 0; i < 4; ++i) starts << hub->headerButton(i)->tile();
+    for (int i = 0; i < 3; ++i) starts << hub->doorTile(i) << hub->actionTile(i);
+    for (QWidget* from : starts) {
+      for (const Qt::Key key : {Qt::Key_Left, Qt::Key_Right, Qt::Key_Up, Qt::Key_Down}) {
+        SCOPED_TRACE(::testing::Message()
+                     << focus::windowRect(from).topLeft().x() << ","
+                     << focus::windowRect(from).topLeft().y() << " key " << key);
+        bar->setValue(scrolled);
+        from->setFocus(Qt::OtherFocusReason);
+        focus::finishScrolls(from);
+        QList<QWidget*> hidden;
+        for (QWidget* w : strips)
+          if (outOfItsView(w)) hidden << w;
+        press(key);
+        QWidget* to = QApplication::focusWidget();
+        EXPECT_FALSE(hidden.contains(to))
+            << "landed at " << focus::windowRect(to).x() << "," << focus::windowRect(to).y();
+        EXPECT_TRUE(ringSettles(to));
+      }
+    }
     window_.reset();
     root_.reset();
   }
