@@ -572,14 +572,27 @@ TEST_F(PageKeysTest, TheStripsUndoRingsTheTileItPutBack) {
 }
 
 // Favourites in edit mode: OK on a row removes it, and the undo puts the ring on the row it put
-// back, not on the row below it.
+// back, not on the row that took its place. The last row first: until the undo the list has no
+// row there, so it cannot land there on its own. The only favourite too: its list goes with it
+// and is built again.
 TEST_F(PageKeysTest, TheFavouritesUndoRingsTheRowItPutBack) {
-  for (const QSize size : kSizes) {
-    SCOPED_TRACE(size.width());
-    AppRouter& router = openApp(size);
+  struct Case {
+    QSize size;
+    int favourites;
+    QList<int> rows;  // removed and put back in turn
+  };
+  QList<Case> cases;
+  for (const QSize size : kSizes) cases.append({size, 4, {3, 1}});
+  cases.append({QSize(1280, 720), 1, {0}});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.size.width() << " " << c.favourites);
+    AppRouter& router = openApp(c.size);
+    // The storage outlives each case's app.
     for (const MediaItem& channel : liveChannels(4))
-      if (!root_->state().favorites().isFavorite(channel.id))
+      if (root_->state().favorites().isFavorite(channel.id))
         runTask(root_->state().favorites().toggle(channel));
+    for (const MediaItem& channel : liveChannels(c.favourites))
+      runTask(root_->state().favorites().toggle(channel));
     open(router, "/favorites");
     auto* favourites = qobject_cast<FavoritesScreen*>(router.shownPage());
     ASSERT_TRUE(favourites);
@@ -590,8 +603,8 @@ TEST_F(PageKeysTest, TheFavouritesUndoRingsTheRowItPutBack) {
     ASSERT_TRUE(spinUntil([&] { return favourites->filters().editing(); }));
     auto* list = shownChild<CatalogView>(QStringLiteral("favLiveList"));
     ASSERT_TRUE(list);
-    ASSERT_TRUE(spinUntil([&] { return list->catalogModel()->rowCount() == 4; }));
-    for (const int at : {1, 3}) {
+    ASSERT_TRUE(spinUntil([&] { return list->catalogModel()->rowCount() == c.favourites; }));
+    for (const int at : c.rows) {
       SCOPED_TRACE(at);
       list = shownChild<CatalogView>(QStringLiteral("favLiveList"));
       list->setFocus(Qt::OtherFocusReason);
@@ -604,6 +617,18 @@ TEST_F(PageKeysTest, TheFavouritesUndoRingsTheRowItPutBack) {
         return notice && !root_->state().favorites().isFavorite(removed);
       }));
       ASSERT_TRUE(ringSettles(notice->actionTile()));
+      // Where the list stands on its own, once it shows the removal, is not where the last row
+      // comes back.
+      const auto shownList = [&]() -> CatalogView* {
+        for (auto* l : window_->findChildren<CatalogView*>(QStringLiteral("favLiveList")))
+          if (l->isVisible()) return l;
+        return nullptr;
+      };
+      ASSERT_TRUE(spinUntil([&] {
+        CatalogView* l = shownList();
+        return !l || l->catalogModel()->rowCount() == c.favourites - 1;
+      }));
+      if (at == c.favourites - 1) ASSERT_TRUE(!shownList() || shownList()->currentRow() != at);
       press(Qt::Key_Return);
       ASSERT_TRUE(spinUntil([&] { return root_->state().favorites().isFavorite(removed); }));
       ASSERT_TRUE(spinUntil([&] {
@@ -612,7 +637,7 @@ TEST_F(PageKeysTest, TheFavouritesUndoRingsTheRowItPutBack) {
         return row >= 0 && list->currentRow() == row;
       }));
       EXPECT_TRUE(ringSettles(list));
-      EXPECT_TRUE(favourites->filters().editing());
+      if (c.favourites > 1) EXPECT_TRUE(favourites->filters().editing());
     }
     window_.reset();
     root_.reset();
