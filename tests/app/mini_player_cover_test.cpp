@@ -371,3 +371,32 @@ TEST_F(MiniPlayerCoverTest, ABookmarkKeepsItsRingWhenItToggles) {
 }
 
 }  // namespace
+
+namespace {
+
+// A series' page made again under the keys (a title put on the watchlist elsewhere) gives them
+// back to its similar titles' row, on the title they were on.
+TEST_F(MiniPlayerCoverTest, TheSimilarRowKeepsTheKeysWhenTheSeriesPageIsMadeAgain) {
+  AppRouter& router = openFilled(QSize(1280, 720));
+  QWidget* shown = open(router, QStringLiteral("/series/s_500"));
+  ASSERT_TRUE(shown);
+  CatalogView* similar = nullptr;
+  ASSERT_TRUE(spinUntil([&] {
+    for (auto* view : shown->findChildren<CatalogView*>())
+      if (view->isVisible() && view->catalogModel()->rowCount() > 2) similar = view;
+    return similar != nullptr;
+  }));
+  similar->setFocus(Qt::OtherFocusReason);
+  similar->setCurrentRow(2);
+  const MediaItem other = root_->state().catalog().state().value().seriesList.at(9);
+  runTask(root_->state().watchlist().toggle(other));
+  ASSERT_TRUE(spinUntil([&] {
+    auto* now = qobject_cast<CatalogView*>(QApplication::focusWidget());
+    return now && now != similar;
+  })) << describe(QApplication::focusWidget()).toStdString();
+  auto* now = qobject_cast<CatalogView*>(QApplication::focusWidget());
+  EXPECT_EQ(now->currentRow(), 2);
+  EXPECT_TRUE(settled(now));
+}
+
+}  // namespace
