@@ -14,10 +14,13 @@
 #include "state/history_controller.h"
 #include "state/watchlist_controller.h"
 #include "ui/catalog_view/catalog_view.h"
+#include "ui/content_detail.h"
 #include "ui/focus/focus_rings.h"
 #include "ui/focus/focus_test_window.h"
 #include "ui/focus/focus_tree.h"
 #include "ui/focus/focusable_tile.h"
+#include "ui/focus/yielding_cover.h"
+#include "ui/hub_icon_button.h"
 #include "ui/transient_notice.h"
 
 using namespace orvane;
@@ -312,6 +315,88 @@ TEST_F(MiniPlayerCoverTest, TheUndoNoticeIsClearOfTheCard) {
     window_.reset();
     root_.reset();
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The bookmark of a film's and of a series' page beside the card: OK puts the title on the
+// watchlist and takes it off again, the ring staying on the bookmark each time, the card beside
+// it unfolded, and the arrows still move from it.
+TEST_F(MiniPlayerCoverTest, ABookmarkKeepsItsRingWhenItToggles) {
+  struct Page {
+    const char* path;
+    const char* id;
+  };
+  const Page pages[] = {{"/movies/v_308", "v_308"}, {"/series/s_500", "s_500"}};
+  for (const QSize size :
+       {QSize(640, 480), QSize(1024, 600), QSize(1280, 720), QSize(1920, 1080)}) {
+    SCOPED_TRACE(size.width());
+    AppRouter& router = openFilled(size);
+    showMiniPlayer();
+    auto* cover = dynamic_cast<focus::YieldingCover*>(card());
+    ASSERT_TRUE(cover);
+    for (const Page& page : pages) {
+      SCOPED_TRACE(page.path);
+      QWidget* shown = open(router, QLatin1String(page.path));
+      ASSERT_TRUE(shown);
+      const auto bookmark = [&]() -> QWidget* {
+        for (auto* row : shown->findChildren<ContentRatingRow*>())
+          if (row->isVisible() && row->bookmark()) return row->bookmark()->tile();
+        return nullptr;
+      };
+      ASSERT_TRUE(spinUntil([&] { return bookmark() != nullptr; }));
+      const bool saved = root_->state().watchlist().contains(QLatin1String(page.id));
+      bookmark()->setFocus(Qt::OtherFocusReason);
+      ASSERT_TRUE(settled(bookmark()));
+      for (const bool expected : {!saved, saved}) {
+        press(Qt::Key_Return);
+        ASSERT_TRUE(spinUntil([&] {
+          return root_->state().watchlist().contains(QLatin1String(page.id)) == expected;
+        }));
+        testkit::spin(50);  // a page rebuilt for it has handed the keys on
+        EXPECT_TRUE(settled(bookmark())) << "in the watchlist: " << expected;
+        EXPECT_GE(card()->height(), qRound(cover->homeRect().height())) << "the card folded";
+      }
+      press(Qt::Key_Down);
+      QWidget* below = QApplication::focusWidget();
+      EXPECT_TRUE(below && below != bookmark() && shown->isAncestorOf(below))
+          << describe(below).toStdString();
+      EXPECT_TRUE(settled(below));
+    }
+    window_.reset();
+    root_.reset();
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A series' page made again under the keys (a title put on the watchlist elsewhere) gives them
+// back to its similar titles' row, on the title they were on.
+TEST_F(MiniPlayerCoverTest, TheSimilarRowKeepsTheKeysWhenTheSeriesPageIsMadeAgain) {
+  AppRouter& router = openFilled(QSize(1280, 720));
+  QWidget* shown = open(router, QStringLiteral("/series/s_500"));
+  ASSERT_TRUE(shown);
+  CatalogView* similar = nullptr;
+  ASSERT_TRUE(spinUntil([&] {
+    for (auto* view : shown->findChildren<CatalogView*>())
+      if (view->isVisible() && view->catalogModel()->rowCount() > 2) similar = view;
+    return similar != nullptr;
+  }));
+  similar->setFocus(Qt::OtherFocusReason);
+  similar->setCurrentRow(2);
+  const MediaItem other = root_->state().catalog().state().value().seriesList.at(9);
+  runTask(root_->state().watchlist().toggle(other));
+  ASSERT_TRUE(spinUntil([&] {
+    auto* now = qobject_cast<CatalogView*>(QApplication::focusWidget());
+    return now && now != similar;
+  })) << describe(QApplication::focusWidget()).toStdString();
+  auto* now = qobject_cast<CatalogView*>(QApplication::focusWidget());
+  EXPECT_EQ(now->currentRow(), 2);
+  EXPECT_TRUE(settled(now));
 }
 
 }  // namespace

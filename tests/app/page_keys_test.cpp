@@ -22,6 +22,8 @@
 #include "ui/focus/focus_test_window.h"
 #include "ui/focus/focus_tree.h"
 #include "ui/focus/focusable_tile.h"
+#include "ui/focus/scroll_into_view.h"
+#include "ui/hub_icon_button.h"
 #include "ui/transient_notice.h"
 
 using namespace orvane;
@@ -570,14 +572,27 @@ TEST_F(PageKeysTest, TheStripsUndoRingsTheTileItPutBack) {
 }
 
 // Favourites in edit mode: OK on a row removes it, and the undo puts the ring on the row it put
-// back, not on the row below it.
+// back, not on the row that took its place. The last row first: until the undo the list has no
+// row there, so it cannot land there on its own. The only favourite too: its list goes with it
+// and is built again.
 TEST_F(PageKeysTest, TheFavouritesUndoRingsTheRowItPutBack) {
-  for (const QSize size : kSizes) {
-    SCOPED_TRACE(size.width());
-    AppRouter& router = openApp(size);
+  struct Case {
+    QSize size;
+    int favourites;
+    QList<int> rows;  // removed and put back in turn
+  };
+  QList<Case> cases;
+  for (const QSize size : kSizes) cases.append({size, 4, {3, 1}});
+  cases.append({QSize(1280, 720), 1, {0}});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.size.width() << " " << c.favourites);
+    AppRouter& router = openApp(c.size);
+    // The storage outlives each case's app.
     for (const MediaItem& channel : liveChannels(4))
-      if (!root_->state().favorites().isFavorite(channel.id))
+      if (root_->state().favorites().isFavorite(channel.id))
         runTask(root_->state().favorites().toggle(channel));
+    for (const MediaItem& channel : liveChannels(c.favourites))
+      runTask(root_->state().favorites().toggle(channel));
     open(router, "/favorites");
     auto* favourites = qobject_cast<FavoritesScreen*>(router.shownPage());
     ASSERT_TRUE(favourites);
@@ -588,8 +603,8 @@ TEST_F(PageKeysTest, TheFavouritesUndoRingsTheRowItPutBack) {
     ASSERT_TRUE(spinUntil([&] { return favourites->filters().editing(); }));
     auto* list = shownChild<CatalogView>(QStringLiteral("favLiveList"));
     ASSERT_TRUE(list);
-    ASSERT_TRUE(spinUntil([&] { return list->catalogModel()->rowCount() == 4; }));
-    for (const int at : {1, 3}) {
+    ASSERT_TRUE(spinUntil([&] { return list->catalogModel()->rowCount() == c.favourites; }));
+    for (const int at : c.rows) {
       SCOPED_TRACE(at);
       list = shownChild<CatalogView>(QStringLiteral("favLiveList"));
       list->setFocus(Qt::OtherFocusReason);
@@ -602,6 +617,18 @@ TEST_F(PageKeysTest, TheFavouritesUndoRingsTheRowItPutBack) {
         return notice && !root_->state().favorites().isFavorite(removed);
       }));
       ASSERT_TRUE(ringSettles(notice->actionTile()));
+      // Where the list stands on its own, once it shows the removal, is not where the last row
+      // comes back.
+      const auto shownList = [&]() -> CatalogView* {
+        for (auto* l : window_->findChildren<CatalogView*>(QStringLiteral("favLiveList")))
+          if (l->isVisible()) return l;
+        return nullptr;
+      };
+      ASSERT_TRUE(spinUntil([&] {
+        CatalogView* l = shownList();
+        return !l || l->catalogModel()->rowCount() == c.favourites - 1;
+      }));
+      if (at == c.favourites - 1) ASSERT_TRUE(!shownList() || shownList()->currentRow() != at);
       press(Qt::Key_Return);
       ASSERT_TRUE(spinUntil([&] { return root_->state().favorites().isFavorite(removed); }));
       ASSERT_TRUE(spinUntil([&] {
@@ -610,7 +637,7 @@ TEST_F(PageKeysTest, TheFavouritesUndoRingsTheRowItPutBack) {
         return row >= 0 && list->currentRow() == row;
       }));
       EXPECT_TRUE(ringSettles(list));
-      EXPECT_TRUE(favourites->filters().editing());
+      if (c.favourites > 1) EXPECT_TRUE(favourites->filters().editing());
     }
     window_.reset();
     root_.reset();
@@ -742,6 +769,84 @@ TEST_F(PageKeysTest, AHeldRightInThePlayerMovesOneChannel) {
     testkit::spin(50);
     clock_.advance(std::chrono::seconds(2));
     EXPECT_TRUE(spinUntil([&] { return playing() == order[2]; }));
+    window_.reset();
+    root_.reset();
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// True when `w` lies wholly outside the view of a scroll area around it.
+bool outOfItsView(const QWidget* w) {
+  for (const QWidget* p = w->parentWidget(); p && !p->isWindow(); p = p->parentWidget())
+    if (auto* area = qobject_cast<const QAbstractScrollArea*>(p->parentWidget());
+        area && area->viewport() == p && !focus::windowRect(w).intersects(focus::windowRect(p)))
+      return true;
+  return false;
+}
+
+// The hub's continue strip scrolled to its end and part way back, so that its first controls lie
+// beyond the page's edge: no arrow from the header, the doors or the action row lands on one of
+// them (the viewer would see the ring leap off the page); each lands on a control in sight.
+TEST_F(PageKeysTest, NoArrowLandsOnAStripControlScrolledOutOfView) {
+  for (const QSize size :
+       {QSize(640, 480), QSize(1024, 600), QSize(1280, 720), QSize(1920, 1080)}) {
+    SCOPED_TRACE(size.width());
+    AppRouter& router = openApp(size);
+    runTask(root_->state().history().clear());
+    watched(10);
+    open(router, "/home");
+    auto* hub = qobject_cast<HomeHubScreen*>(router.shownPage());
+    ASSERT_TRUE(hub);
+    ASSERT_TRUE(spinUntil([&] { return hub->continueTiles().size() == 10; }));
+    QAbstractScrollArea* strip = nullptr;
+    for (QWidget* p = hub->continueTiles().first(); p && !strip; p = p->parentWidget())
+      strip = qobject_cast<QAbstractScrollArea*>(p);
+    ASSERT_TRUE(strip);
+    QScrollBar* bar = strip->horizontalScrollBar();
+    // By keys along the strip to its end, then back until it has left its end.
+    hub->continueTiles().first()->setFocus(Qt::OtherFocusReason);
+    for (int i = 0; i < 30 && bar->value() < bar->maximum(); ++i) {
+      press(Qt::Key_Right);
+      focus::finishScrolls(QApplication::focusWidget());
+    }
+    ASSERT_EQ(bar->value(), bar->maximum());
+    for (int i = 0; i < 30 && bar->value() == bar->maximum(); ++i) {
+      press(Qt::Key_Left);
+      focus::finishScrolls(QApplication::focusWidget());
+    }
+    const int scrolled = bar->value();
+    ASSERT_GT(scrolled, 0);
+    QList<QWidget*> strips;
+    for (FocusableTile* t : hub->continueTiles()) strips << t;
+    for (FocusableTile* t : hub->removeButtons()) strips << t;
+    ASSERT_TRUE(std::any_of(strips.begin(), strips.end(), [](QWidget* w) {
+      return outOfItsView(w) && w->mapTo(w->window(), QPoint()).x() < 0;
+    }));
+
+    QList<QWidget*> starts;
+    for (int i = 0; i < 4; ++i) starts << hub->headerButton(i)->tile();
+    for (int i = 0; i < 3; ++i) starts << hub->doorTile(i) << hub->actionTile(i);
+    for (QWidget* from : starts) {
+      for (const Qt::Key key : {Qt::Key_Left, Qt::Key_Right, Qt::Key_Up, Qt::Key_Down}) {
+        SCOPED_TRACE(::testing::Message()
+                     << focus::windowRect(from).topLeft().x() << ","
+                     << focus::windowRect(from).topLeft().y() << " key " << key);
+        bar->setValue(scrolled);
+        from->setFocus(Qt::OtherFocusReason);
+        focus::finishScrolls(from);
+        QList<QWidget*> hidden;
+        for (QWidget* w : strips)
+          if (outOfItsView(w)) hidden << w;
+        press(key);
+        QWidget* to = QApplication::focusWidget();
+        EXPECT_FALSE(hidden.contains(to))
+            << "landed at " << focus::windowRect(to).x() << "," << focus::windowRect(to).y();
+        EXPECT_TRUE(ringSettles(to));
+      }
+    }
     window_.reset();
     root_.reset();
   }

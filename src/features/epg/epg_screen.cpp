@@ -368,7 +368,9 @@ QWidget* EpgScreen::makeProgrammeRow(const EpgProgram& programme, bool catchUp, 
   auto* box = new QFrame();
   box->setObjectName(QStringLiteral("epgProgramme"));
   const QColor fill = onNow ? withOpacity(accent, 0.14) : withOpacity(text, 0.04);
-  const QColor border = onNow ? accent : QColor(Qt::transparent);
+  // The border of the programme on now stays faint: at full accent it would read as a second
+  // focus ring beside the row that has the keys.
+  const QColor border = onNow ? withOpacity(accent, 0.35) : QColor(Qt::transparent);
   box->setStyleSheet(QStringLiteral("QFrame#epgProgramme { background: %1; border: 1px solid %2; "
                                     "border-radius: 12px; }")
                          .arg(fill.name(QColor::HexArgb), border.name(QColor::HexArgb)));

@@ -14,9 +14,9 @@
 #include "catalog/catalog_meta.h"
 #include "data/catalog/catalog_repository.h"
 #include "features/navigation/catalog_nav.h"
-#include "player/playback_controller.h"
 #include "features/vod/detail_page_parts.h"
 #include "models/media_matching.h"
+#include "player/playback_controller.h"
 #include "state/catalog_controller.h"
 #include "state/content_filters.h"
 #include "state/flag_provider.h"
@@ -30,6 +30,7 @@
 #include "ui/content_detail.h"
 #include "ui/cover_image.h"
 #include "ui/focus/focusable_tile.h"
+#include "ui/hub_icon_button.h"
 #include "ui/kit_icons.h"
 #include "ui/kit_parts.h"
 #include "ui/routing/app_router.h"
@@ -258,9 +259,14 @@ void SeriesDetailScreen::render() {
   AppRouter* router = d_.router;
   const auto back = [router] { router->popOr(QStringLiteral("/series")); };
   QString focusedName;
+  int similarRow = -1;
   if (page_) {
+    if (auto* similar = page_->findChild<CatalogView*>(QStringLiteral("similar")))
+      similarRow = similar->currentRow();
+    // The nearest name of ours: a name the toolkit gives its own parts (a scroll area's
+    // viewport) would hand the keys to a part that shows no ring.
     for (QWidget* w = focusWidget(); w && w != this; w = w->parentWidget()) {
-      if (!w->objectName().isEmpty()) {
+      if (!w->objectName().isEmpty() && !w->objectName().startsWith(QLatin1String("qt_"))) {
         focusedName = w->objectName();
         break;
       }
@@ -313,10 +319,13 @@ void SeriesDetailScreen::render() {
                                         holder));
   WatchlistController* watchlist = d_.watchlist;
   const MediaItem page = item_;
-  body->addWidget(new ContentRatingRow(
+  auto* rating = new ContentRatingRow(
       detail_parts::ratingText(info.item.rating, l10n), l10n.t(QStringLiteral("critic_rating")),
       [watchlist, page] { fireAndForget(watchlist->toggle(page), "watchlist toggle"); },
-      watchlist->contains(item_.id), holder));
+      watchlist->contains(item_.id), holder);
+  // Named, so that the bookmark made again for a toggle takes the keys it had.
+  if (rating->bookmark()) rating->bookmark()->tile()->setObjectName(QStringLiteral("bookmark"));
+  body->addWidget(rating);
   if (QWidget* text = detail_parts::makeTextBlock(info.item, l10n, holder)) body->addWidget(text);
 
   body->addWidget(detail_parts::makeHeading(l10n.t(QStringLiteral("seasons")), holder));
@@ -381,12 +390,15 @@ void SeriesDetailScreen::render() {
   if (!v.similar.isEmpty()) {
     body->addWidget(
         detail_parts::makeHeading(l10n.t(QStringLiteral("similar_titles")), holder));
-    body->addWidget(detail_parts::makeSimilarRow(
+    CatalogView* similar = detail_parts::makeSimilarRow(
         v.similar, l10n, [rules](const MediaItem& m) { return rules.locks(m); },
         [this](const MediaItem& m) {
           fireAndForget(openMediaDetails(this, *d_.gate, d_.router, m), "open details");
         },
-        holder));
+        holder);
+    similar->setObjectName(QStringLiteral("similar"));
+    if (similarRow >= 0) similar->setCurrentRow(std::min(similarRow, int(v.similar.size()) - 1));
+    body->addWidget(similar);
   }
   body->addSpacing(24);
   body->addStretch(1);

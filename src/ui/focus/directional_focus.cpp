@@ -66,7 +66,8 @@ bool DirectionalFocus::enterFromEdge(QWidget* window, FocusDirection direction) 
     return false;
   };
   for (QWidget* node : focus::traversalDescendants(window)) {
-    if (!focus::isEligible(node) || !focus::isShown(node)) continue;
+    if (!focus::isEligible(node) || !focus::isShown(node) || focus::scrolledOutOfRow(node, nullptr))
+      continue;
     const QRectF rect = focus::windowRect(node);
     if (rect.isEmpty()) continue;
     if (!best || before(rect, bestRect)) {

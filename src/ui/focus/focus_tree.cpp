@@ -6,6 +6,7 @@
 
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QScrollBar>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -256,6 +257,20 @@ bool isShown(const QWidget* node) {
   return !staysCovered(widget, QRectF(widget->rect()));
 }
 
+bool scrolledOutOfRow(const QWidget* node, const QWidget* current) {
+  if (!node) return false;
+  const QRectF rect = windowRect(node);
+  for (const QWidget* p = node->parentWidget(); p && !p->isWindow(); p = p->parentWidget()) {
+    const auto* area = qobject_cast<const QAbstractScrollArea*>(p->parentWidget());
+    if (!area || area->viewport() != p || (current && p->isAncestorOf(current))) continue;
+    // Rows only: a page's body that scrolls down keeps its controls above and below reachable
+    // from its header and bars, which scroll them in.
+    const QScrollBar* along = area->horizontalScrollBar();
+    if (along->maximum() > along->minimum() && !rect.intersects(windowRect(p))) return true;
+  }
+  return false;
+}
+
 QList<QWidget*> traversalDescendants(QWidget* scope) {
   QList<QWidget*> out;
   if (!scopeCanTakeFocus(scope) || flagOff(scope, kDescendantsTraversable)) return out;
@@ -281,6 +296,7 @@ QList<FocusCandidate> candidatesOf(const QList<QWidget*>& nodes, const QWidget* 
   QList<FocusCandidate> out;
   out.reserve(nodes.size());
   for (QWidget* node : nodes) {
+    if (scrolledOutOfRow(node, current)) continue;
     const auto* host = dynamic_cast<const FocusStopHost*>(node);
     if (!host) {
       out.append({node, -1, windowRect(node)});

@@ -84,6 +84,13 @@ bool isEligible(const QWidget* node);
 // of. A node holding stops is judged by its stops (candidatesOf).
 bool isShown(const QWidget* node);
 
+// True when `node` lies wholly outside the view of a row that scrolls sideways around it (the
+// hub's continue strip) that does not also hold `current`: an arrow from outside the row would
+// land on a control scrolled off beyond the page's edge. An arrow along the row's own controls
+// still reaches it, and focus arrival scrolls it in; a key pressed during a focus scroll ends the
+// scrolls around `current` first. Without `current`, every row counts.
+bool scrolledOutOfRow(const QWidget* node, const QWidget* current);
+
 // The focus nodes below `scope` in traversal order: depth first, a node's descendants before the
 // node, siblings in the order they joined their parent. Hidden subtrees and other windows are
 // left out; empty when the scope cannot take focus.
@@ -105,7 +112,7 @@ struct FocusCandidate {
 
 // The nodes as candidates in the same order; a node holding stops stands for its shown stops,
 // less those under a cover. The stops of `current` itself are left out: a node moves between its
-// own stops by itself.
+// own stops by itself. Nodes scrolled out of a row that `current` is not in are left out.
 QList<FocusCandidate> candidatesOf(const QList<QWidget*>& nodes, const QWidget* current);
 
 // The standard move's pick among rectangles for a move from `from`: those wholly beyond it in

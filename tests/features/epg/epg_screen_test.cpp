@@ -229,3 +229,42 @@ TEST_F(EpgScreenTest, TheFilterHasItsIconAndLongDescriptionsEndInAnEllipsis) {
   EXPECT_TRUE(lines[1].endsWith(QChar(0x2026)));
   EXPECT_LE(text->height(), 2 * QFontMetrics(text->font()).lineSpacing() + 1);
 }
+
+// The programme on now keeps its tint and a faint border, never a line in the ring's own colour:
+// with the keys on the row above it, the page shows one ring.
+TEST_F(EpgScreenTest, TheProgrammeOnNowIsNotDrawnAsASecondRing) {
+  CatalogSnapshot catalog;
+  MediaItem archive = item(QStringLiteral("c1"), ContentType::live, QStringLiteral("Kanal Bir"));
+  archive.streamId = QStringLiteral("1");
+  archive.tvArchive = true;
+  catalog.liveStreams.append(archive);
+  loadCatalog(catalog);
+  EpgScreen* screen = makeScreen();
+  ASSERT_TRUE(testkit::spinUntil([&] { return screen->channelList()->hasFocus(); }));
+  QTest::keyClick(screen->channelList(), Qt::Key_Return);
+  ASSERT_TRUE(testkit::spinUntil([&] { return shownRows(screen).size() == 3; }));
+  const QList<FocusableTile*> rows = shownRows(screen);
+  rows[0]->setFocus();
+  ASSERT_TRUE(testkit::spinUntil([&] { return rows[0]->isFocusHighlighted(); }));
+  testkit::spin(300);  // the ring has faded in
+  const QImage shown = screen->grab().toImage();
+  const QColor accent = screen->palette().color(QPalette::Highlight);
+  // Pixels in the ring's colour on the band around a row's edge.
+  const auto ringPixels = [&](QWidget* row) {
+    const QRect r(row->mapTo(screen, QPoint(0, 0)), row->size());
+    int count = 0;
+    for (int y = r.top() - 2; y <= r.bottom() + 2; ++y)
+      for (int x = r.left() - 2; x <= r.right() + 2; ++x) {
+        if (r.adjusted(4, 4, -4, -4).contains(x, y) || !shown.rect().contains(x, y)) continue;
+        const QColor c = shown.pixelColor(x, y);
+        if (std::abs(c.red() - accent.red()) + std::abs(c.green() - accent.green()) +
+                std::abs(c.blue() - accent.blue()) <
+            60)
+          ++count;
+      }
+    return count;
+  };
+  EXPECT_GT(ringPixels(rows[0]), 50);
+  EXPECT_EQ(ringPixels(rows[1]), 0);
+  EXPECT_EQ(ringPixels(rows[2]), 0);
+}

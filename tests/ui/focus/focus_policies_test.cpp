@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include "ui/focus/corner_button_focus_policy.h"
@@ -467,6 +468,66 @@ TEST(FocusTree, ArrowsPassOverControlsUnderACoverOrScrollThemClear) {
   cover->hide();
   EXPECT_TRUE(focus::isShown(fixedUnder));
   EXPECT_EQ(moveFrom(FocusDirection::Down), fixedUnder);
+}
+
+// A row scrolled along so that its first buttons lie beyond the window's left edge: an arrow from
+// outside the row never lands on one of them (the ring would leap off the page), while the row's
+// own arrows still reach them, and an entry from the window's edge takes a button in sight.
+TEST(FocusTree, AControlScrolledOutOfItsRowIsReachedOnlyAlongTheRow) {
+  DirectionalFocus::ensureInstalled();
+  auto window = std::make_unique<QWidget>();
+  QWidget* door = node(window.get(), {100, 100, 100, 40});
+  auto* row = new QScrollArea(window.get());
+  row->setGeometry(100, 300, 400, 60);
+  row->setFocusPolicy(Qt::NoFocus);
+  row->setFrameShape(QFrame::NoFrame);
+  row->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  row->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  auto* content = new QWidget();
+  content->resize(1400, 60);
+  QList<QWidget*> buttons;
+  for (int x = 0; x < 1400; x += 150) buttons << node(content, {x, 10, 100, 40});
+  row->setWidget(content);
+  window = showWindow(std::move(window), {800, 600});
+  row->horizontalScrollBar()->setValue(300);  // buttons 0 and 1 lie left of the window's edge
+  ASSERT_LT(focus::windowRect(buttons[1]).right(), 100);
+
+  EXPECT_TRUE(focus::scrolledOutOfRow(buttons[0], door));
+  EXPECT_FALSE(focus::scrolledOutOfRow(buttons[0], buttons[2]));
+  EXPECT_FALSE(focus::scrolledOutOfRow(buttons[2], door));
+  EXPECT_EQ(pressFrom(door, Qt::Key_Left), door);
+  EXPECT_EQ(pressFrom(door, Qt::Key_Down), buttons[2]);
+  row->horizontalScrollBar()->setValue(300);
+  EXPECT_EQ(pressFrom(buttons[2], Qt::Key_Left), buttons[1]);
+  // Nothing holds the keys: Right enters at the left-most button in sight.
+  row->horizontalScrollBar()->setValue(300);
+  door->hide();
+  QApplication::focusWidget()->clearFocus();
+  ASSERT_TRUE(DirectionalFocus::enterFromEdge(window.get(), FocusDirection::Right));
+  EXPECT_EQ(QApplication::focusWidget(), buttons[2]);
+}
+
+// A page's body that scrolls down is no row: a control scrolled up out of it is still reached
+// from the header beside it (a title's bookmark from the back button), and scrolled in.
+TEST(FocusTree, AControlScrolledUpOutOfAPageBodyIsReachedFromItsHeader) {
+  auto window = std::make_unique<QWidget>();
+  QWidget* back = node(window.get(), {20, 10, 40, 40});
+  auto* body = new QScrollArea(window.get());
+  body->setGeometry(0, 60, 600, 300);
+  body->setFocusPolicy(Qt::NoFocus);
+  body->setFrameShape(QFrame::NoFrame);
+  auto* content = new QWidget();
+  content->resize(580, 1200);
+  QWidget* bookmark = node(content, {500, 10, 40, 40});
+  node(content, {20, 600, 200, 40});
+  body->setWidget(content);
+  window = showWindow(std::move(window), {600, 360});
+  body->verticalScrollBar()->setValue(500);
+  ASSERT_FALSE(focus::windowRect(bookmark).intersects(focus::windowRect(body->viewport())));
+  EXPECT_FALSE(focus::scrolledOutOfRow(bookmark, back));
+  back->setFocus(Qt::OtherFocusReason);
+  EXPECT_TRUE(focus::moveInDirection(back, FocusDirection::Right));
+  EXPECT_EQ(QApplication::focusWidget(), bookmark);
 }
 
 // A cover that gives way (the mini player card): at the window's top while the place it hears of
