@@ -70,8 +70,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // scheme a text without one is read with, or as the resolver repairs it) finds a zone it missed.
   const bool zoned = AddressReading::hasZonedHost(text);
   const QString trimmed = text.trimmed();
-  for (const QString& reading : {trimmed, AddressReading::withScheme(trimmed),
-                                 QStringLiteral("http://") + trimmed, R::forceHttp(text)}) {
+  for (const QString& reading :
+       QStringList{trimmed, AddressReading::withScheme(trimmed),
+                   QStringLiteral("http://") + trimmed, R::forceHttp(text)}) {
     if (AddressReading::hasZonedHost(QUrl(reading, QUrl::TolerantMode)))
       fuzz::expectTrue("a URL finds a zone the check missed", zoned, fuzz::utf8(reading));
   }

@@ -815,12 +815,9 @@ TEST_F(CatalogRepositoryTest, AStoredZonedHostIsRefusedAndNobodyIsAsked) {
   QNetworkProxy::setApplicationProxy(
       QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), proxy.port()));
   const char* spellings[] = {
-      "fe80::1%25lo",
-      "fe80::1%lo:8080",
-      "http://fe80::1%lo:8080",
-      "http://u@[fe80::1%25lo@]:8080",
-      "u@[fe80::1%25lo]:8080",
-      "http://[fe80::1%25l\x01o]:8080",
+      "fe80::1%25lo",           "fe80::1%lo:8080",
+      "http://fe80::1%lo:8080", "http://u@[fe80::1%25lo@]:8080",
+      "u@[fe80::1%25lo]:8080",  "http://[fe80::1%25l\x01o]:8080",
   };
   for (const char* spelling : spellings) {
     SCOPED_TRACE(spelling);

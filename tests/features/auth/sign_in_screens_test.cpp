@@ -207,43 +207,58 @@ TEST_F(SignInScreensTest, AZonedIpv6HostIsRefusedAlikeOnEveryForm) {
       QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), proxy.port()));
 
   const char* spellings[] = {
-      "[fe80::1%25lo]:PORT",
-      "[fe80::1%lo]:PORT",
-      "fe80::1%25lo",
-      "fe80::1%lo:PORT",
-      "u@[fe80::1%25lo@]:PORT",
-      "u@fe80::1%lo:PORT",
-      "u:p@[fe80::1%25lo]:PORT",
-      "[fe80::1%25l\x01o]:PORT",
-      "[fe80::1%25lo]\x01:PORT",
+      "[fe80::1%25lo]:PORT",     "[fe80::1%lo]:PORT",       "fe80::1%25lo",
+      "fe80::1%lo:PORT",         "u@[fe80::1%25lo@]:PORT",  "u@fe80::1%lo:PORT",
+      "u:p@[fe80::1%25lo]:PORT", "[fe80::1%25l\x01o]:PORT", "[fe80::1%25lo]\x01:PORT",
   };
   for (const char* spelling : spellings) {
     const QString server = QString::fromUtf8(spelling).replace(QStringLiteral("PORT"), port);
     const QString link = QStringLiteral("http://") + server + QStringLiteral("/get.php?username=u&password=p");
-    const QString opened8080 = QString::fromUtf8(spelling).replace(QStringLiteral("PORT"), QStringLiteral("8080"));
+    const QString opened8080 =
+        QString::fromUtf8(spelling).replace(QStringLiteral("PORT"), QStringLiteral("8080"));
     const struct {
       const char* form;
       std::function<QString()> outcome;
     } forms[] = {
         {"Xtream form, whole link", [&] { return xtream({}, link, {}, {}); }},
-        {"Xtream form, server field", [&] { return xtream({}, server, QStringLiteral("u"), QStringLiteral("p")); }},
+        {"Xtream form, server field",
+         [&] { return xtream({}, server, QStringLiteral("u"), QStringLiteral("p")); }},
         {"Xtream form, server with scheme",
-         [&] { return xtream({}, QStringLiteral("http://") + server, QStringLiteral("u"), QStringLiteral("p")); }},
+         [&] {
+           return xtream({}, QStringLiteral("http://") + server, QStringLiteral("u"),
+                         QStringLiteral("p"));
+         }},
         {"link form", [&] { return m3u({}, link); }},
-        {"link form, playlist", [&] { return m3u({}, QStringLiteral("http://") + server + QStringLiteral("/list.m3u")); }},
-        {"link form, playlist without scheme", [&] { return m3u({}, server + QStringLiteral("/list.m3u")); }},
+        {"link form, playlist",
+         [&] { return m3u({}, QStringLiteral("http://") + server + QStringLiteral("/list.m3u")); }},
+        {"link form, playlist without scheme",
+         [&] { return m3u({}, server + QStringLiteral("/list.m3u")); }},
         {"scanned link", [&] { return scanned(link); }},
         {"scanned link at a port opened in the browser",
          [&] { return scanned(QStringLiteral("http://") + opened8080 + QStringLiteral("/")); }},
         {"scanned account",
-         [&] { return scanned(QStringLiteral(R"({"host":%1,"username":"u","password":"p"})").arg(QString::fromUtf8(quoted(server)))); }},
-        {"phone portal, quick link", [&] { return portal(R"({"quickLink":)" + quoted(link) + "}"); }},
-        {"phone portal, quick playlist", [&] { return portal(R"({"quickLink":)" + quoted(server + QStringLiteral("/list.m3u")) + "}"); }},
+         [&] {
+           return scanned(QStringLiteral(R"({"host":%1,"username":"u","password":"p"})")
+                              .arg(QString::fromUtf8(quoted(server))));
+         }},
+        {"phone portal, quick link",
+         [&] { return portal(R"({"quickLink":)" + quoted(link) + "}"); }},
+        {"phone portal, quick playlist",
+         [&] {
+           return portal(R"({"quickLink":)" + quoted(server + QStringLiteral("/list.m3u")) + "}");
+         }},
         {"phone portal, Xtream",
-         [&] { return portal(R"({"type":"xtream","host":)" + quoted(server) + R"(,"username":"u","password":"p"})"); }},
-        {"phone portal, playlist", [&] { return portal(R"({"type":"m3u","m3uUrl":)" + quoted(link) + "}"); }},
+         [&] {
+           return portal(R"({"type":"xtream","host":)" + quoted(server) +
+                         R"(,"username":"u","password":"p"})");
+         }},
+        {"phone portal, playlist",
+         [&] { return portal(R"({"type":"m3u","m3uUrl":)" + quoted(link) + "}"); }},
         {"phone portal, playlist without scheme",
-         [&] { return portal(R"({"type":"m3u","m3uUrl":)" + quoted(server + QStringLiteral("/list.m3u")) + "}"); }},
+         [&] {
+           return portal(R"({"type":"m3u","m3uUrl":)" +
+                         quoted(server + QStringLiteral("/list.m3u")) + "}");
+         }},
     };
     for (const auto& f : forms) {
       SCOPED_TRACE(server.toStdString() + " on the " + f.form);
