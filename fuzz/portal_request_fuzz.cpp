@@ -40,6 +40,12 @@ void checkAddress(const char* what, const std::optional<QString>& address) {
                    fuzz::utf8(*address));
 }
 
+void checkNotZoned(const std::optional<QString>& address) {
+  if (address)
+    fuzz::expectTrue("an accepted address names a zoned host",
+                     !AddressReading::hasZonedHost(*address), fuzz::utf8(*address));
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -77,6 +83,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       }
       checkAddress("a panel address that is no web address", p.host);
       checkAddress("a playlist address that is no web address", p.m3uUrl);
+      checkNotZoned(p.host);
+      checkNotZoned(p.m3uUrl);
     }
   }
   return 0;

@@ -1,6 +1,6 @@
 // What viewers paste: panel bases are canonical (normalising one again changes nothing), never
 // take anything from a query or fragment, and the login candidates and link readings built from
-// them are canonical too.
+// them are canonical too. A zoned host is found however a request would read the text.
 
 #include <QString>
 #include <QUrl>
@@ -66,6 +66,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   R::looksLikeXtreamPortal(text);
   R::isShortenerHost(text);
   R::absoluteRedirect(QUrl(QStringLiteral("http://panel.example/a/b")), text);
-  AddressReading::hasZonedHost(text);
+  // The check reads the host as every request would: no URL made of the text (as typed, with the
+  // scheme a text without one is read with, or as the resolver repairs it) finds a zone it missed.
+  const bool zoned = AddressReading::hasZonedHost(text);
+  const QString trimmed = text.trimmed();
+  for (const QString& reading :
+       QStringList{trimmed, AddressReading::withScheme(trimmed),
+                   QStringLiteral("http://") + trimmed, R::forceHttp(text)}) {
+    if (AddressReading::hasZonedHost(QUrl(reading, QUrl::TolerantMode)))
+      fuzz::expectTrue("a URL finds a zone the check missed", zoned, fuzz::utf8(reading));
+  }
+  if (zoned) fuzz::expectTrue("a zoned host makes a base", base.isEmpty(), fuzz::utf8(base));
   return 0;
 }

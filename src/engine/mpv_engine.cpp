@@ -381,8 +381,7 @@ MpvEngine::~MpvEngine() {
 std::optional<QByteArray> MpvEngine::engineAddress(const QString& url) {
   const auto accepted = [](const QUrl& parsed) {
     // A host with a zone is refused here as on every sign-in form.
-    if (!parsed.isValid() || parsed.host().isEmpty() ||
-        AddressReading::hasZonedHost(parsed.toString()))
+    if (!parsed.isValid() || parsed.host().isEmpty() || AddressReading::hasZonedHost(parsed))
       return false;
     const QString scheme = parsed.scheme().toLower();
     return scheme == u"http" || scheme == u"https" || scheme == u"rtp" || scheme == u"udp";

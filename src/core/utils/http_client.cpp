@@ -625,7 +625,7 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request) {
 
 QCoro::Task<HttpResponse> HttpClient::transfer(HttpRequest request) {
   const QUrl url = request.url;
-  if (!isWebAddress(url) || AddressReading::hasZonedHost(url.toString())) {
+  if (!isWebAddress(url) || AddressReading::hasZonedHost(url)) {
     throw HttpException(HttpFailureKind::ConnectionError,
                         QStringLiteral("Not a usable web address: %1").arg(redactedUrl(url)),
                         std::nullopt,
@@ -668,7 +668,7 @@ QCoro::Task<HttpResponse> HttpClient::transfer(HttpRequest request) {
     const QUrl next = *watch->redirectTarget();
     const bool downgrade =
         hop.url.scheme() == QLatin1String("https") && next.scheme() == QLatin1String("http");
-    const bool zoned = AddressReading::hasZonedHost(next.toString());
+    const bool zoned = AddressReading::hasZonedHost(next);
     if (++hops > maxRedirects || !isWebAddress(next) || zoned ||
         (downgrade && !options_.followDowngradeRedirects)) {
       // Past the limit, or from https to http where that is not allowed; a hop to no web

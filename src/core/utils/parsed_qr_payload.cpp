@@ -95,7 +95,8 @@ std::optional<ParsedQrPayload> fromAddress(const QString& input) {
   if (!url.isValid()) return std::nullopt;
 
   ParsedQrPayload payload;
-  if (isLocalOrPortalAddress(url)) {
+  // A zoned host is no link to open: it goes to the forms, which refuse it.
+  if (isLocalOrPortalAddress(url) && !AddressReading::hasZonedHost(url)) {
     payload.isLink = true;
     payload.raw = text;
     return payload;

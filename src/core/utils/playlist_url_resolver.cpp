@@ -228,6 +228,8 @@ std::optional<QString> redirectTarget(const HttpResponse& response) {
     if (values.isEmpty()) continue;
     if (values.size() > 1) throw RepeatedTargetHeader{};
     const QString value = trimText(QString::fromUtf8(values.first()));
+    // Refused as written: a URL may read a zoned target as no host, or as one without its zone.
+    PlaylistUrlResolver::refuseZonedHost(value);
     if (!value.isEmpty()) return value;
   }
   return std::nullopt;
@@ -404,7 +406,7 @@ QCoro::Task<QUrl> resolveWith(std::shared_ptr<HttpClient> http, QString input) {
   }
   if (PlaylistUrlResolver::isShortenerHost(result.host()))
     throw NetworkException(kUnresolvedShortUrl, ErrorKind::shortUrlUnresolved);
-  PlaylistUrlResolver::refuseZonedHost(result.toString());
+  PlaylistUrlResolver::refuseZonedHost(result);
   co_return result;
 }
 
@@ -441,7 +443,9 @@ PlaylistUrlResolver::~PlaylistUrlResolver() = default;
 
 QString PlaylistUrlResolver::normalizeXtreamHost(const QString& input) {
   const QString trimmed = trimText(input);
-  if (trimmed.isEmpty()) return {};
+  // A zoned host makes no base: read here without its zone ("http://fe80" of "fe80::1%lo"), it
+  // would send the account to another host.
+  if (trimmed.isEmpty() || AddressReading::hasZonedHost(trimmed)) return {};
   const QString text = repairScheme(trimmed);
   const bool https = text.startsWith(u"https://", Qt::CaseInsensitive);
   const QString scheme = https ? QStringLiteral("https") : QStringLiteral("http");
@@ -485,10 +489,21 @@ QString PlaylistUrlResolver::normalizeXtreamHost(const QString& input) {
   return result + path;
 }
 
+namespace {
+
+[[noreturn]] void throwZoned() {
+  throw ParseException(QStringLiteral("IPv6 addresses with a zone are not supported"),
+                       ErrorKind::zonedAddress);
+}
+
+}  // namespace
+
 void PlaylistUrlResolver::refuseZonedHost(const QString& text) {
-  if (AddressReading::hasZonedHost(text))
-    throw ParseException(QStringLiteral("IPv6 addresses with a zone are not supported"),
-                         ErrorKind::zonedAddress);
+  if (AddressReading::hasZonedHost(text)) throwZoned();
+}
+
+void PlaylistUrlResolver::refuseZonedHost(const QUrl& url) {
+  if (AddressReading::hasZonedHost(url)) throwZoned();
 }
 
 QString PlaylistUrlResolver::announcedHost(const QString& text) {

@@ -36,7 +36,7 @@ class PlaylistUrlResolver {
   PlaylistUrlResolver& operator=(const PlaylistUrlResolver&) = delete;
 
   // scheme://host[:port][/path] without credentials, default ports, query or script name; empty
-  // when the text names no host.
+  // when the text names no host, or an IPv6 host with a zone (AddressReading::hasZonedHost).
   static QString normalizeXtreamHost(const QString& text);
   // The host a panel names for itself (its login answer's server address): a bare host, an IPv6
   // address bare ("::1", as a server bound to it reports itself) or bracketed, with or without
@@ -46,6 +46,7 @@ class PlaylistUrlResolver {
   // Throws ParseException of kind zonedAddress when the text's host is an IPv6 address with a
   // zone (AddressReading::hasZonedHost): such a host is refused alike wherever it is entered.
   static void refuseZonedHost(const QString& text);
+  static void refuseZonedHost(const QUrl& url);
   // Trims, and drops an explicit ":443" from https URLs; short links are only trimmed.
   static QString forceHttp(const QString& url);
   // Whether the host of a host or URL text belongs to a URL-shortener service.

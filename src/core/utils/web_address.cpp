@@ -30,7 +30,7 @@ bool readsAsIpv6(QStringView text) {
 }
 
 // The authority of an address: after its scheme's "//" (or a bare "//"), up to its path, query
-// or fragment, without credentials.
+// or fragment.
 QStringView addressAuthority(QStringView text) {
   const qsizetype colon = text.indexOf(u':');
   const qsizetype slashes = text.indexOf(u"//");
@@ -39,8 +39,19 @@ QStringView addressAuthority(QStringView text) {
   }
   qsizetype end = 0;
   while (end < text.size() && text[end] != u'/' && text[end] != u'?' && text[end] != u'#') ++end;
-  text = text.left(end);
-  return text.mid(text.lastIndexOf(u'@') + 1).trimmed();
+  return text.left(end);
+}
+
+// Whether a host text, bracketed or bare and with whatever follows it, is an IPv6 address with a
+// zone.
+bool isZonedHostText(QStringView host) {
+  host = host.trimmed();
+  if (host.startsWith(u'[')) {
+    const qsizetype close = host.indexOf(u']');
+    host = host.mid(1, close < 0 ? -1 : close - 1);
+  }
+  const qsizetype zone = host.indexOf(u'%');
+  return zone > 0 && readsAsIpv6(host.left(zone));
 }
 
 }  // namespace
@@ -73,13 +84,23 @@ std::optional<QUrl> AddressReading::webAddress(const QString& text) {
 }
 
 bool AddressReading::hasZonedHost(const QString& text) {
-  QStringView host = addressAuthority(QStringView(text).trimmed());
-  if (host.startsWith(u'[')) {
-    const qsizetype close = host.indexOf(u']');
-    host = host.mid(1, close < 0 ? -1 : close - 1);
-  }
-  const qsizetype zone = host.indexOf(u'%');
-  return zone > 0 && readsAsIpv6(host.left(zone));
+  const QString trimmed = text.trimmed();
+  // As the request reads it: the URL parser ends user info at the first "@", so a "@" inside
+  // brackets belongs to the host ("u@[fe80::1%25lo@]:80").
+  const QUrl url(withScheme(trimmed), QUrl::TolerantMode);
+  if (url.isValid() && !url.host().isEmpty()) return hasZonedHost(url);
+  // No host a URL takes ("fe80::1%lo:8080", or "[fe80::1%25lo@]" as a URL writes that host):
+  // read as a panel base is, which may still make one of it. Any "@", or none, may end the user
+  // info.
+  const QStringView authority = addressAuthority(trimmed);
+  return isZonedHostText(authority) ||
+         isZonedHostText(authority.mid(authority.indexOf(u'@') + 1)) ||
+         isZonedHostText(authority.mid(authority.lastIndexOf(u'@') + 1));
+}
+
+bool AddressReading::hasZonedHost(const QUrl& url) {
+  // The host the connection goes to; only an IPv6 address keeps a "%" in it.
+  return url.host().contains(u'%');
 }
 
 }  // namespace orvane

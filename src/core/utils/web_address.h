@@ -25,9 +25,13 @@ struct AddressReading {
   // The text as a web address: an http or https URL with a host; nothing otherwise.
   static std::optional<QUrl> webAddress(const QString& text);
   // Whether the host is an IPv6 address with a zone ("[fe80::1%25lo]", "[fe80::1%lo]", bare
-  // "fe80::1%lo"), with or without scheme, credentials, port and path. The app does not use such
-  // addresses: every form refuses them alike, and no request goes to one.
+  // "fe80::1%lo"), with or without scheme, credentials, port and path. The host is read as the
+  // request's URL parser reads it (user info ends at the first "@"); a text in which that parser
+  // finds no host is read as a panel base reads it too. The app does not use such addresses:
+  // every form refuses them alike, and no request goes to one.
   static bool hasZonedHost(const QString& text);
+  // The same for a parsed URL: the host its connection would go to.
+  static bool hasZonedHost(const QUrl& url);
 };
 
 }  // namespace orvane

@@ -515,6 +515,8 @@ QCoro::Task<std::optional<CatalogSnapshot>> tryM3uCatalogOrThrow(StatePtr s,
     url = co_await resolvedM3uUrl(url);
     if (url.isEmpty()) co_return std::nullopt;
   }
+  // Refused before the download and before the relay, which would be asked for it next.
+  PlaylistUrlResolver::refuseZonedHost(url);
   for (const QString& candidate : exportCandidates(url)) {
     if (cancelledRun(run)) break;
     std::optional<CatalogSnapshot> snapshot =
@@ -838,6 +840,7 @@ QCoro::Task<std::shared_ptr<XtreamClient>> ensureXtream(StatePtr s) {
     if (!resolved.username.isEmpty()) username = resolved.username;
     if (!resolved.password.isEmpty()) password = resolved.password;
   }
+  PlaylistUrlResolver::refuseZonedHost(host);
   const PanelLogin creds = credsFromLinks({textOf(profile->m3uUrl), host}, password, username);
   auto client = std::make_shared<XtreamClient>(PlaylistUrlResolver::normalizeXtreamHost(host),
                                                creds.username, creds.password, s->xtreamRelay);

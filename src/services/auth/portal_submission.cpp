@@ -101,6 +101,13 @@ TvPortalPayload payloadFrom(const QByteArray& raw) {
   const std::optional<QString> name = field(body, "name");
   const QString quickLink = field(body, "quickLink").value_or(QString());
 
+  // The address the form is read for, refused for a zone before any other reading: the reason
+  // is then the one the TV's forms give for the same text.
+  const std::optional<QString> typed =
+      !quickLink.isEmpty() ? quickLink : field(body, type == u"m3u" ? "m3uUrl" : "host");
+  if (typed && AddressReading::hasZonedHost(*typed))
+    throw SubmissionError{PortalSubmission::kZonedAddress};
+
   TvPortalPayload p;
   if (!quickLink.isEmpty()) {
     const std::optional<ResolvedPlaylistUrl> parsed =

@@ -158,6 +158,8 @@ TEST_F(HttpClientTest, HopsAreCheckedAndShareTheBoundAndTheCancel) {
       {"http:///no-host", ErrorKind::redirectNotWeb},
       {"http://[fe80::1%25lo]:" + QByteArray::number(server.port()) + "/done",
        ErrorKind::zonedAddress},
+      {"http://u@[fe80::1%25lo@]:" + QByteArray::number(server.port()) + "/done",
+       ErrorKind::zonedAddress},
   };
   for (const auto& c : odd) {
     SCOPED_TRACE(c.target.constData());
@@ -234,16 +236,30 @@ TEST_F(HttpClientTest, HopsFromHttpsToHttpOnlyWhereTheClientAllowsThem) {
 // address of a form the app does not use.
 TEST_F(HttpClientTest, AZonedHostIsNeverAsked) {
   server.route("/list.m3u", ScriptedResponse::text(200, "#EXTM3U\n"));
-  for (const char* host : {"[fe80::1%25lo]", "[fe80::1%lo]"}) {
-    SCOPED_TRACE(host);
-    const QUrl url(QStringLiteral("http://%1:%2/list.m3u").arg(QLatin1String(host)).arg(server.port()),
+  const struct {
+    const char* authority;
+    ErrorKind told;
+  } cases[] = {
+      {"[fe80::1%25lo]", ErrorKind::zonedAddress},
+      {"[fe80::1%lo]", ErrorKind::zonedAddress},
+      // A "@" in the zone: the host is what the URL reads after the first "@".
+      {"u@[fe80::1%25lo@]", ErrorKind::zonedAddress},
+      {"[fe80::1%25l\x01o]", ErrorKind::zonedAddress},
+      // Bare, the URL takes no host at all.
+      {"fe80::1%25lo", ErrorKind::invalidAddress},
+      {"fe80::1%lo", ErrorKind::invalidAddress},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.authority);
+    const QUrl url(QStringLiteral("http://%1:%2/list.m3u")
+                       .arg(QString::fromUtf8(c.authority))
+                       .arg(server.port()),
                    QUrl::TolerantMode);
-    ASSERT_TRUE(url.isValid());
     try {
       runTask(client.get(url));
       ADD_FAILURE() << "the request went out";
     } catch (const HttpException& e) {
-      EXPECT_EQ(e.errorKind(), ErrorKind::zonedAddress);
+      EXPECT_EQ(e.errorKind(), c.told);
     }
   }
   EXPECT_TRUE(server.requests().isEmpty());

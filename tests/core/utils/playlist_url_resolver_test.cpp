@@ -75,6 +75,12 @@ TEST(PlaylistUrlResolverText, NormalizeXtreamHost) {
       {"http://[panel.example]", ""},
       {"http://[::1 ]", ""},
       {"http://pa[nel.example", ""},
+      // An IPv6 host with a zone makes no base, in any spelling: never the name before its colon.
+      {"fe80::1%25lo", ""},
+      {"fe80::1%lo:8080", ""},
+      {"http://fe80::1%lo:8080/get.php?username=u&password=p", ""},
+      {"http://[fe80::1%25lo]:8080", ""},
+      {"u@[fe80::1%25lo@]:8080", ""},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(R::normalizeXtreamHost(c.input), c.expected) << c.input.toStdString();
@@ -390,6 +396,45 @@ TEST_F(PlaylistUrlResolverShortLinks, OrdinaryUrlsAndEmptyTexts) {
   EXPECT_TRUE(server.requests().isEmpty());
   EXPECT_EQ(failure<ParseException>(" \t"), "Empty URL");
   EXPECT_FALSE(failure<ParseException>("http://panel.example:99999/x").isEmpty());
+}
+
+// A link to an IPv6 host with a zone, or a short link that leads to one, is refused for that, in
+// every spelling, and nobody but the shortener is asked.
+TEST_F(PlaylistUrlResolverShortLinks, ZonedHostsAreRefusedInEverySpelling) {
+  const struct {
+    const char* link;
+    bool redirect;  // also a short link's target
+  } spellings[] = {
+      {"fe80::1%25lo", false},
+      {"fe80::1%lo:8080/get.php?username=u&password=p", false},
+      {"u@[fe80::1%25lo]:8080/list.m3u", false},
+      {"http://fe80::1%lo:8080/get.php?username=u&password=p", true},
+      {"http://u@[fe80::1%25lo@]:8080/list.m3u", true},
+      {"http://[fe80::1%25l\x01o]:8080/list.m3u", false},
+  };
+  int n = 0;
+  QList<QByteArray> shortLinks;
+  for (const auto& c : spellings) {
+    SCOPED_TRACE(c.link);
+    QStringList links{QString::fromUtf8(c.link)};
+    if (c.redirect) {
+      const QByteArray shortLink = "http://bit.ly/z" + QByteArray::number(++n);
+      server.route(shortLink, ScriptedResponse::redirect(301, c.link));
+      links << QString::fromLatin1(shortLink);
+      shortLinks << shortLink;
+    }
+    for (const QString& link : links) {
+      PlaylistUrlResolver resolver;
+      try {
+        runTask(resolver.resolveXtreamOrM3u(link));
+        ADD_FAILURE() << link.toStdString() << " was taken";
+      } catch (const AppException& e) {
+        EXPECT_EQ(e.kind(), ErrorKind::zonedAddress)
+            << link.toStdString() << ": " << e.message().toStdString();
+      }
+    }
+  }
+  EXPECT_EQ(targets(), shortLinks);
 }
 
 TEST_F(PlaylistUrlResolverShortLinks, ResolveXtreamOrM3u) {

@@ -69,6 +69,20 @@ TEST(AddressReading, ZonedIpv6HostsAreFoundInEverySpelling) {
       {" http://u:p@[fe80::1%lo]:80 ", true},
       {"//[fe80::1%lo]/x", true},
       {"fe80::1%lo", true},
+      {"fe80::1%25lo", true},
+      {"fe80::1%lo:8080", true},
+      {"http://fe80::1%25lo:8080/get.php", true},
+      // A "@" in the zone: the request's URL parser ends the user info at the first "@".
+      {"http://u@[fe80::1%25lo@]:8080/list.m3u", true},
+      {"https://u:p@[fe80::1%lo@x]/", true},
+      // User info without a scheme.
+      {"u@[fe80::1%25lo]:8080/list.m3u", true},
+      {"u:p@fe80::1%lo:8080", true},
+      {"u@fe80::1%25lo/list.m3u", true},
+      // Control characters in or after the host.
+      {"http://[fe80::1%25l\x01o]:8080/", true},
+      {"http://[fe80::1%25lo]\x01:8080/", true},
+      {"fe80::1%lo\x7f:8080", true},
       {"http://[::1]:8080/get.php", false},
       {"http://[fe80::1]:8080/", false},
       {"http://panel.example/a%25b?p=%lo", false},
@@ -76,11 +90,19 @@ TEST(AddressReading, ZonedIpv6HostsAreFoundInEverySpelling) {
       {"http://panel.example?h=[fe80::1%lo]", false},
       {"http://pan%25el.example/", false},
       {"panel.example:8080", false},
+      {"http://u@[::1]:8080/list.m3u", false},
+      {"http://a@b@127.0.0.1/", false},
+      {"http://fe80::1%25@panel.example/", false},
       {"", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(AddressReading::hasZonedHost(QString::fromUtf8(c.text)), c.zoned);
+    // A URL that takes the text reads its host alike.
+    const QUrl url(AddressReading::withScheme(QString::fromUtf8(c.text).trimmed()),
+                   QUrl::TolerantMode);
+    if (url.isValid() && !url.host().isEmpty())
+      EXPECT_EQ(AddressReading::hasZonedHost(url), c.zoned);
   }
 }
 

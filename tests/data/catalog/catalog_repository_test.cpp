@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QNetworkProxy>
 
 using namespace orvane;
 using namespace orvane::testing;
@@ -795,4 +796,53 @@ TEST_F(CatalogRepositoryTest, PastedLinkInTheHostGivesTheClientItsCredentials) {
   for (int i = 0; i < 2; ++i) EXPECT_EQ(runTask(repo->ensureXtream()), client);
   repo->resetXtream();
   EXPECT_NE(runTask(repo->ensureXtream()), client);
+}
+
+// A stored profile whose address is an IPv6 host with a zone, in any spelling (as an older version
+// or the backend may have stored it), is refused at refresh for that, and nobody is asked: not the
+// relay, and no host that a reading of the address without its zone would name (every request to
+// a host off this machine goes to the proxy).
+TEST_F(CatalogRepositoryTest, AStoredZonedHostIsRefusedAndNobodyIsAsked) {
+  const auto kindOf = [](auto task) {
+    try {
+      runTask(std::move(task), orvane::testkit::kLongWait);
+    } catch (const AppException& e) {
+      return e.kind();
+    }
+    return ErrorKind::unknown;
+  };
+  LoopbackServer proxy;
+  QNetworkProxy::setApplicationProxy(
+      QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), proxy.port()));
+  const char* spellings[] = {
+      "fe80::1%25lo",           "fe80::1%lo:8080",
+      "http://fe80::1%lo:8080", "http://u@[fe80::1%25lo@]:8080",
+      "u@[fe80::1%25lo]:8080",  "http://[fe80::1%25l\x01o]:8080",
+  };
+  for (const char* spelling : spellings) {
+    SCOPED_TRACE(spelling);
+    PlaylistProfile panel;
+    panel.id = "x1";
+    panel.name = "Panel";
+    panel.type = PlaylistType::xtream;
+    panel.host = QString::fromUtf8(spelling);
+    panel.username = "u";
+    panel.password = "p";
+    storeProfiles({panel}, "x1");
+    EXPECT_EQ(kindOf(repo->refresh()), ErrorKind::zonedAddress);
+    EXPECT_EQ(kindOf(repo->ensureXtream()), ErrorKind::zonedAddress);
+
+    for (const char* path : {"/list.m3u", "/get.php?username=u&password=p"}) {
+      PlaylistProfile list;
+      list.id = "m1";
+      list.name = "List";
+      list.type = PlaylistType::m3uUrl;
+      list.m3uUrl = QString::fromUtf8(spelling) + QLatin1String(path);
+      storeProfiles({list}, "m1");
+      EXPECT_EQ(kindOf(repo->refresh()), ErrorKind::zonedAddress) << path;
+    }
+  }
+  QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
+  EXPECT_TRUE(proxy.requests().isEmpty());
+  EXPECT_TRUE(proxyCalls.isEmpty());
 }

@@ -2,6 +2,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QNetworkProxy>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTest>
@@ -147,11 +148,14 @@ TEST_F(SignInScreensTest, ScannedTextsLeadToTheirForms) {
   EXPECT_EQ(opened[0].toString(), QStringLiteral("http://192.168.1.20:8080/"));
 }
 
-// A link-local IPv6 host with a zone, in either spelling, is read alike by every form that takes
-// an address: the Xtream form (a whole link or the server field), the playlist link form, a
-// scanned code that leads to one of them, and the phone portal. Each refuses it with the text
-// that says this form of address is not supported (never "address required" or "short link"),
-// and nobody is asked: neither the panel on that port nor the backend.
+// A link-local IPv6 host with a zone, in every spelling (bracketed or bare, with or without scheme
+// or user info, a "@" inside the brackets, a control character), is read alike by every form that
+// takes an address: the Xtream form (a whole link or the server field), the playlist link form, a
+// scanned code that leads to one of them (also at a port the chooser would open in the browser),
+// and the phone portal. Each refuses it with the text that says this form of address is not
+// supported (never "address required", "not a web address" or "short link"), and nobody is asked:
+// neither the panel on that port, nor the backend, nor any host a request might name instead
+// (through the proxy, which every request to a host off this machine goes to).
 TEST_F(SignInScreensTest, AZonedIpv6HostIsRefusedAlikeOnEveryForm) {
   Panel panel(LoopbackServer::Family::IPv6);
   const QString port = QString::number(panel.server.port());
@@ -187,35 +191,83 @@ TEST_F(SignInScreensTest, AZonedIpv6HostIsRefusedAlikeOnEveryForm) {
     return read.payload ? QStringLiteral("(accepted)") : read.error;
   };
 
-  for (const QString host : {QStringLiteral("[fe80::1%25lo]"), QStringLiteral("[fe80::1%lo]")}) {
-    const QString server = host + u':' + port;
+  // A JSON string of the text, control characters escaped.
+  const auto quoted = [](const QString& text) -> QByteArray {
+    QByteArray out = "\"";
+    for (const QChar c : text) {
+      if (c.unicode() < 0x20 || c == u'"' || c == u'\\')
+        out += "\\u" + QByteArray::number(c.unicode(), 16).rightJustified(4, '0');
+      else
+        out += QString(c).toUtf8();
+    }
+    return out + '"';
+  };
+  LoopbackServer proxy;
+  QNetworkProxy::setApplicationProxy(
+      QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), proxy.port()));
+
+  const char* spellings[] = {
+      "[fe80::1%25lo]:PORT",     "[fe80::1%lo]:PORT",       "fe80::1%25lo",
+      "fe80::1%lo:PORT",         "u@[fe80::1%25lo@]:PORT",  "u@fe80::1%lo:PORT",
+      "u:p@[fe80::1%25lo]:PORT", "[fe80::1%25l\x01o]:PORT", "[fe80::1%25lo]\x01:PORT",
+  };
+  for (const char* spelling : spellings) {
+    const QString server = QString::fromUtf8(spelling).replace(QStringLiteral("PORT"), port);
     const QString link = QStringLiteral("http://") + server + QStringLiteral("/get.php?username=u&password=p");
-    // Neither holds a quote or a backslash: quoted, each is a JSON string as it stands.
-    const QByteArray quotedLink = '"' + link.toUtf8() + '"';
-    const QByteArray quotedServer = '"' + server.toUtf8() + '"';
+    const QString opened8080 =
+        QString::fromUtf8(spelling).replace(QStringLiteral("PORT"), QStringLiteral("8080"));
     const struct {
       const char* form;
       std::function<QString()> outcome;
     } forms[] = {
         {"Xtream form, whole link", [&] { return xtream({}, link, {}, {}); }},
-        {"Xtream form, server field", [&] { return xtream({}, server, QStringLiteral("u"), QStringLiteral("p")); }},
+        {"Xtream form, server field",
+         [&] { return xtream({}, server, QStringLiteral("u"), QStringLiteral("p")); }},
         {"Xtream form, server with scheme",
-         [&] { return xtream({}, QStringLiteral("http://") + server, QStringLiteral("u"), QStringLiteral("p")); }},
+         [&] {
+           return xtream({}, QStringLiteral("http://") + server, QStringLiteral("u"),
+                         QStringLiteral("p"));
+         }},
         {"link form", [&] { return m3u({}, link); }},
-        {"link form, playlist without scheme", [&] { return m3u({}, server + QStringLiteral("/list.m3u")); }},
+        {"link form, playlist",
+         [&] { return m3u({}, QStringLiteral("http://") + server + QStringLiteral("/list.m3u")); }},
+        {"link form, playlist without scheme",
+         [&] { return m3u({}, server + QStringLiteral("/list.m3u")); }},
         {"scanned link", [&] { return scanned(link); }},
+        {"scanned link at a port opened in the browser",
+         [&] { return scanned(QStringLiteral("http://") + opened8080 + QStringLiteral("/")); }},
         {"scanned account",
-         [&] { return scanned(QStringLiteral(R"({"host":%1,"username":"u","password":"p"})").arg(QString::fromUtf8(quotedServer))); }},
-        {"phone portal, quick link", [&] { return portal(R"({"quickLink":)" + quotedLink + "}"); }},
+         [&] {
+           return scanned(QStringLiteral(R"({"host":%1,"username":"u","password":"p"})")
+                              .arg(QString::fromUtf8(quoted(server))));
+         }},
+        {"phone portal, quick link",
+         [&] { return portal(R"({"quickLink":)" + quoted(link) + "}"); }},
+        {"phone portal, quick playlist",
+         [&] {
+           return portal(R"({"quickLink":)" + quoted(server + QStringLiteral("/list.m3u")) + "}");
+         }},
         {"phone portal, Xtream",
-         [&] { return portal(R"({"type":"xtream","host":)" + quotedServer + R"(,"username":"u","password":"p"})"); }},
-        {"phone portal, playlist", [&] { return portal(R"({"type":"m3u","m3uUrl":)" + quotedLink + "}"); }},
+         [&] {
+           return portal(R"({"type":"xtream","host":)" + quoted(server) +
+                         R"(,"username":"u","password":"p"})");
+         }},
+        {"phone portal, playlist",
+         [&] { return portal(R"({"type":"m3u","m3uUrl":)" + quoted(link) + "}"); }},
+        {"phone portal, playlist without scheme",
+         [&] {
+           return portal(R"({"type":"m3u","m3uUrl":)" +
+                         quoted(server + QStringLiteral("/list.m3u")) + "}");
+         }},
     };
     for (const auto& f : forms) {
-      SCOPED_TRACE(host.toStdString() + " on the " + f.form);
+      SCOPED_TRACE(server.toStdString() + " on the " + f.form);
       EXPECT_EQ(f.outcome(), QStringLiteral("error_zoned_address"));
     }
   }
+  QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
+  EXPECT_TRUE(opened.isEmpty());
+  EXPECT_TRUE(proxy.requests().isEmpty());
   EXPECT_TRUE(panel.server.requests().isEmpty());
   EXPECT_TRUE(backend.requests().isEmpty());
   EXPECT_TRUE(runTask(storage_->profiles().loadPlaylists()).isEmpty());
