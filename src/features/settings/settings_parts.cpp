@@ -348,6 +348,8 @@ OptionPair::OptionPair(const QString& name, QStringList labels, std::optional<in
     auto* tile = tileOf(face, name + QStringLiteral("_%1").arg(i), [onChosen, i] { onChosen(i); }, 12);
     tile->setParent(this);
     tile->setProperty("selected", selected == i);
+    // The face is painted: its words reach a screen reader this way.
+    tile->setAccessibleName(labels.at(i));
     chips_.append(tile);
   }
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
