@@ -1,5 +1,6 @@
 #include "features/navigation/catalog_refresh_notice.h"
 
+#include <QLabel>
 #include <QWidget>
 
 #include "core/errors/error_text.h"
@@ -159,6 +160,24 @@ TEST_F(CatalogRefreshNoticeTest, TheDroppedEntriesNoticeFollowsALanguageChange) 
   EXPECT_TRUE(testkit::spinUntil([&] { return shown->text() == turkish; }))
       << qPrintable(shown->text());
   EXPECT_EQ(TransientNotice::current(&window), shown);
+
+  // So does the notice of a refresh that fell short, its retry button with it.
+  panel.route(kApi, ScriptedResponse::text(503, "busy"));
+  runTask(c.forceRefresh(), seconds(30));
+  ASSERT_TRUE(c.refreshIssue());
+  TransientNotice* issue = nullptr;
+  ASSERT_TRUE(testkit::spinUntil([&] {
+    issue = TransientNotice::current(&window);
+    return issue && issue->actionTile() && issue->text() == notice.text();
+  }));
+  const QString inTurkish = issue->text();
+  runTask(scope_->locale().setLocale(QStringLiteral("en")));
+  EXPECT_TRUE(testkit::spinUntil([&] { return issue->text() == notice.text(); }))
+      << qPrintable(issue->text());
+  EXPECT_NE(issue->text(), inTurkish);
+  const auto* retry = issue->actionTile()->findChild<QLabel*>();
+  ASSERT_NE(retry, nullptr);
+  EXPECT_EQ(retry->text(), L10n::forLanguage(all, QStringLiteral("en")).t(QStringLiteral("retry")));
 }
 
 // The notice of dropped saved entries names only the kinds that lost something, each count in
