@@ -860,6 +860,18 @@ TEST_F(SettingsScreenTest, ArabicWritesTheChipsFiguresAndTheDeadStreamForms) {
   EXPECT_EQ(count->text().remove(QChar(0x200F)), QString::fromUtf16(u"بثّان متوقفان مسجّلان"));
 
   const L10n& arabic = scope_->l10n().state();
+  // The scan's progress line counts in Arabic digits too.
+  auto* scan =
+      new DeadStreamScanDialog(screen, {arabic.t(QStringLiteral("scan_dead_streams")), QString(),
+                                        arabic.t(QStringLiteral("scan_dead_progress")),
+                                        arabic.t(QStringLiteral("cancel")), arabic});
+  scan->showCounts(3, 10, 2);
+  EXPECT_TRUE(scan->progressText().contains(QString::fromUtf16(u"٣ / ١٠")))
+      << scan->progressText().toStdString();
+  EXPECT_FALSE(latinDigit.match(scan->progressText()).hasMatch())
+      << scan->progressText().toStdString();
+  delete scan;
+
   const struct {
     const char* key;
     const char* placeholder;
