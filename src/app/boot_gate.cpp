@@ -55,6 +55,10 @@ BootGate::BootGate(BootSteps steps, QWidget* parent)
 
   cover_ = new AppPreparingScreen(BootProgress::progress(), {}, {}, this);
   cover_->setFocusPolicy(Qt::StrongFocus);
+  // The stored language from the first frame (Turkish when none is stored): the preferences are
+  // only peeked at here, as nothing is opened before the data folders are claimed.
+  if (steps_.peekLanguage) peekedLanguage_ = steps_.peekLanguage();
+  cover_->setLanguage(language());
   // The cover keeps the start-up look whatever accent the preferences bring. A theme change
   // re-polishes every widget from the application's palette, so the accent roles of the cover's
   // own widgets are set again after each change.

@@ -8,11 +8,12 @@
 #include <cmath>
 #include <numbers>
 
-#include "ui/theme/app_theme.h"
 #include "core/utils/boot_progress.h"
 #include "core/utils/locale_text.h"
 #include "core/utils/text_rules.h"
 #include "ui/app_brand_lockup.h"
+#include "ui/elided_text.h"
+#include "ui/theme/app_theme.h"
 
 namespace orvane {
 
@@ -274,8 +275,7 @@ void AppPreparingScreen::paintPill(QPainter& p, const QRectF& pill) {
   const double textRight =
       rtl ? spinner.left() - kPillGap : pill.right() - kPillPadH - percentWidth - kPillGap;
   const QRectF textBox(textLeft, pill.top(), std::max(0.0, textRight - textLeft), pill.height());
-  const QString message =
-      mfm.elidedText(defaultMessage(language_), Qt::ElideRight, textBox.width());
+  const QString message = elidedText(mfm, defaultMessage(language_), textBox.width());
   p.setPen(QColor::fromRgba(kThemeTextLight));
   p.drawText(textBox, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft), message);
 }

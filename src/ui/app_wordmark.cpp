@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "ui/elided_text.h"
 #include "ui/theme/app_theme.h"
 
 namespace orvane {
@@ -55,7 +56,7 @@ void AppWordmark::paint(QPainter& painter, const QRectF& rect, double fontSize,
                         const QColor& accent, Qt::Alignment alignment) {
   const QFont font = wordmarkFont(fontSize);
   const QFontMetricsF fm(font);
-  const QString text = fm.elidedText(word(), Qt::ElideRight, rect.width());
+  const QString text = elidedText(fm, word(), rect.width());
   int accentCount = 0;
   while (accentCount < kAccentLetters && accentCount < text.size() &&
          text.at(accentCount) != QChar(0x2026))

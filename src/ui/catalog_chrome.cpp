@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "core/utils/text_rules.h"
+#include "ui/elided_text.h"
 #include "ui/focus/focusable_tile.h"
 #include "ui/hub_icon_button.h"
 #include "ui/kit_parts.h"
@@ -72,7 +73,7 @@ class MarkedTitle : public QWidget {
       x = 16;
     }
     const double room = width() - x - (mark_ == CatalogTitleMark::dot ? 18 : 0);
-    const QString shown = m.elidedText(title_, Qt::ElideRight, room);
+    const QString shown = elidedText(m, title_, room);
     p.setFont(font_);
     p.setPen(light());
     const double baseline = mid + (m.ascent() - m.descent()) / 2;

@@ -19,6 +19,7 @@
 #include "ui/adaptive_text_field.h"
 #include "ui/dialog_reply.h"
 #include "ui/dialog_surface.h"
+#include "ui/elided_text.h"
 #include "ui/focus/focusable_tile.h"
 #include "ui/focus/remote_keys.h"
 #include "ui/kit_icons.h"
@@ -272,8 +273,7 @@ class PickerRowDelegate : public QStyledItemDelegate {
     QRectF text = box.adjusted(16, 0, -(box.right() - trailing) - 2, 0);
     p->setFont(font_);
     p->setPen(QColor::fromRgba(kThemeTextLight));
-    const QString label = QFontMetricsF(font_).elidedText(index.data().toString(), Qt::ElideRight,
-                                                          text.width());
+    const QString label = elidedText(QFontMetricsF(font_), index.data().toString(), text.width());
     p->drawText(text, Qt::AlignVCenter | Qt::AlignLeft, label);
     p->restore();
   }

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 
+#include "ui/elided_text.h"
 #include "ui/theme/app_theme.h"
 
 namespace orvane {
@@ -57,7 +58,7 @@ void KitLabel::paintEvent(QPaintEvent*) {
   painter.setFont(font_);
   painter.setPen(color_);
   const QFontMetricsF m(font_);
-  painter.drawText(rect(), int(alignment_), m.elidedText(text_, Qt::ElideRight, width()));
+  painter.drawText(rect(), int(alignment_), elidedText(m, text_, width()));
 }
 
 KitPill::KitPill(const QString& label, PillLook look, QWidget* parent)
@@ -102,7 +103,7 @@ void KitPill::paintEvent(QPaintEvent*) {
   const QFontMetricsF m(look_.font);
   const double iconPart = look_.icon ? look_.iconSize + 8 : 0;
   const double room = std::max(0.0, r.width() + 2 - 2 * look_.paddingH - iconPart);
-  const QString text = m.elidedText(label_, Qt::ElideRight, room);
+  const QString text = elidedText(m, label_, room);
   const double contentW = iconPart + m.horizontalAdvance(text);
   double x = r.center().x() - contentW / 2;
   if (look_.icon) {
@@ -178,7 +179,8 @@ QStringList KitClampedText::clampLines(const QString& text, const QFont& font, i
     line.setLineWidth(width);
     const int start = line.textStart();
     if (lines.size() == maxLines - 1) {
-      // The last line allowed takes the rest of the text, cut to fit.
+      // The last line allowed takes the rest of the text, cut to fit; each line is drawn in the
+      // text's own direction, which keeps the ellipsis where it was cut.
       lines << metrics.elidedText(text.mid(start).simplified(), Qt::ElideRight, width);
       break;
     }

@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "core/utils/text_rules.h"
+#include "ui/elided_text.h"
 #include "ui/focus/focusable_tile.h"
 #include "ui/images/image_sizes.h"
 #include "ui/images/network_image.h"
@@ -91,10 +92,9 @@ class HeroFace : public QWidget {
     const QFontMetricsF nm(nameFont);
     p.setFont(nameFont);
     p.setPen(QColor::fromRgba(kThemeTextLight));
-    p.drawText(QPointF(namePill.left() + 12,
-                       namePill.center().y() + (nm.ascent() - nm.descent()) / 2),
-               nm.elidedText(kBolt + name_.toUpper(), Qt::ElideRight,
-                             std::max(0.0, namePill.width() - 24)));
+    p.drawText(
+        QPointF(namePill.left() + 12, namePill.center().y() + (nm.ascent() - nm.descent()) / 2),
+        elidedText(nm, kBolt + name_.toUpper(), std::max(0.0, namePill.width() - 24)));
 
     const double button = dense_ ? 40 : 44;
     const QRectF play(c.right() - button, c.bottom() - button, button, button);
@@ -102,7 +102,7 @@ class HeroFace : public QWidget {
       const QFont big = kitFont(type::headlineHeavyHeading, -1.2);
       const QFontMetricsF bm(big);
       const double mid = (red.bottom() + play.top()) / 2;
-      const QString text = bm.elidedText(name_.toUpper(), Qt::ElideRight, c.width());
+      const QString text = elidedText(bm, name_.toUpper(), c.width());
       const QPointF at(c.center().x() - bm.horizontalAdvance(text) / 2,
                        mid + (bm.ascent() - bm.descent()) / 2);
       QPainterPath glyphs;
@@ -124,7 +124,7 @@ class HeroFace : public QWidget {
     p.setFont(captionFont);
     p.setPen(QColor::fromRgba(kThemeTextMuted));
     p.drawText(QPointF(c.left(), play.center().y() + (cm.ascent() - cm.descent()) / 2),
-               cm.elidedText(bottom_, Qt::ElideRight, std::max(0.0, play.left() - 12 - c.left())));
+               elidedText(cm, bottom_, std::max(0.0, play.left() - 12 - c.left())));
   }
 
  private:

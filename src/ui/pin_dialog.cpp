@@ -71,6 +71,7 @@ QWidget* PinDialog::buildCard(const PinDialogTexts& texts) {
   column->addWidget(field_);
 
   waitText_ = texts.wait;
+  l10n_ = texts.l10n;
   waitLabel_ = new QLabel(card_);
   waitLabel_->setObjectName(QStringLiteral("pinDialogWait"));
   waitLabel_->setWordWrap(true);
@@ -166,7 +167,7 @@ void PinDialog::showHold() {
   if (!hold) return;
   const qint64 seconds = (left.count() + 999) / 1000;
   QString text = waitText_;
-  waitLabel_->setText(text.replace(QStringLiteral("{n}"), QString::number(seconds)));
+  waitLabel_->setText(text.replace(QStringLiteral("{n}"), l10n_.digits(QString::number(seconds))));
   const std::chrono::milliseconds nextChange =
       left - std::chrono::milliseconds((seconds - 1) * 1000);
   QPointer<PinDialog> self(this);

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <functional>
 
+#include "core/utils/l10n.h"
 #include "ui/modal_overlay.h"
 
 class QLabel;
@@ -26,6 +27,8 @@ struct PinDialogTexts {
   QString confirm;
   // Shown while a try has to wait; "{n}" is the seconds left.
   QString wait;
+  // The language the seconds are written in.
+  L10n l10n;
 };
 
 // A PIN entry drawn over the whole window in the theme's dialog look: a dimmed backdrop that a
@@ -71,6 +74,7 @@ class PinDialog : public ModalOverlay {
   AdaptiveTextField* field_ = nullptr;
   QLabel* waitLabel_ = nullptr;
   QString waitText_;
+  L10n l10n_;
   QWidget* confirm_ = nullptr;
   Clock* holdClock_ = nullptr;
   std::function<std::chrono::milliseconds()> waitLeft_;

@@ -12,6 +12,7 @@
 #include "core/utils/text_rules.h"
 #include "ui/app_logo.h"
 #include "ui/app_wordmark.h"
+#include "ui/elided_text.h"
 #include "ui/focus/focusable_tile.h"
 #include "ui/kit_parts.h"
 #include "ui/theme/app_decorations.h"
@@ -160,7 +161,7 @@ void LoadingView::paintBadge(QPainter& painter, const QPointF& top, const QColor
     painter.setPen(QColor::fromRgba(kThemeTextLight));
     const double h = lineHeight(f);
     painter.drawText(QRectF(0, y, width(), h), Qt::AlignHCenter | Qt::AlignVCenter,
-                     QFontMetricsF(f).elidedText(title, Qt::ElideRight, width() - 32));
+                     elidedText(QFontMetricsF(f), title, width() - 32));
     y += h;
   }
   const QString hint = shownHint();
@@ -171,7 +172,7 @@ void LoadingView::paintBadge(QPainter& painter, const QPointF& top, const QColor
     painter.setPen(QColor::fromRgba(kThemeTextFaint));
     const double h = lineHeight(f);
     painter.drawText(QRectF(0, y, width(), h), Qt::AlignHCenter | Qt::AlignVCenter,
-                     QFontMetricsF(f).elidedText(hint, Qt::ElideRight, width() - 32));
+                     elidedText(QFontMetricsF(f), hint, width() - 32));
     y += h;
   }
   if (variant_ == LoadingVariant::simple) {

@@ -117,6 +117,13 @@ TransientNotice* TransientNotice::open(QWidget* context, const QString& text, No
 
 QString TransientNotice::text() const { return label_->text(); }
 
+void TransientNotice::setText(const QString& text, const QString& actionLabel) {
+  label_->setText(text);
+  if (action_ && !actionLabel.isEmpty())
+    if (auto* face = action_->findChild<QLabel*>()) face->setText(actionLabel);
+  place();
+}
+
 void TransientNotice::takeKeys() {
   if (!action_) return;
   QWidget* window = parentWidget();

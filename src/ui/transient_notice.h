@@ -47,6 +47,9 @@ class TransientNotice : public QWidget {
   static TransientNotice* current(QWidget* context);
 
   QString text() const;
+  // New words for the notice shown (a change of language), and for its button when given; it
+  // keeps its place, its time and the keys.
+  void setText(const QString& text, const QString& actionLabel = {});
   // False for a notice that stays until dismissed.
   bool closesByItself() const { return timer_->isActive(); }
   // The action's button, or null for a plain notice.

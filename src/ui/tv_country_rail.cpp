@@ -9,6 +9,7 @@
 
 #include <cmath>
 
+#include "ui/elided_text.h"
 #include "ui/focus/focus_traversal_group.h"
 #include "ui/focus/focusable_tile.h"
 #include "ui/focus/shell_escaping_focus_policy.h"
@@ -63,7 +64,7 @@ class RailChipFace : public QWidget {
     p.setPen(entry_.selected ? QColor::fromRgba(kThemeTextLight)
                              : QColor::fromRgba(kThemeTextMuted));
     p.drawText(QPointF(left, r.center().y() + (m.ascent() - m.descent()) / 2),
-               m.elidedText(entry_.label, Qt::ElideRight, std::max(0.0, right - left)));
+               elidedText(m, entry_.label, std::max(0.0, right - left)));
     if (chevron)
       paintKitIcon(p, entry_.expanded ? KitIcon::chevronUp : KitIcon::chevronDown,
                    QRectF(r.right() - 28, r.center().y() - 10, 20, 20), 20,

@@ -49,6 +49,11 @@ class BootGateTest : public TempDirTest {
     s.beat = 1ms;
     s.retryDelay = 40ms;
     s.openPreferences = [this] { return PreferenceStore::load(tempPath(QStringLiteral("prefs.json"))); };
+    s.peekLanguage = [this] {
+      return PreferenceStore::peekString(QStringLiteral("locale"),
+                                         tempPath(QStringLiteral("prefs.json")))
+          .value_or(QString());
+    };
     s.loadTables = [] { return loadI18nMaps(); };
     s.makeStorage = [this](std::shared_ptr<PreferenceStore> prefs) {
       ++storageAttempts;
@@ -217,6 +222,24 @@ TEST_F(BootGateTest, AFolderThatCannotBeMadeIsSaidInTheViewersLanguage) {
     gate.window()->findChild<ConfirmDialog*>()->finish(false);
     ASSERT_TRUE(spinUntil([&] { return quits > 0; }));
     quits = 0;
+  }
+}
+
+// The cover speaks the stored language from its first frame, before the start-up has read
+// anything: Turkish when none is stored, whatever the platform's language is.
+TEST_F(BootGateTest, TheCoverSpeaksTheStoredLanguageFromItsFirstFrame) {
+  for (const char* language : {"", "en", "de", "ar", "tr"}) {
+    SCOPED_TRACE(language);
+    QFile::remove(tempPath(QStringLiteral("prefs.json")));
+    auto prefs = PreferenceStore::load(tempPath(QStringLiteral("prefs.json")));
+    if (*language) runTask(prefs->setString(QStringLiteral("locale"), QLatin1String(language)));
+    prefs.reset();
+    BootGate gate(steps());
+    const QLocale expected(QLatin1String(*language ? language : "tr"));
+    // Not one event has run: this is what the first paint draws.
+    EXPECT_EQ(gate.cover()->textLocale().language(), expected.language());
+    EXPECT_EQ(AppPreparingScreen::defaultMessage(gate.cover()->textLocale()),
+              AppPreparingScreen::defaultMessage(expected));
   }
 }
 

@@ -1,5 +1,7 @@
 #include <QDirIterator>
 #include <QFile>
+#include <QLocale>
+#include <QMap>
 #include <QRegularExpression>
 #include <QSet>
 
@@ -123,36 +125,89 @@ TEST(TranslationKeys, GermanChangelogSaysDu) {
 
 // Turkish speaks to the viewer as "siz" throughout, as the sign-in cards and the phone page do.
 // The familiar forms it must not use: the pronoun, a participle with the familiar possessive
-// ("kaldığın"), the familiar possessive of the viewer's list and password ("listeni", "şifren"),
-// the familiar person of a verb ("gördün", "ister misin", "yapabilirsin"), and in a sentence a
-// bare command at the end of a clause ("kontrol et.", "dokun,"). Short labels without a full stop
-// (buttons, key legends, placeholders) name an action and may stay bare ("Kaydet", "OK: izle").
-bool soundsFamiliar(const QString& turkish) {
-  static const auto pattern = [](const char* p) {
-    // Case-sensitive: a caseless match would take the dotless "ı" for "i".
-    return QRegularExpression(QString::fromUtf8(p), QRegularExpression::UseUnicodePropertiesOption);
-  };
+// ("kaldığın"), the familiar possessive of the viewer's list and password ("listeni", "şifren")
+// or of a plural where no genitive can stand (at a clause's end, before "ve" or an adverb:
+// "kanalların, filmlerin", "bilgilerin şifrelenerek"), the familiar person of a verb ("gördün",
+// "ister misin", "yapabilirsin"), a bare command joined to the next clause ("basılı tut ya da"),
+// and in a sentence a bare command at the end of a clause ("kontrol et.", "dokun,"). Short labels
+// without a full stop (buttons, key legends, placeholders, dialog titles) name an action and may
+// stay bare ("Kaydet", "OK: izle"); a heading, a kicker or a hint (named by its key) speaks to
+// the viewer and may not ("PROFİL SEÇİN", "… gösterir").
+const QString& commandWords() {
+  static const QString words = QStringLiteral(
+      "seç|ekle|dene|aç|gir|dokun|yapıştır|aktar|kullan|bekle|bitir|et|tara|okut|hizala|kapat|"
+      "kaldır|bas|koy|tut|izle|değiştir|sil|yaz|bak|gönder|kaydet|göster");
+  return words;
+}
+
+QRegularExpression turkishPattern(const QString& p) {
+  // Case-sensitive: a caseless match would take the dotless "ı" for "i".
+  return QRegularExpression(p, QRegularExpression::UseUnicodePropertiesOption);
+}
+
+bool speaksToTheViewer(const QString& key) {
+  return key.endsWith(QLatin1String("_heading")) || key.endsWith(QLatin1String("_kicker")) ||
+         key.endsWith(QLatin1String("_hint"));
+}
+
+// The text (or its last "·" part) ends in a bare command, small or in capitals, that is not the
+// action of a key legend ("OK: aç").
+bool endsInBareCommand(const QString& text) {
+  static const QRegularExpression bare =
+      turkishPattern(QStringLiteral("(?<!\\w)(%1|%2)\\s*$")
+                         .arg(commandWords(), QLocale(QLocale::Turkish).toUpper(commandWords())));
+  const QString part = text.section(u'·', -1);
+  return !part.contains(u':') && bare.match(part).hasMatch();
+}
+
+bool soundsFamiliar(const QString& turkish, const QString& key = {}) {
   static const QRegularExpression familiar[] = {
-      pattern("\\b[Ss](en|eni|ana|enin|ende|enden|eninle)\\b"),
-      pattern("(dığ|diğ|duğ|düğ|tığ|tiğ|tuğ|tüğ)(ın|in|un|ün)(?!\\w)"),
-      pattern("\\b(liste|şifre)n(i|e|de|den)?(?!\\w)"),
-      pattern("\\w{2,}(dın|dun|dün)(?!\\w)"),
-      pattern("\\b(mısın|misin|musun|müsün)\\b|(yor|bilir|acak|ecek|malı|meli)(sun|sün|sın|sin)(?!\\w)"),
+      turkishPattern(QStringLiteral("\\b[Ss](en|eni|ana|enin|ende|enden|eninle)\\b")),
+      turkishPattern(QStringLiteral("(dığ|diğ|duğ|düğ|tığ|tiğ|tuğ|tüğ)(ın|in|un|ün)(?!\\w)")),
+      turkishPattern(QStringLiteral("(?<!\\w)([Ll]iste|[Şş]ifre)n(i|e|de|den)?(?!\\w)")),
+      turkishPattern(QStringLiteral(
+          "\\w(lar|ler)(ın|in)(?=\\s*([,;.!?]|$)|\\s+ve\\b|\\s+\\w+(arak|erek)(?!\\w))")),
+      turkishPattern(QStringLiteral("\\w{2,}(dın|dun|dün)(?!\\w)")),
+      turkishPattern(QStringLiteral("\\b(mısın|misin|musun|müsün)\\b|(yor|bilir|acak|ecek|malı|"
+                                    "meli)(sun|sün|sın|sin)(?!\\w)")),
+      turkishPattern(QStringLiteral("(?<!\\w)(%1)\\s+(ya da|veya)(?!\\w)").arg(commandWords())),
   };
   for (const QRegularExpression& form : familiar)
     if (form.match(turkish).hasMatch()) return true;
+  if (speaksToTheViewer(key) && endsInBareCommand(turkish)) return true;
   static const QRegularExpression sentence(QStringLiteral("[.!?…]"));
-  static const QRegularExpression command = pattern(
-      "\\b(seç|ekle|dene|aç|gir|dokun|yapıştır|aktar|kullan|bekle|bitir|et|tara|okut|hizala|kapat|"
-      "kaldır|bas|koy|tut|izle|değiştir|sil|yaz|bak|gönder|kaydet)\\s*([.!?,;—]|$)");
+  static const QRegularExpression command =
+      turkishPattern(QStringLiteral("\\b(%1)\\s*([.!?,;—]|$)").arg(commandWords()));
   return sentence.match(turkish).hasMatch() && command.match(turkish).hasMatch();
+}
+
+// The add-playlist form's four texts stand word for word in the familiar voice they were given
+// in; they are the only ones.
+const QMap<QString, QString>& turkishFixedFamiliarTexts() {
+  static const QMap<QString, QString> texts = {
+      {QStringLiteral("xtream_heading"), QString::fromUtf16(u"Yayınını ekle")},
+      {QStringLiteral("xtream_intro"),
+       QString::fromUtf16(
+           u"Panel adresi, get.php veya TinyURL yapıştır — kullanıcı ve şifre otomatik dolar.")},
+      {QStringLiteral("xtream_phone_hint"),
+       QString::fromUtf16(u"Kumandayla yazmak zor mu? QR ile aktar")},
+      {QStringLiteral("xtream_details_encrypted"),
+       QString::fromUtf16(u"Bağlantı bilgilerin şifrelenerek saklanır.")},
+  };
+  return texts;
 }
 
 TEST(TranslationKeys, TurkishSaysSizThroughout) {
   const TranslationTable turkish = packagedTable("tr");
   ASSERT_FALSE(turkish.isEmpty());
-  for (auto it = turkish.cbegin(); it != turkish.cend(); ++it)
-    EXPECT_FALSE(soundsFamiliar(it.value())) << it.key().toStdString() << ": " << it.value().toStdString();
+  for (auto it = turkish.cbegin(); it != turkish.cend(); ++it) {
+    if (turkishFixedFamiliarTexts().contains(it.key())) continue;
+    EXPECT_FALSE(soundsFamiliar(it.value(), it.key()))
+        << it.key().toStdString() << ": " << it.value().toStdString();
+  }
+  for (auto it = turkishFixedFamiliarTexts().cbegin(); it != turkishFixedFamiliarTexts().cend();
+       ++it)
+    EXPECT_EQ(turkish.value(it.key()).toStdString(), it.value().toStdString());
   const QStringList notes = changelogLines("tr");
   ASSERT_FALSE(notes.isEmpty());
   for (const QString& text : notes) EXPECT_FALSE(soundsFamiliar(text)) << text.toStdString();
@@ -170,6 +225,61 @@ TEST(TranslationKeys, TurkishSaysSizThroughout) {
         u"Her şeyi gördünüz", u"Kalbe dokunun, burada dursun.", u"Adresi kontrol edin.", u"Kaydet",
         u"OK: izle · Sil: listeden kaldır", u"Lütfen kaydedin."})
     EXPECT_FALSE(soundsFamiliar(QString::fromUtf16(formal))) << QString::fromUtf16(formal).toStdString();
+}
+
+// Every text the app once said in the familiar voice, under its key: the check hears each one.
+TEST(TranslationKeys, TurkishCheckHearsEveryFamiliarTextTheAppOnceHad) {
+  struct Case {
+    const char* key;
+    const char16_t* text;
+  };
+  const Case cases[] = {
+      {"hub_movies_hint", u"İstediğin an filmler"},
+      {"notifications_empty_hint", u"Her şeyi gördün"},
+      {"fav_hint", u"Favori kanalların, filmlerin ve dizilerin"},
+      {"no_favorites_hint", u"Bir kanal, film ya da dizideki kalbe dokun, burada dursun."},
+      {"fav_keys_hint", u"OK: aç · OK'yi basılı tut ya da Menü: klasöre koy"},
+      {"no_watchlist", u"İzleme listen boş"},
+      {"xtream_heading", u"Yayınını ekle"},
+      {"xtream_intro",
+       u"Panel adresi, get.php veya TinyURL yapıştır — kullanıcı ve şifre otomatik dolar."},
+      {"xtream_phone_hint", u"Kumandayla yazmak zor mu? QR ile aktar"},
+      {"xtream_details_encrypted", u"Bağlantı bilgilerin şifrelenerek saklanır."},
+      {"error_storage_folder",
+       u"Uygulamanın verileri için klasör oluşturulamıyor. Oraya yazılabildiğini kontrol et."},
+      {"error_storage_access",
+       u"Uygulama veri dosyalarına yazamıyor. Dosyaların izinlerini kontrol et."},
+      {"choose_profile_kicker", u"PROFİL SEÇ"},
+      {"choose_playlist", u"Oynatma listeni seç"},
+      {"choose_playlist_hint",
+       u"Kaldığın yerden devam etmek için bir profil seç ya da yeni bir liste ekle."},
+      {"choose_playlist_footer",
+       u"En fazla dört profil saklanır. Bir profili kaldırmak için köşedeki düğmeyi kullan."},
+      {"password_not_kept",
+       u"Bu bilgisayarda güvenli anahtar deposu yok: şifren yalnızca Orvane açıkken tutulur ve bir "
+       u"dahaki sefere "
+       u"yeniden sorulur."},
+      {"password_kept_encrypted",
+       u"Şifren bu bilgisayarda şifrelenerek saklanır; anahtarı sistemin güvenli anahtar "
+       u"deposundadır."},
+      {"m3u_link_kept_as_typed",
+       u"Bu bağlantının yolundaki bir şifre bağlantının geri kalanından ayırt edilemez: bağlantı "
+       u"yazdığın gibi "
+       u"saklanır."},
+      {"storage_not_saved_full",
+       u"Bu değişiklik kaydedilmedi: disk dolu. Biraz yer açıp yeniden dene."},
+      {"prefs_reset",
+       u"Orvane'in ayar dosyası bozulmuştu ve sağlam bir kopyası kalmamıştı: playlistlerin ve "
+       u"ayarların sıfırdan "
+       u"başlıyor. Bozuk dosya {file} olarak saklandı."},
+      {"boot_failed_full", u"Disk dolu. Biraz yer açıp yeniden dene."},
+      {"continue_from_here", u"Kaldığın yerden devam et"},
+      {"epg_enabled_hint", u"Şimdi ve sonra yayında olanı göster"},
+      {"resume_playback", u"Kaldığın yerden devam et"},
+  };
+  for (const Case& c : cases)
+    EXPECT_TRUE(soundsFamiliar(QString::fromUtf16(c.text), QLatin1String(c.key)))
+        << c.key << ": " << QString::fromUtf16(c.text).toStdString();
 }
 
 // A count's forms: German and Arabic have a text of their own for every form English has, since

@@ -4,12 +4,14 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShortcut>
 #include <QSignalSpy>
 #include <QTest>
 
+#include "manual_clock.h"
 #include "run_task.h"
 #include "ui/adaptive_text_field.h"
 #include "ui/focus/focus_test_window.h"
@@ -67,6 +69,33 @@ class PinDialogTest : public ::testing::Test {
 };
 
 }  // namespace
+
+// The wait before another try counts its seconds in the language's digits.
+TEST(PinDialogWait, TheSecondsLeftAreWrittenInTheLanguagesDigits) {
+  QWidget window;
+  window.resize(800, 600);
+  window.show();
+  ManualClock clock;
+  const struct {
+    const char* language;
+    const char16_t* wait;
+    const char16_t* shown;
+  } cases[] = {
+      {"ar", u"انتظر {n} ث", u"انتظر ١٢ ث"},
+      {"en", u"Wait {n} s", u"Wait 12 s"},
+  };
+  for (const auto& c : cases) {
+    PinDialogTexts texts{QStringLiteral("PIN"),      QStringLiteral("PIN"),
+                         QStringLiteral("Cancel"),   QStringLiteral("Unlock"),
+                         QString::fromUtf16(c.wait), L10n({}, QLatin1String(c.language))};
+    QPointer<PinDialog> dialog = new PinDialog(&window, texts);
+    dialog->holdWhile(clock, [] { return std::chrono::milliseconds(11'500); });
+    const auto* wait = dialog->findChild<QLabel*>(QStringLiteral("pinDialogWait"));
+    ASSERT_NE(wait, nullptr);
+    EXPECT_EQ(wait->text(), QString::fromUtf16(c.shown)) << c.language;
+    delete dialog.data();
+  }
+}
 
 TEST_F(PinDialogTest, TabAndShiftTabCycleInsideTheDialog) {
   ASSERT_EQ(focused(), edit());

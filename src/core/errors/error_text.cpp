@@ -93,10 +93,11 @@ QString factsLine(const QString& headlineText, const ErrorFacts& facts, const L1
   if (!facts.host.isEmpty() && !headlineText.contains(QLatin1String("{host}")))
     parts << isolatedText(facts.host);
   if (facts.status > 0 && !headlineText.contains(QLatin1String("{status}")))
-    parts << isolatedText(QString(QStringLiteral("HTTP ") + QString::number(facts.status)));
+    parts << isolatedText(
+        QString(QStringLiteral("HTTP ") + l10n.digits(QString::number(facts.status))));
   if (facts.seconds > 0 && !headlineText.contains(QLatin1String("{minutes}"))) {
     parts << l10n.t(QStringLiteral("error_fact_seconds"))
-                 .replace(QLatin1String("{n}"), QString::number(facts.seconds));
+                 .replace(QLatin1String("{n}"), l10n.digits(QString::number(facts.seconds)));
   }
   return parts.join(QStringLiteral(" · "));
 }
@@ -125,10 +126,10 @@ ErrorText describeError(ErrorKind kind, const ErrorFacts& facts, const L10n& l10
   const QString text = l10n.t(errorTextKey(kind));
   QString headline = text;
   headline.replace(QLatin1String("{host}"), isolatedText(facts.host));
-  headline.replace(QLatin1String("{status}"), QString::number(facts.status));
+  headline.replace(QLatin1String("{status}"), l10n.digits(QString::number(facts.status)));
   // Bounds are whole minutes; a shorter one still reads as a minute.
   headline.replace(QLatin1String("{minutes}"),
-                   QString::number(std::max(1, (facts.seconds + 59) / 60)));
+                   l10n.digits(QString::number(std::max(1, (facts.seconds + 59) / 60))));
   return {l10n.directed(headline), l10n.directed(factsLine(text, facts, l10n))};
 }
 

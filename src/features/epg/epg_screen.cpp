@@ -20,6 +20,7 @@
 #include "ui/catalog_chrome.h"
 #include "ui/catalog_view/catalog_layout.h"
 #include "ui/catalog_view/catalog_view.h"
+#include "ui/elided_text.h"
 #include "ui/focus/focusable_tile.h"
 #include "ui/hub_icon_button.h"
 #include "ui/kit_icons.h"
@@ -64,7 +65,7 @@ class ChannelNameDelegate : public CatalogDelegate {
     painter.setPen(selected ? cell.accent : text);
     const QRectF line = cell.rect.adjusted(14, 0, -14, 0);
     painter.drawText(line, Qt::AlignLeft | Qt::AlignVCenter,
-                     QFontMetricsF(font).elidedText(cell.item.name, Qt::ElideRight, line.width()));
+                     elidedText(QFontMetricsF(font), cell.item.name, line.width()));
   }
 
  private:

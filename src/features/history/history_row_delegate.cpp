@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "models/media_item.h"
+#include "ui/elided_text.h"
 #include "ui/images/network_image.h"
 #include "ui/kit_icons.h"
 #include "ui/theme/app_theme.h"
@@ -123,7 +124,7 @@ void HistoryRowDelegate::paint(QPainter& painter, const CatalogCell& cell) const
   painter.setFont(titleFont_);
   painter.setPen(QColor::fromRgba(kThemeTextLight));
   const double titleY = card.center().y() - 6;
-  painter.drawText(QPointF(left, titleY), m.elidedText(cell.item.name, Qt::ElideRight, room));
+  painter.drawText(QPointF(left, titleY), elidedText(m, cell.item.name, room));
   const QRectF track(left, titleY + 12, room, 4);
   painter.setPen(Qt::NoPen);
   painter.setBrush(QColor::fromRgba(kThemeProgressTrack));

@@ -11,13 +11,14 @@
 #include <algorithm>
 
 #include "ui/busy_spinner.h"
-#include "ui/hub_chrome.h"
+#include "ui/elided_text.h"
 #include "ui/focus/corner_button_focus_policy.h"
 #include "ui/focus/focus_marks.h"
 #include "ui/focus/focus_node.h"
 #include "ui/focus/focus_traversal_group.h"
 #include "ui/focus/focus_tree.h"
 #include "ui/focus/focusable_tile.h"
+#include "ui/hub_chrome.h"
 #include "ui/hub_icon_button.h"
 #include "ui/images/image_sizes.h"
 #include "ui/images/network_image.h"
@@ -52,7 +53,7 @@ double drawLines(QPainter& p, const QFont& font, const QColor& color, const QStr
   p.setPen(color);
   const QFontMetricsF m(font);
   QRectF area(box.left(), top, box.width(), m.lineSpacing() * maxLines);
-  const QString shown = maxLines == 1 ? m.elidedText(text, Qt::ElideRight, box.width()) : text;
+  const QString shown = maxLines == 1 ? elidedText(m, text, box.width()) : text;
   QRectF used;
   p.drawText(area, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, shown, &used);
   return top + std::min(used.height(), area.height());
@@ -299,7 +300,7 @@ class ContinueFace : public QWidget {
       p.drawRoundedRect(badge, badge.height() / 2, badge.height() / 2);
       p.setFont(badgeFont);
       p.setPen(f_->live_ ? QColor::fromRgba(kThemeBackground) : light());
-      p.drawText(badge, Qt::AlignCenter, bm.elidedText(f_->badge_, Qt::ElideRight, bw - 10));
+      p.drawText(badge, Qt::AlignCenter, elidedText(bm, f_->badge_, bw - 10));
       // Title and category at the bottom left.
       const QRectF box = r.adjusted(12, 0, -12, -12);
       const QFont titleFont =
@@ -481,7 +482,7 @@ class ActionFace : public QWidget {
     p.setFont(font);
     p.setPen(light());
     p.drawText(textRect, (side ? Qt::AlignLeft : Qt::AlignHCenter) | Qt::AlignVCenter,
-               m.elidedText(label_, Qt::ElideRight, textRect.width()));
+               elidedText(m, label_, textRect.width()));
   }
 
  private:

@@ -15,10 +15,6 @@
 #include "core/utils/l10n.h"
 #include "features/live/shell_icons.h"
 #include "features/navigation/catalog_refresh_notice.h"
-#include "ui/theme/app_decorations.h"
-#include "ui/routing/app_router.h"
-#include "ui/theme/app_theme.h"
-#include "ui/theme/app_theme_host.h"
 #include "state/app_settings.h"
 #include "state/catalog_controller.h"
 #include "state/connectivity.h"
@@ -26,16 +22,18 @@
 #include "state/setting_controllers.h"
 #include "ui/app_brand_lockup.h"
 #include "ui/cinematic_background.h"
+#include "ui/elided_text.h"
 #include "ui/focus/focus_traversal_group.h"
 #include "ui/focus/focusable_tile.h"
 #include "ui/focus/remote_keys.h"
 #include "ui/focus/shell_escaping_focus_policy.h"
-#include "ui/focus/vertical_list_focus_policy.h"
 #include "ui/focus/unlock_nested_directional_focus.h"
+#include "ui/focus/vertical_list_focus_policy.h"
 #include "ui/layout/viewport_sync.h"
 #include "ui/routing/app_router.h"
 #include "ui/theme/app_decorations.h"
 #include "ui/theme/app_theme.h"
+#include "ui/theme/app_theme_host.h"
 
 namespace orvane {
 
@@ -141,7 +139,7 @@ class FittedLabel : public QLabel {
            fitted.pointSizeF() - step >= minPointSize_)
       fitted.setPointSizeF(fitted.pointSizeF() - step);
     setFont(fitted);
-    setText(QFontMetrics(fitted).elidedText(full_, Qt::ElideRight, room));
+    setText(elidedText(QFontMetrics(fitted), full_, room));
   }
 
  private:

@@ -15,12 +15,13 @@
 #include "features/navigation/parental_gate.h"
 #include "player/playback_controller.h"
 #include "state/catalog_controller.h"
-#include "state/visible_catalog.h"
 #include "state/l10n_provider.h"
 #include "state/setting_controllers.h"
+#include "state/visible_catalog.h"
 #include "ui/busy_spinner.h"
 #include "ui/catalog_chrome.h"
 #include "ui/choice_picker.h"
+#include "ui/elided_text.h"
 #include "ui/focus/focusable_tile.h"
 #include "ui/kit_icons.h"
 #include "ui/kit_parts.h"
@@ -107,7 +108,7 @@ class NameStrip : public QWidget {
     p.setPen(kLight);
     const QRect text = rect().adjusted(14, 0, -14, -8);
     p.drawText(text, Qt::AlignLeft | Qt::AlignBottom,
-               QFontMetrics(font).elidedText(name_, Qt::ElideRight, text.width()));
+               elidedText(QFontMetrics(font), name_, text.width()));
   }
 
  private:

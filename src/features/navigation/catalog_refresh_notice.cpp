@@ -33,6 +33,7 @@ CatalogRefreshNotice::CatalogRefreshNotice(CatalogController& catalog, L10nProvi
   connect(&catalog_, &CatalogController::refreshIssueChanged, this, &CatalogRefreshNotice::show);
   connect(&catalog_, &CatalogController::savedEntriesDroppedChanged, this,
           &CatalogRefreshNotice::showDropped);
+  connect(&l10n_, &L10nProvider::l10nChanged, this, &CatalogRefreshNotice::retranslate);
   // An issue from before the shell existed (the first load) is told once the window is up.
   if (catalog_.refreshIssue()) QTimer::singleShot(0, this, &CatalogRefreshNotice::show);
 }
@@ -108,7 +109,17 @@ QString CatalogRefreshNotice::droppedText(const L10n& l10n, const SavedEntriesDr
 void CatalogRefreshNotice::showDropped() {
   const QString message = droppedText();
   if (message.isEmpty() || !host_) return;
-  TransientNotice::showIn(host_, message, TransientNotice::kUntilDismissed);
+  dropped_ = TransientNotice::showIn(host_, message, TransientNotice::kUntilDismissed);
+}
+
+void CatalogRefreshNotice::retranslate() {
+  if (shown_ && shown_->isVisible()) {
+    if (const QString message = text(); !message.isEmpty())
+      shown_->setText(message, l10n_.t(QStringLiteral("retry")));
+  }
+  if (dropped_ && dropped_->isVisible()) {
+    if (const QString message = droppedText(); !message.isEmpty()) dropped_->setText(message);
+  }
 }
 
 }  // namespace orvane

@@ -36,11 +36,14 @@ class CatalogRefreshNotice : public QObject {
  private:
   void show();
   void showDropped();
+  // The notices shown say what they said in the language now chosen.
+  void retranslate();
 
   CatalogController& catalog_;
   L10nProvider& l10n_;
   QPointer<QWidget> host_;
   QPointer<TransientNotice> shown_;
+  QPointer<TransientNotice> dropped_;
 };
 
 }  // namespace orvane

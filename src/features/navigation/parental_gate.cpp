@@ -47,6 +47,7 @@ PinDialogTexts dialogTexts(const ParentalGate& gate, const char* title, const ch
   texts.cancel = l10n.t(QStringLiteral("cancel"));
   texts.confirm = l10n.t(QString::fromLatin1(confirm));
   texts.wait = l10n.t(QStringLiteral("pin_wait"));
+  texts.l10n = l10n;
   return texts;
 }
 

@@ -11,10 +11,11 @@
 #include <QVBoxLayout>
 
 #include "core/utils/guarded_task.h"
+#include "state/l10n_provider.h"
 #include "state/notifications/inbox_ack_controller.h"
 #include "state/notifications/inbox_items_provider.h"
-#include "state/l10n_provider.h"
 #include "ui/catalog_chrome.h"
+#include "ui/elided_text.h"
 #include "ui/focus/focusable_tile.h"
 #include "ui/gesture_input.h"
 #include "ui/kit_icons.h"
@@ -133,8 +134,8 @@ class InboxCard : public QWidget {
         if (shown.size() == lines - 1 || m.horizontalAdvance(para) <= box.width()) {
           const bool more = !rest.isEmpty() || m.horizontalAdvance(para) > box.width();
           shown << (shown.size() == lines - 1 && more
-                        ? m.elidedText(para + (rest.isEmpty() ? QString() : QStringLiteral(" …")),
-                                       Qt::ElideRight, box.width())
+                        ? elidedText(m, para + (rest.isEmpty() ? QString() : QStringLiteral(" …")),
+                                     box.width())
                         : para);
           break;
         }

@@ -17,6 +17,7 @@
 #include "features/player/picture_dim_layer.h"
 #include "features/player/player_icons.h"
 #include "player/playback_controller.h"
+#include "ui/elided_text.h"
 #include "ui/focus/focus_marks.h"
 #include "ui/focus/focus_node.h"
 #include "ui/focus/focus_tree.h"
@@ -27,9 +28,9 @@
 #include "ui/kit_icons.h"
 #include "ui/kit_parts.h"
 #include "ui/modal_overlay.h"
-#include "ui/transient_notice.h"
 #include "ui/routing/app_router.h"
 #include "ui/theme/app_theme.h"
+#include "ui/transient_notice.h"
 
 namespace orvane {
 
@@ -253,7 +254,7 @@ class TitleText : public QWidget {
     p.setFont(font);
     p.setPen(kMiniLight);
     p.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter,
-               QFontMetrics(font).elidedText(text_, Qt::ElideRight, width()));
+               elidedText(QFontMetrics(font), text_, width()));
   }
   void mouseReleaseEvent(QMouseEvent* event) override {
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onTap)

@@ -18,6 +18,7 @@
 #include "features/player/player_icons.h"
 #include "features/player/player_sheet_rows.h"
 #include "ui/dialog_surface.h"
+#include "ui/elided_text.h"
 #include "ui/focus/directional_focus.h"
 #include "ui/focus/focus_tree.h"
 #include "ui/focus/focusable_tile.h"
@@ -91,7 +92,7 @@ class AspectCardFace : public QWidget {
     p.setPen(selected_ ? accent_ : QColor::fromRgba(kThemeTextLight));
     const QRectF labelBox(box.left() + 6, frame.bottom() + 8, box.width() - 12, 20);
     p.drawText(labelBox, Qt::AlignHCenter | Qt::AlignVCenter,
-               p.fontMetrics().elidedText(label_, Qt::ElideRight, int(labelBox.width())));
+               elidedText(p.fontMetrics(), label_, int(labelBox.width())));
   }
 
  private:

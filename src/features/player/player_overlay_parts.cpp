@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "features/player/player_overlay_rules.h"
+#include "ui/elided_text.h"
 #include "ui/kit_parts.h"
 #include "ui/theme/app_theme.h"
 
@@ -241,8 +242,7 @@ void HudBox::paintEvent(QPaintEvent*) {
   p.setFont(font_);
   p.setPen(textColor_);
   const QRectF text = QRectF(rect()).adjusted(16, 2, -16, -6);
-  p.drawText(text, Qt::AlignCenter,
-             QFontMetricsF(font_).elidedText(text_, Qt::ElideRight, text.width()));
+  p.drawText(text, Qt::AlignCenter, elidedText(QFontMetricsF(font_), text_, text.width()));
 }
 
 // ---------------------------------------------------------------- LevelHud
@@ -643,8 +643,7 @@ void OverlayText::paintEvent(QPaintEvent*) {
   if (wrap_) {
     p.drawText(r, static_cast<int>(alignment_) | Qt::TextWordWrap, text_);
   } else {
-    p.drawText(r, static_cast<int>(alignment_),
-               QFontMetricsF(font_).elidedText(text_, Qt::ElideRight, r.width()));
+    p.drawText(r, static_cast<int>(alignment_), elidedText(QFontMetricsF(font_), text_, r.width()));
   }
 }
 

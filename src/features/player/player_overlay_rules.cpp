@@ -27,9 +27,10 @@ QString formatTime(qint64 d) {
 
 int autoHideSeconds(int setting) { return std::clamp(setting, 2, 12); }
 
-QString rateLabel(double rate) {
-  if (rate == std::floor(rate)) return QString::number(static_cast<qint64>(rate)) + u'x';
-  return QString::number(rate, 'g', 6) + u'x';
+QString rateLabel(double rate, const L10n& l10n) {
+  const QString figure = rate == std::floor(rate) ? QString::number(static_cast<qint64>(rate))
+                                                  : QString::number(rate, 'g', 6);
+  return l10n.digits(figure) + u'x';
 }
 
 SliderRange sliderRange(qint64 positionMs, qint64 durationMs) {

@@ -30,8 +30,9 @@ inline QString formatTimeMs(qint64 ms) { return formatTime(ms * 1000); }
 // The auto-hide setting in seconds, kept inside 2..12.
 int autoHideSeconds(int setting);
 
-// The playback speed as the speed button shows it: "1x", "1.5x".
-QString rateLabel(double rate);
+// The playback speed as the speed button shows it: "1x", "1.5x", the figures in the language's
+// digits.
+QString rateLabel(double rate, const L10n& l10n);
 
 // The slider of the seek bar: maximum is the duration (1 when unknown), the value the position
 // kept inside it (0 without a duration).

@@ -554,7 +554,7 @@ void PlayerScreen::refreshTopBar() {
   sleep_->setVisible(!small);
   minimise_->setVisible(!small);
 
-  speed_->setText(po::rateLabel(rate_), kitFont(type::labelHeavy));
+  speed_->setText(po::rateLabel(rate_, l10n_), kitFont(type::labelHeavy));
   speed_->setIconColor(a);
   speed_->setToolTip(t("playback_speed"));
   quality_->setToolTip(t("quality"));

@@ -77,7 +77,7 @@ void PlayerScreen::notify(const QString& text) { TransientNotice::showIn(this, t
 
 QCoro::Task<void> PlayerScreen::showSpeedSheet() {
   QCoro::Task<std::optional<double>> asking =
-      showChoicePicker<double>(this, ps::speedRows(rate_), t("playback_speed"));
+      showChoicePicker<double>(this, ps::speedRows(rate_, l10n_), t("playback_speed"));
   const std::optional<double> rate = co_await guarded(this, std::move(asking));
   if (!rate) co_return;
   setRate(*rate);

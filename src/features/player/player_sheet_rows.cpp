@@ -24,10 +24,10 @@ QString clockText(const DateTime& at) {
 
 }  // namespace
 
-QList<ChoiceItem<double>> speedRows(double rate) {
+QList<ChoiceItem<double>> speedRows(double rate, const L10n& l10n) {
   QList<ChoiceItem<double>> rows;
   for (const double value : {1.0, 2.0, 3.0, 5.0})
-    rows.push_back({value, player_overlay::rateLabel(value), std::nullopt, value == rate});
+    rows.push_back({value, player_overlay::rateLabel(value, l10n), std::nullopt, value == rate});
   return rows;
 }
 

@@ -33,7 +33,7 @@ struct QualityPick {
 
 enum class CastDestination { stop, chromecast, mirror };
 
-QList<ChoiceItem<double>> speedRows(double rate);
+QList<ChoiceItem<double>> speedRows(double rate, const L10n& l10n);
 
 // "1080p · 4500 kbps · Main"; the id when the track says nothing of itself.
 QString videoTrackLabel(const MediaTrack& track);

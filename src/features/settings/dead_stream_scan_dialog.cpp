@@ -88,9 +88,9 @@ void DeadStreamScanDialog::showCounts(int done, int total, int dead) {
   ++redraws_;
   fraction_ = total > 0 ? double(done) / total : 0;
   line_->setText(QString(texts_.progress)
-                     .replace(QStringLiteral("{done}"), QString::number(done))
-                     .replace(QStringLiteral("{total}"), QString::number(total))
-                     .replace(QStringLiteral("{dead}"), QString::number(dead)));
+                     .replace(QStringLiteral("{done}"), texts_.l10n.digits(QString::number(done)))
+                     .replace(QStringLiteral("{total}"), texts_.l10n.digits(QString::number(total)))
+                     .replace(QStringLiteral("{dead}"), texts_.l10n.digits(QString::number(dead))));
   bar_->update();
 }
 

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include "core/utils/l10n.h"
 #include "ui/modal_overlay.h"
 
 class QLabel;
@@ -20,6 +21,7 @@ class DeadStreamScanDialog : public ModalOverlay {
     QString hint;
     QString progress;  // with "{done}", "{total}" and "{dead}"
     QString cancel;
+    L10n l10n;  // the language the counts are written in
   };
 
   DeadStreamScanDialog(QWidget* context, Texts texts);

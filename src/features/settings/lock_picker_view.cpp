@@ -17,6 +17,7 @@
 #include "ui/busy_spinner.h"
 #include "ui/dialog_reply.h"
 #include "ui/dialog_surface.h"
+#include "ui/elided_text.h"
 #include "ui/focus/focusable_tile.h"
 #include "ui/kit_icons.h"
 #include "ui/kit_parts.h"
@@ -94,12 +95,12 @@ class ChoiceFace : public QWidget {
     const QFontMetrics fm(p.font());
     const Qt::Alignment align = icon_ ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignCenter;
     if (second_.isEmpty()) {
-      p.drawText(content, align, fm.elidedText(text_, Qt::ElideRight, int(content.width())));
+      p.drawText(content, align, elidedText(fm, text_, int(content.width())));
       return;
     }
     const QRectF top(content.left(), r.top() + 6, content.width(), r.height() / 2 - 4);
     const QRectF bottom(content.left(), r.center().y(), content.width(), r.height() / 2 - 6);
-    p.drawText(top, Qt::AlignCenter, fm.elidedText(text_, Qt::ElideRight, int(top.width())));
+    p.drawText(top, Qt::AlignCenter, elidedText(fm, text_, int(top.width())));
     p.setFont(kitFont(type::captionSemibold));
     p.setPen(withOpacity(ink, 0.8));
     p.drawText(bottom, Qt::AlignCenter, second_);
@@ -194,7 +195,7 @@ class LockRowDelegate : public QStyledItemDelegate {
     p->setFont(kitFont(type::bodySemibold));
     const QFontMetrics fm(p->font());
     const QString label =
-        fm.elidedText(index.data(LockRowsModel::LabelRole).toString(), Qt::ElideRight, int(text.width()));
+        elidedText(fm, index.data(LockRowsModel::LabelRole).toString(), int(text.width()));
     p->setPen(ink);
     if (adult) {
       p->drawText(QRectF(text.left(), r.top() + 8, text.width(), 22), Qt::AlignLeft | Qt::AlignVCenter, label);

@@ -7,6 +7,7 @@
 #include <QResizeEvent>
 #include <QVBoxLayout>
 
+#include "ui/elided_text.h"
 #include "ui/focus/focusable_tile.h"
 #include "ui/kit_parts.h"
 #include "ui/theme/app_theme.h"
@@ -112,7 +113,7 @@ class Face : public QWidget {
     p.setPen(ink);
     p.drawText(QRectF(left + iconSpace, r.top(), textWidth + 2, r.height()),
                Qt::AlignVCenter | Qt::AlignLeft | Qt::TextDontClip,
-               fm.elidedText(title_, Qt::ElideRight, textWidth + 2));
+               elidedText(fm, title_, textWidth + 2));
   }
 
   void paintChip(QPainter& p, const QRectF& r, const QColor& accent) {
@@ -123,7 +124,7 @@ class Face : public QWidget {
     const QFontMetrics fm(titleFont());
     const int check = selected_ ? 20 : 0;
     const int avail = int(r.width()) - 16 - check;
-    const QString text = fm.elidedText(title_, Qt::ElideRight, avail);
+    const QString text = elidedText(fm, title_, avail);
     const int textWidth = fm.horizontalAdvance(text);
     const qreal left = r.center().x() - (textWidth + check) / 2.0;
     if (selected_) {
@@ -172,16 +173,16 @@ class Face : public QWidget {
     const QFontMetrics fm(p.font());
     p.setPen(textLight());
     if (subtitle_.isEmpty()) {
-      p.drawText(text, Qt::AlignVCenter | Qt::AlignLeft, fm.elidedText(title_, Qt::ElideRight, int(text.width())));
+      p.drawText(text, Qt::AlignVCenter | Qt::AlignLeft, elidedText(fm, title_, int(text.width())));
       return;
     }
     p.drawText(QRectF(left, r.top() + 10, text.width(), 24), Qt::AlignVCenter | Qt::AlignLeft,
-               fm.elidedText(title_, Qt::ElideRight, int(text.width())));
+               elidedText(fm, title_, int(text.width())));
     p.setFont(kitFont(type::captionPlusMedium));
     const QFontMetrics small(p.font());
     p.setPen(textMuted());
     p.drawText(QRectF(left, r.top() + 34, text.width(), 20), Qt::AlignVCenter | Qt::AlignLeft,
-               small.elidedText(subtitle_, Qt::ElideRight, int(text.width())));
+               elidedText(small, subtitle_, int(text.width())));
   }
 
   Kind kind_;
@@ -348,6 +349,8 @@ OptionPair::OptionPair(const QString& name, QStringList labels, std::optional<in
     auto* tile = tileOf(face, name + QStringLiteral("_%1").arg(i), [onChosen, i] { onChosen(i); }, 12);
     tile->setParent(this);
     tile->setProperty("selected", selected == i);
+    // The face is painted: its words reach a screen reader this way.
+    tile->setAccessibleName(labels.at(i));
     chips_.append(tile);
   }
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
@@ -519,8 +522,9 @@ QWidget* playlistRow(const QString& id, const QString& name, bool xtream, bool a
       const QRectF text(square.right() + 12, r.top(), right - square.right() - 12, r.height());
       p.setFont(kitFont(type::bodyLargeBold));
       p.setPen(textLight());
-      p.drawText(QRectF(text.left(), r.top() + 10, text.width(), 24), Qt::AlignVCenter | Qt::AlignLeft,
-                 QFontMetrics(p.font()).elidedText(name, Qt::ElideRight, int(text.width())));
+      p.drawText(QRectF(text.left(), r.top() + 10, text.width(), 24),
+                 Qt::AlignVCenter | Qt::AlignLeft,
+                 elidedText(QFontMetrics(p.font()), name, int(text.width())));
       p.setFont(kitFont(type::captionPlusMedium));
       p.setPen(textMuted());
       p.drawText(QRectF(text.left(), r.top() + 34, text.width(), 20), Qt::AlignVCenter | Qt::AlignLeft,

@@ -277,6 +277,10 @@ QString SettingsScreen::number(qint64 count) const {
   return deps_.l10n ? deps_.l10n->state().number(count) : QString::number(count);
 }
 
+QString SettingsScreen::digits(const QString& text) const {
+  return deps_.l10n ? deps_.l10n->state().digits(text) : text;
+}
+
 QString SettingsScreen::counted(const char* key, qint64 count, QLatin1String placeholder) const {
   return deps_.l10n ? deps_.l10n->state().counted(QString::fromLatin1(key), count, placeholder)
                     : t(key).replace(placeholder, number(count));
@@ -596,7 +600,8 @@ QWidget* SettingsScreen::playbackSection() {
   AudioBoostController* boost = &deps_.settings->audioBoost();
   parts << heading(t("audio_boost"), t("audio_boost_hint"))
         << intChoice("audioBoost", {100, 125, 150, 200},
-                     {t("audio_boost_off"), QStringLiteral("+25%"), QStringLiteral("+50%"), QStringLiteral("+100%")},
+                     {t("audio_boost_off"), digits(QStringLiteral("+25%")),
+                      digits(QStringLiteral("+50%")), digits(QStringLiteral("+100%"))},
                      boost, [boost](int v) { return boost->setBoost(v); });
   const auto flag = [&](const char* name, const char* title, const char* hint,
                         const Setting<bool>& setting) {
@@ -611,7 +616,8 @@ QWidget* SettingsScreen::playbackSection() {
   AutoHideControlsController* hideControls = &deps_.settings->autoHideControls();
   parts << heading(t("auto_hide_controls"), t("auto_hide_controls_hint"))
         << intChoice("autoHideControls", {3, 4, 5, 8},
-                     {QStringLiteral("3s"), QStringLiteral("4s"), QStringLiteral("5s"), QStringLiteral("8s")},
+                     {digits(QStringLiteral("3s")), digits(QStringLiteral("4s")),
+                      digits(QStringLiteral("5s")), digits(QStringLiteral("8s"))},
                      hideControls, [hideControls](int v) { return hideControls->setSeconds(v); });
   return column(parts, 10);
 }
@@ -729,7 +735,8 @@ QCoro::Task<void> SettingsScreen::scanDeadStreams() {
   if (items.isEmpty()) co_return;
 
   DeadStreamScanDialog::Texts texts{t("scan_dead_streams"), t("scan_dead_streams_hint"),
-                                    t("scan_dead_progress"), t("cancel")};
+                                    t("scan_dead_progress"), t("cancel"),
+                                    deps_.l10n ? deps_.l10n->state() : L10n()};
   QPointer<DeadStreamScanDialog> dialog = new DeadStreamScanDialog(this, texts);
   DeadStreamScan::Inputs inputs;
   inputs.items = std::move(items);

@@ -132,6 +132,8 @@ class SettingsScreen : public QWidget {
   QString t(const char* key) const;
   // A count as the app's language writes it.
   QString number(qint64 count) const;
+  // A fixed figure ("+25%", "3s") in the language's digits.
+  QString digits(const QString& text) const;
   QString counted(const char* key, qint64 count, QLatin1String placeholder) const;
   // Capitals by the app language's rules.
   QString upper(const QString& text) const;

@@ -58,9 +58,22 @@ SpeedGauge::SpeedGauge(double size, QWidget* parent) : QWidget(parent), size_(si
   // The packaged Sora files carry unreliable weight classes; the style name picks the cut.
   figureFont_.setStyleName(QStringLiteral("Light"));
   unitFont_ = makeAppFont(kManropeFamily, std::max(11.0, 0.05 * size_), 700, 0.4);
+  measureDigits();
+}
+
+// The cell of the widest digit the figure can hold, in the language's digits.
+void SpeedGauge::measureDigits() {
   const QFontMetricsF fm(figureFont_);
-  for (char d = '0'; d <= '9'; ++d)
-    digitAdvance_ = std::max(digitAdvance_, fm.horizontalAdvance(QLatin1Char(d)));
+  digitAdvance_ = 0;
+  for (const QChar d : l10n_.digits(QStringLiteral("0123456789")))
+    digitAdvance_ = std::max(digitAdvance_, fm.horizontalAdvance(d));
+}
+
+void SpeedGauge::setL10n(L10n l10n) {
+  l10n_ = std::move(l10n);
+  measureDigits();
+  dial_ = QPixmap();  // the tick labels are drawn again
+  update();
 }
 
 SpeedGauge::~SpeedGauge() = default;
@@ -83,10 +96,20 @@ double SpeedGauge::easeStep(double needle, double target) {
   return target;
 }
 
-QString SpeedGauge::figureText(double mbps) {
+QString SpeedGauge::figureText(double mbps, const L10n& l10n) {
   const double v = std::clamp(std::isfinite(mbps) ? mbps : 0.0, 0.0, kMaxMbps);
   const int decimals = v < 10 ? 2 : v < 100 ? 1 : 0;
-  return QString::number(v, 'f', decimals);
+  return l10n.digits(QString::number(v, 'f', decimals));
+}
+
+QString SpeedGauge::tickLabel(int index, const L10n& l10n) {
+  return l10n.digits(QString::number(int(kTicks[std::size_t(index)])));
+}
+
+QStringList SpeedGauge::shownTicks() const {
+  QStringList labels;
+  for (int i = 0; i < int(kTicks.size()); ++i) labels << tickLabel(i, l10n_);
+  return labels;
 }
 
 double SpeedGauge::mbps() const { return std::clamp(needle_, 0.0, kMaxMbps); }
@@ -179,7 +202,7 @@ void SpeedGauge::ensureDial(const Geometry& g, double dpr) {
   for (int i = 0; i <= segments; ++i) {
     const double a = kStart + (double(i) / segments) * kSweep;
     const QPointF at = g.c + (g.r - 1.15 * g.s) * QPointF(std::cos(a), std::sin(a));
-    const QString label = QString::number(int(kTicks[i]));
+    const QString label = tickLabel(i, l10n_);
     const QRectF bounds = fm.tightBoundingRect(label);
     p.drawText(QPointF(at.x() - fm.horizontalAdvance(label) / 2,
                        at.y() - bounds.top() - bounds.height() / 2),
@@ -305,7 +328,7 @@ void SpeedGauge::paintEvent(QPaintEvent*) {
 // box's bottom.
 SpeedGauge::Figure SpeedGauge::layoutFigure(const Geometry& g) const {
   Figure f;
-  f.text = figureText(mbps());
+  f.text = figureText(mbps(), l10n_);
   const QFontMetricsF fm(figureFont_);
   const QFontMetricsF um(unitFont_);
   double width = 0;

@@ -13,6 +13,8 @@
 #include <array>
 #include <chrono>
 
+#include "core/utils/l10n.h"
+
 namespace orvane {
 
 // A 270° speedometer dial from 0 to 1000 Mbps on a piecewise scale whose nine tick values stand
@@ -39,18 +41,26 @@ class SpeedGauge : public QWidget {
   static double mbpsToT(double mbps);
   // The needle after one frame of easing from `needle` toward `target`.
   static double easeStep(double needle, double target);
-  // The figure shown for `mbps`: clamped to 0..1000, two decimals below 10, one below 100.
-  static QString figureText(double mbps);
+  // The figure shown for `mbps`: clamped to 0..1000, two decimals below 10, one below 100, in
+  // the language's digits.
+  static QString figureText(double mbps, const L10n& l10n = L10n());
+  // The label of tick `index` (0..8) in the language's digits.
+  static QString tickLabel(int index, const L10n& l10n);
 
   double gaugeSize() const { return size_; }
   // The value shown (the needle), clamped to 0..1000.
   double mbps() const;
   double needle() const { return needle_; }
+  // The figure and the tick labels as drawn now.
+  QString shownFigure() const { return figureText(mbps(), l10n_); }
+  QStringList shownTicks() const;
   double target() const { return target_; }
   QColor color() const;
   bool isActive() const { return active_; }
   bool isTicking() const { return ticker_.isActive(); }
 
+  // The language whose digits the figure and the tick labels are written in.
+  void setL10n(L10n l10n);
   // An explicit accent; an invalid colour follows the palette again.
   void setColor(const QColor& color);
   // Active while a test runs: the glow dot shows and the ticker keeps going when settled.
@@ -92,12 +102,14 @@ class SpeedGauge : public QWidget {
   void ensureGlow(const Geometry& g, double dpr);
   void ensureNeedleShadow(const Geometry& g, double dpr);
   void paintFigure(QPainter& painter, const Geometry& g, const Figure& figure);
+  void measureDigits();
 
   double size_;
   double needle_ = 0;
   double target_ = 0;
   bool active_ = false;
   QColor color_;
+  L10n l10n_;
   QTimer ticker_;
 
   // Paint caches: the dial (track and tick labels), the glow dot and the needle's shadow

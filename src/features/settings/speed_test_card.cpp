@@ -396,10 +396,10 @@ SpeedTestCard::~SpeedTestCard() {
   if (cancel_) cancel_->cancel();
 }
 
-QString SpeedTestCard::fmtMbps(double mbps) {
+QString SpeedTestCard::fmtMbps(double mbps, const L10n& l10n) {
   if (!(mbps > 0)) return QStringLiteral("—");
   const int decimals = mbps < 10 ? 2 : mbps < 100 ? 1 : 0;
-  return QString::number(mbps, 'f', decimals);
+  return l10n.digits(QString::number(mbps, 'f', decimals));
 }
 
 QWidget* SpeedTestCard::buildPanel() {
@@ -418,6 +418,7 @@ QWidget* SpeedTestCard::buildPanel() {
   column->setSpacing(16);
 
   gauge_ = new SpeedGauge(kGaugeSize, inner);
+  gauge_->setL10n(l10n_);
   column->addWidget(gauge_, 0, Qt::AlignHCenter);
   panel->setGlowCentre(gauge_);
 
@@ -499,6 +500,7 @@ QWidget* SpeedTestCard::buildButtons() {
 
 void SpeedTestCard::setL10n(L10n l10n) {
   l10n_ = std::move(l10n);
+  gauge_->setL10n(l10n_);
   refreshTexts();
 }
 
@@ -635,8 +637,8 @@ void SpeedTestCard::refresh() {
 void SpeedTestCard::refreshFigures() {
   const double down = result_ ? result_->downloadMbps : downloadMbps_;
   const double up = result_ ? result_->uploadMbps : uploadMbps_;
-  downloadStat_->setValue(fmtMbps(down));
-  uploadStat_->setValue(fmtMbps(up));
+  downloadStat_->setValue(fmtMbps(down, l10n_));
+  uploadStat_->setValue(fmtMbps(up, l10n_));
 }
 
 void SpeedTestCard::refreshProgress() {
@@ -650,7 +652,10 @@ void SpeedTestCard::refreshTexts() {
   refreshFigures();
   if (result_) {
     const int latency = result_->latencyMs;
-    const QString value = latency < 0 ? QStringLiteral("—") : QString::number(latency) + QStringLiteral(" ms");
+    const QString value =
+        latency < 0 ? QStringLiteral("—")
+                    : l10n_.t(QStringLiteral("speed_latency_value"))
+                          .replace(QLatin1String("{n}"), l10n_.digits(QString::number(latency)));
     latencyChip_->setText(l10n_.t(QStringLiteral("speed_latency")) + QStringLiteral(": ") + value);
     qualityChip_->setText(l10n_.t(qualityKey(result_->quality)));
   }

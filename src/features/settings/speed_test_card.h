@@ -46,8 +46,9 @@ class SpeedTestCard : public QWidget {
                          QWidget* parent = nullptr);
   ~SpeedTestCard() override;
 
-  // The text of a figure: "—" for 0 or less, two decimals below 10, one below 100, else none.
-  static QString fmtMbps(double mbps);
+  // The text of a figure: "—" for 0 or less, two decimals below 10, one below 100, else none;
+  // in the language's digits.
+  static QString fmtMbps(double mbps, const L10n& l10n = L10n());
 
   // A new language: every text is looked up again.
   void setL10n(L10n l10n);

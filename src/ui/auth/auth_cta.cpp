@@ -7,6 +7,7 @@
 #include "ui/auth/auth_icons.h"
 #include "ui/auth/auth_text_styles.h"
 #include "ui/busy_spinner.h"
+#include "ui/elided_text.h"
 #include "ui/focus/focusable_tile.h"
 #include "ui/glow_effect.h"
 #include "ui/theme/app_decorations.h"
@@ -44,7 +45,7 @@ class AuthCtaBody : public QWidget {
     const bool hasIcon = !o.icon.isNull();
     const double iconPart = hasIcon ? kIconGap + kIconSize : 0;
     const double room = std::max(0.0, width() - 32 - iconPart);
-    const QString label = fm.elidedText(o.label, Qt::ElideRight, room);
+    const QString label = elidedText(fm, o.label, room);
     const double textWidth = fm.horizontalAdvance(label);
     const double contentWidth = textWidth + iconPart;
     const bool rtl = layoutDirection() == Qt::RightToLeft;

@@ -11,6 +11,7 @@
 #include "ui/auth/auth_icons.h"
 #include "ui/auth/auth_text_styles.h"
 #include "ui/busy_spinner.h"
+#include "ui/elided_text.h"
 #include "ui/focus/focus_marks.h"
 #include "ui/focus/focus_node.h"
 #include "ui/focus/focus_traversal_group.h"
@@ -38,7 +39,7 @@ void drawLine(QPainter& p, const QRectF& box, const QString& text, const TextSty
   const QFont font = style.font(appTextScale());
   p.setFont(font);
   p.setPen(style.color);
-  const QString cut = QFontMetricsF(font).elidedText(text, Qt::ElideRight, box.width());
+  const QString cut = elidedText(QFontMetricsF(font), text, box.width());
   p.drawText(box, alignment | Qt::AlignVCenter | Qt::TextSingleLine, cut);
 }
 

@@ -2,6 +2,7 @@
 
 #include "ui/catalog_filter/catalog_filter_rows_model.h"
 #include "ui/catalog_filter/filter_glyphs.h"
+#include "ui/elided_text.h"
 #include "ui/theme/app_theme.h"
 
 #include <QPainter>
@@ -36,7 +37,7 @@ QStringList fittedLines(const QString& text, const QFont& font, qreal width, int
     line.setLineWidth(width);
     if (lines.size() == maxLines - 1) {
       const QString rest = text.mid(line.textStart()).simplified();
-      lines << QFontMetrics(font).elidedText(rest, Qt::ElideRight, int(width));
+      lines << elidedText(QFontMetrics(font), rest, int(width));
       break;
     }
     lines << text.mid(line.textStart(), line.textLength()).trimmed();

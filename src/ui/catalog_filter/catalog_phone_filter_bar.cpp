@@ -2,6 +2,7 @@
 
 #include "ui/catalog_filter/catalog_filter_sheet.h"
 #include "ui/catalog_filter/filter_glyphs.h"
+#include "ui/elided_text.h"
 #include "ui/focus/focusable_tile.h"
 #include "ui/theme/app_theme.h"
 
@@ -77,8 +78,7 @@ class FilterBarBody : public QWidget {
     const qreal textWidth = trailing.left() - 10 - textLeft;
     painter.setFont(font_);
     painter.setPen(waiting ? QColor(kThemeTextFaint) : QColor(kThemeTextLight));
-    const QString text =
-        QFontMetrics(font_).elidedText(state_.text, Qt::ElideRight, int(textWidth));
+    const QString text = elidedText(QFontMetrics(font_), state_.text, int(textWidth));
     painter.drawText(QRectF(textLeft, 0, textWidth, height()), Qt::AlignVCenter | Qt::AlignLeft,
                      text);
   }

@@ -6,6 +6,7 @@
 #include <QPainterPath>
 
 #include "models/media_item.h"
+#include "ui/elided_text.h"
 #include "ui/images/image_sizes.h"
 #include "ui/images/network_image.h"
 #include "ui/kit_icons.h"
@@ -45,7 +46,7 @@ double paintLine(QPainter& painter, const QFont& font, const QColor& color, doub
   y += 2;
   painter.setFont(font);
   painter.setPen(color);
-  painter.drawText(QPointF(left, y + m.ascent()), m.elidedText(text, Qt::ElideRight, room));
+  painter.drawText(QPointF(left, y + m.ascent()), elidedText(m, text, room));
   return y + m.height();
 }
 
@@ -211,7 +212,7 @@ void ChannelRowDelegate::paint(QPainter& painter, const CatalogCell& cell) const
   const QFontMetricsF stm(statusFont_);
   const QString status = (marks.isCurrent ? currentLabel_ : liveLabel_).toUpper();
   const double statusW = status.isEmpty() ? 0 : 8 + 8 + 6 + stm.horizontalAdvance(status);
-  const QString name = nm.elidedText(cell.item.name, Qt::ElideRight, std::max(0.0, room - statusW));
+  const QString name = elidedText(nm, cell.item.name, std::max(0.0, room - statusW));
   painter.setFont(nameFont_);
   painter.setPen(marks.isCurrent ? accent : rowLight());
   const double nameBase = y + nm.ascent();
@@ -339,7 +340,7 @@ void ChannelTileDelegate::paint(QPainter& painter, const CatalogCell& cell) cons
                         (hasSub ? sm.height() + 2 : 0);
   double y = box.center().y() - blockH / 2;
   const QString name =
-      nm.elidedText(cell.item.name, Qt::ElideRight, std::max(0.0, room - (marks.isCurrent ? 12 : 0)));
+      elidedText(nm, cell.item.name, std::max(0.0, room - (marks.isCurrent ? 12 : 0)));
   painter.setFont(nameFont_);
   painter.setPen(rowLight());
   painter.drawText(QPointF(left, y + nm.ascent()), name);

@@ -9,6 +9,7 @@
 
 #include "core/utils/text_rules.h"
 #include "models/media_item.h"
+#include "ui/elided_text.h"
 #include "ui/images/image_sizes.h"
 #include "ui/images/network_image.h"
 #include "ui/kit_icons.h"
@@ -217,13 +218,13 @@ void PosterCardDelegate::paint(QPainter& painter, const CatalogCell& cell) const
   const double textLeft = frame.left() + kTextInset;
   const double textWidth = std::max(0.0, frame.width() - 2 * kTextInset);
   painter.drawText(QPointF(textLeft, titleBase),
-                   titleMetrics.elidedText(cell.item.name, Qt::ElideRight, textWidth));
+                   elidedText(titleMetrics, cell.item.name, textWidth));
   if (hasSubtitle) {
     const QFontMetricsF m(subtitleFont_);
     painter.setFont(subtitleFont_);
     painter.setPen(cell.focused ? accent : QColor::fromRgba(kThemeTextFaint));
     painter.drawText(QPointF(textLeft, titleBase + titleMetrics.descent() + 2 + m.ascent()),
-                     m.elidedText(*marks.subtitle, Qt::ElideRight, textWidth));
+                     elidedText(m, *marks.subtitle, textWidth));
   }
 }
 

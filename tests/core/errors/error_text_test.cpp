@@ -1,6 +1,7 @@
 #include "core/errors/error_text.h"
 
 #include <QFile>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -114,11 +115,37 @@ TEST(ErrorText, ArabicLinesKeepTheirPunctuationAtTheirEnd) {
     EXPECT_EQ(line.back(), rlm) << line.toStdString();
   }
   EXPECT_TRUE(text.headline.contains(QStringLiteral("\u2068127.0.0.1\u2069")));
-  EXPECT_TRUE(text.detail.contains(QStringLiteral("120")));
+  EXPECT_TRUE(text.detail.contains(QString::fromUtf16(u"\u0661\u0662\u0660")));
   // Other languages are left as they are.
   const ErrorText english =
       describeError(ErrorKind::timeout, {}, L10n(packagedTable("en"), QStringLiteral("en")));
   EXPECT_NE(english.headline.front(), rlm);
+}
+
+// Arabic refusals write every figure in its own digits: the bound of a download, a status, the
+// seconds waited; only the host keeps its Latin characters.
+TEST(ErrorText, ArabicRefusalsWriteTheirFiguresInArabicDigits) {
+  const L10n l10n(packagedTable("ar"), QStringLiteral("ar"));
+  const QString host = QStringLiteral("panel9.example");
+  const struct {
+    ErrorKind kind;
+    ErrorFacts facts;
+    const char16_t* shown;  // in the headline or the line under it
+  } cases[] = {
+      {ErrorKind::downloadPastBound,
+       {host, 0, 300},
+       u"\u0623\u0643\u062B\u0631 \u0645\u0646 \u0665 \u062F\u0642\u0627\u0626\u0642"},
+      {ErrorKind::serverError, {QString(), 500, 0}, u"(\u0665\u0660\u0660)"},
+      {ErrorKind::panelUnavailable, {host, 503, 0}, u"HTTP \u0665\u0660\u0663"},
+      {ErrorKind::panelNotAnswering, {host, 0, 45}, u"\u0664\u0665"},
+  };
+  static const QRegularExpression latinDigit(QStringLiteral("[0-9]"));
+  for (const auto& c : cases) {
+    const ErrorText text = describeError(c.kind, c.facts, l10n);
+    const QString both = text.headline + u'\n' + text.detail;
+    EXPECT_TRUE(both.contains(QString::fromUtf16(c.shown))) << both.toStdString();
+    EXPECT_FALSE(latinDigit.match(QString(both).remove(host)).hasMatch()) << both.toStdString();
+  }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QRegularExpression>
 #include <QTcpServer>
 
 #include <functional>
@@ -141,8 +142,9 @@ TEST_F(SignInLanguageTest, TheChooserAndTheFormsSayEverythingInTheViewersLanguag
   }
 }
 
-// The Turkish texts are the pages' own, word for word, all in the formal "siz" the chooser's
-// cards use.
+// The Turkish texts are the pages' own, word for word: the chooser's cards in the formal "siz",
+// the add-playlist form's heading, intro, phone strip and shield line in the familiar voice they
+// were given in.
 TEST_F(SignInLanguageTest, TheTurkishTextsStayAsTheyWere) {
   const QStringList chooser = visibleTexts(
       show<OnboardingScreen>([&](QWidget* p) { return new OnboardingScreen(deps("tr"), p); }));
@@ -155,14 +157,21 @@ TEST_F(SignInLanguageTest, TheTurkishTextsStayAsTheyWere) {
         << QString::fromUtf16(text).toStdString();
   const QStringList xtream = visibleTexts(show<XtreamLoginScreen>(
       [&](QWidget* p) { return new XtreamLoginScreen(deps("tr"), {}, p); }));
+  // Whole words: "… QR ile aktar" must not pass inside a longer "… QR ile aktarın".
+  const auto showsWhole = [shown = xtream.join(u'\n')](const QString& text) {
+    return QRegularExpression(
+               QStringLiteral("(?<!\\w)%1(?!\\w)").arg(QRegularExpression::escape(text)),
+               QRegularExpression::UseUnicodePropertiesOption)
+        .match(shown)
+        .hasMatch();
+  };
   for (const char16_t* text :
-       {u"İLK BAĞLANTI", u"Yayınınızı ekleyin",
-        u"Panel adresi, get.php veya TinyURL yapıştırın — kullanıcı ve şifre otomatik dolar.",
-        u"Kumandayla yazmak zor mu? QR ile aktarın", u"http://sunucu:8080 veya get.php linki",
+       {u"İLK BAĞLANTI", u"Yayınını ekle",
+        u"Panel adresi, get.php veya TinyURL yapıştır — kullanıcı ve şifre otomatik dolar.",
+        u"Kumandayla yazmak zor mu? QR ile aktar", u"http://sunucu:8080 veya get.php linki",
         u"Bağlantı bulunduğunda bilgiler otomatik alınır.", u"Panodan Yapıştır", u"QR Kod Tara",
-        u"QR kod tara", u"Bağlantı bilgileriniz şifrelenerek saklanır."})
-    EXPECT_TRUE(xtream.join(u'\n').contains(QString::fromUtf16(text)))
-        << QString::fromUtf16(text).toStdString();
+        u"QR kod tara", u"Bağlantı bilgilerin şifrelenerek saklanır."})
+    EXPECT_TRUE(showsWhole(QString::fromUtf16(text))) << QString::fromUtf16(text).toStdString();
   const QStringList m3u = visibleTexts(show<M3uUrlLoginScreen>(
       [&](QWidget* p) { return new M3uUrlLoginScreen(deps("tr"), {}, p); }));
   for (const char16_t* text :

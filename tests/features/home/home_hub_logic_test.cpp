@@ -97,6 +97,10 @@ TEST(HomeHubLogic, BadgesRoundTheTimeLeftToWholeMinutes) {
   EXPECT_EQ(continueCategory(episode, l10n), QStringLiteral("S2 · 5"));
   episode.episodeNumber.reset();
   EXPECT_EQ(continueCategory(episode, l10n), QStringLiteral("S2 · 1"));
+  // Arabic writes the season line in its own digits.
+  episode.episodeNumber = 5;
+  EXPECT_EQ(continueCategory(episode, L10n({}, QStringLiteral("ar"))),
+            QString::fromUtf16(u"S٢ · ٥"));
 }
 
 TEST(HomeHubLogic, HeroRulesInOrder) {

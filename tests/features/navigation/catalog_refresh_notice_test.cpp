@@ -1,5 +1,6 @@
 #include "features/navigation/catalog_refresh_notice.h"
 
+#include <QLabel>
 #include <QWidget>
 
 #include "core/errors/error_text.h"
@@ -9,6 +10,7 @@
 #include "state/scope_fixture.h"
 #include "storage/catalog_cache.h"
 #include "storage/profile_store.h"
+#include "ui/transient_notice.h"
 
 using namespace orvane;
 using namespace orvane::testing;
@@ -110,6 +112,72 @@ TEST_F(CatalogRefreshNoticeTest, ACutLoginKeepsWhatTheExportLacksAndSaysSo) {
       << qPrintable(text);
   EXPECT_TRUE(text.contains(en.t(QStringLiteral("catalog_saved_parts_shown")))) << qPrintable(text);
   EXPECT_TRUE(text.contains(en.t(QStringLiteral("error_cut_short")))) << qPrintable(text);
+}
+
+// The notice of what a refresh removed says it again in the language chosen while it shows, as
+// every other text does: the same notice, in its place.
+TEST_F(CatalogRefreshNoticeTest, TheDroppedEntriesNoticeFollowsALanguageChange) {
+  const I18nMaps all = runTask(loadI18nMaps());
+  makeScope(all);
+  runTask(scope_->locale().setLocale(QStringLiteral("en")));
+  CatalogController& c = scope_->catalog();
+  QWidget window;
+  window.resize(800, 600);
+  window.show();
+  CatalogRefreshNotice notice(c, scope_->l10n(), &window);
+  c.start();
+  ASSERT_TRUE(testkit::spinUntil(
+      [&] { return c.state().hasValue() && c.state().value().vodStreams.size() == 1; },
+      seconds(10)));
+  runTask(scope_->favorites().toggle(c.state().value().vodStreams.first()));
+  // The film is gone from the panel's next answer.
+  panel.route(kApi, [](const RecordedRequest& r) {
+    const QString action = r.queryValue(QStringLiteral("action"));
+    if (action.isEmpty())
+      return ScriptedResponse::json(R"({"user_info":{"auth":1,"status":"Active"}})");
+    if (action == QLatin1String("get_live_streams"))
+      return ScriptedResponse::json(R"([{"stream_id":1,"name":"News One","category_id":"1"}])");
+    if (action == QLatin1String("get_vod_streams"))
+      return ScriptedResponse::json(R"([{"stream_id":12,"name":"C Film","category_id":"2"}])");
+    if (action == QLatin1String("get_series"))
+      return ScriptedResponse::json(R"([{"series_id":20,"name":"A Show","category_id":"3"}])");
+    return ScriptedResponse::json("[]");
+  });
+  runTask(c.forceRefresh(), seconds(30));
+  const SavedEntriesDropped dropped{1, 0, {}};
+  const QString english =
+      CatalogRefreshNotice::droppedText(L10n::forLanguage(all, QStringLiteral("en")), dropped);
+  ASSERT_TRUE(testkit::spinUntil([&] {
+    TransientNotice* shown = TransientNotice::current(&window);
+    return shown && shown->text() == english;
+  }));
+  TransientNotice* shown = TransientNotice::current(&window);
+
+  runTask(scope_->locale().setLocale(QStringLiteral("tr")));
+  const QString turkish =
+      CatalogRefreshNotice::droppedText(L10n::forLanguage(all, QStringLiteral("tr")), dropped);
+  ASSERT_NE(turkish, english);
+  EXPECT_TRUE(testkit::spinUntil([&] { return shown->text() == turkish; }))
+      << qPrintable(shown->text());
+  EXPECT_EQ(TransientNotice::current(&window), shown);
+
+  // So does the notice of a refresh that fell short, its retry button with it.
+  panel.route(kApi, ScriptedResponse::text(503, "busy"));
+  runTask(c.forceRefresh(), seconds(30));
+  ASSERT_TRUE(c.refreshIssue());
+  TransientNotice* issue = nullptr;
+  ASSERT_TRUE(testkit::spinUntil([&] {
+    issue = TransientNotice::current(&window);
+    return issue && issue->actionTile() && issue->text() == notice.text();
+  }));
+  const QString inTurkish = issue->text();
+  runTask(scope_->locale().setLocale(QStringLiteral("en")));
+  EXPECT_TRUE(testkit::spinUntil([&] { return issue->text() == notice.text(); }))
+      << qPrintable(issue->text());
+  EXPECT_NE(issue->text(), inTurkish);
+  const auto* retry = issue->actionTile()->findChild<QLabel*>();
+  ASSERT_NE(retry, nullptr);
+  EXPECT_EQ(retry->text(), L10n::forLanguage(all, QStringLiteral("en")).t(QStringLiteral("retry")));
 }
 
 // The notice of dropped saved entries names only the kinds that lost something, each count in

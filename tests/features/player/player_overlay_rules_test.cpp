@@ -77,10 +77,15 @@ TEST(PlayerOverlayRules, SliderRangeAutoHideRateAndRelayout) {
   const int hides[][2] = {{1, 2}, {2, 2}, {3, 3}, {4, 4}, {5, 5}, {8, 8}, {12, 12}, {20, 12}};
   for (const auto& h : hides) EXPECT_EQ(po::autoHideSeconds(h[0]), h[1]);
 
-  EXPECT_EQ(po::rateLabel(1), "1x");
-  EXPECT_EQ(po::rateLabel(2), "2x");
-  EXPECT_EQ(po::rateLabel(1.5), "1.5x");
-  EXPECT_EQ(po::rateLabel(0.75), "0.75x");
+  const L10n english({}, QStringLiteral("en"));
+  EXPECT_EQ(po::rateLabel(1, english), "1x");
+  EXPECT_EQ(po::rateLabel(2, english), "2x");
+  EXPECT_EQ(po::rateLabel(1.5, english), "1.5x");
+  EXPECT_EQ(po::rateLabel(0.75, english), "0.75x");
+  // Arabic writes the figures in its own digits, as every other number it shows.
+  const L10n arabic({}, QStringLiteral("ar"));
+  EXPECT_EQ(po::rateLabel(1, arabic), QString::fromUtf16(u"\u0661x"));
+  EXPECT_EQ(po::rateLabel(1.5, arabic), QString::fromUtf16(u"\u0661.\u0665x"));
 
   const QSizeF last(1280, 720);
   EXPECT_FALSE(po::needsRelayout(last, QSizeF(1283, 723)));

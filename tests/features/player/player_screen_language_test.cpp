@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
 #include <QSet>
 #include <QTest>
 
@@ -186,6 +187,61 @@ TEST_F(PlayerScreenLanguage, TheSeekHintSpeaksTheViewersLanguage) {
     ASSERT_EQ(shown.size(), 1);
     EXPECT_EQ(QString(shown.first()).remove(QChar(0x200F)), c.hint);
   }
+}
+
+// Arabic writes the player's figures in its own digits: the position and duration chips, the
+// resume banner, the speed button and a typed channel number.
+TEST_F(PlayerScreenLanguage, ArabicWritesThePlayersFiguresInItsOwnDigits) {
+  Clip clip;
+  clip.seconds = 30;
+  const QByteArray bytes = clipBytes(clip);
+  ASSERT_FALSE(bytes.isEmpty()) << "ffmpeg could not make the clip";
+  server.route("/movie/demo/demo/43.ts", tsResponse(bytes));
+  for (int n = 1; n <= 3; ++n)
+    server.route(QStringLiteral("/live/demo/demo/%1.ts").arg(n).toUtf8(), tsResponse(bytes));
+  static const QRegularExpression latinDigit(QStringLiteral("[0-9]"));
+  const auto arabicOnly = [](const QString& text) {
+    return !text.isEmpty() && !latinDigit.match(text).hasMatch();
+  };
+
+  MediaItem film = mediaItem(QStringLiteral("vod_43"), ContentType::vod,
+                             server.url(QStringLiteral("/movie/demo/demo/43.ts")).toString());
+  film.name = QStringLiteral("Kuzey Rota");
+  PlayerScreen& player = open("ar", argsFor(film, 12'000));
+  ASSERT_TRUE(testkit::spinUntil(
+      [&] {
+        QWidget* b = part("resumeBanner");
+        return b && b->isVisibleTo(&player);
+      },
+      30s));
+  const QString banner = visibleTexts(part("resumeBanner")).join(u' ');
+  EXPECT_TRUE(banner.contains(QString::fromUtf16(u"\u0660\u0660:\u0661\u0662")))
+      << banner.toStdString();
+  EXPECT_FALSE(latinDigit.match(banner).hasMatch()) << banner.toStdString();
+  // The chips once the duration is known (read whether or not the controls show now).
+  ASSERT_TRUE(testkit::spinUntil(
+      [&] { return player.core().player() && player.core().player()->durationMs() > 0; }, 30s));
+  testkit::spin(600);
+  QStringList chips;
+  for (auto* chip : part("seekBar")->findChildren<OverlayText*>()) chips << chip->text();
+  ASSERT_EQ(chips.size(), 2) << chips.join(" | ").toStdString();
+  for (const QString& chip : chips) EXPECT_TRUE(arabicOnly(chip)) << chip.toStdString();
+  const QString speed = part("playerSpeed")->property("text").toString();
+  EXPECT_EQ(speed, QString::fromUtf16(u"\u0661x"));
+
+  // A channel number typed on a channel.
+  QList<MediaItem> channels;
+  for (int n = 1; n <= 3; ++n) {
+    channels << mediaItem(QStringLiteral("live_%1").arg(n), ContentType::live,
+                          server.url(QStringLiteral("/live/demo/demo/%1.ts").arg(n)).toString());
+    channels.last().name = QStringLiteral("Atlas %1").arg(n);
+  }
+  PlayerScreen& live = open("ar", playlistArgs(channels, 0));
+  QTest::keyClick(&live, Qt::Key_1);
+  QTest::keyClick(&live, Qt::Key_2);
+  QWidget* zap = part("zapHud");
+  ASSERT_TRUE(testkit::spinUntil([&] { return zap->isVisibleTo(&live); }, 5s));
+  EXPECT_EQ(zap->property("text").toString(), QString::fromUtf16(u"\u0661\u0662"));
 }
 
 }  // namespace

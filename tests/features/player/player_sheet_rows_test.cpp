@@ -122,9 +122,11 @@ TEST(PlayerSheetRows, SubtitleAndAudioRows) {
 }
 
 TEST(PlayerSheetRows, SpeedSleepAndListRows) {
-  const auto speeds = ps::speedRows(2.0);
+  const auto speeds = ps::speedRows(2.0, L10n({}, QStringLiteral("en")));
   EXPECT_EQ(labels(speeds), QStringList({"1x", "2x", "3x", "5x"}));
   EXPECT_EQ(marked(speeds), QList<int>({1}));
+  EXPECT_EQ(labels(ps::speedRows(2.0, L10n({}, QStringLiteral("ar")))),
+            QString::fromUtf16(u"\u0661x \u0662x \u0663x \u0665x").split(u' '));
 
   const L10n texts(TranslationTable{{QStringLiteral("sleep_minutes"), QStringLiteral("{n} min")},
                                     {QStringLiteral("sleep_timer_off"), QStringLiteral("Off")},

@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPropertyAnimation>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSet>
@@ -834,6 +835,66 @@ TEST_F(SettingsScreenTest, EveryTextOfThePageFollowsTheLanguage) {
                                          QStringLiteral("1.4.0")}),
             QStringList())
       << shown[0].join(" | ").toStdString();
+}
+
+// Arabic writes the playback chips' figures in its own digits, and counts dead streams in its
+// dual and plural forms as the rails count channels.
+TEST_F(SettingsScreenTest, ArabicWritesTheChipsFiguresAndTheDeadStreamForms) {
+  useAppTables();
+  runTask(scope_->deadStreams().addKeys({"|u|a", "|u|b"}));
+  runTask(scope_->locale().setLocale(QStringLiteral("ar")));
+  SettingsScreen* screen = open();
+  const auto chipTexts = [&](const char* name) {
+    auto* pair = screen->findChild<settings_ui::OptionPair*>(QLatin1String(name));
+    return pair ? orvane::testing::visibleTexts(pair) : QStringList();
+  };
+  EXPECT_TRUE(chipTexts("audioBoost").contains(QString::fromUtf16(u"+\u0662\u0665%")))
+      << chipTexts("audioBoost").join(" | ").toStdString();
+  EXPECT_TRUE(chipTexts("autoHideControls").contains(QString::fromUtf16(u"\u0663s")))
+      << chipTexts("autoHideControls").join(" | ").toStdString();
+  static const QRegularExpression latinDigit(QStringLiteral("[0-9]"));
+  for (const char* name : {"audioBoost", "autoHideControls"})
+    EXPECT_FALSE(latinDigit.match(chipTexts(name).join(u' ')).hasMatch()) << name;
+  const QLabel* count = screen->findChild<QLabel*>(QStringLiteral("deadStreamsCount"));
+  ASSERT_NE(count, nullptr);
+  EXPECT_EQ(count->text().remove(QChar(0x200F)), QString::fromUtf16(u"بثّان متوقفان مسجّلان"));
+
+  const L10n& arabic = scope_->l10n().state();
+  // The scan's progress line counts in Arabic digits too.
+  auto* scan =
+      new DeadStreamScanDialog(screen, {arabic.t(QStringLiteral("scan_dead_streams")), QString(),
+                                        arabic.t(QStringLiteral("scan_dead_progress")),
+                                        arabic.t(QStringLiteral("cancel")), arabic});
+  scan->showCounts(3, 10, 2);
+  EXPECT_TRUE(scan->progressText().contains(QString::fromUtf16(u"٣ / ١٠")))
+      << scan->progressText().toStdString();
+  EXPECT_FALSE(latinDigit.match(scan->progressText()).hasMatch())
+      << scan->progressText().toStdString();
+  delete scan;
+
+  const struct {
+    const char* key;
+    const char* placeholder;
+    int n;
+    const char16_t* text;
+  } forms[] = {
+      {"scan_dead_done", "{dead}", 1, u"انتهى الفحص: بث متوقف واحد"},
+      {"scan_dead_done", "{dead}", 2, u"انتهى الفحص: بثّان متوقفان"},
+      {"scan_dead_done", "{dead}", 3, u"انتهى الفحص: ٣ بثوث متوقفة"},
+      {"scan_dead_done", "{dead}", 11, u"انتهى الفحص: ١١ بثًّا متوقفًا"},
+      {"scan_dead_done", "{dead}", 100, u"انتهى الفحص: ١٠٠ بث متوقف"},
+      {"scan_dead_not_saved", "{dead}", 2, u"انتهى الفحص: عُثر على بثّين متوقفين، لكن تعذّر حفظهما."},
+      {"scan_dead_not_saved", "{dead}", 7, u"انتهى الفحص: عُثر على ٧ بثوث متوقفة، لكن تعذّر حفظها."},
+      {"scan_dead_not_saved", "{dead}", 25, u"انتهى الفحص: عُثر على ٢٥ بثًّا متوقفًا، لكن تعذّر حفظها."},
+      {"dead_streams_count", "{count}", 2, u"بثّان متوقفان مسجّلان"},
+      {"dead_streams_count", "{count}", 10, u"١٠ بثوث متوقفة مسجّلة"},
+      {"dead_streams_count", "{count}", 99, u"٩٩ بثًّا متوقفًا مسجّلًا"},
+  };
+  for (const auto& f : forms)
+    EXPECT_EQ(arabic.counted(QLatin1String(f.key), f.n, QLatin1String(f.placeholder))
+                  .remove(QChar(0x200F)),
+              QString::fromUtf16(f.text))
+        << f.key << " " << f.n;
 }
 
 TEST_F(SettingsScreenTest, TheCastRowOffersTheDestinationsFirst) {

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
@@ -220,6 +221,31 @@ TEST_F(SpeedTestCardTest, RunShowsPhasesThenFiguresLatencyAndGrade) {
   EXPECT_FALSE(shown("speedLatencyChip"));
   EXPECT_EQ(text("speedDownloadValue"), QStringLiteral("—"));
   card.stop();
+}
+
+// In Arabic the gauge's figure and ticks, both results and the latency are written in Arabic
+// digits, as every other number on the page.
+TEST_F(SpeedTestCardTest, ArabicWritesEveryFigureInItsOwnDigits) {
+  service.plan(Kind::latency, {503});  // no probe answers: 999 ms
+  service.plan(Kind::download, {200, 5});
+  card.start();
+  ASSERT_TRUE(reach([&] { return service.hits(Kind::download) >= 8; }));
+  toUpload();
+  toEnd();
+  ASSERT_TRUE(card.result());
+  const I18nMaps maps = testkit::runTask(loadI18nMaps());
+  card.setL10n(L10n::forLanguage(maps, QStringLiteral("ar")));
+  static const QRegularExpression latinDigit(QStringLiteral("[0-9]"));
+  const QString arabicDigit = QStringLiteral("[\\x{0660}-\\x{0669}]");
+  const QStringList shownTexts = {text("speedDownloadValue"), text("speedUploadValue"),
+                                  text("speedLatencyChip"), card.gauge()->shownFigure(),
+                                  card.gauge()->shownTicks().join(u' ')};
+  for (const QString& shown : shownTexts) {
+    EXPECT_FALSE(latinDigit.match(shown).hasMatch()) << shown.toStdString();
+    EXPECT_TRUE(QRegularExpression(arabicDigit).match(shown).hasMatch()) << shown.toStdString();
+  }
+  EXPECT_TRUE(card.gauge()->shownTicks().contains(QString::fromUtf16(u"\u0661\u0660\u0660\u0660")));
+  EXPECT_TRUE(text("speedLatencyChip").contains(QString::fromUtf16(u"\u0669\u0669\u0669")));
 }
 
 TEST_F(SpeedTestCardTest, FailedRunShowsOnlyTheFailureText) {

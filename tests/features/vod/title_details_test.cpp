@@ -1,5 +1,7 @@
 #include "features/vod/title_details.h"
 
+#include <QRegularExpression>
+
 #include <gtest/gtest.h>
 
 using namespace orvane;
@@ -271,6 +273,37 @@ TEST(SeriesDetailValues, APlaylistSeriesPlaysItsOwnAddress) {
 // The series line counts seasons and episodes in each language's form, in the packaged tables:
 // Turkish keeps the singular after a number, English and German take it for one, Arabic its own
 // forms and digits.
+// A details page in Arabic writes the year (and a film's running time) in Arabic digits.
+TEST(DetailValues, ArabicWritesTheYearInItsOwnDigits) {
+  const L10n arabic = L10n::forLanguage(readI18nMaps(), QStringLiteral("ar"));
+  static const QRegularExpression latinDigit(QStringLiteral("[0-9]"));
+  MediaItem m;
+  m.id = QStringLiteral("vod_1");
+  m.type = ContentType::vod;
+  m.releaseDate = QStringLiteral("2019-04-02");
+  m.duration = QStringLiteral("105");
+  SeriesInfo info;
+  info.item.id = QStringLiteral("s1");
+  info.item.type = ContentType::series;
+  info.item.releaseDate = QStringLiteral("2021-09-01");
+  const struct {
+    const char* page;
+    QString line;
+    const char16_t* year;
+  } cases[] = {
+      {"film", vodDetailValues(m, {}, {}, {}, arabic).metaLine.value_or(QString()), u"٢٠١٩"},
+      {"series",
+       seriesDetailValues(info, 1, info.item, {}, std::nullopt, {}, {}, arabic)
+           .metaLine.value_or(QString()),
+       u"٢٠٢١"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_TRUE(c.line.contains(QString::fromUtf16(c.year)))
+        << c.page << ": " << c.line.toStdString();
+    EXPECT_FALSE(latinDigit.match(c.line).hasMatch()) << c.page << ": " << c.line.toStdString();
+  }
+}
+
 TEST(SeriesDetailValues, TheSeriesLineCountsInEachLanguagesForm) {
   const I18nMaps maps = readI18nMaps();
   const auto lineOf = [&](const char* language, int seasons, int episodesEach) {
