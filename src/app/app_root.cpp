@@ -120,6 +120,7 @@ AppRoot::AppRoot(StateScope::Inputs inputs)
     return findInCatalog(*catalog, type, id);
   };
   deps.currentPlayerArgs = [playback] { return playback->state().args; };
+  deps.language = [this] { return state_->l10n().state().language(); };
   // The router is made below; the factories run only once it navigates.
   deps.splash = [this] {
     StateScope& st = *state_;

@@ -158,7 +158,11 @@ void configureRoutes(AppRouter& router, RouteDeps deps) {
                    {QStringLiteral("/settings"),
                     deps.settings ? AppRouter::PageFactory(deps.settings) : pending("SettingsScreen")}},
                   deps.shell);
-  router.setUnmatchedPage([](const RouteContext&) { return new AppPreparingScreen(); });
+  router.setUnmatchedPage([language = deps.language](const RouteContext&) {
+    auto* page = new AppPreparingScreen();
+    if (language) page->setLanguage(language());
+    return page;
+  });
 }
 
 }  // namespace orvane

@@ -48,6 +48,9 @@ struct RouteDeps {
   std::function<QWidget*(const RouteContext&)> search;
   // Builds the multiview screen ("/multiview"); a pending page when absent.
   std::function<QWidget*(const RouteContext&)> multiview;
+  // The app's language code ("tr", "en", ...), read when a page that bridges a frame is made;
+  // absent: the platform's.
+  std::function<QString()> language;
 };
 
 // The sign-in routes, which the redirect never touches.

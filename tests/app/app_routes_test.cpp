@@ -23,6 +23,7 @@ class AppRoutesTest : public ::testing::Test {
       return std::nullopt;
     };
     deps.currentPlayerArgs = [this] { return sessionArgs; };
+    deps.language = [this] { return language; };
     configureRoutes(router, deps);
   }
   PendingScreen* shown() {
@@ -36,6 +37,7 @@ class AppRoutesTest : public ::testing::Test {
   AppRouter router;
   QList<MediaItem> catalog;
   std::optional<PlayerArgs> sessionArgs;
+  QString language = QStringLiteral("tr");
 };
 
 TEST(AppRoutesRedirect, Table) {
@@ -109,6 +111,23 @@ TEST_F(AppRoutesTest, UnmatchedShowsThePreparingScreen) {
                 static_cast<QStackedWidget*>(router.navigator())->currentWidget()),
             nullptr);
   EXPECT_TRUE(spinUntil([&] { return router.currentRoutePath() == QLatin1String("/home"); }));
+}
+
+// The bridging page speaks the app's language, whatever the platform's is.
+TEST_F(AppRoutesTest, UnmatchedPageSpeaksTheAppsLanguage) {
+  const struct {
+    const char* code;
+    QLocale::Language want;
+  } cases[] = {{"ar", QLocale::Arabic}, {"de", QLocale::German}, {"tr", QLocale::Turkish}};
+  for (const auto& c : cases) {
+    language = QLatin1String(c.code);
+    router.go(QStringLiteral("/nowhere"));
+    auto* page = qobject_cast<AppPreparingScreen*>(
+        static_cast<QStackedWidget*>(router.navigator())->currentWidget());
+    ASSERT_NE(page, nullptr) << c.code;
+    EXPECT_EQ(page->textLocale().language(), c.want) << c.code;
+    EXPECT_TRUE(spinUntil([&] { return router.currentRoutePath() == QLatin1String("/home"); }));
+  }
 }
 
 }  // namespace

@@ -58,6 +58,7 @@ QRect containRect(const QRect& area, const VideoParams& params) {
 class SegmentFace : public QWidget {
  public:
   explicit SegmentFace(QString label) : label_(std::move(label)) {
+    setAccessibleName(label_);
     setFixedSize(52, 36);
     setAttribute(Qt::WA_TransparentForMouseEvents);
   }
@@ -219,7 +220,7 @@ MultiViewScreen::MultiViewScreen(Inputs inputs, QWidget* parent)
   choiceRow->setContentsMargins(0, 0, 0, 0);
   choiceRow->setSpacing(6);
   for (const int count : {2, 4}) {
-    auto* face = new SegmentFace(QString::number(count));
+    auto* face = new SegmentFace(in_.l10n.state().digits(QString::number(count)));
     FocusableTile::Options options;
     options.onTap = [this, count] { runDetached(slots_->setGrid(count)); };
     options.borderRadius = CornerRadii::all(10);

@@ -414,6 +414,12 @@ void SeekHoldControl::setHint(std::optional<QString> hint) {
   fade_->start();
 }
 
+void SeekHoldControl::setFigure(const QString& figure) {
+  if (figure == figure_) return;
+  figure_ = figure;
+  update();
+}
+
 void SeekHoldControl::setAccent(const QColor& accent) {
   accent_ = accent;
   update();
@@ -453,8 +459,18 @@ void SeekHoldControl::paintEvent(QPaintEvent*) {
   p.setPen(QPen(hovered_ ? accent : withOpacity(accent, 0.6), hovered_ ? 3 : 1.2));
   p.setBrush(hovered_ ? themeColor(kThemeGlass, 34) : themeColor(kThemeScrim, 110));
   p.drawRoundedRect(button, 16 * scale_, 16 * scale_);
+  const double iconSize = 34 * scale_ * (pressed_ ? 0.94 : 1.0);
   paintPlayerIcon(p, direction_ < 1 ? PlayerIcon::replay10 : PlayerIcon::forward10, button,
-                  34 * scale_ * (pressed_ ? 0.94 : 1.0), Qt::white);
+                  iconSize, Qt::white);
+  // The figure inside the arrow, on the icon's 24-unit grid: 7 units high, its baseline at 15.2.
+  const double unit = iconSize / 24;
+  QFont font = kitFont(7 * unit, QFont::Bold);
+  font.setPixelSize(std::max(1, int(std::lround(7 * unit))));  // part of the icon: no text scale
+  p.setFont(font);
+  p.setPen(Qt::white);
+  const QPointF centre = button.center();
+  const double width = QFontMetricsF(font).horizontalAdvance(figure_);
+  p.drawText(QPointF(centre.x() - width / 2, centre.y() + 3.2 * unit), figure_);
 }
 
 void SeekHoldControl::mousePressEvent(QMouseEvent* event) {

@@ -162,6 +162,9 @@ class SeekHoldControl : public QWidget {
   void setHint(std::optional<QString> hint);
   void setAccent(const QColor& accent);
   void setScale(double scale);
+  // The seconds drawn inside the arrow ("10"), in the viewer's digits.
+  void setFigure(const QString& figure);
+  const QString& figure() const { return figure_; }
   int direction() const { return direction_; }
   const std::optional<QString>& hint() const { return hint_; }
 
@@ -182,6 +185,7 @@ class SeekHoldControl : public QWidget {
   QRectF buttonRect() const;
 
   int direction_;
+  QString figure_ = QStringLiteral("10");
   double scale_ = 1;
   std::optional<QString> hint_;
   QString shownHint_;

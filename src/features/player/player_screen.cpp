@@ -624,6 +624,8 @@ void PlayerScreen::refreshTransport() {
   seekForward_->setVisible(!live);
   seekBack_->setAccent(accent());
   seekForward_->setAccent(accent());
+  for (SeekHoldControl* seek : {seekBack_, seekForward_})
+    seek->setFigure(l10n_.digits(QStringLiteral("10")));
   seekBack_->setHint(seekDirection_ < 0 ? seekHint_ : std::nullopt);
   seekForward_->setHint(seekDirection_ >= 1 ? seekHint_ : std::nullopt);
   MediaEngine* engine = core_->player();

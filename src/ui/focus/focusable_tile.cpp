@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QEasingCurve>
 #include <QGraphicsEffect>
+#include <QHoverEvent>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -98,6 +99,8 @@ CornerRadii shrink(const CornerRadii& r, qreal by) {
 FocusableTile::FocusableTile(QWidget* child, Options options, QWidget* parent)
     : QWidget(parent), options_(std::move(options)), child_(child) {
   setFocusPolicy(Qt::TabFocus);
+  // Hover moves reach the tile whichever of its children lies under the pointer.
+  setAttribute(Qt::WA_Hover);
   setSoleChild(this, child_);
   pointerHold_.setParent(this);
   pointerHold_.setSingleShot(true);
@@ -148,6 +151,14 @@ void FocusableTile::attachNode(FocusNode* node) {
 qreal FocusableTile::zoom() const { return zoomEffect_ ? zoomEffect_->scale() : 1.0; }
 
 bool FocusableTile::event(QEvent* event) {
+  // Only a pointer that moves over the tile hovers it: a tile that appears under a pointer at
+  // rest (a sheet opening where the pointer was left) would otherwise wear a second ring. The
+  // hover move's own old position cannot tell: it equals the new one.
+  if (event->type() == QEvent::HoverMove) {
+    const auto* hover = static_cast<QHoverEvent*>(event);
+    if (hover->globalPosition() != pointerAtEntry_ && rect().contains(hover->position().toPoint()))
+      setHovered(true);
+  }
   // Keys the tile acts on win over application shortcuts bound to the same keys.
   if (event->type() == QEvent::ShortcutOverride) {
     auto* key = static_cast<QKeyEvent*>(event);
@@ -209,7 +220,7 @@ void FocusableTile::onPointerHoldTimeout() {
 }
 
 void FocusableTile::enterEvent(QEnterEvent* event) {
-  setHovered(true);
+  pointerAtEntry_ = event->globalPosition();
   QWidget::enterEvent(event);
 }
 

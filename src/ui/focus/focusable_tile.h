@@ -33,8 +33,8 @@ struct CornerRadii {
 
 // Turns any content into one selectable control for remote, keyboard and pointer: it takes focus
 // through the keyboard and directional moves (a click does not move focus), shows a ring and a
-// slight zoom while focused or hovered (less zoom where the container leaves no room for it, so
-// the ring is always drawn whole), runs `onTap` on a click or an activation key and
+// slight zoom while focused or hovered by a moving pointer (less zoom where the container leaves no
+// room for it, so the ring is always drawn whole), runs `onTap` on a click or an activation key and
 // `onLongPress` on a long press, a held select key or a menu key, and scrolls every enclosing
 // scroll area when focus arrives. The ring uses the palette's Highlight colour.
 class FocusableTile : public QWidget {
@@ -123,6 +123,8 @@ class FocusableTile : public QWidget {
   QWidget* child_ = nullptr;
   bool focused_ = false;
   bool hovered_ = false;
+  // Where the pointer was when it last entered: it hovers the tile once it moves from there.
+  QPointF pointerAtEntry_{qQNaN(), qQNaN()};
   bool shownOnce_ = false;
   bool scrollPending_ = false;
   TileKeys keys_{this};

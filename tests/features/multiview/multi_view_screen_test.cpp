@@ -47,10 +47,11 @@ class MultiViewScreenTest : public SavedScreenTest {
     SavedScreenTest::TearDown();
   }
 
-  MultiViewScreen* makeScreen() {
+  // The screen in the scope's texts, or in `texts` where given.
+  MultiViewScreen* makeScreen(L10nProvider* texts = nullptr) {
     StateScope& s = *scope_;
     CatalogRepository* repo = &s.catalogRepository();
-    const L10nProvider* l10n = &s.l10n();
+    L10nProvider* l10n = texts ? texts : &s.l10n();
     MultiViewSlots::Deps engines{
         .makeEngine = [] { return quietEngine(); },
         .resolveUrl = [repo](MediaItem m) { return repo->resolveStreamUrl(std::move(m)); },
@@ -58,7 +59,7 @@ class MultiViewScreenTest : public SavedScreenTest {
             [l10n](const QString& text) { return PlayerSession::friendlyError(text, l10n->state()); },
     };
     auto* screen = new MultiViewScreen(
-        MultiViewScreen::Inputs{s.catalog(), s.contentFilters(), storage_, s.l10n(), *gate_,
+        MultiViewScreen::Inputs{s.catalog(), s.contentFilters(), storage_, *l10n, *gate_,
                                 root_->playbackController(), std::move(engines), [] {}});
     show(screen);
     return screen;
@@ -161,6 +162,25 @@ TEST_F(MultiViewScreenTest, OpensWithFourEmptyTilesAndEndsTheMiniPlayer) {
   ASSERT_TRUE(testkit::spinUntil([&] { return screen->slots().gridCount() == 2; }));
   EXPECT_FALSE(screen->tiles()[2]->isVisible());
   EXPECT_FALSE(screen->tiles()[3]->isVisible());
+}
+
+// The grid choices are written in the viewer's digits.
+TEST_F(MultiViewScreenTest, TheGridChoicesAreWrittenInTheViewersDigits) {
+  const struct {
+    const char* language;
+    const char16_t* two;
+    const char16_t* four;
+  } cases[] = {{"ar", u"\u0662", u"\u0664"}, {"en", u"2", u"4"}};
+  L10nProvider texts(scope_->locale(), runTask(loadI18nMaps()));
+  for (const auto& c : cases) {
+    runTask(scope_->locale().setLocale(QLatin1String(c.language)));
+    std::unique_ptr<MultiViewScreen> screen(makeScreen(&texts));
+    ASSERT_EQ(screen->gridChoices().size(), 2);
+    EXPECT_EQ(screen->gridChoices()[0]->child()->accessibleName(), QString::fromUtf16(c.two))
+        << c.language;
+    EXPECT_EQ(screen->gridChoices()[1]->child()->accessibleName(), QString::fromUtf16(c.four))
+        << c.language;
+  }
 }
 
 // Hiding adult content drops channels in adult categories even when their own names are plain;

@@ -228,6 +228,11 @@ TEST_F(PlayerScreenLanguage, ArabicWritesThePlayersFiguresInItsOwnDigits) {
   for (const QString& chip : chips) EXPECT_TRUE(arabicOnly(chip)) << chip.toStdString();
   const QString speed = part("playerSpeed")->property("text").toString();
   EXPECT_EQ(speed, QString::fromUtf16(u"\u0661x"));
+  for (const char* seek : {"seekBack", "seekForward"}) {
+    EXPECT_EQ(static_cast<SeekHoldControl*>(part(seek))->figure(),
+              QString::fromUtf16(u"\u0661\u0660"))
+        << seek;
+  }
 
   // A channel number typed on a channel.
   QList<MediaItem> channels;

@@ -3,14 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCursor>
 #include <QElapsedTimer>
 #include <QEnterEvent>
+#include <QHoverEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QTest>
 #include <QStackedWidget>
+#include <QTest>
 #include <QVBoxLayout>
 
 #include "ui/focus/focus_marks.h"
@@ -64,6 +66,15 @@ std::unique_ptr<QWidget> shown(std::unique_ptr<QWidget> window, QSize size = {60
   window->activateWindow();
   (void)QTest::qWaitForWindowActive(window.get());
   return window;
+}
+
+// A pointer entering the widget at (4, 4) and moving on to (5, 5).
+void pointerMovesOver(QWidget* w) {
+  const QPointF from(w->mapToGlobal(QPoint(4, 4))), to(w->mapToGlobal(QPoint(5, 5)));
+  QEnterEvent enter(QPointF(4, 4), QPointF(4, 4), from);
+  QApplication::sendEvent(w, &enter);
+  QHoverEvent move(QEvent::HoverMove, QPointF(5, 5), to, QPointF(4, 4));
+  QApplication::sendEvent(w, &move);
 }
 
 class ActivationKeys : public ::testing::TestWithParam<KeyCase> {};
@@ -341,8 +352,7 @@ TEST(FocusableTileScroll, AnArrowDuringTheScrollMovesFromWhereTheTileIsGoing) {
 TEST(FocusableTileScroll, PointerHoverHighlightsWithoutScrollingOrFocus) {
   ScrollingColumn column;
   FocusableTile* tile = column.tiles[8];
-  QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
-  QApplication::sendEvent(tile, &enter);
+  pointerMovesOver(tile);
   EXPECT_TRUE(tile->isHighlighted());
   EXPECT_FALSE(tile->isFocusHighlighted());
   ASSERT_TRUE(testkit::spinUntil([&] { return tile->zoom() == FocusableTile::kFocusZoom; }));
@@ -354,6 +364,34 @@ TEST(FocusableTileScroll, PointerHoverHighlightsWithoutScrollingOrFocus) {
   QApplication::sendEvent(tile, &leave);
   EXPECT_FALSE(tile->isHighlighted());
   EXPECT_TRUE(testkit::spinUntil([&] { return tile->zoom() == 1.0; }));
+}
+
+// A tile that appears under a pointer at rest (a sheet opening where the pointer was left) does
+// not take the hover: the ring stays the focus's alone until the pointer moves over the tile.
+TEST(FocusableTilePointer, OnlyAPointerThatMovesHoversATile) {
+  auto window = std::make_unique<QWidget>();
+  auto* keys = new FocusableTile(new QLabel(QStringLiteral("keys")), {}, window.get());
+  keys->setGeometry(20, 20, 200, 60);
+  auto* row = new FocusableTile(new QLabel(QStringLiteral("row")), {}, window.get());
+  row->setGeometry(20, 150, 200, 60);
+  row->hide();
+  window = shown(std::move(window), {300, 300});
+  keys->setFocus();
+  const QPoint parked = window->mapToGlobal(QPoint(120, 180));
+  QCursor::setPos(parked);
+  testkit::spin(50);
+
+  row->show();
+  ASSERT_TRUE(testkit::spinUntil([&] { return row->underMouse(); }));
+  testkit::spin(50);
+  EXPECT_FALSE(row->isHighlighted());
+  EXPECT_TRUE(keys->isFocusHighlighted());
+
+  QCursor::setPos(parked + QPoint(6, 0));
+  EXPECT_TRUE(testkit::spinUntil([&] { return row->isHighlighted(); }));
+  EXPECT_FALSE(row->isFocusHighlighted());
+  QCursor::setPos(window->mapToGlobal(QPoint(250, 260)));
+  EXPECT_TRUE(testkit::spinUntil([&] { return !row->isHighlighted(); }));
 }
 
 TEST(FocusableTilePointer, TheZoomGrowsOnlyAsFarAsTheContainerLeavesRoom) {
@@ -374,8 +412,7 @@ TEST(FocusableTilePointer, TheZoomGrowsOnlyAsFarAsTheContainerLeavesRoom) {
     auto* tile = new FocusableTile(new QWidget, FocusableTile::Options{}, box);
     tile->setGeometry(c.geometry);
     window = shown(std::move(window), {400, 200});
-    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
-    QApplication::sendEvent(tile, &enter);
+    pointerMovesOver(tile);
     EXPECT_TRUE(testkit::spinUntil([&] { return std::abs(tile->zoom() - c.zoom) < 1e-6; }))
         << c.geometry.x() << "," << c.geometry.y() << ": " << tile->zoom();
   }
@@ -395,8 +432,7 @@ TEST(FocusableTilePointer, WithoutZoomTheHighlightOnlyDrawsTheRing) {
   tile.show();
   EXPECT_EQ(tile.grab().toImage().pixelColor(1, 30), QColor(Qt::black));
 
-  QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
-  QApplication::sendEvent(&tile, &enter);
+  pointerMovesOver(&tile);
   ASSERT_TRUE(testkit::spinUntil(
       [&] { return tile.grab().toImage().pixelColor(1, 30) == QColor(0xFF00E8C8); }));
   EXPECT_EQ(tile.zoom(), 1.0);
