@@ -36,6 +36,8 @@ struct Wanted {
   bool has(QStringView text) const {
     return !text.isEmpty() && hashes.contains(qHash(text)) && texts.contains(text.toString());
   }
+  // A text already held needs no copy: one lookup.
+  bool has(const QString& text) const { return !texts.isEmpty() && texts.contains(text); }
   bool isEmpty() const { return texts.isEmpty(); }
 };
 
@@ -91,7 +93,7 @@ void SavedEntryMatcher::walk(ContentType kind, const QList<const SavedRef*>& ref
     const QStringView address = item.streamUrl.view().trimmed();
     if (address.isEmpty()) continue;
     const QStringView tail = tailOf(address);
-    if (!tails.has(tail) && !mayBeAccount(tail)) continue;
+    if (!tails.has(QStringView(tail)) && !mayBeAccount(tail)) continue;
     const QString key = savedAddressKey(address, account_);
     if (!keys.has(key)) continue;
     note(byAddress_[k], key, i);

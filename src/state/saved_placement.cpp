@@ -64,9 +64,13 @@ SavedListsPlacement placeSavedLists(const CatalogSnapshot& catalog, const Addres
                                     const std::optional<QString>& active,
                                     const LibraryStore::StoredLists& stored) {
   SavedListsPlacement out;
-  out.history = LibraryStore::historyEntriesIn(stored.history);
-  out.favorites = LibraryStore::favoriteEntriesIn(stored.favorites);
-  out.watchlist = LibraryStore::favoriteEntriesIn(stored.watchlist);
+  // Lists read already since they last changed are not read again.
+  out.history =
+      stored.historyRead ? *stored.historyRead : LibraryStore::historyEntriesIn(stored.history);
+  out.favorites = stored.favoritesRead ? *stored.favoritesRead
+                                       : LibraryStore::favoriteEntriesIn(stored.favorites);
+  out.watchlist = stored.watchlistRead ? *stored.watchlistRead
+                                       : LibraryStore::favoriteEntriesIn(stored.watchlist);
   // Other profiles' entries are not placed: the matcher need not look for them.
   QList<SavedRef> refs;
   const auto ask = [&](const auto& list) {

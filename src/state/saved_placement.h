@@ -134,7 +134,11 @@ Placement<Entry> placeEntries(const QList<Placed<Entry>>& stored,
   for (qsizetype i = 0; i < n; ++i) {
     if (fates[size_t(i)] != Fate::placed) continue;
     const MediaItem& item = *matches[size_t(i)].item;
-    Entry placed = placedOn(stored[i].entry, item, *active, matcher->addressKeyOf(item));
+    // Found by its address key, the entry's key is the item's.
+    const bool byAddress = matches[size_t(i)].strength == MatchStrength::address ||
+                           matches[size_t(i)].strength == MatchStrength::addressAndName;
+    Entry placed = placedOn(stored[i].entry, item, *active,
+                            byAddress ? refs[size_t(i)].addressKey : matcher->addressKeyOf(item));
     QString key = placed.storageKey();
     if (claimed.contains(key)) key = setAsideKey(key, refs[size_t(i)].addressKey, item.name);
     claimed.insert(key);

@@ -19,10 +19,13 @@ SavedPlacer::SavedPlacer(Inputs inputs, QObject* parent)
 void SavedPlacer::catalogPublished() {
   const CatalogController::State& state = in_.catalog.state();
   if (state.isLoading() || !state.hasValue()) return;
+  placeOn(state.value());
+}
+
+void SavedPlacer::placeOn(const CatalogSnapshot& catalog) {
   waitingForAccount_ = false;
   // Whatever is still on its way speaks of an older catalogue.
   const quint64 generation = ++generation_;
-  const CatalogSnapshot& catalog = state.value();
   const std::optional<QString> active = in_.storage->profiles().activePlaylistId();
   if (!catalog.playlistId || catalog.playlistId->isEmpty() || catalog.playlistId != active) return;
   const std::optional<AddressAccount> account = in_.playlists.addressAccountOf(active);
@@ -46,6 +49,7 @@ QCoro::Task<void> SavedPlacer::place(quint64 generation, CatalogSnapshot catalog
     return placeSavedLists(catalog, account, active, stored);
   };
   SavedListsPlacement result = co_await guarded(this, runInBackground(std::move(job)));
+  storage->library().keepRead(stored, result.favorites, result.watchlist, result.history);
   if (generation != generation_) co_return;
   // A list written meanwhile no longer shares its data with what was placed: it is placed again.
   const LibraryStore::StoredLists now = storage->library().storedLists();

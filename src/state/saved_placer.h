@@ -41,6 +41,8 @@ class SavedPlacer : public QObject {
 
   // The catalogue controller published.
   void catalogPublished();
+  // Places the lists on `catalog`, as on a published catalogue.
+  void placeOn(const CatalogSnapshot& catalog);
   // The profiles were read again: a catalogue waiting for its account is placed.
   void profilesChanged();
 

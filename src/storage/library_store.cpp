@@ -158,12 +158,24 @@ QList<FavoriteEntry> LibraryStore::getFavorites() const { return readFavorites(*
 
 QList<FavoriteEntry> LibraryStore::getWatchlist() const { return readFavorites(*watchlist_); }
 
+template <typename T>
+std::optional<QList<Placed<T>>> LibraryStore::readIfCurrent(const Read<T>& read,
+                                                            const QHash<QString, BoxValue>& now) {
+  if (!read.entries || !now.isSharedWith(read.from) || now.size() != read.from.size())
+    return std::nullopt;
+  return read.entries;
+}
+
 QList<Placed<FavoriteEntry>> LibraryStore::favoriteEntries() const {
-  return readEntries(*favorites_, &FavoriteEntry::addedAt);
+  if (auto kept = readIfCurrent(favoritesRead_, favorites_->entries())) return *kept;
+  favoritesRead_ = {favorites_->entries(), readEntries(*favorites_, &FavoriteEntry::addedAt)};
+  return *favoritesRead_.entries;
 }
 
 QList<Placed<FavoriteEntry>> LibraryStore::watchlistEntries() const {
-  return readEntries(*watchlist_, &FavoriteEntry::addedAt);
+  if (auto kept = readIfCurrent(watchlistRead_, watchlist_->entries())) return *kept;
+  watchlistRead_ = {watchlist_->entries(), readEntries(*watchlist_, &FavoriteEntry::addedAt)};
+  return *watchlistRead_.entries;
 }
 
 QCoro::Task<void> LibraryStore::placeIn(std::shared_ptr<Box> box, std::vector<BoxEntry> moves,
@@ -321,7 +333,21 @@ QCoro::Task<void> LibraryStore::pruneWatchlist(QString playlistId, QSet<QString>
 QList<WatchProgress> LibraryStore::getHistory() const { return withoutKeys(historyEntries()); }
 
 LibraryStore::StoredLists LibraryStore::storedLists() const {
-  return {favorites_->entries(), watchlist_->entries(), history_->entries()};
+  StoredLists out{favorites_->entries(), watchlist_->entries(), history_->entries()};
+  out.favoritesRead = readIfCurrent(favoritesRead_, out.favorites);
+  out.watchlistRead = readIfCurrent(watchlistRead_, out.watchlist);
+  out.historyRead = readIfCurrent(historyRead_, out.history);
+  return out;
+}
+
+void LibraryStore::keepRead(const StoredLists& from, const QList<Placed<FavoriteEntry>>& favorites,
+                            const QList<Placed<FavoriteEntry>>& watchlist,
+                            const QList<Placed<WatchProgress>>& history) {
+  if (favorites_->entries().isSharedWith(from.favorites))
+    favoritesRead_ = {from.favorites, favorites};
+  if (watchlist_->entries().isSharedWith(from.watchlist))
+    watchlistRead_ = {from.watchlist, watchlist};
+  if (history_->entries().isSharedWith(from.history)) historyRead_ = {from.history, history};
 }
 
 QList<Placed<FavoriteEntry>> LibraryStore::favoriteEntriesIn(
@@ -335,7 +361,9 @@ QList<Placed<WatchProgress>> LibraryStore::historyEntriesIn(
 }
 
 QList<Placed<WatchProgress>> LibraryStore::historyEntries() const {
-  return readEntries(*history_, &WatchProgress::updatedAt);
+  if (auto kept = readIfCurrent(historyRead_, history_->entries())) return *kept;
+  historyRead_ = {history_->entries(), readEntries(*history_, &WatchProgress::updatedAt)};
+  return *historyRead_.entries;
 }
 
 QCoro::Task<void> LibraryStore::placeHistory(QList<Placed<WatchProgress>> moves,

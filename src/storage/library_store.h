@@ -67,10 +67,17 @@ class LibraryStore {
 
   // The three lists as stored, shared with the boxes (nothing is copied): they may be read on
   // another thread with the readers below while the boxes change (a change copies first).
+  // Each with its entries when they were read already since the box last changed.
   struct StoredLists {
     QHash<QString, BoxValue> favorites, watchlist, history;
+    std::optional<QList<Placed<FavoriteEntry>>> favoritesRead, watchlistRead;
+    std::optional<QList<Placed<WatchProgress>>> historyRead;
   };
   StoredLists storedLists() const;
+  // Entries read elsewhere from `from` (storedLists()), kept while the box still holds just that.
+  void keepRead(const StoredLists& from, const QList<Placed<FavoriteEntry>>& favorites,
+                const QList<Placed<FavoriteEntry>>& watchlist,
+                const QList<Placed<WatchProgress>>& history);
   static QList<Placed<FavoriteEntry>> favoriteEntriesIn(const QHash<QString, BoxValue>& stored);
   static QList<Placed<WatchProgress>> historyEntriesIn(const QHash<QString, BoxValue>& stored);
 
@@ -91,6 +98,16 @@ class LibraryStore {
   QCoro::Task<void> setDeadStreamKeys(QStringList keys);
 
  private:
+  // A list as last read, and the box's values it was read from: read again once they differ.
+  template <typename T>
+  struct Read {
+    QHash<QString, BoxValue> from;
+    std::optional<QList<Placed<T>>> entries;
+  };
+  template <typename T>
+  static std::optional<QList<Placed<T>>> readIfCurrent(const Read<T>& read,
+                                                       const QHash<QString, BoxValue>& now);
+
   // Takes out of an unsealed history the addresses that carry an account.
   QCoro::Task<void> dropStoredAccounts();
   QCoro::Task<void> toggleEntry(std::shared_ptr<Box> box, FavoriteEntry entry);
@@ -104,6 +121,8 @@ class LibraryStore {
   std::shared_ptr<Box> favorites_;
   std::shared_ptr<Box> watchlist_;
   std::shared_ptr<Box> history_;
+  mutable Read<FavoriteEntry> favoritesRead_, watchlistRead_;
+  mutable Read<WatchProgress> historyRead_;
 };
 
 }  // namespace orvane
