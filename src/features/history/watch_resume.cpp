@@ -94,7 +94,10 @@ QCoro::Task<void> resumeWatchProgress(QWidget* context, WatchResumeDeps deps, Wa
   // An entry an older version stored without a profile names its item by its address alone:
   // where that is not in the catalogue it is not offered, and plays nothing (nor another
   // profile's address).
-  if (!match && !entry.playlistId && entry.type != ContentType::series && catalog &&
+  const std::optional<QString> active =
+      gate.storage ? gate.storage->profiles().activePlaylistId() : std::nullopt;
+  if (!match && !entry.playlistId && entry.type != ContentType::series && catalog && active &&
+      !active->isEmpty() && catalog->playlistId == active &&
       !catalog->items(entry.type).isEmpty()) {
     qCInfo(lcFeatures, "a history entry of no item of this catalogue was not played");
     co_return;
