@@ -1,8 +1,8 @@
 #include "state/history_controller.h"
 
+#include "core/utils/guarded_task.h"
 #include "storage/library_store.h"
 #include "storage/profile_store.h"
-#include "core/utils/guarded_task.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -11,10 +11,7 @@ namespace orvane {
 
 HistoryController::HistoryController(std::shared_ptr<AppStorage> storage, Clock& clock,
                                      QObject* parent)
-    : QObject(parent),
-      storage_(std::move(storage)),
-      clock_(clock),
-      shownFor_(activeId()) {
+    : QObject(parent), storage_(std::move(storage)), clock_(clock), shownFor_(activeId()) {
   reread(false);
 }
 
@@ -25,12 +22,11 @@ std::optional<QString> HistoryController::activeId() const {
 void HistoryController::reread(bool place) {
   shownFor_ = activeId();
   const QList<Placed<WatchProgress>> stored = storage_->library().historyEntries();
-  std::optional<SavedEntryMatcher> matcher;
-  if (catalog_ && shownFor_ && catalog_->playlistId == shownFor_)
-    matcher.emplace(matcherFor(*catalog_, stored));
-  Placement<WatchProgress> placement =
-      placeEntries(stored, shownFor_, matcher ? &*matcher : nullptr);
-  matched_ = matcher.has_value();
+  const SavedEntryMatcher* matcher =
+      matcher_ && shownFor_ && matcher_->catalog().playlistId == shownFor_ ? matcher_.get()
+                                                                           : nullptr;
+  Placement<WatchProgress> placement = placeEntries(stored, shownFor_, matcher);
+  matched_ = matcher != nullptr;
   shown_ = std::move(placement.shown);
   state_ = entriesOf(shown_);
   if (place && placement.needsWrite() && !placing_)
@@ -56,9 +52,22 @@ QCoro::Task<void> HistoryController::storePlacement(QList<Placed<WatchProgress>>
   reread(false);
 }
 
-void HistoryController::matchTo(std::optional<CatalogSnapshot> catalog) {
-  catalog_ = std::move(catalog);
-  reread();
+void HistoryController::adopt(std::shared_ptr<const SavedEntryMatcher> matcher,
+                              Placement<WatchProgress> placement, bool current) {
+  matcher_ = std::move(matcher);
+  const std::optional<QString> active = activeId();
+  if (!current || active != matcher_->catalog().playlistId) {
+    reread();
+    return;
+  }
+  shownFor_ = active;
+  matched_ = true;
+  shown_ = std::move(placement.shown);
+  state_ = entriesOf(shown_);
+  if (placement.needsWrite() && !placing_)
+    fireAndForget(storePlacement(std::move(placement.moves), std::move(placement.vacated)),
+                  "history placement");
+  Q_EMIT entriesChanged();
 }
 
 void HistoryController::profilesChanged() {
@@ -67,6 +76,11 @@ void HistoryController::profilesChanged() {
   lastId_.reset();
   lastStateAt_.reset();
   reread();
+}
+
+AddressAccount HistoryController::accountFor(const std::optional<QString>& profile) const {
+  if (matcher_ && matcher_->catalog().playlistId == profile) return matcher_->account();
+  return accountOf_ ? accountOf_(profile).value_or(AddressAccount{}) : AddressAccount{};
 }
 
 QStringList HistoryController::keysOf(const QString& id,
@@ -104,7 +118,17 @@ QCoro::Task<void> HistoryController::save(WatchProgress progress) {
   const bool live = progress.type == ContentType::live;
   const bool repeatedLive = live && !state_.isEmpty() && state_.first().id == progress.id &&
                             state_.first().type == ContentType::live;
-  co_await guarded(this, storage->library().saveProgress(progress));
+  if (!progress.addressKey && progress.streamUrl)
+    progress.addressKey = savedAddressKey(*progress.streamUrl, accountFor(progress.playlistId));
+  if (progress.addressKey && progress.addressKey->isEmpty()) progress.addressKey.reset();
+  // The item's entry may be stored under another key (its row moved, or another row's entry held
+  // its key): it is written there.
+  std::optional<QString> at;
+  if (matched_ && progress.playlistId && progress.playlistId == shownFor_) {
+    for (const Placed<WatchProgress>& p : shown_)
+      if (p.entry.id == progress.id && p.entry.playlistId == progress.playlistId) at = p.key;
+  }
+  co_await guarded(this, storage->library().saveProgress(progress, std::move(at)));
   if (generation_ != generation || repeatedLive) co_return;
   if (!live) {
     // A title the list does not show (removed, then put back by undo) is always published.

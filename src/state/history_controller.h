@@ -10,20 +10,21 @@
 #include <memory>
 #include <optional>
 
-#include "storage/app_storage.h"
 #include "core/utils/clock.h"
 #include "models/catalog_snapshot.h"
 #include "models/watch_progress.h"
 #include "state/saved_placement.h"
+#include "storage/app_storage.h"
 
 namespace orvane {
 
 // The viewing history the active profile is offered, newest first: once its catalogue is known,
 // each entry as it names its item there now (placeEntries; entries that moved are stored again
-// that way, older entries without a profile are claimed by it), else as stored. Progress saves arrive repeatedly during playback: every save
-// is written, but the list is read back and republished at most once per 20 s for the same item
-// unless its position moved by 15 s or more, and never for the live channel already first. A save
-// of an item the list does not hold is always published.
+// that way, older entries without a profile are claimed by it), else as stored. Progress saves
+// arrive repeatedly during playback: every save is written, but the list is read back and
+// republished at most once per 20 s for the same item unless its position moved by 15 s or more,
+// and never for the live channel already first. A save of an item the list does not hold is always
+// published.
 class HistoryController : public QObject {
   Q_OBJECT
  public:
@@ -48,8 +49,12 @@ class HistoryController : public QObject {
 
   // The active profile may have changed: the list is read again for it when it did.
   void profilesChanged();
-  // The catalogue shown now: entries are matched to it while it is the active profile's.
-  void matchTo(std::optional<CatalogSnapshot> catalog);
+  // Where the profiles' accounts are read: new entries keep their address key without them.
+  void setAccountLookup(AccountLookup lookup) { accountOf_ = std::move(lookup); }
+  // A placement of the list made off the UI thread (placeSavedLists), as
+  // SavedListController::adopt takes it.
+  void adopt(std::shared_ptr<const SavedEntryMatcher> matcher, Placement<WatchProgress> placement,
+             bool current);
 
  Q_SIGNALS:
   void entriesChanged();
@@ -62,6 +67,8 @@ class HistoryController : public QObject {
   void reread(bool place = true);
   QCoro::Task<void> storePlacement(QList<Placed<WatchProgress>> moves, QStringList vacated);
   std::optional<QString> activeId() const;
+  // The account of the profile's addresses: the catalogue's while it is that profile's.
+  AddressAccount accountFor(const std::optional<QString>& profile) const;
   // The keys the entries of `id` are stored under for the profile: what the list shows of the
   // active one, else its own key.
   QStringList keysOf(const QString& id, const std::optional<QString>& playlistId) const;
@@ -69,7 +76,8 @@ class HistoryController : public QObject {
   std::shared_ptr<AppStorage> storage_;
   Clock& clock_;
   std::optional<QString> shownFor_;  // the profile the list was read for
-  std::optional<CatalogSnapshot> catalog_;
+  std::shared_ptr<const SavedEntryMatcher> matcher_;
+  AccountLookup accountOf_;
   QList<Placed<WatchProgress>> shown_;
   QList<WatchProgress> state_;
   bool placing_ = false;

@@ -2,34 +2,36 @@
 
 #include <algorithm>
 
+#include "core/utils/guarded_task.h"
 #include "storage/library_store.h"
 #include "storage/profile_store.h"
-#include "core/utils/guarded_task.h"
 
 namespace orvane {
 
 SavedListController::SavedListController(SavedList list, std::shared_ptr<AppStorage> storage,
                                          Clock& clock, QObject* parent)
-    : QObject(parent), list_(list), storage_(std::move(storage)), clock_(clock), state_(read(false)) {}
+    : QObject(parent),
+      list_(list),
+      storage_(std::move(storage)),
+      clock_(clock),
+      state_(read(false)) {}
 
 QList<Placed<FavoriteEntry>> SavedListController::stored() const {
   return list_ == SavedList::favorites ? storage_->library().favoriteEntries()
                                        : storage_->library().watchlistEntries();
 }
 
-std::optional<SavedEntryMatcher> SavedListController::matcherOver(
-    const std::optional<CatalogSnapshot>& catalog,
-    const QList<Placed<FavoriteEntry>>& stored) const {
-  if (!catalog || !shownFor_ || catalog->playlistId != shownFor_) return std::nullopt;
-  return matcherFor(*catalog, stored);
+const SavedEntryMatcher* SavedListController::matcherNow() const {
+  return matcher_ && shownFor_ && matcher_->catalog().playlistId == shownFor_ ? matcher_.get()
+                                                                              : nullptr;
 }
 
 QList<FavoriteEntry> SavedListController::read(bool place) {
   shownFor_ = storage_->profiles().activePlaylistId();
   const QList<Placed<FavoriteEntry>> all = stored();
-  const std::optional<SavedEntryMatcher> matcher = matcherOver(catalog_, all);
-  Placement<FavoriteEntry> placement = placeEntries(all, shownFor_, matcher ? &*matcher : nullptr);
-  matched_ = matcher.has_value();
+  const SavedEntryMatcher* matcher = matcherNow();
+  Placement<FavoriteEntry> placement = placeEntries(all, shownFor_, matcher);
+  matched_ = matcher != nullptr;
   shown_ = std::move(placement.shown);
   if (place && placement.needsWrite() && !placing_)
     fireAndForget(storePlacement(std::move(placement.moves), std::move(placement.vacated)),
@@ -65,10 +67,27 @@ void SavedListController::profilesChanged() {
   Q_EMIT entriesChanged();
 }
 
-void SavedListController::matchTo(std::optional<CatalogSnapshot> catalog) {
-  catalog_ = std::move(catalog);
-  state_ = read();
+void SavedListController::adopt(std::shared_ptr<const SavedEntryMatcher> matcher,
+                                Placement<FavoriteEntry> placement, bool current) {
+  matcher_ = std::move(matcher);
+  const std::optional<QString> active = storage_->profiles().activePlaylistId();
+  if (!current || active != matcher_->catalog().playlistId) {
+    state_ = read();
+  } else {
+    shownFor_ = active;
+    matched_ = true;
+    shown_ = std::move(placement.shown);
+    state_ = entriesOf(shown_);
+    if (placement.needsWrite() && !placing_)
+      fireAndForget(storePlacement(std::move(placement.moves), std::move(placement.vacated)),
+                    "saved list placement");
+  }
   Q_EMIT entriesChanged();
+}
+
+AddressAccount SavedListController::accountFor(const std::optional<QString>& profile) const {
+  if (matcher_ && matcher_->catalog().playlistId == profile) return matcher_->account();
+  return accountOf_ ? accountOf_(profile).value_or(AddressAccount{}) : AddressAccount{};
 }
 
 bool SavedListController::contains(const QString& id) const {
@@ -91,13 +110,14 @@ QCoro::Task<void> SavedListController::writeThenReread(QCoro::Task<void> write) 
   Q_EMIT entriesChanged();
 }
 
-QCoro::Task<void> SavedListController::toggleEntry(MediaItem item,
-                                                   std::optional<QString> folder) {
+QCoro::Task<void> SavedListController::toggleEntry(MediaItem item, std::optional<QString> folder) {
   const std::shared_ptr<AppStorage> storage = storage_;
   const std::optional<QString> active = storage->profiles().activePlaylistId();
   FavoriteEntry entry{item.id, item.type, clock_.now().toLocal(), std::move(folder), active};
   // What names the item beside its id goes with it: a playlist's ids are positions.
-  if (active && !active->isEmpty()) entry = placedOn(std::move(entry), item, *active);
+  if (active && !active->isEmpty())
+    entry = placedOn(std::move(entry), item, *active,
+                     savedAddressKey(item.streamUrl.view(), accountFor(active)));
   LibraryStore& library = storage->library();
   const bool favorites = list_ == SavedList::favorites;
   QCoro::Task<void> write = [&]() -> QCoro::Task<void> {
@@ -124,13 +144,18 @@ QCoro::Task<void> SavedListController::pruneOrphans(QString playlistId, QSet<QSt
   co_await writeThenReread(std::move(write));
 }
 
-QCoro::Task<int> SavedListController::dropUnmatched(CatalogSnapshot catalog) {
+QCoro::Task<int> SavedListController::dropUnmatched(CatalogSnapshot catalog,
+                                                    AddressAccount account) {
   const std::shared_ptr<AppStorage> storage = storage_;
   if (!catalog.playlistId || catalog.playlistId != storage->profiles().activePlaylistId())
     co_return 0;
   const QList<Placed<FavoriteEntry>> all = stored();
-  const SavedEntryMatcher matcher = matcherFor(catalog, all);
-  const Placement<FavoriteEntry> placement = placeEntries(all, catalog.playlistId, &matcher);
+  // The placement's matcher serves when it is over this catalogue: no second walk.
+  std::optional<SavedEntryMatcher> own;
+  const SavedEntryMatcher* matcher = matcher_.get();
+  if (!matcher || !sameCatalogue(matcher->catalog(), catalog))
+    matcher = &own.emplace(matcherFor(catalog, account, all));
+  const Placement<FavoriteEntry> placement = placeEntries(all, catalog.playlistId, matcher);
   QStringList keys;
   for (const Placed<FavoriteEntry>& p : placement.unmatched) keys.append(p.key);
   if (keys.isEmpty()) co_return 0;

@@ -9,12 +9,12 @@
 
 #include <memory>
 
-#include "storage/app_storage.h"
 #include "core/utils/clock.h"
-#include "models/favorite_entry.h"
 #include "models/catalog_snapshot.h"
+#include "models/favorite_entry.h"
 #include "models/media_item.h"
 #include "state/saved_placement.h"
+#include "storage/app_storage.h"
 
 namespace orvane {
 
@@ -26,9 +26,9 @@ enum class SavedList { favorites, watchlist };
 // (placeEntries: entries that moved are stored again that way, older entries without a profile
 // are claimed by it, entries of no item are not offered); before, as stored (the profile's own
 // entry of an id hides one without a profile). `profilesChanged()` reads the
-// list again after the active profile changed. Each operation writes through storage and then reads the list
-// back; a failed write leaves the state as it was. The favourites and the watchlist are this
-// mechanism with their own few extra operations.
+// list again after the active profile changed. Each operation writes through storage and then reads
+// the list back; a failed write leaves the state as it was. The favourites and the watchlist are
+// this mechanism with their own few extra operations.
 class SavedListController : public QObject {
   Q_OBJECT
  public:
@@ -37,11 +37,17 @@ class SavedListController : public QObject {
   // Deletes every entry added under the profile whose id is not in `keep`.
   QCoro::Task<void> pruneOrphans(QString playlistId, QSet<QString> keep);
   void profilesChanged();
-  // The catalogue shown now: entries are matched to it while it is the active profile's.
-  void matchTo(std::optional<CatalogSnapshot> catalog);
+  // Where the profiles' accounts are read: new entries keep their address key without them.
+  void setAccountLookup(AccountLookup lookup) { accountOf_ = std::move(lookup); }
+  // A placement of the list on a catalogue made off the UI thread (placeSavedLists): shown, and
+  // what moved stored, unless the list changed meanwhile (`current` false) or another profile is
+  // active now: then it is placed again here with the same matcher. The matcher serves every
+  // later read while its catalogue is the active profile's.
+  void adopt(std::shared_ptr<const SavedEntryMatcher> matcher, Placement<FavoriteEntry> placement,
+             bool current);
   // Removes the profile's own entries that find no item in `catalog` (its fresh catalogue) in a
   // kind it brought; gives how many went.
-  QCoro::Task<int> dropUnmatched(CatalogSnapshot catalog);
+  QCoro::Task<int> dropUnmatched(CatalogSnapshot catalog, AddressAccount account);
 
  Q_SIGNALS:
   void entriesChanged();
@@ -63,8 +69,9 @@ class SavedListController : public QObject {
 
  private:
   QList<FavoriteEntry> read(bool place = true);
-  std::optional<SavedEntryMatcher> matcherOver(const std::optional<CatalogSnapshot>& catalog,
-                                               const QList<Placed<FavoriteEntry>>& stored) const;
+  AddressAccount accountFor(const std::optional<QString>& profile) const;
+  // The matcher while its catalogue is the profile's the list is read for.
+  const SavedEntryMatcher* matcherNow() const;
   QList<Placed<FavoriteEntry>> stored() const;
   QCoro::Task<void> storePlacement(QList<Placed<FavoriteEntry>> moves, QStringList vacated);
 
@@ -72,7 +79,8 @@ class SavedListController : public QObject {
   std::shared_ptr<AppStorage> storage_;
   Clock& clock_;
   std::optional<QString> shownFor_;  // the profile the list was read for
-  std::optional<CatalogSnapshot> catalog_;
+  std::shared_ptr<const SavedEntryMatcher> matcher_;
+  AccountLookup accountOf_;
   QList<Placed<FavoriteEntry>> shown_;
   QList<FavoriteEntry> state_;
   bool matched_ = false;

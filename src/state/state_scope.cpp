@@ -5,19 +5,11 @@
 #include "backend/backend_api.h"
 #include "core/platform/app_lifecycle.h"
 #include "core/platform/package_info.h"
-#include "storage/app_storage.h"
 #include "core/utils/clock.h"
 #include "core/utils/guarded_task.h"
 #include "data/auth/backend_xtream_relay.h"
 #include "data/catalog/catalog_repository.h"
 #include "data/notifications/changelog.h"
-#include "state/notifications/inbox_ack_controller.h"
-#include "state/notifications/inbox_items_provider.h"
-#include "state/notifications/remote_app_config_provider.h"
-#include "state/playlist_alerts/active_playlist_provider.h"
-#include "state/playlist_alerts/playlist_alert_controller.h"
-#include "state/playlist_alerts/playlist_alert_dismissed_provider.h"
-#include "state/playlist_alerts/playlist_alert_fp_provider.h"
 #include "state/catalog_controller.h"
 #include "state/connectivity.h"
 #include "state/dead_streams_controller.h"
@@ -25,12 +17,21 @@
 #include "state/flag_provider.h"
 #include "state/history_controller.h"
 #include "state/l10n_provider.h"
+#include "state/notifications/inbox_ack_controller.h"
+#include "state/notifications/inbox_items_provider.h"
+#include "state/notifications/remote_app_config_provider.h"
 #include "state/playback_activity.h"
+#include "state/playlist_alerts/active_playlist_provider.h"
+#include "state/playlist_alerts/playlist_alert_controller.h"
+#include "state/playlist_alerts/playlist_alert_dismissed_provider.h"
+#include "state/playlist_alerts/playlist_alert_fp_provider.h"
 #include "state/playlists_controller.h"
+#include "state/saved_placer.h"
 #include "state/session_ready_provider.h"
 #include "state/setting_controllers.h"
 #include "state/visible_catalog.h"
 #include "state/watchlist_controller.h"
+#include "storage/app_storage.h"
 
 namespace orvane {
 
@@ -76,8 +77,8 @@ StateScope::StateScope(Inputs inputs)
   backend_ = std::make_shared<BackendApi>(inputs.backend);
   ProbeOptions probe = ProbeOptions::defaults();
   probe.healthUrl = inputs.backend.healthUrl();
-  onlineStatus_ = std::make_unique<OnlineStatusProvider>([probe] { return probeOnline(probe); },
-                                                         clock_);
+  onlineStatus_ =
+      std::make_unique<OnlineStatusProvider>([probe] { return probeOnline(probe); }, clock_);
   playlists_ = std::make_unique<PlaylistsController>(storage_);
   sessionReady_ = std::make_unique<SessionReadyProvider>(*playlists_, storage_);
   history_ = std::make_unique<HistoryController>(storage_, clock_);
@@ -89,6 +90,13 @@ StateScope::StateScope(Inputs inputs)
                                     static_cast<SavedListController*>(watchlist_.get())})
     QObject::connect(playlists_.get(), &PlaylistsController::playlistsChanged, list,
                      &SavedListController::profilesChanged);
+  const AccountLookup accountOf = [playlists =
+                                       playlists_.get()](const std::optional<QString>& profile) {
+    return playlists->addressAccountOf(profile);
+  };
+  history_->setAccountLookup(accountOf);
+  favorites_->setAccountLookup(accountOf);
+  watchlist_->setAccountLookup(accountOf);
   deadStreams_ = std::make_unique<DeadStreamsController>(storage_);
   repository_ = makeRepository(backend_, storage_, streamFormat(), *playlists_, clock_);
   catalog_ = std::make_unique<CatalogController>(CatalogController::Inputs{
@@ -103,14 +111,18 @@ StateScope::StateScope(Inputs inputs)
       .clock = clock_,
   });
   // The saved lists name their items as the active profile's catalogue does now.
-  QObject::connect(catalog_.get(), &CatalogController::catalogChanged, history_.get(), [this] {
-    const CatalogSnapshot* shown = catalog_->state().valueOrNull();
-    const std::optional<CatalogSnapshot> catalog =
-        shown ? std::optional<CatalogSnapshot>(*shown) : std::nullopt;
-    history_->matchTo(catalog);
-    favorites_->matchTo(catalog);
-    watchlist_->matchTo(catalog);
+  savedPlacer_ = std::make_unique<SavedPlacer>(SavedPlacer::Inputs{
+      .storage = storage_,
+      .catalog = *catalog_,
+      .playlists = *playlists_,
+      .history = *history_,
+      .favorites = *favorites_,
+      .watchlist = *watchlist_,
   });
+  QObject::connect(catalog_.get(), &CatalogController::catalogChanged, savedPlacer_.get(),
+                   &SavedPlacer::catalogPublished);
+  QObject::connect(playlists_.get(), &PlaylistsController::playlistsChanged, savedPlacer_.get(),
+                   &SavedPlacer::profilesChanged);
   visibleCatalog_ =
       std::make_unique<VisibleCatalog>(*catalog_, *deadStreams_, hideDeadStreams(), storage_);
   contentFilters_ = std::make_unique<ContentFilters>(ContentFilters{

@@ -5,15 +5,15 @@
 #include <algorithm>
 
 #include "core/errors/parse_exception.h"
+#include "core/utils/json_rules.h"
+#include "core/utils/log.h"
+#include "core/utils/url_redaction.h"
 #include "storage/box.h"
 #include "storage/box_exception.h"
 #include "storage/box_sealing.h"
 #include "storage/box_store.h"
 #include "storage/settings_store.h"
 #include "storage/store_helpers.h"
-#include "core/utils/json_rules.h"
-#include "core/utils/log.h"
-#include "core/utils/url_redaction.h"
 
 namespace orvane {
 
@@ -45,9 +45,10 @@ QList<T> withoutKeys(const QList<Placed<T>>& placed) {
 
 // The box's entries that read; this store never writes any other value.
 template <typename T>
-QList<Placed<T>> readEntries(const Box& box, DateTime T::*when) {
+QList<Placed<T>> readEntries(const QHash<QString, BoxValue>& entries, DateTime T::*when) {
   QList<Placed<T>> out;
-  for (auto it = box.entries().cbegin(); it != box.entries().cend(); ++it) {
+  out.reserve(entries.size());
+  for (auto it = entries.cbegin(); it != entries.cend(); ++it) {
     if (!it->is_object()) continue;
     try {
       out.append({it.key(), T::fromJson(it->get_object())});
@@ -57,26 +58,40 @@ QList<Placed<T>> readEntries(const Box& box, DateTime T::*when) {
   return sortedNewestFirst(std::move(out), when);
 }
 
+template <typename T>
+QList<Placed<T>> readEntries(const Box& box, DateTime T::*when) {
+  return readEntries(box.entries(), when);
+}
+
 QList<FavoriteEntry> readFavorites(const Box& box) {
   return withoutKeys(readEntries(box, &FavoriteEntry::addedAt));
 }
 
-// Sets aside what `key` holds of another playlist row than `address` names (setAsideKey): the
-// row's id is a position, which a reload in another order gives to another row.
-std::vector<BoxEntry> setAsideFor(const Box& box, const QString& key, const QString& address) {
+// Sets aside what `key` holds of another playlist row than the one the new entry names (by its
+// address key or address, and its name) (setAsideKey): the row's id is a position, which a
+// reload in another order gives to another row, and two rows of one address are two items.
+std::vector<BoxEntry> setAsideFor(const Box& box, const QString& key, const QString& address,
+                                  const QString& addressKey, const QString& name) {
   std::vector<BoxEntry> out;
   const std::optional<BoxValue> stored = box.get(key);
-  if (address.isEmpty() || !stored || !stored->is_object()) return out;
+  if (!stored || !stored->is_object()) return out;
   const json::object& entry = stored->get_object();
-  const auto text = [&entry](const char* name) {
-    const json::value* v = entry.if_contains(name);
+  const auto text = [&entry](const char* field) {
+    const json::value* v = entry.if_contains(field);
     return v && v->is_string() ? jsonText(v->get_string()) : QString();
   };
-  const QString there = text("streamUrl");
-  if (!text("id").startsWith(QLatin1String("m3u_")) || there.isEmpty() || there == address)
-    return out;
-  const QString name = entry.contains("title") ? text("title") : text("name");
-  out.emplace_back(setAsideKey(key, there, name), *stored);
+  if (!text("id").startsWith(QLatin1String("m3u_"))) return out;
+  const QString thereAddress = text("streamUrl");
+  const QString thereKey = text("addressKey");
+  const QString thereName = entry.contains("title") ? text("title") : text("name");
+  const auto differ = [](const QString& a, const QString& b) {
+    return !a.isEmpty() && !b.isEmpty() && a != b;
+  };
+  const bool other = !thereKey.isEmpty() && !addressKey.isEmpty() ? thereKey != addressKey
+                                                                  : differ(thereAddress, address);
+  if (!other && !differ(thereName, name)) return out;
+  out.emplace_back(setAsideKey(key, thereKey.isEmpty() ? thereAddress : thereKey, thereName),
+                   *stored);
   return out;
 }
 
@@ -143,22 +158,31 @@ QList<FavoriteEntry> LibraryStore::getFavorites() const { return readFavorites(*
 
 QList<FavoriteEntry> LibraryStore::getWatchlist() const { return readFavorites(*watchlist_); }
 
+template <typename T>
+std::optional<QList<Placed<T>>> LibraryStore::readIfCurrent(const Read<T>& read,
+                                                            const QHash<QString, BoxValue>& now) {
+  if (!read.entries || !now.isSharedWith(read.from) || now.size() != read.from.size())
+    return std::nullopt;
+  return read.entries;
+}
+
 QList<Placed<FavoriteEntry>> LibraryStore::favoriteEntries() const {
-  return readEntries(*favorites_, &FavoriteEntry::addedAt);
+  if (auto kept = readIfCurrent(favoritesRead_, favorites_->entries())) return *kept;
+  favoritesRead_ = {favorites_->entries(), readEntries(*favorites_, &FavoriteEntry::addedAt)};
+  return *favoritesRead_.entries;
 }
 
 QList<Placed<FavoriteEntry>> LibraryStore::watchlistEntries() const {
-  return readEntries(*watchlist_, &FavoriteEntry::addedAt);
+  if (auto kept = readIfCurrent(watchlistRead_, watchlist_->entries())) return *kept;
+  watchlistRead_ = {watchlist_->entries(), readEntries(*watchlist_, &FavoriteEntry::addedAt)};
+  return *watchlistRead_.entries;
 }
 
 QCoro::Task<void> LibraryStore::placeIn(std::shared_ptr<Box> box, std::vector<BoxEntry> moves,
                                         QStringList vacated) {
-  // Both changes reach memory before the first wait, so no other change comes between them.
-  std::optional<QCoro::Task<void>> storing, removing;
-  if (!moves.empty()) storing.emplace(box->putAll(std::move(moves)));
-  if (!vacated.isEmpty()) removing.emplace(box->removeAll(std::move(vacated)));
-  if (storing) co_await std::move(*storing);
-  if (removing) co_await std::move(*removing);
+  // One transaction: a stop on the way leaves the list as it was, each entry where it stood.
+  if (moves.empty() && vacated.isEmpty()) co_return;
+  co_await box->replace(std::move(moves), std::move(vacated));
 }
 
 namespace {
@@ -185,7 +209,9 @@ QCoro::Task<void> LibraryStore::placeWatchlist(QList<Placed<FavoriteEntry>> move
 
 QCoro::Task<void> LibraryStore::addEntry(std::shared_ptr<Box> box, FavoriteEntry entry) {
   const QString key = entry.storageKey();
-  std::vector<BoxEntry> values = setAsideFor(*box, key, entry.streamUrl.value_or(QString()));
+  std::vector<BoxEntry> values =
+      setAsideFor(*box, key, entry.streamUrl.value_or(QString()),
+                  entry.addressKey.value_or(QString()), entry.name.value_or(QString()));
   values.emplace_back(key, entry.toJson());
   co_await box->putAll(std::move(values));
 }
@@ -306,8 +332,38 @@ QCoro::Task<void> LibraryStore::pruneWatchlist(QString playlistId, QSet<QString>
 
 QList<WatchProgress> LibraryStore::getHistory() const { return withoutKeys(historyEntries()); }
 
+LibraryStore::StoredLists LibraryStore::storedLists() const {
+  StoredLists out{favorites_->entries(), watchlist_->entries(), history_->entries()};
+  out.favoritesRead = readIfCurrent(favoritesRead_, out.favorites);
+  out.watchlistRead = readIfCurrent(watchlistRead_, out.watchlist);
+  out.historyRead = readIfCurrent(historyRead_, out.history);
+  return out;
+}
+
+void LibraryStore::keepRead(const StoredLists& from, const QList<Placed<FavoriteEntry>>& favorites,
+                            const QList<Placed<FavoriteEntry>>& watchlist,
+                            const QList<Placed<WatchProgress>>& history) {
+  if (favorites_->entries().isSharedWith(from.favorites))
+    favoritesRead_ = {from.favorites, favorites};
+  if (watchlist_->entries().isSharedWith(from.watchlist))
+    watchlistRead_ = {from.watchlist, watchlist};
+  if (history_->entries().isSharedWith(from.history)) historyRead_ = {from.history, history};
+}
+
+QList<Placed<FavoriteEntry>> LibraryStore::favoriteEntriesIn(
+    const QHash<QString, BoxValue>& stored) {
+  return readEntries(stored, &FavoriteEntry::addedAt);
+}
+
+QList<Placed<WatchProgress>> LibraryStore::historyEntriesIn(
+    const QHash<QString, BoxValue>& stored) {
+  return readEntries(stored, &WatchProgress::updatedAt);
+}
+
 QList<Placed<WatchProgress>> LibraryStore::historyEntries() const {
-  return readEntries(*history_, &WatchProgress::updatedAt);
+  if (auto kept = readIfCurrent(historyRead_, history_->entries())) return *kept;
+  historyRead_ = {history_->entries(), readEntries(*history_, &WatchProgress::updatedAt)};
+  return *historyRead_.entries;
 }
 
 QCoro::Task<void> LibraryStore::placeHistory(QList<Placed<WatchProgress>> moves,
@@ -317,7 +373,7 @@ QCoro::Task<void> LibraryStore::placeHistory(QList<Placed<WatchProgress>> moves,
   co_await history_->flush();
 }
 
-QCoro::Task<void> LibraryStore::saveProgress(WatchProgress progress) {
+QCoro::Task<void> LibraryStore::saveProgress(WatchProgress progress, std::optional<QString> at) {
   // A password the vault cannot keep stays off the disk: the entry resumes through its stream
   // id or the catalogue instead of the stored address.
   if (progress.streamUrl) {
@@ -327,9 +383,10 @@ QCoro::Task<void> LibraryStore::saveProgress(WatchProgress progress) {
   }
   // Nor does an account inside an address, whatever its source, where the box is not sealed.
   if (history_->isPersistent() && !history_->isEncrypted()) dropAccountAddresses(progress);
-  const QString key = progress.storageKey();
+  const QString key = at.value_or(progress.storageKey());
   std::vector<BoxEntry> values =
-      setAsideFor(*history_, key, progress.streamUrl.value_or(QString()));
+      setAsideFor(*history_, key, progress.streamUrl.value_or(QString()),
+                  progress.addressKey.value_or(QString()), progress.title);
   values.emplace_back(key, progress.toJson());
   co_await history_->putAll(std::move(values));
   co_await history_->flush();

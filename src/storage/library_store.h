@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -13,8 +14,8 @@
 
 #include "models/favorite_entry.h"
 #include "models/profile_scoped_key.h"
-#include "storage/box_database.h"
 #include "models/watch_progress.h"
+#include "storage/box_database.h"
 
 namespace orvane {
 
@@ -24,8 +25,8 @@ class SettingsStore;
 
 // The viewer's lists: the boxes "favorites", "watchlist" and "watch_history" (sealed while the
 // vault persists; without it, a history entry whose address carries an account is stored
-// without the address, older entries included) and the dead-stream keys kept in the settings box. Lists come newest
-// first. Opened by AppStorage; UI thread only.
+// without the address, older entries included) and the dead-stream keys kept in the settings box.
+// Lists come newest first. Opened by AppStorage; UI thread only.
 class LibraryStore {
  public:
   static constexpr int kMaxDeadStreamKeys = 25000;
@@ -42,8 +43,7 @@ class LibraryStore {
   // The same, each with the key it is stored under.
   QList<Placed<FavoriteEntry>> favoriteEntries() const;
   QList<Placed<FavoriteEntry>> watchlistEntries() const;
-  // Stores each entry under its key, then removes the `vacated` keys: a stop between the two
-  // leaves an entry twice, never none.
+  // Stores each entry under its key and removes the `vacated` keys, in one transaction.
   QCoro::Task<void> placeFavorites(QList<Placed<FavoriteEntry>> moves, QStringList vacated);
   QCoro::Task<void> placeWatchlist(QList<Placed<FavoriteEntry>> moves, QStringList vacated);
   // Adds the entry under its storageKey(); an entry of another row stored there (a playlist's
@@ -65,12 +65,28 @@ class LibraryStore {
   QCoro::Task<void> pruneFavorites(QString playlistId, QSet<QString> keep);
   QCoro::Task<void> pruneWatchlist(QString playlistId, QSet<QString> keep);
 
+  // The three lists as stored, shared with the boxes (nothing is copied): they may be read on
+  // another thread with the readers below while the boxes change (a change copies first).
+  // Each with its entries when they were read already since the box last changed.
+  struct StoredLists {
+    QHash<QString, BoxValue> favorites, watchlist, history;
+    std::optional<QList<Placed<FavoriteEntry>>> favoritesRead, watchlistRead;
+    std::optional<QList<Placed<WatchProgress>>> historyRead;
+  };
+  StoredLists storedLists() const;
+  // Entries read elsewhere from `from` (storedLists()), kept while the box still holds just that.
+  void keepRead(const StoredLists& from, const QList<Placed<FavoriteEntry>>& favorites,
+                const QList<Placed<FavoriteEntry>>& watchlist,
+                const QList<Placed<WatchProgress>>& history);
+  static QList<Placed<FavoriteEntry>> favoriteEntriesIn(const QHash<QString, BoxValue>& stored);
+  static QList<Placed<WatchProgress>> historyEntriesIn(const QHash<QString, BoxValue>& stored);
+
   QList<WatchProgress> getHistory() const;
   QList<Placed<WatchProgress>> historyEntries() const;
   QCoro::Task<void> placeHistory(QList<Placed<WatchProgress>> moves, QStringList vacated);
-  // Stored under the entry's storageKey(); deletions take such keys. A playlist row's entry of
-  // another address stored there is first set aside (setAsideKey).
-  QCoro::Task<void> saveProgress(WatchProgress progress);
+  // Stored under `at`, else the entry's storageKey(); deletions take such keys. A playlist row's
+  // entry of another row stored there is first set aside (setAsideKey).
+  QCoro::Task<void> saveProgress(WatchProgress progress, std::optional<QString> at = std::nullopt);
   QCoro::Task<void> deleteProgress(QString key);
   QCoro::Task<void> deleteProgressMany(QStringList keys);
   QCoro::Task<void> clearHistory();
@@ -82,6 +98,16 @@ class LibraryStore {
   QCoro::Task<void> setDeadStreamKeys(QStringList keys);
 
  private:
+  // A list as last read, and the box's values it was read from: read again once they differ.
+  template <typename T>
+  struct Read {
+    QHash<QString, BoxValue> from;
+    std::optional<QList<Placed<T>>> entries;
+  };
+  template <typename T>
+  static std::optional<QList<Placed<T>>> readIfCurrent(const Read<T>& read,
+                                                       const QHash<QString, BoxValue>& now);
+
   // Takes out of an unsealed history the addresses that carry an account.
   QCoro::Task<void> dropStoredAccounts();
   QCoro::Task<void> toggleEntry(std::shared_ptr<Box> box, FavoriteEntry entry);
@@ -95,6 +121,8 @@ class LibraryStore {
   std::shared_ptr<Box> favorites_;
   std::shared_ptr<Box> watchlist_;
   std::shared_ptr<Box> history_;
+  mutable Read<FavoriteEntry> favoritesRead_, watchlistRead_;
+  mutable Read<WatchProgress> historyRead_;
 };
 
 }  // namespace orvane
