@@ -77,7 +77,9 @@ TEST_F(ChannelLocksCrashTest, DISABLED_RefreshUntilKilled) {
   makeScope();
   scope_->start();
   ASSERT_TRUE(shows(kProfile));
-  const auto die = [] {
+  const auto die = [this] {
+    // Nothing of this process's own temporary folder outlives it.
+    QDir(tempPath()).removeRecursively();
     std::printf("killed at the stage\n");
     std::fflush(stdout);
     ::kill(::getpid(), SIGKILL);
