@@ -22,8 +22,9 @@ class AppStorage;
 // profile and what names its channel (ChannelLock, in the settings box): those locks are the
 // record, and the ids are written from them and read from them at every start, so a write cut
 // short by a kill leaves the ids of the locks last kept. Until a lock is kept so, the stored ids
-// are older locks without a profile. A change is kept before the state is replaced; a failed
-// one leaves it as it was and reaches the caller. UI thread only.
+// are older locks without a profile. While a change is written the state holds the ids it locks
+// and those it unlocks alike, then the change's ids once it is kept; a failed change leaves the
+// locks as they were and reaches the caller. UI thread only.
 class LockedChannelsController : public SettingNotifier {
  public:
   explicit LockedChannelsController(std::shared_ptr<AppStorage> storage);
