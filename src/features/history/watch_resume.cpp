@@ -5,29 +5,29 @@
 
 #include "catalog/adult_content.h"
 #include "core/utils/guarded_task.h"
+#include "core/utils/log.h"
 #include "features/navigation/catalog_nav.h"
 #include "features/navigation/parental_gate.h"
 #include "state/catalog_controller.h"
+#include "state/history_controller.h"
+#include "state/saved_placement.h"
+#include "state/setting_controllers.h"
 #include "storage/app_storage.h"
 #include "storage/profile_store.h"
-#include "core/utils/log.h"
-#include "state/history_controller.h"
-#include "state/setting_controllers.h"
 #include "ui/confirm_dialog.h"
 
 namespace orvane {
 
-const MediaItem* catalogMatchOf(const WatchProgress& entry, const CatalogSnapshot* catalog) {
+const MediaItem* resumeMatchOf(const WatchProgress& entry, const CatalogSnapshot* catalog,
+                               const AddressAccount& account) {
   if (!catalog) return nullptr;
-  // Ids of a playlist follow its order, so a reload in another order gives the entry's id to
-  // another row: the address it played names the row first.
-  const QList<MediaItem>& items = catalog->items(entry.type);
-  if (entry.streamUrl && !entry.streamUrl->isEmpty()) {
-    for (const MediaItem& item : items)
-      if (item.streamUrl == *entry.streamUrl) return &item;
+  if (entry.type != ContentType::series) {
+    const SavedRef ref = savedRefOf(entry, account);
+    return SavedEntryMatcher(*catalog, account, {ref}).find(ref);
   }
+  // An episode is no catalogue item: its series gives the category and genre the gate reads.
   const QString streamId = entry.resolvedStreamId();
-  for (const MediaItem& item : items) {
+  for (const MediaItem& item : catalog->seriesList) {
     if (item.id == entry.id) return &item;
     if (item.streamId && *item.streamId == streamId) return &item;
   }
@@ -65,8 +65,8 @@ PlayerArgs watchResumeArgs(const WatchProgress& entry, const MediaItem& item) {
   PlayerArgs args;
   args.title = entry.title;
   args.item = item;
-  args.streamUrl = item.streamUrl.view().isEmpty() ? std::nullopt
-                                                  : std::optional<QString>(item.streamUrl);
+  args.streamUrl =
+      item.streamUrl.view().isEmpty() ? std::nullopt : std::optional<QString>(item.streamUrl);
   args.playlist = std::nullopt;
   args.index = 0;
   args.startPositionMs = entry.positionMs;
@@ -89,7 +89,17 @@ QCoro::Task<void> resumeWatchProgress(QWidget* context, WatchResumeDeps deps, Wa
     co_return;
   }
   const CatalogSnapshot* catalog = gate.catalog.state().valueOrNull();
-  const MediaItem item = watchResumeItem(entry, catalogMatchOf(entry, catalog));
+  const MediaItem* match =
+      resumeMatchOf(entry, catalog, gate.catalog.addressAccount().value_or(AddressAccount{}));
+  // An entry an older version stored without a profile names its item by its address alone:
+  // where that is not in the catalogue it is not offered, and plays nothing (nor another
+  // profile's address).
+  if (!match && !entry.playlistId && entry.type != ContentType::series && catalog &&
+      !catalog->items(entry.type).isEmpty()) {
+    qCInfo(lcFeatures, "a history entry of no item of this catalogue was not played");
+    co_return;
+  }
+  const MediaItem item = watchResumeItem(entry, match);
   if (deps.gate.filters.hideAdult.state() && isAdultItem(item)) {
     if (adultLockActive(gate.filters.lockAdult.state())) co_return;
   }

@@ -6,6 +6,7 @@
 #include "models/catalog_snapshot.h"
 #include "models/media_item.h"
 #include "models/player_args.h"
+#include "models/saved_address_key.h"
 #include "models/watch_progress.h"
 
 class QWidget;
@@ -23,10 +24,12 @@ struct WatchResumeDeps {
   AppRouter* router;
 };
 
-// The catalogue item a history entry stands for: in the list of its kind, the first whose address
-// is the entry's, else the first whose id is the entry's id or whose stream id is the entry's
-// resolved stream id; none without a catalogue.
-const MediaItem* catalogMatchOf(const WatchProgress& entry, const CatalogSnapshot* catalog);
+// The catalogue item a history entry stands for: a channel's or a film's by the one rule of saved
+// entries (SavedEntryMatcher, the addresses keyed without `account`); for a series entry (an
+// episode), the first series whose id is the entry's id or whose stream id is its resolved stream
+// id. None without a catalogue.
+const MediaItem* resumeMatchOf(const WatchProgress& entry, const CatalogSnapshot* catalog,
+                               const AddressAccount& account);
 
 // The playable item of an entry: built from the entry, with the match of a channel or a film
 // giving its id, stream id and address, and any match the category (when the entry has none) and
@@ -40,9 +43,10 @@ PlayerArgs watchResumeArgs(const WatchProgress& entry, const MediaItem& item);
 bool entryOfActiveProfile(const WatchProgress& entry, const ParentalGate& gate);
 
 // Opens a history entry in the player at its stored position, behind the parental gate. Another
-// profile's entry opens nothing. An adult entry while adult content is hidden and locked opens nothing and asks nothing. Completes
-// once the player route is open, or at once when nothing plays; shows no message of its own.
-// `context` is the calling screen: once it is gone nothing more happens.
+// profile's entry opens nothing. An adult entry while adult content is hidden and locked opens
+// nothing and asks nothing. Completes once the player route is open, or at once when nothing plays;
+// shows no message of its own. `context` is the calling screen: once it is gone nothing more
+// happens.
 QCoro::Task<void> resumeWatchProgress(QWidget* context, WatchResumeDeps deps, WatchProgress entry);
 
 // Asks whether to clear the whole history and clears it on yes; true exactly when it was

@@ -1,11 +1,11 @@
 #include <QTest>
 
-#include "storage/profile_store.h"
 #include "features/navigation/pin_dialog_script.h"
 #include "history_fixture.h"
-#include "state/flag_provider.h"
-#include "ui/pin_dialog.h"
 #include "run_task.h"
+#include "state/flag_provider.h"
+#include "storage/profile_store.h"
+#include "ui/pin_dialog.h"
 
 using namespace orvane;
 using namespace orvane::testing;
@@ -33,7 +33,8 @@ TEST_F(WatchResumeTest, MatchingByIdOrResolvedStreamIdOnlyInTheEntrysKind) {
     QString expected;  // matched id, empty for none
   } cases[] = {
       {QStringLiteral("ep_42"), std::nullopt, ContentType::series, QStringLiteral("series_9")},
-      {QStringLiteral("series_9"), QStringLiteral("7"), ContentType::series, QStringLiteral("series_9")},
+      {QStringLiteral("series_9"), QStringLiteral("7"), ContentType::series,
+       QStringLiteral("series_9")},
       {QStringLiteral("x"), QStringLiteral("42"), ContentType::series, QStringLiteral("series_9")},
       {QStringLiteral("ep_42"), std::nullopt, ContentType::live, QString()},
       {QStringLiteral("42"), std::nullopt, ContentType::vod, QStringLiteral("42")},
@@ -41,9 +42,10 @@ TEST_F(WatchResumeTest, MatchingByIdOrResolvedStreamIdOnlyInTheEntrysKind) {
   for (const Case& c : cases) {
     WatchProgress e = entry(c.id, c.type, 1);
     e.streamId = c.streamId;
-    const MediaItem* match = catalogMatchOf(e, &catalog);
+    e.playlistId = QStringLiteral("p");
+    const MediaItem* match = resumeMatchOf(e, &catalog, {});
     EXPECT_EQ(match ? match->id : QString(), c.expected) << c.id.toStdString();
-    EXPECT_EQ(catalogMatchOf(e, nullptr), nullptr);
+    EXPECT_EQ(resumeMatchOf(e, nullptr, {}), nullptr);
   }
 }
 
@@ -95,7 +97,9 @@ TEST_F(WatchResumeTest, CategoryOfTheMatchAsksForThePinAndUnlockIsResetAfterward
   useCatalog({channel});
   runTask(scope_->lockedCategories().setIds({QStringLiteral("c1")}));
   runTask(storage_->profiles().setParentalPin(QStringLiteral("1234")));
-  const WatchProgress e = entry(QStringLiteral("live_5"), ContentType::live, 1);
+  runTask(storage_->profiles().setActivePlaylistId(QStringLiteral("p")));
+  WatchProgress e = entry(QStringLiteral("live_5"), ContentType::live, 1);
+  e.playlistId = QStringLiteral("p");
   {
     PinDialogScript script(window_.get(), {{QStringLiteral("1234"), Close::CancelButton}});
     resume(e);
@@ -154,9 +158,11 @@ TEST_F(WatchResumeTest, AnEntryPlaysItsMatchInTheActiveCatalogueAndNeverAnotherP
     QString playedId;
   } cases[] = {
       {"unowned entry with another profile's address", std::nullopt, QStringLiteral("m3u_1"),
-       base + "q/one.ts", base + "p/one.ts", QStringLiteral("m3u_1")},
-      {"own entry whose address moved to another row", QStringLiteral("p"),
-       QStringLiteral("m3u_1"), base + "p/two.ts", base + "p/two.ts", QStringLiteral("m3u_2")},
+       base + "q/one.ts", std::nullopt, QString()},
+      {"unowned entry at a row's address", std::nullopt, QStringLiteral("m3u_7"), base + "p/one.ts",
+       base + "p/one.ts", QStringLiteral("m3u_1")},
+      {"own entry whose address moved to another row", QStringLiteral("p"), QStringLiteral("m3u_1"),
+       base + "p/two.ts", base + "p/two.ts", QStringLiteral("m3u_2")},
       {"own entry without a match", QStringLiteral("p"), QStringLiteral("m3u_9"),
        base + "p/nine.ts", base + "p/nine.ts", QStringLiteral("m3u_9")},
       {"another profile's entry", QStringLiteral("q"), QStringLiteral("m3u_1"), base + "q/one.ts",
