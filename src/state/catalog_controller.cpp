@@ -11,7 +11,6 @@
 #include "state/flag_provider.h"
 #include "state/playback_activity.h"
 #include "state/playlists_controller.h"
-#include "state/saved_placement.h"
 #include "state/setting_controllers.h"
 #include "state/watchlist_controller.h"
 #include "storage/app_storage.h"
@@ -107,6 +106,7 @@ QCoro::Task<void> CatalogController::bootstrap() {
       BootProgress::set(0.9);
       if (binding == binding_) {
         publish(State::data(*cached));
+        keepLocksOn(*cached);
         scheduleBackgroundRefresh(kBackgroundRefreshDelay);
       }
     } else {
@@ -117,6 +117,7 @@ QCoro::Task<void> CatalogController::bootstrap() {
       if (binding == binding_) {
         publish(State::data(fresh.value_or(CatalogSnapshot::empty())));
         reportShortfall(*shortfall);
+        if (fresh) placeAfterRefresh(*fresh, shortfall->has_value(), false);
       }
       BootProgress::set(0.9);
       reloadPlaylists();
@@ -150,12 +151,10 @@ QCoro::Task<void> CatalogController::backgroundRefreshIfNeeded() {
     co_return;
   }
   if (!fresh || binding != binding_) co_return;
-  std::optional<CatalogSnapshot> previous = shownOf(active);
   publish(State::data(*fresh));
   reportShortfall(*shortfall);
   // A background refresh prunes nothing, but locks follow their channels all the same.
-  if (!shortfall->has_value())
-    fireAndForget(placeSavedEntries(std::move(previous), *fresh, false), "saved entries placement");
+  placeAfterRefresh(*fresh, shortfall->has_value(), false);
   reloadPlaylists();
 }
 
@@ -183,16 +182,10 @@ QCoro::Task<void> CatalogController::forceRefresh() {
       co_return;
     }
     const CatalogSnapshot result = fresh.value_or(CatalogSnapshot::empty());
-    // What was shown before the refresh began: partial lists of this one may be shown by now.
-    std::optional<CatalogSnapshot> previous =
-        current && active && current->playlistId == active ? current : std::nullopt;
     boundPlaylistId_ = active ? active : result.playlistId;
     publish(State::data(result));
     reportShortfall(*shortfall);
-    // Kinds that failed this time are no reason to drop the viewer's entries of them.
-    if (!shortfall->has_value())
-      fireAndForget(placeSavedEntries(std::move(previous), result, true),
-                    "saved entries placement");
+    placeAfterRefresh(result, shortfall->has_value(), true);
     reloadPlaylists();
   } catch (const OwnerGone&) {
     throw;
@@ -211,15 +204,22 @@ QCoro::Task<void> CatalogController::forceRefresh() {
   in_.extrasLoading.set(false);
 }
 
-std::optional<CatalogSnapshot> CatalogController::shownOf(
-    const std::optional<QString>& active) const {
-  const CatalogSnapshot* shown = state_.valueOrNull();
-  if (!shown || !active || shown->playlistId != active) return std::nullopt;
-  return *shown;
+void CatalogController::placeAfterRefresh(const CatalogSnapshot& fresh, bool shortfall,
+                                          bool prune) {
+  // Kinds that failed this time are no reason to drop the viewer's entries of them.
+  if (shortfall) {
+    keepLocksOn(fresh);
+    return;
+  }
+  fireAndForget(placeSavedEntries(fresh, prune), "saved entries placement");
 }
 
-QCoro::Task<void> CatalogController::placeSavedEntries(std::optional<CatalogSnapshot> previous,
-                                                       CatalogSnapshot fresh, bool prune) {
+void CatalogController::keepLocksOn(const CatalogSnapshot& catalog) {
+  // Not awaited: the locks report their own failures, and the next publish places them again.
+  fireAndForget(in_.lockedChannels.placeOn(catalog, false), "channel locks placement");
+}
+
+QCoro::Task<void> CatalogController::placeSavedEntries(CatalogSnapshot fresh, bool prune) {
   // Only the entries of the catalogue's own profile are its to place.
   if (!fresh.playlistId || fresh.playlistId->isEmpty()) co_return;
   SavedEntriesDropped dropped;
@@ -229,11 +229,7 @@ QCoro::Task<void> CatalogController::placeSavedEntries(std::optional<CatalogSnap
     dropped.favorites = co_await guarded(this, in_.favorites.dropUnmatched(fresh, account));
     dropped.watchlist = co_await guarded(this, in_.watchlist.dropUnmatched(fresh, account));
   }
-  if (previous && previous->playlistId == fresh.playlistId) {
-    const LockPlacement locks = placeChannelLocks(in_.lockedChannels.state(), *previous, fresh);
-    if (locks.changed) co_await guarded(this, in_.lockedChannels.setIds(locks.ids));
-    dropped.locks = locks.droppedNames;
-  }
+  dropped.locks = co_await guarded(this, in_.lockedChannels.placeOn(fresh, true));
   if (dropped.isEmpty()) co_return;
   qCInfo(lcState, "a refresh removed %d favourites, %d watchlist entries and %lld locks",
          dropped.favorites, dropped.watchlist, qlonglong(dropped.locks.size()));
@@ -251,6 +247,7 @@ QCoro::Task<void> CatalogController::bindPlaylist(QString playlistId) {
   const std::optional<CatalogSnapshot> cached =
       co_await guarded(this, repo->loadCachedAsync(playlistId, this));
   publish(cached ? State::data(*cached) : State::loading());
+  if (cached) keepLocksOn(*cached);
 }
 
 }  // namespace orvane

@@ -63,7 +63,7 @@ class CatalogController : public QObject {
     PlaylistsController& playlists;       // reloaded after a refresh
     FavoritesController& favorites;       // pruned after a forced refresh
     WatchlistController& watchlist;
-    LockedChannelsController& lockedChannels;  // follow their channels at a refresh
+    LockedChannelsController& lockedChannels;  // placed at every publish of a whole catalogue
     PlaybackActivity& playback;                // no background download while a player exists
     FlagProvider& extrasLoading;               // set while a forced refresh runs behind a catalogue
     Clock& clock;
@@ -102,13 +102,14 @@ class CatalogController : public QObject {
 
  private:
   QCoro::Task<void> backgroundRefreshIfNeeded();
-  // After a refresh that brought every kind: the channel locks follow their channels from
-  // `previous` (the profile's catalogue before it), and with `prune` the favourites and the
-  // watchlist drop what finds no item. The viewer is told what went.
-  QCoro::Task<void> placeSavedEntries(std::optional<CatalogSnapshot> previous,
-                                      CatalogSnapshot fresh, bool prune);
-  // The catalogue shown now when it is the active profile's.
-  std::optional<CatalogSnapshot> shownOf(const std::optional<QString>& active) const;
+  // After a refresh that brought every kind: the channel locks follow their channels and drop
+  // those gone, and with `prune` the favourites and the watchlist drop what finds no item. The
+  // viewer is told what went. After one that fell short, the locks only follow their channels.
+  void placeAfterRefresh(const CatalogSnapshot& fresh, bool shortfall, bool prune);
+  QCoro::Task<void> placeSavedEntries(CatalogSnapshot fresh, bool prune);
+  // At every other publish of a profile's whole catalogue the locks are placed again from what
+  // they keep, so a start after a refresh cut short places them as the refresh would have.
+  void keepLocksOn(const CatalogSnapshot& catalog);
   void scheduleBackgroundRefresh(std::chrono::milliseconds delay);
   void publish(State state);
   // Publishes a refresh's partial catalogues while no other profile has been bound since.

@@ -95,35 +95,4 @@ bool sameCatalogue(const CatalogSnapshot& a, const CatalogSnapshot& b) {
          same(a.vodStreams, b.vodStreams) && same(a.seriesList, b.seriesList);
 }
 
-LockPlacement placeChannelLocks(const QStringList& locked, const CatalogSnapshot& before,
-                                const CatalogSnapshot& after) {
-  LockPlacement out;
-  if (locked.isEmpty()) return out;
-  const QSet<QString> lockedSet(locked.begin(), locked.end());
-  QHash<QString, SavedRef> refs;
-  for (const MediaItem& channel : before.liveStreams) {
-    if (!lockedSet.contains(channel.id) || refs.contains(channel.id)) continue;
-    refs.insert(channel.id, SavedRef{after.playlistId, ContentType::live, channel.id, channel.name,
-                                     savedAddressKey(channel.streamUrl.view(), AddressAccount{})});
-  }
-  const SavedEntryMatcher matcher(after, AddressAccount{}, refs.values());
-  for (const QString& id : locked) {
-    const auto ref = refs.constFind(id);
-    if (ref == refs.cend() || !matcher.holdsKind(ContentType::live)) {
-      out.ids.append(id);
-      continue;
-    }
-    const MediaItem* channel = matcher.find(*ref);
-    if (!channel) {
-      out.droppedNames.append(ref->name);
-      out.changed = true;
-      continue;
-    }
-    out.ids.append(channel->id);
-    out.changed = out.changed || channel->id != id;
-  }
-  out.ids.removeDuplicates();
-  return out;
-}
-
 }  // namespace orvane

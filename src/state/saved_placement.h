@@ -193,18 +193,6 @@ SavedListsPlacement placeSavedLists(const CatalogSnapshot& catalog, const Addres
                                     const std::optional<QString>& active,
                                     const LibraryStore::StoredLists& stored);
 
-// The channel locks after a refresh: each lock of a channel of `before` (the profile's previous
-// catalogue) follows that channel into `after` by the same rule; a lock whose channel is in
-// neither kind of place is dropped (named by its channel), unless `after` brought no channels.
-// Locks of ids `before` does not hold (another profile's) stay as they are.
-struct LockPlacement {
-  QStringList ids;
-  QStringList droppedNames;
-  bool changed = false;
-};
-LockPlacement placeChannelLocks(const QStringList& locked, const CatalogSnapshot& before,
-                                const CatalogSnapshot& after);
-
 template <typename Entry>
 QList<Entry> entriesOf(const QList<Placed<Entry>>& placed) {
   QList<Entry> out;

@@ -13,18 +13,10 @@
 #include "storage/settings_store.h"
 #include "core/utils/guarded_task.h"
 #include "models/stream_format.h"
+#include "state/locked_channels_controller.h"
+#include "state/setting_notifier.h"
 
 namespace orvane {
-
-// The signal every setting controller shares (templates cannot declare signals).
-class SettingNotifier : public QObject {
-  Q_OBJECT
- public:
-  using QObject::QObject;
-
- Q_SIGNALS:
-  void valueChanged();
-};
 
 // One setting of the table (setting_table.h): its current value and the write that keeps it.
 // A change is first brought to an accepted value and saved; only then is the state replaced, so
@@ -123,14 +115,6 @@ class ScreenLayoutController : public SettingController<QString> {
   explicit ScreenLayoutController(std::shared_ptr<AppStorage> storage)
       : SettingController(std::move(storage), settings::screenLayout) {}
   QCoro::Task<void> setLayout(QString layout) { return set(std::move(layout)); }
-};
-
-// Ids of the channels locked behind the parental PIN.
-class LockedChannelsController : public SettingController<QStringList> {
- public:
-  explicit LockedChannelsController(std::shared_ptr<AppStorage> storage)
-      : SettingController(std::move(storage), settings::lockedChannels) {}
-  QCoro::Task<void> setIds(QStringList ids) { return set(std::move(ids)); }
 };
 
 // Ids of the categories locked behind the parental PIN.

@@ -9,6 +9,7 @@
 #include "storage/box_store.h"
 #include "storage/preference_store.h"
 #include "storage/store_helpers.h"
+#include "core/errors/parse_exception.h"
 #include "core/utils/json_rules.h"
 
 namespace orvane {
@@ -21,6 +22,7 @@ namespace {
 constexpr const char* kSettingsBox = "settings_box";
 constexpr const char* kCatalogBrowse = "catalog_browse_v1";
 constexpr const char* kInboxReadIds = "inbox_read_ids_v1";
+constexpr const char* kChannelLocks = "channel_locks_v1";
 constexpr const char* kInboxDismissed = "inbox_dismissed_v1";
 
 qint64 truncatedNumber(const json::value& v) {
@@ -251,6 +253,28 @@ QCoro::Task<void> SettingsStore::setCatalogBrowseValue(std::optional<QString> va
   QMap<QString, std::optional<QString>> values;
   values.insert(QStringLiteral("seriesGroup"), std::move(value));
   return setCatalogBrowseValues(std::move(values));
+}
+
+std::optional<QList<ChannelLock>> SettingsStore::channelLocks() const {
+  const std::optional<BoxValue> stored = rawSetting(q(kChannelLocks));
+  if (!stored || !stored->is_array()) return std::nullopt;
+  QList<ChannelLock> out;
+  for (const json::value& v : stored->get_array()) {
+    if (!v.is_object()) continue;
+    try {
+      out.append(ChannelLock::fromJson(v.get_object()));
+    } catch (const ParseException&) {
+      // One damaged lock does not take the others with it.
+    }
+  }
+  return out;
+}
+
+QCoro::Task<void> SettingsStore::setChannelLocks(QList<ChannelLock> locks) {
+  json::array array;
+  array.reserve(std::size_t(locks.size()));
+  for (const ChannelLock& lock : locks) array.emplace_back(lock.toJson());
+  return setSetting(q(kChannelLocks), BoxValue(std::move(array)));
 }
 
 QStringList SettingsStore::getInboxReadIds() const {

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "models/channel_lock.h"
 #include "storage/box_database.h"
 #include "storage/setting_table.h"
 
@@ -59,6 +60,12 @@ class SettingsStore {
   // A none or empty value removes the key.
   QCoro::Task<void> setCatalogBrowseValues(QMap<QString, std::optional<QString>> values);
   QCoro::Task<void> setCatalogBrowseValue(std::optional<QString> value);
+
+  // The channel locks kept beside the locked ids, in their order; none while no version that
+  // keeps them has stored any. A lock that does not read is left out.
+  std::optional<QList<ChannelLock>> channelLocks() const;
+  // Replaces them all in one transaction: a kill leaves the old list or the new one.
+  QCoro::Task<void> setChannelLocks(QList<ChannelLock> locks);
 
   QStringList getInboxReadIds() const;
   QCoro::Task<void> setInboxReadIds(QStringList ids);

@@ -479,7 +479,8 @@ TEST_F(SavedEntriesTest, APanelThatRenumbersKeepsEntriesAndLocksOnTheirItems) {
   runTask(favorites.toggle(film));
   runTask(watchlist.toggle(film));
   runTask(watchlist.toggle(old));
-  runTask(locks.setIds({sport.id, kids.id}));
+  // Locked as the lock picker locks them: each lock keeps the profile and what names its channel.
+  runTask(locks.setProfileIds(shown(), {}, {sport.id, kids.id}));
 
   // Sport Two takes News One's number; News One, A Film get new ones; two items vanish.
   panel.set(R"([{"stream_id":7,"name":"News One","category_id":"1"},

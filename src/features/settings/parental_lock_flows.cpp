@@ -69,7 +69,7 @@ QCoro::Task<void> ParentalLockFlows::manageLocks() {
   const std::optional<CatalogSnapshot> catalog = stores.currentCatalog();
   QList<LockPickerSection> sections = lockPickerSections(
       catalog, l10n, stores.filters.lockAdult.state(), stores.filters.lockedCategories.state(),
-      stores.filters.lockedChannels.state());
+      stores.channelLocksShown(catalog));
   if (sections.isEmpty()) {
     TransientNotice::showIn(page, l10n.t(QStringLiteral("select_category")));
     co_return;

@@ -92,6 +92,13 @@ std::optional<CatalogSnapshot> ParentalLockStores::currentCatalog() const {
   return std::nullopt;
 }
 
+QStringList ParentalLockStores::channelLocksShown(
+    const std::optional<CatalogSnapshot>& snapshot) const {
+  if (!snapshot) return {};
+  return filters.lockedChannels.idsShownTo(snapshot->playlistId.value_or(QString()),
+                                           snapshot->liveStreams);
+}
+
 QCoro::Task<void> applyAdultLockState(ParentalLockStores stores, bool enabled) {
   const SessionUnlockReset resetUnlock(stores.filters.parentalUnlocked);
   const std::optional<CatalogSnapshot> catalog = stores.currentCatalog();
@@ -217,7 +224,11 @@ QCoro::Task<void> saveLockChoice(ParentalLockStores stores, std::optional<Catalo
   const QStringList cats = hasCats ? savedCats : storedCategoryLocks(stores, catalog);
   const bool wasOn = stores.filters.lockAdult.state();
   if (hasCats) co_await stores.filters.lockedCategories.setIds(savedCats);
-  if (hasChs) co_await stores.filters.lockedChannels.setIds(savedChs);
+  // Only the catalogue's profile's locks (and the older ones it showed) are the picker's.
+  if (hasChs) {
+    const QStringList shownChs = idsOf(initial, QStringLiteral("chs"));
+    co_await stores.filters.lockedChannels.setProfileIds(*catalog, shownChs, savedChs);
+  }
 
   // Categories are told apart by their stored form; channels by their plain category ids.
   const QSet<QString> adultKeys = setOf(adultCategoryLockKeys(catalog));

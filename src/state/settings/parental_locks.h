@@ -27,6 +27,8 @@ struct ParentalLockStores {
   ContentFilters filters;  // the adult settings, the locks and the run's unlock
 
   std::optional<CatalogSnapshot> currentCatalog() const;
+  // The channel ids the picker shows locked for the catalogue's profile.
+  QStringList channelLocksShown(const std::optional<CatalogSnapshot>& snapshot) const;
 };
 
 // Turns the adult lock on (adding every adult category of the catalogue to the locked ones) or
@@ -55,9 +57,10 @@ LockPickerResult initialLockChoice(const QList<LockPickerSection>& sections);
 
 // Stores the picker's choice, read against the catalogue the picker was built from. A choice
 // that locks what `initial` locked stores nothing. Otherwise: the category ids (when it had live
-// categories), the channel ids (when it had live channels), and the adult lock, on when the
-// choice leaves adult content locked and kept on unless the choice unlocked adult content that
-// was locked (hiding goes off with it). Clears the unlock on every way out.
+// categories), the channel locks of the catalogue's profile (when it had live channels; other
+// profiles' locks stay), and the adult lock, on when the choice leaves adult content locked and
+// kept on unless the choice unlocked adult content that was locked (hiding goes off with it).
+// Clears the unlock on every way out.
 QCoro::Task<void> saveLockChoice(ParentalLockStores stores, std::optional<CatalogSnapshot> catalog,
                                  LockPickerResult initial, LockPickerResult result);
 

@@ -96,7 +96,8 @@ TEST_F(ParentalLocksTest, APickerSaveStoresTheAdultLockAsWhatStaysLockedOrTheVie
   runTask(
       saveLockChoice(stores(), catalog, off, {{"cats", {"live:news", "live:lx"}}, {"chs", {"c1"}}}));
   EXPECT_EQ(lockedCats(), (QStringList{"live:news", "live:lx"}));
-  EXPECT_EQ(lockedChs(), (QStringList{"c1"}));
+  // The older lock of no channel here was not the picker's to show, nor to drop.
+  EXPECT_EQ(lockedChs(), (QStringList{"kept", "c1"}));
 }
 
 TEST_F(ParentalLocksTest, LiveChannelsWithoutLiveCategoriesLeaveTheCategoryIdsUntouched) {
