@@ -8,74 +8,126 @@ namespace {
 
 constexpr ContentType kKinds[] = {ContentType::live, ContentType::vod, ContentType::series};
 
+// The last path segment of an address or of an address key; empty when the address has no path.
+QStringView tailOf(QStringView address) {
+  qsizetype end = address.size();
+  for (qsizetype i = 0; i < address.size(); ++i) {
+    if (address.at(i) == u'?' || address.at(i) == u'#') {
+      end = i;
+      break;
+    }
+  }
+  const QStringView head = address.left(end);
+  const qsizetype slash = head.lastIndexOf(u'/');
+  const qsizetype scheme = head.indexOf(QLatin1String("://"));
+  if (scheme >= 0 && slash < scheme + 3) return {};
+  return head.mid(slash + 1);
+}
+
+// Texts asked for, hashed first: the walk over a large catalogue copies only what an entry names.
+struct Wanted {
+  QSet<size_t> hashes;
+  QSet<QString> texts;
+  void add(QStringView text) {
+    if (text.isEmpty()) return;
+    hashes.insert(qHash(text));
+    texts.insert(text.toString());
+  }
+  bool has(QStringView text) const {
+    return !text.isEmpty() && hashes.contains(qHash(text)) && texts.contains(text.toString());
+  }
+  bool isEmpty() const { return texts.isEmpty(); }
+};
+
+QString addressAndName(const QString& key, const QString& name) { return key + u'\n' + name; }
+
 }  // namespace
 
-SavedEntryMatcher::SavedEntryMatcher(const CatalogSnapshot& catalog, const QList<SavedRef>& refs)
-    : catalog_(catalog) {
+SavedEntryMatcher::SavedEntryMatcher(const CatalogSnapshot& catalog, const AddressAccount& account,
+                                     const QList<SavedRef>& refs)
+    : catalog_(catalog), account_(account) {
   if (refs.isEmpty()) return;
-  // Texts are hashed first, so the walk over a large catalogue copies only what an entry names.
-  struct Wanted {
-    QSet<size_t> hashes;
-    QSet<QString> texts;
-    void add(const QString& text) {
-      if (text.isEmpty()) return;
-      hashes.insert(qHash(QStringView(text)));
-      texts.insert(text);
-    }
-    bool has(QStringView text) const {
-      return !text.isEmpty() && hashes.contains(qHash(text)) && texts.contains(text.toString());
-    }
-  };
-  Wanted ids[3], addresses[3], names[3];
+  Wanted ids[3], names[3], keys[3], tails[3];
   for (const SavedRef& ref : refs) {
-    const int k = int(ref.type);
+    const int k = int(ref.kind);
     ids[k].add(ref.id);
-    addresses[k].add(ref.address);
     names[k].add(ref.name);
+    if (!ref.addressKey.isEmpty()) {
+      keys[k].add(ref.addressKey);
+      tails[k].add(tailOf(ref.addressKey));
+    }
   }
-  const auto note = [](QHash<QString, Found>& map, QStringView text, qsizetype i) {
-    Found& found = map[text.toString()];
+  const auto note = [](Index& index, const QString& text, qsizetype i) {
+    Found& found = index[text];
     if (found.count++ == 0) found.at = i;
+  };
+  // The account may stand last in an address: such a tail says nothing of its key.
+  const auto mayBeAccount = [this](QStringView tail) {
+    return tail.isEmpty() || tail.contains(u'%') ||
+           (!account_.username.isEmpty() && tail == account_.username) ||
+           (!account_.password.isEmpty() && tail == account_.password);
   };
   for (const ContentType kind : kKinds) {
     const int k = int(kind);
+    if (ids[k].isEmpty() && names[k].isEmpty() && keys[k].isEmpty()) continue;
     const QList<MediaItem>& items = catalog_.items(kind);
-    if (ids[k].texts.isEmpty() && addresses[k].texts.isEmpty() && names[k].texts.isEmpty())
-      continue;
     for (qsizetype i = 0; i < items.size(); ++i) {
       const MediaItem& item = items[i];
       if (ids[k].has(item.id)) note(byId_[k], item.id, i);
-      if (addresses[k].has(item.streamUrl.view())) note(byAddress_[k], item.streamUrl.view(), i);
       if (names[k].has(item.name)) note(byName_[k], item.name, i);
+      if (keys[k].isEmpty()) continue;
+      const QStringView address = item.streamUrl.view().trimmed();
+      if (address.isEmpty()) continue;
+      const QStringView tail = tailOf(address);
+      if (!tails[k].has(tail) && !mayBeAccount(tail)) continue;
+      const QString key = savedAddressKey(address, account_);
+      if (!keys[k].has(key)) continue;
+      note(byAddress_[k], key, i);
+      note(byAddressName_[k], addressAndName(key, item.name), i);
     }
   }
 }
 
-const MediaItem* SavedEntryMatcher::by(const QHash<QString, Found>* maps, ContentType kind,
-                                       const QString& text, bool uniqueOnly) const {
-  if (text.isEmpty()) return nullptr;
-  const QHash<QString, Found>& map = maps[int(kind)];
-  const auto it = map.constFind(text);
-  if (it == map.cend() || (uniqueOnly && it->count != 1)) return nullptr;
-  const QList<MediaItem>& items = catalog_.items(kind);
-  return it->at >= 0 && it->at < items.size() ? &items[it->at] : nullptr;
+QString SavedEntryMatcher::addressKeyOf(const MediaItem& item) const {
+  return savedAddressKey(item.streamUrl.view(), account_);
 }
 
-const MediaItem* SavedEntryMatcher::find(const SavedRef& ref) const {
-  if (ref.episode()) return nullptr;
-  const MediaItem* byAddress = by(byAddress_, ref.type, ref.address, false);
-  if (!ref.owned) return byAddress;
-  const MediaItem* byName = by(byName_, ref.type, ref.name, true);
-  const MediaItem* byId = by(byId_, ref.type, ref.id, false);
-  if (ref.positional()) {
-    if (!ref.address.isEmpty()) return byAddress ? byAddress : byName;
-    if (byId && (ref.name.isEmpty() || byId->name == ref.name)) return byId;
-    return byName;
+const SavedEntryMatcher::Found* SavedEntryMatcher::lookup(const Index& index, const QString& text) {
+  if (text.isEmpty()) return nullptr;
+  const auto it = index.constFind(text);
+  return it == index.cend() ? nullptr : &*it;
+}
+
+const MediaItem* SavedEntryMatcher::at(ContentType kind, const Found* found) const {
+  if (!found) return nullptr;
+  const QList<MediaItem>& items = catalog_.items(kind);
+  return found->at >= 0 && found->at < items.size() ? &items[found->at] : nullptr;
+}
+
+SavedMatch SavedEntryMatcher::match(const SavedRef& ref) const {
+  if (ref.episode()) return {};
+  const int k = int(ref.kind);
+  const MediaItem* byId = at(ref.kind, lookup(byId_[k], ref.id));
+  if (ref.owned() && !ref.positional() && byId) return {byId, MatchStrength::id};
+  if (!ref.addressKey.isEmpty()) {
+    if (const Found* both = ref.name.isEmpty() ? nullptr
+                                               : lookup(byAddressName_[k],
+                                                        addressAndName(ref.addressKey, ref.name))) {
+      // Rows alike in address and name: the one at the entry's id, while it is one of them.
+      if (both->count > 1 && byId && byId->name == ref.name &&
+          addressKeyOf(*byId) == ref.addressKey)
+        return {byId, MatchStrength::addressAndName};
+      return {at(ref.kind, both), MatchStrength::addressAndName};
+    }
+    if (const Found* address = lookup(byAddress_[k], ref.addressKey)) {
+      if (!ref.owned() || !ref.positional() || address->count == 1)
+        return {at(ref.kind, address), MatchStrength::address};
+    }
   }
-  // A panel that renumbers may give the id to another item: the one item with the entry's name
-  // is its item then.
-  if (byId) return byName && byId->name != ref.name ? byName : byId;
-  return byAddress ? byAddress : byName;
+  if (!ref.owned()) return {};
+  if (const Found* name = lookup(byName_[k], ref.name); name && name->count == 1)
+    return {at(ref.kind, name), MatchStrength::name};
+  return {};
 }
 
 }  // namespace orvane

@@ -186,7 +186,8 @@ QCoro::Task<void> CatalogController::forceRefresh() {
     reportShortfall(*shortfall);
     // Kinds that failed this time are no reason to drop the viewer's entries of them.
     if (!shortfall->has_value())
-      fireAndForget(placeSavedEntries(std::move(previous), result, true), "saved entries placement");
+      fireAndForget(placeSavedEntries(std::move(previous), result, true),
+                    "saved entries placement");
     reloadPlaylists();
   } catch (const OwnerGone&) {
     throw;
@@ -218,12 +219,13 @@ QCoro::Task<void> CatalogController::placeSavedEntries(std::optional<CatalogSnap
   if (!fresh.playlistId || fresh.playlistId->isEmpty()) co_return;
   SavedEntriesDropped dropped;
   if (prune) {
-    dropped.favorites = co_await guarded(this, in_.favorites.dropUnmatched(fresh));
-    dropped.watchlist = co_await guarded(this, in_.watchlist.dropUnmatched(fresh));
+    const AddressAccount account =
+        in_.playlists.addressAccountOf(fresh.playlistId).value_or(AddressAccount{});
+    dropped.favorites = co_await guarded(this, in_.favorites.dropUnmatched(fresh, account));
+    dropped.watchlist = co_await guarded(this, in_.watchlist.dropUnmatched(fresh, account));
   }
   if (previous && previous->playlistId == fresh.playlistId) {
-    const LockPlacement locks =
-        placeChannelLocks(in_.lockedChannels.state(), *previous, fresh);
+    const LockPlacement locks = placeChannelLocks(in_.lockedChannels.state(), *previous, fresh);
     if (locks.changed) co_await guarded(this, in_.lockedChannels.setIds(locks.ids));
     dropped.locks = locks.droppedNames;
   }

@@ -1,8 +1,8 @@
 #include "state/history_controller.h"
 
+#include "core/utils/guarded_task.h"
 #include "storage/library_store.h"
 #include "storage/profile_store.h"
-#include "core/utils/guarded_task.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -11,10 +11,7 @@ namespace orvane {
 
 HistoryController::HistoryController(std::shared_ptr<AppStorage> storage, Clock& clock,
                                      QObject* parent)
-    : QObject(parent),
-      storage_(std::move(storage)),
-      clock_(clock),
-      shownFor_(activeId()) {
+    : QObject(parent), storage_(std::move(storage)), clock_(clock), shownFor_(activeId()) {
   reread(false);
 }
 
@@ -27,7 +24,7 @@ void HistoryController::reread(bool place) {
   const QList<Placed<WatchProgress>> stored = storage_->library().historyEntries();
   std::optional<SavedEntryMatcher> matcher;
   if (catalog_ && shownFor_ && catalog_->playlistId == shownFor_)
-    matcher.emplace(matcherFor(*catalog_, stored));
+    matcher.emplace(matcherFor(*catalog_, account_, stored));
   Placement<WatchProgress> placement =
       placeEntries(stored, shownFor_, matcher ? &*matcher : nullptr);
   matched_ = matcher.has_value();
@@ -56,8 +53,9 @@ QCoro::Task<void> HistoryController::storePlacement(QList<Placed<WatchProgress>>
   reread(false);
 }
 
-void HistoryController::matchTo(std::optional<CatalogSnapshot> catalog) {
+void HistoryController::matchTo(std::optional<CatalogSnapshot> catalog, AddressAccount account) {
   catalog_ = std::move(catalog);
+  account_ = std::move(account);
   reread();
 }
 

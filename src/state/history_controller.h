@@ -10,20 +10,21 @@
 #include <memory>
 #include <optional>
 
-#include "storage/app_storage.h"
 #include "core/utils/clock.h"
 #include "models/catalog_snapshot.h"
 #include "models/watch_progress.h"
 #include "state/saved_placement.h"
+#include "storage/app_storage.h"
 
 namespace orvane {
 
 // The viewing history the active profile is offered, newest first: once its catalogue is known,
 // each entry as it names its item there now (placeEntries; entries that moved are stored again
-// that way, older entries without a profile are claimed by it), else as stored. Progress saves arrive repeatedly during playback: every save
-// is written, but the list is read back and republished at most once per 20 s for the same item
-// unless its position moved by 15 s or more, and never for the live channel already first. A save
-// of an item the list does not hold is always published.
+// that way, older entries without a profile are claimed by it), else as stored. Progress saves
+// arrive repeatedly during playback: every save is written, but the list is read back and
+// republished at most once per 20 s for the same item unless its position moved by 15 s or more,
+// and never for the live channel already first. A save of an item the list does not hold is always
+// published.
 class HistoryController : public QObject {
   Q_OBJECT
  public:
@@ -49,7 +50,7 @@ class HistoryController : public QObject {
   // The active profile may have changed: the list is read again for it when it did.
   void profilesChanged();
   // The catalogue shown now: entries are matched to it while it is the active profile's.
-  void matchTo(std::optional<CatalogSnapshot> catalog);
+  void matchTo(std::optional<CatalogSnapshot> catalog, AddressAccount account = {});
 
  Q_SIGNALS:
   void entriesChanged();
@@ -70,6 +71,7 @@ class HistoryController : public QObject {
   Clock& clock_;
   std::optional<QString> shownFor_;  // the profile the list was read for
   std::optional<CatalogSnapshot> catalog_;
+  AddressAccount account_;  // of the catalogue's profile
   QList<Placed<WatchProgress>> shown_;
   QList<WatchProgress> state_;
   bool placing_ = false;

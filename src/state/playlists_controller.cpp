@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "core/errors/app_exception.h"
-#include "storage/profile_store.h"
 #include "core/utils/guarded_task.h"
 #include "data/auth/playlist_cloud_sync_binding.h"
+#include "storage/profile_store.h"
 
 namespace orvane {
 
@@ -21,6 +21,15 @@ void PlaylistsController::publishSaved(const QList<PlaylistProfile>& profiles) {
   publish(State::data(profiles));
   if (PlaylistCloudSync* sync = PlaylistCloudSyncBinding::current())
     fireAndForget(sync->push(profiles), "playlist upload");
+}
+
+std::optional<AddressAccount> PlaylistsController::addressAccountOf(
+    const std::optional<QString>& playlistId) const {
+  const QList<PlaylistProfile>* profiles = state_.valueOrNull();
+  if (!profiles || !playlistId || playlistId->isEmpty()) return std::nullopt;
+  for (const PlaylistProfile& profile : *profiles)
+    if (profile.id == *playlistId) return orvane::addressAccountOf(profile);
+  return std::nullopt;
 }
 
 QCoro::Task<void> PlaylistsController::reload() {

@@ -9,9 +9,10 @@
 #include <memory>
 #include <optional>
 
-#include "storage/app_storage.h"
 #include "models/playlist_profile.h"
+#include "models/saved_address_key.h"
 #include "state/async_value.h"
+#include "storage/app_storage.h"
 
 namespace orvane {
 
@@ -44,6 +45,10 @@ class PlaylistsController : public QObject {
   QCoro::Task<void> restore(PlaylistProfile profile, qsizetype index, bool makeActive);
   // Stores the active profile id (none clears it), then reloads.
   QCoro::Task<void> setActive(std::optional<QString> id);
+
+  // The account the addresses of a profile's catalogue may carry; none while the list is not
+  // read or does not hold the profile.
+  std::optional<AddressAccount> addressAccountOf(const std::optional<QString>& playlistId) const;
 
   // The profile `incoming` makes of `stored` when both name the same source.
   static PlaylistProfile merged(const PlaylistProfile& stored, const PlaylistProfile& incoming);

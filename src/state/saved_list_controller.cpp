@@ -2,15 +2,19 @@
 
 #include <algorithm>
 
+#include "core/utils/guarded_task.h"
 #include "storage/library_store.h"
 #include "storage/profile_store.h"
-#include "core/utils/guarded_task.h"
 
 namespace orvane {
 
 SavedListController::SavedListController(SavedList list, std::shared_ptr<AppStorage> storage,
                                          Clock& clock, QObject* parent)
-    : QObject(parent), list_(list), storage_(std::move(storage)), clock_(clock), state_(read(false)) {}
+    : QObject(parent),
+      list_(list),
+      storage_(std::move(storage)),
+      clock_(clock),
+      state_(read(false)) {}
 
 QList<Placed<FavoriteEntry>> SavedListController::stored() const {
   return list_ == SavedList::favorites ? storage_->library().favoriteEntries()
@@ -21,7 +25,7 @@ std::optional<SavedEntryMatcher> SavedListController::matcherOver(
     const std::optional<CatalogSnapshot>& catalog,
     const QList<Placed<FavoriteEntry>>& stored) const {
   if (!catalog || !shownFor_ || catalog->playlistId != shownFor_) return std::nullopt;
-  return matcherFor(*catalog, stored);
+  return matcherFor(*catalog, account_, stored);
 }
 
 QList<FavoriteEntry> SavedListController::read(bool place) {
@@ -65,8 +69,9 @@ void SavedListController::profilesChanged() {
   Q_EMIT entriesChanged();
 }
 
-void SavedListController::matchTo(std::optional<CatalogSnapshot> catalog) {
+void SavedListController::matchTo(std::optional<CatalogSnapshot> catalog, AddressAccount account) {
   catalog_ = std::move(catalog);
+  account_ = std::move(account);
   state_ = read();
   Q_EMIT entriesChanged();
 }
@@ -91,8 +96,7 @@ QCoro::Task<void> SavedListController::writeThenReread(QCoro::Task<void> write) 
   Q_EMIT entriesChanged();
 }
 
-QCoro::Task<void> SavedListController::toggleEntry(MediaItem item,
-                                                   std::optional<QString> folder) {
+QCoro::Task<void> SavedListController::toggleEntry(MediaItem item, std::optional<QString> folder) {
   const std::shared_ptr<AppStorage> storage = storage_;
   const std::optional<QString> active = storage->profiles().activePlaylistId();
   FavoriteEntry entry{item.id, item.type, clock_.now().toLocal(), std::move(folder), active};
@@ -124,12 +128,13 @@ QCoro::Task<void> SavedListController::pruneOrphans(QString playlistId, QSet<QSt
   co_await writeThenReread(std::move(write));
 }
 
-QCoro::Task<int> SavedListController::dropUnmatched(CatalogSnapshot catalog) {
+QCoro::Task<int> SavedListController::dropUnmatched(CatalogSnapshot catalog,
+                                                    AddressAccount account) {
   const std::shared_ptr<AppStorage> storage = storage_;
   if (!catalog.playlistId || catalog.playlistId != storage->profiles().activePlaylistId())
     co_return 0;
   const QList<Placed<FavoriteEntry>> all = stored();
-  const SavedEntryMatcher matcher = matcherFor(catalog, all);
+  const SavedEntryMatcher matcher = matcherFor(catalog, account, all);
   const Placement<FavoriteEntry> placement = placeEntries(all, catalog.playlistId, &matcher);
   QStringList keys;
   for (const Placed<FavoriteEntry>& p : placement.unmatched) keys.append(p.key);

@@ -9,12 +9,12 @@
 
 #include <memory>
 
-#include "storage/app_storage.h"
 #include "core/utils/clock.h"
-#include "models/favorite_entry.h"
 #include "models/catalog_snapshot.h"
+#include "models/favorite_entry.h"
 #include "models/media_item.h"
 #include "state/saved_placement.h"
+#include "storage/app_storage.h"
 
 namespace orvane {
 
@@ -26,9 +26,9 @@ enum class SavedList { favorites, watchlist };
 // (placeEntries: entries that moved are stored again that way, older entries without a profile
 // are claimed by it, entries of no item are not offered); before, as stored (the profile's own
 // entry of an id hides one without a profile). `profilesChanged()` reads the
-// list again after the active profile changed. Each operation writes through storage and then reads the list
-// back; a failed write leaves the state as it was. The favourites and the watchlist are this
-// mechanism with their own few extra operations.
+// list again after the active profile changed. Each operation writes through storage and then reads
+// the list back; a failed write leaves the state as it was. The favourites and the watchlist are
+// this mechanism with their own few extra operations.
 class SavedListController : public QObject {
   Q_OBJECT
  public:
@@ -38,10 +38,10 @@ class SavedListController : public QObject {
   QCoro::Task<void> pruneOrphans(QString playlistId, QSet<QString> keep);
   void profilesChanged();
   // The catalogue shown now: entries are matched to it while it is the active profile's.
-  void matchTo(std::optional<CatalogSnapshot> catalog);
+  void matchTo(std::optional<CatalogSnapshot> catalog, AddressAccount account = {});
   // Removes the profile's own entries that find no item in `catalog` (its fresh catalogue) in a
   // kind it brought; gives how many went.
-  QCoro::Task<int> dropUnmatched(CatalogSnapshot catalog);
+  QCoro::Task<int> dropUnmatched(CatalogSnapshot catalog, AddressAccount account);
 
  Q_SIGNALS:
   void entriesChanged();
@@ -73,6 +73,7 @@ class SavedListController : public QObject {
   Clock& clock_;
   std::optional<QString> shownFor_;  // the profile the list was read for
   std::optional<CatalogSnapshot> catalog_;
+  AddressAccount account_;  // of the catalogue's profile
   QList<Placed<FavoriteEntry>> shown_;
   QList<FavoriteEntry> state_;
   bool matched_ = false;

@@ -4,15 +4,14 @@
 
 namespace orvane {
 
-SavedRef savedRefOf(const WatchProgress& entry) {
-  return SavedRef{entry.id, entry.type, entry.streamUrl.value_or(QString()), entry.title,
-                  entry.playlistId.has_value() && !entry.playlistId->isEmpty()};
+SavedRef savedRefOf(const WatchProgress& entry, const AddressAccount& account) {
+  return SavedRef{entry.playlistId, entry.type, entry.id, entry.title,
+                  savedAddressKey(entry.streamUrl.value_or(QString()), account)};
 }
 
-SavedRef savedRefOf(const FavoriteEntry& entry) {
-  return SavedRef{entry.id, entry.type, entry.streamUrl.value_or(QString()),
-                  entry.name.value_or(QString()),
-                  entry.playlistId.has_value() && !entry.playlistId->isEmpty()};
+SavedRef savedRefOf(const FavoriteEntry& entry, const AddressAccount& account) {
+  return SavedRef{entry.playlistId, entry.type, entry.id, entry.name.value_or(QString()),
+                  savedAddressKey(entry.streamUrl.value_or(QString()), account)};
 }
 
 WatchProgress placedOn(WatchProgress entry, const MediaItem& item, const QString& profile) {
@@ -43,7 +42,6 @@ bool samePlacement(const FavoriteEntry& a, const FavoriteEntry& b) {
          a.streamUrl == b.streamUrl;
 }
 
-
 LockPlacement placeChannelLocks(const QStringList& locked, const CatalogSnapshot& before,
                                 const CatalogSnapshot& after) {
   LockPlacement out;
@@ -52,10 +50,10 @@ LockPlacement placeChannelLocks(const QStringList& locked, const CatalogSnapshot
   QHash<QString, SavedRef> refs;
   for (const MediaItem& channel : before.liveStreams) {
     if (!lockedSet.contains(channel.id) || refs.contains(channel.id)) continue;
-    refs.insert(channel.id, SavedRef{channel.id, ContentType::live, channel.streamUrl.view().toString(),
-                                     channel.name, true});
+    refs.insert(channel.id, SavedRef{after.playlistId, ContentType::live, channel.id, channel.name,
+                                     savedAddressKey(channel.streamUrl.view(), AddressAccount{})});
   }
-  const SavedEntryMatcher matcher(after, refs.values());
+  const SavedEntryMatcher matcher(after, AddressAccount{}, refs.values());
   for (const QString& id : locked) {
     const auto ref = refs.constFind(id);
     if (ref == refs.cend() || !matcher.holdsKind(ContentType::live)) {

@@ -36,20 +36,22 @@ struct Placement {
   bool needsWrite() const { return !moves.isEmpty() || !vacated.isEmpty(); }
 };
 
-// What a history entry and a favourite tell the matcher, and how they take their item.
-SavedRef savedRefOf(const WatchProgress& entry);
-SavedRef savedRefOf(const FavoriteEntry& entry);
+// What a history entry and a favourite tell the matcher (an address kept from older versions is
+// keyed without `account`), and how they take their item.
+SavedRef savedRefOf(const WatchProgress& entry, const AddressAccount& account);
+SavedRef savedRefOf(const FavoriteEntry& entry, const AddressAccount& account);
 WatchProgress placedOn(WatchProgress entry, const MediaItem& item, const QString& profile);
 FavoriteEntry placedOn(FavoriteEntry entry, const MediaItem& item, const QString& profile);
 bool samePlacement(const WatchProgress& a, const WatchProgress& b);
 bool samePlacement(const FavoriteEntry& a, const FavoriteEntry& b);
 
 template <typename Entry>
-SavedEntryMatcher matcherFor(const CatalogSnapshot& catalog, const QList<Placed<Entry>>& stored) {
+SavedEntryMatcher matcherFor(const CatalogSnapshot& catalog, const AddressAccount& account,
+                             const QList<Placed<Entry>>& stored) {
   QList<SavedRef> refs;
   refs.reserve(stored.size());
-  for (const Placed<Entry>& p : stored) refs.append(savedRefOf(p.entry));
-  return SavedEntryMatcher(catalog, refs);
+  for (const Placed<Entry>& p : stored) refs.append(savedRefOf(p.entry, account));
+  return SavedEntryMatcher(catalog, account, refs);
 }
 
 // `stored` newest first; `matcher` over the active profile's catalogue, none without one.
@@ -78,14 +80,14 @@ Placement<Entry> placeEntries(const QList<Placed<Entry>>& stored,
   for (const Placed<Entry>& p : stored) {
     const bool own = owned(p.entry);
     if (!own && p.entry.playlistId && !p.entry.playlistId->isEmpty()) continue;
-    const SavedRef ref = savedRefOf(p.entry);
+    const SavedRef ref = savedRefOf(p.entry, matcher->account());
     const MediaItem* item = matcher->find(ref);
     if (!item) {
       // An episode, or an entry of a kind the catalogue did not bring, stays as stored.
-      if (own && (ref.episode() || !matcher->holdsKind(ref.type))) {
+      if (own && (ref.episode() || !matcher->holdsKind(ref.kind))) {
         if (taken.contains(p.key)) {
           // A newer entry of another item moves to its key: it is set aside, never replaced.
-          const Placed<Entry> aside{setAsideKey(p.key, ref.address, ref.name), p.entry};
+          const Placed<Entry> aside{setAsideKey(p.key, ref.addressKey, ref.name), p.entry};
           out.moves.append(aside);
           out.shown.append(aside);
           continue;
@@ -115,8 +117,8 @@ Placement<Entry> placeEntries(const QList<Placed<Entry>>& stored,
   }
   for (const Placed<Entry>& p : out.unmatched) {
     if (taken.contains(p.key)) {
-      const SavedRef ref = savedRefOf(p.entry);
-      out.moves.append({setAsideKey(p.key, ref.address, ref.name), p.entry});
+      const SavedRef ref = savedRefOf(p.entry, matcher->account());
+      out.moves.append({setAsideKey(p.key, ref.addressKey, ref.name), p.entry});
     }
   }
   for (const QString& key : left)

@@ -5,19 +5,11 @@
 #include "backend/backend_api.h"
 #include "core/platform/app_lifecycle.h"
 #include "core/platform/package_info.h"
-#include "storage/app_storage.h"
 #include "core/utils/clock.h"
 #include "core/utils/guarded_task.h"
 #include "data/auth/backend_xtream_relay.h"
 #include "data/catalog/catalog_repository.h"
 #include "data/notifications/changelog.h"
-#include "state/notifications/inbox_ack_controller.h"
-#include "state/notifications/inbox_items_provider.h"
-#include "state/notifications/remote_app_config_provider.h"
-#include "state/playlist_alerts/active_playlist_provider.h"
-#include "state/playlist_alerts/playlist_alert_controller.h"
-#include "state/playlist_alerts/playlist_alert_dismissed_provider.h"
-#include "state/playlist_alerts/playlist_alert_fp_provider.h"
 #include "state/catalog_controller.h"
 #include "state/connectivity.h"
 #include "state/dead_streams_controller.h"
@@ -25,12 +17,20 @@
 #include "state/flag_provider.h"
 #include "state/history_controller.h"
 #include "state/l10n_provider.h"
+#include "state/notifications/inbox_ack_controller.h"
+#include "state/notifications/inbox_items_provider.h"
+#include "state/notifications/remote_app_config_provider.h"
 #include "state/playback_activity.h"
+#include "state/playlist_alerts/active_playlist_provider.h"
+#include "state/playlist_alerts/playlist_alert_controller.h"
+#include "state/playlist_alerts/playlist_alert_dismissed_provider.h"
+#include "state/playlist_alerts/playlist_alert_fp_provider.h"
 #include "state/playlists_controller.h"
 #include "state/session_ready_provider.h"
 #include "state/setting_controllers.h"
 #include "state/visible_catalog.h"
 #include "state/watchlist_controller.h"
+#include "storage/app_storage.h"
 
 namespace orvane {
 
@@ -76,8 +76,8 @@ StateScope::StateScope(Inputs inputs)
   backend_ = std::make_shared<BackendApi>(inputs.backend);
   ProbeOptions probe = ProbeOptions::defaults();
   probe.healthUrl = inputs.backend.healthUrl();
-  onlineStatus_ = std::make_unique<OnlineStatusProvider>([probe] { return probeOnline(probe); },
-                                                         clock_);
+  onlineStatus_ =
+      std::make_unique<OnlineStatusProvider>([probe] { return probeOnline(probe); }, clock_);
   playlists_ = std::make_unique<PlaylistsController>(storage_);
   sessionReady_ = std::make_unique<SessionReadyProvider>(*playlists_, storage_);
   history_ = std::make_unique<HistoryController>(storage_, clock_);
@@ -107,9 +107,12 @@ StateScope::StateScope(Inputs inputs)
     const CatalogSnapshot* shown = catalog_->state().valueOrNull();
     const std::optional<CatalogSnapshot> catalog =
         shown ? std::optional<CatalogSnapshot>(*shown) : std::nullopt;
-    history_->matchTo(catalog);
-    favorites_->matchTo(catalog);
-    watchlist_->matchTo(catalog);
+    const AddressAccount account =
+        playlists_->addressAccountOf(catalog ? catalog->playlistId : std::nullopt)
+            .value_or(AddressAccount{});
+    history_->matchTo(catalog, account);
+    favorites_->matchTo(catalog, account);
+    watchlist_->matchTo(catalog, account);
   });
   visibleCatalog_ =
       std::make_unique<VisibleCatalog>(*catalog_, *deadStreams_, hideDeadStreams(), storage_);

@@ -262,8 +262,8 @@ class Panel {
 };
 
 // A panel that renumbers its streams between two refreshes (same names, ids swapped or new):
-// favourites, watchlist entries and locks follow their items by name; what vanished is dropped
-// and the viewer is told how many, locks by name.
+// an entry stays on an id the panel still lists, one whose id went follows its item by name;
+// what vanished is dropped and the viewer is told how many, locks by name.
 TEST_F(SavedEntriesTest, APanelThatRenumbersKeepsEntriesAndLocksOnTheirItems) {
   Panel panel;
   panel.set(R"([{"stream_id":1,"name":"News One","category_id":"1"},
@@ -304,7 +304,8 @@ TEST_F(SavedEntriesTest, APanelThatRenumbersKeepsEntriesAndLocksOnTheirItems) {
   const MediaItem filmNow = itemNamed(ContentType::vod, QStringLiteral("A Film"));
   ASSERT_EQ(sportNow.id, news.id);
 
-  EXPECT_EQ(idsOf(favorites.state()), (QStringList{newsNow.id, filmNow.id}));
+  // News One's favourite stays on its id, which the panel still lists.
+  EXPECT_EQ(idsOf(favorites.state()), (QStringList{news.id, filmNow.id}));
   EXPECT_EQ(idsOf(watchlist.state()), QStringList{filmNow.id});
   EXPECT_EQ(locks.state(), QStringList{sportNow.id});
   EXPECT_TRUE(isMediaLocked({}, sportNow, false, {}, locks.state(), false));
@@ -314,7 +315,7 @@ TEST_F(SavedEntriesTest, APanelThatRenumbersKeepsEntriesAndLocksOnTheirItems) {
   EXPECT_EQ(dropped.watchlist, 1);
   EXPECT_EQ(dropped.locks, QStringList{QStringLiteral("Kids Three")});
   // Stored so: the next start reads the same.
-  EXPECT_EQ(idsOf(storage_->library().getFavorites()), (QStringList{newsNow.id, filmNow.id}));
+  EXPECT_EQ(idsOf(storage_->library().getFavorites()), (QStringList{news.id, filmNow.id}));
   EXPECT_EQ(idsOf(storage_->library().getWatchlist()), QStringList{filmNow.id});
 }
 
