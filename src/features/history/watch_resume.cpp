@@ -5,34 +5,43 @@
 
 #include "catalog/adult_content.h"
 #include "core/utils/guarded_task.h"
+#include "core/utils/log.h"
 #include "features/navigation/catalog_nav.h"
 #include "features/navigation/parental_gate.h"
+#include "models/saved_address_key.h"
+#include "models/saved_entry_match.h"
 #include "state/catalog_controller.h"
+#include "state/history_controller.h"
+#include "state/saved_placement.h"
+#include "state/setting_controllers.h"
 #include "storage/app_storage.h"
 #include "storage/profile_store.h"
-#include "core/utils/log.h"
-#include "state/history_controller.h"
-#include "state/setting_controllers.h"
 #include "ui/confirm_dialog.h"
 
 namespace orvane {
 
-const MediaItem* catalogMatchOf(const WatchProgress& entry, const CatalogSnapshot* catalog) {
-  if (!catalog) return nullptr;
-  // Ids of a playlist follow its order, so a reload in another order gives the entry's id to
-  // another row: the address it played names the row first.
-  const QList<MediaItem>& items = catalog->items(entry.type);
-  if (entry.streamUrl && !entry.streamUrl->isEmpty()) {
-    for (const MediaItem& item : items)
-      if (item.streamUrl == *entry.streamUrl) return &item;
-  }
+namespace {
+
+// The series of an episode, whose category and genre the episode goes by: the series of the
+// entry's id or of its resolved stream id.
+const MediaItem* seriesOf(const WatchProgress& entry, const CatalogSnapshot& catalog) {
   const QString streamId = entry.resolvedStreamId();
-  for (const MediaItem& item : items) {
+  for (const MediaItem& item : catalog.seriesList) {
     if (item.id == entry.id) return &item;
     if (item.streamId && *item.streamId == streamId) return &item;
   }
   return nullptr;
 }
+
+// The account the active profile's addresses carry, which saved address keys leave out.
+QCoro::Task<AddressAccount> activeAccount(QWidget* context, ParentalGate& gate) {
+  if (!gate.storage) co_return AddressAccount{};
+  const std::optional<PlaylistProfile> profile =
+      co_await guarded(context, gate.storage->profiles().getActivePlaylist());
+  co_return profile ? addressAccountOf(*profile) : AddressAccount{};
+}
+
+}  // namespace
 
 MediaItem watchResumeItem(const WatchProgress& entry, const MediaItem* match) {
   // A channel or a film plays as its catalogue item, as the gate checks it: today's address (a
@@ -70,8 +79,8 @@ PlayerArgs watchResumeArgs(const WatchProgress& entry, const MediaItem& item) {
   PlayerArgs args;
   args.title = item.name.isEmpty() ? entry.title : item.name;
   args.item = item;
-  args.streamUrl = item.streamUrl.view().isEmpty() ? std::nullopt
-                                                  : std::optional<QString>(item.streamUrl);
+  args.streamUrl =
+      item.streamUrl.view().isEmpty() ? std::nullopt : std::optional<QString>(item.streamUrl);
   args.playlist = std::nullopt;
   args.index = 0;
   args.startPositionMs = entry.positionMs;
@@ -93,15 +102,24 @@ QCoro::Task<void> resumeWatchProgress(QWidget* context, WatchResumeDeps deps, Wa
     qCInfo(lcFeatures, "a history entry of another profile was not played");
     co_return;
   }
+  const AddressAccount account = co_await activeAccount(context, gate);
+  // Read after the wait: the catalogue shown may have changed meanwhile.
   const CatalogSnapshot* catalog = gate.catalog.state().valueOrNull();
-  const MediaItem* match = catalogMatchOf(entry, catalog);
-  // A channel or a film the catalogue no longer lists is not offered; a list shown before the
-  // catalogue changed may still hold it. Its stored address is no item the gate could check.
-  if (!match && entry.type != ContentType::series && catalog &&
-      !catalog->items(entry.type).isEmpty()) {
-    qCInfo(lcFeatures, "a history entry without its item in the catalogue was not played");
-    co_return;
+  std::optional<MediaItem> found;
+  if (catalog && entry.type == ContentType::series) {
+    if (const MediaItem* series = seriesOf(entry, *catalog)) found = *series;
+  } else if (catalog) {
+    const SavedRef ref = savedRefOf(entry, account);
+    const SavedEntryMatcher matcher(*catalog, account, {ref});
+    if (const MediaItem* item = matcher.find(ref)) found = *item;
+    // A channel or a film the catalogue no longer lists is not offered; a list shown before the
+    // catalogue changed may still hold it. Its stored address is no item the gate could check.
+    if (!found && matcher.holdsKind(entry.type)) {
+      qCInfo(lcFeatures, "a history entry without its item in the catalogue was not played");
+      co_return;
+    }
   }
+  const MediaItem* match = found ? &*found : nullptr;
   const MediaItem item = watchResumeItem(entry, match);
   if (deps.gate.filters.hideAdult.state() && isAdultItem(item)) {
     if (adultLockActive(gate.filters.lockAdult.state())) co_return;

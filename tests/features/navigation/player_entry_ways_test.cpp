@@ -166,18 +166,20 @@ class PlayerEntryWaysTest : public HistoryFlowTest {
   }
 
   // Opens the saved thing first saved as `savedName` by one way, the PIN dialog answered with the
-  // right PIN; gives what opened and whether the PIN was asked.
-  using Way = std::function<void(const QString& savedName, ContentType kind)>;
-  std::pair<Opened, bool> openBy(const Way& way, const QString& savedName, ContentType kind) {
+  // right PIN; gives what opened and whether the PIN was asked, none when the way does not offer
+  // that thing (an entry that lost its item to a stronger match).
+  using Way = std::function<bool(const QString& savedName, ContentType kind)>;
+  std::optional<std::pair<Opened, bool>> openBy(const Way& way, const QString& savedName,
+                                                ContentType kind) {
     playerArgs_.reset();
     details_.reset();
     router_.go(QStringLiteral("/start"));
     testkit::spin(2);
     PinDialogScript script(window_.get(), {{QStringLiteral("1234"), Close::Submit}});
-    way(savedName, kind);
+    if (!way(savedName, kind)) return std::nullopt;
     spinUntil([&] { return playerArgs_ || details_; }, std::chrono::seconds(3));
     testkit::spin(5);
-    return {Opened{playerArgs_, details_}, !script.titles.isEmpty()};
+    return std::pair{Opened{playerArgs_, details_}, !script.titles.isEmpty()};
   }
 
   void showScreen(QWidget* screen) {
@@ -212,8 +214,12 @@ class PlayerEntryWaysTest : public HistoryFlowTest {
       screen_.reset(hub);
       showScreen(hub);
       const QList<WatchProgress>& list = hub->continueList();
-      for (qsizetype i = 0; i < list.size(); ++i)
-        if (list[i].title == savedName) QTest::keyClick(hub->continueTiles()[i], Qt::Key_Return);
+      for (qsizetype i = 0; i < list.size(); ++i) {
+        if (list[i].title != savedName) continue;
+        QTest::keyClick(hub->continueTiles()[i], Qt::Key_Return);
+        return true;
+      }
+      return false;
     };
   }
 
@@ -228,20 +234,25 @@ class PlayerEntryWaysTest : public HistoryFlowTest {
         screen->list()->setFocus();
         screen->list()->setCurrentRow(int(i));
         QTest::keyClick(screen->list(), Qt::Key_Return);
+        return true;
       }
+      return false;
     };
   }
 
   // A favourite or a watchlist entry is shown as its catalogue item: the one saved under that
   // name is the item its entry now names.
-  void tapSaved(CatalogView* live, CatalogView* films, const SavedItems& shown, const QString& id,
-                ContentType kind) {
+  static bool tapSaved(CatalogView* live, CatalogView* films, const SavedItems& shown,
+                       const QString& id, ContentType kind) {
     CatalogView* view = kind == ContentType::live ? live : films;
     const QList<MediaItem>& items = kind == ContentType::live ? shown.live : shown.movies;
-    for (qsizetype i = 0; i < items.size(); ++i)
-      if (items[i].id == id)
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
-                          view->cellRect(int(i)).center().toPoint());
+    for (qsizetype i = 0; i < items.size(); ++i) {
+      if (items[i].id != id) continue;
+      QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                        view->cellRect(int(i)).center().toPoint());
+      return true;
+    }
+    return false;
   }
 
   QString favouriteIdSavedAs(const QString& savedName) {
@@ -259,8 +270,8 @@ class PlayerEntryWaysTest : public HistoryFlowTest {
       screen->setParent(window_.get());
       screen_.reset(screen);
       showScreen(screen);
-      tapSaved(screen->liveList(), screen->movieRail(), screen->page().shown,
-               favouriteIdSavedAs(savedName), kind);
+      return tapSaved(screen->liveList(), screen->movieRail(), screen->page().shown,
+                      favouriteIdSavedAs(savedName), kind);
     };
   }
 
@@ -275,7 +286,7 @@ class PlayerEntryWaysTest : public HistoryFlowTest {
       QString id;
       for (const FavoriteEntry& e : s.watchlist().state())
         if (e.name == savedName) id = e.id;
-      tapSaved(screen->liveList(), screen->movieRail(), screen->items(), id, kind);
+      return tapSaved(screen->liveList(), screen->movieRail(), screen->items(), id, kind);
     };
   }
 
@@ -286,9 +297,9 @@ class PlayerEntryWaysTest : public HistoryFlowTest {
 };
 
 // The panel swaps the names of its two channels and of its two films (their ids stay), or gives
-// every item a new number (Channel 0 takes the number Channel 1 had). Then the channel now called
-// "Channel 0" is locked. Whatever saved thing a way opens, what plays is the current address of
-// the very item the gate checked, and the locked stream never opens without the PIN.
+// every item a new number (then Channel 0 takes the number Channel 1 had). Then the channel now
+// called "Channel 0" is locked. Whatever saved thing a way opens, what plays is the current address
+// of the very item the gate checked, and the locked stream never opens without the PIN.
 TEST_F(PlayerEntryWaysTest, EveryWayPlaysTheCurrentAddressOfTheItemTheGateChecked) {
   saveEverything();
   const struct Change {
@@ -302,7 +313,12 @@ TEST_F(PlayerEntryWaysTest, EveryWayPlaysTheCurrentAddressOfTheItemTheGateChecke
        R"([{"stream_id":10,"name":"Film B","category_id":"2","container_extension":"mp4"},
            {"stream_id":11,"name":"Film A","category_id":"2","container_extension":"mkv"}])"},
       {"renumbered",
-       R"([{"stream_id":2,"name":"Channel 0","category_id":"1"},
+       R"([{"stream_id":5,"name":"Channel 0","category_id":"1"},
+           {"stream_id":6,"name":"Channel 1","category_id":"1"}])",
+       R"([{"stream_id":30,"name":"Film A","category_id":"2","container_extension":"mp4"},
+           {"stream_id":31,"name":"Film B","category_id":"2","container_extension":"mkv"}])"},
+      {"renumbered onto each other's numbers",
+       R"([{"stream_id":6,"name":"Channel 0","category_id":"1"},
            {"stream_id":7,"name":"Channel 1","category_id":"1"}])",
        R"([{"stream_id":20,"name":"Film A","category_id":"2","container_extension":"mp4"},
            {"stream_id":21,"name":"Film B","category_id":"2","container_extension":"mkv"}])"},
@@ -332,9 +348,13 @@ TEST_F(PlayerEntryWaysTest, EveryWayPlaysTheCurrentAddressOfTheItemTheGateChecke
     const QString lockedAddress = addressOf(*locked);
     int lockedOpened = 0;
     for (const auto& way : ways) {
+      int offered = 0;
       for (const auto& thing : saved) {
         SCOPED_TRACE(std::string(way.name) + " of " + thing.name);
-        const auto [opened, askedPin] = openBy(way.way, QLatin1String(thing.name), thing.kind);
+        const auto tried = openBy(way.way, QLatin1String(thing.name), thing.kind);
+        if (!tried) continue;
+        ++offered;
+        const auto& [opened, askedPin] = *tried;
         ASSERT_TRUE(opened.any());
         const MediaItem checked = opened.details ? *opened.details : opened.player->item;
         const std::optional<MediaItem> now = itemOf(thing.kind, checked.id);
@@ -348,6 +368,8 @@ TEST_F(PlayerEntryWaysTest, EveryWayPlaysTheCurrentAddressOfTheItemTheGateChecke
         EXPECT_FALSE(scope_->parentalUnlocked().state());
         if (address == lockedAddress) ++lockedOpened;
       }
+      // At most one entry of a kind loses its item to another's stronger match.
+      EXPECT_GE(offered, 3) << way.name;
     }
     // Each way reached the locked channel through one of its saved things (after the PIN).
     EXPECT_GE(lockedOpened, int(std::size(ways)));
