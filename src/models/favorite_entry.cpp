@@ -13,6 +13,7 @@ FavoriteEntry FavoriteEntry::fromJson(const boost::json::object& json) {
                       readOptionalText(json, "playlistId")};
   entry.name = readOptionalText(json, "name");
   entry.streamUrl = readOptionalText(json, "streamUrl");
+  entry.addressKey = readOptionalText(json, "addressKey");
   return entry;
 }
 
@@ -26,6 +27,7 @@ boost::json::object FavoriteEntry::toJson() const {
   if (playlistId && !playlistId->isEmpty()) o.emplace("playlistId", toJsonString(*playlistId));
   if (name && !name->isEmpty()) o.emplace("name", toJsonString(*name));
   if (streamUrl && !streamUrl->isEmpty()) o.emplace("streamUrl", toJsonString(*streamUrl));
+  if (addressKey && !addressKey->isEmpty()) o.emplace("addressKey", toJsonString(*addressKey));
   return o;
 }
 

@@ -23,11 +23,14 @@ struct FavoriteEntry {
   // unless the address carries an account (this box is never sealed). None in older entries.
   std::optional<QString> name{};
   std::optional<QString> streamUrl{};
+  // Its address without the profile's account (savedAddressKey). None in older entries.
+  std::optional<QString> addressKey{};
 
   // Strict: throws ParseException on a missing id, type or addedAt, or a wrong
   // type.
   static FavoriteEntry fromJson(const boost::json::object& json);
-  // "folder", "playlistId", "name" and "streamUrl" are written only when present and not empty.
+  // "folder", "playlistId", "name", "streamUrl" and "addressKey" are written only when present
+  // and not empty.
   boost::json::object toJson() const;
 
   // The key it is stored under (profileScopedKey).

@@ -37,6 +37,7 @@ WatchProgress WatchProgress::fromJson(const json::object& json) {
   p.categoryId = readOptionalText(json, "categoryId");
   p.playlistId = readOptionalText(json, "playlistId");
   if (p.playlistId && p.playlistId->isEmpty()) p.playlistId.reset();
+  p.addressKey = readOptionalText(json, "addressKey");
   return p;
 }
 
@@ -57,6 +58,7 @@ json::object WatchProgress::toJson() const {
   o.emplace("episodeNumber", toJsonValue(episodeNumber));
   o.emplace("categoryId", toJsonValue(categoryId));
   if (playlistId && !playlistId->isEmpty()) o.emplace("playlistId", toJsonString(*playlistId));
+  if (addressKey && !addressKey->isEmpty()) o.emplace("addressKey", toJsonString(*addressKey));
   return o;
 }
 

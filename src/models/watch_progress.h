@@ -29,12 +29,15 @@ struct WatchProgress {
   // The profile it was watched under. Ids repeat across profiles (two playlists both have
   // "m3u_1"), so only this tells whose entry it is. None for entries older versions stored.
   std::optional<QString> playlistId{};
+  // The item's address without the profile's account (savedAddressKey): what names a playlist
+  // row beside its name. None in older entries.
+  std::optional<QString> addressKey{};
 
   // Strict on id, type and title and on value types; an "updatedAt" that does
   // not read gives the Unix epoch in local time. Throws ParseException.
   static WatchProgress fromJson(const boost::json::object& json);
-  // "playlistId" is written only when present and not empty, so older readers see what they
-  // always saw.
+  // "playlistId" and "addressKey" are written only when present and not empty, so older readers
+  // see what they always saw.
   boost::json::object toJson() const;
 
   // The key the entry is stored under: its id, behind its profile when it has one, so that two

@@ -40,6 +40,11 @@ void CatalogController::publish(State state) {
   Q_EMIT catalogChanged();
 }
 
+std::optional<AddressAccount> CatalogController::addressAccount() const {
+  const CatalogSnapshot* shown = state_.valueOrNull();
+  return in_.playlists.addressAccountOf(shown ? shown->playlistId : boundPlaylistId_);
+}
+
 CatalogPartial CatalogController::partialPublisher() {
   // The repository may deliver after this controller is gone.
   QPointer<CatalogController> self(this);

@@ -13,6 +13,7 @@
 
 #include "data/catalog/catalog_repository.h"
 #include "models/catalog_snapshot.h"
+#include "models/saved_address_key.h"
 #include "state/async_value.h"
 
 namespace orvane {
@@ -63,8 +64,8 @@ class CatalogController : public QObject {
     FavoritesController& favorites;       // pruned after a forced refresh
     WatchlistController& watchlist;
     LockedChannelsController& lockedChannels;  // follow their channels at a refresh
-    PlaybackActivity& playback;           // no background download while a player exists
-    FlagProvider& extrasLoading;          // set while a forced refresh runs behind a catalogue
+    PlaybackActivity& playback;                // no background download while a player exists
+    FlagProvider& extrasLoading;               // set while a forced refresh runs behind a catalogue
     Clock& clock;
   };
 
@@ -78,6 +79,8 @@ class CatalogController : public QObject {
   const std::optional<CatalogRefreshIssue>& refreshIssue() const { return issue_; }
   // The profile whose catalogue the state shows.
   const std::optional<QString>& boundPlaylistId() const { return boundPlaylistId_; }
+  // The account the shown catalogue's addresses carry, while its profile is known.
+  std::optional<AddressAccount> addressAccount() const;
   // What the last refresh that removed saved entries removed.
   const SavedEntriesDropped& savedEntriesDropped() const { return dropped_; }
 

@@ -67,6 +67,11 @@ void HistoryController::profilesChanged() {
   reread();
 }
 
+AddressAccount HistoryController::accountFor(const std::optional<QString>& profile) const {
+  if (catalog_ && catalog_->playlistId == profile) return account_;
+  return accountOf_ ? accountOf_(profile).value_or(AddressAccount{}) : AddressAccount{};
+}
+
 QStringList HistoryController::keysOf(const QString& id,
                                       const std::optional<QString>& playlistId) const {
   QStringList keys{profileScopedKey(id, playlistId)};
@@ -102,7 +107,17 @@ QCoro::Task<void> HistoryController::save(WatchProgress progress) {
   const bool live = progress.type == ContentType::live;
   const bool repeatedLive = live && !state_.isEmpty() && state_.first().id == progress.id &&
                             state_.first().type == ContentType::live;
-  co_await guarded(this, storage->library().saveProgress(progress));
+  if (!progress.addressKey && progress.streamUrl)
+    progress.addressKey = savedAddressKey(*progress.streamUrl, accountFor(progress.playlistId));
+  if (progress.addressKey && progress.addressKey->isEmpty()) progress.addressKey.reset();
+  // The item's entry may be stored under another key (its row moved, or another row's entry held
+  // its key): it is written there.
+  std::optional<QString> at;
+  if (matched_ && progress.playlistId && progress.playlistId == shownFor_) {
+    for (const Placed<WatchProgress>& p : shown_)
+      if (p.entry.id == progress.id && p.entry.playlistId == progress.playlistId) at = p.key;
+  }
+  co_await guarded(this, storage->library().saveProgress(progress, std::move(at)));
   if (generation_ != generation || repeatedLive) co_return;
   if (!live) {
     // A title the list does not show (removed, then put back by undo) is always published.

@@ -49,6 +49,8 @@ class HistoryController : public QObject {
 
   // The active profile may have changed: the list is read again for it when it did.
   void profilesChanged();
+  // Where the profiles' accounts are read: new entries keep their address key without them.
+  void setAccountLookup(AccountLookup lookup) { accountOf_ = std::move(lookup); }
   // The catalogue shown now: entries are matched to it while it is the active profile's.
   void matchTo(std::optional<CatalogSnapshot> catalog, AddressAccount account = {});
 
@@ -63,6 +65,8 @@ class HistoryController : public QObject {
   void reread(bool place = true);
   QCoro::Task<void> storePlacement(QList<Placed<WatchProgress>> moves, QStringList vacated);
   std::optional<QString> activeId() const;
+  // The account of the profile's addresses: the catalogue's while it is that profile's.
+  AddressAccount accountFor(const std::optional<QString>& profile) const;
   // The keys the entries of `id` are stored under for the profile: what the list shows of the
   // active one, else its own key.
   QStringList keysOf(const QString& id, const std::optional<QString>& playlistId) const;
@@ -72,6 +76,7 @@ class HistoryController : public QObject {
   std::optional<QString> shownFor_;  // the profile the list was read for
   std::optional<CatalogSnapshot> catalog_;
   AddressAccount account_;  // of the catalogue's profile
+  AccountLookup accountOf_;
   QList<Placed<WatchProgress>> shown_;
   QList<WatchProgress> state_;
   bool placing_ = false;

@@ -76,6 +76,11 @@ void SavedListController::matchTo(std::optional<CatalogSnapshot> catalog, Addres
   Q_EMIT entriesChanged();
 }
 
+AddressAccount SavedListController::accountFor(const std::optional<QString>& profile) const {
+  if (catalog_ && catalog_->playlistId == profile) return account_;
+  return accountOf_ ? accountOf_(profile).value_or(AddressAccount{}) : AddressAccount{};
+}
+
 bool SavedListController::contains(const QString& id) const {
   return std::any_of(state_.cbegin(), state_.cend(),
                      [&id](const FavoriteEntry& entry) { return entry.id == id; });
@@ -101,7 +106,9 @@ QCoro::Task<void> SavedListController::toggleEntry(MediaItem item, std::optional
   const std::optional<QString> active = storage->profiles().activePlaylistId();
   FavoriteEntry entry{item.id, item.type, clock_.now().toLocal(), std::move(folder), active};
   // What names the item beside its id goes with it: a playlist's ids are positions.
-  if (active && !active->isEmpty()) entry = placedOn(std::move(entry), item, *active);
+  if (active && !active->isEmpty())
+    entry = placedOn(std::move(entry), item, *active,
+                     savedAddressKey(item.streamUrl.view(), accountFor(active)));
   LibraryStore& library = storage->library();
   const bool favorites = list_ == SavedList::favorites;
   QCoro::Task<void> write = [&]() -> QCoro::Task<void> {

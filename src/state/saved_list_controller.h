@@ -37,6 +37,8 @@ class SavedListController : public QObject {
   // Deletes every entry added under the profile whose id is not in `keep`.
   QCoro::Task<void> pruneOrphans(QString playlistId, QSet<QString> keep);
   void profilesChanged();
+  // Where the profiles' accounts are read: new entries keep their address key without them.
+  void setAccountLookup(AccountLookup lookup) { accountOf_ = std::move(lookup); }
   // The catalogue shown now: entries are matched to it while it is the active profile's.
   void matchTo(std::optional<CatalogSnapshot> catalog, AddressAccount account = {});
   // Removes the profile's own entries that find no item in `catalog` (its fresh catalogue) in a
@@ -63,6 +65,7 @@ class SavedListController : public QObject {
 
  private:
   QList<FavoriteEntry> read(bool place = true);
+  AddressAccount accountFor(const std::optional<QString>& profile) const;
   std::optional<SavedEntryMatcher> matcherOver(const std::optional<CatalogSnapshot>& catalog,
                                                const QList<Placed<FavoriteEntry>>& stored) const;
   QList<Placed<FavoriteEntry>> stored() const;
@@ -74,6 +77,7 @@ class SavedListController : public QObject {
   std::optional<QString> shownFor_;  // the profile the list was read for
   std::optional<CatalogSnapshot> catalog_;
   AddressAccount account_;  // of the catalogue's profile
+  AccountLookup accountOf_;
   QList<Placed<FavoriteEntry>> shown_;
   QList<FavoriteEntry> state_;
   bool matched_ = false;

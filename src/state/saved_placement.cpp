@@ -1,27 +1,43 @@
 #include "state/saved_placement.h"
 
 #include "core/utils/url_redaction.h"
+#include "models/saved_address_key.h"
 
 namespace orvane {
 
+namespace {
+
+QString keyOf(const std::optional<QString>& kept, const std::optional<QString>& address,
+              const AddressAccount& account) {
+  if (kept && !kept->isEmpty()) return *kept;
+  return savedAddressKey(address.value_or(QString()), account);
+}
+
+}  // namespace
+
 SavedRef savedRefOf(const WatchProgress& entry, const AddressAccount& account) {
   return SavedRef{entry.playlistId, entry.type, entry.id, entry.title,
-                  savedAddressKey(entry.streamUrl.value_or(QString()), account)};
+                  keyOf(entry.addressKey, entry.streamUrl, account)};
 }
 
 SavedRef savedRefOf(const FavoriteEntry& entry, const AddressAccount& account) {
   return SavedRef{entry.playlistId, entry.type, entry.id, entry.name.value_or(QString()),
-                  savedAddressKey(entry.streamUrl.value_or(QString()), account)};
+                  keyOf(entry.addressKey, entry.streamUrl, account)};
 }
 
-WatchProgress placedOn(WatchProgress entry, const MediaItem& item, const QString& profile) {
+WatchProgress placedOn(WatchProgress entry, const MediaItem& item, const QString& profile,
+                       const QString& addressKey) {
   entry.id = item.id;
   if (!item.streamId.view().isEmpty()) entry.streamId = *item.streamId;
   entry.playlistId = profile;
+  // The name it goes by now: the next refresh finds it by that.
+  if (!item.name.isEmpty()) entry.title = item.name;
+  if (!addressKey.isEmpty()) entry.addressKey = addressKey;
   return entry;
 }
 
-FavoriteEntry placedOn(FavoriteEntry entry, const MediaItem& item, const QString& profile) {
+FavoriteEntry placedOn(FavoriteEntry entry, const MediaItem& item, const QString& profile,
+                       const QString& addressKey) {
   entry.id = item.id;
   entry.playlistId = profile;
   entry.name = item.name.isEmpty() ? std::nullopt : std::optional<QString>(item.name);
@@ -30,16 +46,18 @@ FavoriteEntry placedOn(FavoriteEntry entry, const MediaItem& item, const QString
   entry.streamUrl = address.isEmpty() || carriesUrlSecrets(address)
                         ? std::nullopt
                         : std::optional<QString>(address.toString());
+  if (!addressKey.isEmpty()) entry.addressKey = addressKey;
   return entry;
 }
 
 bool samePlacement(const WatchProgress& a, const WatchProgress& b) {
-  return a.id == b.id && a.playlistId == b.playlistId && a.streamId == b.streamId;
+  return a.id == b.id && a.playlistId == b.playlistId && a.streamId == b.streamId &&
+         a.title == b.title && a.addressKey == b.addressKey;
 }
 
 bool samePlacement(const FavoriteEntry& a, const FavoriteEntry& b) {
   return a.id == b.id && a.playlistId == b.playlistId && a.name == b.name &&
-         a.streamUrl == b.streamUrl;
+         a.streamUrl == b.streamUrl && a.addressKey == b.addressKey;
 }
 
 LockPlacement placeChannelLocks(const QStringList& locked, const CatalogSnapshot& before,

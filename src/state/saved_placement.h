@@ -5,7 +5,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
+#include <functional>
 #include <optional>
+#include <vector>
 
 #include "models/favorite_entry.h"
 #include "models/media_item.h"
@@ -19,11 +22,11 @@ namespace orvane {
 // SavedEntryMatcher:
 // - shown: what is offered, newest first, each entry naming its item as the catalogue does now
 //   (its id and what else it keeps of the item) and stored under the active profile;
-// - moves: what to store for that, each under its storageKey(), and the entries of other items
-//   whose keys those take, set aside under keys of their own (never replaced);
-// - vacated: the keys left behind, removed once the moves are stored (older entries of an item
-//   another entry already names go with them: the newest stays);
-// - unmatched: the profile's own entries that find no item in a kind the catalogue brought.
+// - moves: what to store for that, each under its key, and the entries whose keys those take,
+//   set aside under keys of their own (never replaced);
+// - vacated: the keys left behind, removed in the same write as the moves;
+// - unmatched: the profile's own entries that find no item in a kind the catalogue brought, or
+//   whose item an entry of a stronger match (else a newer one) took: kept as stored, not offered.
 // Without a catalogue nothing is matched: the profile's own entries and those without a profile
 // show as stored (the profile's own entry of an id hides one without a profile).
 template <typename Entry>
@@ -36,22 +39,33 @@ struct Placement {
   bool needsWrite() const { return !moves.isEmpty() || !vacated.isEmpty(); }
 };
 
+// The account of a profile's addresses (PlaylistsController::addressAccountOf); none while not
+// known.
+using AccountLookup = std::function<std::optional<AddressAccount>(const std::optional<QString>&)>;
+
 // What a history entry and a favourite tell the matcher (an address kept from older versions is
-// keyed without `account`), and how they take their item.
+// keyed without `account`), and how they take their item (`addressKey` is the item's).
 SavedRef savedRefOf(const WatchProgress& entry, const AddressAccount& account);
 SavedRef savedRefOf(const FavoriteEntry& entry, const AddressAccount& account);
-WatchProgress placedOn(WatchProgress entry, const MediaItem& item, const QString& profile);
-FavoriteEntry placedOn(FavoriteEntry entry, const MediaItem& item, const QString& profile);
+WatchProgress placedOn(WatchProgress entry, const MediaItem& item, const QString& profile,
+                       const QString& addressKey);
+FavoriteEntry placedOn(FavoriteEntry entry, const MediaItem& item, const QString& profile,
+                       const QString& addressKey);
 bool samePlacement(const WatchProgress& a, const WatchProgress& b);
 bool samePlacement(const FavoriteEntry& a, const FavoriteEntry& b);
 
 template <typename Entry>
-SavedEntryMatcher matcherFor(const CatalogSnapshot& catalog, const AddressAccount& account,
-                             const QList<Placed<Entry>>& stored) {
+QList<SavedRef> savedRefsOf(const QList<Placed<Entry>>& stored, const AddressAccount& account) {
   QList<SavedRef> refs;
   refs.reserve(stored.size());
   for (const Placed<Entry>& p : stored) refs.append(savedRefOf(p.entry, account));
-  return SavedEntryMatcher(catalog, account, refs);
+  return refs;
+}
+
+template <typename Entry>
+SavedEntryMatcher matcherFor(const CatalogSnapshot& catalog, const AddressAccount& account,
+                             const QList<Placed<Entry>>& stored) {
+  return SavedEntryMatcher(catalog, account, savedRefsOf(stored, account));
 }
 
 // `stored` newest first; `matcher` over the active profile's catalogue, none without one.
@@ -74,55 +88,85 @@ Placement<Entry> placeEntries(const QList<Placed<Entry>>& stored,
     }
     return out;
   }
-  QSet<QString> taken;  // the keys of the shown entries once placed
-  QSet<QString> asIs;   // those of entries shown as stored
-  QStringList left;     // keys entries move away from
-  for (const Placed<Entry>& p : stored) {
-    const bool own = owned(p.entry);
-    if (!own && p.entry.playlistId && !p.entry.playlistId->isEmpty()) continue;
-    const SavedRef ref = savedRefOf(p.entry, matcher->account());
-    const MediaItem* item = matcher->find(ref);
-    if (!item) {
+  enum class Fate : char { other, placed, asIs, unmatched };
+  const qsizetype n = stored.size();
+  std::vector<SavedRef> refs(size_t(n), SavedRef{});
+  std::vector<SavedMatch> matches(size_t(n), SavedMatch{});
+  std::vector<Fate> fates(size_t(n), Fate::other);
+  std::vector<qsizetype> found;
+  for (qsizetype i = 0; i < n; ++i) {
+    const Entry& entry = stored[i].entry;
+    const bool own = owned(entry);
+    if (!own && entry.playlistId && !entry.playlistId->isEmpty()) continue;
+    refs[size_t(i)] = savedRefOf(entry, matcher->account());
+    matches[size_t(i)] = matcher->match(refs[size_t(i)]);
+    if (matches[size_t(i)].item) {
+      found.push_back(i);
+    } else if (own) {
       // An episode, or an entry of a kind the catalogue did not bring, stays as stored.
-      if (own && (ref.episode() || !matcher->holdsKind(ref.kind))) {
-        if (taken.contains(p.key)) {
-          // A newer entry of another item moves to its key: it is set aside, never replaced.
-          const Placed<Entry> aside{setAsideKey(p.key, ref.addressKey, ref.name), p.entry};
-          out.moves.append(aside);
-          out.shown.append(aside);
-          continue;
-        }
-        taken.insert(p.key);
-        asIs.insert(p.key);
-        out.shown.append(p);
-      } else if (own) {
-        out.unmatched.append(p);
-      }
-      continue;
-    }
-    const Entry placed = placedOn(p.entry, *item, *active);
-    const QString key = placed.storageKey();
-    // Another entry already names the item there: the older one goes. An entry kept as stored
-    // there is another item's (of a kind the catalogue did not bring): this one waits.
-    if (taken.contains(key)) {
-      if (!asIs.contains(key)) left.append(p.key);
-      continue;
-    }
-    taken.insert(key);
-    out.shown.append({key, placed});
-    if (key != p.key || !samePlacement(placed, p.entry)) {
-      out.moves.append({key, placed});
-      if (key != p.key) left.append(p.key);
+      const SavedRef& ref = refs[size_t(i)];
+      fates[size_t(i)] =
+          ref.episode() || !matcher->holdsKind(ref.kind) ? Fate::asIs : Fate::unmatched;
     }
   }
-  for (const Placed<Entry>& p : out.unmatched) {
-    if (taken.contains(p.key)) {
-      const SavedRef ref = savedRefOf(p.entry, matcher->account());
-      out.moves.append({setAsideKey(p.key, ref.addressKey, ref.name), p.entry});
+  // The strongest match takes an item, the newest among equals; the others keep their place.
+  std::stable_sort(found.begin(), found.end(), [&matches](qsizetype a, qsizetype b) {
+    return matches[size_t(a)].strength > matches[size_t(b)].strength;
+  });
+  QSet<const MediaItem*> items;
+  for (const qsizetype i : found) {
+    if (items.contains(matches[size_t(i)].item)) {
+      if (owned(stored[i].entry)) fates[size_t(i)] = Fate::unmatched;
+      continue;
+    }
+    items.insert(matches[size_t(i)].item);
+    fates[size_t(i)] = Fate::placed;
+  }
+  // Keys: entries shown as stored keep theirs; a placed entry takes its item's, or one set aside
+  // beside it when such an entry holds it.
+  QSet<QString> claimed;
+  for (qsizetype i = 0; i < n; ++i)
+    if (fates[size_t(i)] == Fate::asIs) claimed.insert(stored[i].key);
+  std::vector<Entry> placedEntries(static_cast<size_t>(n));
+  std::vector<QString> keys(static_cast<size_t>(n));
+  for (qsizetype i = 0; i < n; ++i) {
+    if (fates[size_t(i)] != Fate::placed) continue;
+    const MediaItem& item = *matches[size_t(i)].item;
+    Entry placed = placedOn(stored[i].entry, item, *active, matcher->addressKeyOf(item));
+    QString key = placed.storageKey();
+    if (claimed.contains(key)) key = setAsideKey(key, refs[size_t(i)].addressKey, item.name);
+    claimed.insert(key);
+    placedEntries[size_t(i)] = std::move(placed);
+    keys[size_t(i)] = std::move(key);
+  }
+  QStringList left;  // keys entries move away from
+  for (qsizetype i = 0; i < n; ++i) {
+    const Placed<Entry>& p = stored[i];
+    switch (fates[size_t(i)]) {
+      case Fate::other:
+        break;
+      case Fate::asIs:
+        out.shown.append(p);
+        break;
+      case Fate::placed: {
+        const QString& key = keys[size_t(i)];
+        out.shown.append({key, placedEntries[size_t(i)]});
+        if (key != p.key || !samePlacement(placedEntries[size_t(i)], p.entry))
+          out.moves.append({key, placedEntries[size_t(i)]});
+        if (key != p.key) left.append(p.key);
+        break;
+      }
+      case Fate::unmatched:
+        out.unmatched.append(p);
+        // A placed entry takes its key: it is set aside, never replaced.
+        if (claimed.contains(p.key))
+          out.moves.append(
+              {setAsideKey(p.key, refs[size_t(i)].addressKey, refs[size_t(i)].name), p.entry});
+        break;
     }
   }
   for (const QString& key : left)
-    if (!taken.contains(key)) out.vacated.append(key);
+    if (!claimed.contains(key)) out.vacated.append(key);
   return out;
 }
 

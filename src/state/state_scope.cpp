@@ -89,6 +89,13 @@ StateScope::StateScope(Inputs inputs)
                                     static_cast<SavedListController*>(watchlist_.get())})
     QObject::connect(playlists_.get(), &PlaylistsController::playlistsChanged, list,
                      &SavedListController::profilesChanged);
+  const AccountLookup accountOf = [playlists =
+                                       playlists_.get()](const std::optional<QString>& profile) {
+    return playlists->addressAccountOf(profile);
+  };
+  history_->setAccountLookup(accountOf);
+  favorites_->setAccountLookup(accountOf);
+  watchlist_->setAccountLookup(accountOf);
   deadStreams_ = std::make_unique<DeadStreamsController>(storage_);
   repository_ = makeRepository(backend_, storage_, streamFormat(), *playlists_, clock_);
   catalog_ = std::make_unique<CatalogController>(CatalogController::Inputs{

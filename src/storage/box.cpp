@@ -2,9 +2,9 @@
 
 #include <QSet>
 
+#include "core/utils/background.h"
 #include "storage/box_exception.h"
 #include "storage/box_store.h"
-#include "core/utils/background.h"
 
 namespace orvane {
 
@@ -38,18 +38,30 @@ QCoro::Task<std::optional<BoxValue>> memoryCopy(BoxValue value) {
 // keeps memory in step with what the write did.
 QCoro::Task<void> BoxBase::writeEntries(std::vector<BoxEntry> entries, Change change) {
   if (!db_) return nothing();
-  return settle(runInPool(pool_,
-                          [db = db_, box = name_, cipher = cipher_, entries = std::move(entries)]() {
-                            db->write(box, entries, cipher ? &*cipher : nullptr);
-                          }),
-                std::move(change));
+  return settle(
+      runInPool(pool_,
+                [db = db_, box = name_, cipher = cipher_, entries = std::move(entries)]() {
+                  db->write(box, entries, cipher ? &*cipher : nullptr);
+                }),
+      std::move(change));
 }
 
 QCoro::Task<void> BoxBase::removeKeys(QStringList keys, Change change) {
   if (!db_) return nothing();
-  return settle(
-      runInPool(pool_, [db = db_, box = name_, keys = std::move(keys)]() { db->remove(box, keys); }),
-      std::move(change));
+  return settle(runInPool(pool_, [db = db_, box = name_,
+                                  keys = std::move(keys)]() { db->remove(box, keys); }),
+                std::move(change));
+}
+
+QCoro::Task<void> BoxBase::replaceEntries(std::vector<BoxEntry> entries, QStringList keys,
+                                          Change change) {
+  if (!db_) return nothing();
+  return settle(runInPool(pool_,
+                          [db = db_, box = name_, cipher = cipher_, entries = std::move(entries),
+                           keys = std::move(keys)]() {
+                            db->writeAndRemove(box, entries, keys, cipher ? &*cipher : nullptr);
+                          }),
+                std::move(change));
 }
 
 QCoro::Task<void> BoxBase::removeAllEntries(Change change) {
@@ -179,6 +191,20 @@ QCoro::Task<void> Box::removeAll(QStringList keys) {
   noteChange(change);
   for (const QString& key : keys) values_.remove(key);
   return removeKeys(std::move(keys), std::move(change));
+}
+
+QCoro::Task<void> Box::replace(std::vector<BoxEntry> entries, QStringList keys) {
+  ensureOpen();
+  QSet<QString> put;
+  put.reserve(qsizetype(entries.size()));
+  for (const auto& entry : entries) put.insert(entry.first);
+  keys.removeIf([&put](const QString& key) { return put.contains(key); });
+  Change change = removalOf(keys);
+  for (const auto& [key, value] : entries) change.emplace_back(key, value);
+  noteChange(change);
+  for (const QString& key : keys) values_.remove(key);
+  for (const auto& [key, value] : entries) values_.insert(key, value);
+  return replaceEntries(std::move(entries), std::move(keys), std::move(change));
 }
 
 QCoro::Task<void> Box::clear() {

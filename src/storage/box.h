@@ -56,6 +56,7 @@ class BoxBase : public std::enable_shared_from_this<BoxBase> {
   // A change is noted (noteChange), applied in memory, then handed to one of these.
   QCoro::Task<void> writeEntries(std::vector<BoxEntry> entries, Change change);
   QCoro::Task<void> removeKeys(QStringList keys, Change change);
+  QCoro::Task<void> replaceEntries(std::vector<BoxEntry> entries, QStringList keys, Change change);
   QCoro::Task<void> removeAllEntries(Change change);
   QCoro::Task<std::optional<BoxValue>> readEntry(QString key);
   // Remembers, for keys with no change on its way yet, what they hold as stored.
@@ -98,6 +99,9 @@ class Box : public BoxBase {
   QCoro::Task<void> putAll(std::vector<BoxEntry> entries);
   QCoro::Task<void> remove(QString key);
   QCoro::Task<void> removeAll(QStringList keys);
+  // Removes `keys` and puts `entries` (a key in both ends up put) as one change: on disk both or
+  // neither.
+  QCoro::Task<void> replace(std::vector<BoxEntry> entries, QStringList keys);
   QCoro::Task<void> clear();
 
  protected:

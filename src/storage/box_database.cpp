@@ -534,15 +534,24 @@ void BoxDatabase::writeRows(const QString& box, const std::vector<BoxEntry>& ent
   }
 }
 
+void BoxDatabase::removeRows(const QString& box, const QStringList& keys) {
+  Statement st(db_, QStringLiteral("DELETE FROM %1 WHERE k = ?1").arg(tableOf(box)));
+  for (const QString& key : keys) {
+    st.bindText(1, key);
+    st.step();
+    st.reset();
+  }
+}
+
 void BoxDatabase::remove(const QString& box, const QStringList& keys) {
-  const QString table = tableOf(box);
+  inTransaction([&] { removeRows(box, keys); });
+}
+
+void BoxDatabase::writeAndRemove(const QString& box, const std::vector<BoxEntry>& entries,
+                                 const QStringList& keys, const BoxCipher* cipher) {
   inTransaction([&] {
-    Statement st(db_, QStringLiteral("DELETE FROM %1 WHERE k = ?1").arg(table));
-    for (const QString& key : keys) {
-      st.bindText(1, key);
-      st.step();
-      st.reset();
-    }
+    removeRows(box, keys);
+    writeRows(box, entries, cipher);
   });
 }
 

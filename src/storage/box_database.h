@@ -54,6 +54,9 @@ class BoxDatabase {
 
   void write(const QString& box, const std::vector<BoxEntry>& entries, const BoxCipher* cipher);
   void remove(const QString& box, const QStringList& keys);
+  // Removes `keys`, then writes `entries`, in one transaction.
+  void writeAndRemove(const QString& box, const std::vector<BoxEntry>& entries,
+                      const QStringList& keys, const BoxCipher* cipher);
   void clear(const QString& box);
   // Seals every value of a plain box under the cipher, one row at a time, and marks it
   // encrypted, all in one transaction: a failure on the way leaves the plain box as it was.
@@ -94,6 +97,7 @@ class BoxDatabase {
   BoxValue readSealedTextBlob(const QString& box, const QString& key, qint64 rowid, qint64 size,
                               const BoxCipher& cipher);
   void writeRows(const QString& box, const std::vector<BoxEntry>& entries, const BoxCipher* cipher);
+  void removeRows(const QString& box, const QStringList& keys);
   template <typename F>
   void inTransaction(F&& body);
 

@@ -5,15 +5,15 @@
 #include <algorithm>
 
 #include "core/errors/parse_exception.h"
+#include "core/utils/json_rules.h"
+#include "core/utils/log.h"
+#include "core/utils/url_redaction.h"
 #include "storage/box.h"
 #include "storage/box_exception.h"
 #include "storage/box_sealing.h"
 #include "storage/box_store.h"
 #include "storage/settings_store.h"
 #include "storage/store_helpers.h"
-#include "core/utils/json_rules.h"
-#include "core/utils/log.h"
-#include "core/utils/url_redaction.h"
 
 namespace orvane {
 
@@ -61,22 +61,31 @@ QList<FavoriteEntry> readFavorites(const Box& box) {
   return withoutKeys(readEntries(box, &FavoriteEntry::addedAt));
 }
 
-// Sets aside what `key` holds of another playlist row than `address` names (setAsideKey): the
-// row's id is a position, which a reload in another order gives to another row.
-std::vector<BoxEntry> setAsideFor(const Box& box, const QString& key, const QString& address) {
+// Sets aside what `key` holds of another playlist row than the one the new entry names (by its
+// address key or address, and its name) (setAsideKey): the row's id is a position, which a
+// reload in another order gives to another row, and two rows of one address are two items.
+std::vector<BoxEntry> setAsideFor(const Box& box, const QString& key, const QString& address,
+                                  const QString& addressKey, const QString& name) {
   std::vector<BoxEntry> out;
   const std::optional<BoxValue> stored = box.get(key);
-  if (address.isEmpty() || !stored || !stored->is_object()) return out;
+  if (!stored || !stored->is_object()) return out;
   const json::object& entry = stored->get_object();
-  const auto text = [&entry](const char* name) {
-    const json::value* v = entry.if_contains(name);
+  const auto text = [&entry](const char* field) {
+    const json::value* v = entry.if_contains(field);
     return v && v->is_string() ? jsonText(v->get_string()) : QString();
   };
-  const QString there = text("streamUrl");
-  if (!text("id").startsWith(QLatin1String("m3u_")) || there.isEmpty() || there == address)
-    return out;
-  const QString name = entry.contains("title") ? text("title") : text("name");
-  out.emplace_back(setAsideKey(key, there, name), *stored);
+  if (!text("id").startsWith(QLatin1String("m3u_"))) return out;
+  const QString thereAddress = text("streamUrl");
+  const QString thereKey = text("addressKey");
+  const QString thereName = entry.contains("title") ? text("title") : text("name");
+  const auto differ = [](const QString& a, const QString& b) {
+    return !a.isEmpty() && !b.isEmpty() && a != b;
+  };
+  const bool other = !thereKey.isEmpty() && !addressKey.isEmpty() ? thereKey != addressKey
+                                                                  : differ(thereAddress, address);
+  if (!other && !differ(thereName, name)) return out;
+  out.emplace_back(setAsideKey(key, thereKey.isEmpty() ? thereAddress : thereKey, thereName),
+                   *stored);
   return out;
 }
 
@@ -153,12 +162,9 @@ QList<Placed<FavoriteEntry>> LibraryStore::watchlistEntries() const {
 
 QCoro::Task<void> LibraryStore::placeIn(std::shared_ptr<Box> box, std::vector<BoxEntry> moves,
                                         QStringList vacated) {
-  // Both changes reach memory before the first wait, so no other change comes between them.
-  std::optional<QCoro::Task<void>> storing, removing;
-  if (!moves.empty()) storing.emplace(box->putAll(std::move(moves)));
-  if (!vacated.isEmpty()) removing.emplace(box->removeAll(std::move(vacated)));
-  if (storing) co_await std::move(*storing);
-  if (removing) co_await std::move(*removing);
+  // One transaction: a stop on the way leaves the list as it was, each entry where it stood.
+  if (moves.empty() && vacated.isEmpty()) co_return;
+  co_await box->replace(std::move(moves), std::move(vacated));
 }
 
 namespace {
@@ -185,7 +191,9 @@ QCoro::Task<void> LibraryStore::placeWatchlist(QList<Placed<FavoriteEntry>> move
 
 QCoro::Task<void> LibraryStore::addEntry(std::shared_ptr<Box> box, FavoriteEntry entry) {
   const QString key = entry.storageKey();
-  std::vector<BoxEntry> values = setAsideFor(*box, key, entry.streamUrl.value_or(QString()));
+  std::vector<BoxEntry> values =
+      setAsideFor(*box, key, entry.streamUrl.value_or(QString()),
+                  entry.addressKey.value_or(QString()), entry.name.value_or(QString()));
   values.emplace_back(key, entry.toJson());
   co_await box->putAll(std::move(values));
 }
@@ -317,7 +325,7 @@ QCoro::Task<void> LibraryStore::placeHistory(QList<Placed<WatchProgress>> moves,
   co_await history_->flush();
 }
 
-QCoro::Task<void> LibraryStore::saveProgress(WatchProgress progress) {
+QCoro::Task<void> LibraryStore::saveProgress(WatchProgress progress, std::optional<QString> at) {
   // A password the vault cannot keep stays off the disk: the entry resumes through its stream
   // id or the catalogue instead of the stored address.
   if (progress.streamUrl) {
@@ -327,9 +335,10 @@ QCoro::Task<void> LibraryStore::saveProgress(WatchProgress progress) {
   }
   // Nor does an account inside an address, whatever its source, where the box is not sealed.
   if (history_->isPersistent() && !history_->isEncrypted()) dropAccountAddresses(progress);
-  const QString key = progress.storageKey();
+  const QString key = at.value_or(progress.storageKey());
   std::vector<BoxEntry> values =
-      setAsideFor(*history_, key, progress.streamUrl.value_or(QString()));
+      setAsideFor(*history_, key, progress.streamUrl.value_or(QString()),
+                  progress.addressKey.value_or(QString()), progress.title);
   values.emplace_back(key, progress.toJson());
   co_await history_->putAll(std::move(values));
   co_await history_->flush();

@@ -13,8 +13,8 @@
 
 #include "models/favorite_entry.h"
 #include "models/profile_scoped_key.h"
-#include "storage/box_database.h"
 #include "models/watch_progress.h"
+#include "storage/box_database.h"
 
 namespace orvane {
 
@@ -24,8 +24,8 @@ class SettingsStore;
 
 // The viewer's lists: the boxes "favorites", "watchlist" and "watch_history" (sealed while the
 // vault persists; without it, a history entry whose address carries an account is stored
-// without the address, older entries included) and the dead-stream keys kept in the settings box. Lists come newest
-// first. Opened by AppStorage; UI thread only.
+// without the address, older entries included) and the dead-stream keys kept in the settings box.
+// Lists come newest first. Opened by AppStorage; UI thread only.
 class LibraryStore {
  public:
   static constexpr int kMaxDeadStreamKeys = 25000;
@@ -42,8 +42,7 @@ class LibraryStore {
   // The same, each with the key it is stored under.
   QList<Placed<FavoriteEntry>> favoriteEntries() const;
   QList<Placed<FavoriteEntry>> watchlistEntries() const;
-  // Stores each entry under its key, then removes the `vacated` keys: a stop between the two
-  // leaves an entry twice, never none.
+  // Stores each entry under its key and removes the `vacated` keys, in one transaction.
   QCoro::Task<void> placeFavorites(QList<Placed<FavoriteEntry>> moves, QStringList vacated);
   QCoro::Task<void> placeWatchlist(QList<Placed<FavoriteEntry>> moves, QStringList vacated);
   // Adds the entry under its storageKey(); an entry of another row stored there (a playlist's
@@ -68,9 +67,9 @@ class LibraryStore {
   QList<WatchProgress> getHistory() const;
   QList<Placed<WatchProgress>> historyEntries() const;
   QCoro::Task<void> placeHistory(QList<Placed<WatchProgress>> moves, QStringList vacated);
-  // Stored under the entry's storageKey(); deletions take such keys. A playlist row's entry of
-  // another address stored there is first set aside (setAsideKey).
-  QCoro::Task<void> saveProgress(WatchProgress progress);
+  // Stored under `at`, else the entry's storageKey(); deletions take such keys. A playlist row's
+  // entry of another row stored there is first set aside (setAsideKey).
+  QCoro::Task<void> saveProgress(WatchProgress progress, std::optional<QString> at = std::nullopt);
   QCoro::Task<void> deleteProgress(QString key);
   QCoro::Task<void> deleteProgressMany(QStringList keys);
   QCoro::Task<void> clearHistory();

@@ -1,3 +1,4 @@
+#include <QDirIterator>
 #include <QFile>
 #include <QSignalSpy>
 
@@ -109,27 +110,25 @@ QString address(const char* path) { return kHost + QLatin1String(path); }
 // an active profile with another item of its id it is not offered (nor played, nor written over);
 // where its address is in the catalogue it is offered, plays that address and is claimed.
 TEST_F(SavedEntriesTest, AnOlderEntryIsOfferedOnlyWhereItsAddressIsAndIsClaimedThere) {
-  const QString alfa = writePlaylist(
-      QStringLiteral("alfa.m3u"), {{QStringLiteral("ALFA Kanal 0"), address("/alfa/0.ts")},
-                                   {QStringLiteral("ALFA Kanal 1"), address("/alfa/1.ts")}},
-      QStringLiteral("News"));
-  const QString beta = writePlaylist(
-      QStringLiteral("beta.m3u"), {{QStringLiteral("BETA Kanal 0"), address("/beta/0.ts")},
-                                   {QStringLiteral("BETA Kanal 1"), address("/beta/1.ts")}},
-      QStringLiteral("News"));
+  const QString alfa = writePlaylist(QStringLiteral("alfa.m3u"),
+                                     {{QStringLiteral("ALFA Kanal 0"), address("/alfa/0.ts")},
+                                      {QStringLiteral("ALFA Kanal 1"), address("/alfa/1.ts")}},
+                                     QStringLiteral("News"));
+  const QString beta = writePlaylist(QStringLiteral("beta.m3u"),
+                                     {{QStringLiteral("BETA Kanal 0"), address("/beta/0.ts")},
+                                      {QStringLiteral("BETA Kanal 1"), address("/beta/1.ts")}},
+                                     QStringLiteral("News"));
   runTask(storage_->profiles().savePlaylists(
       {fileProfile(QStringLiteral("alfa"), alfa), fileProfile(QStringLiteral("beta"), beta)}));
   runTask(storage_->profiles().setActivePlaylistId(QStringLiteral("alfa")));
   // As an older version stored them: bare ids, no profile. BETA's row 1, and ALFA's row 0 when
   // ALFA still listed it eighth.
-  runTask(storage_->library().saveProgress(watched(QStringLiteral("m3u_1"),
-                                                   QStringLiteral("BETA Kanal 1"),
-                                                   address("/beta/1.ts"), std::nullopt, 0,
-                                                   ContentType::live)));
-  runTask(storage_->library().saveProgress(watched(QStringLiteral("m3u_7"),
-                                                   QStringLiteral("ALFA Kanal 0"),
-                                                   address("/alfa/0.ts"), std::nullopt, 0,
-                                                   ContentType::live)));
+  runTask(storage_->library().saveProgress(
+      watched(QStringLiteral("m3u_1"), QStringLiteral("BETA Kanal 1"), address("/beta/1.ts"),
+              std::nullopt, 0, ContentType::live)));
+  runTask(storage_->library().saveProgress(
+      watched(QStringLiteral("m3u_7"), QStringLiteral("ALFA Kanal 0"), address("/alfa/0.ts"),
+              std::nullopt, 0, ContentType::live)));
   makeScope();
   CatalogController& catalog = startCatalog();
   HistoryController& history = scope_->history();
@@ -151,9 +150,9 @@ TEST_F(SavedEntriesTest, AnOlderEntryIsOfferedOnlyWhereItsAddressIsAndIsClaimedT
   })) << storedHistory().join(u' ').toStdString();
 
   // ALFA watches its row 1: BETA's older entry of that id is not written over.
-  runTask(history.save(watched(QStringLiteral("m3u_1"), QStringLiteral("ALFA Kanal 1"),
-                               address("/alfa/1.ts"), QStringLiteral("alfa"), 0,
-                               ContentType::live)));
+  runTask(
+      history.save(watched(QStringLiteral("m3u_1"), QStringLiteral("ALFA Kanal 1"),
+                           address("/alfa/1.ts"), QStringLiteral("alfa"), 0, ContentType::live)));
   EXPECT_TRUE(storedHistory().contains(QStringLiteral("m3u_1=BETA Kanal 1@0")));
   EXPECT_EQ(history.state().size(), 2);
 
@@ -164,9 +163,8 @@ TEST_F(SavedEntriesTest, AnOlderEntryIsOfferedOnlyWhereItsAddressIsAndIsClaimedT
   ASSERT_TRUE(catalogueOf(catalog, QStringLiteral("beta")));
   ASSERT_TRUE(testkit::spinUntil([&] { return history.state().size() == 1; }));
   EXPECT_EQ(history.state()[0].title, QStringLiteral("BETA Kanal 1"));
-  ASSERT_TRUE(testkit::spinUntil([&] {
-    return storedHistory().contains(QStringLiteral("beta|m3u_1=BETA Kanal 1@0"));
-  }));
+  ASSERT_TRUE(testkit::spinUntil(
+      [&] { return storedHistory().contains(QStringLiteral("beta|m3u_1=BETA Kanal 1@0")); }));
   EXPECT_EQ(storedHistory().size(), 3);
 }
 
@@ -210,9 +208,8 @@ TEST_F(SavedEntriesTest, AReloadInAnotherOrderKeepsEveryEntryOnItsFilm) {
   EXPECT_FALSE(findProgressForMedia(history.state(), filmB));
   EXPECT_FALSE(posterProgressFor(history.state(), filmB));
   // Stored again under the ids the rows have now.
-  ASSERT_TRUE(testkit::spinUntil([&] {
-    return storedHistory() == QStringList{QStringLiteral("p|m3u_1=Film A@240000")};
-  }));
+  ASSERT_TRUE(testkit::spinUntil(
+      [&] { return storedHistory() == QStringList{QStringLiteral("p|m3u_1=Film A@240000")}; }));
 
   // Playing film B writes its own entry beside A's.
   runTask(history.save(watched(filmB.id, filmB.name, b, QStringLiteral("p"), 60'000)));
@@ -231,6 +228,198 @@ TEST_F(SavedEntriesTest, AReloadInAnotherOrderKeepsEveryEntryOnItsFilm) {
   for (const WatchProgress& p : storage_->library().getHistory()) titles << p.title;
   EXPECT_TRUE(titles.contains(QStringLiteral("Film C")));
   EXPECT_TRUE(titles.contains(QStringLiteral("Film D")));
+}
+
+// Rows a playlist reorders, each case with its own fixture: every entry stays on the row it was
+// saved for, before and after the reorder, and toggling one never touches another.
+// - two rows of one address (two channels on one stream, two films on one file) are two items:
+//   each keeps its favourite, watchlist entry and history entry;
+// - rows whose addresses carry the profile's account, two of one name in two groups: the second's
+//   favourite stays on it, and no stored file holds the account.
+TEST_F(SavedEntriesTest, RowsKeepTheirOwnEntriesThroughAReorder) {
+  struct Row {
+    const char* name;
+    const char* path;
+    const char* group;
+  };
+  struct Case {
+    const char* what;
+    QList<Row> rows;            // in the first order; the reload reverses them
+    QList<const char*> chosen;  // the rows given a favourite, watchlist entry and history entry
+    bool account;               // addresses carry the profile's account ("alice", "s3cret")
+  } cases[] = {
+      {"two channels on one stream and two films on one file",
+       {{"DUP Haber", "/dup/1.ts", "News"},
+        {"DUP Spor", "/dup/1.ts", "News"},
+        {"Film X", "/movie/same.mp4", "Movies"},
+        {"Film Y", "/movie/same.mp4", "Movies"}},
+       {"DUP Haber", "DUP Spor", "Film X", "Film Y"},
+       false},
+      {"a name in two groups on addresses with the account",
+       {{"Kanal", "/live/alice/s3cret/1.ts", "News"},
+        {"Kanal", "/live/alice/s3cret/2.ts", "Sport"},
+        {"Other", "/live/alice/s3cret/3.ts", "Sport"}},
+       {"Kanal#2"},
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testkit::LoopbackServer source;
+    const auto playlistText = [&](bool reversed) {
+      QByteArray text = "#EXTM3U\n";
+      QList<Row> rows = c.rows;
+      if (reversed) std::reverse(rows.begin(), rows.end());
+      for (const Row& row : rows)
+        text += QByteArray("#EXTINF:-1 group-title=\"") + row.group + "\"," + row.name + "\n" +
+                source.base().toUtf8() + row.path + "\n";
+      return text;
+    };
+    source.route("/get.php", testkit::ScriptedResponse::text(200, playlistText(false)));
+    PlaylistProfile profile;
+    profile.id = QStringLiteral("p");
+    profile.name = QStringLiteral("p");
+    profile.type = PlaylistType::m3uUrl;
+    profile.m3uUrl =
+        source.base() + (c.account ? QStringLiteral("/get.php?username=alice&password=s3cret")
+                                   : QStringLiteral("/get.php?type=m3u"));
+    runTask(storage_->profiles().savePlaylists({profile}));
+    runTask(storage_->profiles().setActivePlaylistId(profile.id));
+    makeScope();
+    startCatalog();
+    CatalogController& catalog = scope_->catalog();
+    HistoryController& history = scope_->history();
+    FavoritesController& favorites = scope_->favorites();
+    WatchlistController& watchlist = scope_->watchlist();
+    ASSERT_TRUE(testkit::spinUntil([&] { return !shown().liveStreams.isEmpty(); }));
+
+    // "Kanal#2": the second row of that name.
+    const auto rowOf = [&](const char* chosen) -> MediaItem {
+      const QString spec = QString::fromUtf8(chosen);
+      const QString name = spec.section(u'#', 0, 0);
+      const int nth = spec.contains(u'#') ? spec.section(u'#', 1).toInt() : 1;
+      int seen = 0;
+      for (const ContentType kind : {ContentType::live, ContentType::vod}) {
+        for (const MediaItem& item : shown().items(kind)) {
+          if (item.name == name && ++seen == nth) return item;
+        }
+      }
+      ADD_FAILURE() << "no row " << chosen;
+      return {};
+    };
+    qint64 position = 100'000;
+    QHash<QString, qint64> positions;  // by the row's address and name
+    const auto identity = [](const MediaItem& item) -> QString {
+      return item.streamUrl.view().toString() + u'|' + item.name;
+    };
+    QStringList chosen;  // the rows' identities, as saved
+    for (const char* spec : c.chosen) {
+      const MediaItem item = rowOf(spec);
+      chosen << identity(item);
+      runTask(favorites.toggle(item));
+      runTask(watchlist.toggle(item));
+      if (item.type == ContentType::vod) {
+        runTask(history.save(
+            watched(item.id, item.name, item.streamUrl.view().toString(), profile.id, position)));
+        positions.insert(identity(item), position);
+        position += 100'000;
+      }
+    }
+    const auto expectEntriesOnTheirRows = [&](const char* when) {
+      SCOPED_TRACE(when);
+      for (const ContentType kind : {ContentType::live, ContentType::vod}) {
+        for (const MediaItem& item : shown().items(kind)) {
+          const bool on = chosen.contains(identity(item));
+          EXPECT_EQ(favorites.isFavorite(item.id), on) << item.name.toStdString();
+          EXPECT_EQ(watchlist.contains(item.id), on) << item.name.toStdString();
+          if (kind != ContentType::vod) continue;
+          qint64 resumed = -1;
+          for (const WatchProgress& e : history.state())
+            if (e.id == item.id) resumed = e.positionMs;
+          EXPECT_EQ(resumed, positions.value(identity(item), -1)) << item.name.toStdString();
+        }
+      }
+    };
+    expectEntriesOnTheirRows("as saved");
+
+    source.route("/get.php", testkit::ScriptedResponse::text(200, playlistText(true)));
+    runTask(catalog.forceRefresh(), testkit::kLongWait);
+    ASSERT_TRUE(testkit::spinUntil([&] {
+      return shown().liveStreams.value(0).name == QString::fromUtf8(c.rows.last().name) ||
+             shown().vodStreams.value(0).name == QString::fromUtf8(c.rows.last().name);
+    }));
+    ASSERT_TRUE(testkit::spinUntil([&] { return favorites.state().size() == chosen.size(); }));
+    expectEntriesOnTheirRows("after the reorder");
+
+    // Toggling the first chosen row off leaves every other entry where it is.
+    const auto rowNamed = [&](const QString& wanted) -> MediaItem {
+      for (const ContentType kind : {ContentType::live, ContentType::vod})
+        for (const MediaItem& item : shown().items(kind))
+          if (identity(item) == wanted) return item;
+      ADD_FAILURE() << wanted.toStdString();
+      return {};
+    };
+    const MediaItem first = rowNamed(chosen.first());
+    runTask(favorites.toggle(first));
+    EXPECT_FALSE(favorites.isFavorite(first.id));
+    EXPECT_EQ(favorites.state().size(), chosen.size() - 1);
+    for (const QString& other : chosen.mid(1))
+      EXPECT_TRUE(favorites.isFavorite(rowNamed(other).id));
+
+    // Nothing stored holds the account.
+    scope_.reset();
+    storage_.reset();
+    runTask(BoxStore::instance().closeAll());
+    QDirIterator files(tempPath(QStringLiteral("boxes")), QDir::Files,
+                       QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+      QFile file(files.next());
+      ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+      EXPECT_FALSE(file.readAll().contains("s3cret")) << file.fileName().toStdString();
+    }
+    // The next case starts on empty storage.
+    storage_.reset();
+    QDir(tempPath(QStringLiteral("boxes"))).removeRecursively();
+    openStorage();
+  }
+}
+
+// History: an entry at the film's exact address is never written over or displaced by a newer
+// entry of the same name at an address gone from the playlist.
+TEST_F(SavedEntriesTest, AnExactAddressEntryIsNeverOverwrittenByANameOnlyOne) {
+  const QString a = address("/movie/a.mp4");
+  const QString path = writePlaylist(
+      QStringLiteral("films.m3u"),
+      {{QStringLiteral("Film B"), address("/movie/b.mp4")}, {QStringLiteral("Film A"), a}});
+  runTask(storage_->profiles().savePlaylists({fileProfile(QStringLiteral("p"), path)}));
+  runTask(storage_->profiles().setActivePlaylistId(QStringLiteral("p")));
+  // A at the exact address (10:00); B newer, of the same name, at an address now gone (1:10:00),
+  // stored under the key Film A's row has now.
+  runTask(storage_->library().saveProgress(
+      watched(QStringLiteral("m3u_0"), QStringLiteral("Film A"), a, QStringLiteral("p"), 600'000)));
+  runTask(storage_->library().saveProgress(
+      watched(QStringLiteral("m3u_1"), QStringLiteral("Film A"), address("/movie/old-a.mp4"),
+              QStringLiteral("p"), 4'200'000)));
+  makeScope();
+  startCatalog();
+  HistoryController& history = scope_->history();
+  const MediaItem filmA = itemNamed(ContentType::vod, QStringLiteral("Film A"));
+  ASSERT_EQ(filmA.id, QStringLiteral("m3u_1"));
+  ASSERT_TRUE(testkit::spinUntil([&] {
+    const std::optional<WatchProgress> e = findProgressForMedia(history.state(), filmA);
+    return e && e->positionMs == 600'000;
+  }));
+  EXPECT_EQ(history.state().size(), 1);
+  EXPECT_EQ(history.state()[0].streamUrl, a);
+  // Both kept: A under the row's key, B set aside beside it.
+  ASSERT_TRUE(testkit::spinUntil([&] {
+    QStringList stored = storedHistory();
+    return stored.size() == 2 && stored.contains(QStringLiteral("p|m3u_1=Film A@600000")) &&
+           stored.filter(QStringLiteral("=Film A@4200000")).size() == 1;
+  })) << storedHistory().join(u' ').toStdString();
+  // Playing the film goes on from A's point and writes A's entry.
+  runTask(history.save(watched(filmA.id, filmA.name, a, QStringLiteral("p"), 660'000)));
+  EXPECT_TRUE(storedHistory().contains(QStringLiteral("p|m3u_1=Film A@660000")));
+  EXPECT_EQ(storedHistory().filter(QStringLiteral("=Film A@4200000")).size(), 1);
 }
 
 const QByteArray kApi = "/player_api.php";
@@ -252,7 +441,8 @@ class Panel {
     server.route(kApi, [=](const RecordedRequest& r) {
       const QString action = r.queryValue(QStringLiteral("action"));
       if (action.isEmpty())
-        return ScriptedResponse::json(R"({"user_info":{"auth":1,"status":"Active"},"server_info":{}})");
+        return ScriptedResponse::json(
+            R"({"user_info":{"auth":1,"status":"Active"},"server_info":{}})");
       if (action == QLatin1String("get_live_streams")) return ScriptedResponse::json(live);
       if (action == QLatin1String("get_vod_streams")) return ScriptedResponse::json(movies);
       return ScriptedResponse::json("[]");
@@ -319,12 +509,58 @@ TEST_F(SavedEntriesTest, APanelThatRenumbersKeepsEntriesAndLocksOnTheirItems) {
   EXPECT_EQ(idsOf(storage_->library().getWatchlist()), QStringList{filmNow.id});
 }
 
+// A panel that renames its items, ids kept (two channels swap names; a film renamed and its old
+// name given to another): every entry stays on its id.
+TEST_F(SavedEntriesTest, ARenameKeepsEveryEntryOnItsId) {
+  Panel panel;
+  panel.set(R"([{"stream_id":1,"name":"Kids","category_id":"1"},
+               {"stream_id":2,"name":"Kids HD","category_id":"1"}])",
+            R"([{"stream_id":10,"name":"A Film","category_id":"2","container_extension":"mp4"},
+               {"stream_id":11,"name":"B Film","category_id":"2","container_extension":"mp4"}])");
+  runTask(storage_->profiles().savePlaylists(
+      {xtreamProfile(QStringLiteral("x"), panel.server.base(), QStringLiteral("u"))}));
+  runTask(storage_->profiles().setActivePlaylistId(QStringLiteral("x")));
+  makeScope();
+  CatalogController& catalog = startCatalog();
+  ASSERT_TRUE(testkit::spinUntil([&] { return shown().vodStreams.size() == 2; }));
+  FavoritesController& favorites = scope_->favorites();
+  WatchlistController& watchlist = scope_->watchlist();
+  HistoryController& history = scope_->history();
+  const MediaItem kids = itemNamed(ContentType::live, QStringLiteral("Kids"));
+  const MediaItem film = itemNamed(ContentType::vod, QStringLiteral("A Film"));
+  runTask(favorites.toggle(kids));
+  runTask(watchlist.toggle(film));
+  runTask(history.save(watched(film.id, film.name, QString(), QStringLiteral("x"), 300'000)));
+
+  panel.set(
+      R"([{"stream_id":1,"name":"Kids SD","category_id":"1"},
+               {"stream_id":2,"name":"Kids","category_id":"1"}])",
+      R"j([{"stream_id":10,"name":"A Film (Remastered)","category_id":"2","container_extension":"mp4"},
+               {"stream_id":11,"name":"A Film","category_id":"2","container_extension":"mp4"}])j");
+  runTask(catalog.forceRefresh(), testkit::kLongWait);
+  ASSERT_TRUE(testkit::spinUntil(
+      [&] { return itemNamed(ContentType::live, QStringLiteral("Kids")).id != kids.id; }));
+  const MediaItem other = itemNamed(ContentType::live, QStringLiteral("Kids"));
+  const MediaItem otherFilm = itemNamed(ContentType::vod, QStringLiteral("A Film"));
+  ASSERT_TRUE(testkit::spinUntil(
+      [&] { return !history.state().isEmpty() && history.state()[0].title != film.name; }));
+  EXPECT_TRUE(favorites.isFavorite(kids.id));
+  EXPECT_FALSE(favorites.isFavorite(other.id));
+  EXPECT_TRUE(watchlist.contains(film.id));
+  EXPECT_FALSE(watchlist.contains(otherFilm.id));
+  ASSERT_EQ(history.state().size(), 1);
+  EXPECT_EQ(history.state()[0].id, film.id);
+  EXPECT_EQ(history.state()[0].positionMs, 300'000);
+  EXPECT_FALSE(findProgressForMedia(history.state(), otherFilm));
+  EXPECT_EQ(idsOf(storage_->library().getFavorites()), QStringList{kids.id});
+}
+
 // "Clear history" clears what the active profile is shown: its own entries and the older ones
 // offered to it; another profile's history and older entries of other addresses stay.
 TEST_F(SavedEntriesTest, ClearHistoryClearsOnlyTheActiveProfilesHistory) {
-  const QString a = writePlaylist(QStringLiteral("a.m3u"),
-                                  {{QStringLiteral("Film A"), address("/movie/a.mp4")},
-                                   {QStringLiteral("Film B"), address("/movie/b.mp4")}});
+  const QString a =
+      writePlaylist(QStringLiteral("a.m3u"), {{QStringLiteral("Film A"), address("/movie/a.mp4")},
+                                              {QStringLiteral("Film B"), address("/movie/b.mp4")}});
   runTask(storage_->profiles().savePlaylists(
       {fileProfile(QStringLiteral("a"), a), fileProfile(QStringLiteral("b"), a)}));
   runTask(storage_->profiles().setActivePlaylistId(QStringLiteral("a")));

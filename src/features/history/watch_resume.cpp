@@ -8,8 +8,6 @@
 #include "core/utils/log.h"
 #include "features/navigation/catalog_nav.h"
 #include "features/navigation/parental_gate.h"
-#include "models/saved_address_key.h"
-#include "models/saved_entry_match.h"
 #include "state/catalog_controller.h"
 #include "state/history_controller.h"
 #include "state/saved_placement.h"
@@ -20,28 +18,21 @@
 
 namespace orvane {
 
-namespace {
-
-// The series of an episode, whose category and genre the episode goes by: the series of the
-// entry's id or of its resolved stream id.
-const MediaItem* seriesOf(const WatchProgress& entry, const CatalogSnapshot& catalog) {
+const MediaItem* resumeMatchOf(const WatchProgress& entry, const CatalogSnapshot* catalog,
+                               const AddressAccount& account) {
+  if (!catalog) return nullptr;
+  if (entry.type != ContentType::series) {
+    const SavedRef ref = savedRefOf(entry, account);
+    return SavedEntryMatcher(*catalog, account, {ref}).find(ref);
+  }
+  // An episode is no catalogue item: its series gives the category and genre the gate reads.
   const QString streamId = entry.resolvedStreamId();
-  for (const MediaItem& item : catalog.seriesList) {
+  for (const MediaItem& item : catalog->seriesList) {
     if (item.id == entry.id) return &item;
     if (item.streamId && *item.streamId == streamId) return &item;
   }
   return nullptr;
 }
-
-// The account the active profile's addresses carry, which saved address keys leave out.
-QCoro::Task<AddressAccount> activeAccount(QWidget* context, ParentalGate& gate) {
-  if (!gate.storage) co_return AddressAccount{};
-  const std::optional<PlaylistProfile> profile =
-      co_await guarded(context, gate.storage->profiles().getActivePlaylist());
-  co_return profile ? addressAccountOf(*profile) : AddressAccount{};
-}
-
-}  // namespace
 
 MediaItem watchResumeItem(const WatchProgress& entry, const MediaItem* match) {
   // A channel or a film plays as its catalogue item, as the gate checks it: today's address (a
@@ -102,24 +93,18 @@ QCoro::Task<void> resumeWatchProgress(QWidget* context, WatchResumeDeps deps, Wa
     qCInfo(lcFeatures, "a history entry of another profile was not played");
     co_return;
   }
-  const AddressAccount account = co_await activeAccount(context, gate);
-  // Read after the wait: the catalogue shown may have changed meanwhile.
   const CatalogSnapshot* catalog = gate.catalog.state().valueOrNull();
-  std::optional<MediaItem> found;
-  if (catalog && entry.type == ContentType::series) {
-    if (const MediaItem* series = seriesOf(entry, *catalog)) found = *series;
-  } else if (catalog) {
-    const SavedRef ref = savedRefOf(entry, account);
-    const SavedEntryMatcher matcher(*catalog, account, {ref});
-    if (const MediaItem* item = matcher.find(ref)) found = *item;
-    // A channel or a film the catalogue no longer lists is not offered; a list shown before the
-    // catalogue changed may still hold it. Its stored address is no item the gate could check.
-    if (!found && matcher.holdsKind(entry.type)) {
-      qCInfo(lcFeatures, "a history entry without its item in the catalogue was not played");
-      co_return;
-    }
+  const MediaItem* match =
+      resumeMatchOf(entry, catalog, gate.catalog.addressAccount().value_or(AddressAccount{}));
+  // A channel or a film the catalogue does not list (an entry that lost its item, or one an older
+  // version stored without a profile whose address is not there) is not offered; a list shown
+  // before the catalogue changed may still hold it. Its stored address is no item the gate could
+  // check: it plays nothing.
+  if (!match && entry.type != ContentType::series && catalog &&
+      !catalog->items(entry.type).isEmpty()) {
+    qCInfo(lcFeatures, "a history entry of no item of this catalogue was not played");
+    co_return;
   }
-  const MediaItem* match = found ? &*found : nullptr;
   const MediaItem item = watchResumeItem(entry, match);
   if (deps.gate.filters.hideAdult.state() && isAdultItem(item)) {
     if (adultLockActive(gate.filters.lockAdult.state())) co_return;

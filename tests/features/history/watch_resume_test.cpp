@@ -19,49 +19,33 @@ class WatchResumeTest : public HistoryFlowTest {
   }
 };
 
-// An episode goes by its series (found by the entry's id or resolved stream id) for the category
-// the gate checks, and plays its own address; a channel or a film is the item of its kind the
-// matcher finds, and a kind the catalogue brought nothing of leaves the stored address.
-TEST_F(WatchResumeTest, AnEntryIsMatchedOnlyInItsOwnKind) {
-  runTask(storage_->profiles().setActivePlaylistId(QStringLiteral("p")));
-  MediaItem series = mediaItem(QStringLiteral("series_9"), ContentType::series);
-  series.streamId = QStringLiteral("42");
-  series.categoryId = QStringLiteral("s9");
+TEST_F(WatchResumeTest, MatchingByIdOrResolvedStreamIdOnlyInTheEntrysKind) {
+  CatalogSnapshot catalog;
+  MediaItem episode = mediaItem(QStringLiteral("series_9"), ContentType::series);
+  episode.streamId = QStringLiteral("42");
   MediaItem movie = mediaItem(QStringLiteral("42"), ContentType::vod);
-  movie.categoryId = QStringLiteral("m1");
-  useCatalog({}, {movie}, {series});
+  catalog.seriesList = {episode};
+  catalog.vodStreams = {movie};
   struct Case {
-    const char* name;
     QString id;
     std::optional<QString> streamId;
     ContentType type;
-    QString playedId;
-    std::optional<QString> category;
-    bool storedAddress;
+    QString expected;  // matched id, empty for none
   } cases[] = {
-      {"episode by its stream id", QStringLiteral("ep_42"), std::nullopt, ContentType::series,
-       QStringLiteral("ep_42"), QStringLiteral("s9"), true},
-      {"episode by its id", QStringLiteral("series_9"), QStringLiteral("7"), ContentType::series,
-       QStringLiteral("series_9"), QStringLiteral("s9"), true},
-      {"episode by its stored stream id", QStringLiteral("x"), QStringLiteral("42"),
-       ContentType::series, QStringLiteral("x"), QStringLiteral("s9"), true},
-      {"channel of a kind the catalogue lacks", QStringLiteral("ep_42"), std::nullopt,
-       ContentType::live, QStringLiteral("ep_42"), std::nullopt, true},
-      {"film by its id", QStringLiteral("42"), std::nullopt, ContentType::vod, QStringLiteral("42"),
-       QStringLiteral("m1"), false},
+      {QStringLiteral("ep_42"), std::nullopt, ContentType::series, QStringLiteral("series_9")},
+      {QStringLiteral("series_9"), QStringLiteral("7"), ContentType::series,
+       QStringLiteral("series_9")},
+      {QStringLiteral("x"), QStringLiteral("42"), ContentType::series, QStringLiteral("series_9")},
+      {QStringLiteral("ep_42"), std::nullopt, ContentType::live, QString()},
+      {QStringLiteral("42"), std::nullopt, ContentType::vod, QStringLiteral("42")},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    playerArgs_.reset();
-    router_.go(QStringLiteral("/start"));
     WatchProgress e = entry(c.id, c.type, 1);
     e.streamId = c.streamId;
     e.playlistId = QStringLiteral("p");
-    resume(e);
-    ASSERT_TRUE(playerArgs_.has_value());
-    EXPECT_EQ(playerArgs_->item.id, c.playedId);
-    EXPECT_EQ(playerArgs_->item.categoryId, c.category);
-    EXPECT_EQ(playerArgs_->streamUrl, c.storedAddress ? e.streamUrl : std::nullopt);
+    const MediaItem* match = resumeMatchOf(e, &catalog, {});
+    EXPECT_EQ(match ? match->id : QString(), c.expected) << c.id.toStdString();
+    EXPECT_EQ(resumeMatchOf(e, nullptr, {}), nullptr);
   }
 }
 
@@ -158,8 +142,8 @@ TEST_F(WatchResumeTest, AdultEntryUnderHiddenAndLockedAdultDoesNothingAtAll) {
 
 // The active profile "p" has rows m3u_1 and m3u_2; another profile "q" numbers its rows alike.
 // An entry plays the address of its match in p's catalogue (by the address it played first, as a
-// reload may have moved it to another id); a channel p's channels no longer hold plays nothing,
-// nor does an entry without a profile whose address p lacks, nor q's entry.
+// reload may have moved it to another id); a channel p's catalogue does not list plays nothing,
+// nor does q's entry.
 TEST_F(WatchResumeTest, AnEntryPlaysItsMatchInTheActiveCatalogueAndNeverAnotherProfilesAddress) {
   const QString base = QStringLiteral("http://127.0.0.1:9/");
   runTask(storage_->profiles().setActivePlaylistId(QStringLiteral("p")));
@@ -175,8 +159,8 @@ TEST_F(WatchResumeTest, AnEntryPlaysItsMatchInTheActiveCatalogueAndNeverAnotherP
   } cases[] = {
       {"unowned entry with another profile's address", std::nullopt, QStringLiteral("m3u_1"),
        base + "q/one.ts", std::nullopt, QString()},
-      {"unowned entry with an address of p", std::nullopt, QStringLiteral("m3u_9"),
-       base + "p/one.ts", base + "p/one.ts", QStringLiteral("m3u_1")},
+      {"unowned entry at a row's address", std::nullopt, QStringLiteral("m3u_7"), base + "p/one.ts",
+       base + "p/one.ts", QStringLiteral("m3u_1")},
       {"own entry whose address moved to another row", QStringLiteral("p"), QStringLiteral("m3u_1"),
        base + "p/two.ts", base + "p/two.ts", QStringLiteral("m3u_2")},
       {"own entry without a match", QStringLiteral("p"), QStringLiteral("m3u_9"),
