@@ -46,17 +46,32 @@ QString addressAndName(const QString& key, const QString& name) { return key + u
 SavedEntryMatcher::SavedEntryMatcher(const CatalogSnapshot& catalog, const AddressAccount& account,
                                      const QList<SavedRef>& refs)
     : catalog_(catalog), account_(account) {
-  if (refs.isEmpty()) return;
-  Wanted ids[3], names[3], keys[3], tails[3];
-  for (const SavedRef& ref : refs) {
-    const int k = int(ref.kind);
-    ids[k].add(ref.id);
-    names[k].add(ref.name);
-    if (!ref.addressKey.isEmpty()) {
-      keys[k].add(ref.addressKey);
-      tails[k].add(tailOf(ref.addressKey));
+  QList<const SavedRef*> byKind[3];
+  for (const SavedRef& ref : refs) byKind[int(ref.kind)].append(&ref);
+  for (const ContentType kind : kKinds)
+    if (!byKind[int(kind)].isEmpty()) walk(kind, byKind[int(kind)]);
+}
+
+void SavedEntryMatcher::learn(const SavedRef& ref) const {
+  const int k = int(ref.kind);
+  const bool known = (ref.id.isEmpty() || knownIds_[k].contains(ref.id)) &&
+                     (ref.name.isEmpty() || knownNames_[k].contains(ref.name)) &&
+                     (ref.addressKey.isEmpty() || knownKeys_[k].contains(ref.addressKey));
+  if (!known) walk(ref.kind, {&ref});
+}
+
+void SavedEntryMatcher::walk(ContentType kind, const QList<const SavedRef*>& refs) const {
+  const int k = int(kind);
+  Wanted ids, names, keys, tails;
+  for (const SavedRef* ref : refs) {
+    if (!knownIds_[k].contains(ref->id)) ids.add(ref->id);
+    if (!knownNames_[k].contains(ref->name)) names.add(ref->name);
+    if (!ref->addressKey.isEmpty() && !knownKeys_[k].contains(ref->addressKey)) {
+      keys.add(ref->addressKey);
+      tails.add(tailOf(ref->addressKey));
     }
   }
+  if (ids.isEmpty() && names.isEmpty() && keys.isEmpty()) return;
   const auto note = [](Index& index, const QString& text, qsizetype i) {
     Found& found = index[text];
     if (found.count++ == 0) found.at = i;
@@ -67,25 +82,24 @@ SavedEntryMatcher::SavedEntryMatcher(const CatalogSnapshot& catalog, const Addre
            (!account_.username.isEmpty() && tail == account_.username) ||
            (!account_.password.isEmpty() && tail == account_.password);
   };
-  for (const ContentType kind : kKinds) {
-    const int k = int(kind);
-    if (ids[k].isEmpty() && names[k].isEmpty() && keys[k].isEmpty()) continue;
-    const QList<MediaItem>& items = catalog_.items(kind);
-    for (qsizetype i = 0; i < items.size(); ++i) {
-      const MediaItem& item = items[i];
-      if (ids[k].has(item.id)) note(byId_[k], item.id, i);
-      if (names[k].has(item.name)) note(byName_[k], item.name, i);
-      if (keys[k].isEmpty()) continue;
-      const QStringView address = item.streamUrl.view().trimmed();
-      if (address.isEmpty()) continue;
-      const QStringView tail = tailOf(address);
-      if (!tails[k].has(tail) && !mayBeAccount(tail)) continue;
-      const QString key = savedAddressKey(address, account_);
-      if (!keys[k].has(key)) continue;
-      note(byAddress_[k], key, i);
-      note(byAddressName_[k], addressAndName(key, item.name), i);
-    }
+  const QList<MediaItem>& items = catalog_.items(kind);
+  for (qsizetype i = 0; i < items.size(); ++i) {
+    const MediaItem& item = items[i];
+    if (ids.has(item.id)) note(byId_[k], item.id, i);
+    if (names.has(item.name)) note(byName_[k], item.name, i);
+    if (keys.isEmpty()) continue;
+    const QStringView address = item.streamUrl.view().trimmed();
+    if (address.isEmpty()) continue;
+    const QStringView tail = tailOf(address);
+    if (!tails.has(tail) && !mayBeAccount(tail)) continue;
+    const QString key = savedAddressKey(address, account_);
+    if (!keys.has(key)) continue;
+    note(byAddress_[k], key, i);
+    note(byAddressName_[k], addressAndName(key, item.name), i);
   }
+  knownIds_[k].unite(ids.texts);
+  knownNames_[k].unite(names.texts);
+  knownKeys_[k].unite(keys.texts);
 }
 
 QString SavedEntryMatcher::addressKeyOf(const MediaItem& item) const {
@@ -106,6 +120,7 @@ const MediaItem* SavedEntryMatcher::at(ContentType kind, const Found* found) con
 
 SavedMatch SavedEntryMatcher::match(const SavedRef& ref) const {
   if (ref.episode()) return {};
+  learn(ref);
   const int k = int(ref.kind);
   const MediaItem* byId = at(ref.kind, lookup(byId_[k], ref.id));
   if (ref.owned() && !ref.positional() && byId) return {byId, MatchStrength::id};

@@ -47,7 +47,9 @@ struct SavedMatch {
 //   are two items), else by its address key when one row has it, else by its exact name when one
 //   row has it; never by its id alone;
 // - an entry without a profile: only by its address key (with its name first).
-// Building it walks the catalogue once, copying only what the entries asked for name.
+// Building it walks the catalogue once, copying only what the entries asked for name; an entry it
+// was not built with is looked up by a walk of its kind the first time it is asked for. Reads
+// the catalogue only: it may be built on one thread and used on another, one at a time.
 class SavedEntryMatcher {
  public:
   SavedEntryMatcher() = default;
@@ -74,10 +76,15 @@ class SavedEntryMatcher {
   using Index = QHash<QString, Found>;
   const MediaItem* at(ContentType kind, const Found* found) const;
   static const Found* lookup(const Index& index, const QString& text);
+  // Indexes the items of the kind that have one of the texts not indexed yet.
+  void walk(ContentType kind, const QList<const SavedRef*>& refs) const;
+  void learn(const SavedRef& ref) const;
 
   CatalogSnapshot catalog_;
   AddressAccount account_;
-  Index byId_[3], byAddress_[3], byAddressName_[3], byName_[3];
+  // What was asked for so far, by kind, found or not; and where it was found.
+  mutable QSet<QString> knownIds_[3], knownNames_[3], knownKeys_[3];
+  mutable Index byId_[3], byAddress_[3], byAddressName_[3], byName_[3];
 };
 
 }  // namespace orvane

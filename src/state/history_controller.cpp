@@ -22,12 +22,11 @@ std::optional<QString> HistoryController::activeId() const {
 void HistoryController::reread(bool place) {
   shownFor_ = activeId();
   const QList<Placed<WatchProgress>> stored = storage_->library().historyEntries();
-  std::optional<SavedEntryMatcher> matcher;
-  if (catalog_ && shownFor_ && catalog_->playlistId == shownFor_)
-    matcher.emplace(matcherFor(*catalog_, account_, stored));
-  Placement<WatchProgress> placement =
-      placeEntries(stored, shownFor_, matcher ? &*matcher : nullptr);
-  matched_ = matcher.has_value();
+  const SavedEntryMatcher* matcher =
+      matcher_ && shownFor_ && matcher_->catalog().playlistId == shownFor_ ? matcher_.get()
+                                                                           : nullptr;
+  Placement<WatchProgress> placement = placeEntries(stored, shownFor_, matcher);
+  matched_ = matcher != nullptr;
   shown_ = std::move(placement.shown);
   state_ = entriesOf(shown_);
   if (place && placement.needsWrite() && !placing_)
@@ -53,10 +52,22 @@ QCoro::Task<void> HistoryController::storePlacement(QList<Placed<WatchProgress>>
   reread(false);
 }
 
-void HistoryController::matchTo(std::optional<CatalogSnapshot> catalog, AddressAccount account) {
-  catalog_ = std::move(catalog);
-  account_ = std::move(account);
-  reread();
+void HistoryController::adopt(std::shared_ptr<const SavedEntryMatcher> matcher,
+                              Placement<WatchProgress> placement, bool current) {
+  matcher_ = std::move(matcher);
+  const std::optional<QString> active = activeId();
+  if (!current || active != matcher_->catalog().playlistId) {
+    reread();
+    return;
+  }
+  shownFor_ = active;
+  matched_ = true;
+  shown_ = std::move(placement.shown);
+  state_ = entriesOf(shown_);
+  if (placement.needsWrite() && !placing_)
+    fireAndForget(storePlacement(std::move(placement.moves), std::move(placement.vacated)),
+                  "history placement");
+  Q_EMIT entriesChanged();
 }
 
 void HistoryController::profilesChanged() {
@@ -68,7 +79,7 @@ void HistoryController::profilesChanged() {
 }
 
 AddressAccount HistoryController::accountFor(const std::optional<QString>& profile) const {
-  if (catalog_ && catalog_->playlistId == profile) return account_;
+  if (matcher_ && matcher_->catalog().playlistId == profile) return matcher_->account();
   return accountOf_ ? accountOf_(profile).value_or(AddressAccount{}) : AddressAccount{};
 }
 

@@ -51,8 +51,10 @@ class HistoryController : public QObject {
   void profilesChanged();
   // Where the profiles' accounts are read: new entries keep their address key without them.
   void setAccountLookup(AccountLookup lookup) { accountOf_ = std::move(lookup); }
-  // The catalogue shown now: entries are matched to it while it is the active profile's.
-  void matchTo(std::optional<CatalogSnapshot> catalog, AddressAccount account = {});
+  // A placement of the list made off the UI thread (placeSavedLists), as
+  // SavedListController::adopt takes it.
+  void adopt(std::shared_ptr<const SavedEntryMatcher> matcher, Placement<WatchProgress> placement,
+             bool current);
 
  Q_SIGNALS:
   void entriesChanged();
@@ -74,8 +76,7 @@ class HistoryController : public QObject {
   std::shared_ptr<AppStorage> storage_;
   Clock& clock_;
   std::optional<QString> shownFor_;  // the profile the list was read for
-  std::optional<CatalogSnapshot> catalog_;
-  AddressAccount account_;  // of the catalogue's profile
+  std::shared_ptr<const SavedEntryMatcher> matcher_;
   AccountLookup accountOf_;
   QList<Placed<WatchProgress>> shown_;
   QList<WatchProgress> state_;

@@ -21,19 +21,17 @@ QList<Placed<FavoriteEntry>> SavedListController::stored() const {
                                        : storage_->library().watchlistEntries();
 }
 
-std::optional<SavedEntryMatcher> SavedListController::matcherOver(
-    const std::optional<CatalogSnapshot>& catalog,
-    const QList<Placed<FavoriteEntry>>& stored) const {
-  if (!catalog || !shownFor_ || catalog->playlistId != shownFor_) return std::nullopt;
-  return matcherFor(*catalog, account_, stored);
+const SavedEntryMatcher* SavedListController::matcherNow() const {
+  return matcher_ && shownFor_ && matcher_->catalog().playlistId == shownFor_ ? matcher_.get()
+                                                                              : nullptr;
 }
 
 QList<FavoriteEntry> SavedListController::read(bool place) {
   shownFor_ = storage_->profiles().activePlaylistId();
   const QList<Placed<FavoriteEntry>> all = stored();
-  const std::optional<SavedEntryMatcher> matcher = matcherOver(catalog_, all);
-  Placement<FavoriteEntry> placement = placeEntries(all, shownFor_, matcher ? &*matcher : nullptr);
-  matched_ = matcher.has_value();
+  const SavedEntryMatcher* matcher = matcherNow();
+  Placement<FavoriteEntry> placement = placeEntries(all, shownFor_, matcher);
+  matched_ = matcher != nullptr;
   shown_ = std::move(placement.shown);
   if (place && placement.needsWrite() && !placing_)
     fireAndForget(storePlacement(std::move(placement.moves), std::move(placement.vacated)),
@@ -69,15 +67,26 @@ void SavedListController::profilesChanged() {
   Q_EMIT entriesChanged();
 }
 
-void SavedListController::matchTo(std::optional<CatalogSnapshot> catalog, AddressAccount account) {
-  catalog_ = std::move(catalog);
-  account_ = std::move(account);
-  state_ = read();
+void SavedListController::adopt(std::shared_ptr<const SavedEntryMatcher> matcher,
+                                Placement<FavoriteEntry> placement, bool current) {
+  matcher_ = std::move(matcher);
+  const std::optional<QString> active = storage_->profiles().activePlaylistId();
+  if (!current || active != matcher_->catalog().playlistId) {
+    state_ = read();
+  } else {
+    shownFor_ = active;
+    matched_ = true;
+    shown_ = std::move(placement.shown);
+    state_ = entriesOf(shown_);
+    if (placement.needsWrite() && !placing_)
+      fireAndForget(storePlacement(std::move(placement.moves), std::move(placement.vacated)),
+                    "saved list placement");
+  }
   Q_EMIT entriesChanged();
 }
 
 AddressAccount SavedListController::accountFor(const std::optional<QString>& profile) const {
-  if (catalog_ && catalog_->playlistId == profile) return account_;
+  if (matcher_ && matcher_->catalog().playlistId == profile) return matcher_->account();
   return accountOf_ ? accountOf_(profile).value_or(AddressAccount{}) : AddressAccount{};
 }
 
@@ -141,8 +150,12 @@ QCoro::Task<int> SavedListController::dropUnmatched(CatalogSnapshot catalog,
   if (!catalog.playlistId || catalog.playlistId != storage->profiles().activePlaylistId())
     co_return 0;
   const QList<Placed<FavoriteEntry>> all = stored();
-  const SavedEntryMatcher matcher = matcherFor(catalog, account, all);
-  const Placement<FavoriteEntry> placement = placeEntries(all, catalog.playlistId, &matcher);
+  // The placement's matcher serves when it is over this catalogue: no second walk.
+  std::optional<SavedEntryMatcher> own;
+  const SavedEntryMatcher* matcher = matcher_.get();
+  if (!matcher || !sameCatalogue(matcher->catalog(), catalog))
+    matcher = &own.emplace(matcherFor(catalog, account, all));
+  const Placement<FavoriteEntry> placement = placeEntries(all, catalog.playlistId, matcher);
   QStringList keys;
   for (const Placed<FavoriteEntry>& p : placement.unmatched) keys.append(p.key);
   if (keys.isEmpty()) co_return 0;

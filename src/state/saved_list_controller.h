@@ -39,8 +39,12 @@ class SavedListController : public QObject {
   void profilesChanged();
   // Where the profiles' accounts are read: new entries keep their address key without them.
   void setAccountLookup(AccountLookup lookup) { accountOf_ = std::move(lookup); }
-  // The catalogue shown now: entries are matched to it while it is the active profile's.
-  void matchTo(std::optional<CatalogSnapshot> catalog, AddressAccount account = {});
+  // A placement of the list on a catalogue made off the UI thread (placeSavedLists): shown, and
+  // what moved stored, unless the list changed meanwhile (`current` false) or another profile is
+  // active now: then it is placed again here with the same matcher. The matcher serves every
+  // later read while its catalogue is the active profile's.
+  void adopt(std::shared_ptr<const SavedEntryMatcher> matcher, Placement<FavoriteEntry> placement,
+             bool current);
   // Removes the profile's own entries that find no item in `catalog` (its fresh catalogue) in a
   // kind it brought; gives how many went.
   QCoro::Task<int> dropUnmatched(CatalogSnapshot catalog, AddressAccount account);
@@ -66,8 +70,8 @@ class SavedListController : public QObject {
  private:
   QList<FavoriteEntry> read(bool place = true);
   AddressAccount accountFor(const std::optional<QString>& profile) const;
-  std::optional<SavedEntryMatcher> matcherOver(const std::optional<CatalogSnapshot>& catalog,
-                                               const QList<Placed<FavoriteEntry>>& stored) const;
+  // The matcher while its catalogue is the profile's the list is read for.
+  const SavedEntryMatcher* matcherNow() const;
   QList<Placed<FavoriteEntry>> stored() const;
   QCoro::Task<void> storePlacement(QList<Placed<FavoriteEntry>> moves, QStringList vacated);
 
@@ -75,8 +79,7 @@ class SavedListController : public QObject {
   std::shared_ptr<AppStorage> storage_;
   Clock& clock_;
   std::optional<QString> shownFor_;  // the profile the list was read for
-  std::optional<CatalogSnapshot> catalog_;
-  AddressAccount account_;  // of the catalogue's profile
+  std::shared_ptr<const SavedEntryMatcher> matcher_;
   AccountLookup accountOf_;
   QList<Placed<FavoriteEntry>> shown_;
   QList<FavoriteEntry> state_;

@@ -60,6 +60,37 @@ bool samePlacement(const FavoriteEntry& a, const FavoriteEntry& b) {
          a.streamUrl == b.streamUrl && a.addressKey == b.addressKey;
 }
 
+SavedListsPlacement placeSavedLists(const CatalogSnapshot& catalog, const AddressAccount& account,
+                                    const std::optional<QString>& active,
+                                    const LibraryStore::StoredLists& stored) {
+  SavedListsPlacement out;
+  out.history = LibraryStore::historyEntriesIn(stored.history);
+  out.favorites = LibraryStore::favoriteEntriesIn(stored.favorites);
+  out.watchlist = LibraryStore::favoriteEntriesIn(stored.watchlist);
+  // Other profiles' entries are not placed: the matcher need not look for them.
+  QList<SavedRef> refs;
+  const auto ask = [&](const auto& list) {
+    for (const auto& p : list)
+      if (shownToProfile(p.entry.playlistId, active)) refs.append(savedRefOf(p.entry, account));
+  };
+  ask(out.history);
+  ask(out.favorites);
+  ask(out.watchlist);
+  out.matcher = std::make_shared<const SavedEntryMatcher>(catalog, account, refs);
+  out.historyPlacement = placeEntries(out.history, active, out.matcher.get());
+  out.favoritesPlacement = placeEntries(out.favorites, active, out.matcher.get());
+  out.watchlistPlacement = placeEntries(out.watchlist, active, out.matcher.get());
+  return out;
+}
+
+bool sameCatalogue(const CatalogSnapshot& a, const CatalogSnapshot& b) {
+  const auto same = [](const QList<MediaItem>& x, const QList<MediaItem>& y) {
+    return x.size() == y.size() && (x.isEmpty() || x.constData() == y.constData());
+  };
+  return a.playlistId == b.playlistId && same(a.liveStreams, b.liveStreams) &&
+         same(a.vodStreams, b.vodStreams) && same(a.seriesList, b.seriesList);
+}
+
 LockPlacement placeChannelLocks(const QStringList& locked, const CatalogSnapshot& before,
                                 const CatalogSnapshot& after) {
   LockPlacement out;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "models/profile_scoped_key.h"
 #include "models/saved_entry_match.h"
 #include "models/watch_progress.h"
+#include "storage/library_store.h"
 
 namespace orvane {
 
@@ -169,6 +171,23 @@ Placement<Entry> placeEntries(const QList<Placed<Entry>>& stored,
     if (!claimed.contains(key)) out.vacated.append(key);
   return out;
 }
+
+// Whether two snapshots are one catalogue (the same lists, shared), so a matcher of one serves
+// the other.
+bool sameCatalogue(const CatalogSnapshot& a, const CatalogSnapshot& b);
+
+// The three saved lists placed on one catalogue: one matcher over it for every entry of the
+// lists, then each list's placement. Pure: runs off the UI thread over the lists as stored.
+struct SavedListsPlacement {
+  std::shared_ptr<const SavedEntryMatcher> matcher;
+  QList<Placed<WatchProgress>> history;
+  QList<Placed<FavoriteEntry>> favorites, watchlist;
+  Placement<WatchProgress> historyPlacement;
+  Placement<FavoriteEntry> favoritesPlacement, watchlistPlacement;
+};
+SavedListsPlacement placeSavedLists(const CatalogSnapshot& catalog, const AddressAccount& account,
+                                    const std::optional<QString>& active,
+                                    const LibraryStore::StoredLists& stored);
 
 // The channel locks after a refresh: each lock of a channel of `before` (the profile's previous
 // catalogue) follows that channel into `after` by the same rule; a lock whose channel is in

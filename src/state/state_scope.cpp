@@ -26,6 +26,7 @@
 #include "state/playlist_alerts/playlist_alert_dismissed_provider.h"
 #include "state/playlist_alerts/playlist_alert_fp_provider.h"
 #include "state/playlists_controller.h"
+#include "state/saved_placer.h"
 #include "state/session_ready_provider.h"
 #include "state/setting_controllers.h"
 #include "state/visible_catalog.h"
@@ -110,17 +111,18 @@ StateScope::StateScope(Inputs inputs)
       .clock = clock_,
   });
   // The saved lists name their items as the active profile's catalogue does now.
-  QObject::connect(catalog_.get(), &CatalogController::catalogChanged, history_.get(), [this] {
-    const CatalogSnapshot* shown = catalog_->state().valueOrNull();
-    const std::optional<CatalogSnapshot> catalog =
-        shown ? std::optional<CatalogSnapshot>(*shown) : std::nullopt;
-    const AddressAccount account =
-        playlists_->addressAccountOf(catalog ? catalog->playlistId : std::nullopt)
-            .value_or(AddressAccount{});
-    history_->matchTo(catalog, account);
-    favorites_->matchTo(catalog, account);
-    watchlist_->matchTo(catalog, account);
+  savedPlacer_ = std::make_unique<SavedPlacer>(SavedPlacer::Inputs{
+      .storage = storage_,
+      .catalog = *catalog_,
+      .playlists = *playlists_,
+      .history = *history_,
+      .favorites = *favorites_,
+      .watchlist = *watchlist_,
   });
+  QObject::connect(catalog_.get(), &CatalogController::catalogChanged, savedPlacer_.get(),
+                   &SavedPlacer::catalogPublished);
+  QObject::connect(playlists_.get(), &PlaylistsController::playlistsChanged, savedPlacer_.get(),
+                   &SavedPlacer::profilesChanged);
   visibleCatalog_ =
       std::make_unique<VisibleCatalog>(*catalog_, *deadStreams_, hideDeadStreams(), storage_);
   contentFilters_ = std::make_unique<ContentFilters>(ContentFilters{

@@ -19,6 +19,7 @@ class BackendApi;
 class BoolSettingController;
 class BufferProfileController;
 class CatalogController;
+class SavedPlacer;
 class CatalogRepository;
 class Clock;
 class DeadStreamsController;
@@ -132,9 +133,7 @@ class StateScope {
   ActivePlaylistProvider& activePlaylist() const { return *activePlaylist_; }
   PlaylistAlertFpProvider& playlistAlertFingerprint() const { return *alertFingerprint_; }
   PlaylistAlertController& playlistAlerts() const { return *alerts_; }
-  PlaylistAlertDismissedProvider& playlistAlertDismissed() const {
-    return *alertDismissed_;
-  }
+  PlaylistAlertDismissedProvider& playlistAlertDismissed() const { return *alertDismissed_; }
   RemoteAppConfigProvider& remoteAppConfig() const { return *remoteConfig_; }
   InboxAckController& inboxAck() const { return *inboxAck_; }
   InboxItemsProvider& inboxItems() const { return *inboxItems_; }
@@ -163,6 +162,7 @@ class StateScope {
   std::unique_ptr<DeadStreamsController> deadStreams_;
   std::shared_ptr<CatalogRepository> repository_;
   std::unique_ptr<CatalogController> catalog_;
+  std::unique_ptr<SavedPlacer> savedPlacer_;
   std::unique_ptr<VisibleCatalog> visibleCatalog_;
   std::unique_ptr<ContentFilters> contentFilters_;
 

@@ -45,9 +45,10 @@ QList<T> withoutKeys(const QList<Placed<T>>& placed) {
 
 // The box's entries that read; this store never writes any other value.
 template <typename T>
-QList<Placed<T>> readEntries(const Box& box, DateTime T::*when) {
+QList<Placed<T>> readEntries(const QHash<QString, BoxValue>& entries, DateTime T::*when) {
   QList<Placed<T>> out;
-  for (auto it = box.entries().cbegin(); it != box.entries().cend(); ++it) {
+  out.reserve(entries.size());
+  for (auto it = entries.cbegin(); it != entries.cend(); ++it) {
     if (!it->is_object()) continue;
     try {
       out.append({it.key(), T::fromJson(it->get_object())});
@@ -55,6 +56,11 @@ QList<Placed<T>> readEntries(const Box& box, DateTime T::*when) {
     }
   }
   return sortedNewestFirst(std::move(out), when);
+}
+
+template <typename T>
+QList<Placed<T>> readEntries(const Box& box, DateTime T::*when) {
+  return readEntries(box.entries(), when);
 }
 
 QList<FavoriteEntry> readFavorites(const Box& box) {
@@ -313,6 +319,20 @@ QCoro::Task<void> LibraryStore::pruneWatchlist(QString playlistId, QSet<QString>
 }
 
 QList<WatchProgress> LibraryStore::getHistory() const { return withoutKeys(historyEntries()); }
+
+LibraryStore::StoredLists LibraryStore::storedLists() const {
+  return {favorites_->entries(), watchlist_->entries(), history_->entries()};
+}
+
+QList<Placed<FavoriteEntry>> LibraryStore::favoriteEntriesIn(
+    const QHash<QString, BoxValue>& stored) {
+  return readEntries(stored, &FavoriteEntry::addedAt);
+}
+
+QList<Placed<WatchProgress>> LibraryStore::historyEntriesIn(
+    const QHash<QString, BoxValue>& stored) {
+  return readEntries(stored, &WatchProgress::updatedAt);
+}
 
 QList<Placed<WatchProgress>> LibraryStore::historyEntries() const {
   return readEntries(*history_, &WatchProgress::updatedAt);

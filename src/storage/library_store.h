@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -63,6 +64,15 @@ class LibraryStore {
   // profiles (and of none) stay.
   QCoro::Task<void> pruneFavorites(QString playlistId, QSet<QString> keep);
   QCoro::Task<void> pruneWatchlist(QString playlistId, QSet<QString> keep);
+
+  // The three lists as stored, shared with the boxes (nothing is copied): they may be read on
+  // another thread with the readers below while the boxes change (a change copies first).
+  struct StoredLists {
+    QHash<QString, BoxValue> favorites, watchlist, history;
+  };
+  StoredLists storedLists() const;
+  static QList<Placed<FavoriteEntry>> favoriteEntriesIn(const QHash<QString, BoxValue>& stored);
+  static QList<Placed<WatchProgress>> historyEntriesIn(const QHash<QString, BoxValue>& stored);
 
   QList<WatchProgress> getHistory() const;
   QList<Placed<WatchProgress>> historyEntries() const;
