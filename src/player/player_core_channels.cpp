@@ -9,6 +9,7 @@
 #include "core/errors/app_exception.h"
 #include "core/utils/background.h"
 #include "core/utils/guarded_task.h"
+#include "player/catalog_item_now.h"
 #include "player/playback_controller.h"
 #include "state/app_settings.h"
 #include "state/async_value.h"
@@ -94,13 +95,25 @@ bool PlayerCore::isLockedEntry(const MediaItem& item) const {
 
 QCoro::Task<bool> PlayerCore::moveWithin(QList<MediaItem> list, int start, int skip, bool wrap) {
   const int size = int(list.size());
+  // The list was taken from the catalogue when it was opened; a refresh since may have moved a
+  // playlist's rows. Each entry is checked and opened as the catalogue lists it now, and one it
+  // no longer lists is passed over like a locked one.
+  QList<std::optional<MediaItem>> now;
+  if (const std::optional<CatalogSnapshot> catalog = deps_.catalog())
+    now = catalogItemsNow(list, *catalog);
+  for (int i = 0; i < now.size(); ++i) {
+    // Unchanged entries leave the list shared, as the zap list's filter keeps it.
+    if (now[i] && (!(*now[i] == list.at(i)) || now[i]->streamUrl != list.at(i).streamUrl))
+      list[i] = *now[i];
+  }
+  const auto listed = [&now](int i) { return now.isEmpty() || now[i].has_value(); };
   int index = start;
   std::optional<int> found;
   for (int tries = 0; tries < size; ++tries) {
     // Without wrapping (the next episode after the last one ends), the list simply ends.
     if (!wrap && (index < 0 || index >= size)) break;
     index = wrapIndex(index, size);
-    if (!isLockedEntry(list.at(index))) {
+    if (listed(index) && !isLockedEntry(list.at(index))) {
       found = index;
       break;
     }
@@ -111,6 +124,7 @@ QCoro::Task<bool> PlayerCore::moveWithin(QList<MediaItem> list, int start, int s
   // The item left behind is saved where it stands (read now, before anything moves), and the
   // move happens at once: a second press counts from the new place, on a film as on a channel.
   if (!isLive()) fireAndForget(saveProgress(), "progress save before a move");
+  playlistItems_ = list;
   playlistIndex_ = *found;
   media_ = list.at(*found);
   title_ = media_.name;

@@ -6,6 +6,7 @@
 #include "core/errors/error_text.h"
 #include "core/utils/clock.h"
 #include "core/utils/guarded_task.h"
+#include "player/catalog_item_now.h"
 #include "state/app_settings.h"
 #include "state/catalog_controller.h"
 #include "state/flag_provider.h"
@@ -143,9 +144,18 @@ QCoro::Task<void> EpgScreenState::shiftDay(int days) {
   co_await loadEpg(std::move(channel));
 }
 
+std::optional<MediaItem> EpgScreenState::channelNow() const {
+  if (!channel_) return std::nullopt;
+  // The channel was chosen from the list of an earlier catalogue: a refresh since may have given
+  // its place to another row, whose lock the gate would check instead.
+  const CatalogSnapshot* catalog = in_.catalog.state().valueOrNull();
+  return catalog ? catalogItemNow(*channel_, *catalog) : channel_;
+}
+
 QCoro::Task<void> EpgScreenState::playLive() {
-  if (!channel_) co_return;
-  const MediaItem channel = *channel_;
+  const std::optional<MediaItem> now = channelNow();
+  if (!now) co_return;
+  const MediaItem channel = *now;
   // However the opening ends (player shown, failure, page gone), the unlock goes with it.
   const SessionUnlockReset resetUnlock(in_.filters.parentalUnlocked);
   auto unlock = in_.unlock;
@@ -158,8 +168,9 @@ QCoro::Task<void> EpgScreenState::playLive() {
 }
 
 QCoro::Task<void> EpgScreenState::playCatchUp(EpgProgram programme) {
-  if (!channel_) co_return;
-  const MediaItem channel = *channel_;
+  const std::optional<MediaItem> now = channelNow();
+  if (!now) co_return;
+  const MediaItem channel = *now;
   if (!offersCatchUp(channel, programme, in_.clock.now())) co_return;
   // Also when no catch-up address comes or making it fails after the right PIN.
   const SessionUnlockReset resetUnlock(in_.filters.parentalUnlocked);

@@ -101,6 +101,8 @@ class EpgScreenState : public QObject {
   void channelsChanged();
 
  private:
+  // The channel chosen, as the catalogue lists it now; none once it no longer does.
+  std::optional<MediaItem> channelNow() const;
   void rebuildChannels();
 
   Inputs in_;

@@ -35,26 +35,31 @@ const MediaItem* resumeMatchOf(const WatchProgress& entry, const CatalogSnapshot
 }
 
 MediaItem watchResumeItem(const WatchProgress& entry, const MediaItem* match) {
-  // A channel or a film is its catalogue row; an episode's match is only its series.
-  const MediaItem* row = entry.type == ContentType::series ? nullptr : match;
+  // A channel or a film plays as its catalogue item, as the gate checks it: today's address (a
+  // panel's item has none and builds it from its stream id and the profile's account), its
+  // category and its name. A stored address may name another item since: a panel that swapped or
+  // renumbered its streams, a playlist in another order.
+  if (match && entry.type != ContentType::series) {
+    MediaItem item = *match;
+    // A container the viewer chose belongs to the stream it was chosen for.
+    if (entry.containerExtension && entry.streamId && item.streamId == *entry.streamId)
+      item.containerExtension = entry.containerExtension;
+    if (!item.cover) item.cover = entry.imageUrl;
+    item.tvArchive = false;
+    return item;
+  }
+  // An episode is no catalogue item (its match is its series): it keeps its own id, under which
+  // its progress is saved, and its own address.
   MediaItem item;
-  item.id = row ? row->id : entry.id;
+  item.id = entry.id;
   item.name = entry.title;
   item.type = entry.type;
   item.streamId = entry.resolvedStreamId();
-  if (row && row->streamId) item.streamId = row->streamId;
   item.categoryId = entry.categoryId;
   if (!item.categoryId && match) item.categoryId = match->categoryId;
-  // The catalogue's address of the matched item plays: a stored one may be stale, or (before
-  // entries named their profile) another profile's. Without a match the entry's own plays; an
-  // entry stored without its address (its password could not be kept) then has none.
-  if (row && !row->streamUrl.view().isEmpty()) {
-    item.streamUrl = row->streamUrl;
-  } else if (entry.streamUrl) {
-    item.streamUrl = entry.streamUrl;
-  }
+  // An entry stored without its address (its password could not be kept) has none.
+  if (entry.streamUrl) item.streamUrl = entry.streamUrl;
   item.containerExtension = entry.containerExtension;
-  if (!item.containerExtension && row) item.containerExtension = row->containerExtension;
   item.genre = match && match->genre ? *match->genre : QString();
   item.cover = entry.imageUrl;
   item.tvArchive = false;
@@ -63,7 +68,7 @@ MediaItem watchResumeItem(const WatchProgress& entry, const MediaItem* match) {
 
 PlayerArgs watchResumeArgs(const WatchProgress& entry, const MediaItem& item) {
   PlayerArgs args;
-  args.title = entry.title;
+  args.title = item.name.isEmpty() ? entry.title : item.name;
   args.item = item;
   args.streamUrl =
       item.streamUrl.view().isEmpty() ? std::nullopt : std::optional<QString>(item.streamUrl);
@@ -91,13 +96,11 @@ QCoro::Task<void> resumeWatchProgress(QWidget* context, WatchResumeDeps deps, Wa
   const CatalogSnapshot* catalog = gate.catalog.state().valueOrNull();
   const MediaItem* match =
       resumeMatchOf(entry, catalog, gate.catalog.addressAccount().value_or(AddressAccount{}));
-  // An entry an older version stored without a profile names its item by its address alone:
-  // where that is not in the catalogue it is not offered, and plays nothing (nor another
-  // profile's address).
-  const std::optional<QString> active =
-      gate.storage ? gate.storage->profiles().activePlaylistId() : std::nullopt;
-  if (!match && !entry.playlistId && entry.type != ContentType::series && catalog && active &&
-      !active->isEmpty() && catalog->playlistId == active &&
+  // A channel or a film the catalogue does not list (an entry that lost its item, or one an older
+  // version stored without a profile whose address is not there) is not offered; a list shown
+  // before the catalogue changed may still hold it. Its stored address is no item the gate could
+  // check: it plays nothing.
+  if (!match && entry.type != ContentType::series && catalog &&
       !catalog->items(entry.type).isEmpty()) {
     qCInfo(lcFeatures, "a history entry of no item of this catalogue was not played");
     co_return;

@@ -31,9 +31,10 @@ struct WatchResumeDeps {
 const MediaItem* resumeMatchOf(const WatchProgress& entry, const CatalogSnapshot* catalog,
                                const AddressAccount& account);
 
-// The playable item of an entry: built from the entry, with the match of a channel or a film
-// giving its id, stream id and address, and any match the category (when the entry has none) and
-// the genre. Without such a match the entry's own address plays.
+// The playable item of an entry. A channel or a film is its match, the catalogue item as it is
+// now (its address built from today's catalogue where it carries none); an episode is built from
+// the entry, with its own address, its series (the match) giving the category it lacks and the
+// genre.
 MediaItem watchResumeItem(const WatchProgress& entry, const MediaItem* match);
 
 // The player's arguments for an entry: the item's address at the entry's position, no list.
@@ -42,11 +43,12 @@ PlayerArgs watchResumeArgs(const WatchProgress& entry, const MediaItem& item);
 // Whether the entry may play now: stored without a profile, or under the active one.
 bool entryOfActiveProfile(const WatchProgress& entry, const ParentalGate& gate);
 
-// Opens a history entry in the player at its stored position, behind the parental gate. Another
-// profile's entry opens nothing. An adult entry while adult content is hidden and locked opens
-// nothing and asks nothing. Completes once the player route is open, or at once when nothing plays;
-// shows no message of its own. `context` is the calling screen: once it is gone nothing more
-// happens.
+// Opens a history entry in the player at its stored position, behind the parental gate, which
+// checks the very item that plays: a channel or a film as resumeMatchOf finds it, or nothing when
+// the catalogue does not list it. Another profile's entry opens nothing. An adult entry while adult
+// content is hidden and locked opens nothing and asks nothing. Completes once the player route is
+// open, or at once when nothing plays; shows no message of its own. `context` is the calling
+// screen: once it is gone nothing more happens.
 QCoro::Task<void> resumeWatchProgress(QWidget* context, WatchResumeDeps deps, WatchProgress entry);
 
 // Asks whether to clear the whole history and clears it on yes; true exactly when it was

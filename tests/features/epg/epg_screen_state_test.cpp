@@ -112,7 +112,11 @@ class EpgScreenStateTest : public ScopeTest {
               catchUpAsked_.append({minutes, start});
               return urlFor(catchUpUrl_);
             },
-        .unlock = [this](MediaItem) { return grantAnswer(grant_); },
+        .unlock =
+            [this](MediaItem c) {
+              unlockAsked_.append(c);
+              return grantAnswer(grant_);
+            },
         .pushPlayer = [this](PlayerArgs args) { return recordPush(&pushed_, std::move(args)); },
     });
     return *state_;
@@ -139,6 +143,7 @@ class EpgScreenStateTest : public ScopeTest {
   std::optional<QString> catchUpUrl_ = QStringLiteral("http://127.0.0.1:9/timeshift/1.ts");
   bool grant_ = true;
   QList<PlayerArgs> pushed_;
+  QList<MediaItem> unlockAsked_;  // what the gate was asked about, in order
 };
 
 TEST(CatchUpMinutesTest, WholeMinutesKeptWithinOneToSixHours) {
@@ -347,6 +352,60 @@ TEST_F(EpgScreenStateTest, LiveAndCatchUpPlayBehindTheGate) {
   runTask(state.playCatchUp(past));
   runTask(state.playLive());
   EXPECT_EQ(pushed_.size(), 2);
+}
+
+// A playlist reordered while the guide shows a channel chosen from the earlier list (its rows are
+// numbered by place): live and catch-up ask the gate about the row as the catalogue lists it now,
+// and play that very row, whose lock the gate then finds.
+TEST_F(EpgScreenStateTest, AChannelChosenBeforeAReorderIsCheckedAndPlayedAsItsRowNow) {
+  const auto row = [](int place, const char* name, const char* file) {
+    MediaItem c;
+    c.id = QStringLiteral("m3u_%1").arg(place);
+    c.name = QLatin1String(name);
+    c.type = ContentType::live;
+    c.categoryId = QStringLiteral("1");
+    c.streamUrl = QStringLiteral("http://127.0.0.1:9/") + QLatin1String(file);
+    c.tvArchive = true;
+    return c;
+  };
+  openCatalogue({row(0, "Kanal A", "a.ts"), row(1, "Kanal B", "b.ts")});
+  EpgScreenState& state = makeState();
+  const MediaItem chosen = state.channels().first();
+  ASSERT_EQ(chosen.name, QStringLiteral("Kanal A"));
+  fireAndForget(state.loadEpg(chosen), "load");
+  const EpgProgram past = programme(QStringLiteral("Sabah"), clock_.now().addSeconds(-7200), 3600);
+  answerLoad(0, {past});
+
+  // The playlist now lists B first: A's row is m3u_1, and it is locked there.
+  CatalogSnapshot reordered = scope_->catalog().state().valueOrNull()
+                                  ? *scope_->catalog().state().valueOrNull()
+                                  : CatalogSnapshot();
+  reordered.liveStreams = {row(0, "Kanal B", "b.ts"), row(1, "Kanal A", "a.ts")};
+  runTask(storage_->catalogCache().saveCatalog(reordered));
+  runTask(scope_->catalog().bindPlaylist(QStringLiteral("other")));
+  runTask(scope_->catalog().bindPlaylist(QStringLiteral("p1")));
+  ASSERT_TRUE(testkit::spinUntil([&] {
+    return !state.channels().isEmpty() && state.channels().first().name == u"Kanal B";
+  }));
+  runTask(scope_->lockedChannels().setIds({QStringLiteral("m3u_1")}));
+
+  const struct {
+    const char* name;
+    std::function<QCoro::Task<void>()> play;
+  } ways[] = {{"live", [&] { return state.playLive(); }},
+              {"catch-up", [&] { return state.playCatchUp(past); }}};
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.name);
+    unlockAsked_.clear();
+    pushed_.clear();
+    runTask(way.play());
+    ASSERT_EQ(unlockAsked_.size(), 1);
+    EXPECT_EQ(unlockAsked_[0].id, QStringLiteral("m3u_1"));
+    EXPECT_EQ(unlockAsked_[0].streamUrl, row(1, "Kanal A", "a.ts").streamUrl);
+    ASSERT_EQ(pushed_.size(), 1);
+    EXPECT_EQ(pushed_[0].item.id, unlockAsked_[0].id);
+    EXPECT_EQ(pushed_[0].item.streamUrl, unlockAsked_[0].streamUrl);
+  }
 }
 
 }  // namespace

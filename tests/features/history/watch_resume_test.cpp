@@ -142,8 +142,8 @@ TEST_F(WatchResumeTest, AdultEntryUnderHiddenAndLockedAdultDoesNothingAtAll) {
 
 // The active profile "p" has rows m3u_1 and m3u_2; another profile "q" numbers its rows alike.
 // An entry plays the address of its match in p's catalogue (by the address it played first, as a
-// reload may have moved it to another id), its own address without a match, and nothing at all
-// when it is q's.
+// reload may have moved it to another id); a channel p's catalogue does not list plays nothing,
+// nor does q's entry.
 TEST_F(WatchResumeTest, AnEntryPlaysItsMatchInTheActiveCatalogueAndNeverAnotherProfilesAddress) {
   const QString base = QStringLiteral("http://127.0.0.1:9/");
   runTask(storage_->profiles().setActivePlaylistId(QStringLiteral("p")));
@@ -164,7 +164,7 @@ TEST_F(WatchResumeTest, AnEntryPlaysItsMatchInTheActiveCatalogueAndNeverAnotherP
       {"own entry whose address moved to another row", QStringLiteral("p"), QStringLiteral("m3u_1"),
        base + "p/two.ts", base + "p/two.ts", QStringLiteral("m3u_2")},
       {"own entry without a match", QStringLiteral("p"), QStringLiteral("m3u_9"),
-       base + "p/nine.ts", base + "p/nine.ts", QStringLiteral("m3u_9")},
+       base + "p/nine.ts", std::nullopt, QString()},
       {"another profile's entry", QStringLiteral("q"), QStringLiteral("m3u_1"), base + "q/one.ts",
        std::nullopt, QString()},
   };

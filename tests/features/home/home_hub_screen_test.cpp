@@ -167,6 +167,9 @@ TEST_F(HomeHubScreenTest, StripShowsMatchedEntriesAndRemoveOffersUndo) {
 }
 
 TEST_F(HomeHubScreenTest, ResumeFromTheStripOpensThePlayerAtTheSavedPosition) {
+  // Watched under the profile whose catalogue it is (an entry without one resumes only where its
+  // address is).
+  runTask(storage_->profiles().setActivePlaylistId(QStringLiteral("p")));
   useCatalog({}, {mediaItem(QStringLiteral("vod_1"), ContentType::vod)});
   saveAll({entry(QStringLiteral("vod_1"), ContentType::vod, 1, 30'000, 600'000)});
   HomeHubScreen* hub = makeHub();
