@@ -246,8 +246,9 @@ TEST_F(InstanceClaimTest, FoldersOrLockFilesWithoutTheOwnersRightsStillHoldOneRu
     }
     runAsAnotherUser();
     for (const QString& folder : folders()) {
-      if (c.lockFiles)
+      if (c.lockFiles) {
         ASSERT_TRUE(QFile::setPermissions(folder + QStringLiteral("/orvane.lock"), *c.lockFiles));
+      }
       ASSERT_TRUE(QFile::setPermissions(folder, c.folders));
     }
 

@@ -50,6 +50,8 @@ class PageKeysTest : public AppWindowTest {
       p.positionMs = 0;
       p.durationMs = 0;
       clock_.advance(std::chrono::seconds(30));  // past the save throttle
+      // Each its own time: entries of one time have no order of their own.
+      p.updatedAt = clock_.now();
       runTask(root_->state().history().save(p));
     }
   }
@@ -628,7 +630,9 @@ TEST_F(PageKeysTest, TheFavouritesUndoRingsTheRowItPutBack) {
         CatalogView* l = shownList();
         return !l || l->catalogModel()->rowCount() == c.favourites - 1;
       }));
-      if (at == c.favourites - 1) ASSERT_TRUE(!shownList() || shownList()->currentRow() != at);
+      if (at == c.favourites - 1) {
+        ASSERT_TRUE(!shownList() || shownList()->currentRow() != at);
+      }
       press(Qt::Key_Return);
       ASSERT_TRUE(spinUntil([&] { return root_->state().favorites().isFavorite(removed); }));
       ASSERT_TRUE(spinUntil([&] {
@@ -637,7 +641,9 @@ TEST_F(PageKeysTest, TheFavouritesUndoRingsTheRowItPutBack) {
         return row >= 0 && list->currentRow() == row;
       }));
       EXPECT_TRUE(ringSettles(list));
-      if (c.favourites > 1) EXPECT_TRUE(favourites->filters().editing());
+      if (c.favourites > 1) {
+        EXPECT_TRUE(favourites->filters().editing());
+      }
     }
     window_.reset();
     root_.reset();
