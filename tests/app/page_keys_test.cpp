@@ -546,6 +546,8 @@ TEST_F(PageKeysTest, TheStripsUndoRingsTheTileItPutBack) {
   for (const QSize size : kSizes) {
     SCOPED_TRACE(size.width());
     AppRouter& router = openApp(size);
+    // The storage outlives each size's app: each size starts from its own three entries.
+    runTask(root_->state().history().clear());
     watched(3);
     open(router, "/home");
     auto* hub = qobject_cast<HomeHubScreen*>(router.shownPage());
