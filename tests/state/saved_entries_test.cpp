@@ -294,9 +294,9 @@ TEST_F(SavedEntriesTest, RowsKeepTheirOwnEntriesThroughAReorder) {
 
     // "Kanal#2": the second row of that name.
     const auto rowOf = [&](const char* chosen) -> MediaItem {
-      const QString spec = QString::fromUtf8(chosen);
-      const QString name = spec.section(u'#', 0, 0);
-      const int nth = spec.contains(u'#') ? spec.section(u'#', 1).toInt() : 1;
+      const QString wanted = QString::fromUtf8(chosen);
+      const QString name = wanted.section(u'#', 0, 0);
+      const int nth = wanted.contains(u'#') ? wanted.section(u'#', 1).toInt() : 1;
       int seen = 0;
       for (const ContentType kind : {ContentType::live, ContentType::vod}) {
         for (const MediaItem& item : shown().items(kind)) {
@@ -312,8 +312,8 @@ TEST_F(SavedEntriesTest, RowsKeepTheirOwnEntriesThroughAReorder) {
       return item.streamUrl.view().toString() + u'|' + item.name;
     };
     QStringList chosen;  // the rows' identities, as saved
-    for (const char* spec : c.chosen) {
-      const MediaItem item = rowOf(spec);
+    for (const char* row : c.chosen) {
+      const MediaItem item = rowOf(row);
       chosen << identity(item);
       runTask(favorites.toggle(item));
       runTask(watchlist.toggle(item));
