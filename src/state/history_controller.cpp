@@ -79,8 +79,7 @@ void HistoryController::profilesChanged() {
 }
 
 AddressAccount HistoryController::accountFor(const std::optional<QString>& profile) const {
-  if (matcher_ && matcher_->catalog().playlistId == profile) return matcher_->account();
-  return accountOf_ ? accountOf_(profile).value_or(AddressAccount{}) : AddressAccount{};
+  return accountForProfile(matcher_.get(), accountOf_, profile);
 }
 
 QStringList HistoryController::keysOf(const QString& id,

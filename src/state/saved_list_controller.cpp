@@ -86,8 +86,7 @@ void SavedListController::adopt(std::shared_ptr<const SavedEntryMatcher> matcher
 }
 
 AddressAccount SavedListController::accountFor(const std::optional<QString>& profile) const {
-  if (matcher_ && matcher_->catalog().playlistId == profile) return matcher_->account();
-  return accountOf_ ? accountOf_(profile).value_or(AddressAccount{}) : AddressAccount{};
+  return accountForProfile(matcher_.get(), accountOf_, profile);
 }
 
 bool SavedListController::contains(const QString& id) const {

@@ -45,6 +45,15 @@ struct Placement {
 // known.
 using AccountLookup = std::function<std::optional<AddressAccount>(const std::optional<QString>&)>;
 
+// The account a profile's addresses are keyed without: the matcher's when it is over that
+// profile's catalogue, else the lookup's; none known gives an empty account.
+inline AddressAccount accountForProfile(const SavedEntryMatcher* matcher,
+                                        const AccountLookup& lookup,
+                                        const std::optional<QString>& profile) {
+  if (matcher && matcher->catalog().playlistId == profile) return matcher->account();
+  return lookup ? lookup(profile).value_or(AddressAccount{}) : AddressAccount{};
+}
+
 // What a history entry and a favourite tell the matcher (an address kept from older versions is
 // keyed without `account`), and how they take their item (`addressKey` is the item's).
 SavedRef savedRefOf(const WatchProgress& entry, const AddressAccount& account);
