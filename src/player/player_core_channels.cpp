@@ -101,10 +101,13 @@ QCoro::Task<bool> PlayerCore::moveWithin(QList<MediaItem> list, int start, int s
   QList<std::optional<MediaItem>> now;
   if (const std::optional<CatalogSnapshot> catalog = deps_.catalog())
     now = catalogItemsNow(list, *catalog);
+  bool moved = false;
   for (int i = 0; i < now.size(); ++i) {
     // Unchanged entries leave the list shared, as the zap list's filter keeps it.
-    if (now[i] && (!(*now[i] == list.at(i)) || now[i]->streamUrl != list.at(i).streamUrl))
+    if (now[i] && (!(*now[i] == list.at(i)) || now[i]->streamUrl != list.at(i).streamUrl)) {
       list[i] = *now[i];
+      moved = true;
+    }
   }
   const auto listed = [&now](int i) { return now.isEmpty() || now[i].has_value(); };
   int index = start;
@@ -124,7 +127,8 @@ QCoro::Task<bool> PlayerCore::moveWithin(QList<MediaItem> list, int start, int s
   // The item left behind is saved where it stands (read now, before anything moves), and the
   // move happens at once: a second press counts from the new place, on a film as on a channel.
   if (!isLive()) fireAndForget(saveProgress(), "progress save before a move");
-  playlistItems_ = list;
+  // A list left as the zap list has it stays shared with it, so the next press counts from here.
+  if (moved) playlistItems_ = list;
   playlistIndex_ = *found;
   media_ = list.at(*found);
   title_ = media_.name;
